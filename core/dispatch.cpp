@@ -1,0 +1,175 @@
+#include "core/dispatch.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/isr.h"
+#include "core/memory.h"
+
+RecentCall g_recent[kRecentCalls];
+uint32_t g_recent_i = 0;
+ShadowFrame g_shadow[kShadowFrames];
+int32_t g_shadow_n = 0;
+
+int32_t rt_poll_countdown = 1024;
+int32_t rt_poll_interval = 1024;
+PollFn rt_poll_fn = nullptr;
+CallHookFn rt_call_hook = nullptr;
+CallLogFn rt_call_log = nullptr;
+std::jmp_buf* rt_trap = nullptr;
+int rt_lenient_mode = 0;
+
+static inline uint16_t rel_seg(uint16_t abs_seg) {
+    return static_cast<uint16_t>(abs_seg - g_load_seg);
+}
+
+static inline void note_recent(uint16_t seg, uint16_t off, uint16_t caller_cs, uint16_t ret_off,
+                               const char* name) {
+    const uint16_t caller = caller_cs == 0 ? 0 : rel_seg(caller_cs);
+    if (g_recent_i != 0) {
+        RecentCall& last = g_recent[(g_recent_i + kRecentCalls - 1) % kRecentCalls];
+        if (last.seg == seg && last.off == off && last.ret_off == ret_off &&
+            last.caller == caller) {
+            ++last.repeat;
+            return;
+        }
+    }
+    g_recent[g_recent_i % kRecentCalls] = RecentCall{seg, off, caller, ret_off, name, 0};
+    ++g_recent_i;
+}
+
+// Note for every function below that runs routines: a longjmp (program exit,
+// execl, interrupt unwind) can leave through these frames, so they hold
+// nothing with a destructor. What they would restore is restored by the next
+// outer call that returns, or by the next program start.
+
+void rt_call_far(CpuRegs* r, Routine fn, uint16_t seg, uint16_t off, uint16_t caller_cs,
+                 uint16_t ret_off) {
+    push16(r, caller_cs);
+    push16(r, ret_off);
+    if (rt_call_hook && rt_call_hook(r, 1, seg, off)) return;
+
+    const uint16_t abs_seg = static_cast<uint16_t>(g_load_seg + seg);
+    uint32_t flags = 0;
+    const char* name = nullptr;
+    if (Routine entry = far_lookup_ex(abs_seg, off, &flags, &name)) fn = entry;
+    if (rt_call_log) rt_call_log(r, seg, off, name);
+    note_recent(seg, off, caller_cs, ret_off, name);
+    if (!fn) {
+        missing(r, 1, seg, off);
+        return;  // lenient mode: the call is skipped
+    }
+
+    const uint16_t saved_cs = r->CS;
+    r->CS = abs_seg;
+    const int32_t depth = g_shadow_n;
+    g_shadow_n = depth + 1;
+    if (depth >= 0) {
+        g_shadow[depth % kShadowFrames] = ShadowFrame{seg, off, rel_seg(caller_cs), ret_off};
+    }
+    if (flags & FAR_ISR) {
+        rt_isr_call(r, fn);
+    } else {
+        fn(r);
+    }
+    g_shadow_n = depth;
+    r->CS = saved_cs;
+}
+
+void rt_call_near(CpuRegs* r, Routine fn, uint16_t seg, uint16_t off, uint16_t ret_off) {
+    push16(r, ret_off);
+    if (rt_call_hook && rt_call_hook(r, 0, seg, off)) return;
+    if (!fn) fn = far_lookup(static_cast<uint16_t>(g_load_seg + seg), off);
+    if (!fn) {
+        missing(r, 0, seg, off);
+        return;
+    }
+    fn(r);
+}
+
+void rt_call_far_ptr(CpuRegs* r, uint16_t abs_seg, uint16_t off, uint16_t caller_cs,
+                     uint16_t ret_off) {
+    rt_call_far(r, nullptr, rel_seg(abs_seg), off, caller_cs, ret_off);
+}
+
+void far_call(CpuRegs* r, uint16_t abs_seg, uint16_t off, uint16_t caller_cs, uint16_t ret_off) {
+    Routine fn = far_lookup(abs_seg, off);
+    if (!fn) {
+        std::fprintf(stderr, "far_call: no function at %04X:%04X (image %04X:%04X)\n", abs_seg,
+                     off, rel_seg(abs_seg), off);
+        std::abort();
+    }
+    push16(r, caller_cs);
+    push16(r, ret_off);
+    const uint16_t saved_cs = r->CS;
+    r->CS = abs_seg;
+    fn(r);
+    r->CS = saved_cs;
+}
+
+void missing(CpuRegs* r, int far_call_kind, uint16_t seg, uint16_t off) {
+    const uint16_t ret_off = rd16(r->SS, r->SP);
+    const uint16_t caller =
+        far_call_kind ? rd16(r->SS, static_cast<uint16_t>(r->SP + 2)) : r->CS;
+    std::fprintf(stderr,
+                 "call to %04X:%04X: no recompiled or native function (from %04X:%04X, ds=%04X)\n",
+                 seg, off, rel_seg(caller), ret_off, rel_seg(r->DS));
+    recent_dump();
+    shadow_dump();
+    std::fflush(stderr);
+    if (rt_trap) std::longjmp(*rt_trap, FAULT_MISSING);
+    if (rt_lenient_mode) {
+        r->SP = static_cast<uint16_t>(r->SP + (far_call_kind ? 4 : 2));
+        return;
+    }
+    std::abort();
+}
+
+void rt_fault(CpuRegs*, int status, uint32_t image_addr, const char* name) {
+    std::fprintf(stderr, "recomp fault %d (%s) at image %05X\n", status, name, image_addr);
+    recent_dump();
+    shadow_dump();
+    std::fflush(stderr);
+    if (rt_trap) std::longjmp(*rt_trap, status);
+    std::abort();
+}
+
+void recent_dump() {
+    std::fputs("recent far calls (oldest first):\n", stderr);
+    for (int i = 0; i < kRecentCalls; ++i) {
+        const RecentCall& c = g_recent[(g_recent_i + i) % kRecentCalls];
+        if (!c.name && c.seg == 0 && c.off == 0) continue;  // never written
+        std::fprintf(stderr, "  %04X:%04X %-28s from %04X:%04X", c.seg, c.off,
+                     c.name ? c.name : "?", c.caller, c.ret_off);
+        if (c.repeat) std::fprintf(stderr, "  (x%u)", c.repeat + 1);
+        std::fputc('\n', stderr);
+    }
+}
+
+void rt_shadow_push(uint16_t seg, uint16_t off, uint16_t caller, uint16_t ret_off) {
+    if (g_shadow_n >= 0) g_shadow[g_shadow_n % kShadowFrames] = ShadowFrame{seg, off, caller, ret_off};
+    ++g_shadow_n;
+}
+
+void rt_shadow_pop() {
+    if (g_shadow_n != 0) --g_shadow_n;
+}
+
+void rt_shadow_reset() { g_shadow_n = 0; }
+
+void rt_shadow_print() {
+    std::fputs("far call stack (innermost last):\n", stderr);
+    const int32_t first = g_shadow_n > kShadowFrames ? g_shadow_n - kShadowFrames : 0;
+    for (int32_t i = first; i < g_shadow_n; ++i) {
+        const ShadowFrame& f = g_shadow[i % kShadowFrames];
+        std::fprintf(stderr, "  %04X:%04X  called from %04X:%04X\n", f.seg, f.off, f.caller,
+                     f.ret_off);
+    }
+}
+
+void shadow_dump() { rt_shadow_print(); }
+
+void rt_poll_slow(CpuRegs* r, uint32_t loop_id) {
+    rt_poll_countdown = rt_poll_interval;
+    if (rt_poll_fn) rt_poll_fn(r, loop_id);
+}

@@ -1,0 +1,71 @@
+// Far and near call dispatch, polling, the call histories and fatal reports.
+#pragma once
+
+#include <csetjmp>
+#include <cstdint>
+
+#include "core/cpu.h"
+#include "core/far_table.h"
+
+struct RecentCall {
+    uint16_t seg;       // load-relative target segment
+    uint16_t off;
+    uint16_t caller;    // load-relative caller segment (0 when its absolute one was 0)
+    uint16_t ret_off;
+    const char* name;   // from the far-call table, nullptr when not there
+    uint32_t repeat;
+};
+
+struct ShadowFrame {
+    uint16_t seg;       // load-relative target segment (FFFFh for a host IRQ)
+    uint16_t off;       // target offset (the IRQ number for a host IRQ)
+    uint16_t caller;    // load-relative caller segment
+    uint16_t ret_off;
+};
+
+inline constexpr int kRecentCalls = 48;
+inline constexpr int kShadowFrames = 256;
+
+extern RecentCall g_recent[kRecentCalls];
+extern uint32_t g_recent_i;
+extern ShadowFrame g_shadow[kShadowFrames];
+extern int32_t g_shadow_n;
+
+using PollFn = void (*)(CpuRegs*, uint32_t loop_id);
+using CallHookFn = int (*)(CpuRegs*, int far_call, uint16_t seg, uint16_t off);
+using CallLogFn = void (*)(CpuRegs*, uint16_t seg, uint16_t off, const char* name);
+
+extern int32_t rt_poll_countdown;  // backward jumps left before the next poll
+extern int32_t rt_poll_interval;   // 1024
+extern PollFn rt_poll_fn;
+extern CallHookFn rt_call_hook;
+extern CallLogFn rt_call_log;
+
+// Optional survival settings for tools; nothing in the game sets them.
+extern std::jmp_buf* rt_trap;  // rt_fault jumps here with its status, missing with 6
+extern int rt_lenient_mode;    // missing routine: drop the return address and go on
+
+void rt_call_far(CpuRegs* r, Routine fn, uint16_t seg, uint16_t off, uint16_t caller_cs,
+                 uint16_t ret_off);
+void rt_call_near(CpuRegs* r, Routine fn, uint16_t seg, uint16_t off, uint16_t ret_off);
+void rt_call_far_ptr(CpuRegs* r, uint16_t abs_seg, uint16_t off, uint16_t caller_cs,
+                     uint16_t ret_off);
+// A plain far call for native code: no hook, log, ring, shadow or nesting.
+void far_call(CpuRegs* r, uint16_t abs_seg, uint16_t off, uint16_t caller_cs, uint16_t ret_off);
+
+// Reports a call to an address without a routine and aborts (returns only in
+// lenient mode, with the return address removed).
+void missing(CpuRegs* r, int far_call, uint16_t seg, uint16_t off);
+[[noreturn]] void rt_fault(CpuRegs* r, int status, uint32_t image_addr, const char* name);
+
+enum : int { FAULT_DIVIDE = 2, FAULT_JUMP = 4, FAULT_MISSING = 6 };
+
+void recent_dump();
+void rt_shadow_push(uint16_t seg, uint16_t off, uint16_t caller, uint16_t ret_off);
+void rt_shadow_pop();
+void rt_shadow_reset();
+void rt_shadow_print();
+void shadow_dump();
+
+// Reloads the countdown and runs the host poll (when one is installed).
+void rt_poll_slow(CpuRegs* r, uint32_t loop_id);

@@ -1,0 +1,66 @@
+// The emulated real-mode address space and its byte access rule.
+#pragma once
+
+#include <cstdint>
+
+#include "core/cpu.h"
+
+inline constexpr uint32_t kRamSize = 0x110000;  // 1 MB + 64 KB, no wrap at 1 MB
+inline constexpr uint32_t kVgaWindow = 0xA0000;  // A0000h-AFFFFh: the VGA planes
+inline constexpr uint32_t kRomStart = 0xC0000;   // C0000h-FFFFFh: writes dropped
+inline constexpr uint32_t kRomEnd = 0x100000;
+
+extern uint8_t ram[kRamSize];
+// Every byte write of translated code counts here, also the ones that go to
+// the VGA or are dropped. The host poll reads it to spot busy-waiting.
+extern uint32_t g_mem_writes;
+// Paragraph of the running program's image (1000h until a program loads).
+extern uint16_t g_load_seg;
+
+// Clears all of ram and stores the CRT controller base 03D4h at 0463h.
+void mem_reset();
+
+// The VGA window, provided by the VGA adapter emulation. Offsets are the low
+// 16 bits of the linear address.
+uint8_t vga_mem_read(uint16_t offset);
+void vga_mem_write(uint16_t offset, uint8_t value);
+
+inline uint32_t lin(uint16_t seg, uint16_t off) { return (uint32_t{seg} << 4) + off; }
+
+// The byte access rule on a linear address.
+inline uint8_t mem_rd8_lin(uint32_t l) {
+    if ((l & 0x1F0000u) == kVgaWindow) return vga_mem_read(static_cast<uint16_t>(l));
+    return ram[l];
+}
+inline void mem_wr8_lin(uint32_t l, uint8_t v) {
+    ++g_mem_writes;
+    if ((l & 0x1F0000u) == kVgaWindow) {
+        vga_mem_write(static_cast<uint16_t>(l), v);
+    } else if (l - kRomStart >= kRomEnd - kRomStart) {
+        ram[l] = v;
+    }
+}
+
+inline uint8_t rd8(uint16_t seg, uint16_t off) { return mem_rd8_lin(lin(seg, off)); }
+inline void wr8(uint16_t seg, uint16_t off, uint8_t v) { mem_wr8_lin(lin(seg, off), v); }
+
+// Words are two byte accesses; the offset of the high byte wraps in the segment.
+inline uint16_t rd16(uint16_t seg, uint16_t off) {
+    uint8_t l = rd8(seg, off);
+    uint8_t h = rd8(seg, static_cast<uint16_t>(off + 1));
+    return static_cast<uint16_t>(l | (h << 8));
+}
+inline void wr16(uint16_t seg, uint16_t off, uint16_t v) {
+    wr8(seg, off, static_cast<uint8_t>(v));
+    wr8(seg, static_cast<uint16_t>(off + 1), static_cast<uint8_t>(v >> 8));
+}
+
+inline void push16(CpuRegs* r, uint16_t v) {
+    r->SP = static_cast<uint16_t>(r->SP - 2);
+    wr16(r->SS, r->SP, v);
+}
+inline uint16_t pop16(CpuRegs* r) {
+    uint16_t v = rd16(r->SS, r->SP);
+    r->SP = static_cast<uint16_t>(r->SP + 2);
+    return v;
+}

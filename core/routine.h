@@ -1,0 +1,76 @@
+// The building blocks of a translated routine.
+//
+// A translated routine is `void f_<program>_<SEG>_<OFF>(CpuRegs* r)`: it does
+// what the 8086 code at SEG:OFF does, on the record and on emulated memory.
+// These helpers keep that code close to the listing it comes from:
+//
+//   QX_ROUTINE(stg1, 13E7, 0460) {            // MOV BX,9 / CALL FAR 1433:0000 / RETF
+//       r->BX = 9;
+//       call_far(r, f_stg1_1433_0000, 0x1433, 0x0000, 0x13E7, 0x0468);
+//       retf(r);
+//   }
+//
+// A routine that several programs link is written once as a family function
+// over the record and an instance record (what differs between the copies),
+// and each program's copy binds the two:
+//
+//   QX_ROUTINE(stg1, 0B19, 014C) { tmr_isr(r, kTmrStg1); }
+#pragma once
+
+#include <cstdint>
+
+#include "core/cpu.h"
+#include "core/dispatch.h"
+#include "core/isr.h"
+#include "core/memory.h"
+
+#define QX_ROUTINE_NAME(prog, seg, off) f_##prog##_##seg##_##off
+#define QX_ROUTINE(prog, seg, off) void QX_ROUTINE_NAME(prog, seg, off)(CpuRegs * r)
+
+// A segment that the DOS code names relative to its own image.
+inline uint16_t seg_rel(uint16_t rel) { return static_cast<uint16_t>(g_load_seg + rel); }
+
+// The image-relative linear address of a code position (loop ids, faults).
+inline constexpr uint32_t code_addr(uint16_t seg, uint16_t off) {
+    return (uint32_t{seg} << 4) + off;
+}
+
+// CALL FAR seg:off from a routine in code segment my_seg (all load-relative);
+// ret_off is the offset of the instruction after the call.
+inline void call_far(CpuRegs* r, Routine fn, uint16_t seg, uint16_t off, uint16_t my_seg,
+                     uint16_t ret_off) {
+    rt_call_far(r, fn, seg, off, seg_rel(my_seg), ret_off);
+}
+// CALL FAR through a far pointer (absolute segment as read from memory).
+inline void call_far_ptr(CpuRegs* r, uint16_t abs_seg, uint16_t off, uint16_t my_seg,
+                         uint16_t ret_off) {
+    rt_call_far_ptr(r, abs_seg, off, seg_rel(my_seg), ret_off);
+}
+// CALL NEAR to seg:off (load-relative) inside the same code segment.
+inline void call_near(CpuRegs* r, Routine fn, uint16_t seg, uint16_t off, uint16_t ret_off) {
+    rt_call_near(r, fn, seg, off, ret_off);
+}
+
+// RETF n, RET n and IRET: the stack effects; the native routine then returns.
+inline void retf(CpuRegs* r, uint16_t n = 0) { r->SP = static_cast<uint16_t>(r->SP + 4 + n); }
+inline void ret_near(CpuRegs* r, uint16_t n = 0) { r->SP = static_cast<uint16_t>(r->SP + 2 + n); }
+inline void iret(CpuRegs* r) {
+    flags_from_word(r, rd16(r->SS, static_cast<uint16_t>(r->SP + 4)));
+    r->SP = static_cast<uint16_t>(r->SP + 6);
+}
+inline void pushf(CpuRegs* r) { push16(r, flags_to_word(r)); }
+inline void popf(CpuRegs* r) { flags_from_word(r, pop16(r)); }
+
+// The backward branch of a loop at code position loop_id: the host poll runs
+// once per rt_poll_interval such branches.
+inline void loop_poll(CpuRegs* r, uint32_t loop_id) {
+    if (rt_poll_countdown-- <= 1) rt_poll_slow(r, loop_id);
+}
+
+// Jump targets the translation did not see.
+[[noreturn]] inline void fault_computed_jmp(CpuRegs* r, uint32_t at) {
+    rt_fault(r, FAULT_JUMP, at, "computed jmp");
+}
+[[noreturn]] inline void fault_switch(CpuRegs* r, uint32_t at) {
+    rt_fault(r, FAULT_JUMP, at, "switch");
+}
