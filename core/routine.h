@@ -74,3 +74,37 @@ inline void loop_poll(CpuRegs* r, uint32_t loop_id) {
 [[noreturn]] inline void fault_switch(CpuRegs* r, uint32_t at) {
     rt_fault(r, FAULT_JUMP, at, "switch");
 }
+
+// REP string instructions (the source segment is DS unless overridden):
+// CX iterations (none when CX is 0), SI/DI step by
+// the operand size, down when DF is set; CX ends at 0. No polling inside.
+inline void rep_movsb(CpuRegs* r, uint16_t src_seg) {
+    const uint16_t step = r->DF ? 0xFFFF : 1;
+    for (; r->CX; --r->CX) {
+        wr8(r->ES, r->DI, rd8(src_seg, r->SI));
+        r->SI = static_cast<uint16_t>(r->SI + step);
+        r->DI = static_cast<uint16_t>(r->DI + step);
+    }
+}
+inline void rep_movsw(CpuRegs* r, uint16_t src_seg) {
+    const uint16_t step = r->DF ? 0xFFFE : 2;
+    for (; r->CX; --r->CX) {
+        wr16(r->ES, r->DI, rd16(src_seg, r->SI));
+        r->SI = static_cast<uint16_t>(r->SI + step);
+        r->DI = static_cast<uint16_t>(r->DI + step);
+    }
+}
+inline void rep_stosb(CpuRegs* r) {
+    const uint16_t step = r->DF ? 0xFFFF : 1;
+    for (; r->CX; --r->CX) {
+        wr8(r->ES, r->DI, lo(r->AX));
+        r->DI = static_cast<uint16_t>(r->DI + step);
+    }
+}
+inline void rep_stosw(CpuRegs* r) {
+    const uint16_t step = r->DF ? 0xFFFE : 2;
+    for (; r->CX; --r->CX) {
+        wr16(r->ES, r->DI, r->AX);
+        r->DI = static_cast<uint16_t>(r->DI + step);
+    }
+}

@@ -101,14 +101,23 @@ Routine Spies::at(uint16_t seg, uint16_t off, std::function<void(CpuRegs*)> acti
 }
 
 void Spies::run(int index, CpuRegs* r) {
+    // The action may longjmp out (program exit, interrupt unwind): no local
+    // with a destructor may live across it, so the record is built in place.
     const Slot& s = slots_[static_cast<size_t>(index)];
-    SpyCall c{index, s.seg, s.off, rd16(r->SS, r->SP), 0, r->SP, r->CS, {}, *r};
+    SpyCall& c = calls.emplace_back();
+    c.spy = index;
+    c.seg = s.seg;
+    c.off = s.off;
+    c.ret_off = rd16(r->SS, r->SP);
+    c.caller_cs = 0;
+    c.sp = r->SP;
+    c.cs = r->CS;
+    c.regs = *r;
     const uint16_t args_at = static_cast<uint16_t>(r->SP + (s.ret == SpyReturn::Near ? 2 : 4));
     if (s.ret != SpyReturn::Near) c.caller_cs = rd16(r->SS, static_cast<uint16_t>(r->SP + 2));
     for (uint16_t i = 0; i < 8; ++i) {
         c.args.push_back(rd16(r->SS, static_cast<uint16_t>(args_at + 2 * i)));
     }
-    calls.push_back(c);
     if (s.action) s.action(r);
     switch (s.ret) {
         case SpyReturn::Far: r->SP = static_cast<uint16_t>(r->SP + 4); break;
