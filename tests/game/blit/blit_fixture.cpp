@@ -10,12 +10,6 @@
 
 namespace blittest {
 
-std::ostream& operator<<(std::ostream& os, const PortEvent& e) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%s %03Xh %02Xh", e.is_out ? "out" : "in", e.port, e.value);
-    return os << text;
-}
-
 Planes Planes::now() {
     Planes p;
     for (int i = 0; i < 4; ++i) {
@@ -51,30 +45,19 @@ void Planes::store() const {
     return ::testing::AssertionFailure() << wrong << " bytes differ:" << report;
 }
 
-uint8_t pixel(uint16_t area, int x, int y) {
-    return g_vga.planes[x & 3][Planes::offset(area, x, y)];
-}
-
-static std::vector<PortEvent>* g_port_sink = nullptr;
-
-static void record_port(int is_out, uint16_t port, uint8_t value) {
-    if (g_port_sink) g_port_sink->push_back(PortEvent{is_out, port, value});
-}
+uint8_t pixel(uint16_t area, int x, int y) { return qxtest::page_pixel(Planes::page_of(area), x, y); }
 
 void BlitTest::SetUp() {
     MachineTest::SetUp();
     g_vga.retrace_hook = nullptr;
     vga_reset(&g_vga);
     vga_qxr_set_mode_y(&g_vga);
-    g_port_sink = &ports;
-    g_io.trace = record_port;
+    qxtest::reset_ports();
+    port_log_.emplace();
     use_program(program.c_str(), module_seg);
 }
 
-void BlitTest::TearDown() {
-    g_io.trace = nullptr;
-    g_port_sink = nullptr;
-}
+void BlitTest::TearDown() { port_log_.reset(); }
 
 void BlitTest::use_program(const char* name, uint16_t seg) {
     program = name;
@@ -130,7 +113,7 @@ void BlitTest::call_entry(uint16_t entry) { call(module_seg, entry); }
 
 std::vector<uint8_t> BlitTest::writes_to(uint16_t port) const {
     std::vector<uint8_t> out;
-    for (const PortEvent& e : ports) {
+    for (const PortEvent& e : ports()) {
         if (e.is_out && e.port == port) out.push_back(e.value);
     }
     return out;

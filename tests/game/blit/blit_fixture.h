@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game/blit/blit.h"
 #include "game/blit/draw_page.h"
+#include "tests/support/devices.h"
 #include "tests/support/machine.h"
 
 namespace blittest {
@@ -23,13 +25,7 @@ inline constexpr uint16_t kBackground = 0xA800;
 inline constexpr uint16_t kFrameOff = 0x0100;  // the SpriteFrame record, in kDataSeg
 inline constexpr uint16_t kPixelSeg = 0x3000;  // its pixels, from offset 0
 
-struct PortEvent {
-    int is_out;
-    uint16_t port;
-    uint8_t value;
-    bool operator==(const PortEvent&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const PortEvent& e);
+using PortEvent = qxtest::PortAccess;
 
 // The four planes as bytes, for expected pictures.
 class Planes {
@@ -38,8 +34,10 @@ public:
 
     // Offset in a plane of pixel (x, y) of the area at paragraph `area`.
     static uint16_t offset(uint16_t area, int x, int y) {
-        return static_cast<uint16_t>((area - 0xA000) * 16 + y * 80 + (x >> 2));
+        return static_cast<uint16_t>(page_of(area) + y * 80 + (x >> 2));
     }
+    // Plane offset at which the area at paragraph `area` starts.
+    static uint16_t page_of(uint16_t area) { return static_cast<uint16_t>((area - 0xA000) * 16); }
     uint8_t& at(int plane, uint16_t off) { return bytes_[index(plane, off)]; }
     uint8_t at(int plane, uint16_t off) const { return bytes_[index(plane, off)]; }
     uint8_t& pixel(uint16_t area, int x, int y) { return at(x & 3, offset(area, x, y)); }
@@ -85,13 +83,17 @@ protected:
     void call_entry(uint16_t entry);  // entries without arguments
 
     // Recorded port accesses: all, or the values written to one port.
-    std::vector<PortEvent> ports;
+    const std::vector<PortEvent>& ports() const { return port_log_->all; }
+    void clear_ports() { port_log_->all.clear(); }
     std::vector<uint8_t> writes_to(uint16_t port) const;
 
     std::string program = "stg1";
     uint16_t module_seg = 0x14CE;
     uint16_t frame_w = 0, frame_h = 0;
     std::vector<uint8_t> frame_pixels;
+
+private:
+    std::optional<qxtest::PortLog> port_log_;
 };
 
 }  // namespace blittest

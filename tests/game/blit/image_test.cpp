@@ -52,7 +52,7 @@ TEST_F(Image, OpaqueWritesColourZeroTransparentSkipsIt) {
     EXPECT_EQ(pixel(kPage0, 103, 5), 9);
     EXPECT_EQ(writes_to(0x3C5), (std::vector<uint8_t>{0x11, 0x88}));  // none for the zeros
 
-    ports.clear();
+    clear_ports();
     draw(BLIT_IMAGE, 100, 5);
     EXPECT_EQ(pixel(kPage0, 101, 5), 0);
     EXPECT_EQ(pixel(kPage0, 102, 5), 0);
@@ -64,7 +64,7 @@ TEST_F(Image, AllZeroTransparentImageWritesNoMask) {
     const Planes before = Planes::now();
     draw(BLIT_IMAGE_TRANSPARENT, 21, 3);
     EXPECT_TRUE(planes_are(before));
-    EXPECT_EQ(ports, (std::vector<PortEvent>{{1, 0x3C4, 0x02}}));
+    EXPECT_EQ(ports(), (std::vector<PortEvent>{{1, 0x3C4, 0x02}}));
     EXPECT_EQ(rec().get(F::vis_cols), 5);
     EXPECT_EQ(rec().get(F::vis_rows), 2);
     EXPECT_EQ(rec().get8(F::row_plane_mask), 0x22);

@@ -20,7 +20,7 @@ protected:
     }
     size_t status_reads() const {
         size_t n = 0;
-        for (const PortEvent& e : ports) n += !e.is_out && e.port == 0x3DA;
+        for (const PortEvent& e : ports()) n += !e.is_out && e.port == 0x3DA;
         return n;
     }
 };
@@ -48,7 +48,7 @@ TEST_F(Flip, ShowsThePageAtTheStartOfTheNextRetrace) {
     EXPECT_EQ(start_seen, std::vector<uint8_t>(7, 0x40));
     EXPECT_EQ(g_vga.crtc[CRTC_START_HI], 0x00);
     EXPECT_EQ(rec().get(F::page_seg), kPage1);
-    const std::vector<PortEvent> last(ports.end() - 2, ports.end());
+    const std::vector<PortEvent> last(ports().end() - 2, ports().end());
     EXPECT_EQ(last, (std::vector<PortEvent>{{1, 0x3D4, 0x0C}, {1, 0x3D5, 0x00}}));
     EXPECT_EQ(r.AX, 0x000C);
     EXPECT_EQ(r.CX, 4);

@@ -102,7 +102,7 @@ TEST_F(Scaled, AtItsOwnSizeMatchesTheTransparentPut) {
     const Planes scaled = Planes::now();
     const std::vector<uint8_t> scaled_masks = writes_to(0x3C5);
     Planes{}.store();
-    ports.clear();
+    clear_ports();
     draw(BLIT_IMAGE_TRANSPARENT, 13, 7);
     EXPECT_TRUE(planes_are(scaled));
     EXPECT_EQ(writes_to(0x3C5), scaled_masks);
@@ -113,7 +113,7 @@ TEST_F(Scaled, AnOutputSizeOfZeroDrawsNothing) {
     set_frame(4, 4, pattern(4, 4));
     const Planes before = Planes::now();
     for (const auto& [ow, oh] : {std::pair{0, 4}, std::pair{4, 0}, std::pair{0, 0}}) {
-        ports.clear();
+        clear_ports();
         draw_scaled(20, 20, static_cast<uint16_t>(ow), static_cast<uint16_t>(oh));
         EXPECT_TRUE(planes_are(before)) << ow << "x" << oh;
         EXPECT_TRUE(writes_to(0x3C5).empty()) << ow << "x" << oh;

@@ -160,7 +160,7 @@ TEST_P(CentredClip, SpriteDrawsTheVisiblePartInPlanePasses) {
     EXPECT_TRUE(planes_are(want));
     EXPECT_EQ(writes_to(0x3C5), k.masks);
     if (k.masks.empty()) {
-        EXPECT_TRUE(ports.empty()) << ports.size() << " port accesses";
+        EXPECT_TRUE(ports().empty()) << ports().size() << " port accesses";
     }
 }
 
@@ -177,7 +177,7 @@ TEST_P(CentredClip, SilhouetteFillsTheSamePositionsInOneColour) {
     EXPECT_TRUE(planes_are(want));
     EXPECT_EQ(writes_to(0x3C5).size(), drawn);  // one mask write per drawn pixel
     if (k.masks.empty()) {
-        EXPECT_TRUE(ports.empty()) << ports.size() << " port accesses";
+        EXPECT_TRUE(ports().empty()) << ports().size() << " port accesses";
     }
 }
 
@@ -237,7 +237,7 @@ TEST_F(Silhouette, AnAllZeroFrameOnlySelectsTheMapMask) {
     Planes want = Planes::now();
     draw(BLIT_SPRITE_SILHOUETTE, 60, 60);
     EXPECT_TRUE(planes_are(want));
-    EXPECT_EQ(ports, (std::vector<PortEvent>{{1, 0x3C4, 0x02}}));
+    EXPECT_EQ(ports(), (std::vector<PortEvent>{{1, 0x3C4, 0x02}}));
 }
 
 TEST_F(Silhouette, RowsRestartAtTheFirstVisibleSourceColumn) {
