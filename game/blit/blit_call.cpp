@@ -14,27 +14,28 @@ void PageWriter::sync() {
 }
 
 FrameInfo read_frame(uint16_t seg, uint16_t off) {
-    const auto at = [&](unsigned d) { return rd16(seg, static_cast<uint16_t>(off + d)); };
+    const Segment mem(seg);
+    const auto at = [&](unsigned d) { return mem.rd16(static_cast<uint16_t>(off + d)); };
     return FrameInfo{at(0), at(2), at(7), at(9)};
 }
 
 BlitCall::BlitCall(CpuRegs* regs, const BlitModule& m)
-    : r(regs), rec(m.seg), page(rec.get(DrawPage::page_seg)) {
-    push16(r, r->BP);
+    : r(regs), stack(regs->SS), rec(m.seg), page(rec.get(DrawPage::page_seg)) {
+    stack.push(r, r->BP);
     r->BP = r->SP;
-    push16(r, r->ES);
-    push16(r, r->DS);
-    push16(r, r->SI);
-    push16(r, r->DI);
+    stack.push(r, r->ES);
+    stack.push(r, r->DS);
+    stack.push(r, r->SI);
+    stack.push(r, r->DI);
 }
 
 void BlitCall::leave() {
-    r->DI = pop16(r);
-    r->SI = pop16(r);
-    r->DS = pop16(r);
-    r->ES = pop16(r);
+    r->DI = stack.pop(r);
+    r->SI = stack.pop(r);
+    r->DS = stack.pop(r);
+    r->ES = stack.pop(r);
     r->SP = r->BP;
-    r->BP = pop16(r);
+    r->BP = stack.pop(r);
     retf(r);
 }
 

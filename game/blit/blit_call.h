@@ -11,6 +11,7 @@
 #include "core/routine.h"
 #include "game/blit/blit.h"
 #include "game/blit/draw_page.h"
+#include "game/blit/segment.h"
 #include "host/ports.h"
 
 inline constexpr uint16_t kSeqIndex = 0x3C4;
@@ -54,6 +55,11 @@ public:
     }
     uint8_t read(uint16_t off) const { return mem_rd8_lin(base_ + off); }
 
+    uint32_t base() const { return base_; }  // linear address of offset 0
+    // The plane that a write into the window goes to, or nullptr when the
+    // adapter is not in the plain write state.
+    uint8_t* direct_plane() const { return plane_; }
+
 private:
     uint32_t base_;
     uint8_t* plane_ = nullptr;  // the one plane of the plain write state
@@ -74,7 +80,7 @@ public:
     BlitCall(CpuRegs* r, const BlitModule& m);
 
     // Argument word i (0 = the first), at BP+6+2i.
-    uint16_t arg(int i) const { return rd16(r->SS, static_cast<uint16_t>(r->BP + 6 + 2 * i)); }
+    uint16_t arg(int i) const { return stack.rd16(static_cast<uint16_t>(r->BP + 6 + 2 * i)); }
     // The far pointer in argument words i (offset) and i + 1 (segment).
     FrameInfo frame_arg(int i) const { return read_frame(arg(i + 1), arg(i)); }
 
@@ -99,6 +105,7 @@ public:
     }
 
     CpuRegs* const r;
+    const Segment stack;
     const DrawPageRef rec;
     PageWriter page;
 };
@@ -115,7 +122,7 @@ void walk_rows(BlitCall& c, uint16_t rows, Source& src, Draw draw, const BlitLoo
     uint16_t di = c.rec.get(DrawPage::dst_row);
     uint8_t mask = c.rec.get8(DrawPage::row_plane_mask);
     for (uint16_t row = rows;;) {
-        push16(c.r, row);  // the row count waits on the stack while CX counts pixels
+        c.stack.push(c.r, row);  // the row count waits on the stack while CX counts pixels
         for (uint16_t col = src.begin_row();;) {
             draw(c, src.pixel(), di, mask);
             src.next();
@@ -128,7 +135,7 @@ void walk_rows(BlitCall& c, uint16_t rows, Source& src, Draw draw, const BlitLoo
         di = add16(flags_of(c.r), c.rec.get(DrawPage::dst_row), 80, 0);
         c.rec.set(DrawPage::dst_row, di);
         mask = c.rec.get8(DrawPage::row_plane_mask);
-        row = pop16(c.r);
+        row = c.stack.pop(c.r);
         --row;
         c.poll(loops.rows);
         if (row == 0) break;

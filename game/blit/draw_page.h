@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "core/memory.h"
 #include "core/routine.h"
+#include "game/blit/segment.h"
 
 struct DrawPage {
     enum Field : uint16_t {
@@ -50,20 +50,20 @@ struct DrawPage {
     };
 };
 
-// The record of one program's blitter module, read and written through the
-// memory access rule.
+// The record of one program's blitter module.
 class DrawPageRef {
 public:
     // module_seg: the module's load-relative paragraph.
-    explicit DrawPageRef(uint16_t module_seg) : seg_(seg_rel(module_seg)) {}
+    explicit DrawPageRef(uint16_t module_seg) : mem_(seg_rel(module_seg)) {}
 
-    uint16_t seg() const { return seg_; }  // absolute paragraph
-    uint16_t get(DrawPage::Field f) const { return rd16(seg_, f); }
-    uint8_t get8(DrawPage::Field f) const { return rd8(seg_, f); }
-    void set(DrawPage::Field f, uint16_t v) const { wr16(seg_, f, v); }
-    void set8(DrawPage::Field f, uint8_t v) const { wr8(seg_, f, v); }
+    uint16_t seg() const { return mem_.seg(); }  // absolute paragraph
+
+    uint8_t get8(DrawPage::Field f) const { return mem_.rd8(f); }
+    uint16_t get(DrawPage::Field f) const { return mem_.rd16(f); }
+    void set8(DrawPage::Field f, uint8_t v) const { mem_.wr8(f, v); }
+    void set(DrawPage::Field f, uint16_t v) const { mem_.wr16(f, v); }
     void add(DrawPage::Field f, uint16_t d) const { set(f, static_cast<uint16_t>(get(f) + d)); }
 
 private:
-    uint16_t seg_;
+    Segment mem_;
 };

@@ -327,3 +327,59 @@ TEST_F(Sprite, OffScreenDrawingThenBackgroundCopy) {
 
 }  // namespace
 }  // namespace blittest
+
+namespace blittest {
+namespace {
+
+// The plane passes run in stretches between polls. Whatever the poll
+// countdown, a sprite leaves the same planes, record and write count as a
+// walk that polls at every back edge, and the polls fall on the same edges.
+class SpriteStretches : public BlitTest {
+protected:
+    struct Outcome {
+        Planes planes;
+        std::vector<uint8_t> record;
+        uint32_t writes;
+        std::vector<uint32_t> polls;
+        int32_t countdown;
+    };
+
+    Outcome run(int32_t countdown, int32_t interval) {
+        Planes background;
+        background.fill(0x21);
+        background.store();
+        set_frame(13, 9, pattern(13, 9));
+        set_tint(1);
+        set_clip(0, 320, 3, 200);
+        qxtest::ScriptedPoll poll;
+        rt_poll_interval = interval;
+        rt_poll_countdown = countdown;
+        const uint32_t before = g_mem_writes;
+        draw(BLIT_SPRITE, 57, 6);
+        return Outcome{Planes::now(), peek_bytes(static_cast<uint16_t>(g_load_seg + module_seg), 0, 0x3C),
+                       g_mem_writes - before, poll.loop_ids, rt_poll_countdown};
+    }
+};
+
+TEST_F(SpriteStretches, MatchThePixelByPixelWalk) {
+    const Outcome walk = run(1, 1);  // a poll at every back edge
+    const size_t edges = walk.polls.size();
+    ASSERT_GT(edges, 60u);
+    for (int32_t countdown : {100000, 30, 7, 2}) {
+        SCOPED_TRACE(countdown);
+        const Outcome o = run(countdown, 1024);
+        EXPECT_TRUE(planes_are(walk.planes));
+        EXPECT_EQ(o.record, walk.record);
+        EXPECT_EQ(o.writes, walk.writes);
+        if (static_cast<size_t>(countdown) > edges) {
+            EXPECT_TRUE(o.polls.empty());
+            EXPECT_EQ(o.countdown, countdown - static_cast<int32_t>(edges));
+        } else {
+            ASSERT_FALSE(o.polls.empty());
+            EXPECT_EQ(o.polls.front(), walk.polls[static_cast<size_t>(countdown) - 1]);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace blittest
