@@ -21,21 +21,35 @@ FrameInfo read_frame(uint16_t seg, uint16_t off) {
 
 BlitCall::BlitCall(CpuRegs* regs, const BlitModule& m)
     : r(regs), stack(regs->SS), rec(m.seg), page(rec.get(DrawPage::page_seg)) {
-    stack.push(r, r->BP);
-    r->BP = r->SP;
-    stack.push(r, r->ES);
-    stack.push(r, r->DS);
-    stack.push(r, r->SI);
-    stack.push(r, r->DI);
+    // The registers are read before the first byte goes to the stack: a byte
+    // store could alias them.
+    const uint16_t saved[] = {r->BP, r->ES, r->DS, r->SI, r->DI};
+    auto sp = static_cast<uint16_t>(r->SP - 2);
+    stack.wr16(sp, saved[0]);
+    const uint16_t bp = sp;
+    for (int i = 1; i < 5; ++i) {
+        sp = static_cast<uint16_t>(sp - 2);
+        stack.wr16(sp, saved[i]);
+    }
+    r->BP = bp;
+    r->SP = sp;
 }
 
 void BlitCall::leave() {
-    r->DI = stack.pop(r);
-    r->SI = stack.pop(r);
-    r->DS = stack.pop(r);
-    r->ES = stack.pop(r);
-    r->SP = r->BP;
-    r->BP = stack.pop(r);
+    const uint16_t sp = r->SP;
+    const uint16_t bp = r->BP;
+    const auto word = [&](uint16_t off) { return stack.rd16(off); };
+    const uint16_t di = word(sp);
+    const uint16_t si = word(static_cast<uint16_t>(sp + 2));
+    const uint16_t ds = word(static_cast<uint16_t>(sp + 4));
+    const uint16_t es = word(static_cast<uint16_t>(sp + 6));
+    const uint16_t old_bp = word(bp);
+    r->DI = di;
+    r->SI = si;
+    r->DS = ds;
+    r->ES = es;
+    r->BP = old_bp;
+    r->SP = static_cast<uint16_t>(bp + 2);
     retf(r);
 }
 

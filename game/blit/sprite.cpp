@@ -104,21 +104,23 @@ template <class Colour>
 uint32_t draw_rows(const uint8_t* src, uint16_t si, uint16_t stride, uint8_t* dst, uint32_t rows,
                    uint32_t cols, Colour colour) {
     uint32_t writes = 0;
-    const auto row = [&](auto pixel) {
-        for (uint32_t col = 0; col < cols; ++col) {
-            if (const uint8_t p = pixel(col)) {
-                dst[col] = colour(p);
-                ++writes;
+    const auto walk = [&](auto pixel) {
+        for (uint32_t r = 0; r < rows; ++r, dst += 80) {
+            for (uint32_t col = 0; col < cols; ++col) {
+                if (const uint8_t p = pixel(r, col)) {
+                    dst[col] = colour(p);
+                    ++writes;
+                }
             }
         }
     };
-    for (uint32_t r = 0; r < rows; ++r, si = static_cast<uint16_t>(si + stride), dst += 80) {
+    if (si + uint32_t{stride} * (rows - 1) + 4 * (cols - 1) <= 0xFFFF) {
         const uint8_t* const s = src + si;
-        if (si + 4 * (cols - 1) <= 0xFFFF) {
-            row([s](uint32_t col) { return s[4 * col]; });
-        } else {  // the row runs past the end of the segment and on at its start
-            row([src, si](uint32_t col) { return src[static_cast<uint16_t>(si + 4 * col)]; });
-        }
+        walk([s, stride](uint32_t r, uint32_t col) { return s[r * stride + 4 * col]; });
+    } else {  // the offsets run past the end of the segment and on at its start
+        walk([src, si, stride](uint32_t r, uint32_t col) {
+            return src[static_cast<uint16_t>(si + r * stride + 4 * col)];
+        });
     }
     return writes;
 }
