@@ -116,9 +116,10 @@ void BM_SpritePlainLoop(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-// Medians of five runs: the machine is shared.
-BENCHMARK(BM_SpriteDispatched)->ArgName("frame")->Arg(0)->Arg(1)->Repetitions(5)->ReportAggregatesOnly();
-BENCHMARK(BM_SpritePlainLoop)->ArgName("frame")->Arg(0)->Arg(1)->Repetitions(5)->ReportAggregatesOnly();
+// Medians of nine runs, the runs of all four interleaved (see main): the
+// machine is shared, and a ratio of two runs far apart in time says little.
+BENCHMARK(BM_SpriteDispatched)->ArgName("frame")->Arg(0)->Arg(1)->Repetitions(9)->ReportAggregatesOnly();
+BENCHMARK(BM_SpritePlainLoop)->ArgName("frame")->Arg(0)->Arg(1)->Repetitions(9)->ReportAggregatesOnly();
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -136,7 +137,11 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);  // a later option on the command line wins
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -104,23 +104,27 @@ template <class Colour>
 uint32_t draw_rows(const uint8_t* src, uint16_t si, uint16_t stride, uint8_t* dst, uint32_t rows,
                    uint32_t cols, Colour colour) {
     uint32_t writes = 0;
-    const auto walk = [&](auto pixel) {
-        for (uint32_t r = 0; r < rows; ++r, dst += 80) {
-            for (uint32_t col = 0; col < cols; ++col) {
-                if (const uint8_t p = pixel(r, col)) {
-                    dst[col] = colour(p);
+    if (si + uint32_t{stride} * (rows - 1) + 4 * (cols - 1) <= 0xFFFF) {
+        for (const uint8_t* row = src + si; rows--; row += stride, dst += 80) {
+            const uint8_t* s = row;
+            for (uint32_t col = 0; col < cols; ++col, s += 4) {
+                if (*s) {
+                    dst[col] = colour(*s);
                     ++writes;
                 }
             }
         }
-    };
-    if (si + uint32_t{stride} * (rows - 1) + 4 * (cols - 1) <= 0xFFFF) {
-        const uint8_t* const s = src + si;
-        walk([s, stride](uint32_t r, uint32_t col) { return s[r * stride + 4 * col]; });
-    } else {  // the offsets run past the end of the segment and on at its start
-        walk([src, si, stride](uint32_t r, uint32_t col) {
-            return src[static_cast<uint16_t>(si + r * stride + 4 * col)];
-        });
+        return writes;
+    }
+    // The offsets run past the end of the segment and on at its start.
+    for (; rows--; si = static_cast<uint16_t>(si + stride), dst += 80) {
+        uint16_t s = si;
+        for (uint32_t col = 0; col < cols; ++col, s = static_cast<uint16_t>(s + 4)) {
+            if (src[s]) {
+                dst[col] = colour(src[s]);
+                ++writes;
+            }
+        }
     }
     return writes;
 }
