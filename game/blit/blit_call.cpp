@@ -25,12 +25,11 @@ BlitCall::BlitCall(CpuRegs* regs, const BlitModule& m)
 void BlitCall::leave() {
     const uint16_t sp = r->SP;
     const uint16_t bp = r->BP;
-    const auto word = [&](uint16_t off) { return stack.rd16(off); };
-    const uint16_t di = word(sp);
-    const uint16_t si = word(static_cast<uint16_t>(sp + 2));
-    const uint16_t ds = word(static_cast<uint16_t>(sp + 4));
-    const uint16_t es = word(static_cast<uint16_t>(sp + 6));
-    const uint16_t old_bp = word(bp);
+    const uint16_t di = stack.rd16(sp);
+    const uint16_t si = stack.rd16(static_cast<uint16_t>(sp + 2));
+    const uint16_t ds = stack.rd16(static_cast<uint16_t>(sp + 4));
+    const uint16_t es = stack.rd16(static_cast<uint16_t>(sp + 6));
+    const uint16_t old_bp = stack.rd16(bp);
     r->DI = di;
     r->SI = si;
     r->DS = ds;

@@ -46,10 +46,11 @@ public:
     void sync() {
         const VgaState& v = g_vga;
         const unsigned planes = v.seq[SEQ_MAP_MASK] & 0x0Fu;
-        const bool plain = !(v.seq[SEQ_MEMORY_MODE] & 0x08u)      // planar, not chain-4
-                           && (v.gc[GC_MODE] & 0x03u) == 0          // write mode 0
-                           && (v.gc[GC_DATA_ROTATE] & 0x1Fu) == 0   // no rotation, replace
-                           && v.gc[GC_BIT_MASK] == 0xFF && (v.gc[GC_ENABLE_SET_RESET] & planes) == 0;
+        const bool plain = !(v.seq[SEQ_MEMORY_MODE] & 0x08u)       // planar, not chain-4
+                           && (v.gc[GC_MODE] & 0x03u) == 0           // write mode 0
+                           && (v.gc[GC_DATA_ROTATE] & 0x1Fu) == 0    // no rotation, replace
+                           && v.gc[GC_BIT_MASK] == 0xFF              // every bit
+                           && (v.gc[GC_ENABLE_SET_RESET] & planes) == 0;
         const bool one_plane = planes != 0 && (planes & (planes - 1)) == 0;
         plane_ = plain && one_plane ? g_vga.planes[__builtin_ctz(planes)] : nullptr;
     }
@@ -123,10 +124,10 @@ public:
 // The row walk of the silhouette blit, the scaled blit and the image puts:
 // `rows` rows from dst_row on, the first pixel of each row under the mask at
 // row_plane_mask. Per pixel, draw(call, pixel, offset, mask) gets the
-// source's pixel, then the mask steps one column on; per row, dst_row moves on by 80.
-// The Source gives the row's pixel count (begin_row), the pixel (pixel),
-// moves on (next) and ends the row (end_row). Counts are at least 1. The
-// flags of the record are those of the last addition to dst_row.
+// source's pixel, then the mask steps one column on; per row, dst_row moves
+// on by 80. The Source gives the row's pixel count (begin_row), the pixel
+// (pixel), moves on (next) and ends the row (end_row). Counts are at least 1.
+// The flags of the record are those of the last addition to dst_row.
 template <class Source, class Draw>
 void walk_rows(BlitCall& c, uint16_t rows, Source& src, Draw draw, const BlitLoops& loops) {
     uint16_t di = c.rec.get(DrawPage::dst_row);

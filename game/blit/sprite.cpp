@@ -160,9 +160,10 @@ uint16_t sprite_rows_direct(BlitCall& c, uint16_t src_seg, uint16_t rows) {
     const uint8_t* const src = &ram[src_base];
     uint8_t* const dst = plane + (first - kVgaWindow);
     const uint8_t tint = rec.get8(F::tint);
-    const uint32_t writes =
-        tint == 0 ? draw_rows(src, si, stride, dst, n, cols, [](uint8_t p) { return p; })
-                  : draw_rows(src, si, stride, dst, n, cols, [tint](uint8_t p) { return tinted(p, tint); });
+    const auto tint_of = [tint](uint8_t p) { return tinted(p, tint); };
+    const uint32_t writes = tint == 0
+                                ? draw_rows(src, si, stride, dst, n, cols, [](uint8_t p) { return p; })
+                                : draw_rows(src, si, stride, dst, n, cols, tint_of);
     si = static_cast<uint16_t>(si + n * stride);
     di = static_cast<uint16_t>(di + n * 80);
     // Every row ends by storing src_row and dst_row, two words.
