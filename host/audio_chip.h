@@ -8,5 +8,7 @@ extern "C" {
 
 extern opl3_chip g_chip;
 
-// Envelope generator phase of an operator (opl3_slot::eg_gen) in release.
-inline constexpr Bit8u kOplEgRelease = 3;
+// The release phase of an operator's envelope generator (opl3_slot::eg_gen).
+// This version of the chip numbers its phases off, attack, decay, sustain,
+// release (0..4): 3 would hold a note at its sustain level for good.
+inline constexpr Bit8u kOplEgRelease = 4;

@@ -115,6 +115,9 @@ int audio_midi_init(const char* path, int32_t mt32) {
     bool ok = settings != nullptr;
     ok = ok && fluid_settings_setnum(settings, "synth.sample-rate", audio_sample_rate()) == FLUID_OK;
     ok = ok && fluid_settings_setnum(settings, "synth.gain", 0.5) == FLUID_OK;
+    // Roland GS messages (device 10h: the GS reset, drum parts) are acted on
+    // only when the synthesizer answers to that device number.
+    ok = ok && fluid_settings_setint(settings, "synth.device-id", 16) == FLUID_OK;
     ok = ok && (synth = new_fluid_synth(settings)) != nullptr;
     ok = ok && fluid_synth_sfload(synth, path, 1) != FLUID_FAILED;
     if (!ok) {
