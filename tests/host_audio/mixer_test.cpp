@@ -309,9 +309,10 @@ TEST_F(Mixer, StopThenPlayPlaysTheNewClip) {
     EXPECT_EQ(audio_voice_busy(), 1);
 }
 
-TEST_F(Mixer, BusyNeverDropsWhileAClipIsPending) {
-    // The render side ends clip after clip while the emulation thread posts
-    // new ones: right after each post the flag must read 1.
+TEST_F(Mixer, BusyHoldsForEachPostWhileAnotherThreadRenders) {
+    // The render side on its own thread ends one-frame clips while long ones
+    // are posted: right after each post the flag reads 1 (and the sanitizer
+    // builds see both sides at work).
     std::atomic<bool> done{false};
     std::thread renderer([&] {
         int16_t buf[16];
@@ -319,9 +320,13 @@ TEST_F(Mixer, BusyNeverDropsWhileAClipIsPending) {
     });
     const uint8_t pcm[] = {0xFF};
     int failures = 0;
-    for (int i = 0; i < 20000; ++i) {
-        audio_voice_play(pcm, 1, 44100);
+    for (int i = 0; i < 5000; ++i) {
+        audio_voice_play(pcm, 1, 44100);  // ends after one frame
+        for (int spin = 0; spin < i % 200; ++spin) std::atomic_signal_fence(std::memory_order_seq_cst);
+        audio_voice_play(pcm, 1, 1);  // lasts a second
         failures += audio_voice_busy() != 1;
+        audio_voice_stop();
+        while (audio_voice_busy()) std::this_thread::yield();
     }
     done = true;
     renderer.join();
