@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "core/memory.h"
@@ -15,7 +16,11 @@ static bool read_whole(std::FILE* fp, std::vector<uint8_t>* out) {
     if (std::fseek(fp, 0, SEEK_END) != 0) return false;
     const long size = std::ftell(fp);
     if (size < 0 || std::fseek(fp, 0, SEEK_SET) != 0) return false;
-    out->resize(static_cast<size_t>(size));
+    try {
+        out->resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     return std::fread(out->data(), 1, out->size(), fp) == out->size();
 }
 

@@ -105,12 +105,12 @@ TEST_F(CrtFilesTest, TwentyStreamsAtMost) {
         ASSERT_EQ(fopen("a.dat", "rb"), (uint32_t{g_iob_seg} << 16) | (i * 16u)) << i;
     }
     EXPECT_EQ(fopen("a.dat", "rb"), 0u);
-    const std::string trace = testing::internal::GetCapturedStderr();
-    EXPECT_NE(trace.find("fopen(\"a.dat\", \"rb\") -> " + game.at("A.DAT") + "\n"), std::string::npos);
-    EXPECT_NE(trace.find("fopen(\"a.dat\", \"rb\") -> FAILED\n"), std::string::npos);
     call_shim(s_fcloseall);
     EXPECT_EQ(r.AX, 20);
     EXPECT_NE(fopen("a.dat", "rb"), 0u);
+    const std::string trace = testing::internal::GetCapturedStderr();
+    EXPECT_NE(trace.find("fopen(\"a.dat\", \"rb\") -> " + game.at("A.DAT") + "\n"), std::string::npos);
+    EXPECT_NE(trace.find("fopen(\"a.dat\", \"rb\") -> FAILED\n"), std::string::npos);
 }
 
 TEST_F(CrtFilesTest, OverlayReplacesReadsOfItsName) {
@@ -155,11 +155,16 @@ TEST_F(CrtFilesTest, ShortReadSetsEndOfFileAndSeekClearsIt) {
     game.write("D.BIN", "0123456789");
     setenv("QX_TRACE_IO", "1", 1);
     crt_init();
-    const uint32_t f = fopen("D.BIN", "rb");
     testing::internal::CaptureStderr();
+    uint32_t f = fopen("D.BIN", "rb");
     EXPECT_EQ(fread(f, 4, 3), 2);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "fread(2000:0200, 4, 3, iob 0) from 0777:4321\n");
+              "fopen(\"D.BIN\", \"rb\") -> " + game.at("D.BIN") + "\n" +
+                  "fread(2000:0200, 4, 3, iob 0) from 0777:4321\n");
+    unsetenv("QX_TRACE_IO");
+    crt_init();  // a new program: the trace is off, the streams closed
+    f = fopen("D.BIN", "rb");
+    EXPECT_EQ(fread(f, 4, 3), 2);
     EXPECT_EQ(buf(11), std::string("0123456789") + '\0');
     EXPECT_EQ(flag(f), IOB_READ | IOB_EOF);
     EXPECT_EQ(fseek(f, 0, 0), 0);

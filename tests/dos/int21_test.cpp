@@ -27,6 +27,18 @@ protected:
     }
 };
 
+TEST_F(Int21Test, StringsAreReadWithinTheirSegmentAndSize) {
+    put_str(0x4000, 0xFFFE, "wrap");
+    char buf[8];
+    dos_read_cstr(0x4000, 0xFFFE, buf, sizeof buf);
+    EXPECT_STREQ(buf, "wrap");
+    dos_read_cstr(0x4000, 0xFFFE, buf, 3);
+    EXPECT_STREQ(buf, "wr");
+    buf[0] = 'x';
+    dos_read_cstr(0x4000, 0xFFFE, buf, 1);
+    EXPECT_STREQ(buf, "");
+}
+
 TEST_F(Int21Test, VectorsAreSetAndRead) {
     r.DS = 0x1234;
     r.DX = 0x5678;
