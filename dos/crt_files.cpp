@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/dispatch.h"
 #include "dos/crt_binding.h"
 #include "dos/crt_shims.h"
 #include "dos/dos_services.h"

@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/dispatch.h"
 #include "core/far_table.h"
 #include "core/isr.h"
 #include "dos/crt_binding.h"
