@@ -33,7 +33,7 @@ struct ArgList {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Appends c to the spec while it holds at most `limit` characters.
+// Copies digits into the conversion while it holds at most `limit` characters.
 void copy_digits(const char*& p, char* spec, size_t& s, size_t limit) {
     while (is_digit(*p) && s <= limit) spec[s++] = *p++;
 }

@@ -17,7 +17,7 @@ struct Reloc {
 
 // An MZ file: a 32-byte header (2 paragraphs) with the relocation table at
 // 1Ch, then the image. last_page and pages default to what the size gives.
-struct MzSpec {
+struct MzParts {
     std::vector<uint8_t> image;
     std::vector<Reloc> relocs;
     int last_page = -1, pages = -1;
@@ -30,7 +30,7 @@ void put16(std::vector<uint8_t>& f, size_t at, uint16_t v) {
     f[at + 1] = static_cast<uint8_t>(v >> 8);
 }
 
-std::string make_mz(const MzSpec& s) {
+std::string make_mz(const MzParts& s) {
     const size_t table_end = 0x1C + 4 * s.relocs.size();
     const uint16_t paras = s.header_paras ? s.header_paras : static_cast<uint16_t>((table_end + 15) / 16);
     std::vector<uint8_t> f(size_t{paras} * 16, 0);
@@ -68,7 +68,7 @@ protected:
 };
 
 TEST_F(MzTest, CopiesRelocatesAndReports) {
-    MzSpec s;
+    MzParts s;
     s.image.assign(0x30, 0);
     for (size_t i = 0; i < s.image.size(); ++i) s.image[i] = static_cast<uint8_t>(0x40 + i);
     put16(s.image, 0x04, 0x0123);  // plain: 0123h + 0800h
@@ -100,7 +100,7 @@ TEST_F(MzTest, CopiesRelocatesAndReports) {
 }
 
 TEST_F(MzTest, LastPageZeroCountsAWholePage) {
-    MzSpec s;
+    MzParts s;
     s.image.assign(1024 - 32, 0xAB);  // header 32 bytes + image = two full pages
     s.last_page = 0;
     s.pages = 2;
@@ -118,7 +118,7 @@ TEST_F(MzTest, PrefixHoldsTheCommandTail) {
     const Case cases[] = {{" k P", 4}, {std::string(126, 'x'), 126}, {std::string(127, 'y'), 126}};
     for (const Case& c : cases) {
         std::memset(&ram[0x7F00], 0xEE, 256);
-        MzSpec s;
+        MzParts s;
         s.image.assign(16, 0);
         ASSERT_EQ(load(make_mz(s), c.tail.c_str(), nullptr), 0);
         EXPECT_EQ(peek8(0x07F0, 0x00), 0xCD);
@@ -133,7 +133,7 @@ TEST_F(MzTest, PrefixHoldsTheCommandTail) {
 }
 
 TEST_F(MzTest, NullTailGivesAnEmptyTail) {
-    MzSpec s;
+    MzParts s;
     s.image.assign(16, 0);
     ASSERT_EQ(load(make_mz(s), nullptr, nullptr), 0);
     EXPECT_EQ(peek8(0x07F0, 0x80), 0);
@@ -141,18 +141,18 @@ TEST_F(MzTest, NullTailGivesAnEmptyTail) {
 }
 
 TEST_F(MzTest, BadFilesAreReportedAndNothingIsLoaded) {
-    MzSpec ok;
+    MzParts ok;
     ok.image.assign(64, 0x11);
     const std::string good = make_mz(ok);
 
     std::string not_mz = good;
     not_mz[0] = 'Z';
-    MzSpec longer = ok;
+    MzParts longer = ok;
     longer.pages = 2;  // claims more than the file holds
-    MzSpec below_header = ok;
+    MzParts below_header = ok;
     below_header.pages = 1;
     below_header.last_page = 16;  // 16 bytes, header 32
-    MzSpec huge = ok;
+    MzParts huge = ok;
     huge.image.assign(0x98001, 0);  // 0800:0000 + this passes A0000h
     std::vector<uint8_t> t(good.begin(), good.end());
     put16(t, 0x06, 0x4000);  // a relocation table far past the end
