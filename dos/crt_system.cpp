@@ -8,6 +8,7 @@
 #include "dos/crt_shims.h"
 #include "dos/dos_host.h"
 #include "dos/dos_services.h"
+#include "host/ports.h"
 
 int crt_interrupts_enabled = 1;
 void (*crt_vector_hook)(uint8_t vector, uint16_t seg, uint16_t off) = nullptr;
@@ -16,13 +17,13 @@ int (*crt_getch_hook)(CpuRegs* r) = nullptr;
 
 void s_inp(CpuRegs* r) {
     const uint16_t port = crt_arg16(r, 0);
-    r->AX = g_dos_host.port_in8 ? g_dos_host.port_in8(port) : 0xFF;
+    r->AX = port_in8(port);
     crt_return(r);
 }
 
 void s_outp(CpuRegs* r) {
     const uint8_t value = lo(crt_arg16(r, 1));
-    if (g_dos_host.port_out8) g_dos_host.port_out8(crt_arg16(r, 0), value);
+    port_out8(crt_arg16(r, 0), value);
     r->AX = value;
     crt_return(r);
 }

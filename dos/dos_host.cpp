@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-DosHostLinks g_dos_host = {nullptr, nullptr, nullptr, nullptr};
+DosHostLinks g_dos_host = {nullptr};
 
 int64_t dos_clock_seconds() {
     if (g_dos_host.headless_clock_us) {

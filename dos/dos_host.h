@@ -1,15 +1,10 @@
-// What the emulated DOS needs from the PC devices and the host, as function
-// pointers that start-up fills in. Each entry may stay null: a port read
-// then gives FFh, a port write and a video-mode switch are dropped, and the
-// clock is the host's wall clock.
+// What the emulated DOS needs from the host: the run's clock, which start-up
+// sets for a headless run. While it is null the clock is the wall clock.
 #pragma once
 
 #include <cstdint>
 
 struct DosHostLinks {
-    uint8_t (*port_in8)(uint16_t port);               // the I/O port emulation
-    void (*port_out8)(uint16_t port, uint8_t value);
-    void (*set_mode13)();                             // the VGA into mode 13h
     // A headless run's virtual clock in microseconds since the host started;
     // null in a windowed run, whose clock is the wall clock.
     uint64_t (*headless_clock_us)();

@@ -7,6 +7,7 @@
 #include "dos/crt_shims.h"
 #include "dos/dos_host.h"
 #include "dos/dos_services.h"
+#include "host/vga.h"
 
 void (*dos_exit_hook)(int status) = nullptr;
 
@@ -98,7 +99,7 @@ void dos_int21(CpuRegs* r) {
 void bios_int10(CpuRegs* r) {
     switch (hi(r->AX)) {
         case 0x00:
-            if ((lo(r->AX) & 0x7F) == 0x13 && g_dos_host.set_mode13) g_dos_host.set_mode13();
+            if ((lo(r->AX) & 0x7F) == 0x13) vga_set_mode13(&g_vga);
             return;
         case 0x0F:
             r->AX = (40 << 8) | 0x13;

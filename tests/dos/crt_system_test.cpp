@@ -12,37 +12,23 @@
 #include "dos/dos_host.h"
 #include "dos/dos_services.h"
 #include "tests/dos/dos_fixture.h"
+#include "tests/support/devices.h"
 
 namespace qxtest {
 namespace {
 
-std::vector<std::pair<uint16_t, int>> g_port_log;  // port, value written (-1: a read)
+using CrtSystemTest = DosTest;
 
-class CrtSystemTest : public DosTest {
-protected:
-    void SetUp() override {
-        DosTest::SetUp();
-        g_port_log.clear();
-    }
-};
-
-TEST_F(CrtSystemTest, PortsGoThroughTheHostLinks) {
-    call_shim(s_inp, {0x3DA});
-    EXPECT_EQ(r.AX, 0x00FF);  // nothing attached
-    call_shim(s_outp, {0x3C8, 0x1234});
-    EXPECT_EQ(r.AX, 0x0034);
-
-    g_dos_host.port_in8 = [](uint16_t port) -> uint8_t {
-        g_port_log.emplace_back(port, -1);
-        return 0x09;
-    };
-    g_dos_host.port_out8 = [](uint16_t port, uint8_t v) { g_port_log.emplace_back(port, v); };
+TEST_F(CrtSystemTest, InpAndOutpGoThroughThePorts) {
+    qxtest::reset_ports();
+    qxtest::PortLog log;
     r.AX = 0xFFFF;
-    call_shim(s_inp, {0x60});
-    EXPECT_EQ(r.AX, 0x0009);
-    call_shim(s_outp, {0x20, 0x0120});
-    EXPECT_EQ(r.AX, 0x0020);
-    EXPECT_EQ(g_port_log, (std::vector<std::pair<uint16_t, int>>{{0x60, -1}, {0x20, 0x20}}));
+    call_shim(s_inp, {0x379});
+    EXPECT_EQ(r.AX, 0x007F);  // the parallel port's status, high byte cleared
+    call_shim(s_outp, {0x21, 0x12FD});
+    EXPECT_EQ(r.AX, 0x00FD);  // outp gives the byte written
+    EXPECT_EQ(g_io.pic_mask, 0xFD);
+    EXPECT_EQ(log.all, (std::vector<qxtest::PortAccess>{{0, 0x379, 0x7F}, {1, 0x21, 0xFD}}));
 }
 
 std::vector<std::tuple<int, uint16_t, uint16_t>> g_vector_log;

@@ -8,6 +8,7 @@
 #include "dos/dos_host.h"
 #include "dos/dos_services.h"
 #include "tests/dos/dos_fixture.h"
+#include "tests/support/devices.h"
 
 namespace qxtest {
 namespace {
@@ -210,27 +211,31 @@ TEST_F(Int21Test, UnknownFunctionsAndInterrupts) {
     EXPECT_EQ(std::memcmp(&before, &r, sizeof r), 0);
 }
 
-int g_mode13_calls = 0;
-
 TEST_F(Int21Test, VideoModeCalls) {
-    g_mode13_calls = 0;
-    g_dos_host.set_mode13 = [] { ++g_mode13_calls; };
+    // Mode 13h (with or without the keep-memory bit) switches the adapter to
+    // its chained mode and clears the planes; other modes change nothing.
+    vga_reset(&g_vga);
+    g_vga.seq[SEQ_MEMORY_MODE] = 0;
+    g_vga.planes[1][5] = 0x77;
     r.CF = 1;
-    for (uint16_t ax : {0x0013, 0x0093, 0x0003, 0x0113}) {
+    r.AX = 0x0003;
+    rt_interrupt(&r, 0x10);
+    EXPECT_EQ(g_vga.planes[1][5], 0x77);
+    EXPECT_EQ(g_vga.seq[SEQ_MEMORY_MODE] & 0x08, 0);
+    for (uint16_t ax : {0x0013, 0x0093}) {
+        g_vga.seq[SEQ_MEMORY_MODE] = 0;
+        g_vga.planes[1][5] = 0x77;
         r.AX = ax;
         rt_interrupt(&r, 0x10);
+        EXPECT_EQ(g_vga.planes[1][5], 0) << ax;
+        EXPECT_NE(g_vga.seq[SEQ_MEMORY_MODE] & 0x08, 0) << ax;
     }
-    EXPECT_EQ(g_mode13_calls, 2);
     EXPECT_EQ(r.CF, 1);
     r.AX = 0x0F00;
     r.BX = 0x1234;
     rt_interrupt(&r, 0x10);
     EXPECT_EQ(r.AX, 0x2813);
     EXPECT_EQ(r.BX, 0x0034);
-    g_dos_host.set_mode13 = nullptr;
-    r.AX = 0x0013;
-    rt_interrupt(&r, 0x10);  // nothing attached: dropped
-    EXPECT_EQ(g_mode13_calls, 2);
 }
 
 std::jmp_buf g_exit_jb;
