@@ -203,8 +203,12 @@ void deliver(CpuRegs* regs, int irq) {
 
 // --- the poll --------------------------------------------------------------------
 
+// The --seconds limit. A headless run first renders its audio up to the
+// limit itself, so that the WAV file holds exactly the time asked for.
 static void check_time_limit(uint64_t now) {
-    if (s_limit_us != 0 && now >= s_limit_us && g_exit_fn) g_exit_fn(0);
+    if (s_limit_us == 0 || now < s_limit_us) return;
+    if (g_o.headless) headless_audio_step(s_limit_us);
+    if (g_exit_fn) g_exit_fn(0);
 }
 
 // Fires every scripted event whose time has come, in order.
