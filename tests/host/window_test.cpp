@@ -3,79 +3,16 @@
 // takes its screenshot and ends at --seconds. Skipped where no X server can
 // be started.
 #include <SDL.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/select.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 
 #include "tests/host/host_fixture.h"
 #include "tests/support/pacing_game.h"
+#include "tests/support/private_x.h"
 
 namespace qxtest {
 namespace {
-
-// A private Xvfb for the test's lifetime; display() is empty when it could
-// not be started.
-class PrivateX {
-public:
-    PrivateX() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const int devnull = open("/dev/null", O_WRONLY);
-            if (devnull >= 0) {
-                dup2(devnull, 1);
-                dup2(devnull, 2);
-            }
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        if (pid_ < 0) {
-            close(fds[0]);
-            return;
-        }
-        // Xvfb writes its display number once it accepts connections.
-        std::string number;
-        for (;;) {
-            fd_set set;
-            FD_ZERO(&set);
-            FD_SET(fds[0], &set);
-            timeval tv{10, 0};
-            char c;
-            if (select(fds[0] + 1, &set, nullptr, nullptr, &tv) <= 0 || read(fds[0], &c, 1) != 1) {
-                break;
-            }
-            if (c == '\n') {
-                display_ = ":" + number;
-                break;
-            }
-            number += c;
-        }
-        close(fds[0]);
-    }
-    ~PrivateX() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    PrivateX(const PrivateX&) = delete;
-    PrivateX& operator=(const PrivateX&) = delete;
-
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 int g_frames_at_pause = -1;
 int pause_on_p(int32_t scancode) {
