@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -163,8 +164,10 @@ int platform_init(const PlatformOptions* options) {
     const int h = g_o.aspect ? 240 : 200;
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (g_o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // A scale too large for any screen is left for SDL to refuse.
+    const auto side = [](int64_t pixels) { return static_cast<int>(std::min<int64_t>(pixels, INT32_MAX)); };
     g_win = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             320 * g_o.scale, h * g_o.scale, flags);
+                             side(int64_t{320} * g_o.scale), side(int64_t{h} * g_o.scale), flags);
     if (g_win) g_ren = SDL_CreateRenderer(g_win, -1, SDL_RENDERER_ACCELERATED);
     if (!g_win || !g_ren) {
         std::fprintf(stderr, "SDL window: %s\n", SDL_GetError());
