@@ -15,10 +15,12 @@ namespace qxtest {
 namespace {
 
 int g_frames_at_pause = -1;
+uint64_t g_presents_at_pause = 0;
 int pause_on_p(int32_t scancode) {
     if (scancode != 19) return 0;
     platform_toggle_pause();
     g_frames_at_pause = rd16(kDataSeg, pacing::kFrames);
+    g_presents_at_pause = g_st.frames;
     return 1;
 }
 
@@ -33,20 +35,23 @@ TEST_F(WindowTest, AScriptedWindowedRunPausesShootsAndEndsOnTime) {
     setenv("DISPLAY", x.display().c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     g_frames_at_pause = -1;
+    g_presents_at_pause = 0;
 
     const std::string shot = path("w.ppm");
-    // The clock starts before the window is made (which may take a while).
-    const std::string shots = "1.2:" + shot;
+    const std::string shots = "0.6:" + shot;
     opt.headless = 0;
     opt.scale = 1;
     opt.aspect = 1;
-    opt.seconds = 1.5;
-    opt.keys = "0.9:P,1.0:A";
+    opt.seconds = 0.9;
+    opt.keys = "0.3:P,0.4:A";
     opt.shots = shots.c_str();
     if (platform_init(&opt) != 0) {
         SDL_Quit();
         GTEST_SKIP() << "no window on the private X server: windowed smoke test skipped";
     }
+    // The clock starts before the window is made, which can take seconds on
+    // a loaded machine: restart it so that the script counts from here.
+    poll_reset(platform_counter(), SDL_GetPerformanceFrequency());
     platform_install();
     platform_set_key_hook(pause_on_p);
     pacing::install();
@@ -66,12 +71,12 @@ TEST_F(WindowTest, AScriptedWindowedRunPausesShootsAndEndsOnTime) {
     testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(g_paused, 1) << "P paused the run";
-    EXPECT_GE(platform_now_us(), 1500000u);
-    EXPECT_LT(wall, 6.0);
+    EXPECT_GE(platform_now_us(), 900000u);
+    EXPECT_LT(wall, 5.0);
     EXPECT_GT(g_frames_at_pause, 0);
     // The poll that took the P press may still deliver its tick: one frame more.
     EXPECT_LE(rd16(r.DS, pacing::kFrames) - g_frames_at_pause, 1) << "the game stood still";
-    EXPECT_GT(g_st.frames, 20u) << "presents went on while paused";
+    EXPECT_GE(g_st.frames - g_presents_at_pause, 5u) << "presents went on while paused";
     EXPECT_NE(g_tex, nullptr);
     EXPECT_EQ(g_tex_h, 200);
 
