@@ -124,6 +124,7 @@ void read_line(LauncherConfig* cfg, char* line, const char* path, int lineno) {
                 std::fprintf(stderr, "qx: %s, line %d: %s holds a line break; ignored\n", path, lineno, key);
                 return;
             }
+            std::memset(text_field(cfg, l), 0, 512);
             std::snprintf(text_field(cfg, l), 512, "%s", value);
         } else if (!parse_number(value, l.lo, l.hi, num_field(cfg, l))) {
             std::fprintf(stderr, "qx: %s, line %d: %s = %s: using %d (a whole number from %d to %d)\n", path,

@@ -1,0 +1,35 @@
+// A fixture that gives each test its own HOME, XDG folders and working
+// folder under /tmp, so that nothing the launcher writes reaches the real
+// ones; everything is put back and removed afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qxtest {
+
+class TempEnv : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::string root;  // the test's own folder
+    std::string home;  // $HOME
+    std::string work;  // the working folder during the test
+
+    static std::string read_file(const std::string& path);
+    static void write_file(const std::string& path, const std::string& content);
+    static bool file_exists(const std::string& path);
+
+private:
+    std::string saved_cwd_;
+    struct Saved {
+        const char* name;
+        bool set;
+        std::string value;
+    };
+    Saved saved_[3] = {{"HOME", false, {}}, {"XDG_CONFIG_HOME", false, {}}, {"XDG_DATA_HOME", false, {}}};
+};
+
+}  // namespace qxtest
