@@ -3,26 +3,22 @@
 #include <cstring>
 #include <new>
 
-namespace {
-
-// Length codes of the small model: lengths 3..9, then the extended length
-// and the two-byte match with a one-byte offset.
 const char* const LEN_SM[] = {"00", "100", "101", "1100", "1101", "1110", "1111", "011", "010", nullptr};
 
-// Length codes of the large model: lengths 3..24, extended length, length 2.
 const char* const LEN_LG[] = {
     "11",        "000",       "0010",      "0011",      "0100",      "01010",    "01011",    "01100",
     "011010",    "011011",    "0111010",   "0111011",   "0111100",   "01111010", "01111011", "01111100",
     "011111010", "011111011", "011111100", "011111101", "011111110", "011111111", "011100",  "10",
     nullptr};
 
-// High byte of a match offset, 0..31.
 const char* const OFFS[] = {
     "1",       "0000",    "0001",    "00100",   "00101",   "00110",   "00111",   "010000",
     "010001",  "010010",  "010011",  "010100",  "010101",  "010110",  "0101110", "0101111",
     "0110000", "0110001", "0110010", "0110011", "0110100", "0110101", "0110110", "0110111",
     "0111000", "0111001", "0111010", "0111011", "0111100", "0111101", "0111110", "0111111",
     nullptr};
+
+namespace {
 
 struct Model {
     const char* const* lengths;

@@ -17,6 +17,13 @@ struct BitReader {
     int32_t eof;         // set once a read needed a byte at or past end
 };
 
+// The prefix codes, null-ended lists of "0"/"1" strings in symbol order:
+// lengths of the small model (3..9, extended, length 2), of the large model
+// (3..24, extended, length 2) and the high byte of a match offset (0..31).
+extern const char* const LEN_SM[];
+extern const char* const LEN_LG[];
+extern const char* const OFFS[];
+
 // True when the file carries PKLITE's version word 10Ch.
 bool pklite_detect(const uint8_t* data, size_t size);
 
