@@ -10,6 +10,6 @@
 int qx_launcher_run(LauncherConfig* cfg);
 
 // Renders the launcher's first frame without a window and writes it to path
-// as a 640x480 binary PPM. 0, or -1 when the file could not be written
-// whole (a partial file is removed).
+// as a 640x480 binary PPM. 0, or -1 when the file could not be opened or
+// written whole.
 int qx_launcher_snapshot(const char* path, const LauncherConfig* cfg);

@@ -291,6 +291,7 @@ LauncherSession::LauncherSession(LauncherConfig* cfg, uint32_t* pixels, Launcher
     : cfg_(cfg), pixels_(pixels), host_(host) {
     launcher_stars_init(stars_);
     launcher_status_init(&status_, cfg_);
+    launcher_buttons(buttons_, status_.ready);
 }
 
 void LauncherSession::begin_frame() {

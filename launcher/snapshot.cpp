@@ -40,6 +40,5 @@ int qx_launcher_snapshot(const char* path, const LauncherConfig* cfg) {
         ok = std::fwrite(row, 1, sizeof row, f) == sizeof row;
     }
     ok = (std::fclose(f) == 0) && ok;
-    if (!ok) std::remove(path);
     return ok ? 0 : -1;
 }

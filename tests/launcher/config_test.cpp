@@ -1,8 +1,5 @@
 // The settings record and the ini file: path choice, reading, the 29-line
 // layout and the safe save.
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -255,17 +252,11 @@ TEST_F(ConfigTest, FailingWriteKeepsTheOldFile) {
     ASSERT_EQ(launcher_config_save(&c), 0);
     c.scale = 1;
 
-    // Writes past 64 bytes fail (EFBIG): the new file cannot be completed.
-    struct rlimit old;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    struct rlimit small = old;
-    small.rlim_cur = 64;
-    void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int r = launcher_config_save(&c);
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, old_handler);
-
+    int r;
+    {
+        qxtest::FileSizeLimit limit(64);  // the new file cannot be completed
+        r = launcher_config_save(&c);
+    }
     EXPECT_EQ(r, -1);
     EXPECT_EQ(read_file(work + "/quavix.ini"), kDefaultFile);
     int entries = 0;
