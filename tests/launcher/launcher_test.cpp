@@ -56,17 +56,6 @@ protected:
         cfg.game_dir[0] = '\0';
         pixels.assign(kLauncherWidth * kLauncherHeight, 0);
     }
-    // A folder that passes the ready test (contents do not matter for it).
-    std::string ready_folder(const std::string& name) {
-        const std::string dir = root + "/" + name;
-        fs::create_directories(dir + "/unpacked");
-        for (const char* f : {"QVX.EXE", "QVX2.DAT", "PROLOG.P1", "SEL.P2", "EPILOG.P3", "QVX1.SPR", "QVX5.SPR",
-                              "QVX.DAT", "QVX.PAL", "ST1.PAT", "ST5.PAT", "STAGE1.DAT", "unpacked/STG1.EXE",
-                              "unpacked/STG5.EXE", "ADLIB.DAT"}) {
-            write_file(dir + "/" + f, "x");
-        }
-        return dir;
-    }
     LauncherSession& open() {
         session = std::make_unique<LauncherSession>(&cfg, pixels.data(), &host);
         return *session;
@@ -351,6 +340,7 @@ TEST_F(LauncherTest, LongFolderIsShownByItsEnd) {
 
 TEST_F(LauncherTest, MusicDataLettersFollowTheFiles) {
     std::strcpy(cfg.game_dir, ready_folder("game").c_str());
+    write_file(root + "/game/ADLIB.DAT", "x");
     open();
     frame({});
     // [A]: ADLIB.DAT is there; [I]: INTERNAL.DAT is not.

@@ -1,6 +1,5 @@
 // The launcher snapshot: a 640x480 PPM of the first frame, the same every time.
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "launcher/launcher.h"
@@ -9,7 +8,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 const char kHeader[] = "P6\n640 480\n255\n";
 constexpr size_t kFileSize = 15 + 640 * 480 * 3;
 
@@ -61,14 +59,7 @@ TEST_F(SnapshotTest, NotReadyShowsTheHoveredRequiredButton) {
 }
 
 TEST_F(SnapshotTest, ReadyShowsThePressedLaunchButton) {
-    const std::string dir = root + "/game";
-    fs::create_directories(dir + "/unpacked");
-    for (const char* f : {"QVX.EXE", "QVX2.DAT", "PROLOG.P1", "SEL.P2", "EPILOG.P3", "QVX1.SPR", "QVX5.SPR",
-                          "QVX.DAT", "QVX.PAL", "ST1.PAT", "ST5.PAT", "STAGE1.DAT", "unpacked/STG1.EXE",
-                          "unpacked/STG5.EXE"}) {
-        write_file(dir + "/" + f, "x");
-    }
-    std::strcpy(cfg.game_dir, dir.c_str());
+    std::strcpy(cfg.game_dir, ready_folder("game").c_str());
     const std::string a = shot("a.ppm");
     EXPECT_EQ(rgb(a, 175, 420), g_theme.pressed_border & 0xFFFFFF);
 }

@@ -55,6 +55,16 @@ void TempEnv::TearDown() {
     }
 }
 
+std::string TempEnv::ready_folder(const std::string& name) const {
+    const std::string dir = root + "/" + name;
+    std::filesystem::create_directories(dir + "/unpacked");
+    for (const char* f : {"QVX.EXE", "QVX2.DAT", "PROLOG.P1", "SEL.P2", "EPILOG.P3", "QVX1.SPR", "QVX5.SPR", "QVX.DAT",
+                          "QVX.PAL", "ST1.PAT", "ST5.PAT", "STAGE1.DAT", "unpacked/STG1.EXE", "unpacked/STG5.EXE"}) {
+        write_file(dir + "/" + f, "x");
+    }
+    return dir;
+}
+
 std::string TempEnv::read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;

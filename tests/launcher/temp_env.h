@@ -19,6 +19,10 @@ protected:
     std::string home;  // $HOME
     std::string work;  // the working folder during the test
 
+    // A folder below root that passes the launcher's ready test: the game's
+    // required files and the two stage images it looks for, each holding "x".
+    std::string ready_folder(const std::string& name) const;
+
     static std::string read_file(const std::string& path);
     static void write_file(const std::string& path, const std::string& content);
     static bool file_exists(const std::string& path);
