@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "bench/support/bench_report.h"
 #include "core/dispatch.h"
 #include "core/far_table.h"
 #include "core/isr.h"
@@ -138,43 +139,28 @@ void BM_WindowedPacingGame(benchmark::State& state) {
 BENCHMARK(BM_WindowedPacingGame)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Keeps the counters of each run for the summary below the table.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, Run> runs;
-    void ReportRuns(const std::vector<Run>& rs) override {
-        for (const Run& r : rs) {
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) runs[r.run_name.function_name] = r;
-        }
-        ConsoleReporter::ReportRuns(rs);
-    }
-    double ns(const std::string& name) const {
-        const Run& r = runs.at(name);
-        return r.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
-               benchmark::GetTimeUnitMultiplier(r.time_unit);
-    }
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     benchmark::Initialize(&argc, argv);
-    SummaryReporter rep;
+    qxbench::BenchReport rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
     benchmark::Shutdown();
     std::printf("\n");
-    if (rep.runs.count("BM_HeadlessPacingGame")) {
+    if (const auto* run = rep.find("BM_HeadlessPacingGame")) {
         std::printf("headless pacing game: %.0f x real time (goal: at least 100 x)\n",
-                    rep.runs.at("BM_HeadlessPacingGame").counters.at("virtual_s_per_wall_s").value);
+                    run->counters.at("virtual_s_per_wall_s").value);
     }
-    if (rep.runs.count("BM_PollBusy")) {
+    if (rep.find("BM_PollBusy")) {
         std::printf("poll, busy program: %.1f ns per call\n", rep.ns("BM_PollBusy"));
     }
-    if (rep.runs.count("BM_PollIdle")) {
+    if (rep.find("BM_PollIdle")) {
         std::printf("poll, idle program: %.1f ns per call\n", rep.ns("BM_PollIdle"));
     }
-    if (rep.runs.count("BM_WindowedPacingGame")) {
-        const auto& c = rep.runs.at("BM_WindowedPacingGame").counters;
+    if (const auto* run = rep.find("BM_WindowedPacingGame/iterations:1")) {
+        const auto& c = run->counters;
         std::printf("windowed pacing game: %.1f %% of one core (goal: under 5 %%); "
                     "presenting %.1f %% of the time, asleep %.1f %%\n",
                     100.0 * c.at("cpu_share").value, 100.0 * c.at("present_share").value,
