@@ -1,0 +1,97 @@
+// Far heap, DOS memory blocks and far string and memory functions.
+#include <cstdio>
+#include <cstdlib>
+
+#include "dos/crt_binding.h"
+#include "dos/crt_shims.h"
+#include "dos/dos_services.h"
+#include "dos/heap.h"
+
+void s_fmalloc(CpuRegs* r) {
+    const uint16_t size = crt_arg16(r, 0);
+    const uint16_t seg = heap_alloc_paras(size ? size : 1);
+    if (std::getenv("QX_TRACE_HEAP")) std::fprintf(stderr, "_fmalloc(%u) -> %04X:0000\n", size, seg);
+    crt_set_dxax(r, uint32_t{seg} << 16);
+    crt_return(r);
+}
+
+void s_ffree(CpuRegs* r) {
+    const uint32_t p = farg_ptr(r, 0);
+    if (far_off(p) == 0 && far_seg(p) != 0) heap_free(far_seg(p));
+    crt_return(r);
+}
+
+void s_fmsize(CpuRegs* r) {
+    r->AX = static_cast<uint16_t>(heap_block_bytes(far_seg(farg_ptr(r, 0))));
+    crt_return(r);
+}
+
+void s_dos_allocmem(CpuRegs* r) {
+    const uint16_t paras = crt_arg16(r, 0);
+    const uint32_t out = farg_ptr(r, 1);
+    const uint16_t seg = heap_alloc_paras(uint32_t{paras} * 16);
+    wr16(far_seg(out), far_off(out), seg ? seg : heap_largest_free());
+    r->AX = seg ? 0 : DOS_ERR_NO_MEMORY;
+    crt_return(r);
+}
+
+void s_dos_freemem(CpuRegs* r) {
+    r->AX = heap_free(crt_arg16(r, 0)) == 0 ? 0 : DOS_ERR_BLOCK;
+    crt_return(r);
+}
+
+// Bytes of the string at seg:off before its NUL; a scan that finds none
+// stops after kScanLimit bytes and gives that count.
+static uint32_t far_strlen(uint16_t seg, uint16_t off) {
+    uint32_t n = 0;
+    while (n < kScanLimit && rd8(seg, static_cast<uint16_t>(off + n)) != 0) ++n;
+    return n;
+}
+
+// count bytes from src to dst, upward or (backward) from the last byte down.
+static void far_copy(uint32_t dst, uint32_t src, uint32_t count, bool backward) {
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint32_t i = backward ? count - 1 - k : k;
+        wr8(far_seg(dst), static_cast<uint16_t>(far_off(dst) + i),
+            rd8(far_seg(src), static_cast<uint16_t>(far_off(src) + i)));
+    }
+}
+
+void s_fstrcpy(CpuRegs* r) {
+    const uint32_t dst = farg_ptr(r, 0), src = farg_ptr(r, 2);
+    const uint32_t len = far_strlen(far_seg(src), far_off(src));
+    far_copy(dst, src, len < kScanLimit ? len + 1 : len, false);
+    crt_set_dxax(r, dst);
+    crt_return(r);
+}
+
+void s_fstrlen(CpuRegs* r) {
+    const uint32_t p = farg_ptr(r, 0);
+    const uint32_t len = far_strlen(far_seg(p), far_off(p));
+    r->AX = static_cast<uint16_t>(len < kScanLimit ? len : 0xFFFF);
+    crt_return(r);
+}
+
+void s_fmemcpy(CpuRegs* r) {
+    const uint32_t dst = farg_ptr(r, 0);
+    far_copy(dst, farg_ptr(r, 2), crt_arg16(r, 4), false);
+    crt_set_dxax(r, dst);
+    crt_return(r);
+}
+
+void s_fmemmove(CpuRegs* r) {
+    const uint32_t dst = farg_ptr(r, 0), src = farg_ptr(r, 2);
+    const bool backward = lin(far_seg(src), far_off(src)) < lin(far_seg(dst), far_off(dst));
+    far_copy(dst, src, crt_arg16(r, 4), backward);
+    crt_set_dxax(r, dst);
+    crt_return(r);
+}
+
+void s_fmemset(CpuRegs* r) {
+    const uint32_t dst = farg_ptr(r, 0);
+    const uint8_t value = lo(crt_arg16(r, 2));
+    const uint16_t count = crt_arg16(r, 3);
+    for (uint32_t i = 0; i < count; ++i) wr8(far_seg(dst), static_cast<uint16_t>(far_off(dst) + i), value);
+    crt_set_dxax(r, dst);
+    crt_return(r);
+}

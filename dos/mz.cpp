@@ -1,0 +1,101 @@
+#include "dos/mz.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "core/memory.h"
+
+static uint16_t word_at(const std::vector<uint8_t>& f, size_t at) {
+    return static_cast<uint16_t>(f[at] | (f[at + 1] << 8));
+}
+
+static bool read_whole(std::FILE* fp, std::vector<uint8_t>* out) {
+    if (std::fseek(fp, 0, SEEK_END) != 0) return false;
+    const long size = std::ftell(fp);
+    if (size < 0 || std::fseek(fp, 0, SEEK_SET) != 0) return false;
+    try {
+        out->resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return std::fread(out->data(), 1, out->size(), fp) == out->size();
+}
+
+// The prefix at psp:0000: INT 20h, the top of memory, the command tail.
+static void build_prefix(uint16_t psp, const char* tail) {
+    uint8_t* p = &ram[lin(psp, 0)];
+    std::memset(p, 0, 256);
+    p[0x00] = 0xCD;
+    p[0x01] = 0x20;
+    p[0x02] = 0x00;
+    p[0x03] = 0xA0;
+    const size_t len = tail ? std::min<size_t>(std::strlen(tail), 126) : 0;
+    p[0x80] = static_cast<uint8_t>(len);
+    if (len) std::memcpy(p + 0x81, tail, len);
+    p[0x81 + len] = 0x0D;
+}
+
+int mz_load(const char* host_path, uint16_t load_seg, const char* tail, MzLoadInfo* info) {
+    std::FILE* fp = std::fopen(host_path, "rb");
+    if (!fp) {
+        std::perror(host_path);
+        return -1;
+    }
+    std::vector<uint8_t> file;
+    const bool read_ok = read_whole(fp, &file);
+    std::fclose(fp);
+    if (!read_ok) return -1;
+
+    if (file.size() < 28 || file[0] != 'M' || file[1] != 'Z') {
+        std::fprintf(stderr, "%s: not an MZ file\n", host_path);
+        return -1;
+    }
+    const uint16_t last_page = word_at(file, 0x02), pages = word_at(file, 0x04);
+    const uint16_t relocs = word_at(file, 0x06), header_paras = word_at(file, 0x08);
+    const int64_t header_bytes = int64_t{header_paras} * 16;
+    const int64_t file_bytes = (int64_t{pages} - 1) * 512 + (last_page ? last_page : 512);
+    if (file_bytes > static_cast<int64_t>(file.size()) || file_bytes < header_bytes) {
+        std::fprintf(stderr, "%s: bad header\n", host_path);
+        return -1;
+    }
+    const auto image_bytes = static_cast<uint32_t>(file_bytes - header_bytes);
+    if (lin(load_seg, 0) + uint64_t{image_bytes} > kVgaWindow) {
+        std::fprintf(stderr, "%s: image too large\n", host_path);
+        return -1;
+    }
+    const size_t reloc_at = word_at(file, 0x18);
+    if (reloc_at + size_t{relocs} * 4 > file.size()) {
+        std::fprintf(stderr, "%s: bad relocation table\n", host_path);
+        return -1;
+    }
+
+    std::memcpy(&ram[lin(load_seg, 0)], file.data() + header_bytes, image_bytes);
+    for (size_t i = 0; i < relocs; ++i) {
+        const uint16_t off = word_at(file, reloc_at + 4 * i);
+        const uint16_t seg = word_at(file, reloc_at + 4 * i + 2);
+        // At most FFFF0h + FFFFh + 1: always inside ram.
+        const uint32_t at = lin(static_cast<uint16_t>(load_seg + seg), off);
+        const uint16_t v = static_cast<uint16_t>((ram[at] | (ram[at + 1] << 8)) + load_seg);
+        ram[at] = static_cast<uint8_t>(v);
+        ram[at + 1] = static_cast<uint8_t>(v >> 8);
+    }
+    const auto psp = static_cast<uint16_t>(load_seg - 0x10);
+    build_prefix(psp, tail);
+    g_load_seg = load_seg;
+
+    if (info) {
+        info->psp = psp;
+        info->load_seg = load_seg;
+        info->cs = static_cast<uint16_t>(load_seg + word_at(file, 0x16));
+        info->ip = word_at(file, 0x14);
+        info->ss = static_cast<uint16_t>(load_seg + word_at(file, 0x0E));
+        info->sp = word_at(file, 0x10);
+        info->image_bytes = image_bytes;
+        info->reloc_count = relocs;
+        info->first_free = static_cast<uint16_t>(load_seg + word_at(file, 0x0A) + (image_bytes + 15) / 16);
+    }
+    return 0;
+}

@@ -1,0 +1,20 @@
+// The MZ loader: a DOS program image into emulated memory, relocated, with
+// its program segment prefix below it.
+#pragma once
+
+#include <cstdint>
+
+struct MzLoadInfo {
+    uint16_t psp;       // load segment - 10h
+    uint16_t load_seg;
+    uint16_t cs, ip;    // entry (absolute CS)
+    uint16_t ss, sp;    // stack (absolute SS)
+    uint32_t image_bytes;
+    uint16_t reloc_count;
+    uint16_t first_free;  // first paragraph above the image and its minimum extra memory
+};
+
+// Loads the MZ file at host_path at load_seg (and sets g_load_seg to it).
+// tail (may be null) is the command tail for the prefix, cut to 126
+// characters. 0, or -1 after a message on stderr.
+int mz_load(const char* host_path, uint16_t load_seg, const char* tail, MzLoadInfo* info);

@@ -1,0 +1,373 @@
+#include "host/audio.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/audio_chip.h"
+#include "host/audio_port.h"
+#include "host/midi.h"
+#include "host/tracks.h"
+
+opl3_chip g_chip;
+
+namespace {
+
+constexpr uint32_t kRingMask = kAudioRingSize - 1;
+constexpr uint32_t kChunk = 512;        // frames mixed per scratch buffer
+constexpr uint32_t kPitHz = 1193182;
+constexpr std::memory_order kRelaxed = std::memory_order_relaxed;
+
+// A posted voice clip. seq numbers the posts: the clip is busy until the
+// render side has ended or stopped the clip of the newest seq.
+struct VoiceClip {
+    uint8_t* pcm;
+    uint32_t length;
+    uint32_t rate;
+    uint64_t seq;
+};
+
+// --- shared between the two sides ---
+AudioEvent g_ring[kAudioRingSize];
+std::atomic<uint32_t> g_head{0};  // words ever written (emulation thread)
+std::atomic<uint32_t> g_tail{0};  // words ever consumed (render side)
+std::atomic<int32_t> g_vol_master{100}, g_vol_music{100}, g_vol_sfx{100}, g_vol_voice{100};
+std::atomic<VoiceClip*> g_pending_ptr{nullptr};
+std::atomic<uint64_t> g_voice_posted{0};  // seq of the newest post (emulation thread)
+std::atomic<uint64_t> g_voice_ended{0};   // seq up to which all clips ended (render side)
+std::atomic<uint64_t> g_voice_stop{0};    // stop request: posted seq + 1, 0 = none
+std::atomic<const std::atomic<uint16_t>*> g_spk_reload{nullptr};
+std::atomic<const std::atomic<uint8_t>*> g_spk_port61{nullptr};
+struct {
+    std::atomic<uint32_t> opl_writes, dropped, midi_bytes, voice_clips, voice_frames;
+} g_stats;
+
+// --- emulation thread ---
+uint8_t g_opl_status = 0;
+int32_t g_rate = 44100;
+SDL_AudioDeviceID g_dev = 0;
+bool g_no_render_side = false;  // a device was asked for and none opened
+
+// --- render side ---
+VoiceClip* g_cur = nullptr;
+uint64_t g_pos_fp = 0;  // 32.32 position in g_cur
+int32_t g_spk_phase = 0;
+uint16_t g_spk_step_reload = 0;  // reload value g_spk_step was computed for
+uint32_t g_spk_step = 0;
+
+void free_clip(VoiceClip* c) {
+    if (!c) return;
+    std::free(c->pcm);
+    std::free(c);
+}
+
+void count(std::atomic<uint32_t>& c, uint32_t n = 1) { c.fetch_add(n, kRelaxed); }
+
+// The game's AdLib detection only needs the timers to appear run out the
+// moment they are started.
+void opl_timer_status(int32_t reg, uint8_t value) {
+    if ((reg & 0xFF) != 0x04) return;
+    if (value & 0x80) {
+        g_opl_status = 0;
+        return;
+    }
+    if (value & 0x01) g_opl_status |= 0xC0;
+    if (value & 0x02) g_opl_status |= 0xA0;
+}
+
+void queue_event(AudioEvent word, std::atomic<uint32_t>& counter) {
+    const uint32_t head = g_head.load(kRelaxed);
+    const uint32_t tail = g_tail.load(std::memory_order_acquire);
+    if (head - tail > kRingMask) {
+        count(g_stats.dropped);
+        return;
+    }
+    g_ring[head & kRingMask] = word;
+    g_head.store(head + 1, std::memory_order_release);
+    count(counter);
+}
+
+void release_op(int chan, int op) { g_chip.channel[chan].slots[op]->eg_gen = kOplEgRelease; }
+
+// Notes stop at once on key-off: the operators go straight to release.
+void apply_opl(uint16_t reg, uint8_t value) {
+    OPL3_WriteReg(&g_chip, reg, value);
+    const uint8_t low = static_cast<uint8_t>(reg);
+    if (low == 0xBD) {
+        if (!(value & 0x10)) release_op(6, 0), release_op(6, 1);  // bass drum
+        if (!(value & 0x08)) release_op(7, 1);                     // snare
+        if (!(value & 0x04)) release_op(8, 0);                     // tom-tom
+        if (!(value & 0x02)) release_op(8, 1);                     // cymbal
+        if (!(value & 0x01)) release_op(7, 0);                     // hi-hat
+    } else if (low >= 0xB0 && low <= 0xB8 && !(value & 0x20)) {
+        release_op(low & 0x0F, 0);
+        release_op(low & 0x0F, 1);
+    }
+}
+
+void apply_events() {
+    const uint32_t head = g_head.load(std::memory_order_acquire);
+    for (uint32_t t = g_tail.load(kRelaxed); t != head; ++t) {
+        const AudioEvent e = g_ring[t & kRingMask];
+        if (e & kAudioMidiFlag) {
+            midi_byte(static_cast<uint8_t>(e));
+        } else {
+            apply_opl(static_cast<uint16_t>((e >> 8) & 0x1FF), static_cast<uint8_t>(e));
+        }
+    }
+    g_tail.store(head, std::memory_order_release);
+}
+
+void end_current_clip() {
+    g_voice_ended.store(g_cur->seq, std::memory_order_release);
+    free_clip(g_cur);
+    g_cur = nullptr;
+}
+
+void take_voice_clips() {
+    if (const uint64_t stop = g_voice_stop.exchange(0, std::memory_order_acq_rel)) {
+        // Everything posted up to the stop is over; a clip posted after it
+        // (taken in an earlier block by a race) plays on.
+        const uint64_t stopped = stop - 1;
+        if (g_cur && g_cur->seq <= stopped) {
+            free_clip(g_cur);
+            g_cur = nullptr;
+        }
+        if (stopped > g_voice_ended.load(kRelaxed)) {
+            g_voice_ended.store(stopped, std::memory_order_release);
+        }
+    }
+    if (VoiceClip* next = g_pending_ptr.exchange(nullptr, std::memory_order_acq_rel)) {
+        free_clip(g_cur);
+        g_cur = next;
+        g_pos_fp = 0;
+    }
+}
+
+int32_t scale(int32_t v, int32_t percent) { return percent == 100 ? v : v * percent / 100; }
+
+// One speaker sample: a square wave of 1193182 / reload Hz, low half first.
+int32_t speaker_sample(uint16_t reload, uint8_t port61, int32_t sfx) {
+    if ((port61 & 3) != 3 || reload < 2) {
+        g_spk_phase = 0;
+        return 0;
+    }
+    if (reload < 60 || reload > 59659) return 0;
+    if (reload != g_spk_step_reload) {
+        g_spk_step_reload = reload;
+        g_spk_step = static_cast<uint32_t>((uint64_t{kPitHz / reload} << 32) /
+                                           static_cast<uint64_t>(g_rate));
+    }
+    const int32_t s = scale(g_spk_phase < 0 ? 2000 : -2000, sfx);
+    g_spk_phase = static_cast<int32_t>(static_cast<uint32_t>(g_spk_phase) + g_spk_step);
+    return s;
+}
+
+int16_t clamp16(int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
+
+void reset_render_state(int32_t rate) {
+    g_rate = rate;
+    OPL3_Reset(&g_chip, static_cast<Bit32u>(rate));
+    g_spk_phase = 0;
+    g_spk_step_reload = 0;
+}
+
+void close_device() {
+    if (!g_dev) return;
+    SDL_CloseAudioDevice(g_dev);
+    g_dev = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void set_volume(std::atomic<int32_t>& v, int32_t percent) {
+    v.store(std::clamp(percent, 0, 100), kRelaxed);
+}
+
+}  // namespace
+
+// --- emulation thread ---------------------------------------------------------
+
+int audio_init(int32_t rate, int32_t open_device) {
+    close_device();
+    reset_render_state(rate > 0 ? rate : 44100);
+    g_head.store(0);
+    g_tail.store(0);
+    g_opl_status = 0;
+    for (auto* c : {&g_stats.opl_writes, &g_stats.dropped, &g_stats.midi_bytes,
+                    &g_stats.voice_clips, &g_stats.voice_frames}) {
+        c->store(0);
+    }
+    g_audio_port = {[](uint16_t reg, uint8_t v) { audio_opl_write(reg, v); }, audio_opl_status,
+                    audio_midi_write};
+    g_no_render_side = false;
+    if (!open_device) return 0;
+
+    g_no_render_side = true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return -1;
+    SDL_AudioSpec want{};
+    SDL_AudioSpec have{};
+    want.freq = g_rate;
+    want.format = AUDIO_S16LSB;
+    want.channels = 2;
+    want.samples = 512;
+    want.callback = sdl_cb;
+    g_dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!g_dev) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return -1;
+    }
+    g_no_render_side = false;
+    if (have.freq != g_rate) reset_render_state(have.freq);
+    SDL_PauseAudioDevice(g_dev, 0);
+    return 0;
+}
+
+void audio_opl_write(int32_t reg, uint8_t value) {
+    opl_timer_status(reg, value);
+    queue_event((static_cast<uint32_t>(reg) & 0x1FF) << 8 | value, g_stats.opl_writes);
+}
+
+uint8_t audio_opl_status() { return g_opl_status; }
+
+void audio_midi_write(uint8_t byte) { queue_event(kAudioMidiFlag | byte, g_stats.midi_bytes); }
+
+void audio_voice_play(const uint8_t* pcm, uint32_t length, int32_t rate) {
+    auto* clip = static_cast<VoiceClip*>(std::malloc(sizeof(VoiceClip)));
+    uint8_t* copy = static_cast<uint8_t*>(std::malloc(std::max<uint32_t>(length, 1)));
+    if (!clip || !copy) {
+        std::free(clip);
+        std::free(copy);
+        return;
+    }
+    count(g_stats.voice_clips);
+    if (g_no_render_side) {  // nothing would ever play it: it has ended at once
+        std::free(clip);
+        std::free(copy);
+        return;
+    }
+    if (length) std::memcpy(copy, pcm, length);
+    const uint64_t seq = g_voice_posted.load(kRelaxed) + 1;
+    *clip = VoiceClip{copy, length, rate == 0 ? 8000u : static_cast<uint32_t>(rate), seq};
+    g_voice_posted.store(seq, std::memory_order_release);
+    free_clip(g_pending_ptr.exchange(clip, std::memory_order_acq_rel));
+}
+
+void audio_voice_stop() {
+    free_clip(g_pending_ptr.exchange(nullptr, std::memory_order_acq_rel));
+    g_voice_stop.store(g_voice_posted.load(kRelaxed) + 1, std::memory_order_release);
+}
+
+int32_t audio_voice_busy() {
+    return g_voice_posted.load(kRelaxed) != g_voice_ended.load(std::memory_order_acquire);
+}
+
+void audio_set_master_volume(int32_t p) { set_volume(g_vol_master, p); }
+void audio_set_music_volume(int32_t p) { set_volume(g_vol_music, p); }
+void audio_set_sfx_volume(int32_t p) { set_volume(g_vol_sfx, p); }
+void audio_set_voice_volume(int32_t p) { set_volume(g_vol_voice, p); }
+int32_t audio_get_master_volume() { return g_vol_master.load(kRelaxed); }
+int32_t audio_get_music_volume() { return g_vol_music.load(kRelaxed); }
+int32_t audio_get_sfx_volume() { return g_vol_sfx.load(kRelaxed); }
+int32_t audio_get_voice_volume() { return g_vol_voice.load(kRelaxed); }
+
+int32_t audio_sample_rate() { return g_rate; }
+
+void audio_pause(int32_t pause_on) {
+    if (g_dev) SDL_PauseAudioDevice(g_dev, pause_on);
+}
+
+AudioStats* audio_stats(AudioStats* out) {
+    *out = AudioStats{g_stats.opl_writes.load(kRelaxed), g_stats.dropped.load(kRelaxed),
+                      g_stats.midi_bytes.load(kRelaxed), g_stats.voice_clips.load(kRelaxed),
+                      g_stats.voice_frames.load(kRelaxed)};
+    return out;
+}
+
+void audio_shutdown() {
+    close_device();  // the callback is gone before the synthesizer goes
+    if (g_fs) delete_fluid_synth(g_fs);
+    if (g_fs_settings) delete_fluid_settings(g_fs_settings);
+    g_fs = nullptr;
+    g_fs_settings = nullptr;
+}
+
+void audio_set_speaker_source(const std::atomic<uint16_t>* pit2_reload,
+                              const std::atomic<uint8_t>* port61) {
+    g_spk_reload.store(pit2_reload, std::memory_order_release);
+    g_spk_port61.store(port61, std::memory_order_release);
+}
+
+AudioDeviceLock::AudioDeviceLock() : dev_(g_dev) {
+    if (dev_) SDL_LockAudioDevice(dev_);
+}
+AudioDeviceLock::~AudioDeviceLock() {
+    if (dev_) SDL_UnlockAudioDevice(dev_);
+}
+
+// --- render side -------------------------------------------------------------
+
+void audio_render(int16_t* out, uint32_t frames) {
+    apply_events();
+    take_voice_clips();
+
+    const int32_t master = g_vol_master.load(kRelaxed);
+    const int32_t music = g_vol_music.load(kRelaxed);
+    const int32_t sfx = g_vol_sfx.load(kRelaxed);
+    const int32_t voice = g_vol_voice.load(kRelaxed);
+    const bool track = enhanced_music_is_playing() != 0;
+    const uint64_t step = g_cur ? (uint64_t{g_cur->rate} << 32) / static_cast<uint64_t>(g_rate) : 0;
+    const std::atomic<uint16_t>* reload_src = g_spk_reload.load(std::memory_order_acquire);
+    const std::atomic<uint8_t>* port61_src = g_spk_port61.load(std::memory_order_acquire);
+    if (!reload_src || !port61_src) g_spk_phase = 0;
+    uint32_t voice_frames = 0;
+
+    int16_t track_buf[kChunk * 2];
+    int16_t synth_buf[kChunk * 2];
+    for (uint32_t done = 0; done < frames;) {
+        const uint32_t n = std::min(kChunk, frames - done);
+        if (track) enhanced_music_render(track_buf, n, g_rate);
+        if (g_fs) {
+            fluid_synth_write_s16(g_fs, static_cast<int>(n), synth_buf, 0, 2, synth_buf, 1, 2);
+        } else {
+            std::memset(synth_buf, 0, n * 4);
+        }
+        for (uint32_t k = 0; k < n; ++k) {
+            int16_t fm[2];
+            OPL3_GenerateResampled(&g_chip, fm);
+            const int16_t* m = track ? &track_buf[2 * k] : fm;
+            const int32_t ml = scale(synth_buf[2 * k] + m[0], music);
+            const int32_t mr = scale(synth_buf[2 * k + 1] + m[1], music);
+
+            int32_t v = 0;
+            if (g_cur) {
+                const uint64_t i = g_pos_fp >> 32;
+                if (i < g_cur->length) {
+                    v = scale(g_cur->pcm[i] * 128 - 16384, voice);
+                    g_pos_fp += step;
+                    ++voice_frames;
+                } else {
+                    // Count the clip's frames before its end becomes visible.
+                    count(g_stats.voice_frames, voice_frames);
+                    voice_frames = 0;
+                    end_current_clip();
+                }
+            }
+
+            const int32_t s = reload_src && port61_src
+                                  ? speaker_sample(reload_src->load(kRelaxed),
+                                                   port61_src->load(kRelaxed), sfx)
+                                  : 0;
+            int16_t* o = out + 2 * (done + k);
+            o[0] = clamp16(scale(ml + v + s, master));
+            o[1] = clamp16(scale(mr + v + s, master));
+        }
+        done += n;
+    }
+    count(g_stats.voice_frames, voice_frames);
+}
+
+void sdl_cb(void* /*userdata*/, uint8_t* stream, int len) {
+    audio_render(reinterpret_cast<int16_t*>(stream), static_cast<uint32_t>(len) / 4);
+}

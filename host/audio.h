@@ -1,0 +1,86 @@
+// Audio output: the emulated PC's sound hardware mixed into one stream of
+// 16-bit stereo frames. FM register writes and MIDI bytes travel from the
+// emulation thread to the render side through a lock-free ring; voice clips
+// and volumes through atomics. The render side is the SDL audio callback when
+// a device is open, else whoever calls audio_render (the headless poll).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+// End-of-run counters, in this order.
+struct AudioStats {
+    uint32_t opl_writes;    // OPL writes queued
+    uint32_t dropped;       // events dropped because the ring was full
+    uint32_t midi_bytes;    // MIDI bytes queued
+    uint32_t voice_clips;   // voice clips posted
+    uint32_t voice_frames;  // output frames during which a clip sounded
+};
+
+// One ring word: bit 31 clear = OPL write (register in bits 8..16, value in
+// 0..7); bit 31 set = one MIDI byte in bits 0..7.
+using AudioEvent = uint32_t;
+inline constexpr uint32_t kAudioRingSize = 8192;
+inline constexpr AudioEvent kAudioMidiFlag = 0x80000000u;
+
+// --- emulation thread ------------------------------------------------------
+
+// Resets the chip, ring, timer status, speaker phase and counters at `rate`
+// (44100 when <= 0); with open_device, opens and starts the SDL device.
+// 0, or -1 when the device cannot be opened (the mixer stays usable for
+// headless rendering; voice clips then count as ended at once). Also
+// attaches the FM and MIDI ports (g_audio_port).
+int audio_init(int32_t rate, int32_t open_device);
+// reg: 00h..FFh bank 0, 100h..1FFh bank 1.
+void audio_opl_write(int32_t reg, uint8_t value);
+uint8_t audio_opl_status();
+void audio_midi_write(uint8_t byte);
+
+// Copies an 8-bit unsigned PCM clip (rate 0 = 8000 Hz) and posts it,
+// replacing any clip not yet taken by the render side.
+void audio_voice_play(const uint8_t* pcm, uint32_t length, int32_t rate);
+void audio_voice_stop();
+// 1 from audio_voice_play until that clip (or a later one) ended or stopped.
+int32_t audio_voice_busy();
+
+void audio_set_master_volume(int32_t percent);
+void audio_set_music_volume(int32_t percent);
+void audio_set_sfx_volume(int32_t percent);
+void audio_set_voice_volume(int32_t percent);
+int32_t audio_get_master_volume();
+int32_t audio_get_music_volume();
+int32_t audio_get_sfx_volume();
+int32_t audio_get_voice_volume();
+
+int32_t audio_sample_rate();
+void audio_pause(int32_t pause_on);
+AudioStats* audio_stats(AudioStats* out);
+// Closes the device, then deletes the MIDI synthesizer.
+void audio_shutdown();
+
+// The PC speaker's inputs: the PIT channel 2 reload and the last value
+// written to port 61h, which the port emulation keeps as atomics. The render
+// side reads them (relaxed) every frame. Null pointers: the speaker is off.
+void audio_set_speaker_source(const std::atomic<uint16_t>* pit2_reload,
+                              const std::atomic<uint8_t>* port61);
+
+// Holds the SDL audio device lock for its lifetime when a device is open:
+// for publishing what the callback reads.
+class AudioDeviceLock {
+public:
+    AudioDeviceLock();
+    ~AudioDeviceLock();
+    AudioDeviceLock(const AudioDeviceLock&) = delete;
+    AudioDeviceLock& operator=(const AudioDeviceLock&) = delete;
+
+private:
+    uint32_t dev_;
+};
+
+// --- render side -------------------------------------------------------------
+
+// Applies the queued events, takes over voice clips and mixes `frames`
+// interleaved stereo frames into out.
+void audio_render(int16_t* out, uint32_t frames);
+// The SDL audio callback.
+void sdl_cb(void* userdata, uint8_t* stream, int len);

@@ -1,0 +1,132 @@
+#include "host/midi.h"
+
+#include "host/audio.h"
+
+fluid_synth_t* g_fs = nullptr;
+fluid_settings_t* g_fs_settings = nullptr;
+int32_t g_mt32 = 0;
+
+const uint8_t k_mt32_gm[128] = {
+    0,   1,   0,   4,   5,   4,   5,   3,    // 0
+    16,  17,  18,  16,  19,  19,  20,  21,   // 8
+    6,   6,   6,   7,   7,   7,   8,   8,    // 16
+    62,  63,  62,  63,  38,  39,  38,  39,   // 24
+    88,  89,  91,  98,  97,  99,  98,  85,   // 32
+    102, 96,  68,  101, 81,  80,  98,  80,   // 40
+    48,  48,  49,  45,  40,  40,  42,  42,   // 48
+    43,  46,  46,  24,  25,  26,  27,  104,  // 56
+    32,  32,  33,  34,  36,  37,  35,  35,   // 64
+    73,  73,  72,  72,  74,  75,  64,  65,   // 72
+    66,  67,  71,  71,  68,  69,  70,  22,   // 80
+    56,  56,  57,  57,  60,  60,  58,  61,   // 88
+    61,  11,  11,  12,  112, 9,   14,  13,   // 96
+    12,  107, 109, 77,  78,  78,  76,  75,   // 104
+    47,  117, 118, 118, 118, 116, 115, 119,  // 112
+    115, 112, 55,  124, 123, 98,  114, 9,    // 120
+};
+
+namespace {
+
+MidiParser s_parser;  // render side only
+
+// FluidSynth as the parser's synthesizer layer.
+const MidiSynthOps kFluidOps = {
+    [](int c, int k) { fluid_synth_noteoff(g_fs, c, k); },
+    [](int c, int k, int v) { fluid_synth_noteon(g_fs, c, k, v); },
+    [](int c, int k, int v) { fluid_synth_key_pressure(g_fs, c, k, v); },
+    [](int c, int n, int v) { fluid_synth_cc(g_fs, c, n, v); },
+    [](int c, int p) { fluid_synth_program_change(g_fs, c, p); },
+    [](int c, int v) { fluid_synth_channel_pressure(g_fs, c, v); },
+    [](int c, int v) { fluid_synth_pitch_bend(g_fs, c, v); },
+    [](const uint8_t* data, int len) {
+        fluid_synth_sysex(g_fs, reinterpret_cast<const char*>(data), len, nullptr, nullptr,
+                          nullptr, 0);
+    },
+};
+
+void send_message(const MidiParser& p, const MidiSynthOps& ops) {
+    const int chan = p.status & 0x0F;
+    switch (p.status & 0xF0) {
+    case 0x80: ops.noteoff(chan, p.d[0]); break;
+    case 0x90: ops.noteon(chan, p.d[0], p.d[1]); break;
+    case 0xA0: ops.key_pressure(chan, p.d[0], p.d[1]); break;
+    case 0xB0: ops.cc(chan, p.d[0], p.d[1]); break;
+    case 0xC0: ops.program_change(chan, g_mt32 && chan != 9 ? k_mt32_gm[p.d[0]] : p.d[0]); break;
+    case 0xD0: ops.channel_pressure(chan, p.d[0]); break;
+    default: ops.pitch_bend(chan, p.d[1] * 128 + p.d[0]); break;  // E0h
+    }
+}
+
+}  // namespace
+
+void midi_parse(MidiParser* p, const MidiSynthOps& ops, uint8_t b) {
+    // A System Reset ends everything in progress: the game sends song meta
+    // events out raw as FFh, type, data, which must not play as notes under
+    // the running status. The other real-time bytes change nothing.
+    if (b == 0xFF) {
+        p->sx_len = -1;
+        p->status = 0;
+        p->n = 0;
+        return;
+    }
+    if (b >= 0xF8) return;
+    if (p->sx_len >= 0) {
+        if (b == 0xF7) {
+            ops.sysex(p->sx, p->sx_len);
+            p->sx_len = -1;
+            return;
+        }
+        if (b < 0x80) {
+            if (p->sx_len < static_cast<int32_t>(sizeof p->sx)) p->sx[p->sx_len++] = b;
+            return;
+        }
+        p->sx_len = -1;  // cut short by a status byte: never sent
+    }
+    if (b == 0xF0) {
+        p->sx_len = 0;
+        p->status = 0;
+        return;
+    }
+    if (b >= 0x80) {
+        p->status = b < 0xF0 ? b : 0;
+        p->n = 0;
+        return;
+    }
+    if (p->status == 0) return;
+    p->d[p->n++] = b;
+    const uint8_t kind = p->status & 0xF0;
+    const uint8_t need = (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
+    if (p->n < need) return;
+    p->n = 0;
+    send_message(*p, ops);
+}
+
+void midi_byte(uint8_t b) {
+    if (!g_fs) return;
+    midi_parse(&s_parser, kFluidOps, b);
+}
+
+int audio_midi_init(const char* path, int32_t mt32) {
+    g_mt32 = mt32;
+    if (!path || g_fs) return g_fs ? 0 : -1;
+
+    fluid_settings_t* settings = new_fluid_settings();
+    fluid_synth_t* synth = nullptr;
+    bool ok = settings != nullptr;
+    ok = ok && fluid_settings_setnum(settings, "synth.sample-rate", audio_sample_rate()) == FLUID_OK;
+    ok = ok && fluid_settings_setnum(settings, "synth.gain", 0.5) == FLUID_OK;
+    // Roland GS messages (device 10h: the GS reset, drum parts) are acted on
+    // only when the synthesizer answers to that device number.
+    ok = ok && fluid_settings_setint(settings, "synth.device-id", 16) == FLUID_OK;
+    ok = ok && (synth = new_fluid_synth(settings)) != nullptr;
+    ok = ok && fluid_synth_sfload(synth, path, 1) != FLUID_FAILED;
+    if (!ok) {
+        if (synth) delete_fluid_synth(synth);
+        if (settings) delete_fluid_settings(settings);
+        return -1;
+    }
+    AudioDeviceLock lock;
+    g_fs_settings = settings;
+    g_fs = synth;
+    return 0;
+}

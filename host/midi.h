@@ -1,0 +1,50 @@
+// MIDI synthesis: the bytes of the MPU-401 data port, parsed into messages
+// for a General MIDI SoundFont synthesizer (FluidSynth). The parser runs on
+// the mixer's render side; the synthesizer is created once at start-up.
+#pragma once
+
+#include <fluidsynth.h>
+
+#include <cstdint>
+
+// Null until a SoundFont has been loaded; deleted by audio_shutdown.
+extern fluid_synth_t* g_fs;
+extern fluid_settings_t* g_fs_settings;
+// Non-zero when program numbers are MT-32 numbers (music device MT-32).
+extern int32_t g_mt32;
+// MT-32 program number -> General MIDI program number.
+extern const uint8_t k_mt32_gm[128];
+
+// Sets g_mt32; creates the synthesizer from the SoundFont at path unless one
+// exists. 0 on success or when one exists, -1 on failure (nothing left
+// allocated) or when path is null and none exists.
+int audio_midi_init(const char* path, int32_t mt32);
+
+// Feeds one byte of the MIDI stream to the parser (ignored while no
+// synthesizer exists).
+void midi_byte(uint8_t b);
+
+// The synthesizer as the parser drives it. midi_byte uses FluidSynth; tests
+// put a recording layer in its place through midi_parse.
+struct MidiSynthOps {
+    void (*noteoff)(int chan, int key);
+    void (*noteon)(int chan, int key, int vel);
+    void (*key_pressure)(int chan, int key, int value);
+    void (*cc)(int chan, int ctrl, int value);
+    void (*program_change)(int chan, int program);
+    void (*channel_pressure)(int chan, int value);
+    void (*pitch_bend)(int chan, int value);
+    void (*sysex)(const uint8_t* data, int len);
+};
+
+// The parser's state; it lives across blocks and program runs.
+struct MidiParser {
+    uint8_t status = 0;    // running status, 0 = none
+    uint8_t d[2] = {0, 0};
+    uint8_t n = 0;         // data bytes collected
+    uint8_t sx[256] = {};
+    int32_t sx_len = -1;   // SysEx bytes collected, -1 = no SysEx open
+};
+
+// One byte through a parser into a synthesizer layer.
+void midi_parse(MidiParser* p, const MidiSynthOps& ops, uint8_t b);

@@ -1,0 +1,388 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csetjmp>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "dos/crt_binding.h"
+#include "dos/crt_shims.h"
+#include "dos/dos_services.h"
+#include "tests/dos/dos_fixture.h"
+
+namespace qxtest {
+namespace {
+
+constexpr uint16_t kName = 0x0010, kMode = 0x0120, kBuf = 0x0200;
+
+class CrtFilesTest : public DosTest {
+protected:
+    void TearDown() override {
+        unsetenv("QX_TRACE_IO");
+        DosTest::TearDown();
+    }
+
+    uint32_t fopen(const std::string& name, const std::string& mode) {
+        put_str(r.DS, kName, name);
+        put_str(r.DS, kMode, mode);
+        call_shim(s_fopen, {kName, r.DS, kMode, r.DS});
+        return dxax();
+    }
+    uint16_t fread(uint32_t file, uint16_t size, uint16_t count, uint16_t off = kBuf, uint16_t seg = 0) {
+        call_shim(s_fread, {off, seg ? seg : r.DS, size, count, lo16(file), hi16(file)});
+        return r.AX;
+    }
+    uint16_t fwrite(uint32_t file, const std::string& bytes) {
+        put_str(r.DS, kBuf, bytes);
+        call_shim(s_fwrite, {kBuf, r.DS, 1, static_cast<uint16_t>(bytes.size()), lo16(file), hi16(file)});
+        return r.AX;
+    }
+    uint16_t fseek(uint32_t file, int32_t offset, uint16_t origin) {
+        const auto o = static_cast<uint32_t>(offset);
+        call_shim(s_fseek, {lo16(file), hi16(file), lo16(o), hi16(o), origin});
+        return r.AX;
+    }
+    uint16_t fclose(uint32_t file) {
+        call_shim(s_fclose, {lo16(file), hi16(file)});
+        return r.AX;
+    }
+    uint8_t flag(uint32_t file) const { return peek8(hi16(file), static_cast<uint16_t>(lo16(file) + kIobFlagAt)); }
+    std::string buf(size_t n, uint16_t off = kBuf) const {
+        const std::vector<uint8_t> b = peek_bytes(r.DS, off, n);
+        return {b.begin(), b.end()};
+    }
+    static uint16_t lo16(uint32_t v) { return static_cast<uint16_t>(v); }
+    static uint16_t hi16(uint32_t v) { return static_cast<uint16_t>(v >> 16); }
+};
+
+TEST_F(CrtFilesTest, WbCreatesTheFileAndRbNeedsIt) {
+    EXPECT_EQ(fopen("qvx.ref", "rb"), 0u);
+    const uint32_t f = fopen("qvx.ref", "wb");
+    ASSERT_EQ(f, uint32_t{g_iob_seg} << 16);
+    EXPECT_EQ(flag(f), IOB_WRITE);
+    EXPECT_EQ(peek8(g_iob_seg, kIobFileAt), 5);
+    EXPECT_EQ(fwrite(f, "state"), 5);
+    EXPECT_EQ(fclose(f), 0);
+    EXPECT_EQ(game.names(), std::vector<std::string>{"qvx.ref"});
+    EXPECT_EQ(game.read("qvx.ref"), "state");
+    for (uint16_t i = 0; i < 16; ++i) EXPECT_EQ(peek8(g_iob_seg, i), 0) << i;
+}
+
+TEST_F(CrtFilesTest, ModesGiveFlagsAndHostModes) {
+    struct Case {
+        const char* mode;
+        uint8_t flag;
+        const char* after_write;  // file content after writing "xy" at the start
+    };
+    const Case cases[] = {
+        {"rb", 0x01, "abcd"},   {"r", 0x01, "abcd"},     {"rt", 0x01, "abcd"}, {"r+b", 0x03, "xycd"},
+        {"wb", 0x02, "xy"},     {"w+", 0x03, "xy"},      {"wt", 0x02, "xy"},   {"a", 0x02, "abcdxy"},
+        {"a+b", 0x03, "abcdxy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        game.write("F.DAT", "abcd");
+        const uint32_t f = fopen("F.DAT", c.mode);
+        ASSERT_NE(f, 0u);
+        EXPECT_EQ(flag(f), c.flag);
+        fwrite(f, "xy");
+        fclose(f);
+        EXPECT_EQ(game.read("F.DAT"), c.after_write);
+    }
+    EXPECT_EQ(fopen("F.DAT", "t"), 0u);  // host mode "b" alone is refused
+}
+
+TEST_F(CrtFilesTest, TwentyStreamsAtMost) {
+    setenv("QX_TRACE_IO", "1", 1);
+    crt_init();
+    game.write("A.DAT", "a");
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < kIobSlots; ++i) {
+        ASSERT_EQ(fopen("a.dat", "rb"), (uint32_t{g_iob_seg} << 16) | (i * 16u)) << i;
+    }
+    EXPECT_EQ(fopen("a.dat", "rb"), 0u);
+    call_shim(s_fcloseall);
+    EXPECT_EQ(r.AX, 20);
+    EXPECT_NE(fopen("a.dat", "rb"), 0u);
+    const std::string trace = testing::internal::GetCapturedStderr();
+    EXPECT_NE(trace.find("fopen(\"a.dat\", \"rb\") -> " + game.at("A.DAT") + "\n"), std::string::npos);
+    EXPECT_NE(trace.find("fopen(\"a.dat\", \"rb\") -> FAILED\n"), std::string::npos);
+}
+
+TEST_F(CrtFilesTest, OverlayReplacesReadsOfItsName) {
+    game.write("SEL.PAT", "folder");
+    crt_overlay_set("sel.pat", "patched", 7);
+    struct Case {
+        const char* name;
+        const char* mode;
+        const char* reads;
+    };
+    const Case cases[] = {
+        {"SEL.PAT", "rb", "patched"},
+        {"Sel.Pat", "r+b", "patched"},  // r+ does not write: still the overlay
+        {"C:SEL.PAT", "rb", "folder"},  // another name as the program wrote it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t f = fopen(c.name, c.mode);
+        ASSERT_NE(f, 0u);
+        EXPECT_EQ(fread(f, 1, 20), std::string(c.reads).size());
+        EXPECT_EQ(buf(std::string(c.reads).size()), c.reads);
+        fclose(f);
+    }
+    // Each open reads a fresh copy; writes never reach the overlay.
+    const uint32_t a = fopen("sel.pat", "r+b");
+    EXPECT_EQ(fwrite(a, "XX"), 2);
+    const uint32_t b = fopen("sel.pat", "rb");
+    EXPECT_EQ(fread(b, 1, 7), 7);
+    EXPECT_EQ(buf(7), "patched");
+    const uint32_t w = fopen("SEL.PAT", "wb");
+    fwrite(w, "new");
+    fclose(w);
+    EXPECT_EQ(game.read("SEL.PAT"), "new");
+    // The overlay answers even without a file in the folder, until removed.
+    crt_overlay_set("gone.dat", "g", 1);
+    EXPECT_NE(fopen("GONE.DAT", "rb"), 0u);
+    crt_overlay_set(nullptr, nullptr, 0);
+    EXPECT_EQ(fopen("GONE.DAT", "rb"), 0u);
+}
+
+TEST_F(CrtFilesTest, ShortReadSetsEndOfFileAndSeekClearsIt) {
+    game.write("D.BIN", "0123456789");
+    setenv("QX_TRACE_IO", "1", 1);
+    crt_init();
+    testing::internal::CaptureStderr();
+    uint32_t f = fopen("D.BIN", "rb");
+    EXPECT_EQ(fread(f, 4, 3), 2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "fopen(\"D.BIN\", \"rb\") -> " + game.at("D.BIN") + "\n" +
+                  "fread(2000:0200, 4, 3, iob 0) from 0777:4321\n");
+    unsetenv("QX_TRACE_IO");
+    crt_init();  // a new program: the trace is off, the streams closed
+    f = fopen("D.BIN", "rb");
+    EXPECT_EQ(fread(f, 4, 3), 2);
+    EXPECT_EQ(buf(11), std::string("0123456789") + '\0');
+    EXPECT_EQ(flag(f), IOB_READ | IOB_EOF);
+    EXPECT_EQ(fseek(f, 0, 0), 0);
+    EXPECT_EQ(flag(f), IOB_READ);
+    EXPECT_EQ(fread(f, 1, 3), 3);
+    EXPECT_EQ(buf(3), "012");
+}
+
+TEST_F(CrtFilesTest, ReadWrapsWithinTheBufferSegment) {
+    std::string data;
+    for (int i = 0; i < 32; ++i) data += static_cast<char>('A' + i);
+    game.write("W.BIN", data);
+    const uint32_t f = fopen("W.BIN", "rb");
+    EXPECT_EQ(fread(f, 32, 1, 0xFFF0, 0x4000), 1);
+    EXPECT_EQ(peek8(0x4000, 0xFFF0), 'A');
+    EXPECT_EQ(peek8(0x4000, 0xFFFF), 'A' + 15);
+    EXPECT_EQ(peek8(0x4000, 0x0000), 'A' + 16);
+    EXPECT_EQ(peek8(0x4000, 0x000F), 'A' + 31);
+}
+
+TEST_F(CrtFilesTest, SeekOriginsAndBadOrigin) {
+    game.write("S.BIN", "0123456789");
+    const uint32_t f = fopen("S.BIN", "rb");
+    EXPECT_EQ(fseek(f, 4, 0), 0);
+    EXPECT_EQ(fseek(f, 2, 1), 0);
+    EXPECT_EQ(fseek(f, 0, 3), 0xFFFF);
+    EXPECT_EQ(fread(f, 1, 1), 1);
+    EXPECT_EQ(buf(1), "6");
+    EXPECT_EQ(fseek(f, -2, 2), 0);
+    EXPECT_EQ(fread(f, 1, 5), 2);
+    EXPECT_EQ(buf(2), "89");
+    EXPECT_EQ(fseek(f, -100, 0), 0xFFFF);
+}
+
+TEST_F(CrtFilesTest, RewindClearsEndOfFileAndError) {
+    game.write("R.BIN", "ab");
+    const uint32_t f = fopen("R.BIN", "rb");
+    fread(f, 1, 5);
+    EXPECT_EQ(fwrite(f, "x"), 0);  // refused: the stream is read-only
+    EXPECT_EQ(flag(f), IOB_READ | IOB_EOF | IOB_ERR);
+    call_shim(s_rewind, {lo16(f), hi16(f)});
+    EXPECT_EQ(flag(f), IOB_READ);
+    EXPECT_EQ(fread(f, 1, 2), 2);
+}
+
+TEST_F(CrtFilesTest, InvalidFilePointersNeverReachTheHost) {
+    game.write("V.BIN", "v");
+    const uint32_t open = fopen("V.BIN", "r+b");
+    const uint32_t seg = uint32_t{g_iob_seg} << 16;
+    for (uint32_t f : {seg | 0x0135, seg | 0x0140, seg | 0x0010, (seg + 0x10000) | 0, uint32_t{0}}) {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(fread(f, 1, 1), 0);
+        EXPECT_EQ(fwrite(f, "x"), 0);
+        EXPECT_EQ(fseek(f, 0, 0), 0xFFFF);
+        call_shim(s_rewind, {lo16(f), hi16(f)});
+        EXPECT_EQ(fclose(f), 0xFFFF);
+    }
+    EXPECT_EQ(fread(open, 0, 5), 0);  // size 0
+    EXPECT_EQ(fclose(open), 0);
+    EXPECT_EQ(fclose(open), 0xFFFF);  // already closed
+    EXPECT_EQ(game.read("V.BIN"), "v");
+}
+
+TEST_F(CrtFilesTest, PutsWritesALine) {
+    put_str(r.DS, kBuf, "Hello");
+    testing::internal::CaptureStdout();
+    call_shim(s_puts, {kBuf, r.DS});
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Hello\n");
+    EXPECT_EQ(r.AX, 0);
+}
+
+TEST_F(CrtFilesTest, OpenAndReadThroughHandles) {
+    put_str(r.DS, kName, "NEW.DAT");
+    call_shim(s_open, {kName, r.DS, 0x0002, 0});
+    EXPECT_EQ(r.AX, 0xFFFF);
+    call_shim(s_open, {kName, r.DS, 0x0102, 0});
+    EXPECT_EQ(r.AX, 5);
+    EXPECT_EQ(game.read("NEW.DAT"), "");
+
+    game.write("H.BIN", "handle");
+    put_str(r.DS, kName, "h.bin");
+    call_shim(s_open, {kName, r.DS, 0x0000, 0});
+    const uint16_t h = r.AX;
+    EXPECT_EQ(h, 6);
+    call_shim(s_read, {h, 0xFFFE, 0x4000, 100});
+    EXPECT_EQ(r.AX, 6);
+    EXPECT_EQ(peek8(0x4000, 0xFFFE), 'h');
+    EXPECT_EQ(peek8(0x4000, 0x0003), 'e');
+    call_shim(s_read, {h, kBuf, r.DS, 100});
+    EXPECT_EQ(r.AX, 0);
+    call_shim(s_read, {3, kBuf, r.DS, 100});
+    EXPECT_EQ(r.AX, 0xFFFF);
+}
+
+TEST_F(CrtFilesTest, DosOpenAndClose) {
+    game.write("Voice.Dat", "v");
+    put_str(r.DS, kName, "VOICE.DAT");
+    poke16(r.DS, 0x0300, 0xBEEF);
+    call_shim(s_dos_open, {kName, r.DS, 0, 0x0300, r.DS});
+    EXPECT_EQ(r.AX, 0);
+    EXPECT_EQ(peek16(r.DS, 0x0300), 5);
+    put_str(r.DS, kName, "MISSING.DAT");
+    poke16(r.DS, 0x0300, 0xBEEF);
+    call_shim(s_dos_open, {kName, r.DS, 0, 0x0300, r.DS});
+    EXPECT_EQ(r.AX, 2);
+    EXPECT_EQ(peek16(r.DS, 0x0300), 0xBEEF);
+    call_shim(s_dos_close, {5});
+    EXPECT_EQ(r.AX, 0);
+    call_shim(s_dos_close, {5});
+    EXPECT_EQ(r.AX, 6);
+}
+
+TEST_F(CrtFilesTest, FindFirstReportsOneFileWithoutWildcards) {
+    game.write("Sel.pat", std::string(1234, 'p'));
+    put_str(r.DS, kName, "*.PAT");
+    for (uint16_t i = 0; i < 43; ++i) poke8(r.DS, static_cast<uint16_t>(0x0400 + i), 0xEE);
+    call_shim(s_findfirst, {kName, r.DS, 0, 0x0400, r.DS});
+    EXPECT_EQ(r.AX, 2);
+    EXPECT_EQ(peek8(r.DS, 0x0400), 0xEE);
+
+    put_str(r.DS, kName, "sel.pat");
+    call_shim(s_findfirst, {kName, r.DS, 0, 0x0400, r.DS});
+    EXPECT_EQ(r.AX, 0);
+    EXPECT_EQ(peek8(r.DS, 0x0400), 0);
+    EXPECT_EQ(peek8(r.DS, 0x0400 + 21), 0x20);
+    EXPECT_EQ(peek16(r.DS, 0x0400 + 22), 0);
+    EXPECT_EQ(peek16(r.DS, 0x0400 + 24), 0);
+    EXPECT_EQ(peek16(r.DS, 0x0400 + 26), 1234);
+    EXPECT_EQ(peek16(r.DS, 0x0400 + 28), 0);
+    EXPECT_EQ(get_str(r.DS, 0x0400 + 30), "SEL.PAT");
+}
+
+// --- replacing a file that is opened for writing ---------------------------------
+
+TEST_F(CrtFilesTest, WrittenFileIsReplacedOnlyWhenClosed) {
+    game.write("SCORE.DAT", "old scores");
+    chmod(game.at("SCORE.DAT").c_str(), 0640);
+    const uint32_t f = fopen("score.dat", "wb");
+    EXPECT_EQ(fwrite(f, "new"), 3);
+    EXPECT_EQ(game.read("SCORE.DAT"), "old scores");
+    EXPECT_EQ(fclose(f), 0);
+    EXPECT_EQ(game.read("SCORE.DAT"), "new");
+    EXPECT_EQ(game.names(), std::vector<std::string>{"SCORE.DAT"});
+    struct stat st;
+    ASSERT_EQ(stat(game.at("SCORE.DAT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// Files may grow to at most `bytes` while it lives (writes past it fail).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit small = saved_;
+        small.rlim_cur = bytes;
+        handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, handler_);
+    }
+
+private:
+    rlimit saved_;
+    void (*handler_)(int);
+};
+
+TEST_F(CrtFilesTest, AWriteErrorKeepsTheOldFile) {
+    game.write("QVX.REF", "the old state record");
+    const uint32_t f = fopen("QVX.REF", "wb");
+    uint16_t written;
+    {
+        FileSizeLimit limit(8);
+        written = fwrite(f, std::string(10000, 'n'));
+    }
+    EXPECT_LT(written, 10000);
+    EXPECT_EQ(flag(f) & IOB_ERR, IOB_ERR);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(fclose(f), 0xFFFF);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "qx: could not write " + game.at("QVX.REF") + "; the old file is kept\n");
+    EXPECT_EQ(game.read("QVX.REF"), "the old state record");
+    EXPECT_EQ(game.names(), std::vector<std::string>{"QVX.REF"});
+}
+
+TEST_F(CrtFilesTest, ACloseErrorKeepsTheOldFile) {
+    game.write("QVX.REF", "the old state record");
+    const uint32_t f = fopen("QVX.REF", "wb");
+    EXPECT_EQ(fwrite(f, std::string(200, 'n')), 200);  // still buffered
+    uint16_t closed;
+    {
+        FileSizeLimit limit(8);  // (the message goes to the real stderr here)
+        closed = fclose(f);
+    }
+    EXPECT_EQ(closed, 0xFFFF);
+    EXPECT_EQ(game.read("QVX.REF"), "the old state record");
+    EXPECT_EQ(game.names(), std::vector<std::string>{"QVX.REF"});
+}
+
+std::jmp_buf g_exit_jb;
+
+TEST_F(CrtFilesTest, StreamsAreCommittedAtExitAndAtTheNextProgram) {
+    const uint32_t a = fopen("A.DAT", "wb");
+    fwrite(a, "a");
+    crt_init();  // the next program starts
+    EXPECT_EQ(game.read("A.DAT"), "a");
+
+    const uint32_t b = fopen("B.DAT", "w+b");
+    fwrite(b, "b");
+    dos_exit_hook = [](int) { std::longjmp(g_exit_jb, 1); };
+    if (setjmp(g_exit_jb) == 0) {
+        call_shim(s_exit, {3});
+        FAIL() << "exit returned";
+    }
+    EXPECT_EQ(game.read("B.DAT"), "b");
+    EXPECT_EQ(game.names(), (std::vector<std::string>{"A.DAT", "B.DAT"}));
+}
+
+}  // namespace
+}  // namespace qxtest

@@ -1,0 +1,182 @@
+// The MIDI parser against a recording synthesizer layer, and one run through
+// real FluidSynth with the Debian SoundFont.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "host/audio.h"
+#include "host/midi.h"
+#include "tests/host_audio/audio_test_util.h"
+
+namespace {
+
+std::vector<std::string> g_log;
+
+void log(const std::string& s) { g_log.push_back(s); }
+std::string str(int v) { return std::to_string(v); }
+
+const MidiSynthOps kRecorder = {
+    [](int c, int k) { log("off " + str(c) + " " + str(k)); },
+    [](int c, int k, int v) { log("on " + str(c) + " " + str(k) + " " + str(v)); },
+    [](int c, int k, int v) { log("kp " + str(c) + " " + str(k) + " " + str(v)); },
+    [](int c, int n, int v) { log("cc " + str(c) + " " + str(n) + " " + str(v)); },
+    [](int c, int p) { log("pc " + str(c) + " " + str(p)); },
+    [](int c, int v) { log("cp " + str(c) + " " + str(v)); },
+    [](int c, int v) { log("pb " + str(c) + " " + str(v)); },
+    [](const uint8_t* d, int n) {
+        std::string s = "sysex " + str(n);
+        if (n > 0) s += " " + str(d[0]) + ".." + str(d[n - 1]);
+        log(s);
+    },
+};
+
+struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    std::vector<std::string> messages;
+    int mt32 = 0;
+};
+
+std::vector<uint8_t> sysex_of(int n) {
+    std::vector<uint8_t> b{0xF0};
+    for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(i % 128));
+    b.push_back(0xF7);
+    return b;
+}
+
+TEST(MidiParser, Messages) {
+    const Case cases[] = {
+        {"note on and off", {0x93, 60, 100, 0x83, 60, 5}, {"on 3 60 100", "off 3 60"}},
+        {"velocity 0 passes unchanged", {0x90, 60, 0}, {"on 0 60 0"}},
+        {"running status", {0x90, 0x3C, 0x40, 0x3E, 0x40}, {"on 0 60 64", "on 0 62 64"}},
+        {"real-time inside a message", {0x90, 0x3C, 0xF8, 0xFE, 0x40}, {"on 0 60 64"}},
+        {"key pressure", {0xA1, 10, 20}, {"kp 1 10 20"}},
+        {"controller", {0xBF, 7, 90}, {"cc 15 7 90"}},
+        {"program change, running", {0xC2, 5, 6}, {"pc 2 5", "pc 2 6"}},
+        {"channel pressure", {0xD4, 77}, {"cp 4 77"}},
+        {"pitch bend", {0xE0, 0x00, 0x40, 0xE1, 0x7F, 0x7F}, {"pb 0 8192", "pb 1 16383"}},
+        {"data without status", {0x3C, 0x40, 0x05}, {}},
+        {"system common cancels running status", {0x90, 60, 64, 0xF2, 60, 64}, {"on 0 60 64"}},
+        {"stray F7 cancels running status", {0x90, 60, 64, 0xF7, 61, 64}, {"on 0 60 64"}},
+        {"new status drops a half message", {0x90, 60, 0x80, 61, 0}, {"off 0 61"}},
+        {"sysex", {0xF0, 0x41, 0x10, 0x42, 0xF7}, {"sysex 3 65..66"}},
+        {"sysex clears running status", {0x90, 60, 64, 0xF0, 1, 0xF7, 61, 64}, {"on 0 60 64", "sysex 1 1..1"}},
+        {"sysex cut by a status is never sent", {0xF0, 1, 2, 0x90, 0x3C, 0x40}, {"on 0 60 64"}},
+        {"real-time inside a sysex", {0xF0, 1, 0xF8, 2, 0xF7}, {"sysex 2 1..2"}},
+        {"empty sysex", {0xF0, 0xF7}, {"sysex 0"}},
+        // Song meta events reach the port raw as FFh, type, data.
+        {"system reset clears running status", {0x90, 60, 64, 0xFF, 0x03, 0x05, 0x41}, {"on 0 60 64"}},
+        {"system reset ends a sysex unsent", {0xF0, 1, 2, 0xFF, 3, 0xF7, 0x90, 1, 2}, {"on 0 1 2"}},
+        {"mt32 program mapped", {0xC0, 1, 0xC0, 3, 0xC5, 127}, {"pc 0 1", "pc 0 4", "pc 5 9"}, 1},
+        {"mt32 percussion channel not mapped", {0xC9, 0, 0xC9, 3}, {"pc 9 0", "pc 9 3"}, 1},
+        {"no mapping without the flag", {0xC0, 3, 0xC0, 56}, {"pc 0 3", "pc 0 56"}},
+        {"mt32 table ends", {0xC0, 0, 0xC0, 64, 0xC0, 126}, {"pc 0 0", "pc 0 32", "pc 0 114"}, 1},
+    };
+    for (const auto& c : cases) {
+        g_log.clear();
+        g_mt32 = c.mt32;
+        MidiParser p;
+        for (uint8_t b : c.bytes) midi_parse(&p, kRecorder, b);
+        EXPECT_EQ(g_log, c.messages) << c.what;
+    }
+    g_mt32 = 0;
+}
+
+TEST(MidiParser, LongSysexKeepsItsFirst256Bytes) {
+    g_log.clear();
+    MidiParser p;
+    for (uint8_t b : sysex_of(300)) midi_parse(&p, kRecorder, b);
+    // bytes 0..255 of the pattern i % 128: the last one kept is 255 % 128.
+    EXPECT_EQ(g_log, std::vector<std::string>{"sysex 256 0..127"});
+}
+
+TEST(MidiParser, StateCarriesAcrossCalls) {
+    g_log.clear();
+    MidiParser p;
+    midi_parse(&p, kRecorder, 0x95);
+    midi_parse(&p, kRecorder, 40);
+    EXPECT_TRUE(g_log.empty());
+    midi_parse(&p, kRecorder, 50);
+    midi_parse(&p, kRecorder, 41);
+    midi_parse(&p, kRecorder, 51);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"on 5 40 50", "on 5 41 51"}));
+}
+
+// --- real FluidSynth --------------------------------------------------------------
+
+constexpr const char* kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+class Fluid : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (access(kSoundFont, R_OK) != 0) GTEST_SKIP() << kSoundFont << " missing (timgm6mb-soundfont)";
+        qxaudio::fresh_mixer();
+    }
+    void TearDown() override { audio_shutdown(); }
+    static void send(std::initializer_list<uint8_t> bytes) {
+        for (uint8_t b : bytes) audio_midi_write(b);
+    }
+};
+
+TEST_F(Fluid, CreationRulesAndFailures) {
+    EXPECT_EQ(audio_midi_init(nullptr, 1), -1);
+    EXPECT_EQ(g_mt32, 1);
+    qxaudio::TempDir dir;
+    qxaudio::write_file(dir.file("bad.sf2"), {'n', 'o', 't', ' ', 's', 'f', '2'});
+    EXPECT_EQ(audio_midi_init(dir.file("bad.sf2").c_str(), 0), -1);
+    EXPECT_EQ(audio_midi_init(dir.file("missing.sf2").c_str(), 0), -1);
+    EXPECT_EQ(g_fs, nullptr);
+    EXPECT_EQ(g_fs_settings, nullptr);
+
+    ASSERT_EQ(audio_midi_init(kSoundFont, 0), 0);
+    fluid_synth_t* first = g_fs;
+    EXPECT_NE(first, nullptr);
+    // A second SoundFont is never loaded, but the MT-32 flag follows the call.
+    EXPECT_EQ(audio_midi_init(dir.file("bad.sf2").c_str(), 1), 0);
+    EXPECT_EQ(g_fs, first);
+    EXPECT_EQ(g_mt32, 1);
+    EXPECT_EQ(audio_midi_init(nullptr, 0), 0);
+    EXPECT_EQ(g_mt32, 0);
+    audio_shutdown();
+    EXPECT_EQ(g_fs, nullptr);
+    EXPECT_EQ(g_fs_settings, nullptr);
+}
+
+TEST_F(Fluid, WithoutSynthesizerBytesAreIgnored) {
+    send({0x90, 60, 100});
+    EXPECT_EQ(qxaudio::peak(qxaudio::render(4096), 0, 4096), 0);
+    ASSERT_EQ(audio_midi_init(kSoundFont, 0), 0);
+    send({0x40, 0x40});  // would complete a note under a kept running status
+    EXPECT_LT(qxaudio::peak(qxaudio::render(4096), 0, 4096), 8) << "only the synthesizer's dither";
+}
+
+TEST_F(Fluid, NoteSoundsAndAllNotesOffDecays) {
+    ASSERT_EQ(audio_midi_init(kSoundFont, 0), 0);
+    send({0xC0, 0, 0x90, 60, 120});
+    const auto on = qxaudio::render(8192);
+    const int sounding = qxaudio::peak(on, 0, 8192);
+    EXPECT_GT(sounding, 1000);
+    send({0xB0, 123, 0});  // all notes off
+    const auto off = qxaudio::render(44100 * 2);
+    EXPECT_LT(qxaudio::peak(off, 44100 * 2 - 4096, 44100 * 2), sounding / 50);
+}
+
+TEST_F(Fluid, GsResetSysexIsAccepted) {
+    ASSERT_EQ(audio_midi_init(kSoundFont, 0), 0);
+    send({0xC0, 40});
+    audio_render(nullptr, 0);
+    int sfont = 0, bank = 0, preset = -1;
+    ASSERT_EQ(fluid_synth_get_program(g_fs, 0, &sfont, &bank, &preset), FLUID_OK);
+    ASSERT_EQ(preset, 40);
+    send({0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7});
+    audio_render(nullptr, 0);
+    ASSERT_EQ(fluid_synth_get_program(g_fs, 0, &sfont, &bank, &preset), FLUID_OK);
+    EXPECT_EQ(preset, 0) << "the GS reset should have reset the programs";
+    send({0x90, 60, 120});
+    EXPECT_GT(qxaudio::peak(qxaudio::render(8192), 0, 8192), 1000);
+}
+
+}  // namespace
