@@ -5,10 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_report.h"
 #include "core/programs.h"
 #include "core/routine.h"
 #include "game/blit/blit.h"
@@ -121,19 +121,6 @@ void BM_SpritePlainLoop(benchmark::State& state) {
 BENCHMARK(BM_SpriteDispatched)->ArgName("frame")->Arg(0)->Arg(1)->Repetitions(9)->ReportAggregatesOnly();
 BENCHMARK(BM_SpritePlainLoop)->ArgName("frame")->Arg(0)->Arg(1)->Repetitions(9)->ReportAggregatesOnly();
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ns;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                ns[r.run_name.function_name + "/" + r.run_name.args] = r.GetAdjustedCPUTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,17 +129,18 @@ int main(int argc, char** argv) {
     args.insert(args.begin() + 1, interleave);  // a later option on the command line wins
     int n = static_cast<int>(args.size());
     benchmark::Initialize(&n, args.data());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    qxbench::BenchReport report;
+    benchmark::RunSpecifiedBenchmarks(&report);
     benchmark::Shutdown();
     std::printf("\n");
     for (int f = 0; f < 2; ++f) {
-        const std::string arg = "/frame:" + std::to_string(f);
-        const auto d = reporter.ns.find("BM_SpriteDispatched" + arg);
-        const auto p = reporter.ns.find("BM_SpritePlainLoop" + arg);
-        if (d == reporter.ns.end() || p == reporter.ns.end()) continue;
-        std::printf("blit_sprite %dx%d: %.0f sprites/s dispatched, %.0f plain; %.2fx the plain loop (goal <= 2x)\n",
-                    kSizes[f].w, kSizes[f].h, 1e9 / d->second, 1e9 / p->second, d->second / p->second);
+        const std::string arg = "/frame:" + std::to_string(f) + "/repeats:9";
+        const double dispatched = report.ns("BM_SpriteDispatched" + arg);
+        const double plain = report.ns("BM_SpritePlainLoop" + arg);
+        if (dispatched <= 0.0 || plain <= 0.0) continue;
+        std::printf("blit_sprite %dx%d: %.0f sprites/s dispatched, %.0f plain; %.2fx the plain loop "
+                    "(goal <= 2x)\n",
+                    kSizes[f].w, kSizes[f].h, 1e9 / dispatched, 1e9 / plain, dispatched / plain);
     }
     return 0;
 }
