@@ -12,33 +12,45 @@ using F = DrawPage;
 
 class Image : public BlitTest {};
 
-// x = 5, y = 10, six pixels: row start 801; planes 1, 2, 3 at 801, then
-// planes 0, 1, 2 at 802.
-TEST_F(Image, WalksTheMaskAcrossBytes) {
-    set_frame(6, 1, {1, 2, 3, 4, 5, 6});
-    draw(BLIT_IMAGE, 5, 10);
-    EXPECT_EQ(g_vga.planes[1][801], 1);
-    EXPECT_EQ(g_vga.planes[2][801], 2);
-    EXPECT_EQ(g_vga.planes[3][801], 3);
-    EXPECT_EQ(g_vga.planes[0][802], 4);
-    EXPECT_EQ(g_vga.planes[1][802], 5);
-    EXPECT_EQ(g_vga.planes[2][802], 6);
-    EXPECT_EQ(writes_to(0x3C5), (std::vector<uint8_t>{0x22, 0x44, 0x88, 0x11, 0x22, 0x44}));
+// Where the pixels of an image land: pixel i (value i + 1, row after row)
+// in plane `planes[i]` at byte `bytes[i]`.
+struct Placement {
+    const char* name;
+    uint16_t x, y, w, h;
+    std::vector<int> planes;
+    std::vector<uint16_t> bytes;
+};
+
+std::ostream& operator<<(std::ostream& os, const Placement& p) { return os << p.name; }
+
+class ImagePlacement : public BlitTest, public ::testing::WithParamInterface<Placement> {};
+
+TEST_P(ImagePlacement, WalksTheMaskAcrossBytesAndRows) {
+    const Placement& k = GetParam();
+    std::vector<uint8_t> px(size_t{k.w} * k.h);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint8_t>(i + 1);
+    set_frame(k.w, k.h, px);
+    draw(BLIT_IMAGE, k.x, k.y);
+    for (size_t i = 0; i < px.size(); ++i) {
+        EXPECT_EQ(g_vga.planes[k.planes[i]][k.bytes[i]], px[i]) << "pixel " << i;
+    }
+    std::vector<uint8_t> masks;
+    for (size_t i = 0; i < px.size(); ++i) masks.push_back(static_cast<uint8_t>(0x11 << k.planes[i]));
+    EXPECT_EQ(writes_to(0x3C5), masks);
     EXPECT_EQ(writes_to(0x3C4), std::vector<uint8_t>{0x02});
-    EXPECT_EQ(rec().get(F::dst_row), 801 + 80);
+    EXPECT_EQ(rec().get(F::dst_row), static_cast<uint16_t>(k.bytes[0] + 80 * k.h));
 }
 
-// x = 3, three by two: each row starts again in plane 3, 80 bytes on.
-TEST_F(Image, EveryRowStartsUnderTheFirstMask) {
-    set_frame(3, 2, {1, 2, 3, 4, 5, 6});
-    draw(BLIT_IMAGE, 3, 0);
-    EXPECT_EQ(g_vga.planes[3][0], 1);
-    EXPECT_EQ(g_vga.planes[0][1], 2);
-    EXPECT_EQ(g_vga.planes[1][1], 3);
-    EXPECT_EQ(g_vga.planes[3][80], 4);
-    EXPECT_EQ(g_vga.planes[0][81], 5);
-    EXPECT_EQ(g_vga.planes[1][81], 6);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImagePlacement,
+    ::testing::Values(
+        // Row start 801: planes 1, 2, 3 there, then planes 0, 1, 2 at 802.
+        Placement{"x5_y10", 5, 10, 6, 1, {1, 2, 3, 0, 1, 2}, {801, 801, 801, 802, 802, 802}},
+        // Every row starts again in plane 3, 80 bytes on.
+        Placement{"x3_two_rows", 3, 0, 3, 2, {3, 0, 1, 3, 0, 1}, {0, 1, 1, 80, 81, 81}},
+        // x = FFFEh: row start y * 80 + 3FFFh, first pixel in plane 2.
+        Placement{"x_FFFE", 0xFFFE, 2, 3, 1, {2, 3, 0}, {160 + 0x3FFF, 160 + 0x3FFF, 160 + 0x4000}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Image, OpaqueWritesColourZeroTransparentSkipsIt) {
     Planes background;
@@ -95,15 +107,6 @@ TEST_F(Image, WholePictureIntoTheBackgroundArea) {
     }
     draw(BLIT_IMAGE, 0, 0);
     EXPECT_TRUE(planes_are(want));  // plane offsets 8000h-BE7Fh, nothing else
-}
-
-// x = FFFEh: the row start is y * 80 + 3FFFh and the first pixel in plane 2.
-TEST_F(Image, HugeXWrapsInTheSegment) {
-    set_frame(3, 1, {1, 2, 3});
-    draw(BLIT_IMAGE, 0xFFFE, 2);
-    EXPECT_EQ(g_vga.planes[2][2 * 80 + 0x3FFF], 1);
-    EXPECT_EQ(g_vga.planes[3][2 * 80 + 0x3FFF], 2);
-    EXPECT_EQ(g_vga.planes[0][2 * 80 + 0x4000], 3);
 }
 
 // A 0 count would run 65536 times over the segment: such a frame draws
