@@ -32,6 +32,23 @@ uint8_t vga_read(VgaState* vga, uint16_t a) {
     return vga->latches[vga->gc[GC_READ_MAP] & 3];
 }
 
+// Write mode 0 with the replace function, every bit and no set/reset on the
+// selected planes: a write stores the (rotated) byte itself.
+static bool stores_rotated_byte(const VgaState* vga, unsigned planes) {
+    return (vga->gc[GC_MODE] & 3) == 0 && (vga->gc[GC_DATA_ROTATE] & 0x18u) == 0 &&
+           vga->gc[GC_BIT_MASK] == 0xFF && (vga->gc[GC_ENABLE_SET_RESET] & planes) == 0;
+}
+
+uint8_t* vga_plain_write_plane(VgaState* vga) {
+    const unsigned planes = vga->seq[SEQ_MAP_MASK] & 0x0Fu;
+    const bool one_plane = planes != 0 && (planes & (planes - 1)) == 0;
+    if (!one_plane || chain4(vga) || (vga->gc[GC_DATA_ROTATE] & 7u) != 0 ||
+        !stores_rotated_byte(vga, planes)) {
+        return nullptr;
+    }
+    return vga->planes[__builtin_ctz(planes)];
+}
+
 static uint8_t logic_op(unsigned fn, uint8_t s, uint8_t latch) {
     switch (fn) {
         case 1: return s & latch;
@@ -57,7 +74,7 @@ void vga_write(VgaState* vga, uint16_t a, uint8_t v) {
     const uint8_t esr = vga->gc[GC_ENABLE_SET_RESET];
 
     // The common case of every plain copy: write mode 0 storing the rotated byte.
-    if (mode == 0 && fn == 0 && m == 0xFF && (esr & planes) == 0) {
+    if (stores_rotated_byte(vga, planes)) {
         for (int i = 0; i < 4; ++i) {
             if (bit_of(static_cast<uint8_t>(planes), i)) vga->planes[i][p] = r;
         }

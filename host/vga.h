@@ -69,6 +69,11 @@ extern VgaState g_vga;
 // One byte of the A0000h window (offset = low 16 bits of the linear address).
 uint8_t vga_read(VgaState* vga, uint16_t offset);
 void vga_write(VgaState* vga, uint16_t offset, uint8_t value);
+// The plane that an unchained write stores its byte into unchanged: one plane
+// in the map mask, write mode 0, no rotation, replace, every bit, no
+// set/reset. Null when a write would do anything else. Fast paths that write
+// a plane directly use it and must ask again after any port write or poll.
+uint8_t* vga_plain_write_plane(VgaState* vga);
 
 // Power-on state: everything zero but the retrace hook, then mode 13h with
 // the DAC mask at FFh.

@@ -11,7 +11,7 @@
 #include "core/routine.h"
 #include "game/blit/blit.h"
 #include "game/blit/draw_page.h"
-#include "game/blit/segment.h"
+#include "core/segment.h"
 #include "host/ports.h"
 #include "host/vga.h"
 
@@ -44,15 +44,7 @@ public:
     // Reads the adapter's write state again; needed after every port write
     // and every poll (an interrupt handler may reprogram the adapter).
     void sync() {
-        const VgaState& v = g_vga;
-        const unsigned planes = v.seq[SEQ_MAP_MASK] & 0x0Fu;
-        const bool plain = !(v.seq[SEQ_MEMORY_MODE] & 0x08u)       // planar, not chain-4
-                           && (v.gc[GC_MODE] & 0x03u) == 0           // write mode 0
-                           && (v.gc[GC_DATA_ROTATE] & 0x1Fu) == 0    // no rotation, replace
-                           && v.gc[GC_BIT_MASK] == 0xFF              // every bit
-                           && (v.gc[GC_ENABLE_SET_RESET] & planes) == 0;
-        const bool one_plane = planes != 0 && (planes & (planes - 1)) == 0;
-        plane_ = plain && one_plane ? g_vga.planes[__builtin_ctz(planes)] : nullptr;
+        plane_ = vga_plain_write_plane(&g_vga);
     }
 
     void write(uint16_t off, uint8_t v) {

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "core/routine.h"
-#include "game/blit/segment.h"
+#include "core/segment.h"
 
 struct DrawPage {
     enum Field : uint16_t {

@@ -173,3 +173,43 @@ TEST_F(VgaMemory, WindowEndsAtOffsetFFFF) {
 
 }  // namespace
 }  // namespace qxtest
+
+namespace qxtest {
+namespace {
+
+// The plane a fast path may write directly: only where a write through the
+// adapter would store the byte unchanged into exactly one plane.
+TEST_F(VgaMemory, PlainWritePlaneOnlyForAnUnchangedSinglePlaneStore) {
+    struct Case {
+        const char* what;
+        uint8_t map_mask, mode, rotate, bit_mask, enable_sr;
+        bool chained;
+        int plane;  // -1: none
+    };
+    const Case cases[] = {
+        {"plane 2", 0x04, 0, 0x00, 0xFF, 0x00, false, 2},
+        {"set/reset on another plane", 0x01, 0, 0x00, 0xFF, 0x0E, false, 0},
+        {"two planes", 0x05, 0, 0x00, 0xFF, 0x00, false, -1},
+        {"no plane", 0x00, 0, 0x00, 0xFF, 0x00, false, -1},
+        {"write mode 1", 0x01, 1, 0x00, 0xFF, 0x00, false, -1},
+        {"rotation", 0x01, 0, 0x01, 0xFF, 0x00, false, -1},
+        {"xor", 0x01, 0, 0x18, 0xFF, 0x00, false, -1},
+        {"bit mask", 0x01, 0, 0x00, 0x7F, 0x00, false, -1},
+        {"set/reset on the plane", 0x01, 0, 0x00, 0xFF, 0x01, false, -1},
+        {"chain-4", 0x01, 0, 0x00, 0xFF, 0x00, true, -1},
+    };
+    for (const Case& c : cases) {
+        vga_qxr_set_mode_y(&g_vga);
+        if (c.chained) vga_set_mode13(&g_vga);
+        seq(SEQ_MAP_MASK, c.map_mask);
+        gc(GC_MODE, c.mode);
+        gc(GC_DATA_ROTATE, c.rotate);
+        gc(GC_BIT_MASK, c.bit_mask);
+        gc(GC_ENABLE_SET_RESET, c.enable_sr);
+        uint8_t* want = c.plane < 0 ? nullptr : g_vga.planes[c.plane];
+        EXPECT_EQ(vga_plain_write_plane(&g_vga), want) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace qxtest

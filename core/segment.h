@@ -1,4 +1,4 @@
-// One segment of emulated memory, read and written by the memory access
+// A view of one segment of emulated memory, read and written by the access
 // rule. A segment that lies wholly below the VGA window is ordinary memory:
 // there the rule comes down to the bytes of `ram` and the write count, and
 // the view goes to them directly.
