@@ -175,13 +175,22 @@ const ProgramRows* RunnerTest::lookup(const char* name) {
     return nullptr;
 }
 
-RunnerTest::Outcome RunnerTest::run(const char* path, std::initializer_list<const char*> args) {
+RunnerTest::Outcome RunnerTest::run_catching_exit(const char* path, std::initializer_list<const char*> args,
+                                                  bool front) {
     refresh();
     const char* argv[20] = {path};
     int argc = 1;
     for (const char* a : args) argv[argc++] = a;
     if (setjmp(s_exit_jb) != 0) return Outcome{true, s_exit_status};
-    return Outcome{false, qx_run_program(path, argc, argv)};
+    return Outcome{false, front ? qx_run(argc, argv) : qx_run_program(path, argc, argv)};
+}
+
+RunnerTest::Outcome RunnerTest::run(const char* path, std::initializer_list<const char*> args) {
+    return run_catching_exit(path, args, false);
+}
+
+RunnerTest::Outcome RunnerTest::run_game(std::initializer_list<const char*> args) {
+    return run_catching_exit("", args, true);
 }
 
 std::vector<SpyCall> RunnerTest::main_calls(const std::string& name) const {

@@ -72,6 +72,9 @@ protected:
         int code;     // qx_run_program's result or the exit status
     };
     Outcome run(const char* path, std::initializer_list<const char*> args = {});
+    // The game as main starts it: the front program with the device letter
+    // (and "v" for voice).
+    Outcome run_game(std::initializer_list<const char*> args);
 
     // The spy calls of the main of program name.
     std::vector<SpyCall> main_calls(const std::string& name) const;
@@ -92,6 +95,7 @@ private:
     template <int N>
     static void register_nth();
     void refresh();
+    Outcome run_catching_exit(const char* path, std::initializer_list<const char*> args, bool front);
     static RunnerTest* active_;
 };
 
