@@ -348,6 +348,9 @@ void audio_render(int16_t* out, uint32_t frames) {
                     g_pos_fp += step;
                     ++voice_frames;
                 } else {
+                    // Count the clip's frames before its end becomes visible.
+                    count(g_stats.voice_frames, voice_frames);
+                    voice_frames = 0;
                     end_current_clip();
                 }
             }

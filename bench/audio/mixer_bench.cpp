@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_report.h"
 #include "host/audio.h"
 #include "host/audio_chip.h"
 
@@ -76,34 +77,20 @@ void BM_BareOpl3(benchmark::State& state) {
 BENCHMARK(BM_BareOpl3)->Unit(benchmark::kMillisecond);
 
 // Keeps each benchmark's wall time per iteration (one audio second).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // With repetitions the median stands for the benchmark.
-        for (const auto& run : runs) {
-            const bool single = run.run_type == Run::RT_Iteration;
-            if ((single || run.aggregate_name == "median") && run.iterations > 0) {
-                seconds[run.run_name.function_name] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    qxbench::BenchReport reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto mixer = reporter.seconds.find("BM_Mixer");
-    const auto bare = reporter.seconds.find("BM_BareOpl3");
-    if (mixer != reporter.seconds.end() && bare != reporter.seconds.end()) {
+    // Each iteration renders one second of audio: seconds per iteration is
+    // the share of real time.
+    const double mixer = reporter.ns("BM_Mixer") / 1e9, bare = reporter.ns("BM_BareOpl3") / 1e9;
+    if (mixer > 0.0 && bare > 0.0) {
         std::printf("\nwall time / audio time: mixer %.4f (%.2f%% of a core), bare OPL3 %.4f\n",
-                    mixer->second, 100.0 * mixer->second, bare->second);
-        std::printf("mixer / bare OPL3: %.3f (goal: at most 1.2)\n", mixer->second / bare->second);
+                    mixer, 100.0 * mixer, bare);
+        std::printf("mixer / bare OPL3: %.3f (goal: at most 1.2)\n", mixer / bare);
     }
     benchmark::Shutdown();
     return 0;

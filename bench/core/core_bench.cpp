@@ -4,9 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
-#include <string>
 
+#include "bench/support/bench_report.h"
 #include "core/routine.h"
 
 uint8_t vga_mem_read(uint16_t) { return 0; }
@@ -79,28 +78,17 @@ BENCHMARK(BM_AccessRuleCopy);
 BENCHMARK(BM_IndirectNativeCall);
 BENCHMARK(BM_FarCallRoundTrip);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ns;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    qxbench::BenchReport reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ratio = [&](const char* a, const char* b) {
-        return reporter.ns.count(a) && reporter.ns.count(b) ? reporter.ns[a] / reporter.ns[b] : 0.0;
-    };
     std::printf("access rule / plain loop: %.2fx (goal <= 1.5x)\n",
-                ratio("BM_AccessRuleCopy", "BM_PlainArrayCopy"));
+                reporter.ratio("BM_AccessRuleCopy", "BM_PlainArrayCopy"));
     std::printf("far call round trip / indirect call: %.2fx (goal <= 10x)\n",
-                ratio("BM_FarCallRoundTrip", "BM_IndirectNativeCall"));
+                reporter.ratio("BM_FarCallRoundTrip", "BM_IndirectNativeCall"));
     benchmark::Shutdown();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_report.h"
 #include "core/memory.h"
 #include "host/vga.h"
 
@@ -56,30 +57,17 @@ void BM_PlanarWriteMode0(benchmark::State& state) {
 BENCHMARK(BM_PlanarWriteMode0)->ArgNames({"map", "bits"})->Args({0x0F, 0xFF})->Args({0x01, 0xFF})->Args({0x0F, 0x3C});
 
 // Keeps each run's time per iteration for the summary below the table.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ns_per_iter;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
-                ns_per_iter[r.benchmark_name()] =
-                    r.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
-                    benchmark::GetTimeUnitMultiplier(r.time_unit);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    SummaryReporter reporter;
+    qxbench::BenchReport reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("\n");
-    for (const auto& [name, ns] : reporter.ns_per_iter) {
+    for (const auto& [name, run] : reporter.runs()) {
+        const double ns = reporter.ns(name);
         if (name.rfind("BM_RenderFrameArgb", 0) == 0) {
             std::printf("frame render 320x200 ARGB: %.1f us per frame (goal: under 200 us)\n",
                         ns / 1000.0);

@@ -1,0 +1,170 @@
+// The host poll's share of a run. A synthetic program spins on its frame
+// pacing flag the way the game's frame loops do; measured are the virtual
+// seconds a headless run gets through per wall second, the wall time of one
+// poll, and the processor share of a windowed run (on a private X server).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "bench/support/bench_report.h"
+#include "core/dispatch.h"
+#include "core/far_table.h"
+#include "core/isr.h"
+#include "core/memory.h"
+#include "host/platform.h"
+#include "host/poll.h"
+#include "host/vga.h"
+#include "tests/support/pacing_game.h"
+#include "tests/support/private_x.h"
+
+namespace {
+
+namespace pacing = qxtest::pacing;
+
+constexpr uint16_t kLoadSeg = 0x0800;
+
+CpuRegs g_r;
+std::jmp_buf g_exit_jb;
+void on_exit(int32_t) { std::longjmp(g_exit_jb, 1); }
+
+// A fresh machine with the platform started and the pacing program in place.
+bool start(PlatformOptions opt) {
+    mem_reset();
+    far_reset();
+    g_load_seg = kLoadSeg;
+    rt_shadow_reset();
+    rt_isr_reset();
+    vga_reset(&g_vga);
+    g_r = CpuRegs{};
+    g_r.DS = g_r.ES = 0x2000;
+    g_r.SS = 0x9000;
+    g_r.SP = 0xFF00;
+    g_r.CS = kLoadSeg;
+    if (platform_init(&opt) != 0) return false;
+    platform_install();
+    platform_set_exit(on_exit);
+    pacing::install();
+    return true;
+}
+
+// Runs the pacing program until the run limit ends it.
+void run_game() {
+    if (setjmp(g_exit_jb) == 0) rt_call_far(&g_r, nullptr, pacing::kCodeSeg, pacing::kMainOff, kLoadSeg, 0);
+    platform_shutdown();
+}
+
+double cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Ten virtual seconds of the busy-waiting program per iteration.
+void BM_HeadlessPacingGame(benchmark::State& state) {
+    PlatformOptions opt{};
+    opt.headless = 1;
+    opt.seconds = 10;
+    for (auto _ : state) {
+        start(opt);
+        run_game();
+    }
+    state.counters["virtual_s_per_wall_s"] =
+        benchmark::Counter(10.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["polls_per_virtual_s"] = static_cast<double>(g_st.polls) / 10.0;
+}
+BENCHMARK(BM_HeadlessPacingGame)->Unit(benchmark::kMillisecond);
+
+// One headless poll of a program that wrote memory (the busy path: the
+// clock moves 2 us, ticks and frames come due now and then).
+void BM_PollBusy(benchmark::State& state) {
+    PlatformOptions opt{};
+    opt.headless = 1;
+    start(opt);
+    g_r.IF = 1;
+    for (auto _ : state) {
+        ++g_mem_writes;
+        poll(&g_r, 0);
+    }
+    platform_shutdown();
+}
+BENCHMARK(BM_PollBusy);
+
+// One headless poll of a program that only reads (the idle path: the clock
+// jumps to the next tick, frame or retrace end).
+void BM_PollIdle(benchmark::State& state) {
+    PlatformOptions opt{};
+    opt.headless = 1;
+    start(opt);
+    g_r.IF = 1;
+    for (auto _ : state) poll(&g_r, 0);
+    platform_shutdown();
+}
+BENCHMARK(BM_PollIdle);
+
+// Two seconds of the busy-waiting program in a window; reports the share of
+// one core the process used.
+void BM_WindowedPacingGame(benchmark::State& state) {
+    qxtest::PrivateX x;
+    if (x.display().empty()) {
+        state.SkipWithError("no X server (Xvfb) could be started");
+        return;
+    }
+    setenv("DISPLAY", x.display().c_str(), 1);
+    PlatformOptions opt{};
+    opt.scale = 1;
+    opt.seconds = 2;
+    double cpu = 0, wall = 0;
+    for (auto _ : state) {
+        if (!start(opt)) {
+            state.SkipWithError("no window");
+            return;
+        }
+        const double c0 = cpu_seconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        run_game();
+        cpu += cpu_seconds() - c0;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    state.counters["cpu_share"] = cpu / wall;
+    state.counters["present_share"] = g_t_present_ms / 1000 / wall;  // of the last run
+    state.counters["sleep_share"] = g_t_sleep_ms / 1000 / wall;
+}
+BENCHMARK(BM_WindowedPacingGame)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Keeps the counters of each run for the summary below the table.
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    benchmark::Initialize(&argc, argv);
+    qxbench::BenchReport rep;
+    benchmark::RunSpecifiedBenchmarks(&rep);
+    benchmark::Shutdown();
+    std::printf("\n");
+    if (const auto* run = rep.find("BM_HeadlessPacingGame")) {
+        std::printf("headless pacing game: %.0f x real time (goal: at least 100 x)\n",
+                    run->counters.at("virtual_s_per_wall_s").value);
+    }
+    if (rep.find("BM_PollBusy")) {
+        std::printf("poll, busy program: %.1f ns per call\n", rep.ns("BM_PollBusy"));
+    }
+    if (rep.find("BM_PollIdle")) {
+        std::printf("poll, idle program: %.1f ns per call\n", rep.ns("BM_PollIdle"));
+    }
+    if (const auto* run = rep.find("BM_WindowedPacingGame/iterations:1")) {
+        const auto& c = run->counters;
+        std::printf("windowed pacing game: %.1f %% of one core (goal: under 5 %%); "
+                    "presenting %.1f %% of the time, asleep %.1f %%\n",
+                    100.0 * c.at("cpu_share").value, 100.0 * c.at("present_share").value,
+                    100.0 * c.at("sleep_share").value);
+    }
+    return 0;
+}

@@ -1,0 +1,171 @@
+#include "host/capture.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "host/platform.h"
+#include "host/vga.h"
+
+uint64_t g_record_idx = 0;
+double g_record_next = 0.0;
+FILE* g_wav = nullptr;
+uint64_t g_wav_frames = 0;
+
+// --- PPM ---------------------------------------------------------------------
+
+static void ppm_diagnostics(const char* path) {
+    int nz_vram = 0;
+    for (const auto& plane : g_vga.planes) {
+        for (uint8_t b : plane) nz_vram += b != 0;
+    }
+    int nz_dac = 0;
+    for (const auto& c : g_vga.dac) nz_dac += (c[0] | c[1] | c[2]) != 0;
+    std::fprintf(stderr,
+                 "write_ppm: seq4=%02X gc5=%02X gc6=%02X crtc9=%02X 13=%02X 14=%02X 17=%02X\n",
+                 g_vga.seq[SEQ_MEMORY_MODE], g_vga.gc[GC_MODE], g_vga.gc[GC_MISC],
+                 g_vga.crtc[CRTC_MAX_SCANLINE], g_vga.crtc[CRTC_OFFSET], g_vga.crtc[CRTC_UNDERLINE],
+                 g_vga.crtc[CRTC_MODE_CONTROL]);
+    std::fprintf(stderr, "write_ppm: %s, nz_vram=%d, nz_dac=%d, start=%04X, w=%d, h=%d\n", path,
+                 nz_vram, nz_dac, vga_start_addr(&g_vga), vga_width(&g_vga), vga_height(&g_vga));
+}
+
+int write_ppm(const char* path) {
+    ppm_diagnostics(path);
+    const int w = std::min(vga_width(&g_vga), kHostPixW);
+    const int h = vga_height(&g_vga);
+    vga_render_argb(&g_vga, g_px, w);
+    FILE* f = std::fopen(path, "wb");
+    if (!f) {
+        std::fprintf(stderr, "%s: %s\n", path, std::strerror(errno));
+        return -1;
+    }
+    std::fprintf(f, "P6\n%d %d\n255\n", w, h);
+    uint8_t row[kHostPixW * 3];
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* src = g_px + static_cast<size_t>(y) * static_cast<size_t>(w);
+        for (int x = 0; x < w; ++x) {
+            row[3 * x + 0] = static_cast<uint8_t>(src[x] >> 16);
+            row[3 * x + 1] = static_cast<uint8_t>(src[x] >> 8);
+            row[3 * x + 2] = static_cast<uint8_t>(src[x]);
+        }
+        std::fwrite(row, 3, static_cast<size_t>(w), f);
+    }
+    const bool ok = !std::ferror(f);
+    if (std::fclose(f) != 0 || !ok) {
+        std::fprintf(stderr, "%s: %s\n", path, std::strerror(errno));
+        return -1;
+    }
+    return 0;
+}
+
+// --- recording -------------------------------------------------------------------
+
+void record_step(double now) {
+    if (!g_o.record || !*g_o.record || now < g_record_next) return;
+    char path[4096];
+    const int n = std::snprintf(path, sizeof path, "%s/frame_%06llu.ppm", g_o.record,
+                                static_cast<unsigned long long>(g_record_idx));
+    ++g_record_idx;
+    if (n > 0 && static_cast<size_t>(n) < sizeof path) {
+        write_ppm(path);
+    } else {
+        std::fprintf(stderr, "record: folder name too long: %s\n", g_o.record);
+    }
+    const double interval = g_o.record_fps > 0 ? 1e6 / g_o.record_fps : kDefaultPresentUs;
+    g_record_next = (g_record_next != 0.0 ? g_record_next : now) + interval;
+}
+
+// --- WAV ---------------------------------------------------------------------------
+
+static constexpr uint32_t kWavPendingFrames = 16384;  // about 0.37 s at 44100 Hz
+static uint8_t s_wav_pending[kWavPendingFrames * 4];
+static uint32_t s_wav_pending_n = 0;   // frames waiting in s_wav_pending
+static uint64_t s_wav_written = 0;     // frames in the file
+static int16_t s_audio[kAudioChunkFrames * 2];
+
+static void put_le(uint8_t* p, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+void wav_header(uint8_t out[kWavHeaderSize], int32_t rate, uint64_t frames) {
+    const uint32_t data = static_cast<uint32_t>(frames * 4);
+    std::memcpy(out, "RIFF", 4);
+    put_le(out + 4, 36 + data, 4);
+    std::memcpy(out + 8, "WAVEfmt ", 8);
+    put_le(out + 16, 16, 4);
+    put_le(out + 20, 1, 2);  // PCM
+    put_le(out + 22, 2, 2);  // channels
+    put_le(out + 24, static_cast<uint32_t>(rate), 4);
+    put_le(out + 28, static_cast<uint32_t>(rate) * 4, 4);
+    put_le(out + 32, 4, 2);   // bytes per frame
+    put_le(out + 34, 16, 2);  // bits
+    std::memcpy(out + 36, "data", 4);
+    put_le(out + 40, data, 4);
+}
+
+// The header for what the file holds now; the write position stays at the end.
+static void wav_write_header() {
+    uint8_t h[kWavHeaderSize];
+    wav_header(h, platform_sample_rate(), s_wav_written);
+    std::fseek(g_wav, 0, SEEK_SET);
+    std::fwrite(h, 1, sizeof h, g_wav);
+    std::fseek(g_wav, 0, SEEK_END);
+    std::fflush(g_wav);
+}
+
+// Writes the pending frames, then the header that counts them.
+static void wav_flush() {
+    std::fwrite(s_wav_pending, 4, s_wav_pending_n, g_wav);
+    s_wav_written += s_wav_pending_n;
+    s_wav_pending_n = 0;
+    wav_write_header();
+}
+
+void wav_open(const char* path) {
+    g_wav = std::fopen(path, "wb");
+    s_wav_pending_n = 0;
+    s_wav_written = 0;
+    if (g_wav) wav_write_header();
+}
+
+void wav_append(const int16_t* stereo, uint32_t frames) {
+    if (!g_wav) return;
+    for (uint32_t i = 0; i < frames; ++i) {
+        uint8_t* p = s_wav_pending + 4 * s_wav_pending_n;
+        put_le(p, static_cast<uint16_t>(stereo[2 * i]), 2);
+        put_le(p + 2, static_cast<uint16_t>(stereo[2 * i + 1]), 2);
+        if (++s_wav_pending_n == kWavPendingFrames) wav_flush();
+    }
+}
+
+void wav_close() {
+    if (!g_wav) return;
+    wav_flush();
+    std::fclose(g_wav);
+    g_wav = nullptr;
+}
+
+void headless_audio_step(uint64_t now) {
+    const uint64_t target = now * static_cast<uint64_t>(platform_sample_rate()) / 1000000u;
+    const HostAudio& audio = platform_audio();
+    while (g_wav_frames < target) {
+        const uint32_t n = static_cast<uint32_t>(
+            std::min<uint64_t>(target - g_wav_frames, kAudioChunkFrames));
+        if (audio.render) {
+            audio.render(s_audio, n);
+        } else {
+            std::memset(s_audio, 0, sizeof(int16_t) * 2 * n);
+        }
+        wav_append(s_audio, n);
+        g_wav_frames += n;
+    }
+}
+
+void capture_reset() {
+    g_record_idx = 0;
+    g_record_next = 0.0;
+    g_wav_frames = 0;
+    s_wav_pending_n = 0;
+    s_wav_written = 0;
+}

@@ -1,0 +1,39 @@
+// What runs leave on disk: PPM screenshots and recorded frames, and the WAV
+// file of a headless run's sound.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+inline constexpr int kWavHeaderSize = 44;
+inline constexpr uint32_t kAudioChunkFrames = 4096;  // frames rendered per call
+
+extern uint64_t g_record_idx;  // next recorded frame number
+extern double g_record_next;   // time of the next recorded frame (0 before the first)
+extern FILE* g_wav;            // open WAV file or null
+extern uint64_t g_wav_frames;  // stereo frames rendered by the headless audio step
+
+// Writes the displayed VGA frame as a binary PPM (P6); 0 when written, -1
+// when the file cannot be opened (the reason goes to stderr).
+int write_ppm(const char* path);
+
+// The recording step of a due frame: with --record, writes the next
+// "DIR/frame_NNNNNN.ppm" once its time has come.
+void record_step(double now);
+
+// The 44-byte header of a 16-bit stereo PCM WAV with `frames` frames.
+void wav_header(uint8_t out[kWavHeaderSize], int32_t rate, uint64_t frames);
+// Opens the WAV file (silently none when it cannot be opened) with an empty
+// header; the data that follows is appended in chunks, each followed by a
+// header rewrite, so the file on disk is a valid WAV at all times.
+void wav_open(const char* path);
+void wav_append(const int16_t* stereo, uint32_t frames);
+// Writes what is pending, the final header, and closes the file.
+void wav_close();
+
+// The headless audio step of the poll: renders the audio up to `now`
+// (microseconds) and appends it to the WAV file when one is open.
+void headless_audio_step(uint64_t now);
+
+// Clears the recording and WAV state for a new run (closing no file).
+void capture_reset();

@@ -1,0 +1,253 @@
+#include "host/platform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "host/capture.h"
+#include "host/poll.h"
+#include "host/script.h"
+#include "host/vga.h"
+
+PlatformOptions g_o;
+SDL_Window* g_win = nullptr;
+SDL_Renderer* g_ren = nullptr;
+SDL_Texture* g_tex = nullptr;
+int32_t g_tex_h = 0;
+uint32_t g_px[kHostPixW * kHostPixH];
+double g_present_us = kDefaultPresentUs;
+double g_t_present_ms = 0.0;
+double g_t_sleep_ms = 0.0;
+int32_t g_paused = 0;
+HostKeyHook g_host_key_hook = nullptr;
+HostExitFn g_exit_fn = nullptr;
+int32_t g_fire_held = 0;
+uint8_t g_swallowed[kSdlScancodes];
+
+static HostAudio s_audio{};
+static HostCheat s_cheat{};
+static int s_tex_w = 0;  // width the texture was made for
+
+static constexpr char kWindowTitle[] =
+    "Quavix  -  arrows move, D/Ctrl fire, Space/Enter select, Esc skip";
+static constexpr int32_t kScanLeftCtrl = 224;
+static constexpr int32_t kScanD = 7;
+
+// --- keyboard ------------------------------------------------------------------
+
+namespace {
+struct XtKeys {
+    uint8_t n;
+    uint8_t code[2];
+};
+}  // namespace
+
+// SDL scancode -> XT set-1 make codes. No E0h prefixes: the cursor keys send
+// the keypad codes. D is the fire key (Ctrl + D), C the bomb key (Alt + C).
+static constexpr std::array<XtKeys, kSdlScancodes> make_xt_table() {
+    std::array<XtKeys, kSdlScancodes> t{};
+    auto one = [&t](int sdl, uint8_t code) { t[sdl] = XtKeys{1, {code, 0}}; };
+    constexpr uint8_t letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                     0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                     0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+    for (int i = 0; i < 26; ++i) one(4 + i, letters[i]);
+    t[kScanD] = XtKeys{2, {0x1D, 0x20}};
+    t[6] = XtKeys{2, {0x38, 0x2E}};
+    for (int i = 0; i < 9; ++i) one(30 + i, static_cast<uint8_t>(0x02 + i));  // 1-9
+    one(39, 0x0B);                                                            // 0
+    one(40, 0x1C); one(88, 0x1C);  // Return, keypad Enter
+    one(41, 0x01); one(42, 0x0E); one(43, 0x0F); one(44, 0x39);
+    one(45, 0x0C); one(46, 0x0D); one(54, 0x33); one(55, 0x34); one(56, 0x35);
+    for (int i = 0; i < 10; ++i) one(58 + i, static_cast<uint8_t>(0x3B + i));  // F1-F10
+    one(74, 0x47); one(95, 0x47);  // Home, keypad 7
+    one(75, 0x49); one(97, 0x49);  // Page Up, keypad 9
+    one(77, 0x4F); one(89, 0x4F);  // End, keypad 1
+    one(78, 0x51); one(91, 0x51);  // Page Down, keypad 3
+    one(79, 0x4D); one(94, 0x4D);  // Right, keypad 6
+    one(80, 0x4B); one(92, 0x4B);  // Left, keypad 4
+    one(81, 0x50); one(90, 0x50);  // Down, keypad 2
+    one(82, 0x48); one(96, 0x48);  // Up, keypad 8
+    one(224, 0x1D); one(228, 0x1D);  // Ctrl
+    one(225, 0x2A); one(229, 0x36);  // Shift
+    one(226, 0x38); one(230, 0x38);  // Alt
+    return t;
+}
+static constexpr std::array<XtKeys, kSdlScancodes> kXt = make_xt_table();
+
+int sdl_to_xt(int32_t scancode, uint8_t out[2]) {
+    if (scancode < 0 || scancode >= kSdlScancodes) return 0;
+    const XtKeys& k = kXt[static_cast<size_t>(scancode)];
+    out[0] = k.code[0];
+    out[1] = k.code[1];
+    return k.n;
+}
+
+void key_event(int32_t scancode, int32_t down) {
+    if (scancode < 0 || scancode >= kSdlScancodes) return;
+    if (down && g_host_key_hook && g_host_key_hook(scancode)) {
+        g_swallowed[scancode] = 1;
+        return;
+    }
+    if (!down && g_swallowed[scancode]) {
+        g_swallowed[scancode] = 0;
+        return;
+    }
+    if (scancode == kScanLeftCtrl || scancode == kScanD) g_fire_held = down ? 1 : 0;
+    if (down && s_cheat.on_key) s_cheat.on_key(scancode);
+    uint8_t make[2];
+    const int n = sdl_to_xt(scancode, make);
+    if (down) {
+        for (int i = 0; i < n; ++i) key_queue_push(make[i]);
+    } else {
+        for (int i = n - 1; i >= 0; --i) key_queue_push(static_cast<uint8_t>(make[i] | 0x80));
+    }
+}
+
+void platform_set_key_hook(HostKeyHook hook) { g_host_key_hook = hook; }
+void platform_set_exit(HostExitFn callback) { g_exit_fn = callback; }
+void platform_set_audio(const HostAudio& audio) { s_audio = audio; }
+void platform_set_cheat(const HostCheat& cheat) { s_cheat = cheat; }
+const HostAudio& platform_audio() { return s_audio; }
+const HostCheat& platform_cheat() { return s_cheat; }
+int32_t platform_sample_rate() {
+    const int32_t rate = s_audio.sample_rate ? s_audio.sample_rate() : 0;
+    return rate > 0 ? rate : 44100;
+}
+
+// --- time --------------------------------------------------------------------------
+
+uint64_t platform_counter() { return SDL_GetPerformanceCounter(); }
+
+double platform_sleep_ms(uint32_t ms) {
+    const uint64_t t0 = platform_now_us();
+    SDL_Delay(ms);
+    return static_cast<double>(platform_now_us() - t0);
+}
+
+// --- window ------------------------------------------------------------------------
+
+static void destroy_window() {
+    if (g_tex) SDL_DestroyTexture(g_tex);
+    if (g_ren) SDL_DestroyRenderer(g_ren);
+    if (g_win) SDL_DestroyWindow(g_win);
+    g_tex = nullptr;
+    g_ren = nullptr;
+    g_win = nullptr;
+    g_tex_h = 0;
+    s_tex_w = 0;
+}
+
+int platform_init(const PlatformOptions* options) {
+    g_o = *options;
+    if (g_o.scale <= 0) g_o.scale = 3;
+    g_paused = 0;
+    g_fire_held = 0;
+    std::memset(g_swallowed, 0, sizeof g_swallowed);
+    g_present_us = kDefaultPresentUs;
+    g_t_present_ms = g_t_sleep_ms = 0.0;
+    poll_reset(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency());
+    script_load(g_o.keys, g_o.shots);
+    capture_reset();
+
+    if (g_o.headless) {
+        if (g_o.wav && *g_o.wav) wav_open(g_o.wav);
+        return 0;
+    }
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
+        return -1;
+    }
+    const int h = g_o.aspect ? 240 : 200;
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (g_o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // A scale too large for any screen is left for SDL to refuse.
+    const auto side = [](int64_t pixels) { return static_cast<int>(std::min<int64_t>(pixels, INT32_MAX)); };
+    g_win = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             side(int64_t{320} * g_o.scale), side(int64_t{h} * g_o.scale), flags);
+    if (g_win) g_ren = SDL_CreateRenderer(g_win, -1, SDL_RENDERER_ACCELERATED);
+    if (!g_win || !g_ren) {
+        std::fprintf(stderr, "SDL window: %s\n", SDL_GetError());
+        destroy_window();
+        return -1;
+    }
+    SDL_RenderSetLogicalSize(g_ren, 320, h);
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(g_win);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+        g_present_us = 1e6 / std::min(mode.refresh_rate, 70);
+    }
+    SDL_RaiseWindow(g_win);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    return 0;
+}
+
+void platform_present() {
+    if (!g_ren) return;
+    const uint64_t t0 = platform_now_us();
+    ++g_st.frames;
+    const int w = std::min(vga_width(&g_vga), kHostPixW);
+    const int h = vga_height(&g_vga);
+    if (!g_tex || h != g_tex_h || w != s_tex_w) {
+        if (g_tex) SDL_DestroyTexture(g_tex);
+        g_tex = SDL_CreateTexture(g_ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        g_tex_h = h;
+        s_tex_w = w;
+    }
+    vga_render_argb(&g_vga, g_px, w);
+    SDL_RenderClear(g_ren);
+    if (g_tex) {
+        SDL_UpdateTexture(g_tex, nullptr, g_px, 4 * w);
+        SDL_RenderCopy(g_ren, g_tex, nullptr, nullptr);
+    }
+    SDL_RenderPresent(g_ren);
+    g_t_present_ms += static_cast<double>(platform_now_us() - t0) / 1000;
+}
+
+void platform_drain_events() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) {
+            if (g_exit_fn) g_exit_fn(0);
+        } else if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && !e.key.repeat) {
+            key_event(e.key.keysym.scancode, e.type == SDL_KEYDOWN);
+        }
+    }
+}
+
+void platform_fade_out(int32_t ms) {
+    if (g_o.headless || !g_ren) return;
+    uint8_t saved[256][3];
+    std::memcpy(saved, g_vga.dac, sizeof saved);
+    for (int n = 31; n >= 0; --n) {
+        for (int i = 0; i < 256; ++i) {
+            for (int c = 0; c < 3; ++c) g_vga.dac[i][c] = static_cast<uint8_t>(saved[i][c] * n >> 5);
+        }
+        platform_present();
+        platform_drain_events();
+        platform_sleep_ms(static_cast<uint32_t>(std::max(ms, 0) / 32));
+    }
+}
+
+void platform_toggle_pause() {
+    if (g_o.headless) return;
+    g_paused = !g_paused;
+    if (s_audio.pause) s_audio.pause(g_paused);
+}
+
+void platform_shutdown() {
+    wav_close();
+    destroy_window();
+}
+
+HostStats* platform_stats(HostStats* out) {
+    if (g_o.verbose && !g_o.headless) {
+        std::fprintf(stderr, "host time: present %.0f ms, idle sleep %.0f ms\n", g_t_present_ms,
+                     g_t_sleep_ms);
+    }
+    *out = g_st;
+    return out;
+}

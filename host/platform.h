@@ -1,0 +1,115 @@
+// The host as the player meets it: the SDL window that shows the VGA frame,
+// the keyboard (host keys to XT scan codes), the exit and key hooks, the BIOS
+// key read behind getch, the fade to black between programs, pause,
+// shutdown and the end-of-run counters. Emulation thread only.
+#pragma once
+
+#include <cstdint>
+
+struct CpuRegs;
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+// The host options that main fills from the command line and the launcher.
+// The texts are borrowed (argv or the launcher record) and must outlive the
+// run; null or empty means "not given".
+struct PlatformOptions {
+    int32_t headless;     // --headless: no window, virtual clock
+    double seconds;       // --seconds S: run limit; 0 = none
+    const char* wav;      // --wav F: WAV output, headless only
+    const char* shots;    // --shots T:file.ppm,...
+    const char* record;   // --record DIR: frame recording folder
+    double record_fps;    // --record-fps N; 0 = 60 frames a second
+    const char* keys;     // --keys T:KEY[~H],...
+    int32_t scale;        // --scale N; 0 or below becomes 3
+    int32_t fullscreen;   // --fullscreen: desktop full screen
+    int32_t aspect;       // show 320x200 at 4:3 (logical height 240)
+    int32_t autofire;     // fire pulses while the fire key is held
+    int32_t verbose;      // --verbose: traces and end-of-run counters
+};
+
+// End-of-run counters, in this order.
+struct HostStats {
+    uint64_t timer_irqs;  // IRQ0 deliveries
+    uint64_t other_irqs;  // IRQ1 and IRQ7 deliveries
+    uint64_t frames;      // presents, or frame periods when headless
+    uint64_t idle_polls;
+    uint64_t polls;
+};
+
+// Takes a key press (SDL scancode) away from the game when it answers non-zero.
+using HostKeyHook = int (*)(int32_t scancode);
+// Asked to end the run (0: window closed or --seconds over); does not return.
+using HostExitFn = void (*)(int32_t code);
+
+// The audio side as the host uses it. main connects the mixer here
+// (audio_sample_rate, audio_render, audio_pause, ctvoice_pump); any entry may
+// be null: the rate is then 44100, headless audio is silence, and pause and
+// the voice pump do nothing.
+struct HostAudio {
+    int32_t (*sample_rate)();
+    void (*render)(int16_t* out, uint32_t frames);  // interleaved stereo frames
+    void (*pause)(int32_t on);
+    void (*voice_pump)();
+};
+
+// The game-side hooks of the cheat key sequence (cheat_on_key on every key
+// press that reaches the game, cheat_poll at the start of every poll); null
+// entries do nothing.
+struct HostCheat {
+    void (*on_key)(int32_t scancode);
+    void (*poll)(CpuRegs* regs);
+};
+
+inline constexpr int kHostPixW = 320;
+inline constexpr int kHostPixH = 480;
+inline constexpr int kSdlScancodes = 512;
+inline constexpr double kDefaultPresentUs = 16666.666666666668;
+
+extern PlatformOptions g_o;
+extern SDL_Window* g_win;
+extern SDL_Renderer* g_ren;
+extern SDL_Texture* g_tex;
+extern int32_t g_tex_h;
+extern uint32_t g_px[kHostPixW * kHostPixH];
+extern double g_present_us;
+extern double g_t_present_ms;
+extern double g_t_sleep_ms;
+extern int32_t g_paused;
+extern HostKeyHook g_host_key_hook;
+extern HostExitFn g_exit_fn;
+extern int32_t g_fire_held;
+extern uint8_t g_swallowed[kSdlScancodes];
+
+// 0 on success, -1 when SDL or the window cannot start (message on stderr).
+int platform_init(const PlatformOptions* options);
+void platform_present();
+void key_event(int32_t scancode, int32_t down);
+void platform_set_key_hook(HostKeyHook hook);
+void platform_set_exit(HostExitFn callback);
+void platform_set_audio(const HostAudio& audio);
+void platform_set_cheat(const HostCheat& cheat);
+// The next ASCII code of the BIOS key buffer; polls while it is empty.
+uint8_t platform_bios_getkey(CpuRegs* regs);
+// Fades the DAC to black in 32 steps over about `ms` milliseconds (windowed).
+void platform_fade_out(int32_t ms);
+void platform_toggle_pause();
+void platform_shutdown();
+HostStats* platform_stats(HostStats* out);
+
+// --- used by the poll loop ----------------------------------------------------
+
+// Drains the SDL event queue: a window close calls the exit callback, key
+// presses and releases (not repeats) go to key_event.
+void platform_drain_events();
+// Sleeps about `ms` milliseconds and gives the measured time in microseconds.
+double platform_sleep_ms(uint32_t ms);
+// The high-resolution counter behind the host clock.
+uint64_t platform_counter();
+// The connections as the poll and the WAV writer use them.
+const HostAudio& platform_audio();
+const HostCheat& platform_cheat();
+int32_t platform_sample_rate();
+// The XT set-1 make codes of an SDL scancode (0, 1 or 2 of them).
+int sdl_to_xt(int32_t scancode, uint8_t out[2]);

@@ -1,0 +1,380 @@
+#include "host/poll.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/dispatch.h"
+#include "core/far_table.h"
+#include "core/isr.h"
+#include "core/memory.h"
+#include "host/capture.h"
+#include "host/ports.h"
+#include "host/script.h"
+#include "host/vga.h"
+
+uint64_t g_virt_us = 0;
+double g_next_tick = 0.0;
+double g_next_frame = 0.0;
+double g_t_frame0 = 0.0;
+double g_present_due = 0.0;
+uint64_t g_last_events = 0;
+uint32_t g_last_writes = 0;
+uint8_t g_kq[kKeyQueueSize];
+int32_t g_kq_r = 0, g_kq_w = 0;
+uint8_t g_bkb[kBiosKeySize];
+int32_t g_bkb_r = 0, g_bkb_w = 0;
+int32_t g_fire_pulse_frame = 0;
+HostStats g_st;
+
+// Run-wide state of the poll, set by poll_reset.
+static uint64_t s_counter0 = 0;       // performance counter at the platform start
+static uint64_t s_counter_hz = 1;
+static uint64_t s_limit_us = 0;       // --seconds in microseconds; 0 = none
+static bool s_idle_log = false;       // QXR_IDLE_LOG
+static bool s_rate_log = false;       // QXR_RATE_LOG
+static bool s_env_read = false;       // QX_NO_SB_IRQ and QX_TRACE_VOICE read
+static bool s_no_sb_irq = false;
+static bool s_trace_voice = false;
+static bool s_warned_vector = false;  // "has no handler" printed
+static uint64_t s_last_trace = 0;     // verbose trace
+static uint64_t s_rate_second = 0;    // QXR_RATE_LOG
+static uint64_t s_rate_irqs = 0;
+
+uint64_t platform_now_us() {
+    if (g_o.headless) return g_virt_us;
+    const uint64_t d = platform_counter() - s_counter0;
+    return d / s_counter_hz * 1000000u + d % s_counter_hz * 1000000u / s_counter_hz;
+}
+
+void poll_reset(uint64_t counter_origin, uint64_t counter_hz) {
+    s_counter0 = counter_origin;
+    s_counter_hz = counter_hz ? counter_hz : 1;
+    g_virt_us = 0;
+    g_next_tick = g_next_frame = g_t_frame0 = g_present_due = 0.0;
+    g_last_events = 0;
+    g_last_writes = g_mem_writes;
+    g_kq_r = g_kq_w = 0;
+    g_bkb_r = g_bkb_w = 0;
+    g_fire_pulse_frame = 0;
+    g_st = HostStats{};
+    s_limit_us = g_o.seconds > 0 ? static_cast<uint64_t>(std::min(g_o.seconds * 1e6, 1.8e19)) : 0;
+    s_idle_log = std::getenv("QXR_IDLE_LOG") != nullptr;
+    s_rate_log = std::getenv("QXR_RATE_LOG") != nullptr;
+    s_env_read = false;
+    s_warned_vector = false;
+    s_last_trace = 0;
+    s_rate_second = 0;
+    s_rate_irqs = 0;
+}
+
+// --- queues -------------------------------------------------------------------
+
+template <int N>
+static bool ring_push(uint8_t (&ring)[N], int32_t r, int32_t& w, uint8_t v) {
+    const int32_t next = (w + 1) % N;
+    if (next == r) return false;  // full: dropped
+    ring[w] = v;
+    w = next;
+    return true;
+}
+
+template <int N>
+static uint8_t ring_pop(const uint8_t (&ring)[N], int32_t& r) {
+    const uint8_t v = ring[r];
+    r = (r + 1) % N;
+    return v;
+}
+
+void key_queue_push(uint8_t scan) { ring_push(g_kq, g_kq_r, g_kq_w, scan); }
+
+uint8_t platform_bios_getkey(CpuRegs* regs) {
+    while (g_bkb_r == g_bkb_w) rt_poll_slow(regs, 0);
+    return ring_pop(g_bkb, g_bkb_r);
+}
+
+// --- interrupt vectors and the BIOS ------------------------------------------
+
+static uint16_t vector_off(int v) { return rd16(0, static_cast<uint16_t>(4 * v)); }
+static uint16_t vector_seg(int v) { return rd16(0, static_cast<uint16_t>(4 * v + 2)); }
+
+// IRET of the native handlers: only IF and DF come back from the FLAGS image;
+// the arithmetic flags of the interrupted code stay as they are.
+static void native_iret(CpuRegs* r) {
+    const uint16_t flags = rd16(r->SS, static_cast<uint16_t>(r->SP + 4));
+    r->SP = static_cast<uint16_t>(r->SP + 6);
+    r->IF = (flags & FLAG_IF) ? 1 : 0;
+    r->DF = (flags & FLAG_DF) ? 1 : 0;
+}
+
+void bios_int08(CpuRegs* r) {
+    uint32_t ticks = rd16(0x40, 0x6C) | uint32_t{rd16(0x40, 0x6E)} << 16;
+    if (++ticks >= kBiosTicksPerDay) {
+        wr8(0x40, 0x70, 1);
+        ticks = 0;
+    }
+    wr8(0x40, 0x6C, static_cast<uint8_t>(ticks));
+    wr8(0x40, 0x6D, static_cast<uint8_t>(ticks >> 8));
+    wr8(0x40, 0x6E, static_cast<uint8_t>(ticks >> 16));
+    wr8(0x40, 0x6F, 0);
+    native_iret(r);
+}
+
+// ASCII of the make codes 00h-39h as the BIOS keyboard handler stores them.
+static constexpr char kScanAscii[] =
+    "\0\x1B" "1234567890-=\x08\0"
+    "qwertyuiop[]\x0D\0"
+    "asdfghjkl;'`\0\0"
+    "zxcvbnm,./\0\0\0 ";
+static_assert(sizeof kScanAscii == 0x3A + 1);
+
+void bios_int09(CpuRegs* r) {
+    const uint8_t scan = port_in8(0x60);
+    if (!(scan & 0x80)) {
+        const uint8_t ascii = scan < 0x3A ? static_cast<uint8_t>(kScanAscii[scan]) : 0;
+        ring_push(g_bkb, g_bkb_r, g_bkb_w, ascii);
+    }
+    native_iret(r);
+}
+
+void bios_dummy(CpuRegs* r) { native_iret(r); }
+
+void status_read(VgaState* vga) {
+    const double phase = std::fmod(static_cast<double>(platform_now_us()) - g_t_frame0, kFramePeriodUs);
+    vga->retrace = phase < kRetraceUs ? 1 : 0;
+}
+
+void platform_install() {
+    for (uint32_t v = 0; v < 256; ++v) {
+        ram[4 * v + 0] = static_cast<uint8_t>(kBiosIretOff);
+        ram[4 * v + 1] = static_cast<uint8_t>(kBiosIretOff >> 8);
+        ram[4 * v + 2] = static_cast<uint8_t>(kBiosSeg);
+        ram[4 * v + 3] = static_cast<uint8_t>(kBiosSeg >> 8);
+    }
+    ram[4 * 8 + 0] = static_cast<uint8_t>(kBiosInt08Off);
+    ram[4 * 8 + 1] = static_cast<uint8_t>(kBiosInt08Off >> 8);
+    ram[4 * 9 + 0] = static_cast<uint8_t>(kBiosInt09Off);
+    ram[4 * 9 + 1] = static_cast<uint8_t>(kBiosInt09Off >> 8);
+    g_mem_writes += 1028;
+
+    far_register_abs(kBiosSeg, kBiosInt08Off, bios_int08, "bios_int08", 0);
+    far_register_abs(kBiosSeg, kBiosInt09Off, bios_int09, "bios_int09", 0);
+    far_register_abs(kBiosSeg, kBiosIretOff, bios_dummy, "bios_iret", 0);
+
+    rt_poll_fn = poll;
+    g_kq_r = g_kq_w;
+    g_vga.retrace_hook = status_read;
+
+    const double now = static_cast<double>(platform_now_us());
+    g_next_tick = now + 1e6 / pit_ch0_hz();
+    g_next_frame = now + kFramePeriodUs;
+    g_t_frame0 = now;
+}
+
+void deliver(CpuRegs* regs, int irq) {
+    const int v = 8 + irq;
+    const uint16_t seg = vector_seg(v);
+    const uint16_t off = vector_off(v);
+    const Routine handler = far_lookup_ex(seg, off, nullptr, nullptr);
+    if (!handler) {
+        if (!s_warned_vector) {
+            s_warned_vector = true;
+            std::fprintf(stderr, "IRQ%d: vector %04X:%04X has no handler\n", irq, seg, off);
+        }
+        return;
+    }
+    push16(regs, flags_for_interrupt(regs));
+    push16(regs, regs->CS);
+    push16(regs, 0xFFFF);
+    regs->IF = 0;
+    const uint16_t saved_cs = regs->CS;
+    regs->CS = seg;
+    rt_shadow_push(0xFFFF, static_cast<uint16_t>(irq), static_cast<uint16_t>(seg - g_load_seg), 0);
+    rt_isr_call(regs, handler);
+    rt_shadow_pop();
+    regs->CS = saved_cs;
+    if (irq == 0) {
+        ++g_st.timer_irqs;
+    } else {
+        ++g_st.other_irqs;
+    }
+}
+
+// --- the poll --------------------------------------------------------------------
+
+// The --seconds limit. A headless run first renders its audio up to the
+// limit itself, so that the WAV file holds exactly the time asked for.
+static void check_time_limit(uint64_t now) {
+    if (s_limit_us == 0 || now < s_limit_us) return;
+    if (g_o.headless) headless_audio_step(s_limit_us);
+    if (g_exit_fn) g_exit_fn(0);
+}
+
+// Fires every scripted event whose time has come, in order.
+static void fire_due_events(uint64_t now) {
+    while (g_iev < g_ev.size() && g_ev[g_iev].time <= now) {
+        const ScriptEvent& e = g_ev[g_iev++];
+        if (e.kind == EV_SHOT) {
+            if (write_ppm(e.file) == 0 && g_o.verbose) {
+                std::fprintf(stderr, "[%.2fs] screenshot %s\n", static_cast<double>(now) / 1e6,
+                             e.file);
+            }
+        } else {
+            key_event(e.key, e.kind == EV_KEY_DOWN);
+        }
+    }
+}
+
+// While paused the game stands still, but the window, the scripted events
+// and the run limit go on (a script that pauses must still end).
+static void paused_loop() {
+    while (g_paused) {
+        platform_drain_events();
+        platform_present();
+        const uint64_t now = platform_now_us();
+        check_time_limit(now);
+        fire_due_events(now);
+        if (g_paused) platform_sleep_ms(16);
+    }
+}
+
+static bool delivery_stops(const CpuRegs* regs) { return !regs->IF || rt_isr_depth() >= 2; }
+
+// IRQ0 (up to 8 times), IRQ7, then one scan code as IRQ1. Gives whether
+// anything was delivered.
+static bool deliver_irqs(CpuRegs* regs, double now, uint32_t at) {
+    bool delivered = false;
+    const bool blocked = delivery_stops(regs);
+    if (now > g_next_tick + kTickResyncUs) g_next_tick = now;
+    if (blocked) return false;
+
+    for (int i = 0; i < kMaxTicksPerPoll; ++i) {
+        if ((g_io.pic_mask & 0x01) || now < g_next_tick) break;
+        g_next_tick += 1e6 / pit_ch0_hz();
+        deliver(regs, 0);
+        delivered = true;
+        if (delivery_stops(regs)) return true;
+    }
+
+    if (!s_env_read) {
+        s_env_read = true;
+        s_no_sb_irq = std::getenv("QX_NO_SB_IRQ") != nullptr;
+        s_trace_voice = std::getenv("QX_TRACE_VOICE") != nullptr;
+    }
+    if (!s_no_sb_irq && io_sb_irq_pending() && !(g_io.pic_mask & 0x80)) {
+        io_sb_irq_ack();
+        if (s_trace_voice) {
+            std::fprintf(stderr, "IRQ7 deliver: vector %04X:%04X imr=%02X at=%05X\n",
+                         vector_seg(0x0F), vector_off(0x0F), g_io.pic_mask, at);
+        }
+        deliver(regs, 7);
+        if (s_trace_voice) std::fputs("IRQ7 done\n", stderr);
+        delivered = true;
+        if (delivery_stops(regs)) return true;
+    }
+
+    if (g_kq_r != g_kq_w && !(g_io.pic_mask & 0x02)) {
+        g_io.kbd_data = ring_pop(g_kq, g_kq_r);
+        delivered = true;
+        deliver(regs, 1);
+    }
+    return delivered;
+}
+
+static void frame_step(double now) {
+    g_next_frame += kFramePeriodUs;
+    if (g_next_frame < now) g_next_frame = now + kFramePeriodUs;
+    record_step(now);
+    if (g_o.headless) {
+        ++g_st.frames;
+    } else if (now >= g_present_due) {
+        const uint64_t t0 = platform_now_us();
+        platform_present();
+        const double d = static_cast<double>(platform_now_us() - t0);
+        g_present_due = now + g_present_us + (d > g_present_us / 2 ? 2 * d : 0.0);
+    }
+}
+
+// Nothing happened in this poll: let the clock run (headless) or sleep
+// (windowed) until the next tick, frame boundary, retrace end or event.
+static void idle_step(const CpuRegs* regs, double now, uint32_t at) {
+    const double phase = std::fmod(now - g_t_frame0, kFramePeriodUs);
+    const double frame_start = now - phase;
+    double wake = std::min(g_next_tick, frame_start + kFramePeriodUs);
+    if (phase < kRetraceUs && wake > frame_start + kRetraceUs) wake = frame_start + kRetraceUs;
+    if (g_iev < g_ev.size()) wake = std::min(wake, static_cast<double>(g_ev[g_iev].time));
+    const double target = g_o.headless && wake <= now ? now + 10 : wake;
+    if (target <= now) return;
+    ++g_st.idle_polls;
+    if (s_idle_log && g_st.idle_polls < 60) {
+        std::fprintf(stderr,
+                     "idle at %05X: %.4f -> %.4f (tick %.4f frame %.4f) ifl=%d imr=%02X\n", at,
+                     now / 1e6, target / 1e6, g_next_tick / 1e6, g_next_frame / 1e6, regs->IF,
+                     g_io.pic_mask);
+    }
+    if (g_o.headless) {
+        g_virt_us = static_cast<uint64_t>(target) + 1;
+    } else if (target - now > 1500) {
+        g_t_sleep_ms += platform_sleep_ms(static_cast<uint32_t>((target - now - 500) / 1000)) / 1000;
+    }
+}
+
+static void trace_step(const CpuRegs* regs, uint64_t now, uint32_t at) {
+    if (g_o.verbose && now - s_last_trace >= 500000) {
+        s_last_trace = now;
+        std::fprintf(stderr,
+                     "[poll t=%.2fs] at=%05X ifl=%d isr=%d irq0=%llu irq1=%llu IVT8=%04X:%04X\n",
+                     static_cast<double>(now) / 1e6, at, regs->IF, rt_isr_depth(),
+                     static_cast<unsigned long long>(g_st.timer_irqs),
+                     static_cast<unsigned long long>(g_st.other_irqs), vector_seg(8),
+                     vector_off(8));
+    }
+}
+
+static void rate_log_step(const CpuRegs* regs, uint64_t now) {
+    if (!s_rate_log || now / 1000000 == s_rate_second) return;
+    std::fprintf(stderr, "[%3llus] PIT %.1f Hz, IRQ0 delivered %llu/s, ifl=%d depth=%d lag %.1f ms\n",
+                 static_cast<unsigned long long>(s_rate_second), pit_ch0_hz(),
+                 static_cast<unsigned long long>(g_st.timer_irqs - s_rate_irqs), regs->IF,
+                 rt_isr_depth(), (static_cast<double>(now) - g_next_tick) / 1000);
+    s_rate_second = now / 1000000;
+    s_rate_irqs = g_st.timer_irqs;
+}
+
+void poll(CpuRegs* regs, uint32_t at) {
+    if (g_paused) paused_loop();
+    if (platform_cheat().poll) platform_cheat().poll(regs);
+    if (g_o.autofire && g_fire_held) {
+        const uint32_t pulse = static_cast<uint32_t>(g_fire_pulse_frame) + 1;
+        g_fire_pulse_frame = static_cast<int32_t>(pulse);
+        if (pulse % 4 == 0) {
+            key_queue_push(0x1D);
+        } else if (pulse % 4 == 2) {
+            key_queue_push(0x9D);
+        }
+    }
+    ++g_st.polls;
+    const uint64_t now_us = platform_now_us();
+    const double now = static_cast<double>(now_us);
+    trace_step(regs, now_us, at);
+    check_time_limit(now_us);
+    rate_log_step(regs, now_us);
+    fire_due_events(now_us);
+
+    const bool delivered = deliver_irqs(regs, now, at);
+    if (now >= g_next_frame) frame_step(now);
+    if (!g_o.headless && now_us - g_last_events >= kEventDrainUs) {
+        g_last_events = now_us;
+        platform_drain_events();
+    }
+    if (platform_audio().voice_pump) platform_audio().voice_pump();
+    if (g_o.headless) headless_audio_step(now_us);
+
+    if (delivered || g_mem_writes != g_last_writes) {
+        if (g_o.headless) g_virt_us += 2;
+    } else {
+        idle_step(regs, now, at);
+    }
+    g_last_writes = g_mem_writes;
+}

@@ -1,0 +1,65 @@
+// The host poll: the heartbeat of the emulated PC. Translated loops and
+// blocking waits call it; it raises IRQ0 at the timer rate, IRQ7 for the
+// Sound Blaster and IRQ1 for queued scan codes, keeps the 70.086 Hz frame
+// clock (and the vertical retrace of port 3DAh) that presents the window,
+// fires scripted events, feeds the headless audio and sleeps while the game
+// busy-waits. Also the native BIOS interrupt handlers and the vector set-up.
+// Headless runs use a virtual clock that only the poll advances.
+#pragma once
+
+#include <cstdint>
+
+#include "host/platform.h"
+
+struct CpuRegs;
+struct VgaState;
+
+inline constexpr double kFramePeriodUs = 14268.184801529549;  // 70.086 Hz
+inline constexpr double kRetraceUs = 1430.0;                  // start of each frame
+inline constexpr double kTickResyncUs = 250000.0;
+inline constexpr int kMaxTicksPerPoll = 8;
+inline constexpr uint64_t kEventDrainUs = 4000;
+inline constexpr int kKeyQueueSize = 64;   // holds 63
+inline constexpr int kBiosKeySize = 32;    // holds 31
+
+// BIOS handler addresses (segment F000h).
+inline constexpr uint16_t kBiosSeg = 0xF000;
+inline constexpr uint16_t kBiosInt08Off = 0xFEA5;
+inline constexpr uint16_t kBiosInt09Off = 0xE987;
+inline constexpr uint16_t kBiosIretOff = 0xFF53;
+// The BIOS data area's tick count and midnight flag (0040:006C, 0040:0070).
+inline constexpr uint32_t kBiosTicksPerDay = 0x1800B0;
+
+extern uint64_t g_virt_us;
+extern double g_next_tick;
+extern double g_next_frame;
+extern double g_t_frame0;
+extern double g_present_due;
+extern uint64_t g_last_events;
+extern uint32_t g_last_writes;
+extern uint8_t g_kq[kKeyQueueSize];
+extern int32_t g_kq_r, g_kq_w;
+extern uint8_t g_bkb[kBiosKeySize];
+extern int32_t g_bkb_r, g_bkb_w;
+extern int32_t g_fire_pulse_frame;
+extern HostStats g_st;
+
+// Vectors, BIOS handlers, poll function and timing for a program start.
+void platform_install();
+// The host poll (rt_poll_fn); `at` names the calling loop in traces.
+void poll(CpuRegs* regs, uint32_t at);
+// Enters the handler of IRQ 0, 1 or 7 as the hardware would.
+void deliver(CpuRegs* regs, int irq);
+// The VGA's retrace hook: sets the retrace flag from the frame clock.
+void status_read(VgaState* vga);
+// Microseconds since platform_init (the virtual clock when headless).
+uint64_t platform_now_us();
+
+void bios_int08(CpuRegs* regs);
+void bios_int09(CpuRegs* regs);
+void bios_dummy(CpuRegs* regs);
+
+// The scan-code queue: a byte pushed into a full queue is dropped.
+void key_queue_push(uint8_t scan);
+// Resets the clocks, queues, counters and run-wide poll state (platform_init).
+void poll_reset(uint64_t counter_origin, uint64_t counter_hz);

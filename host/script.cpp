@@ -1,0 +1,137 @@
+#include "host/script.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+std::vector<ScriptEvent> g_ev;
+size_t g_iev = 0;
+
+static constexpr size_t kScriptMax = 65535;  // longer scripts are cut
+
+int32_t name_to_sdl(const char* name) {
+    static constexpr struct {
+        const char* name;
+        int32_t scancode;
+    } t[] = {
+        {"ENTER", 40}, {"SPACE", 44}, {"ESC", 41},   {"UP", 82},    {"DOWN", 81},  {"LEFT", 80},
+        {"RIGHT", 79}, {"CTRL", 224}, {"ALT", 226},  {"SHIFT", 225}, {"FIRE", 7},  {"BOMB", 6},
+    };
+    for (const auto& row : t) {
+        if (std::strcmp(name, row.name) == 0) return row.scancode;
+    }
+    if (name[0] == '\0' || name[1] != '\0') return -1;
+    const char c = name[0];
+    if (c >= 'A' && c <= 'Z') return 4 + (c - 'A');
+    if (c >= '1' && c <= '9') return 30 + (c - '1');
+    if (c == '0') return 39;
+    return -1;
+}
+
+// Seconds as a whole number of microseconds; false for anything that is not
+// a plain non-negative number of seconds within range.
+static bool parse_seconds(const std::string& text, uint64_t* us) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    const double s = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(s) || s < 0.0 || s * 1e6 >= 9.2e18) return false;
+    *us = static_cast<uint64_t>(s * 1e6);
+    return true;
+}
+
+static void report_time(const std::string& text) {
+    std::fprintf(stderr, "bad time '%s' (seconds expected)\n", text.c_str());
+}
+
+// Calls fn(time text, text after the colon) for each comma-separated token
+// that has a colon; gives the sum of fn's results.
+template <typename Fn>
+static int for_each_token(const char* text, Fn fn) {
+    if (!text) return 0;
+    const std::string_view all(text, std::min(std::strlen(text), kScriptMax));
+    int bad = 0;
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t comma = all.find(',', start);
+        if (comma == std::string_view::npos) comma = all.size();
+        const std::string_view token = all.substr(start, comma - start);
+        const size_t colon = token.find(':');
+        if (colon != std::string_view::npos) {
+            bad += fn(std::string(token.substr(0, colon)), std::string(token.substr(colon + 1)));
+        }
+        start = comma + 1;
+    }
+    return bad;
+}
+
+static ScriptEvent make_event(uint64_t time, int32_t kind, int32_t key) {
+    ScriptEvent e{};
+    e.time = time;
+    e.kind = kind;
+    e.key = key;
+    return e;
+}
+
+int script_add_keys(std::vector<ScriptEvent>& out, const char* text) {
+    return for_each_token(text, [&](const std::string& when, std::string what) {
+        uint64_t time = 0;
+        if (!parse_seconds(when, &time)) {
+            report_time(when);
+            return 1;
+        }
+        uint64_t hold = kDefaultHoldUs;
+        const size_t tilde = what.find('~');
+        if (tilde != std::string::npos) {
+            const std::string held = what.substr(tilde + 1);
+            if (!parse_seconds(held, &hold)) {
+                report_time(held);
+                return 1;
+            }
+            what.resize(tilde);
+        }
+        const int32_t key = name_to_sdl(what.c_str());
+        if (key < 0) {
+            std::fprintf(stderr, "unknown key '%s'\n", what.c_str());
+            return 1;
+        }
+        out.push_back(make_event(time, EV_KEY_DOWN, key));
+        out.push_back(make_event(time + hold, EV_KEY_UP, key));
+        return 0;
+    });
+}
+
+int script_add_shots(std::vector<ScriptEvent>& out, const char* text) {
+    return for_each_token(text, [&](const std::string& when, const std::string& file) {
+        uint64_t time = 0;
+        if (!parse_seconds(when, &time)) {
+            report_time(when);
+            return 1;
+        }
+        ScriptEvent e = make_event(time, EV_SHOT, 0);
+        std::snprintf(e.file, sizeof e.file, "%s", file.c_str());
+        out.push_back(e);
+        return 0;
+    });
+}
+
+int ev_cmp(const ScriptEvent* a, const ScriptEvent* b) {
+    if (a->time < b->time) return -1;
+    return a->time > b->time ? 1 : 0;
+}
+
+void script_sort(std::vector<ScriptEvent>& events) {
+    std::stable_sort(events.begin(), events.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return ev_cmp(&a, &b) < 0; });
+}
+
+void script_load(const char* keys, const char* shots) {
+    g_ev.clear();
+    g_iev = 0;
+    script_add_keys(g_ev, keys);
+    script_add_shots(g_ev, shots);
+    script_sort(g_ev);
+}

@@ -1,0 +1,45 @@
+// Scripted runs: key presses, key releases and screenshots scheduled by the
+// --keys and --shots options, fired by the poll as its clock passes them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+enum : int32_t { EV_KEY_DOWN = 0, EV_SHOT = 1, EV_KEY_UP = 2 };
+
+inline constexpr int kShotNameSize = 200;
+inline constexpr uint64_t kDefaultHoldUs = 120000;
+
+struct ScriptEvent {
+    uint64_t time;  // microseconds from the platform start
+    int32_t kind;   // EV_KEY_DOWN, EV_SHOT or EV_KEY_UP
+    int32_t key;    // SDL scancode (key events)
+    char file[kShotNameSize];  // screenshot file name (screenshot events)
+};
+
+// The run's events in firing order and the next one to fire.
+extern std::vector<ScriptEvent> g_ev;
+extern size_t g_iev;
+
+// The SDL scancode of a --keys name ("ENTER", "FIRE", "A", "7"...); -1 when
+// the name is unknown.
+int32_t name_to_sdl(const char* name);
+
+// Adds the events of a key script "T:KEY[~H],..." (a press at T seconds and
+// a release H seconds later, 0.12 s by default) or of a screenshot script
+// "T:file.ppm,...". Tokens without a colon are skipped silently; an unknown
+// key or a time that is not a number of seconds is reported on stderr and
+// its token skipped. Gives the number of tokens reported.
+int script_add_keys(std::vector<ScriptEvent>& out, const char* text);
+int script_add_shots(std::vector<ScriptEvent>& out, const char* text);
+
+// The sort order: -1, 0 or 1 by the two times.
+int ev_cmp(const ScriptEvent* a, const ScriptEvent* b);
+// Sorts by time; events of equal time keep the order they were added in, so
+// a press comes before its own release and a script keeps its order.
+void script_sort(std::vector<ScriptEvent>& events);
+
+// Parses the key script, then the screenshot script (null = none), into
+// g_ev, sorts it and rewinds g_iev.
+void script_load(const char* keys, const char* shots);

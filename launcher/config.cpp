@@ -1,0 +1,238 @@
+#include "launcher/config.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "launcher/user_dirs.h"
+
+const char* g_ini = "zelkor.ini";
+const char* g_app = "Zelkor";
+
+namespace {
+
+enum class LineKind { Literal, Text, Number };
+
+// One line of the file as it is written. Reading looks up the keys of the
+// same table, so the two can never disagree.
+struct IniLine {
+    LineKind kind;
+    const char* text;  // the whole line (Literal) or the key
+    size_t offset;     // of the field in LauncherConfig
+    int32_t lo, hi;    // allowed range of a number
+};
+
+constexpr int32_t kAny = INT32_MAX;
+constexpr int32_t kAnyLow = INT32_MIN;
+
+#define QX_TEXT(f) {LineKind::Text, #f, offsetof(LauncherConfig, f), 0, 0}
+#define QX_NUM(f, lo, hi) {LineKind::Number, #f, offsetof(LauncherConfig, f), lo, hi}
+#define QX_LIT(t) {LineKind::Literal, t, 0, 0, 0}
+
+constexpr IniLine kLines[] = {
+    QX_LIT("# Zelkor Recomp Configuration"),
+    QX_LIT(""),
+    QX_LIT("[game]"),
+    QX_TEXT(game_dir),
+    QX_TEXT(exe_path),
+    QX_NUM(language, kAnyLow, kAny),
+    QX_LIT(""),
+    QX_LIT("[video]"),
+    QX_NUM(scale, 1, 4),
+    QX_NUM(aspect_4_3, 0, 1),
+    QX_NUM(fullscreen, 0, 1),
+    QX_LIT(""),
+    QX_LIT("[audio]"),
+    QX_NUM(sfx_mode, kAnyLow, kAny),
+    QX_NUM(music_type, kAnyLow, kAny),
+    QX_NUM(volume_master, 0, 100),
+    QX_NUM(volume_music, 0, 100),
+    QX_NUM(volume_sfx, 0, 100),
+    QX_NUM(volume_voice, 0, 100),
+    QX_NUM(music_device, 0, 3),
+    QX_NUM(voice, 0, 1),
+    QX_LIT(""),
+    QX_LIT("[input]"),
+    QX_NUM(autofire, 0, 1),
+    QX_NUM(skip_intro, 0, 1),
+    QX_NUM(stage_fade, 0, 1),
+    QX_LIT(""),
+    QX_LIT("[cheats]"),
+    QX_NUM(infinite_shields, 0, 1),
+};
+static_assert(sizeof kLines / sizeof kLines[0] == 29, "the ini file has 29 lines");
+
+#undef QX_TEXT
+#undef QX_NUM
+#undef QX_LIT
+
+char* text_field(LauncherConfig* cfg, const IniLine& l) { return reinterpret_cast<char*>(cfg) + l.offset; }
+const char* text_field(const LauncherConfig* cfg, const IniLine& l) {
+    return reinterpret_cast<const char*>(cfg) + l.offset;
+}
+int32_t* num_field(LauncherConfig* cfg, const IniLine& l) {
+    return reinterpret_cast<int32_t*>(reinterpret_cast<char*>(cfg) + l.offset);
+}
+int32_t num_field(const LauncherConfig* cfg, const IniLine& l) {
+    int32_t v;
+    std::memcpy(&v, reinterpret_cast<const char*>(cfg) + l.offset, sizeof v);
+    return v;
+}
+
+bool blank(char c) { return c == ' ' || c == '\t'; }
+bool blank_or_eol(char c) { return blank(c) || c == '\r' || c == '\n'; }
+
+// Takes the value as strtol reads it: digits after an optional sign, the
+// rest ignored, no digits 0; then clamps it to the field's range. Returns
+// false when the text was not a plain number in range (the caller reports it).
+bool parse_number(const char* value, int32_t lo, int32_t hi, int32_t* out) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(value, &end, 10);
+    const long clamped = v < lo ? lo : (v > hi ? hi : v);
+    *out = static_cast<int32_t>(clamped);
+    return end != value && *end == '\0' && errno == 0 && clamped == v;
+}
+
+void read_line(LauncherConfig* cfg, char* line, const char* path, int lineno) {
+    char* eq = std::strchr(line, '=');
+    if (!eq) return;
+
+    char* key = line;
+    while (blank(*key)) ++key;
+    char* key_end = eq;
+    while (key_end > key + 1 && blank_or_eol(key_end[-1])) --key_end;
+    *key_end = '\0';
+
+    char* value = eq + 1;
+    while (blank(*value)) ++value;
+    char* value_end = value + std::strlen(value);
+    while (value_end > value && blank_or_eol(value_end[-1])) --value_end;
+    *value_end = '\0';
+
+    for (const IniLine& l : kLines) {
+        if (l.kind == LineKind::Literal || std::strcmp(key, l.text) != 0) continue;
+        if (l.kind == LineKind::Text) {
+            if (has_line_break(value)) {
+                std::fprintf(stderr, "qx: %s, line %d: %s holds a line break; ignored\n", path, lineno, key);
+                return;
+            }
+            std::memset(text_field(cfg, l), 0, 512);
+            std::snprintf(text_field(cfg, l), 512, "%s", value);
+        } else if (!parse_number(value, l.lo, l.hi, num_field(cfg, l))) {
+            std::fprintf(stderr, "qx: %s, line %d: %s = %s: using %d (a whole number from %d to %d)\n", path,
+                         lineno, key, value, *num_field(cfg, l), l.lo, l.hi);
+        }
+        return;
+    }
+}
+
+bool can_open(const char* path, const char* mode) {
+    FILE* f = std::fopen(path, mode);
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+// Writes the 29 lines; false on the first failing write.
+bool write_lines(FILE* f, const LauncherConfig* cfg) {
+    for (const IniLine& l : kLines) {
+        int n;
+        switch (l.kind) {
+            case LineKind::Literal: n = std::fprintf(f, "%s\n", l.text); break;
+            case LineKind::Text: n = std::fprintf(f, "%s = %s\n", l.text, text_field(cfg, l)); break;
+            default: n = std::fprintf(f, "%s = %d\n", l.text, num_field(cfg, l)); break;
+        }
+        if (n < 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void launcher_config_use(const char* ini_name, const char* app_folder) {
+    g_ini = ini_name;
+    g_app = app_folder;
+}
+
+void launcher_config_defaults(LauncherConfig* cfg) {
+    std::memset(cfg, 0, sizeof *cfg);
+    std::strcpy(cfg->game_dir, "zelkor");
+    std::strcpy(cfg->exe_path, "work/QXR_EN_FINAL.EXE");
+    cfg->scale = 3;
+    cfg->aspect_4_3 = 1;
+    cfg->autofire = 1;
+    cfg->volume_master = 100;
+    cfg->volume_music = 100;
+    cfg->volume_sfx = 100;
+    cfg->volume_voice = 100;
+    cfg->voice = 1;
+    cfg->stage_fade = 1;
+}
+
+void get_config_path(char out[512]) {
+    if (can_open(g_ini, "r") || can_open(g_ini, "a")) {
+        std::snprintf(out, 512, "%s", g_ini);
+        return;
+    }
+    char folder[512];
+    if (xdg_dir("XDG_CONFIG_HOME", ".config", g_app, folder, sizeof folder) == 0) {
+        make_dirs(folder);
+        const int n = std::snprintf(out, 512, "%s/%s", folder, g_ini);
+        if (n >= 0 && n < 512) return;
+    }
+    std::snprintf(out, 512, "%s", g_ini);
+}
+
+int launcher_config_load(LauncherConfig* cfg) {
+    launcher_config_defaults(cfg);
+    char path[512];
+    get_config_path(path);
+    FILE* f = std::fopen(path, "r");
+    if (!f) return -1;
+    char line[512];
+    int lineno = 1;
+    while (std::fgets(line, sizeof line, f)) {
+        const bool whole = std::strchr(line, '\n') != nullptr;
+        read_line(cfg, line, path, lineno);
+        if (whole) ++lineno;
+    }
+    std::fclose(f);
+    return 0;
+}
+
+int launcher_config_save(const LauncherConfig* cfg) {
+    if (has_line_break(cfg->game_dir) || has_line_break(cfg->exe_path)) return -1;
+
+    char path[512];
+    get_config_path(path);
+    // A linked ini file stays a link: the new file replaces its target.
+    char target[PATH_MAX];
+    if (!realpath(path, target)) std::snprintf(target, sizeof target, "%s", path);
+    char tmp[PATH_MAX + 32];
+    std::snprintf(tmp, sizeof tmp, "%s.%ld.tmp", target, static_cast<long>(getpid()));
+
+    int fd = open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST && unlink(tmp) == 0) fd = open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    struct stat old;
+    if (stat(target, &old) == 0) fchmod(fd, old.st_mode & 07777);
+    FILE* f = fdopen(fd, "w");
+    if (!f) {
+        close(fd);
+        unlink(tmp);
+        return -1;
+    }
+    bool ok = write_lines(f, cfg) && std::fflush(f) == 0 && fsync(fd) == 0;
+    ok = (std::fclose(f) == 0) && ok;
+    if (ok && std::rename(tmp, target) == 0) return 0;
+    unlink(tmp);
+    return -1;
+}

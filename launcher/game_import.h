@@ -1,0 +1,29 @@
+// The game folder: where the imported game lives, whether a folder is ready
+// to play, and the import that copies the user's DOS folder there and
+// unpacks its nine programs into "unpacked".
+#pragma once
+
+#include <cstddef>
+
+// The data folder, $XDG_DATA_HOME/Quavix/game (else ~/.local/share/Quavix/game),
+// with every missing level created. 0, or -1 (buf untouched) when no user
+// folder is known, the path does not fit or it holds a line break.
+int qx_data_dir(char* buf, size_t size);
+
+// 1 when folder holds an entry (file or folder) named name or its all
+// lower-case spelling, else 0.
+int exists(const char* folder, const char* name);
+
+// 1 when folder holds the game's files and the unpacked stage programs.
+int qx_data_ready(const char* folder);
+
+// exists() of the music data file of a device (0 AdLib, 1 PC speaker,
+// 2 MT-32, 3 SC-55; only the two low bits count).
+int qx_pack_present(const char* folder, int device);
+// The music data file of a device index (two low bits).
+const char* qx_pack_file(int device);
+
+// Imports the folder src into the data folder. 0 when the data folder is
+// ready to play (game_dir then holds its path), -1 otherwise (game_dir
+// unchanged). status receives a one-line message in every case.
+int qx_import(const char* src, char game_dir[512], char* status, size_t status_size);

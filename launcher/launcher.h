@@ -1,0 +1,15 @@
+// What start-up uses of the launcher: the settings record and its ini file
+// (config.h), the launcher window and its snapshot.
+#pragma once
+
+#include "launcher/config.h"
+
+// Runs the launcher window over the caller's settings, changing them in
+// place and saving each change. 1: launch the game (settings saved); 0: the
+// user quit; -1: the window could not be opened (SDL's reason on stderr).
+int qx_launcher_run(LauncherConfig* cfg);
+
+// Renders the launcher's first frame without a window and writes it to path
+// as a 640x480 binary PPM. 0, or -1 when the file could not be opened or
+// written whole.
+int qx_launcher_snapshot(const char* path, const LauncherConfig* cfg);

@@ -1,0 +1,340 @@
+#include "launcher/launcher_ui.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "launcher/game_import.h"
+#include "launcher/retro.h"
+
+namespace {
+
+constexpr int W = kLauncherWidth, H = kLauncherHeight;
+
+const char kReadyText[] = "Game files OK - ready for launch.";
+const char kNotReadyText[] = "Select or drop your Quavix DOS folder (QVX.EXE, QVX*.SPR, ...).";
+const char kNoFolderText[] = "No folder chosen - you can also drop it on this window.";
+const char kSaveFailedText[] = "Settings not saved: cannot write ";
+
+// Colours of the screen.
+constexpr uint32_t kBackground = 0xFF030D06;
+constexpr uint32_t kOuterBorder = 0xFF3FBF3F;
+constexpr uint32_t kGold = 0xFFFFD21E;
+constexpr uint32_t kLabel = 0xFFB8F0A0;
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kDim = 0xFF5E8A5A;
+constexpr uint32_t kGood = 0xFF7CFF5A;
+constexpr uint32_t kWarn = 0xFFFF7A4A;
+constexpr uint32_t kSectionBorder = 0xFF2E8B3A;
+constexpr uint32_t kSectionFill = 0xEE07200C;
+constexpr uint32_t kSectionTitle = 0xFFFFE04A;
+
+// The ship picture, 13 rows of 21 colour letters.
+const char* const SHIP[13] = {
+    ".....................", "..........K..........", "..........K..........", "...RRRRRRRRRRRRRRRR..",
+    "..RPPPPPPPPPPPPPPPPR.", "..RPWPPPPPPPPBBBBBPR.", "..RPPPPPPPPPPBbbWBPR.", "WWRPPPPPPPPPPBbbbBPR.",
+    ".WRPPPPPPPPPPPBBBPPR.", "WWRppppppppppppppppR.", "...RRRRRRRRRRRRRRRR..", ".....K.........K.....",
+    "...WWWWWWWWWWWWWWWW..",
+};
+
+uint32_t ship_colour(char c) {
+    switch (c) {
+        case 'B': return 0xFF1E3CC8;
+        case 'b': return 0xFF4F8CFF;
+        case 'K': return 0xFF9A9AA8;
+        case 'P': return 0xFFFF7AA8;
+        case 'p': return 0xFFD84A7E;
+        case 'R': return 0xFF8A1030;
+        case 'W': return 0xFFFFFFFF;
+        default: return 0;
+    }
+}
+
+struct ButtonRow {
+    int id, x, y, w, h;
+    const char* label;
+};
+const ButtonRow kButtons[kLauncherButtons] = {
+    {1, 420, 102, 190, 20, nullptr},
+    {2, 130, 184, 100, 20, "ADLIB FM"},
+    {3, 236, 184, 110, 20, "PC SPEAKER"},
+    {4, 352, 184, 125, 20, "MT-32 (MIDI)"},
+    {5, 483, 184, 125, 20, "SC-55 (MIDI)"},
+    {8, 96, 234, 22, 18, "-"},
+    {9, 156, 234, 22, 18, "+"},
+    {10, 296, 234, 22, 18, "-"},
+    {11, 356, 234, 22, 18, "+"},
+    {14, 130, 290, 40, 20, "1x"},
+    {15, 175, 290, 40, 20, "2x"},
+    {16, 220, 290, 40, 20, "3x"},
+    {17, 265, 290, 40, 20, "4x"},
+    {18, 310, 290, 60, 20, "FULL"},
+    {19, 450, 290, 80, 20, "4:3 CRT"},
+    {20, 536, 290, 72, 20, "16:10"},
+    {21, 130, 314, 190, 20, "RAPID AUTOFIRE"},
+    {22, 326, 314, 130, 20, "ORIGINAL FIRE"},
+    {23, 130, 338, 140, 20, "NORMAL"},
+    {24, 276, 338, 200, 20, "INFINITE (CHEAT)"},
+    {25, 130, 362, 140, 20, "PLAY INTRO"},
+    {26, 276, 362, 140, 20, "SKIP INTRO"},
+    {27, 130, 386, 140, 20, "FADE OUT"},
+    {28, 276, 386, 200, 20, "HARD CUT (ORIGINAL)"},
+    {29, 20, 420, 140, 34, "QUIT (ESC)"},
+    {kLaunchButton, 175, 420, 445, 34, nullptr},
+};
+
+void text(uint32_t* px, int x, int y, const char* s, uint32_t colour) { retro_draw_text(px, W, H, x, y, s, colour, 0); }
+
+void section(uint32_t* px, int y, int h, const char* title) {
+    retro_draw_panel(px, W, H, 20, y, 600, h, kSectionBorder, kSectionFill);
+    text(px, 30, y + 4, title, kSectionTitle);
+}
+
+void stars_step(uint32_t* px, LauncherStar* stars) {
+    static const uint32_t col[4] = {0, 0xFF1E5A2A, 0xFF6FBF5A, 0xFFE8FFB0};
+    for (int i = 0; i < kLauncherStars; ++i) {
+        LauncherStar& s = stars[i];
+        s.y += s.speed;
+        if (s.y > H - 1) {
+            s.y = 0;
+            s.x = std::rand() % W;
+        }
+        if (s.x >= 0 && s.x < W && s.y >= 0 && s.y < H) px[s.y * W + s.x] = col[std::clamp(s.speed, 1, 3)];
+    }
+}
+
+void draw_ship(uint32_t* px, int tick) {
+    for (int i = 0; i < 13; ++i) {
+        for (int j = 0; j < 21; ++j) {
+            const uint32_t c = ship_colour(SHIP[i][j]);
+            if (c) retro_fill_rect(px, W, H, 548 + 3 * j, 6 + 3 * i, 3, 3, c);
+        }
+    }
+    const bool long_bar = (tick / 3) % 2 == 0;
+    for (int j = long_bar ? 1 : 6; j <= (long_bar ? 19 : 14); ++j) retro_fill_rect(px, W, H, 548 + 3 * j, 6, 3, 3, kWhite);
+}
+
+// Saves and says so in the status line when the file could not be written;
+// a later successful save takes that message back.
+int save_settings(const LauncherConfig* cfg, LauncherStatus* status) {
+    const bool failed_before = std::strncmp(status->message, kSaveFailedText, sizeof kSaveFailedText - 1) == 0;
+    if (launcher_config_save(cfg) == 0) {
+        if (failed_before) {
+            std::snprintf(status->message, sizeof status->message, "%s", launcher_ready_text(status->ready));
+        }
+        return 0;
+    }
+    char path[512];
+    get_config_path(path);
+    const std::string text = std::string(kSaveFailedText) + path;  // a long path is cut at the end
+    std::snprintf(status->message, sizeof status->message, "%s", text.c_str());
+    return -1;
+}
+
+}  // namespace
+
+void launcher_buttons(LauncherButton out[kLauncherButtons], int ready) {
+    for (int i = 0; i < kLauncherButtons; ++i) {
+        const ButtonRow& r = kButtons[i];
+        const char* label = r.label;
+        if (r.id == 1) label = ready ? "CHANGE GAME FOLDER" : "SELECT GAME FOLDER...";
+        if (r.id == kLaunchButton) label = ready ? ">>> LAUNCH MISSION (ENTER) <<<" : "[ GAME FILES REQUIRED ]";
+        out[i] = {r.x, r.y, r.w, r.h, label, r.id};
+    }
+}
+
+int launcher_hit_test(const LauncherButton* buttons, int count, int mx, int my) {
+    int hit = 0;
+    for (int i = 0; i < count; ++i) {
+        const LauncherButton& b = buttons[i];
+        if (mx >= b.x && mx < b.x + b.w && my >= b.y && my < b.y + b.h) hit = b.id;
+    }
+    return hit;
+}
+
+int32_t launcher_volume_down(int32_t v) { return std::max(std::min(v, 110), 10) - 10; }
+int32_t launcher_volume_up(int32_t v) { return std::max(std::min(v, 90), -10) + 10; }
+
+bool launcher_button_selected(int id, const LauncherConfig* c, const LauncherStatus* s) {
+    switch (id) {
+        case 2: case 3: case 4: case 5: return c->music_device == id - 2;
+        case 14: case 15: case 16: case 17: return c->fullscreen == 0 && c->scale == id - 13;
+        case 18: return c->fullscreen != 0;
+        case 19: return c->aspect_4_3 != 0;
+        case 20: return c->aspect_4_3 == 0;
+        case 21: return c->autofire != 0;
+        case 22: return c->autofire == 0;
+        case 23: return c->infinite_shields == 0;
+        case 24: return c->infinite_shields != 0;
+        case 25: return c->skip_intro == 0;
+        case 26: return c->skip_intro != 0;
+        case 27: return c->stage_fade != 0;
+        case 28: return c->stage_fade == 0;
+        case kLaunchButton: return s->ready && (s->tick / 20) % 2 == 0;
+        default: return false;
+    }
+}
+
+bool launcher_apply_setting(int id, LauncherConfig* c) {
+    switch (id) {
+        case 2: case 3: c->music_device = id - 2; break;
+        case 8: c->volume_master = launcher_volume_down(c->volume_master); break;
+        case 9: c->volume_master = launcher_volume_up(c->volume_master); break;
+        case 10: c->volume_music = launcher_volume_down(c->volume_music); break;
+        case 11: c->volume_music = launcher_volume_up(c->volume_music); break;
+        case 14: case 15: case 16: case 17: c->scale = id - 13; c->fullscreen = 0; break;
+        case 18: c->fullscreen = 1; break;
+        case 19: case 20: c->aspect_4_3 = id == 19; break;
+        case 21: case 22: c->autofire = id == 21; break;
+        case 23: case 24: c->infinite_shields = id == 24; break;
+        case 25: case 26: c->skip_intro = id == 26; break;
+        case 27: case 28: c->stage_fade = id == 27; break;
+        default: return false;
+    }
+    return true;
+}
+
+void launcher_stars_init(LauncherStar stars[kLauncherStars]) {
+    for (int i = 0; i < kLauncherStars; ++i) {
+        stars[i].x = std::rand() % W;
+        stars[i].y = std::rand() % H;
+        stars[i].speed = std::rand() % 3 + 1;
+    }
+}
+
+const char* launcher_ready_text(int ready) { return ready ? kReadyText : kNotReadyText; }
+
+void launcher_status_init(LauncherStatus* status, const LauncherConfig* cfg) {
+    std::memset(status, 0, sizeof *status);
+    status->ready = qx_data_ready(cfg->game_dir);
+    std::snprintf(status->message, sizeof status->message, "%s", launcher_ready_text(status->ready));
+}
+
+void draw(uint32_t* px, const LauncherConfig* cfg, const LauncherStatus* status, const LauncherButton* buttons,
+          int hovered, LauncherStar* stars) {
+    retro_fill_rect(px, W, H, 0, 0, W, H, kBackground);
+    stars_step(px, stars);
+    retro_draw_panel(px, W, H, 8, 6, 624, 468, kOuterBorder, 0);
+    retro_draw_text_2x(px, W, H, 28, 12, "QUAVIX", kGold, 0xFF3A2A00);
+    text(px, 30, 44, "ZELKOR: VANTREL * 1992 MORVANE", kLabel);
+    draw_ship(px, status->tick);
+
+    section(px, 64, 88, "GAME FILES");
+    char line[120];
+    if (!cfg->game_dir[0]) {
+        text(px, 30, 86, "[ not set: select the original DOS folder ]", kWarn);
+    } else {
+        const size_t len = std::strlen(cfg->game_dir);
+        if (len <= 72) {
+            std::snprintf(line, sizeof line, "%s", cfg->game_dir);
+        } else {
+            std::snprintf(line, sizeof line, "...%s", cfg->game_dir + len - 69);
+        }
+        text(px, 30, 86, line, kWhite);
+    }
+    text(px, 30, 104, "MUSIC DATA:", kLabel);
+    static const char kPackLetters[4] = {'A', 'I', 'M', 'S'};
+    for (int i = 0; i < 4; ++i) {
+        std::snprintf(line, sizeof line, "[%c]", kPackLetters[i]);
+        const bool present = status->ready && qx_pack_present(cfg->game_dir, i);
+        text(px, 134 + 34 * i, 104, line, present ? kGood : kDim);
+    }
+    text(px, 30, 128, status->message, status->ready ? kGood : kGold);
+
+    section(px, 160, 100, "SOUND");
+    text(px, 30, 186, "Music:", kLabel);
+    text(px, 130, 210, "MIDI plays through the built-in SoundFont", kDim);
+    text(px, 30, 235, "Master", kLabel);
+    text(px, 240, 235, "Music", kLabel);
+    std::snprintf(line, sizeof line, "%3d%%", cfg->volume_master);
+    text(px, 122, 235, line, kWhite);
+    std::snprintf(line, sizeof line, "%3d%%", cfg->volume_music);
+    text(px, 322, 235, line, kWhite);
+
+    section(px, 268, 144, "VIDEO & GAMEPLAY");
+    text(px, 30, 292, "Window:", kLabel);
+    text(px, 390, 292, "Aspect:", kLabel);
+    text(px, 30, 316, "Fire:", kLabel);
+    text(px, 30, 340, "Shield:", kLabel);
+    text(px, 30, 364, "Intro:", kLabel);
+    text(px, 30, 388, "Stage end:", kLabel);
+
+    for (int i = 0; i < kLauncherButtons; ++i) {
+        const LauncherButton& b = buttons[i];
+        const bool inert = b.id == 4 || b.id == 5;
+        retro_draw_button(px, W, H, b.x, b.y, b.w, b.h, b.label, b.id == hovered && !inert,
+                          launcher_button_selected(b.id, cfg, status));
+    }
+    text(px, 36, 458, "In game: P pause * Ravelo code: infinite shield * Esc skips intro", kDim);
+}
+
+int import_folder(const char* path, LauncherConfig* cfg, LauncherStatus* status, uint32_t* pixels,
+                  LauncherHost* host) {
+    retro_draw_panel(pixels, W, H, 120, 200, 400, 60, kGold, 0xFF0A2410);
+    text(pixels, 200, 222, "IMPORTING GAME FILES...", kGold);
+    host->present(pixels);
+
+    status->message[0] = '\0';
+    const int r = qx_import(path, cfg->game_dir, status->message, sizeof status->message);
+    // What a failed import left behind is not played, even where an older
+    // import had made the folder ready.
+    status->ready = r == 0 && qx_data_ready(cfg->game_dir);
+    if (!status->message[0]) {
+        std::snprintf(status->message, sizeof status->message, "%s", launcher_ready_text(status->ready));
+    }
+    return save_settings(cfg, status);
+}
+
+LauncherSession::LauncherSession(LauncherConfig* cfg, uint32_t* pixels, LauncherHost* host)
+    : cfg_(cfg), pixels_(pixels), host_(host) {
+    launcher_stars_init(stars_);
+    launcher_status_init(&status_, cfg_);
+    launcher_buttons(buttons_, status_.ready);
+}
+
+void LauncherSession::begin_frame() {
+    launcher_buttons(buttons_, status_.ready);
+    hovered_ = launcher_hit_test(buttons_, kLauncherButtons, mouse_x_, mouse_y_);
+    action_ = 0;
+}
+
+void LauncherSession::handle(const LauncherEvent& e) {
+    switch (e.kind) {
+        case LauncherEvent::Quit:
+        case LauncherEvent::Escape: running_ = false; break;
+        case LauncherEvent::MouseMove:
+            mouse_x_ = e.x;
+            mouse_y_ = e.y;
+            break;
+        case LauncherEvent::LeftClick: action_ = hovered_; break;
+        case LauncherEvent::Confirm: action_ = kLaunchButton; break;
+        case LauncherEvent::Drop: import_folder(e.path, cfg_, &status_, pixels_, host_); break;
+    }
+}
+
+void LauncherSession::browse() {
+    char path[512] = {0};
+    if (host_->browse_folder("Select the Quavix DOS folder", path, sizeof path) == 0) {
+        import_folder(path, cfg_, &status_, pixels_, host_);
+    } else {
+        std::snprintf(status_.message, sizeof status_.message, "%s", kNoFolderText);
+    }
+}
+
+void LauncherSession::end_frame() {
+    if (action_ == 1 || (action_ == kLaunchButton && !status_.ready)) {
+        browse();
+    } else if (action_ == 29) {
+        running_ = false;
+    } else if (action_ == kLaunchButton) {
+        save_settings(cfg_, &status_);
+        result_ = 1;
+        running_ = false;
+    } else if (launcher_apply_setting(action_, cfg_)) {
+        save_settings(cfg_, &status_);
+    }
+    ++status_.tick;
+    draw(pixels_, cfg_, &status_, buttons_, hovered_, stars_);
+}

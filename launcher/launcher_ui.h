@@ -1,0 +1,108 @@
+// The launcher screen without a window: its buttons and what they do, the
+// status line, the star field, the frame drawing and the frame-by-frame
+// logic. The SDL window (launcher_window.cpp) and the snapshot drive it; so
+// do the tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "launcher/config.h"
+
+inline constexpr int kLauncherWidth = 640;
+inline constexpr int kLauncherHeight = 480;
+inline constexpr int kLauncherButtons = 26;
+inline constexpr int kLauncherStars = 70;
+inline constexpr int kLaunchButton = 30;
+
+struct LauncherStatus {
+    int32_t ready;      // qx_data_ready held for game_dir
+    char message[160];  // the status line
+    int32_t tick;       // frames since the window opened
+};
+
+struct LauncherButton {
+    int32_t x, y, w, h;
+    const char* label;
+    int32_t id;  // 1..30; 6, 7, 12 and 13 have no button
+};
+
+struct LauncherStar {
+    int32_t x, y, speed;
+};
+
+// The 26 buttons; the labels of 1 and 30 follow ready.
+void launcher_buttons(LauncherButton out[kLauncherButtons], int ready);
+// The id of the button under (mx, my), 0 for none.
+int launcher_hit_test(const LauncherButton* buttons, int count, int mx, int my);
+// Volume steps of 10, always ending in 0..100.
+int32_t launcher_volume_down(int32_t v);
+int32_t launcher_volume_up(int32_t v);
+// Whether a button shows as selected.
+bool launcher_button_selected(int id, const LauncherConfig* cfg, const LauncherStatus* status);
+// Changes the setting of a settings button (2, 3, 8..11, 14..28); false for any other id.
+bool launcher_apply_setting(int id, LauncherConfig* cfg);
+// Three rand() calls per star.
+void launcher_stars_init(LauncherStar stars[kLauncherStars]);
+// ready from qx_data_ready of game_dir and the matching status line.
+void launcher_status_init(LauncherStatus* status, const LauncherConfig* cfg);
+// The status line for the ready state when nothing else is to be said.
+const char* launcher_ready_text(int ready);
+
+// Paints one frame into a 640x480 buffer and moves the stars.
+void draw(uint32_t* pixels, const LauncherConfig* cfg, const LauncherStatus* status,
+          const LauncherButton* buttons, int hovered, LauncherStar* stars);
+
+// What the launcher needs of its window.
+class LauncherHost {
+public:
+    virtual ~LauncherHost() = default;
+    // Shows the buffer at once.
+    virtual void present(const uint32_t* pixels) = 0;
+    // Lets the user choose a folder: 0 with its path in out, -1 when none was chosen.
+    virtual int browse_folder(const char* message, char* out, size_t out_size) = 0;
+};
+
+// One input of a frame.
+struct LauncherEvent {
+    enum Kind { Quit, MouseMove, LeftClick, Confirm, Escape, Drop } kind;
+    int x = 0, y = 0;             // MouseMove
+    const char* path = nullptr;   // Drop
+};
+
+// Imports a folder with a notice on screen, then updates the status and
+// saves the settings. A failed import leaves the launcher not ready.
+int import_folder(const char* path, LauncherConfig* cfg, LauncherStatus* status, uint32_t* pixels,
+                  LauncherHost* host);
+
+// The launcher from opening to its result, one frame at a time:
+//   begin_frame(); handle(event)...; end_frame();  while running().
+class LauncherSession {
+public:
+    // Seeds nothing: the stars take the next rand() values.
+    LauncherSession(LauncherConfig* cfg, uint32_t* pixels, LauncherHost* host);
+    void begin_frame();
+    void handle(const LauncherEvent& e);
+    void end_frame();
+    bool running() const { return running_; }
+    int result() const { return result_; }
+    int hovered() const { return hovered_; }
+    const LauncherStatus& status() const { return status_; }
+    const LauncherButton* buttons() const { return buttons_; }
+
+private:
+    void save();
+    void browse();
+
+    LauncherConfig* cfg_;
+    uint32_t* pixels_;
+    LauncherHost* host_;
+    LauncherStatus status_{};
+    LauncherButton buttons_[kLauncherButtons]{};
+    LauncherStar stars_[kLauncherStars]{};
+    int mouse_x_ = -1, mouse_y_ = -1;
+    int hovered_ = 0;
+    int action_ = 0;
+    bool running_ = true;
+    int result_ = 0;
+};

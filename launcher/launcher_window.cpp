@@ -1,0 +1,196 @@
+// The launcher's SDL window: it turns SDL events into the launcher's input,
+// shows its frames scaled into a 1280x960 window and runs the folder chooser.
+#include <SDL.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "launcher/folder_chooser.h"
+#include "launcher/launcher.h"
+#include "launcher/launcher_ui.h"
+#include "launcher/retro.h"
+
+namespace {
+
+constexpr int kPitch = kLauncherWidth * 4;
+constexpr Uint32 kFrameDelayMs = 16;
+
+class SdlHost : public LauncherHost {
+public:
+    SdlHost(SDL_Renderer* renderer, SDL_Texture* texture, uint32_t* pixels)
+        : renderer_(renderer), texture_(texture), pixels_(pixels) {}
+
+    void present(const uint32_t* pixels) override {
+        SDL_UpdateTexture(texture_, nullptr, pixels, kPitch);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+    }
+
+    // The chooser runs its own loop until a folder is chosen or it is cancelled.
+    int browse_folder(const char* message, char* out, size_t out_size) override {
+        FolderChooser chooser(message, nullptr);
+        bool quit = false;
+        while (chooser.state() == FolderChooser::State::Open) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) handle(chooser, e, &quit);
+            chooser.draw(pixels_);
+            present(pixels_);
+            SDL_Delay(kFrameDelayMs);
+        }
+        if (quit) {
+            // Closing the window while choosing closes the launcher too.
+            SDL_Event q{};
+            q.type = SDL_QUIT;
+            SDL_PushEvent(&q);
+        }
+        struct stat st;
+        const std::string& path = chooser.chosen();
+        if (chooser.state() != FolderChooser::State::Chosen || path.size() >= out_size ||
+            stat(path.c_str(), &st) != 0) {
+            return -1;
+        }
+        std::memcpy(out, path.c_str(), path.size() + 1);
+        return 0;
+    }
+
+private:
+    static void handle(FolderChooser& c, const SDL_Event& e, bool* quit) {
+        using Key = FolderChooser::Key;
+        switch (e.type) {
+            case SDL_QUIT:
+                *quit = true;
+                c.key(Key::Cancel);
+                break;
+            case SDL_MOUSEMOTION: c.mouse_move(e.motion.x, e.motion.y); break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT) c.click(e.button.x, e.button.y);
+                break;
+            case SDL_MOUSEWHEEL: c.wheel(-3 * e.wheel.y); break;
+            case SDL_DROPFILE:
+                c.drop(e.drop.file);
+                SDL_free(e.drop.file);
+                break;
+            case SDL_KEYDOWN: {
+                const SDL_Keycode k = e.key.keysym.sym;
+                switch (k) {
+                    case SDLK_UP: c.key(Key::Up); break;
+                    case SDLK_DOWN: c.key(Key::Down); break;
+                    case SDLK_PAGEUP: c.key(Key::PageUp); break;
+                    case SDLK_PAGEDOWN: c.key(Key::PageDown); break;
+                    case SDLK_HOME: c.key(Key::Home); break;
+                    case SDLK_END: c.key(Key::End); break;
+                    case SDLK_RETURN:
+                    case SDLK_KP_ENTER: c.key(Key::Activate); break;
+                    case SDLK_BACKSPACE:
+                    case SDLK_LEFT: c.key(Key::Parent); break;
+                    case SDLK_ESCAPE: c.key(Key::Cancel); break;
+                    default:
+                        if ((k >= SDLK_a && k <= SDLK_z) || (k >= SDLK_0 && k <= SDLK_9)) c.jump(static_cast<char>(k));
+                        break;
+                }
+                break;
+            }
+            default: break;
+        }
+    }
+
+    SDL_Renderer* renderer_;
+    SDL_Texture* texture_;
+    uint32_t* pixels_;
+};
+
+// The launcher's input in an SDL event; false for events it ignores.
+bool translate(const SDL_Event& e, LauncherEvent* out) {
+    switch (e.type) {
+        case SDL_QUIT: *out = {LauncherEvent::Quit}; return true;
+        case SDL_MOUSEMOTION:
+            *out = {LauncherEvent::MouseMove};
+            out->x = e.motion.x;
+            out->y = e.motion.y;
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button != SDL_BUTTON_LEFT) return false;
+            *out = {LauncherEvent::LeftClick};
+            return true;
+        case SDL_KEYDOWN:
+            switch (e.key.keysym.sym) {
+                case SDLK_RETURN:
+                case SDLK_KP_ENTER:
+                case SDLK_SPACE: *out = {LauncherEvent::Confirm}; return true;
+                case SDLK_ESCAPE: *out = {LauncherEvent::Escape}; return true;
+                default: return false;
+            }
+        default: return false;
+    }
+}
+
+void report(const char* what) { std::fprintf(stderr, "qx: launcher: %s: %s\n", what, SDL_GetError()); }
+
+}  // namespace
+
+int qx_launcher_run(LauncherConfig* cfg) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        report("cannot start SDL video");
+        return -1;
+    }
+    SDL_Window* window = SDL_CreateWindow("Quavix - Launcher", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 960,
+                                          SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        report("cannot open the window");
+        return -1;
+    }
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
+    SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                                        kLauncherWidth, kLauncherHeight)
+                                    : nullptr;
+    std::vector<uint32_t> pixels;
+    if (texture) {
+        try {
+            pixels.assign(static_cast<size_t>(kLauncherWidth) * kLauncherHeight, 0);
+        } catch (const std::bad_alloc&) {
+            SDL_SetError("out of memory for the screen");
+        }
+    }
+    if (pixels.empty()) {
+        report("cannot set up drawing");
+        if (texture) SDL_DestroyTexture(texture);
+        if (renderer) SDL_DestroyRenderer(renderer);
+        SDL_DestroyWindow(window);
+        return -1;
+    }
+    SDL_RenderSetLogicalSize(renderer, kLauncherWidth, kLauncherHeight);
+    retro_set_button_theme(&g_theme);
+
+    SdlHost host(renderer, texture, pixels.data());
+    LauncherSession session(cfg, pixels.data(), &host);
+    while (session.running()) {
+        session.begin_frame();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_DROPFILE) {
+                LauncherEvent drop{LauncherEvent::Drop};
+                drop.path = e.drop.file;
+                session.handle(drop);
+                SDL_free(e.drop.file);
+                continue;
+            }
+            LauncherEvent le{LauncherEvent::Quit};
+            if (translate(e, &le)) session.handle(le);
+        }
+        session.end_frame();
+        host.present(pixels.data());
+        SDL_Delay(kFrameDelayMs);
+    }
+
+    retro_set_button_theme(nullptr);
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return session.result();
+}

@@ -1,0 +1,193 @@
+#include "launcher/unpack.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "launcher/pklite.h"
+
+namespace {
+
+constexpr int kMaxPasses = 4;
+constexpr uint16_t kExepackSignature = 0x4252;  // "RB"
+constexpr char kExepackMsg[] = "Packed file is corrupt";
+constexpr size_t kExepackMsgLen = sizeof kExepackMsg - 1;
+constexpr size_t kMaxRelocs = 0xFFFF;  // the MZ header's count is 16 bits
+
+void put16(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+// Start of the EXEPACK header: the packed program's CS:0000.
+long long exepack_header(const uint8_t* data) { return le16(data + 8) * 16LL + le16(data + 0x16) * 16LL; }
+
+// The backwards command stream; true when it ended with a "last" command.
+bool exepack_expand(uint8_t* buf, size_t src, size_t dst) {
+    for (int i = 0; i < 15 && src > 0 && buf[src - 1] == 0xFF; ++i) --src;
+    for (;;) {
+        if (src < 3) return false;
+        const uint8_t cmd = buf[src - 1];
+        const size_t n = le16(buf + src - 3);
+        if ((cmd & 0xFE) == 0xB2) {
+            if (src - 3 < n || dst < n) return false;
+            src -= 3 + n;
+            dst -= n;
+            std::memmove(buf + dst, buf + src, n);
+        } else if ((cmd & 0xFE) == 0xB0) {
+            if (src < 4 || dst < n) return false;
+            dst -= n;
+            std::memset(buf + dst, buf[src - 4], n);
+            src -= 4;
+        } else {
+            return false;
+        }
+        if (cmd & 1) return true;
+    }
+}
+
+// The relocation table behind the stub's error text: 16 groups, group g in
+// segment g * 1000h.
+bool exepack_relocs(const uint8_t* data, long long x, long long image_end, std::vector<uint32_t>* relocs) {
+    long long p = x;
+    while (p + static_cast<long long>(kExepackMsgLen) <= image_end &&
+           std::memcmp(data + p, kExepackMsg, kExepackMsgLen) != 0) {
+        ++p;
+    }
+    if (p + static_cast<long long>(kExepackMsgLen) > image_end) return false;
+    long long r = p + static_cast<long long>(kExepackMsgLen);
+    relocs->reserve(64);
+    for (uint32_t g = 0; g < 16; ++g) {
+        if (r + 2 > image_end) {
+            r += 2;
+            continue;
+        }
+        const uint16_t count = le16(data + r);
+        r += 2;
+        if (r + 2LL * count > image_end) return false;
+        for (uint16_t i = 0; i < count; ++i, r += 2) relocs->push_back(g * 0x10000 + le16(data + r));
+    }
+    return true;
+}
+
+using MallocBuffer = std::unique_ptr<uint8_t, decltype(&std::free)>;
+
+}  // namespace
+
+int cmp_u32(const void* a, const void* b) {
+    uint32_t x, y;
+    std::memcpy(&x, a, sizeof x);
+    std::memcpy(&y, b, sizeof y);
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+bool exepack_detect(const uint8_t* data, size_t size) {
+    if (size < 64 || data[0] != 'M' || data[1] != 'Z') return false;
+    const long long s = mz_image_end(data);
+    const long long x = exepack_header(data);
+    return s <= static_cast<long long>(size) && le16(data + 0x14) == 0x0010 && x + 16 <= s &&
+           le16(data + x + 0x0E) == kExepackSignature;
+}
+
+int exepack_unpack(const uint8_t* data, size_t size, UnpackedProgram* out) {
+    (void)size;  // exepack_detect has checked the image end against it
+    const long long x = exepack_header(data);
+    const long long image_end = mz_image_end(data);
+    const uint8_t* h = data + x;
+    const size_t packed = le16(data + 0x16) * size_t{16};
+    const size_t unpacked = le16(h + 0x0C) * size_t{16};
+    if (unpacked < packed) return -1;
+
+    UnpackedProgram result;
+    try {
+        result.image.assign(unpacked ? unpacked : 1, 0);
+        std::memcpy(result.image.data(), data + le16(data + 8) * 16, packed);
+        if (!exepack_expand(result.image.data(), packed, unpacked)) return -1;
+        if (!exepack_relocs(data, x, image_end, &result.relocs)) return -1;
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    result.image_len = unpacked;
+    result.ip = le16(h + 0x00);
+    result.cs = le16(h + 0x02);
+    result.sp = le16(h + 0x08);
+    result.ss = le16(h + 0x0A);
+    *out = std::move(result);
+    return 0;
+}
+
+int build_mz(const uint8_t* image, size_t image_len, uint32_t* relocs, size_t count, uint16_t ss,
+             uint16_t sp, uint16_t cs, uint16_t ip, uint16_t extra_paras, uint8_t** out, size_t* out_size) {
+    if (count > kMaxRelocs) return -1;
+    if (count) std::qsort(relocs, count, sizeof *relocs, cmp_u32);
+
+    size_t len = image_len;
+    while (len > 0 && image[len - 1] == 0) --len;
+    len = (len + 15) & ~size_t{15};
+    const size_t header = (28 + 4 * count + 15) & ~size_t{15};
+    const size_t total = header + len;
+
+    auto* buf = static_cast<uint8_t*>(std::calloc(total, 1));
+    if (!buf) return -1;
+
+    const long long t = static_cast<int16_t>(ss) * 16LL + sp - static_cast<long long>(len);
+    long long min_alloc = (t > 0 ? (t + 15) / 16 : 0) + extra_paras + 16;
+    if (min_alloc > 0xFFFF) min_alloc = 0xFFFF;
+
+    buf[0] = 'M';
+    buf[1] = 'Z';
+    put16(buf + 0x02, static_cast<uint32_t>(total % 512));
+    put16(buf + 0x04, static_cast<uint32_t>((total + 511) / 512));
+    put16(buf + 0x06, static_cast<uint32_t>(count));
+    put16(buf + 0x08, static_cast<uint32_t>(header / 16));
+    put16(buf + 0x0A, static_cast<uint32_t>(min_alloc));
+    put16(buf + 0x0C, 0xFFFF);
+    put16(buf + 0x0E, ss);
+    put16(buf + 0x10, sp);
+    put16(buf + 0x14, ip);
+    put16(buf + 0x16, cs);
+    put16(buf + 0x18, 0x001C);
+    for (size_t e = 0; e < count; ++e) {
+        put16(buf + 0x1C + 4 * e, relocs[e] & 0x0F);
+        put16(buf + 0x1E + 4 * e, (relocs[e] >> 4) & 0xFFFF);
+    }
+    // Bytes the image lacks up to its rounded length stay zero.
+    const size_t copy = image_len < len ? image_len : len;
+    if (copy) std::memcpy(buf + header, image, copy);
+    *out = buf;
+    *out_size = total;
+    return 0;
+}
+
+int exe_unpack(const uint8_t* data, size_t size, uint8_t** out, size_t* out_size) {
+    MallocBuffer owned(nullptr, &std::free);
+    const uint8_t* cur = data;
+    size_t cur_size = size;
+
+    for (int pass = 0; pass < kMaxPasses; ++pass) {
+        UnpackedProgram step;
+        int r;
+        if (pklite_detect(cur, cur_size)) {
+            r = pklite_unpack(cur, cur_size, &step);
+        } else if (exepack_detect(cur, cur_size)) {
+            r = exepack_unpack(cur, cur_size, &step);
+        } else {
+            if (pass == 0) return 1;
+            break;
+        }
+        if (r < 0) return -1;
+        uint8_t* mz = nullptr;
+        size_t mz_size = 0;
+        if (build_mz(step.image.data(), step.image_len, step.relocs.data(), step.relocs.size(), step.ss,
+                     step.sp, step.cs, step.ip, le16(cur + 0x0A), &mz, &mz_size) < 0) {
+            return -1;
+        }
+        owned.reset(mz);
+        cur = mz;
+        cur_size = mz_size;
+    }
+    *out = owned.release();
+    *out_size = cur_size;
+    return 0;
+}

@@ -1,0 +1,43 @@
+// Unpacking of packed DOS programs (PKLITE 1.12 and Microsoft EXEPACK) into
+// plain MZ executables that the program runner's MZ loader accepts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// What one unpacking step yields: the load image, its relocation entries
+// (linear image offsets, segment * 16 + offset) and the start registers.
+struct UnpackedProgram {
+    std::vector<uint8_t> image;  // the image is its first image_len bytes
+    size_t image_len = 0;
+    std::vector<uint32_t> relocs;
+    uint16_t ss = 0, sp = 0, cs = 0, ip = 0;
+};
+
+// Unpacks in up to four passes, so that a program packed more than once
+// comes out plain. 0: *out receives a new buffer (release it with free())
+// holding a plain MZ file of *out_size bytes. 1: the file is not packed.
+// -1: unpacking failed. On 1 and -1 *out and *out_size are untouched.
+int exe_unpack(const uint8_t* data, size_t size, uint8_t** out, size_t* out_size);
+
+// The EXEPACK test (made after the PKLITE test has failed) and step.
+bool exepack_detect(const uint8_t* data, size_t size);
+int exepack_unpack(const uint8_t* data, size_t size, UnpackedProgram* out);
+
+// Writes a plain MZ file: the relocation entries are sorted in place, the
+// image's trailing zero bytes are left out. 0 with a new buffer (free() it),
+// -1 when it cannot be allocated or there are more than 65,535 entries.
+int build_mz(const uint8_t* image, size_t image_len, uint32_t* relocs, size_t count, uint16_t ss,
+             uint16_t sp, uint16_t cs, uint16_t ip, uint16_t extra_paras, uint8_t** out, size_t* out_size);
+
+// qsort comparator over u32 values.
+int cmp_u32(const void* a, const void* b);
+
+// Little-endian reads and the image end of an MZ header (pages * 512 less
+// the unused part of the last page; may be negative for a broken header).
+inline uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline long long mz_image_end(const uint8_t* h) {
+    const long long pages = le16(h + 4), last = le16(h + 2);
+    return pages * 512 - (last ? 512 - last : 0);
+}

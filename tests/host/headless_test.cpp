@@ -1,0 +1,186 @@
+// Headless runs: screenshots, recorded frames and the WAV file, byte for
+// byte and the same on every run.
+#include <algorithm>
+
+#include "tests/host/host_fixture.h"
+#include "tests/support/pacing_game.h"
+
+namespace qxtest {
+namespace {
+
+// A stand-in for the mixer: frame n is (n, -n) in 16 bits.
+uint32_t g_rendered = 0;
+void ramp_render(int16_t* out, uint32_t frames) {
+    for (uint32_t i = 0; i < frames; ++i, ++g_rendered) {
+        out[2 * i] = static_cast<int16_t>(g_rendered);
+        out[2 * i + 1] = static_cast<int16_t>(-static_cast<int32_t>(g_rendered));
+    }
+}
+int32_t rate_44100() { return 44100; }
+
+class HeadlessTest : public HostTest {
+protected:
+    // One run of the pacing game with `opt`, from a fresh machine.
+    void run_game() {
+        reset_machine(r);
+        vga_reset(&g_vga);
+        reset_ports();
+        g_rendered = 0;
+        platform_set_audio(HostAudio{rate_44100, ramp_render, nullptr, nullptr});
+        start();
+        pacing::install();
+        EXPECT_EQ(run_until_exit(pacing::kCodeSeg, pacing::kMainOff), 0);
+        platform_shutdown();
+    }
+};
+
+TEST_F(HeadlessTest, ARunWritesTheSamePpmAndWavBytesEveryTime) {
+    const std::string shot = path("a.ppm"), wav = path("a.wav");
+    const std::string shots = "0.5:" + shot;
+    opt.seconds = 1;
+    opt.shots = shots.c_str();
+    opt.wav = wav.c_str();
+    testing::internal::CaptureStderr();
+    run_game();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("write_ppm: " + shot + ", nz_vram="), std::string::npos) << err;
+
+    const std::vector<uint8_t> ppm = read_file(shot);
+    ASSERT_EQ(ppm.size(), 192015u);
+    EXPECT_EQ(std::string(ppm.begin(), ppm.begin() + 15), "P6\n320 200\n255\n");
+    const auto pixel = [&](int x, int y) {
+        const size_t at = 15 + 3 * static_cast<size_t>(y * 320 + x);
+        return std::vector<uint8_t>(ppm.begin() + static_cast<long>(at),
+                                    ppm.begin() + static_cast<long>(at) + 3);
+    };
+    EXPECT_EQ(pixel(pacing::kPixelX, pacing::kPixelY), (std::vector<uint8_t>{0xFF, 0x00, 0x82}));
+    EXPECT_EQ(pixel(0, 0), (std::vector<uint8_t>{0, 0, 0}));
+
+    // Exactly one second of sound, however far past 1 s the last poll was.
+    const std::vector<uint8_t> data = read_file(wav);
+    const uint32_t frames = 44100;
+    ASSERT_EQ(data.size(), 44u + 4u * frames);
+    uint8_t header[kWavHeaderSize];
+    wav_header(header, 44100, frames);
+    EXPECT_TRUE(std::equal(header, header + kWavHeaderSize, data.begin()));
+    EXPECT_EQ(std::string(data.begin(), data.begin() + 4), "RIFF");
+    EXPECT_EQ(le32(data, 4), 36u + 4u * frames);
+    EXPECT_EQ(le32(data, 24), 44100u);
+    EXPECT_EQ(le32(data, 40), 4u * frames);
+    for (uint32_t n : {0u, 1u, 4095u, 4096u, 30000u, frames - 1}) {
+        const uint32_t at = 44 + 4 * n;
+        EXPECT_EQ(static_cast<int16_t>(data[at] | data[at + 1] << 8), static_cast<int16_t>(n));
+        EXPECT_EQ(static_cast<int16_t>(data[at + 2] | data[at + 3] << 8),
+                  static_cast<int16_t>(-static_cast<int32_t>(n)));
+    }
+
+    testing::internal::CaptureStderr();
+    run_game();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read_file(shot), ppm);
+    EXPECT_EQ(read_file(wav), data);
+}
+
+TEST_F(HeadlessTest, WithoutAWavFileTheAudioIsStillRenderedToTheClock) {
+    opt.seconds = 0.25;
+    run_game();
+    EXPECT_EQ(g_wav_frames, g_rendered);
+    EXPECT_EQ(g_wav_frames, 11025u);
+}
+
+TEST_F(HeadlessTest, WavHeaderIsValidWhileDataIsAppended) {
+    const std::string wav = path("b.wav");
+    int16_t block[2 * 1000];
+    for (int i = 0; i < 2000; ++i) block[i] = static_cast<int16_t>(i);
+    wav_open(wav.c_str());
+    ASSERT_NE(g_wav, nullptr);
+    std::vector<uint8_t> on_disk = read_file(wav);
+    ASSERT_EQ(on_disk.size(), 44u);
+    EXPECT_EQ(le32(on_disk, 4), 36u);
+    EXPECT_EQ(le32(on_disk, 40), 0u);
+
+    for (int i = 0; i < 20; ++i) wav_append(block, 1000);  // a chunk is 16384 frames
+    on_disk = read_file(wav);
+    ASSERT_EQ(on_disk.size(), 44u + 4u * 16384);
+    EXPECT_EQ(le32(on_disk, 4), 36u + 4u * 16384);
+    EXPECT_EQ(le32(on_disk, 40), 4u * 16384);
+
+    wav_close();
+    on_disk = read_file(wav);
+    ASSERT_EQ(on_disk.size(), 44u + 4u * 20000);
+    EXPECT_EQ(le32(on_disk, 40), 4u * 20000);
+    EXPECT_EQ(on_disk[44 + 4 * 19999], static_cast<uint8_t>(1998));
+}
+
+TEST_F(HeadlessTest, AWavFileThatCannotBeOpenedIsSilentlyLeftOut) {
+    const std::string wav = path("no/such/dir.wav");
+    opt.wav = wav.c_str();
+    opt.seconds = 0.1;
+    run_game();
+    EXPECT_EQ(g_wav, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(wav));
+}
+
+TEST_F(HeadlessTest, AScreenshotThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
+    const std::string shot = path("missing/x.ppm");
+    const std::string shots = "0.1:" + shot;
+    opt.shots = shots.c_str();
+    opt.seconds = 0.2;
+    testing::internal::CaptureStderr();
+    run_game();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(shot + ": No such file or directory\n"), std::string::npos) << err;
+}
+
+TEST_F(HeadlessTest, RecordingWritesAboutSixtyNumberedFramesASecond) {
+    opt.record = dir.c_str();
+    opt.seconds = 1;
+    testing::internal::CaptureStderr();
+    run_game();
+    testing::internal::GetCapturedStderr();
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    ASSERT_GE(names.size(), 59u);
+    ASSERT_LE(names.size(), 61u);
+    for (size_t i = 0; i < names.size(); ++i) {
+        char want[32];
+        std::snprintf(want, sizeof want, "frame_%06zu.ppm", i);
+        EXPECT_EQ(names[i], want);
+    }
+    EXPECT_EQ(std::filesystem::file_size(path("frame_000000.ppm")), 192015u);
+    EXPECT_EQ(g_record_idx, names.size());
+    EXPECT_LE(g_record_idx, g_st.frames) << "never more than one a frame";
+}
+
+TEST_F(HeadlessTest, RecordFpsSetsTheRate) {
+    opt.record = dir.c_str();
+    opt.record_fps = 10;
+    opt.seconds = 1;
+    testing::internal::CaptureStderr();
+    run_game();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g_record_idx, 10u);  // at 0.0143 s, then every 0.1 s
+}
+
+TEST_F(HeadlessTest, StatsCopyTheCounters) {
+    opt.seconds = 0.5;
+    opt.verbose = 1;
+    testing::internal::CaptureStderr();
+    run_game();
+    const std::string err = testing::internal::GetCapturedStderr();
+    HostStats s{};
+    EXPECT_EQ(platform_stats(&s), &s);
+    EXPECT_EQ(s.timer_irqs, 32u);
+    EXPECT_EQ(s.frames, 35u);  // frame periods of 14.27 ms in 0.5 s
+    EXPECT_EQ(s.other_irqs, 0u);
+    EXPECT_GT(s.polls, s.idle_polls);
+    EXPECT_GT(s.idle_polls, 0u);
+    EXPECT_EQ(err.find("host time"), std::string::npos) << "headless runs have no host time";
+    EXPECT_NE(err.find("[poll t=0.50s] at=01060 ifl=1"), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace qxtest

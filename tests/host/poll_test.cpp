@@ -1,0 +1,430 @@
+// The poll on the virtual clock: IRQ0 at the timer rate with its per-poll cap
+// and resync, the blocking rules, IRQ7, one scan code per poll, the retrace
+// of port 3DAh, the idle jumps of the clock, the BIOS handlers and delivery.
+#include <cmath>
+
+#include "host/ports.h"
+#include "tests/host/host_fixture.h"
+#include "tests/support/pacing_game.h"
+
+namespace qxtest {
+namespace {
+
+constexpr uint16_t kIsrSeg = 0x0200;  // load-relative segment of the test handlers
+
+void set_pit(uint16_t reload) {
+    port_out8(0x43, 0x36);
+    port_out8(0x40, static_cast<uint8_t>(reload));
+    port_out8(0x40, static_cast<uint8_t>(reload >> 8));
+}
+
+class PollTest : public HostTest {
+protected:
+    Spies spies;
+
+    // Spy handlers (index 0 IRQ0, 1 IRQ1, 2 IRQ7) behind vectors 08h, 09h, 0Fh.
+    void install_spies(std::function<void(CpuRegs*)> irq0 = {}) {
+        spies.at(kIsrSeg, 0x00, std::move(irq0), SpyReturn::Iret);
+        spies.at(kIsrSeg, 0x10, [this](CpuRegs*) { scans.push_back(port_in8(0x60)); },
+                 SpyReturn::Iret);
+        spies.at(kIsrSeg, 0x20, {}, SpyReturn::Iret);
+        set_vector(0x08, kIsrSeg, 0x00);
+        set_vector(0x09, kIsrSeg, 0x10);
+        set_vector(0x0F, kIsrSeg, 0x20);
+    }
+    int count(int spy) const {
+        int n = 0;
+        for (const SpyCall& c : spies.calls) n += c.spy == spy;
+        return n;
+    }
+    // One poll that counts as idle unless it delivers something.
+    void idle_poll() {
+        g_last_writes = g_mem_writes;
+        poll(&r, 0);
+    }
+
+    std::vector<uint8_t> scans;
+};
+
+// --- IRQ0 ------------------------------------------------------------------------
+
+struct RateCase {
+    uint16_t reload;
+    double seconds;
+    int ticks;
+};
+
+class IrqRateTest : public PollTest, public ::testing::WithParamInterface<RateCase> {};
+
+TEST_P(IrqRateTest, DeliversIrq0AtThePitRate) {
+    set_pit(GetParam().reload);
+    start();
+    install_spies();
+    poll_until(static_cast<uint64_t>(GetParam().seconds * 1e6));
+    EXPECT_EQ(count(0), GetParam().ticks);
+    EXPECT_EQ(g_st.timer_irqs, static_cast<uint64_t>(GetParam().ticks));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, IrqRateTest,
+                         ::testing::Values(RateCase{0, 10.0, 182},       // 18.2 Hz
+                                           RateCase{11932, 1.0, 99},     // 99.998 Hz
+                                           RateCase{1193, 1.0, 1000}));  // 1000.15 Hz
+
+TEST_F(PollTest, AtMostEightTicksPerPollThenTheRestInLaterPolls) {
+    set_pit(1193);  // a tick every 999.85 us
+    start();
+    install_spies();
+    g_virt_us = 20000;  // 20 ticks due
+    std::vector<int> after;
+    for (int i = 0; i < 4; ++i) {
+        poll(&r, 0);
+        after.push_back(count(0));
+    }
+    EXPECT_EQ(after, (std::vector<int>{8, 16, 20, 20}));
+}
+
+TEST_F(PollTest, ALagOverQuarterSecondRestartsTheTickClockInsteadOfABurst) {
+    set_pit(1193);
+    start();
+    install_spies();
+    g_virt_us = 300000;
+    poll(&r, 0);
+    poll(&r, 0);
+    EXPECT_EQ(count(0), 1);
+    EXPECT_DOUBLE_EQ(g_next_tick, 300000 + 1e6 / pit_ch0_hz());
+}
+
+TEST_F(PollTest, ALagUnderQuarterSecondIsMadeUpEightAPoll) {
+    set_pit(1193);
+    start();
+    install_spies();
+    g_virt_us = 200000;  // 200 ticks due
+    for (int i = 0; i < 24; ++i) poll(&r, 0);
+    EXPECT_EQ(count(0), 192);
+    poll(&r, 0);
+    EXPECT_EQ(count(0), 200);
+}
+
+TEST_F(PollTest, WithInterruptsOffNothingIsDeliveredAndTheLateTickResyncs) {
+    start();
+    install_spies();
+    r.IF = 0;
+    g_virt_us = 400000;  // seven ticks late at 18.2 Hz
+    poll(&r, 0);
+    EXPECT_EQ(count(0), 0);
+    r.IF = 1;
+    poll(&r, 0);
+    EXPECT_EQ(count(0), 1) << "no burst after the lag passed 250 ms";
+}
+
+// --- blocking rules -----------------------------------------------------------------
+
+int g_nest = 0;
+void nested_poll(CpuRegs* r) {
+    if (g_nest > 0) {
+        --g_nest;
+        rt_isr_call(r, nested_poll);
+    } else {
+        poll(r, 0);
+    }
+}
+
+struct BlockCase {
+    const char* name;
+    uint8_t if_flag;
+    uint8_t pic_mask;
+    int depth;
+    int irq0, irq1, irq7;
+};
+
+class BlockingTest : public PollTest, public ::testing::WithParamInterface<BlockCase> {};
+
+TEST_P(BlockingTest, DeliversOnlyWhatIfTheMaskAndTheNestingAllow) {
+    const BlockCase& c = GetParam();
+    start();
+    install_spies();
+    g_virt_us = 60000;       // one tick due
+    g_dsp.interrupt_request = 1;
+    key_event(44, 1);        // Space: one scan code queued
+    r.IF = c.if_flag;
+    g_io.pic_mask = c.pic_mask;
+    g_nest = c.depth;
+    nested_poll(&r);
+    EXPECT_EQ(count(0), c.irq0);
+    EXPECT_EQ(count(1), c.irq1);
+    EXPECT_EQ(count(2), c.irq7);
+    EXPECT_EQ(g_dsp.interrupt_request, c.irq7 ? 0 : 1) << "a masked request stays pending";
+    EXPECT_EQ(g_kq_r != g_kq_w, c.irq1 == 0) << "an undelivered scan code stays queued";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BlockingTest,
+    ::testing::Values(BlockCase{"all", 1, 0x00, 0, 1, 1, 1},
+                      BlockCase{"if_clear", 0, 0x00, 0, 0, 0, 0},
+                      BlockCase{"timer_masked", 1, 0x01, 0, 0, 1, 1},
+                      BlockCase{"keyboard_masked", 1, 0x02, 0, 1, 0, 1},
+                      BlockCase{"sb_masked", 1, 0x80, 0, 1, 1, 0},
+                      BlockCase{"inside_a_handler", 1, 0x00, 1, 1, 1, 1},
+                      BlockCase{"two_handlers_deep", 1, 0x00, 2, 0, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PollTest, AHandlerThatLeavesInterruptsOffEndsDeliveryForThePoll) {
+    set_pit(1193);
+    start();
+    install_spies([](CpuRegs* r) {  // clears IF in the FLAGS image its IRET restores
+        const uint16_t at = static_cast<uint16_t>(r->SP + 4);
+        wr16(r->SS, at, static_cast<uint16_t>(rd16(r->SS, at) & ~FLAG_IF));
+    });
+    g_virt_us = 5000;  // five ticks due
+    key_event(44, 1);
+    poll(&r, 0);
+    EXPECT_EQ(count(0), 1);
+    EXPECT_EQ(count(1), 0);
+    EXPECT_EQ(r.IF, 0);
+}
+
+// --- IRQ1 ----------------------------------------------------------------------------
+
+TEST_F(PollTest, OneScanCodePerPollAndNoneWhileTheKeyboardIsMasked) {
+    start();
+    install_spies();
+    key_event(7, 1);  // D: Ctrl make, D make
+    g_io.pic_mask = 0x02;
+    poll(&r, 0);
+    EXPECT_TRUE(scans.empty());
+    g_io.pic_mask = 0x00;
+    poll(&r, 0);
+    EXPECT_EQ(scans, (std::vector<uint8_t>{0x1D}));
+    poll(&r, 0);
+    poll(&r, 0);
+    EXPECT_EQ(scans, (std::vector<uint8_t>{0x1D, 0x20}));
+    EXPECT_EQ(g_st.other_irqs, 2u);
+}
+
+// --- deliver ---------------------------------------------------------------------------
+
+TEST_F(PollTest, DeliverPushesTheHardwareFrameAndRunsTheHandlerNested) {
+    start();
+    int depth_inside = -1;
+    ShadowFrame top{};
+    install_spies([&](CpuRegs*) {
+        depth_inside = rt_isr_depth();
+        top = g_shadow[(g_shadow_n - 1) % kShadowFrames];
+    });
+    r.DF = 1;
+    r.CF = 1;
+    const uint16_t cs = r.CS;
+    const uint16_t sp = r.SP;
+    deliver(&r, 0);
+    ASSERT_EQ(spies.calls.size(), 1u);
+    const SpyCall& c = spies.calls[0];
+    EXPECT_EQ(c.sp, sp - 6);
+    EXPECT_EQ(c.ret_off, 0xFFFF);
+    EXPECT_EQ(c.caller_cs, cs);
+    EXPECT_EQ(c.args[0], FLAG_ONE | FLAG_IF | FLAG_DF) << "arithmetic flags are pushed as 0";
+    EXPECT_EQ(c.regs.IF, 0);
+    EXPECT_EQ(c.cs, g_load_seg + kIsrSeg);
+    EXPECT_EQ(depth_inside, 1);
+    EXPECT_EQ(top.seg, 0xFFFF);
+    EXPECT_EQ(top.off, 0);
+    EXPECT_EQ(top.caller, kIsrSeg);
+    EXPECT_EQ(r.CS, cs);
+    EXPECT_EQ(r.SP, sp);
+    EXPECT_EQ(r.IF, 1);
+    EXPECT_EQ(rt_isr_depth(), 0);
+    EXPECT_EQ(g_shadow_n, 0);
+    EXPECT_EQ(g_st.timer_irqs, 1u);
+}
+
+TEST_F(PollTest, AVectorWithoutAHandlerIsDroppedWithOneWarningPerRun) {
+    start();
+    set_vector(0x09, 0x0300, 0x0000);  // nothing registered there
+    const uint16_t sp = r.SP;
+    testing::internal::CaptureStderr();
+    deliver(&r, 1);
+    deliver(&r, 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "IRQ1: vector 0B00:0000 has no handler\n");
+    EXPECT_EQ(r.SP, sp);
+    EXPECT_EQ(g_st.other_irqs, 0u);
+}
+
+// --- the BIOS ---------------------------------------------------------------------------
+
+TEST_F(PollTest, InstallPointsEveryVectorAtTheBiosAndCountsTheWrites) {
+    const uint32_t writes = g_mem_writes;
+    start();
+    EXPECT_EQ(g_mem_writes - writes, 1028u);
+    EXPECT_EQ(rd16(0, 0x20), 0xFEA5);
+    EXPECT_EQ(rd16(0, 0x24), 0xE987);
+    EXPECT_EQ(rd16(0, 0x26), 0xF000);
+    EXPECT_EQ(rd16(0, 0x3FC), 0xFF53);
+    EXPECT_EQ(rd16(0, 0x3FE), 0xF000);
+    const char* name = nullptr;
+    EXPECT_EQ(far_lookup_ex(0xF000, 0xFF53, nullptr, &name), &bios_dummy);
+    EXPECT_STREQ(name, "bios_iret");
+    EXPECT_EQ(rt_poll_fn, &poll);
+    EXPECT_EQ(g_vga.retrace_hook, &status_read);
+}
+
+// Calls a native BIOS handler as deliver would, with IF and DF set in the
+// FLAGS image and CF set in the record.
+void call_bios(CpuRegs& r, Routine fn) {
+    push16(&r, FLAG_ONE | FLAG_IF | FLAG_DF);
+    push16(&r, r.CS);
+    push16(&r, 0xFFFF);
+    r.IF = 0;
+    r.DF = 0;
+    r.CF = 1;
+    fn(&r);
+}
+
+TEST_F(PollTest, BiosTickCountsAndWrapsAtMidnight) {
+    start();
+    wr16(0x40, 0x6C, 0x00AE);
+    wr16(0x40, 0x6E, 0x0018);  // 1800AEh
+    const uint16_t sp = r.SP;
+    call_bios(r, bios_int08);
+    EXPECT_EQ(rd16(0x40, 0x6C), 0x00AF);
+    EXPECT_EQ(rd8(0x40, 0x70), 0);
+    EXPECT_EQ(r.SP, sp);
+    EXPECT_EQ(r.IF, 1);
+    EXPECT_EQ(r.DF, 1);
+    EXPECT_EQ(r.CF, 1) << "the native IRET restores only IF and DF";
+    const uint32_t writes = g_mem_writes;
+    call_bios(r, bios_int08);
+    EXPECT_EQ(g_mem_writes - writes, 6u + 5u);  // the frame, the count, the midnight byte
+    EXPECT_EQ(rd16(0x40, 0x6C), 0);
+    EXPECT_EQ(rd16(0x40, 0x6E), 0);
+    EXPECT_EQ(rd8(0x40, 0x70), 1);
+}
+
+TEST_F(PollTest, BiosKeyboardHandlerStoresTheAsciiOfMakeCodes) {
+    start();
+    const std::vector<std::pair<uint8_t, uint8_t>> cases = {
+        {0x1E, 'a'}, {0x02, '1'}, {0x0D, '='}, {0x1C, 0x0D}, {0x39, ' '},  {0x01, 0x1B},
+        {0x0E, 0x08}, {0x29, '`'}, {0x35, '/'}, {0x1B, ']'}, {0x0F, 0x00}, {0x48, 0x00},
+    };
+    for (const auto& [scan, ascii] : cases) {
+        g_io.kbd_data = scan;
+        call_bios(r, bios_int09);
+        g_io.kbd_data = static_cast<uint8_t>(scan | 0x80);  // breaks are ignored
+        call_bios(r, bios_int09);
+        ASSERT_NE(g_bkb_r, g_bkb_w) << std::hex << int{scan};
+        EXPECT_EQ(platform_bios_getkey(&r), ascii) << std::hex << int{scan};
+        EXPECT_EQ(g_bkb_r, g_bkb_w);
+    }
+}
+
+TEST_F(PollTest, GetkeyPollsUntilAScriptedKeyArrivesThroughIrq1) {
+    opt.keys = "0.2:ENTER,0.3:Q";
+    start();
+    EXPECT_EQ(platform_bios_getkey(&r), 0x0D);
+    EXPECT_GE(g_virt_us, 200000u);
+    EXPECT_EQ(platform_bios_getkey(&r), 'q');
+    EXPECT_GE(g_virt_us, 300000u);
+}
+
+// --- retrace and the idle clock ------------------------------------------------------
+
+struct RetraceCase {
+    uint64_t install_at;
+    uint64_t at;  // after the install
+    uint8_t status;
+};
+
+class RetraceTest : public PollTest, public ::testing::WithParamInterface<RetraceCase> {};
+
+TEST_P(RetraceTest, Port3DAShowsTheRetraceForTheFirst1430UsOfEachFrame) {
+    start();
+    g_virt_us = GetParam().install_at;
+    platform_install();
+    g_virt_us += GetParam().at;
+    EXPECT_EQ(port_in8(0x3DA), GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grid, RetraceTest,
+    ::testing::Values(RetraceCase{0, 0, 0x09}, RetraceCase{0, 1429, 0x09},
+                      RetraceCase{0, 1430, 0x00}, RetraceCase{5000, 1429, 0x09},
+                      RetraceCase{5000, 1430, 0x00}, RetraceCase{0, 14268, 0x00},
+                      RetraceCase{0, 14269, 0x09}, RetraceCase{0, 28537 + 1428, 0x09},
+                      RetraceCase{0, 28537 + 1430, 0x00}));
+
+struct IdleCase {
+    const char* name;
+    uint64_t now;
+    uint8_t if_flag;
+    uint8_t pic_mask;
+    bool write;          // a memory write since the last poll
+    const char* keys;    // key script
+    uint64_t expected;   // the clock after one poll
+    uint64_t idle_polls;
+};
+
+class IdleTest : public PollTest, public ::testing::WithParamInterface<IdleCase> {};
+
+TEST_P(IdleTest, AnIdlePollMovesTheClockToTheNextThingDue) {
+    const IdleCase& c = GetParam();
+    opt.keys = c.keys;
+    start();  // at 0, 18.2 Hz: the first tick is due at 54925.4 us
+    r.IF = c.if_flag;
+    g_io.pic_mask = c.pic_mask;
+    g_virt_us = c.now;
+    g_last_writes = g_mem_writes;
+    if (c.write) wr8(0x2000, 0, 1);
+    poll(&r, 0);
+    EXPECT_EQ(g_virt_us, c.expected);
+    EXPECT_EQ(g_st.idle_polls, c.idle_polls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IdleTest,
+    ::testing::Values(
+        IdleCase{"in_retrace_to_its_end", 100, 1, 0, false, nullptr, 1431, 1},
+        IdleCase{"to_the_next_frame", 2000, 1, 0, false, nullptr, 14269, 1},
+        IdleCase{"to_the_next_tick", 46000, 1, 0, false, nullptr, 54926, 1},
+        IdleCase{"to_a_scripted_event", 2000, 1, 0, false, "0.005:A", 5001, 1},
+        IdleCase{"busy_two_us", 2000, 1, 0, true, nullptr, 2002, 0},
+        IdleCase{"tick_overdue_masked", 60000, 1, 0x01, false, nullptr, 60011, 1},
+        IdleCase{"tick_overdue_if_clear", 60000, 0, 0, false, nullptr, 60011, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PollTest, AFrameLateByMoreThanAPeriodIsCountedOnceAndTheClockRestarts) {
+    start();
+    g_virt_us = 50000;  // three and a half periods late
+    poll(&r, 0);
+    EXPECT_EQ(g_st.frames, 1u);
+    EXPECT_DOUBLE_EQ(g_next_frame, 50000 + kFramePeriodUs);
+}
+
+// --- the run limit and autofire ------------------------------------------------------
+
+TEST_F(PollTest, TheRunEndsThroughTheExitCallbackOnceSecondsHavePassed) {
+    opt.seconds = 0.5;
+    start();
+    pacing::install();
+    EXPECT_EQ(run_until_exit(pacing::kCodeSeg, pacing::kMainOff), 0);
+    EXPECT_GE(g_virt_us, 500000u);
+    EXPECT_LT(g_virt_us, 500000u + 2 * kFramePeriodUs);
+    // The first tick comes at 54925 us (18.2 Hz when the clock started),
+    // then every 14285.5 us (70 Hz): 32 ticks, and one frame more.
+    EXPECT_EQ(rd16(r.DS, pacing::kTicks), 32);
+    EXPECT_EQ(rd16(r.DS, pacing::kFrames), 33);
+}
+
+TEST_F(PollTest, AutofirePulsesCtrlWhileTheFireKeyIsHeld) {
+    opt.autofire = 1;
+    start();
+    g_io.pic_mask = 0x02;  // keep the codes queued
+    key_event(7, 1);
+    for (int i = 0; i < 8; ++i) idle_poll();
+    key_event(7, 0);
+    for (int i = 0; i < 4; ++i) idle_poll();
+    std::vector<uint8_t> queued;
+    for (int i = g_kq_r; i != g_kq_w; i = (i + 1) % kKeyQueueSize) queued.push_back(g_kq[i]);
+    EXPECT_EQ(queued, (std::vector<uint8_t>{0x1D, 0x20, 0x9D, 0x1D, 0x9D, 0x1D, 0xA0, 0x9D}));
+}
+
+}  // namespace
+}  // namespace qxtest

@@ -1,0 +1,118 @@
+// The --keys and --shots scripts: parsing, reporting and firing order.
+#include <gmock/gmock.h>
+
+#include "tests/host/host_fixture.h"
+
+namespace qxtest {
+namespace {
+
+struct Ev {
+    uint64_t time;
+    int32_t kind;
+    int32_t key;
+    std::string file;
+    bool operator==(const Ev&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Ev& e) {
+    return os << "{" << e.time << ", " << e.kind << ", " << e.key << ", '" << e.file << "'}";
+}
+
+std::vector<Ev> events(const std::vector<ScriptEvent>& in) {
+    std::vector<Ev> out;
+    for (const ScriptEvent& e : in) out.push_back({e.time, e.kind, e.key, e.file});
+    return out;
+}
+
+constexpr int32_t D = EV_KEY_DOWN, U = EV_KEY_UP, S = EV_SHOT;
+
+struct ScriptCase {
+    const char* keys;
+    const char* shots;
+    std::vector<Ev> expected;  // after sorting
+    std::string err;
+};
+
+TEST(ScriptTest, KeyAndShotScriptsParseToSortedEvents) {
+    const std::vector<ScriptCase> cases = {
+        {"2:FIRE~0.5", nullptr, {{2000000, D, 7, ""}, {2500000, U, 7, ""}}, ""},
+        {"1:ENTER", nullptr, {{1000000, D, 40, ""}, {1120000, U, 40, ""}}, ""},
+        {"0.25:Z,0.5:0,1:9", nullptr,
+         {{250000, D, 29, ""}, {370000, U, 29, ""}, {500000, D, 39, ""}, {620000, U, 39, ""},
+          {1000000, D, 38, ""}, {1120000, U, 38, ""}}, ""},
+        {"SPACE,1:UP", nullptr, {{1000000, D, 82, ""}, {1120000, U, 82, ""}}, ""},
+        {"1:x", nullptr, {}, "unknown key 'x'\n"},
+        {"1:10", nullptr, {}, "unknown key '10'\n"},
+        {"1:", nullptr, {}, "unknown key ''\n"},
+        {"x:A,1:BOMB", nullptr, {{1000000, D, 6, ""}, {1120000, U, 6, ""}},
+         "bad time 'x' (seconds expected)\n"},
+        {"-1:A,1:A~-2", nullptr, {},
+         "bad time '-1' (seconds expected)\nbad time '-2' (seconds expected)\n"},
+        {nullptr, "5:a.ppm,0.5:b.ppm", {{500000, S, 0, "b.ppm"}, {5000000, S, 0, "a.ppm"}}, ""},
+        {"1:A", "1:shot.ppm",
+         {{1000000, D, 4, ""}, {1000000, S, 0, "shot.ppm"}, {1120000, U, 4, ""}}, ""},
+    };
+    for (const ScriptCase& c : cases) {
+        testing::internal::CaptureStderr();
+        script_load(c.keys, c.shots);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err) << c.keys;
+        EXPECT_EQ(events(g_ev), c.expected) << (c.keys ? c.keys : c.shots);
+        EXPECT_EQ(g_iev, 0u);
+    }
+}
+
+TEST(ScriptTest, EventsAtTheSameTimeKeepScriptOrderAndAPressPrecedesItsRelease) {
+    script_load("1:A~0,1:B~0,0.5:C~0.5,1:D", nullptr);
+    EXPECT_EQ(events(g_ev), (std::vector<Ev>{{500000, D, 6, ""},
+                                            {1000000, D, 4, ""},
+                                            {1000000, U, 4, ""},
+                                            {1000000, D, 5, ""},
+                                            {1000000, U, 5, ""},
+                                            {1000000, U, 6, ""},
+                                            {1000000, D, 7, ""},
+                                            {1120000, U, 7, ""}}));
+}
+
+TEST(ScriptTest, ReportsCountBadTokensAndSkipTokensWithoutAColon) {
+    std::vector<ScriptEvent> out;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(script_add_keys(out, "1:A,junk,2:?,3:B~zz"), 2);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out.size(), 2u);
+    EXPECT_EQ(script_add_shots(out, "nothing here"), 0);
+    EXPECT_EQ(out.size(), 2u);
+}
+
+TEST(ScriptTest, ScreenshotNamesKeepAt199Characters) {
+    const std::string name(250, 'n');
+    std::vector<ScriptEvent> out;
+    script_add_shots(out, ("1:" + name).c_str());
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(std::string(out[0].file), name.substr(0, 199));
+}
+
+TEST(ScriptTest, NameTable) {
+    const std::vector<std::pair<const char*, int32_t>> names = {
+        {"ENTER", 40}, {"SPACE", 44}, {"ESC", 41},   {"UP", 82},    {"DOWN", 81},
+        {"LEFT", 80},  {"RIGHT", 79}, {"CTRL", 224}, {"ALT", 226},  {"SHIFT", 225},
+        {"FIRE", 7},   {"BOMB", 6},   {"A", 4},      {"Z", 29},     {"1", 30},
+        {"9", 38},     {"0", 39},     {"a", -1},     {"enter", -1}, {"F1", -1},
+    };
+    for (const auto& [name, sc] : names) EXPECT_EQ(name_to_sdl(name), sc) << name;
+}
+
+class ScriptRunTest : public HostTest {};
+
+TEST_F(ScriptRunTest, AKeyPressedAndReleasedAtOneTimeReachesTheGameInOrder) {
+    opt.keys = "0.1:A~0";
+    start();
+    g_io.pic_mask = 0x02;
+    poll_until(100000);
+    poll(&r, 0);
+    std::vector<uint8_t> q;
+    for (int i = g_kq_r; i != g_kq_w; i = (i + 1) % kKeyQueueSize) q.push_back(g_kq[i]);
+    EXPECT_EQ(q, (std::vector<uint8_t>{0x1E, 0x9E}));
+    EXPECT_EQ(g_iev, 2u);
+}
+
+}  // namespace
+}  // namespace qxtest

@@ -1,0 +1,249 @@
+// The game folder: exists, the ready test, the data folder and the import.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "dos/program_files.h"
+#include "launcher/game_import.h"
+#include "launcher/unpack.h"
+#include "tests/launcher/packers.h"
+#include "tests/launcher/temp_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qxpack::Bytes;
+
+const char* const kDataFiles[] = {"QVX.EXE", "QVX.DAT", "QVX.PAL", "ST1.PAT", "ST5.PAT",
+                                  "STAGE1.DAT", "ADLIB.DAT", "SC55.DAT"};
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+std::string to_string(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+class ImportTest : public qxtest::TempEnv {
+protected:
+    void SetUp() override {
+        TempEnv::SetUp();
+        src = root + "/dos game";
+        data = root + "/data/Quavix/game";
+        fs::create_directories(src);
+        std::strcpy(game_dir, "/old/folder");
+    }
+
+    // The DOS game folder: the nine programs packed in all the ways the
+    // import meets (PKLITE in its four variants, EXEPACK, twice, not at all)
+    // and small data files. Remembers what each unpacked image must be.
+    void make_game(bool lower_case) {
+        int i = 0;
+        for (const ProgramFile* row = g_progs; row->program; ++row, ++i) {
+            const qxpack::DosProgram p = qxpack::sample_program(100 + i, 1024 + 256 * i);
+            Bytes file;
+            if (i == 3) {
+                file = qxpack::write_mz(p);  // not packed: copied byte for byte
+            } else if (i == 2 || i == 7) {
+                file = qxpack::exepack_pack(p);
+            } else {
+                qxpack::PkliteOptions opt;
+                opt.large = i & 1;
+                opt.extra = i & 2;
+                file = qxpack::pklite_pack(p, opt);
+            }
+            put(row->file, to_string(file), lower_case);
+            uint8_t* out = nullptr;
+            size_t size = 0;
+            const int r = exe_unpack(file.data(), file.size(), &out, &size);
+            ASSERT_GE(r, 0) << row->file;
+            expected[row->program] = r == 0 ? std::string(out, out + size) : to_string(file);
+            std::free(out);
+        }
+        for (const char* name : kDataFiles) put(name, std::string("data of ") + name, lower_case);
+    }
+    void put(const std::string& name, const std::string& content, bool lower_case = false) {
+        write_file(src + "/" + (lower_case ? lower(name) : name), content);
+    }
+    int import(const std::string& from) { return qx_import(from.c_str(), game_dir, status, sizeof status); }
+
+    std::string src, data;
+    char game_dir[512];
+    char status[160] = "";
+    std::map<std::string, std::string> expected;
+};
+
+TEST_F(ImportTest, LowerCaseFolderIsImported) {
+    make_game(true);
+    ASSERT_EQ(import(src), 0) << status;
+    EXPECT_STREQ(status, "Game imported - ready for launch.");
+    EXPECT_EQ(std::string(game_dir), data);
+    EXPECT_EQ(read_file(data + "/QVX.PAL"), "data of QVX.PAL");
+    EXPECT_FALSE(file_exists(data + "/qvx.pal"));
+    for (const ProgramFile* row = g_progs; row->program; ++row) {
+        std::string name = row->program;
+        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(read_file(data + "/unpacked/" + name + ".EXE"), expected[row->program]) << name;
+    }
+    EXPECT_EQ(qx_data_ready(game_dir), 1);
+    EXPECT_EQ(qx_pack_present(game_dir, 0), 1);
+    EXPECT_EQ(qx_pack_present(game_dir, 1), 0);
+    EXPECT_EQ(qx_pack_present(game_dir, 3), 1);
+    EXPECT_EQ(qx_pack_present(game_dir, 4), 1);  // only the two low bits count
+}
+
+TEST_F(ImportTest, SourceCheckNamesTheFirstMissingFile) {
+    make_game(false);
+    fs::rename(src + "/QVX.EXE", src + "/Qvx.exe");
+    EXPECT_EQ(import(src), -1);
+    EXPECT_STREQ(status, "No Quavix files there (missing QVX.EXE).");
+    EXPECT_STREQ(game_dir, "/old/folder");
+    EXPECT_FALSE(file_exists(data + "/QVX.PAL")) << "nothing is copied";
+
+    fs::rename(src + "/Qvx.exe", src + "/QVX.EXE");
+    fs::remove(src + "/STAGE1.DAT");
+    EXPECT_EQ(import(src), -1);
+    EXPECT_STREQ(status, "No Quavix files there (missing STAGE1.DAT).");
+
+    EXPECT_EQ(import(src + "/QVX.EXE"), -1) << "a dropped file";
+    EXPECT_STREQ(status, "No Quavix files there (missing QVX.EXE).");
+}
+
+TEST_F(ImportTest, MissingProgramStopsAtItsRow) {
+    make_game(false);
+    fs::remove(src + "/QVX3.SPR");
+    EXPECT_EQ(import(src), -1);
+    EXPECT_STREQ(status, "Missing QVX3.SPR.");
+    EXPECT_STREQ(game_dir, "/old/folder");
+    EXPECT_TRUE(file_exists(data + "/unpacked/STG2.EXE"));
+    EXPECT_FALSE(file_exists(data + "/unpacked/STG3.EXE"));
+
+    put("QVX3.SPR", "");
+    put("QVX2.DAT", "");
+    EXPECT_EQ(import(src), -1);
+    EXPECT_STREQ(status, "Missing QVX2.DAT.");
+}
+
+TEST_F(ImportTest, BrokenPackedProgram) {
+    make_game(false);
+    Bytes sel = qxpack::pklite_pack(qxpack::sample_program(5, 512));
+    sel[0x20] = 0;  // the landmark behind the header is gone
+    put("SEL.P2", to_string(sel));
+    EXPECT_EQ(import(src), -1);
+    EXPECT_STREQ(status, "Could not unpack SEL.P2.");
+}
+
+TEST_F(ImportTest, DataFolderAsSourceOnlyUnpacksAgain) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0);
+    const std::string pal = read_file(data + "/QVX.PAL");
+    std::strcpy(game_dir, "/old/folder");
+    // Directly and through a link: never copied onto itself.
+    ASSERT_EQ(symlink(data.c_str(), (root + "/link").c_str()), 0);
+    for (const std::string& from : {data, root + "/link"}) {
+        ASSERT_EQ(import(from), 0) << from << ": " << status;
+        EXPECT_STREQ(status, "Game imported - ready for launch.");
+        EXPECT_EQ(read_file(data + "/QVX.PAL"), pal);
+        EXPECT_EQ(read_file(data + "/unpacked/MENU.EXE"), expected["menu"]);
+    }
+}
+
+TEST_F(ImportTest, LinkIntoTheDataFolderIsNotTruncated) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0);
+    // The user's folder now links one file to the imported copy.
+    fs::remove(src + "/QVX.PAL");
+    ASSERT_EQ(symlink((data + "/QVX.PAL").c_str(), (src + "/QVX.PAL").c_str()), 0);
+    ASSERT_EQ(import(src), 0) << status;
+    EXPECT_EQ(read_file(data + "/QVX.PAL"), "data of QVX.PAL");
+}
+
+TEST_F(ImportTest, WhatIsCopied) {
+    make_game(false);
+    fs::create_directories(src + "/SUBDIR");
+    put("SUBDIR/INNER.TXT", "x");
+    put(".hidden", "h");
+    put("Mixed.Txt", "m");
+    ASSERT_EQ(symlink("/nonexistent/target", (src + "/dangling").c_str()), 0);
+    ASSERT_EQ(symlink((src + "/Mixed.Txt").c_str(), (src + "/link.txt").c_str()), 0);
+    ASSERT_EQ(import(src), 0) << status;
+    EXPECT_FALSE(file_exists(data + "/SUBDIR"));
+    EXPECT_EQ(read_file(data + "/.HIDDEN"), "h");
+    EXPECT_EQ(read_file(data + "/MIXED.TXT"), "m");
+    EXPECT_FALSE(file_exists(data + "/DANGLING"));
+    EXPECT_FALSE(fs::is_symlink(data + "/LINK.TXT"));
+    EXPECT_EQ(read_file(data + "/LINK.TXT"), "m");
+}
+
+TEST_F(ImportTest, ReadErrorFailsTheCopy) {
+    make_game(false);
+    // Reading the process's own memory at address 0 fails with EIO after a
+    // successful open: a read error in the middle of the copy.
+    ASSERT_EQ(symlink("/proc/self/mem", (src + "/ZZ.BIN").c_str()), 0);
+    EXPECT_EQ(import(src), -1);
+    EXPECT_STREQ(status, "Could not copy ZZ.BIN.");
+    EXPECT_STREQ(game_dir, "/old/folder");
+}
+
+TEST_F(ImportTest, NoUserDataFolder) {
+    make_game(false);
+    unsetenv("HOME");
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(import(src), -1);
+    EXPECT_STREQ(status, "No user data folder.");
+    EXPECT_FALSE(file_exists(root + "/data"));
+
+    // A data folder whose path could not be kept on one line of the ini file.
+    setenv("XDG_DATA_HOME", (root + "/line\nbreak").c_str(), 1);
+    EXPECT_EQ(import(src), -1);
+    EXPECT_STREQ(status, "No user data folder.");
+}
+
+TEST_F(ImportTest, StatusIsCutToItsBuffer) {
+    char small[12];
+    EXPECT_EQ(qx_import(src.c_str(), game_dir, small, sizeof small), -1);
+    EXPECT_STREQ(small, "No Quavix f");
+}
+
+TEST_F(ImportTest, DataFolderLocation) {
+    char buf[512];
+    ASSERT_EQ(qx_data_dir(buf, sizeof buf), 0);
+    EXPECT_EQ(std::string(buf), data);
+    EXPECT_TRUE(fs::is_directory(data));
+
+    setenv("XDG_DATA_HOME", "not/absolute", 1);
+    ASSERT_EQ(qx_data_dir(buf, sizeof buf), 0);
+    EXPECT_EQ(std::string(buf), home + "/.local/share/Quavix/game");
+    EXPECT_TRUE(fs::is_directory(home + "/.local/share/Quavix/game"));
+
+    char tiny[8] = "keep";
+    EXPECT_EQ(qx_data_dir(tiny, sizeof tiny), -1);
+    EXPECT_STREQ(tiny, "keep");
+}
+
+TEST_F(ImportTest, ExistsAndReady) {
+    fs::create_directories(src + "/unpacked");
+    put("QVX.EXE", "");
+    put("qvx.dat", "");
+    put("Qvx.pal", "");
+    EXPECT_EQ(exists(src.c_str(), "QVX.EXE"), 1);
+    EXPECT_EQ(exists(src.c_str(), "QVX.DAT"), 1);
+    EXPECT_EQ(exists(src.c_str(), "QVX.PAL"), 0);
+    EXPECT_EQ(exists(src.c_str(), "Qvx.pal"), 1);
+    EXPECT_EQ(exists(src.c_str(), "UNPACKED"), 1);  // a folder counts too
+
+    EXPECT_EQ(qx_data_ready(nullptr), 0);
+    EXPECT_EQ(qx_data_ready(""), 0);
+    make_game(false);
+    put("unpacked/STG1.EXE", "x");
+    EXPECT_EQ(qx_data_ready(src.c_str()), 0) << "STG5.EXE is missing";
+    put("unpacked/stg5.exe", "x");
+    EXPECT_EQ(qx_data_ready(src.c_str()), 1);
+}
+
+}  // namespace

@@ -1,0 +1,402 @@
+#include "tests/launcher/packers.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+
+#include "launcher/pklite.h"
+
+namespace qxpack {
+namespace {
+
+void put16(Bytes& b, size_t at, uint32_t v) {
+    if (b.size() < at + 2) b.resize(at + 2);
+    b[at] = static_cast<uint8_t>(v);
+    b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+void push16(Bytes& b, uint32_t v) { put16(b, b.size(), v); }
+uint16_t get16(const Bytes& b, size_t at) { return static_cast<uint16_t>(b.at(at) | (b.at(at + 1) << 8)); }
+
+// Sets the page fields from the file's length: the whole file is the image end.
+void set_pages(Bytes& file, size_t image_end) {
+    put16(file, 2, image_end % 512);
+    put16(file, 4, static_cast<uint32_t>((image_end + 511) / 512));
+}
+void set_pages(Bytes& file) { set_pages(file, file.size()); }
+
+// The writer side of the PKLITE bit stream: flag words are reserved where the
+// reader will load them, plain bytes go in between.
+class BitWriter {
+public:
+    explicit BitWriter(Bytes& out) : out_(out) { reserve(); }
+    void bit(int b) {
+        if (b) word_ |= 1u << count_;
+        if (++count_ == 16) {
+            flush();
+            reserve();
+        }
+    }
+    void code(const char* bits) {
+        for (const char* p = bits; *p; ++p) bit(*p == '1');
+    }
+    void byte(uint32_t v) { out_.push_back(static_cast<uint8_t>(v)); }
+    // What the reader's bits_left holds after the bits written so far.
+    int bits_left() const { return 16 - count_; }
+    void finish() { flush(); }
+
+private:
+    void reserve() {
+        slot_ = out_.size();
+        out_.push_back(0);
+        out_.push_back(0);
+        word_ = 0;
+        count_ = 0;
+    }
+    void flush() {
+        out_[slot_] = static_cast<uint8_t>(word_);
+        out_[slot_ + 1] = static_cast<uint8_t>(word_ >> 8);
+    }
+    Bytes& out_;
+    size_t slot_ = 0;
+    uint32_t word_ = 0;
+    int count_ = 0;
+};
+
+struct PkModel {
+    const char* const* lengths;
+    int max_direct;  // longest length with a code of its own
+    int ext_sym, len2_sym, ext_base, max_len;
+};
+const PkModel kSmallModel = {LEN_SM, 9, 7, 8, 10, 262};
+const PkModel kLargeModel = {LEN_LG, 24, 22, 23, 25, 277};
+
+void write_token(BitWriter& w, const PkModel& m, bool extra, const PkToken& t) {
+    switch (t.kind) {
+        case PkToken::Literal:
+            w.bit(0);
+            w.byte(extra ? (t.a ^ static_cast<uint32_t>(w.bits_left())) : t.a);
+            return;
+        case PkToken::Nop:
+        case PkToken::RawLength:
+            w.bit(1);
+            w.code(m.lengths[m.ext_sym]);
+            w.byte(t.kind == PkToken::Nop ? 0xFE : t.a);
+            return;
+        case PkToken::Match:
+            w.bit(1);
+            if (t.a == 2) {
+                w.code(m.lengths[m.len2_sym]);
+            } else if (static_cast<int>(t.a) <= m.max_direct) {
+                w.code(m.lengths[t.a - 3]);
+                w.code(OFFS[(t.b >> 8) & 31]);
+            } else {
+                w.code(m.lengths[m.ext_sym]);
+                w.byte(t.a - static_cast<uint32_t>(m.ext_base));
+                w.code(OFFS[(t.b >> 8) & 31]);
+            }
+            w.byte(t.b & 0xFF);
+            return;
+    }
+}
+
+// Relocations and start registers as PKLITE writes them behind the end code.
+Bytes pklite_tail(const DosProgram& p, bool extra) {
+    Bytes t;
+    std::vector<uint32_t> r = p.relocs;
+    std::sort(r.begin(), r.end());
+    if (extra) {
+        // Group i holds the entries of segment i * 0FFFh.
+        std::map<uint32_t, std::vector<uint16_t>> groups;
+        for (uint32_t e : r) groups[e / 0xFFF0].push_back(static_cast<uint16_t>(e % 0xFFF0));
+        const uint32_t last = groups.empty() ? 0 : groups.rbegin()->first + 1;
+        for (uint32_t g = 0; g < last; ++g) {
+            push16(t, static_cast<uint32_t>(groups[g].size()));
+            for (uint16_t off : groups[g]) push16(t, off);
+        }
+        push16(t, 0xFFFF);
+    } else {
+        size_t i = 0;
+        while (i < r.size()) {
+            const uint32_t seg = (r[i] >> 4) & 0xF000;
+            size_t j = i;
+            while (j < r.size() && j - i < 255 && ((r[j] >> 4) & 0xF000) == seg) ++j;
+            t.push_back(static_cast<uint8_t>(j - i));
+            push16(t, seg);
+            for (; i < j; ++i) push16(t, r[i] - seg * 16);
+        }
+        t.push_back(0);
+    }
+    for (uint16_t v : {p.ss, p.sp, p.cs, p.ip}) push16(t, v);
+    return t;
+}
+
+const char kExepackMsg[] = "Packed file is corrupt";
+
+}  // namespace
+
+Bytes write_mz(const DosProgram& p) {
+    const size_t table = 0x40;
+    const size_t header = (table + 4 * p.relocs.size() + 15) & ~size_t{15};
+    Bytes f(header, 0);
+    f[0] = 'M';
+    f[1] = 'Z';
+    put16(f, 0x06, static_cast<uint32_t>(p.relocs.size()));
+    put16(f, 0x08, static_cast<uint32_t>(header / 16));
+    put16(f, 0x0A, p.min_alloc);
+    put16(f, 0x0C, 0xFFFF);
+    put16(f, 0x0E, p.ss);
+    put16(f, 0x10, p.sp);
+    put16(f, 0x14, p.ip);
+    put16(f, 0x16, p.cs);
+    put16(f, 0x18, table);
+    for (size_t i = 0; i < p.relocs.size(); ++i) {
+        put16(f, table + 4 * i, p.relocs[i] & 0xF);
+        put16(f, table + 4 * i + 2, p.relocs[i] >> 4);
+    }
+    f.insert(f.end(), p.image.begin(), p.image.end());
+    set_pages(f);
+    return f;
+}
+
+DosProgram read_mz(const Bytes& f) {
+    if (f.size() < 28 || f[0] != 'M' || f[1] != 'Z') throw std::runtime_error("not an MZ file");
+    const size_t last = get16(f, 2), pages = get16(f, 4);
+    const size_t end = pages * 512 - (last ? 512 - last : 0);
+    const size_t header = get16(f, 8) * size_t{16};
+    if (end > f.size() || header > end) throw std::runtime_error("MZ image end outside the file");
+    DosProgram p;
+    p.image.assign(f.begin() + static_cast<long>(header), f.begin() + static_cast<long>(end));
+    const size_t table = get16(f, 0x18);
+    for (size_t i = 0; i < get16(f, 6); ++i) {
+        p.relocs.push_back(get16(f, table + 4 * i + 2) * 16u + get16(f, table + 4 * i));
+    }
+    p.min_alloc = get16(f, 0x0A);
+    p.ss = get16(f, 0x0E);
+    p.sp = get16(f, 0x10);
+    p.ip = get16(f, 0x14);
+    p.cs = get16(f, 0x16);
+    return p;
+}
+
+Bytes trimmed_image(const Bytes& image) {
+    size_t n = image.size();
+    while (n > 0 && image[n - 1] == 0) --n;
+    Bytes out(image.begin(), image.begin() + static_cast<long>(n));
+    out.resize((n + 15) & ~size_t{15}, 0);
+    return out;
+}
+
+std::vector<PkToken> pklite_tokens(const Bytes& image, bool large) {
+    const PkModel& m = large ? kLargeModel : kSmallModel;
+    std::vector<PkToken> tokens;
+    size_t i = 0;
+    while (i < image.size()) {
+        size_t best_len = 0, best_off = 0;
+        for (size_t off = 1; off <= std::min<size_t>(i, 8191); ++off) {
+            size_t len = 0;
+            while (len < static_cast<size_t>(m.max_len) && i + len < image.size() &&
+                   image[i + len] == image[i + len - off]) {
+                ++len;
+            }
+            if (len == 2 && off > 255) continue;  // a length-2 match has a one-byte offset
+            if (len > best_len) best_len = len, best_off = off;
+            if (len == static_cast<size_t>(m.max_len)) break;
+        }
+        if (best_len >= 2) {
+            tokens.push_back({PkToken::Match, static_cast<uint32_t>(best_len), static_cast<uint32_t>(best_off)});
+            i += best_len;
+        } else {
+            tokens.push_back({PkToken::Literal, image[i], 0});
+            ++i;
+        }
+    }
+    return tokens;
+}
+
+Bytes pklite_pack(const DosProgram& p, const PkliteOptions& opt) {
+    const PkModel& m = opt.large ? kLargeModel : kSmallModel;
+    Bytes f(32, 0);
+    f[0] = 'M';
+    f[1] = 'Z';
+    put16(f, 0x08, 2);
+    put16(f, 0x0A, p.min_alloc);
+    put16(f, 0x18, 0x1C);
+    f[0x1C] = opt.version_lo;
+    f[0x1D] = static_cast<uint8_t>(opt.version_hi | (opt.extra ? 0x10 : 0) | (opt.large ? 0x20 : 0));
+
+    // Compressed data behind a gap of zeros, the relocation list, and the
+    // landmark with its data-start byte in the gap or behind everything.
+    const size_t header_end = f.size();
+    f.resize(header_end + static_cast<size_t>(opt.data_gap), 0);
+    {
+        BitWriter w(f);
+        const std::vector<PkToken> tokens = opt.tokens.empty() ? pklite_tokens(p.image, opt.large) : opt.tokens;
+        for (const PkToken& t : tokens) write_token(w, m, opt.extra, t);
+        if (opt.end_code) write_token(w, m, opt.extra, {PkToken::RawLength, 0xFF, 0});
+        w.finish();
+    }
+    const Bytes tail = opt.tail_override.empty() ? pklite_tail(p, opt.extra) : opt.tail_override;
+    f.insert(f.end(), tail.begin(), tail.end());
+    const size_t landmark = header_end + static_cast<size_t>(opt.landmark_at);
+    if (landmark >= header_end + static_cast<size_t>(opt.data_gap) && landmark < f.size()) {
+        throw std::runtime_error("PKLITE landmark would overwrite the packed data");
+    }
+    if (f.size() < landmark + 9) f.resize(landmark + 9, 0);
+    const uint8_t bytes[7] = {0xFD, 0x8C, 0xDB, 0x53, 0x83, 0xC3, static_cast<uint8_t>((opt.data_gap + 256) / 16)};
+    std::memcpy(f.data() + landmark, bytes, sizeof bytes);
+    // The image ends here; bytes behind it bring the file to the 64 bytes
+    // that the unpackers want to see at least.
+    set_pages(f, f.size());
+    if (f.size() < 64) f.resize(64, 0);
+    return f;
+}
+
+namespace {
+
+// The packed data of an image. The unpacker reads the commands from the end
+// of the data backwards and writes the image from its top down, in place, so
+// the bottom of the image is stored as it stands up to the point from which
+// the commands never write over packed bytes not yet read. The first command
+// in file order (the last one read) carries the "last" bit.
+Bytes exepack_data(const Bytes& img, int ff_padding) {
+    if (img.size() % 16) throw std::runtime_error("EXEPACK image must be whole paragraphs");
+    struct Step {
+        size_t start, len;
+        bool fill;
+        long gain() const { return static_cast<long>(len) - static_cast<long>((fill ? 1 : len) + 3); }
+    };
+    std::vector<Step> steps;
+    size_t i = 0;
+    while (i < img.size()) {
+        size_t run = 1;
+        while (i + run < img.size() && run < 0xFFFF && img[i + run] == img[i]) ++run;
+        if (run >= 5) {
+            steps.push_back({i, run, true});
+        } else {
+            if (steps.empty() || steps.back().fill || steps.back().len + run > 0xFFFF) steps.push_back({i, 0, false});
+            steps.back().len += run;
+        }
+        i += run;
+    }
+    // The lowest step from which every partial sum of the gains stays >= 0.
+    size_t first = steps.size();
+    for (size_t j = 0; j < steps.size(); ++j) {
+        long sum = 0;
+        bool ok = true;
+        for (size_t t = j; t + 1 < steps.size() && ok; ++t) ok = (sum += steps[t].gain()) >= 0;
+        if (ok) {
+            first = j;
+            break;
+        }
+    }
+    if (first == steps.size()) throw std::runtime_error("EXEPACK image does not compress");
+
+    Bytes packed(img.begin(), img.begin() + static_cast<long>(steps[first].start));
+    long gain = 0;
+    for (size_t s = first; s < steps.size(); ++s) {
+        const Step& st = steps[s];
+        if (st.fill) {
+            packed.push_back(img[st.start]);
+        } else {
+            packed.insert(packed.end(), img.begin() + static_cast<long>(st.start),
+                          img.begin() + static_cast<long>(st.start + st.len));
+        }
+        push16(packed, static_cast<uint32_t>(st.len));
+        packed.push_back(static_cast<uint8_t>((st.fill ? 0xB0 : 0xB2) | (s == first ? 1 : 0)));
+        gain += st.gain();
+    }
+    // Copies of nothing (3 bytes each), read first, bring the data to whole
+    // paragraphs together with the trailing FFh bytes.
+    size_t pad = ff_padding >= 0 ? static_cast<size_t>(ff_padding) : (16 - packed.size() % 16) % 16;
+    size_t noop = (16 - (packed.size() + pad) % 16) % 16;
+    while (noop % 3) noop += 16;
+    for (size_t k = 0; k < noop / 3; ++k) packed.insert(packed.end(), {0x00, 0x00, 0xB2});
+    packed.insert(packed.end(), pad, 0xFF);
+    if (static_cast<long>(noop + pad) > gain) throw std::runtime_error("EXEPACK data larger than the image");
+    return packed;
+}
+
+}  // namespace
+
+Bytes exepack_pack(const DosProgram& p, const ExepackOptions& opt) {
+    const Bytes packed = opt.raw_data.empty() ? exepack_data(p.image, opt.ff_padding) : opt.raw_data;
+    const uint16_t paras = opt.raw_data.empty() ? static_cast<uint16_t>(p.image.size() / 16) : opt.raw_paras;
+
+    Bytes f(32, 0);
+    f[0] = 'M';
+    f[1] = 'Z';
+    const uint16_t cs = static_cast<uint16_t>(packed.size() / 16);
+    put16(f, 0x08, 2);
+    put16(f, 0x0A, p.min_alloc);
+    put16(f, 0x0E, cs);
+    put16(f, 0x10, 0x80);
+    put16(f, 0x14, 0x0010);
+    put16(f, 0x16, cs);
+    put16(f, 0x18, 0x1C);
+    f.insert(f.end(), packed.begin(), packed.end());
+    for (uint16_t v : {p.ip, p.cs, uint16_t{0}, uint16_t{0}, p.sp, p.ss, paras, uint16_t{0x4252}}) {
+        push16(f, v);
+    }
+    // Some stub code, the error text and the relocation table.
+    for (int k = 0; k < 40; ++k) f.push_back(static_cast<uint8_t>(0x90 + k % 7));
+    if (!opt.drop_msg) f.insert(f.end(), kExepackMsg, kExepackMsg + sizeof kExepackMsg - 1);
+    std::vector<uint32_t> r = p.relocs;
+    std::sort(r.begin(), r.end());
+    for (uint32_t g = 0; g < 16; ++g) {
+        if (opt.cut_after_group >= 0 && static_cast<int>(g) == opt.cut_after_group) break;
+        std::vector<uint16_t> offs;
+        for (uint32_t e : r) {
+            if ((e >> 16) == g) offs.push_back(static_cast<uint16_t>(e));
+        }
+        push16(f, static_cast<uint32_t>(offs.size()));
+        for (uint16_t o : offs) push16(f, o);
+    }
+    set_pages(f);
+    return f;
+}
+
+Bytes chop(const Bytes& file, size_t n) {
+    Bytes f(file.begin(), file.end() - static_cast<long>(n));
+    set_pages(f);
+    return f;
+}
+
+DosProgram sample_program(uint32_t seed, size_t size) {
+    DosProgram p;
+    p.image.assign(size, 0);
+    uint32_t s = seed * 2654435761u + 1;
+    auto next = [&s] {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        return s;
+    };
+    const char* words[] = {"MOV AX,", "CALL FAR ", "QUAVIX ", "PUSH BP ", "INT 21h ", "\x55\x8B\xEC", "RETF "};
+    size_t i = 0;
+    const size_t text_end = size / 2;
+    while (i < text_end) {
+        const uint32_t r = next();
+        if (r % 5 == 0) {
+            const char* w = words[(r >> 8) % 7];
+            for (size_t k = 0; w[k] && i < text_end; ++k) p.image[i++] = static_cast<uint8_t>(w[k]);
+        } else if (r % 5 == 1) {
+            const size_t run = 4 + (r >> 8) % 40;  // a run for EXEPACK fills and long PKLITE matches
+            for (size_t k = 0; k < run && i < text_end; ++k) p.image[i++] = static_cast<uint8_t>(r >> 16);
+        } else {
+            p.image[i++] = static_cast<uint8_t>(r >> 16);
+        }
+    }
+    // Some data behind a gap, then zeros up to the end (the program's BSS).
+    for (size_t k = text_end + size / 8; k < text_end + size / 4; ++k) p.image[k] = static_cast<uint8_t>(next());
+    const uint32_t n = 3 + next() % 6;
+    for (uint32_t k = 0; k < n; ++k) p.relocs.push_back(next() % static_cast<uint32_t>(size - 1));
+    p.ss = static_cast<uint16_t>(size / 16);
+    p.sp = 0x0400;
+    p.cs = 0x0000;
+    p.ip = static_cast<uint16_t>(0x10 + next() % 0x100);
+    p.min_alloc = 0x40;
+    return p;
+}
+
+}  // namespace qxpack

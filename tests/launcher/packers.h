@@ -1,0 +1,75 @@
+// Test-side packers: they turn a DOS program (load image, relocations, start
+// registers) into a PKLITE 1.12 or EXEPACK file, so that the unpackers can be
+// checked against inputs whose contents are known. Also used to make the
+// fuzzers' seed files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qxpack {
+
+using Bytes = std::vector<uint8_t>;
+
+struct DosProgram {
+    Bytes image;                  // the load image
+    std::vector<uint32_t> relocs;  // linear image offsets (segment * 16 + offset)
+    uint16_t ss = 0, sp = 0, cs = 0, ip = 0;
+    uint16_t min_alloc = 0;       // header word 0Ah
+};
+
+// A plain MZ file of the program: 32-byte header plus relocation table.
+Bytes write_mz(const DosProgram& p);
+// The program that an MZ file describes (image from the header end to the
+// image end). Throws std::runtime_error for a file that is no MZ file.
+DosProgram read_mz(const Bytes& file);
+// The image as build_mz keeps it: trailing zeros dropped, rounded up to 16.
+Bytes trimmed_image(const Bytes& image);
+
+// One step of a PKLITE stream, for hand-made streams.
+struct PkToken {
+    enum Kind { Literal, Match, Nop, RawLength } kind;
+    uint32_t a = 0;  // literal byte, match length, or the raw extended byte
+    uint32_t b = 0;  // match offset
+};
+
+struct PkliteOptions {
+    bool large = false;              // large compression model
+    bool extra = false;              // extra compression
+    int landmark_at = 0;             // landmark position behind the header end
+    int data_gap = 16;               // compressed data start behind the header end (multiple of 16)
+                                     // (a landmark behind the data goes after the relocation list)
+    std::vector<PkToken> tokens;     // when not empty: the stream to write instead of a greedy packing
+    bool end_code = true;            // write the end code (extended byte FFh)
+    Bytes tail_override;             // when not empty: written in place of relocations and registers
+    uint8_t version_lo = 0x0C, version_hi = 0x01;  // bytes 1Ch and 1Dh (model bits are added)
+};
+
+// Packs with PKLITE 1.12: greedy LZ77 over the image unless opt.tokens is set.
+Bytes pklite_pack(const DosProgram& p, const PkliteOptions& opt = {});
+// The greedy tokens that pklite_pack would write for an image.
+std::vector<PkToken> pklite_tokens(const Bytes& image, bool large);
+
+struct ExepackOptions {
+    int ff_padding = -1;   // trailing FFh bytes (-1: whatever rounds to 16, at most 15)
+    bool drop_msg = false;  // leave out the "Packed file is corrupt" text
+    int cut_after_group = -1;  // end the file after this many relocation groups
+    Bytes raw_data;            // when not empty: the packed data as it stands (whole paragraphs)
+    uint16_t raw_paras = 0;    // with raw_data: the unpacked size in paragraphs
+};
+
+// Packs with EXEPACK: runs of 4 or more equal bytes become fills, the rest
+// copies. The image length must be a multiple of 16 and the image must not
+// need more room than it gives (true when its top is a zero run).
+Bytes exepack_pack(const DosProgram& p, const ExepackOptions& opt = {});
+
+// A copy of file with its last n bytes cut off and the page fields set to
+// the new length.
+Bytes chop(const Bytes& file, size_t n);
+
+// A program with some text, some code-like bytes, some zeros at the top and a
+// few relocations; deterministic in seed.
+DosProgram sample_program(uint32_t seed, size_t size = 4096);
+
+}  // namespace qxpack

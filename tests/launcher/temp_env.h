@@ -1,0 +1,52 @@
+// A fixture that gives each test its own HOME, XDG folders and working
+// folder under /tmp, so that nothing the launcher writes reaches the real
+// ones; everything is put back and removed afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <string>
+
+namespace qxtest {
+
+class TempEnv : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::string root;  // the test's own folder
+    std::string home;  // $HOME
+    std::string work;  // the working folder during the test
+
+    // A folder below root that passes the launcher's ready test: the game's
+    // required files and the two stage images it looks for, each holding "x".
+    std::string ready_folder(const std::string& name) const;
+
+    static std::string read_file(const std::string& path);
+    static void write_file(const std::string& path, const std::string& content);
+    static bool file_exists(const std::string& path);
+
+private:
+    std::string saved_cwd_;
+    struct Saved {
+        const char* name;
+        bool set;
+        std::string value;
+    };
+    Saved saved_[3] = {{"HOME", false, {}}, {"XDG_CONFIG_HOME", false, {}}, {"XDG_DATA_HOME", false, {}}};
+};
+
+// While it lives, writes that would make a file larger than limit bytes fail
+// (EFBIG) instead of raising SIGXFSZ: a disk that fills up, for root too.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit);
+    ~FileSizeLimit();
+
+private:
+    struct rlimit old_{};
+    void (*old_handler_)(int) = nullptr;
+};
+
+}  // namespace qxtest

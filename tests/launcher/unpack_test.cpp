@@ -1,0 +1,312 @@
+// The MZ writer, the EXEPACK step and the passes of exe_unpack.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "launcher/unpack.h"
+#include "tests/launcher/packers.h"
+
+namespace {
+
+using qxpack::Bytes;
+using qxpack::DosProgram;
+
+// exe_unpack as a value: the result and the output file.
+struct Unpacked {
+    int result;
+    Bytes file;
+};
+Unpacked unpack(const Bytes& in) {
+    uint8_t* out = reinterpret_cast<uint8_t*>(1);  // must stay untouched unless 0 is returned
+    size_t size = 12345;
+    const int r = exe_unpack(in.data(), in.size(), &out, &size);
+    Unpacked u{r, {}};
+    if (r == 0) {
+        u.file.assign(out, out + size);
+        std::free(out);
+    } else {
+        EXPECT_EQ(out, reinterpret_cast<uint8_t*>(1));
+        EXPECT_EQ(size, 12345u);
+    }
+    return u;
+}
+
+Bytes build(const Bytes& image, std::vector<uint32_t> relocs, uint16_t ss = 0, uint16_t sp = 0,
+            uint16_t extra = 0) {
+    uint8_t* out = nullptr;
+    size_t size = 0;
+    EXPECT_EQ(build_mz(image.data(), image.size(), relocs.data(), relocs.size(), ss, sp, 0x1234, 0x5678, extra,
+                       &out, &size),
+              0);
+    Bytes f(out, out + size);
+    std::free(out);
+    return f;
+}
+uint16_t w(const Bytes& f, size_t at) { return le16(f.data() + at); }
+
+// The output must be the program itself, as build_mz keeps it.
+void expect_program(const Bytes& file, const DosProgram& p) {
+    const DosProgram got = qxpack::read_mz(file);
+    EXPECT_EQ(got.image, qxpack::trimmed_image(p.image));
+    std::vector<uint32_t> want = p.relocs;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got.relocs, want);
+    EXPECT_EQ(got.ss, p.ss);
+    EXPECT_EQ(got.sp, p.sp);
+    EXPECT_EQ(got.cs, p.cs);
+    EXPECT_EQ(got.ip, p.ip);
+}
+
+// A program's file as the image of another program (the next layer of packing).
+DosProgram as_program(const Bytes& file) {
+    DosProgram p = qxpack::read_mz(file);
+    p.image.resize((p.image.size() + 15) / 16 * 16 + 256, 0);  // room to unpack in place
+    return p;
+}
+
+TEST(BuildMz, RelocationsAreSortedAndSplit) {
+    const Bytes f = build(Bytes(16, 0x90), {0x30000, 0x12345, 0x10010, 0x10010});
+    ASSERT_EQ(w(f, 0x06), 4);
+    EXPECT_EQ(w(f, 0x18), 0x001C);
+    const uint16_t want[4][2] = {{0x0000, 0x1001}, {0x0000, 0x1001}, {0x0005, 0x1234}, {0x0000, 0x3000}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(w(f, 0x1C + 4 * i), want[i][0]) << i;
+        EXPECT_EQ(w(f, 0x1E + 4 * i), want[i][1]) << i;
+    }
+    EXPECT_EQ(w(f, 0x14), 0x5678);
+    EXPECT_EQ(w(f, 0x16), 0x1234);
+    EXPECT_EQ(w(f, 0x0C), 0xFFFF);
+}
+
+TEST(BuildMz, HeaderSizeFollowsTheCount) {
+    const struct {
+        size_t count;
+        uint16_t paras;
+    } cases[] = {{0, 2}, {1, 2}, {2, 3}, {5, 3}, {6, 4}};
+    for (const auto& c : cases) {
+        const Bytes f = build(Bytes(16, 1), std::vector<uint32_t>(c.count, 0x100));
+        EXPECT_EQ(w(f, 0x08), c.paras) << c.count;
+        EXPECT_EQ(f.size(), c.paras * 16u + 16u) << c.count;
+    }
+}
+
+TEST(BuildMz, TrailingZerosAreLeftOut) {
+    Bytes image(1000, 0x41);
+    std::fill(image.end() - 100, image.end(), 0);
+    EXPECT_EQ(build(image, {}).size(), 32u + 912u);
+    EXPECT_EQ(build(Bytes(64, 0), {}).size(), 32u);
+    EXPECT_EQ(build(Bytes(), {}).size(), 32u);
+    // An image whose length is no multiple of 16 is padded with zeros.
+    const Bytes f = build(Bytes(17, 0x41), {});
+    ASSERT_EQ(f.size(), 32u + 32u);
+    EXPECT_EQ(f[32 + 16], 0x41);
+    EXPECT_EQ(f[32 + 17], 0);
+}
+
+TEST(BuildMz, PageFields) {
+    // 32-byte header: images of 480 and 481 bytes give totals of 512 and 513.
+    Bytes f = build(Bytes(480, 7), {});
+    EXPECT_EQ(w(f, 0x02), 0);
+    EXPECT_EQ(w(f, 0x04), 1);
+    f = build(Bytes(496, 7), {});
+    EXPECT_EQ(f.size(), 528u);
+    EXPECT_EQ(w(f, 0x02), 16);
+    EXPECT_EQ(w(f, 0x04), 2);
+}
+
+TEST(BuildMz, MinimumAllocation) {
+    const struct {
+        uint16_t ss, sp;
+        size_t image;
+        uint16_t extra, want;
+    } cases[] = {
+        {0x0100, 0x0800, 0x1000, 0x20, 0x00B0},
+        {0xFFFF, 0x0000, 0x1000, 0x20, 0x0030},  // SS is signed: no stack beyond the image
+        {0x0100, 0x0801, 0x1000, 0x00, 0x0091},  // a part paragraph counts whole
+        {0x7FFF, 0xFFFF, 0x0010, 0xFFF0, 0xFFFF},
+    };
+    for (const auto& c : cases) {
+        const Bytes f = build(Bytes(c.image, 0x11), {}, c.ss, c.sp, c.extra);
+        EXPECT_EQ(w(f, 0x0A), c.want) << std::hex << c.ss << ":" << c.sp;
+        EXPECT_EQ(w(f, 0x0E), c.ss);
+        EXPECT_EQ(w(f, 0x10), c.sp);
+    }
+}
+
+TEST(BuildMz, TooManyRelocationsFail) {
+    std::vector<uint32_t> relocs(65536, 0x10);
+    uint8_t* out = nullptr;
+    size_t size = 0;
+    const uint8_t image[16] = {1};
+    EXPECT_EQ(build_mz(image, 16, relocs.data(), relocs.size(), 0, 0, 0, 0, 0, &out, &size), -1);
+    EXPECT_EQ(out, nullptr);
+    relocs.pop_back();
+    ASSERT_EQ(build_mz(image, 16, relocs.data(), relocs.size(), 0, 0, 0, 0, 0, &out, &size), 0);
+    EXPECT_EQ(le16(out + 6), 0xFFFF);
+    std::free(out);
+}
+
+TEST(BuildMz, CompareIsUnsigned) {
+    const uint32_t a = 0xFFFFFFFF, b = 1;
+    EXPECT_EQ(cmp_u32(&a, &b), 1);
+    EXPECT_EQ(cmp_u32(&b, &a), -1);
+    EXPECT_EQ(cmp_u32(&a, &a), 0);
+}
+
+TEST(ExeUnpack, NotPacked) {
+    DosProgram p = qxpack::sample_program(1, 256);
+    const Bytes plain = qxpack::write_mz(p);
+    EXPECT_EQ(unpack(plain).result, 1);
+    EXPECT_EQ(unpack(Bytes(plain.begin(), plain.begin() + 63)).result, 1);
+    Bytes not_mz = plain;
+    not_mz[0] = 'Z';
+    EXPECT_EQ(unpack(not_mz).result, 1);
+    // IP 0010h but no "RB" at CS:000Eh.
+    p.ip = 0x10;
+    EXPECT_EQ(unpack(qxpack::write_mz(p)).result, 1);
+}
+
+TEST(Exepack, RoundTrip) {
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+        const DosProgram p = qxpack::sample_program(seed, 4096);
+        const Bytes packed = qxpack::exepack_pack(p);
+        ASSERT_TRUE(exepack_detect(packed.data(), packed.size()));
+        const Unpacked u = unpack(packed);
+        ASSERT_EQ(u.result, 0) << seed;
+        expect_program(u.file, p);
+        // The extra paragraphs are the packed file's minimum allocation.
+        EXPECT_EQ(w(u.file, 0x0A), ((p.ss * 16 + p.sp - qxpack::trimmed_image(p.image).size() + 15) / 16) +
+                                       p.min_alloc + 16);
+    }
+}
+
+TEST(Exepack, RelocationGroups) {
+    DosProgram p = qxpack::sample_program(7, 1024);
+    p.relocs = {0x12345, 0x30000, 0x10010, 0x10010, 0xF0002, 0x00004};
+    const Unpacked u = unpack(qxpack::exepack_pack(p));
+    ASSERT_EQ(u.result, 0);
+    expect_program(u.file, p);
+}
+
+TEST(Exepack, TrailingPadding) {
+    const DosProgram p = qxpack::sample_program(3, 1024);
+    qxpack::ExepackOptions opt;
+    opt.ff_padding = 15;
+    const Unpacked u = unpack(qxpack::exepack_pack(p, opt));
+    ASSERT_EQ(u.result, 0);
+    expect_program(u.file, p);
+    opt.ff_padding = 16;  // the sixteenth FFh is read as a command byte
+    EXPECT_EQ(unpack(qxpack::exepack_pack(p, opt)).result, -1);
+}
+
+TEST(Exepack, RelocationTableCut) {
+    DosProgram p = qxpack::sample_program(5, 1024);
+    p.relocs = {0x00010, 0x10020, 0x30030, 0x40040};
+    qxpack::ExepackOptions opt;
+    opt.cut_after_group = 4;  // group 4's count word lies past the image end
+    const Unpacked u = unpack(qxpack::exepack_pack(p, opt));
+    ASSERT_EQ(u.result, 0);
+    const DosProgram got = qxpack::read_mz(u.file);
+    EXPECT_EQ(got.relocs, (std::vector<uint32_t>{0x00010, 0x10020, 0x30030}));
+
+    // A count inside the image whose offsets are not.
+    opt.cut_after_group = 2;
+    EXPECT_EQ(unpack(qxpack::chop(qxpack::exepack_pack(p, opt), 1)).result, -1);
+}
+
+TEST(Exepack, Failures) {
+    const DosProgram p = qxpack::sample_program(9, 1024);
+    qxpack::ExepackOptions no_msg;
+    no_msg.drop_msg = true;
+    EXPECT_EQ(unpack(qxpack::exepack_pack(p, no_msg)).result, -1);
+
+    // Hand-made packed data (the commands are read from the end backwards).
+    const struct {
+        const char* what;
+        Bytes data;
+        uint16_t paras;
+        int result;
+    } cases[] = {
+        {"unknown command byte", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0x41, 0x01, 0x00, 0xB4}, 2, -1},
+        {"copy longer than the input", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0x41, 0x20, 0x00, 0xB3}, 4, -1},
+        {"copy longer than the output", {1, 2, 3, 4, 5, 6, 7, 8, 9, 0x02, 0x00, 0xB3, 0x41, 0x10, 0x00, 0xB0}, 1, -1},
+        {"fill longer than the output", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0x41, 0x21, 0x00, 0xB1}, 2, -1},
+        {"no command left", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 0x0B, 0x00, 0xB2}, 2, -1},
+        {"unpacked size below the packed", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0x41, 0x10, 0x00, 0xB1}, 0, -1},
+        {"fill of the top paragraph", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0x41, 0x10, 0x00, 0xB1}, 2, 0},
+    };
+    for (const auto& c : cases) {
+        qxpack::ExepackOptions opt;
+        opt.raw_data = c.data;
+        opt.raw_paras = c.paras;
+        EXPECT_EQ(unpack(qxpack::exepack_pack(p, opt)).result, c.result) << c.what;
+    }
+}
+
+TEST(Exepack, LastCommandWithCountZeroLeavesThePackedBytes) {
+    DosProgram p = qxpack::sample_program(11, 512);
+    qxpack::ExepackOptions opt;
+    opt.raw_data = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80, 0x90, 0xA0, 0xB0, 0xC0, 0x41, 0x00, 0x00, 0xB1};
+    opt.raw_paras = 2;
+    const Unpacked u = unpack(qxpack::exepack_pack(p, opt));
+    ASSERT_EQ(u.result, 0);
+    const DosProgram got = qxpack::read_mz(u.file);
+    EXPECT_EQ(got.image, opt.raw_data);  // the zero paragraph above it is trimmed
+}
+
+TEST(Exepack, HeaderFlaws) {
+    const DosProgram p = qxpack::sample_program(13, 1024);
+    const Bytes good = qxpack::exepack_pack(p);
+
+    Bytes bad_ip = good;
+    bad_ip[0x14] = 0x12;
+    EXPECT_EQ(unpack(bad_ip).result, 1);
+
+    Bytes past_end = good;  // the EXEPACK header lies beyond the image end
+    past_end[0x16] = 0xF0;
+    EXPECT_EQ(unpack(past_end).result, 1);
+
+    // An image end beyond the file: not packed here, a failure for PKLITE.
+    const Bytes cut(good.begin(), good.end() - 1);
+    EXPECT_EQ(unpack(cut).result, 1);
+    const Bytes pk = qxpack::pklite_pack(p);
+    EXPECT_EQ(unpack(Bytes(pk.begin(), pk.end() - 1)).result, -1);
+}
+
+TEST(ExeUnpack, TwoLayers) {
+    const DosProgram p = qxpack::sample_program(17, 2048);
+    const Bytes inner = qxpack::exepack_pack(p);
+    qxpack::PkliteOptions opt;
+    opt.large = true;
+    const Unpacked u = unpack(qxpack::pklite_pack(as_program(inner), opt));
+    ASSERT_EQ(u.result, 0);
+    expect_program(u.file, p);
+    EXPECT_EQ(unpack(u.file).result, 1);
+}
+
+TEST(ExeUnpack, AtMostFourPasses) {
+    const DosProgram p = qxpack::sample_program(19, 1024);
+    std::vector<Bytes> layers = {qxpack::exepack_pack(p)};
+    for (int i = 0; i < 4; ++i) layers.push_back(qxpack::exepack_pack(as_program(layers.back())));
+
+    // Four layers come out plain; of five the fourth output is returned as it is.
+    Unpacked u = unpack(layers[3]);
+    ASSERT_EQ(u.result, 0);
+    expect_program(u.file, p);
+    u = unpack(layers[4]);
+    ASSERT_EQ(u.result, 0);
+    EXPECT_TRUE(exepack_detect(u.file.data(), u.file.size()));
+    EXPECT_EQ(qxpack::read_mz(u.file).image, qxpack::trimmed_image(as_program(layers[0]).image));
+}
+
+TEST(ExeUnpack, FailureInALaterPass) {
+    const DosProgram p = qxpack::sample_program(23, 1024);
+    qxpack::ExepackOptions no_msg;
+    no_msg.drop_msg = true;
+    const Bytes inner = qxpack::exepack_pack(p, no_msg);
+    EXPECT_EQ(unpack(qxpack::pklite_pack(as_program(inner))).result, -1);
+}
+
+}  // namespace

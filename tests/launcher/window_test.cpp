@@ -1,0 +1,161 @@
+// The launcher window itself, on an X server of its own (Xvfb): a folder is
+// dropped on it, Enter launches. Skipped when no X server can be started.
+#include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "launcher/launcher.h"
+#include "tests/launcher/temp_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// An Xvfb on the first free display number, ended (by its own pid) with the test.
+class Xvfb {
+public:
+    ~Xvfb() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    // The display name (":N"), or an empty text with the reason in *why.
+    std::string start(std::string* why) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            *why = "no pipe";
+            return "";
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                dup2(null, STDOUT_FILENO);
+                dup2(null, STDERR_FILENO);
+            }
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            if (poll(&p, 1, 100) <= 0) continue;
+            char buf[16];
+            const ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n <= 0) break;
+            number.append(buf, static_cast<size_t>(n));
+        }
+        close(fds[0]);
+        if (pid_ < 0 || number.find('\n') == std::string::npos) {
+            *why = "Xvfb did not start (is the xvfb package installed?)";
+            return "";
+        }
+        return ":" + number.substr(0, number.find('\n'));
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+void push_drop(const std::string& path) {
+    SDL_Event e{};
+    e.type = SDL_DROPFILE;
+    e.drop.file = SDL_strdup(path.c_str());
+    SDL_PushEvent(&e);
+}
+
+void push_key(SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+}
+
+class WindowTest : public qxtest::TempEnv {
+protected:
+    void SetUp() override {
+        TempEnv::SetUp();
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        launcher_config_defaults(&cfg);
+        cfg.game_dir[0] = '\0';
+    }
+    LauncherConfig cfg;
+};
+
+TEST_F(WindowTest, DropAFolderThenLaunch) {
+    Xvfb server;
+    std::string why;
+    const std::string display = server.start(&why);
+    if (display.empty()) GTEST_SKIP() << "no X server for the window test: " << why;
+    setenv("DISPLAY", display.c_str(), 1);
+
+    // A game folder that imports: the programs need not be packed.
+    const std::string src = root + "/dos";
+    fs::create_directories(src);
+    for (const char* f : {"QVX.EXE", "QVX2.DAT", "PROLOG.P1", "SEL.P2", "EPILOG.P3", "QVX1.SPR", "QVX2.SPR",
+                          "QVX3.SPR", "QVX4.SPR", "QVX5.SPR", "QVX.DAT", "QVX.PAL", "ST1.PAT", "ST5.PAT",
+                          "STAGE1.DAT"}) {
+        write_file(src + "/" + f, std::string("MZ program or data ") + f);
+    }
+
+    std::atomic<bool> done{false};
+    std::thread driver([&] {
+        const auto start = std::chrono::steady_clock::now();
+        while (!SDL_WasInit(SDL_INIT_VIDEO) && !done && std::chrono::steady_clock::now() - start < 20s) {
+            std::this_thread::sleep_for(10ms);
+        }
+        std::this_thread::sleep_for(300ms);
+        push_drop(src);
+        std::this_thread::sleep_for(300ms);
+        push_key(SDLK_RETURN);
+        // Should the launcher not end by itself, close its window.
+        while (!done && std::chrono::steady_clock::now() - start < 30s) std::this_thread::sleep_for(50ms);
+        while (!done) {
+            SDL_Event q{};
+            q.type = SDL_QUIT;
+            SDL_PushEvent(&q);
+            std::this_thread::sleep_for(50ms);
+        }
+    });
+    const int r = qx_launcher_run(&cfg);
+    done = true;
+    driver.join();
+
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(std::string(cfg.game_dir), root + "/data/Quavix/game");
+    EXPECT_TRUE(file_exists(root + "/data/Quavix/game/unpacked/STG5.EXE"));
+    EXPECT_NE(read_file(work + "/quavix.ini").find("game_dir = " + root + "/data/Quavix/game\n"), std::string::npos);
+    SDL_Quit();
+}
+
+TEST_F(WindowTest, NoDisplayIsReported) {
+    setenv("DISPLAY", ":65000", 1);  // no server there
+    testing::internal::CaptureStderr();
+    const int r = qx_launcher_run(&cfg);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r, -1);
+    EXPECT_NE(err.find("qx: launcher: cannot start SDL video: "), std::string::npos) << err;
+    SDL_Quit();
+}
+
+}  // namespace
