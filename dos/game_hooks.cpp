@@ -6,9 +6,7 @@
 #include "core/memory.h"
 #include "dos/cheat.h"
 #include "dos/runner.h"
-
-// Host platform entry (host/platform.h).
-void platform_toggle_pause();
+#include "host/platform.h"
 
 const ShieldHookRow g_shield_vars[6] = {
     {"stg1", 0x0E08, 0x284E, 0x0A8A, 0x0587, 0x0A8A, 0x052D},

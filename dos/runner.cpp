@@ -20,12 +20,10 @@
 #include "dos/mz.h"
 #include "dos/texts.h"
 #include "host/audio.h"
+#include "host/platform.h"
+#include "host/poll.h"
 #include "host/vga.h"
 #include "host/voice.h"
-
-// Host platform entries (host/platform.h, host/poll.h).
-void platform_install();
-void platform_fade_out(int32_t ms);
 
 ExecRequest g_req;
 std::jmp_buf g_exec_jb;

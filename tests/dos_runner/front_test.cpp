@@ -10,6 +10,7 @@
 #include "dos/game_hooks.h"
 #include "dos/runner.h"
 #include "host/audio.h"
+#include "host/poll.h"
 #include "tests/dos_runner/runner_fixture.h"
 
 namespace qxtest {
@@ -160,10 +161,7 @@ TEST_F(FrontProgram, SkippedIntroOnTheSoundCanvasSendsQvx1SyxFirst) {
 
 TEST_F(FrontProgram, TheGameStartsAtTheIntroAndTheIntroSkipGoesToTheSelectScreen) {
     std::vector<std::string> prolog_args, sel_args;
-    int prev_polls = 0;
-    static int* s_prev_polls;
-    s_prev_polls = &prev_polls;
-    g_fake_platform.poll = [](CpuRegs*, uint32_t) { ++*s_prev_polls; };
+    uint64_t polls_before_skip = 0;
     auto args_of = [](CpuRegs* r, std::vector<std::string>* out) {
         const uint16_t argc = rd16(r->SS, static_cast<uint16_t>(r->SP + 4));
         const uint16_t argv_seg = rd16(r->SS, static_cast<uint16_t>(r->SP + 8));
@@ -174,6 +172,7 @@ TEST_F(FrontProgram, TheGameStartsAtTheIntroAndTheIntroSkipGoesToTheSelectScreen
     add_program("prolog", [&](CpuRegs* r) {
         args_of(r, &prolog_args);
         EXPECT_EQ(host_key(41), 1);  // Escape, as the platform's event handling passes it
+        polls_before_skip = g_st.polls;
         rt_poll_slow(r, 0x1234);
         ADD_FAILURE() << "the intro skip did not leave the intro";
     });
@@ -186,11 +185,10 @@ TEST_F(FrontProgram, TheGameStartsAtTheIntroAndTheIntroSkipGoesToTheSelectScreen
     EXPECT_EQ(out.code, 0);
     EXPECT_EQ(prolog_args, (std::vector<std::string>{"k", "P"}));
     EXPECT_EQ(sel_args, (std::vector<std::string>{"k", "a"}));
-    EXPECT_EQ(prev_polls, 1);  // the wrapped poll ran before the skip was taken
+    EXPECT_EQ(g_st.polls, polls_before_skip + 1);  // the host's poll ran before the skip was taken
     EXPECT_EQ(g_skip_pending, 0);
     // The intro skip's pass (r, r, S) reads the file back and writes nothing.
     EXPECT_EQ(game.read("qvx.ref"), state({{0, 4}, {1, 2}, {9, 3}, {10, 6}}));
-    EXPECT_TRUE(g_fake_platform.fades.empty());
 }
 
 TEST_F(FrontProgram, ARouteWithoutAProgramEndsTheRunWithZero) {

@@ -9,6 +9,7 @@
 #include "dos/cheat.h"
 #include "dos/game_hooks.h"
 #include "dos/runner.h"
+#include "host/platform.h"
 #include "tests/dos_runner/runner_fixture.h"
 
 namespace qxtest {
@@ -106,12 +107,14 @@ class HostKey : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(HostKey, TakesOnlyPauseInStagesAndSkipInTheIntro) {
     const KeyCase& c = GetParam();
-    g_fake_platform = FakePlatform{};
+    g_o.headless = 0;  // a window's pause
+    g_paused = 0;
     g_skip_pending = 0;
     std::snprintf(g_cur, sizeof g_cur, "%s", c.running);
     EXPECT_EQ(host_key(c.scancode), c.used);
-    EXPECT_EQ(g_fake_platform.pause_toggles, c.pauses);
+    EXPECT_EQ(g_paused, c.pauses);
     EXPECT_EQ(g_skip_pending, c.skip);
+    g_paused = 0;
     g_skip_pending = 0;
     g_cur[0] = '\0';
 }

@@ -12,6 +12,7 @@
 #include "dos/runner.h"
 #include "dos/texts.h"
 #include "host/audio.h"
+#include "host/platform.h"
 #include "tests/dos_runner/game_files.h"
 
 namespace qxtest {
@@ -90,7 +91,9 @@ void RunnerTest::SetUp() {
     rt_poll_fn = nullptr;
     rt_call_log = nullptr;
     rt_call_hook = nullptr;
-    g_fake_platform = FakePlatform{};
+    PlatformOptions headless{};
+    headless.headless = 1;
+    ASSERT_EQ(platform_init(&headless), 0);
     ASSERT_EQ(dos_init(game.path().c_str()), 0);
     game.mkdir("unpacked");
     game.write("SEL.PAT", sel_pat_file());
@@ -117,6 +120,7 @@ void RunnerTest::TearDown() {
     rt_poll_fn = nullptr;
     g_prev_poll = nullptr;
     g_cur[0] = '\0';
+    platform_shutdown();
     active_ = nullptr;
 }
 

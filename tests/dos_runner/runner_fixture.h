@@ -1,6 +1,7 @@
 // Synthetic DOS programs for the runner's tests: module rows, registration
-// rows and MZ images in a temporary game folder, run through the runner's
-// real loop with the test's tables in place of the game's.
+// rows and MZ images in a temporary game folder (which also holds a SEL.PAT
+// and a font that the stage-name patch takes), run through the runner's real
+// loop with the test's tables in place of the game's, on a headless host.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 
 #include "core/programs.h"
 #include "dos/program_files.h"
-#include "tests/dos_runner/fake_platform.h"
 #include "tests/support/machine.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,7 +1,7 @@
 // The runner on synthetic programs: names, requests, the steps of one
 // program start, failures, and chaining with execl and exit.
+#include <SDL.h>
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstring>
@@ -14,8 +14,12 @@
 #include "dos/game_hooks.h"
 #include "dos/runner.h"
 #include "host/audio.h"
+#include "host/platform.h"
+#include "host/poll.h"
+#include "host/vga.h"
 #include "host/voice.h"
 #include "tests/dos_runner/runner_fixture.h"
+#include "tests/support/private_x.h"
 
 namespace qxtest {
 namespace {
@@ -142,7 +146,7 @@ TEST_F(ProgramStart, PreparesMemoryHooksRegistersAndTheStartFrame) {
     }, image_with_drivers());
     // The program's own row at the memory driver's address loses to the entry.
     const Routine own_driver = add_row("alpha", 0x0020, 0x0000);
-    g_fake_platform.poll = [](CpuRegs*, uint32_t) {};
+    wr16(0, 4 * 9, 0x1234);  // the keyboard vector, set again by the host
 
     const Outcome out = run("C:\\GAME\\alpha.exe", {"k", "P"});
     EXPECT_FALSE(out.exited);
@@ -203,9 +207,9 @@ TEST_F(ProgramStart, PreparesMemoryHooksRegistersAndTheStartFrame) {
     AudioStats stats{};
     audio_stats(&stats);
     EXPECT_EQ(stats.opl_writes, 9u);
-    EXPECT_EQ(g_fake_platform.installs, 1);
+    EXPECT_EQ(rd16(0, 4 * 9), kBiosInt09Off);
     EXPECT_EQ(seen.poll, &intro_poll);
-    EXPECT_EQ(seen.prev_poll, g_fake_platform.poll);
+    EXPECT_EQ(seen.prev_poll, static_cast<PollFn>(&poll));
     EXPECT_EQ(seen.cur, "alpha");
 }
 
@@ -310,8 +314,6 @@ TEST_F(ProgramStart, ExeclChainsToTheNextProgramAndItsResultEndsTheRun) {
     EXPECT_EQ(main_calls("alpha").size(), 1u);
     EXPECT_EQ(beta_args, (std::vector<std::string>{"C:\\QVX\\BETA.EXE", "k"}));
     EXPECT_STREQ(g_req.path, "C:\\QVX\\BETA.EXE");
-    EXPECT_EQ(g_fake_platform.installs, 2);
-    EXPECT_TRUE(g_fake_platform.fades.empty());  // alpha is not a stage
 }
 
 TEST_F(ProgramStart, DosExitEndsTheRunWithItsStatus) {
@@ -322,29 +324,44 @@ TEST_F(ProgramStart, DosExitEndsTheRunWithItsStatus) {
     EXPECT_EQ(out.code, 3);
 }
 
-struct FadeCase {
-    const char* from;
-    const char* from_file;
-    int stage_fade;
-    bool fades;
-};
-
-class StageFade : public RunnerTest, public ::testing::WithParamInterface<FadeCase> {};
-
-TEST_P(StageFade, OnlyAStageLeavingWithStageFadeOnFadesOut) {
-    const FadeCase& c = GetParam();
-    add_program(c.from, [](CpuRegs* r) { call_execl(r, {"beta.exe", "beta.exe"}); });
-    add_program("beta");
-    qx_stage_fade = c.stage_fade;
-    run(c.from_file);
-    EXPECT_EQ(main_calls("beta").size(), 1u);
-    EXPECT_EQ(g_fake_platform.fades, c.fades ? std::vector<int32_t>{1000} : std::vector<int32_t>{});
+// The fade is the host's, and only a window fades: on a private X server.
+TEST_F(RunnerTest, OnlyAStageLeavingWithStageFadeOnFadesOut) {
+    PrivateX x;
+    if (x.display().empty()) GTEST_SKIP() << "no X server could be started (Xvfb missing or failed)";
+    setenv("DISPLAY", x.display().c_str(), 1);
+    platform_shutdown();
+    PlatformOptions windowed{};
+    windowed.scale = 1;
+    windowed.aspect = 1;
+    if (platform_init(&windowed) != 0) {
+        SDL_Quit();
+        GTEST_SKIP() << "no window on the private X server";
+    }
+    int dac_at_beta = -1;
+    auto leave = [](CpuRegs* r) {
+        std::memset(g_vga.dac, 0x3F, sizeof g_vga.dac);
+        call_execl(r, {"beta.exe", "beta.exe"});
+    };
+    add_program("stg2", leave);
+    add_program("alpha", leave);
+    add_program("beta", [&](CpuRegs*) {
+        dac_at_beta = 0;
+        for (const auto& entry : g_vga.dac) dac_at_beta += entry[0] + entry[1] + entry[2];
+    });
+    const struct {
+        const char* from_file;
+        int stage_fade;
+        bool fades;
+    } kCases[] = {{"qvx2.spr", 1, true}, {"qvx2.spr", 0, false}, {"alpha.exe", 1, false}};
+    for (const auto& c : kCases) {
+        qx_stage_fade = c.stage_fade;
+        dac_at_beta = -1;
+        run(c.from_file);
+        EXPECT_EQ(dac_at_beta, c.fades ? 0 : 256 * 3 * 0x3F) << c.from_file << " fade " << c.stage_fade;
+    }
+    platform_shutdown();
+    SDL_Quit();
 }
-
-INSTANTIATE_TEST_SUITE_P(Runner, StageFade,
-                         ::testing::Values(FadeCase{"stg2", "qvx2.spr", 1, true},
-                                           FadeCase{"stg2", "qvx2.spr", 0, false},
-                                           FadeCase{"alpha", "alpha.exe", 1, false}));
 
 }  // namespace
 }  // namespace qxtest
