@@ -76,6 +76,9 @@ protected:
     // (and "v" for voice).
     Outcome run_game(std::initializer_list<const char*> args);
 
+    // Puts the synthetic programs in the runner's tables (run() does it).
+    void refresh_tables() { refresh(); }
+
     // The spy calls of the main of program name.
     std::vector<SpyCall> main_calls(const std::string& name) const;
 
