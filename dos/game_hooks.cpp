@@ -1,5 +1,7 @@
 #include "dos/game_hooks.h"
 
+#include <SDL_scancode.h>
+
 #include <csetjmp>
 #include <cstring>
 
@@ -68,13 +70,11 @@ void shield_kill(CpuRegs* r) {
 
 // --- keys ------------------------------------------------------------------------
 
-enum : int32_t { kScanP = 19, kScanEscape = 41, kScanSpace = 44 };  // SDL scancodes
-
 int host_key(int32_t scancode) {
     switch (scancode) {
-        case kScanP: return qx_pause_key();
-        case kScanEscape:
-        case kScanSpace: return qx_intro_skip_key();
+        case SDL_SCANCODE_P: return qx_pause_key();
+        case SDL_SCANCODE_ESCAPE:
+        case SDL_SCANCODE_SPACE: return qx_intro_skip_key();
         default: return 0;
     }
 }

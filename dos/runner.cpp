@@ -193,6 +193,75 @@ static int no_program(const char* name) {
     return 1;
 }
 
+// The command tail of the request: a blank before each argument, as long
+// as the whole stays within 127 characters.
+static void build_tail(char (&tail)[128]) {
+    size_t used = 0;
+    tail[0] = '\0';
+    for (int i = 1; i < g_req.argc; ++i) {
+        const size_t len = std::strlen(g_req.args[i]);
+        if (used + 1 + len > 127) break;
+        tail[used++] = ' ';
+        std::memcpy(tail + used, g_req.args[i], len + 1);
+        used += len;
+    }
+}
+
+// Everything of the previous program goes; the hooks come before the
+// program's own routines, so each hook wins at its address.
+static void reset_and_register(const char* name, const ProgramModule& m, const ProgramRows& rows,
+                               uint32_t image_bytes) {
+    for (int c = 0; c < 9; ++c) audio_opl_write(0xB0 + c, 0);  // every FM note off
+    far_reset();
+    platform_install();
+    intro_poll_wrap();
+    rt_isr_reset();
+    rt_shadow_reset();
+    crt_rand_reset();
+    ctvoice_reset();
+    shield_reset();
+
+    s_running = &rows;
+    shield_hooks_register(name, m.dgroup);
+    register_voice_drivers(image_bytes);
+    text_setup(name);
+    rows.register_fn();
+}
+
+// Registers, BSS, argument block and start frame; then main. Its AX, or 1
+// when the argument block finds no room.
+static int enter_main(const char* name, const char* upper, const ProgramModule& m, Routine main_fn,
+                      const char* tail) {
+    const uint16_t load = g_load_seg;
+    CpuRegs r{};
+    r.DS = r.ES = r.SS = static_cast<uint16_t>(load + m.dgroup);
+    r.IF = 1;
+    const auto sp0 = static_cast<uint16_t>((m.stack_base + m.stack_size) & 0xFFFE);
+    for (uint32_t off = m.bss_start; off < m.bss_end; ++off) wr8(r.DS, static_cast<uint16_t>(off), 0);
+
+    char argv0[64];
+    std::snprintf(argv0, sizeof argv0, "C:\\QVX\\%s.EXE", upper);
+    const int argc = std::max(g_req.argc, 1);
+    const uint16_t block = build_argv_block(argv0, argc);
+    if (!block) {
+        std::fprintf(stderr, "qx: %s: no memory for the arguments\n", name);
+        return 1;
+    }
+    if (tracing()) {
+        std::fprintf(stderr, "qx: run %s%s (main %04X:%04X, DGROUP %04X)\n", name, tail, m.main_seg, m.main_off,
+                     m.dgroup);
+    }
+
+    // Return address into the runtime, argc, argv, envp.
+    const uint16_t frame[7] = {0x0000, static_cast<uint16_t>(load + m.crt_seg), static_cast<uint16_t>(argc),
+                               0x0000, block, 0x0080, block};
+    r.SP = static_cast<uint16_t>(sp0 - sizeof frame);
+    for (uint16_t i = 0; i < 7; ++i) wr16(r.SS, static_cast<uint16_t>(r.SP + 2 * i), frame[i]);
+    r.CS = static_cast<uint16_t>(load + m.main_seg);
+    main_fn(&r);
+    return static_cast<int16_t>(r.AX);
+}
+
 // Loads the program named by g_req and runs its main; its result, or 1.
 static int start_program(const char* name) {
     const ProgramModule* m = find_module(s_modules, name);
@@ -205,73 +274,24 @@ static int start_program(const char* name) {
         if (!name[i]) break;
     }
     if (!find_image(upper, image, sizeof image)) return no_program(name);
+    char tail[128];
+    build_tail(tail);
 
-    char tail[128] = "";
-    size_t tail_len = 0;
-    for (int i = 1; i < g_req.argc; ++i) {
-        const size_t len = std::strlen(g_req.args[i]);
-        if (tail_len + 1 + len > 127) break;
-        tail[tail_len++] = ' ';
-        std::memcpy(tail + tail_len, g_req.args[i], len + 1);
-        tail_len += len;
-    }
-
-    std::memset(&ram[lin(kProgramLoadSeg - 0x10, 0)], 0, kVgaWindow - lin(kProgramLoadSeg - 0x10, 0));
+    const uint32_t dos_memory = lin(kProgramLoadSeg - 0x10, 0);  // from the prefix up to the VGA window
+    std::memset(&ram[dos_memory], 0, kVgaWindow - dos_memory);
     MzLoadInfo info{};
     if (mz_load(image, kProgramLoadSeg, tail, &info) != 0) return 1;
     heap_init(info.first_free, 0xA000);
     std::snprintf(g_cur, sizeof g_cur, "%s", name);
-    for (int c = 0; c < 9; ++c) audio_opl_write(0xB0 + c, 0);  // every FM note off
 
-    far_reset();
-    platform_install();
-    intro_poll_wrap();
-    rt_isr_reset();
-    rt_shadow_reset();
-    crt_rand_reset();
-    ctvoice_reset();
-    shield_reset();
-
-    s_running = rows;
-    shield_hooks_register(name, m->dgroup);
-    register_voice_drivers(info.image_bytes);
-    text_setup(name);
-    rows->register_fn();
+    reset_and_register(name, *m, *rows, info.image_bytes);
     if (crt_bind(name, m->crt_seg, m->crt) != 0) return 1;
-
-    const auto load = g_load_seg;
-    const Routine main_fn = far_lookup(static_cast<uint16_t>(load + m->main_seg), m->main_off);
+    const Routine main_fn = far_lookup(static_cast<uint16_t>(g_load_seg + m->main_seg), m->main_off);
     if (!main_fn) {
         std::fprintf(stderr, "qx: %s: main %04X:%04X not recompiled\n", name, m->main_seg, m->main_off);
         return 1;
     }
-
-    CpuRegs r{};
-    r.DS = r.ES = r.SS = static_cast<uint16_t>(load + m->dgroup);
-    const auto sp0 = static_cast<uint16_t>((m->stack_base + m->stack_size) & 0xFFFE);
-    r.IF = 1;
-    for (uint32_t off = m->bss_start; off < m->bss_end; ++off) wr8(r.DS, static_cast<uint16_t>(off), 0);
-
-    char argv0[64];
-    std::snprintf(argv0, sizeof argv0, "C:\\QVX\\%s.EXE", upper);
-    const int argc = std::max(g_req.argc, 1);
-    const uint16_t block = build_argv_block(argv0, argc);
-    if (!block) {
-        std::fprintf(stderr, "qx: %s: no memory for the arguments\n", name);
-        return 1;
-    }
-    if (tracing()) {
-        std::fprintf(stderr, "qx: run %s%s (main %04X:%04X, DGROUP %04X)\n", name, tail, m->main_seg,
-                     m->main_off, m->dgroup);
-    }
-
-    const uint16_t frame[7] = {0x0000, static_cast<uint16_t>(load + m->crt_seg), static_cast<uint16_t>(argc),
-                               0x0000, block, 0x0080, block};
-    r.SP = static_cast<uint16_t>(sp0 - sizeof frame);
-    for (int i = 0; i < 7; ++i) wr16(r.SS, static_cast<uint16_t>(r.SP + 2 * i), frame[i]);
-    r.CS = static_cast<uint16_t>(load + m->main_seg);
-    main_fn(&r);
-    return static_cast<int16_t>(r.AX);
+    return enter_main(name, upper, *m, main_fn, tail);
 }
 
 // --- the loop ------------------------------------------------------------------------
