@@ -200,7 +200,7 @@ int qx_main(int argc, char** argv) {
     traces_from_env();
 
     launcher_config_use("quavix.ini", "Quavix");
-    static LauncherConfig cfg;  // its game folder outlives the run
+    LauncherConfig cfg;
     launcher_config_load(&cfg);
     if (std::strcmp(cfg.game_dir, "zelkor") == 0) cfg.game_dir[0] = '\0';
 
