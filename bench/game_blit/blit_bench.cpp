@@ -1,0 +1,146 @@
+// Sprites per second: blit_sprite of the stg1 program called through the
+// dispatcher as the game calls it, against the same pixels written by a
+// plain native planar loop into the same planes (the lower bound), for a
+// 16x16 and a 64x48 frame. The ratios are printed after the table.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/support/bench_report.h"
+#include "core/programs.h"
+#include "core/routine.h"
+#include "game/blit/blit.h"
+#include "game/blit/draw_page.h"
+#include "host/vga.h"
+
+namespace {
+
+constexpr uint16_t kLoadSeg = 0x0800;
+constexpr uint16_t kModule = 0x14CE;  // stg1's blitter module
+constexpr uint16_t kDataSeg = 0x2000;
+constexpr uint16_t kStackSeg = 0x9000;
+constexpr uint16_t kPixelSeg[2] = {0x3000, 0x4000};
+constexpr uint16_t kFrameOff[2] = {0x0100, 0x0200};
+constexpr uint16_t kDrawPage = 0xA400;
+constexpr int kPositions = 64;  // sprite centres cycle through all plane alignments
+
+struct Size {
+    uint16_t w, h;
+};
+constexpr Size kSizes[2] = {{16, 16}, {64, 48}};
+
+CpuRegs g_regs;
+
+uint16_t centre_x(int i) { return static_cast<uint16_t>(40 + i * 3); }
+uint16_t centre_y(int i) { return static_cast<uint16_t>(30 + i * 2); }
+
+// The machine with stg1's table, its draw page at A400h with the whole
+// screen as clip window, and both frames (about one pixel in five
+// transparent).
+void setup() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    mem_reset();
+    far_reset();
+    g_load_seg = kLoadSeg;
+    vga_reset(&g_vga);
+    vga_qxr_set_mode_y(&g_vga);
+    recomp_register_stg1();
+    const DrawPageRef rec(kModule);
+    rec.set(DrawPage::page_seg, kDrawPage);
+    rec.set(DrawPage::clip_left, 0);
+    rec.set(DrawPage::clip_right, 320);
+    rec.set(DrawPage::clip_top, 0);
+    rec.set(DrawPage::clip_bottom, 200);
+    rec.set8(DrawPage::tint, 0);
+    for (int f = 0; f < 2; ++f) {
+        wr16(kDataSeg, kFrameOff[f], kSizes[f].w);
+        wr16(kDataSeg, kFrameOff[f] + 2, kSizes[f].h);
+        wr16(kDataSeg, kFrameOff[f] + 7, 0);
+        wr16(kDataSeg, kFrameOff[f] + 9, kPixelSeg[f]);
+        for (int i = 0; i < kSizes[f].w * kSizes[f].h; ++i) {
+            wr8(kPixelSeg[f], static_cast<uint16_t>(i), i % 5 == 2 ? 0 : static_cast<uint8_t>(1 + i % 251));
+        }
+    }
+    g_regs = CpuRegs{};
+    g_regs.DS = g_regs.ES = kDataSeg;
+    g_regs.SS = kStackSeg;
+    g_regs.SP = 0xFF00;
+}
+
+void BM_SpriteDispatched(benchmark::State& state) {
+    setup();
+    const int f = static_cast<int>(state.range(0));
+    CpuRegs* r = &g_regs;
+    int i = 0;
+    for (auto _ : state) {
+        push16(r, kDataSeg);
+        push16(r, kFrameOff[f]);
+        push16(r, centre_y(i));
+        push16(r, centre_x(i));
+        rt_call_far(r, nullptr, kModule, BLIT_SPRITE, static_cast<uint16_t>(kLoadSeg + 0x0100), 0x1234);
+        r->SP = static_cast<uint16_t>(r->SP + 8);
+        i = (i + 1) % kPositions;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The lower bound: the non-zero pixels stored straight into the planes,
+// plane by plane as the blit goes.
+void BM_SpritePlainLoop(benchmark::State& state) {
+    setup();
+    const int f = static_cast<int>(state.range(0));
+    const int w = kSizes[f].w;
+    const int h = kSizes[f].h;
+    const uint8_t* src = &ram[lin(kPixelSeg[f], 0)];
+    const int page = (kDrawPage - 0xA000) * 16;
+    int i = 0;
+    for (auto _ : state) {
+        const int left = centre_x(i) - w / 2;
+        const int top = centre_y(i) - h / 2;
+        for (int k = 0; k < 4 && k < w; ++k) {
+            uint8_t* plane = g_vga.planes[(left + k) & 3] + page + top * 80 + ((left + k) >> 2);
+            for (int y = 0; y < h; ++y, plane += 80) {
+                const uint8_t* row = src + y * w;
+                for (int x = k, b = 0; x < w; x += 4, ++b) {
+                    if (const uint8_t p = row[x]) plane[b] = p;
+                }
+            }
+        }
+        benchmark::ClobberMemory();
+        i = (i + 1) % kPositions;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// Medians of nine runs, the runs of all four interleaved (see main): the
+// machine is shared, and a ratio of two runs far apart in time says little.
+BENCHMARK(BM_SpriteDispatched)->ArgName("frame")->Arg(0)->Arg(1)->Repetitions(9)->ReportAggregatesOnly();
+BENCHMARK(BM_SpritePlainLoop)->ArgName("frame")->Arg(0)->Arg(1)->Repetitions(9)->ReportAggregatesOnly();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);  // a later option on the command line wins
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
+    qxbench::BenchReport report;
+    benchmark::RunSpecifiedBenchmarks(&report);
+    benchmark::Shutdown();
+    std::printf("\n");
+    for (int f = 0; f < 2; ++f) {
+        const std::string arg = "/frame:" + std::to_string(f) + "/repeats:9";
+        const double dispatched = report.ns("BM_SpriteDispatched" + arg);
+        const double plain = report.ns("BM_SpritePlainLoop" + arg);
+        if (dispatched <= 0.0 || plain <= 0.0) continue;
+        std::printf("blit_sprite %dx%d: %.0f sprites/s dispatched, %.0f plain; %.2fx the plain loop "
+                    "(goal <= 2x)\n",
+                    kSizes[f].w, kSizes[f].h, 1e9 / dispatched, 1e9 / plain, dispatched / plain);
+    }
+    return 0;
+}
