@@ -7,32 +7,11 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
-#include <vector>
 
 #include "tests/support/machine.h"
+#include "tests/support/temp_dir.h"
 
 namespace qxtest {
-
-// A folder under /tmp, removed with everything in it at the end.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string at(const std::string& rel) const { return path_ + "/" + rel; }
-    void write(const std::string& rel, const std::string& bytes) const;
-    void mkdir(const std::string& rel) const;
-    // The whole file, or "<missing>".
-    std::string read(const std::string& rel) const;
-    // The names in the folder (not recursive), sorted.
-    std::vector<std::string> names() const;
-
-private:
-    std::string path_;
-};
 
 inline constexpr uint16_t kHeapFirst = 0x3000;  // above the test DS, below the stack
 inline constexpr uint16_t kHeapEnd = 0x9000;

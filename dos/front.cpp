@@ -1,0 +1,112 @@
+#include "dos/front.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "dos/dos_services.h"
+#include "dos/runner.h"
+#include "host/audio.h"
+#include "host/vga.h"
+
+static constexpr char kStateFile[] = "qvx.ref";
+
+// Reads up to the record's size from the state file over rec (bytes the
+// file lacks keep their values).
+static void read_state(uint8_t* rec) {
+    char host[kHostPathSize];
+    if (dos_resolve(kStateFile, host, sizeof host, 1) != 0) return;
+    if (std::FILE* f = std::fopen(host, "rb")) {
+        const size_t n = std::fread(rec, 1, kStateRecordBytes, f);
+        (void)n;  // a short file leaves the rest as it was
+        std::fclose(f);
+    }
+}
+
+// Creates or replaces the state file; a failure is reported and the run
+// goes on.
+static void write_state(const uint8_t* rec) {
+    char host[kHostPathSize];
+    if (dos_resolve(kStateFile, host, sizeof host, 0) != 0) {
+        std::fprintf(stderr, "qvx: cannot write %s in %s\n", kStateFile, dos_game_dir());
+        return;
+    }
+    errno = 0;
+    std::FILE* f = std::fopen(host, "wb");
+    bool ok = f && std::fwrite(rec, 1, kStateRecordBytes, f) == kStateRecordBytes;
+    if (f && std::fclose(f) != 0) ok = false;
+    if (!ok) {
+        std::fprintf(stderr, "qvx: cannot write %s: %s\n", host,
+                     errno ? std::strerror(errno) : "write failed");
+    }
+}
+
+// Sends the game file "qvx1.syx" (raw MIDI bytes) to the MIDI output.
+static void send_sysex_file() {
+    size_t size = 0;
+    uint8_t* data = read_game_file("qvx1.syx", &size);
+    for (size_t i = 0; i < size; ++i) audio_midi_write(data[i]);
+    std::free(data);
+}
+
+static int usage() {
+    std::fputs("Usage : QVX <I | A | M | S>\n", stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
+struct Route {
+    char letter;
+    const char* file;  // "%d" takes the stage number
+    int argc;
+    const char* args[2];
+};
+static constexpr Route kRoutes[] = {
+    {'B', "sel.p2", 2, {"k", "b"}},    {'E', "epilog.p3", 1, {"k"}},
+    {'K', "qvx%d.spr", 1, {"k"}},      {'N', "sel.p2", 2, {"k", "c"}},
+    {'P', "prolog.p1", 2, {"k", "P"}}, {'S', "sel.p2", 2, {"k", "a"}},
+    {'T', "prolog.p1", 2, {"k", "T"}},
+};
+
+int qx_front_pass() {
+    uint8_t rec[kStateRecordBytes] = {};
+    read_state(rec);
+    const int argc = g_req.argc;
+    if (argc < 2) return usage();
+
+    const char option = argc > 2 ? g_req.args[2][0] : '\0';
+    rec[1] = option == 'v' ? 2 : option == 'm' ? 1 : 0;
+    switch (std::toupper(static_cast<unsigned char>(g_req.args[1][0]))) {
+        case 'A': rec[0] = 2; break;
+        case 'I': rec[0] = 1; break;
+        case 'M': rec[0] = 3; break;
+        case 'S': rec[0] = 4; break;
+        case 'R': read_state(rec); break;
+        default: return usage();
+    }
+
+    char letter;
+    if (argc < 4) {  // first start
+        vga_qxr_set_mode_y(&g_vga);
+        if (qx_skip_intro && rec[0] == 4) send_sysex_file();
+        rec[9] = 3;    // lives
+        rec[10] = 6;   // shield maximum
+        write_state(rec);
+        letter = qx_skip_intro ? 'S' : 'P';
+    } else {
+        letter = g_req.args[3][0];
+    }
+    if (letter == 'W') letter = 'N';
+
+    for (const Route& route : kRoutes) {
+        if (route.letter != letter) continue;
+        char file[32];
+        std::snprintf(file, sizeof file, route.file, rec[3]);
+        const char* list[3] = {file, route.args[0], route.args[1]};
+        set_req(file, route.argc + 1, list);
+        return -1;
+    }
+    return 0;
+}

@@ -1,0 +1,327 @@
+#include "dos/runner.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/dispatch.h"
+#include "core/isr.h"
+#include "core/memory.h"
+#include "dos/crt_binding.h"
+#include "dos/crt_shims.h"
+#include "dos/dos_services.h"
+#include "dos/front.h"
+#include "dos/game_hooks.h"
+#include "dos/heap.h"
+#include "dos/mz.h"
+#include "dos/texts.h"
+#include "host/audio.h"
+#include "host/platform.h"
+#include "host/poll.h"
+#include "host/vga.h"
+#include "host/voice.h"
+
+ExecRequest g_req;
+std::jmp_buf g_exec_jb;
+char g_cur[16];
+int32_t qx_skip_intro = 0;
+int32_t qx_stage_fade = 1;
+
+static int32_t g_trace = -1;
+
+static const ProgramModule* s_modules = g_qx_modules;
+static ProgramRowsLookup s_rows_of = program_rows;
+static const ProgramRows* s_running = nullptr;  // registration rows of the running program
+
+void qx_runner_use(const ProgramModule* modules, ProgramRowsLookup rows) {
+    s_modules = modules ? modules : g_qx_modules;
+    s_rows_of = rows ? rows : program_rows;
+}
+
+static bool tracing() {
+    if (g_trace < 0) g_trace = std::getenv("QX_TRACE_EXEC") ? 1 : 0;
+    return g_trace == 1;
+}
+
+// --- requests ------------------------------------------------------------------
+
+void set_req(const char* path, int argc, const char* const* argv) {
+    g_req = ExecRequest{};
+    std::snprintf(g_req.path, sizeof g_req.path, "%s", path ? path : "");
+    for (int i = 0; i < argc && i < kReqArgs && argv[i]; ++i) {
+        std::snprintf(g_req.args[i], sizeof g_req.args[i], "%s", argv[i]);
+        ++g_req.argc;
+    }
+}
+
+void exec_hook(const char* path, int argc, const char* const* argv) {
+    if (qx_stage_fade && std::strncmp(g_cur, "stg", 3) == 0) platform_fade_out(1000);
+    set_req(path, argc, argv);
+    std::longjmp(g_exec_jb, 1);
+}
+
+// --- names and tables ------------------------------------------------------------
+
+void qx_program_name(const char* path, char* out, size_t size) {
+    const char* base = path;
+    for (const char* p = path; *p; ++p) {
+        if (*p == '/' || *p == '\\' || *p == ':') base = p + 1;
+    }
+    char lower[32];
+    size_t n = 0;
+    for (; base[n] && n < sizeof lower - 1; ++n) {
+        lower[n] = static_cast<char>(std::tolower(static_cast<unsigned char>(base[n])));
+    }
+    lower[n] = '\0';
+    if (std::strcmp(lower, "qvx2.dat") == 0) {
+        std::snprintf(out, size, "menu");
+    } else if (std::strncmp(lower, "qvx", 3) == 0 && lower[3] >= '1' && lower[3] <= '5' &&
+               std::strcmp(lower + 4, ".spr") == 0) {
+        std::snprintf(out, size, "stg%c", lower[3]);
+    } else {
+        lower[std::strcspn(lower, ".")] = '\0';
+        std::snprintf(out, size, "%s", lower);
+    }
+}
+
+static const ProgramModule* find_module(const ProgramModule* rows, const char* name) {
+    for (const ProgramModule* m = rows; m->name; ++m) {
+        if (strcasecmp(m->name, name) == 0) return m;
+    }
+    return nullptr;
+}
+
+const ProgramModule* qx_module_find(const char* name) { return find_module(g_qx_modules, name); }
+
+void qx_call_replaced(CpuRegs* r, uint16_t seg, uint16_t off) {
+    for (size_t i = 0; s_running && i < s_running->count; ++i) {
+        const RegRow& row = s_running->rows[i];
+        if (lin(row.seg, row.off) == lin(seg, off)) return row.routine(r);
+    }
+    missing(r, 1, seg, off);
+}
+
+// --- files -------------------------------------------------------------------------
+
+uint8_t* read_game_file(const char* name, size_t* size) {
+    char host[kHostPathSize];
+    if (size) *size = 0;
+    if (dos_resolve(name, host, sizeof host, 1) != 0) return nullptr;
+    std::FILE* f = std::fopen(host, "rb");
+    if (!f) return nullptr;
+    uint8_t* buf = nullptr;
+    long len = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) len = std::ftell(f);
+    if (len > 0 && std::fseek(f, 0, SEEK_SET) == 0) {
+        buf = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(len)));
+        if (buf && std::fread(buf, 1, static_cast<size_t>(len), f) != static_cast<size_t>(len)) {
+            std::free(buf);
+            buf = nullptr;
+        }
+    }
+    std::fclose(f);
+    if (buf && size) *size = static_cast<size_t>(len);
+    return buf;
+}
+
+// The unpacked image of a program: the game folder's copy, else the one in
+// work/pristine of the current folder. False when neither can be read.
+static bool find_image(const char* upper, char* out, size_t size) {
+    std::snprintf(out, size, "%s/unpacked/%s.EXE", dos_game_dir(), upper);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (std::FILE* f = std::fopen(out, "rb")) {
+            std::fclose(f);
+            return true;
+        }
+        std::snprintf(out, size, "work/pristine/%s.EXE", upper);
+    }
+    return false;
+}
+
+// --- one program start ---------------------------------------------------------------
+
+// Registers the native voice-driver entries over every driver image found
+// in the loaded image: a near jump followed by the driver's signature, at
+// the start of a paragraph.
+static void register_voice_drivers(uint32_t image_bytes) {
+    static const struct {
+        const char* signature;
+        Routine entry;
+        const char* name;
+    } kDrivers[] = {{"CT-VOICE", ctvoice_entry, "ctvoice_entry"},
+                    {"CTVDSK", ctvdsk_entry, "ctvdsk_entry"}};
+    const uint8_t* image = &ram[lin(kProgramLoadSeg, 0)];
+    for (uint32_t off = 0; off + 16 < image_bytes; off += 16) {
+        if (image[off] != 0xE9) continue;
+        for (const auto& d : kDrivers) {
+            if (std::memcmp(image + off + 3, d.signature, std::strlen(d.signature)) != 0) continue;
+            const auto seg = static_cast<uint16_t>(off / 16);
+            far_register(seg, 0, d.entry, d.name);
+            if (tracing()) std::fprintf(stderr, "qx:   %s at %04X:0000\n", d.name, seg);
+            break;
+        }
+    }
+}
+
+// The argument block: far pointers from offset 0, an empty environment at
+// 0080h, the texts from 0100h. Gives its segment, 0 when there is no room.
+static uint16_t build_argv_block(const char* argv0, int argc) {
+    size_t text_bytes = std::strlen(argv0) + 1;
+    for (int i = 1; i < argc; ++i) text_bytes += std::strlen(g_req.args[i]) + 1;
+    const uint16_t block = heap_alloc_paras(static_cast<uint32_t>(std::max<size_t>(1024, 0x100 + text_bytes)));
+    if (!block) return 0;
+    uint16_t text = 0x100;
+    for (int i = 0; i < argc; ++i) {
+        const char* s = i == 0 ? argv0 : g_req.args[i];
+        wr16(block, static_cast<uint16_t>(4 * i), text);
+        wr16(block, static_cast<uint16_t>(4 * i + 2), block);
+        const size_t len = std::strlen(s);
+        for (size_t k = 0; k <= len; ++k) wr8(block, text++, static_cast<uint8_t>(s[k]));
+    }
+    wr16(block, static_cast<uint16_t>(4 * argc), 0);
+    wr16(block, static_cast<uint16_t>(4 * argc + 2), 0);
+    for (uint16_t k = 0; k < 4; ++k) wr8(block, static_cast<uint16_t>(0x80 + k), 0);
+    return block;
+}
+
+static int no_program(const char* name) {
+    std::fprintf(stderr, "qx: no program '%s'\n", name);
+    return 1;
+}
+
+// The command tail of the request: a blank before each argument, as long
+// as the whole stays within 127 characters.
+static void build_tail(char (&tail)[128]) {
+    size_t used = 0;
+    tail[0] = '\0';
+    for (int i = 1; i < g_req.argc; ++i) {
+        const size_t len = std::strlen(g_req.args[i]);
+        if (used + 1 + len > 127) break;
+        tail[used++] = ' ';
+        std::memcpy(tail + used, g_req.args[i], len + 1);
+        used += len;
+    }
+}
+
+// Everything of the previous program goes; the hooks come before the
+// program's own routines, so each hook wins at its address.
+static void reset_and_register(const char* name, const ProgramModule& m, const ProgramRows& rows,
+                               uint32_t image_bytes) {
+    for (int c = 0; c < 9; ++c) audio_opl_write(0xB0 + c, 0);  // every FM note off
+    far_reset();
+    platform_install();
+    intro_poll_wrap();
+    rt_isr_reset();
+    rt_shadow_reset();
+    crt_rand_reset();
+    ctvoice_reset();
+    shield_reset();
+
+    s_running = &rows;
+    shield_hooks_register(name, m.dgroup);
+    register_voice_drivers(image_bytes);
+    text_setup(name);
+    rows.register_fn();
+}
+
+// Registers, BSS, argument block and start frame; then main. Its AX, or 1
+// when the argument block finds no room.
+static int enter_main(const char* name, const char* upper, const ProgramModule& m, Routine main_fn,
+                      const char* tail) {
+    const uint16_t load = g_load_seg;
+    CpuRegs r{};
+    r.DS = r.ES = r.SS = static_cast<uint16_t>(load + m.dgroup);
+    r.IF = 1;
+    const auto sp0 = static_cast<uint16_t>((m.stack_base + m.stack_size) & 0xFFFE);
+    for (uint32_t off = m.bss_start; off < m.bss_end; ++off) wr8(r.DS, static_cast<uint16_t>(off), 0);
+
+    char argv0[64];
+    std::snprintf(argv0, sizeof argv0, "C:\\QVX\\%s.EXE", upper);
+    const int argc = std::max(g_req.argc, 1);
+    const uint16_t block = build_argv_block(argv0, argc);
+    if (!block) {
+        std::fprintf(stderr, "qx: %s: no memory for the arguments\n", name);
+        return 1;
+    }
+    if (tracing()) {
+        std::fprintf(stderr, "qx: run %s%s (main %04X:%04X, DGROUP %04X)\n", name, tail, m.main_seg, m.main_off,
+                     m.dgroup);
+    }
+
+    // Return address into the runtime, argc, argv, envp.
+    const uint16_t frame[7] = {0x0000, static_cast<uint16_t>(load + m.crt_seg), static_cast<uint16_t>(argc),
+                               0x0000, block, 0x0080, block};
+    r.SP = static_cast<uint16_t>(sp0 - sizeof frame);
+    for (uint16_t i = 0; i < 7; ++i) wr16(r.SS, static_cast<uint16_t>(r.SP + 2 * i), frame[i]);
+    r.CS = static_cast<uint16_t>(load + m.main_seg);
+    main_fn(&r);
+    return static_cast<int16_t>(r.AX);
+}
+
+// Loads the program named by g_req and runs its main; its result, or 1.
+static int start_program(const char* name) {
+    const ProgramModule* m = find_module(s_modules, name);
+    const ProgramRows* rows = s_rows_of(name);
+    if (!m || !rows) return no_program(name);
+
+    char upper[32], image[kHostPathSize];
+    for (size_t i = 0; i < sizeof upper; ++i) {
+        upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+        if (!name[i]) break;
+    }
+    if (!find_image(upper, image, sizeof image)) return no_program(name);
+    char tail[128];
+    build_tail(tail);
+
+    const uint32_t dos_memory = lin(kProgramLoadSeg - 0x10, 0);  // from the prefix up to the VGA window
+    std::memset(&ram[dos_memory], 0, kVgaWindow - dos_memory);
+    MzLoadInfo info{};
+    if (mz_load(image, kProgramLoadSeg, tail, &info) != 0) return 1;
+    heap_init(info.first_free, 0xA000);
+    std::snprintf(g_cur, sizeof g_cur, "%s", name);
+
+    reset_and_register(name, *m, *rows, info.image_bytes);
+    if (crt_bind(name, m->crt_seg, m->crt) != 0) return 1;
+    const Routine main_fn = far_lookup(static_cast<uint16_t>(g_load_seg + m->main_seg), m->main_off);
+    if (!main_fn) {
+        std::fprintf(stderr, "qx: %s: main %04X:%04X not recompiled\n", name, m->main_seg, m->main_off);
+        return 1;
+    }
+    return enter_main(name, upper, *m, main_fn, tail);
+}
+
+// --- the loop ------------------------------------------------------------------------
+
+int qx_run_program(const char* path, int argc, const char* const* argv) {
+    crt_exec_hook = exec_hook;
+    const char* list[kReqArgs] = {path};
+    int n = 1;
+    for (; n < argc && n < kReqArgs && argv[n]; ++n) list[n] = argv[n];
+    set_req(path, n, list);
+    vga_qxr_set_mode_y(&g_vga);
+    sel_pat_patch();
+
+    // Every execl and intro skip comes back here; all state lives in globals.
+    setjmp(g_exec_jb);
+    for (;;) {
+        char name[32];
+        qx_program_name(g_req.path, name, sizeof name);
+        if (tracing()) {
+            std::fprintf(stderr, "qx: exec %s", g_req.path);
+            for (int i = 1; i < g_req.argc; ++i) std::fprintf(stderr, " %s", g_req.args[i]);
+            std::fputc('\n', stderr);
+        }
+        if (std::strcmp(name, "qvx") == 0) {
+            const int result = qx_front_pass();
+            if (result >= 0) return result;
+            continue;
+        }
+        return start_program(name);
+    }
+}
+
+int qx_run(int argc, const char* const* argv) { return qx_run_program("qvx.exe", argc, argv); }

@@ -1,0 +1,72 @@
+// The program runner: runs the game's DOS programs one after another in
+// this process. Each start loads the program's unpacked image, prepares
+// what its translated main expects and calls it; execl in the game comes
+// back to the runner's loop head with the next request. QVX.EXE, the front
+// program, is played natively (dos/front.h).
+#pragma once
+
+#include <csetjmp>
+#include <cstddef>
+#include <cstdint>
+
+#include "core/far_table.h"
+#include "core/programs.h"
+#include "dos/program_files.h"
+
+inline constexpr int kReqArgs = 16;
+inline constexpr uint16_t kProgramLoadSeg = 0x0800;
+
+// The next program to run: its DOS path as the caller wrote it and its
+// arguments, args[0] being the program's own name.
+struct ExecRequest {
+    char path[128];
+    int32_t argc;
+    char args[kReqArgs][64];
+};
+static_assert(sizeof(ExecRequest) == 1156);
+
+extern ExecRequest g_req;
+extern std::jmp_buf g_exec_jb;  // the runner's loop head
+extern char g_cur[16];          // name of the running program ("stg1", ...)
+
+// Settings that the command line and the launcher set.
+extern int32_t qx_skip_intro;  // 0 at start
+extern int32_t qx_stage_fade;  // 1 at start
+
+// Runs path (argv[1..argc-1] its arguments; argv[0] is replaced by path)
+// and every program it chains to. The last program's AX from main as a
+// signed 16-bit value, 0 when the front program ends the run, 1 after a
+// failure (reported on stderr).
+int qx_run_program(const char* path, int argc, const char* const* argv);
+// qx_run_program of the front program "qvx.exe".
+int qx_run(int argc, const char* const* argv);
+
+// The execl hook: fades out when a stage program leaves (with stage fade
+// on), sets the request and jumps to the loop head.
+[[noreturn]] void exec_hook(const char* path, int argc, const char* const* argv);
+// g_req := path and argv[0..argc-1] (stopping at a null entry, at most 16);
+// texts longer than the request's fields are cut.
+void set_req(const char* path, int argc, const char* const* argv);
+
+// A whole file of the game folder in a new malloc'd buffer (the caller
+// frees it), or null when it is missing, unreadable, empty or short.
+uint8_t* read_game_file(const char* name, size_t* size);
+
+// The program-module row whose name equals name ignoring case, or null.
+const ProgramModule* qx_module_find(const char* name);
+
+// The program name of a DOS path: base name, lower case, "qvx2.dat" ->
+// "menu", "qvxN.spr" -> "stgN" (N 1..5), else cut at its first ".".
+void qx_program_name(const char* path, char* out, size_t size);
+
+// Calls, with the same registers, the routine that the running program's
+// own registration rows put at image-relative seg:off: the routine that a
+// hook registered at that address stands in front of. A routine that is
+// not there is reported like any missing routine.
+void qx_call_replaced(CpuRegs* r, uint16_t seg, uint16_t off);
+
+// The tables the runner starts programs from: the game's own by default.
+// Tests run synthetic programs through their own module rows (ended by a
+// row without a name) and registration rows; null restores the game's.
+using ProgramRowsLookup = const ProgramRows* (*)(const char* program);
+void qx_runner_use(const ProgramModule* modules, ProgramRowsLookup rows);

@@ -1,0 +1,267 @@
+#include "dos/startup.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/memory.h"
+#include "dos/cheat.h"
+#include "dos/crt_shims.h"
+#include "dos/dos_host.h"
+#include "dos/dos_services.h"
+#include "dos/game_hooks.h"
+#include "dos/runner.h"
+#include "dos/traces.h"
+#include "host/audio.h"
+#include "host/midi.h"
+#include "host/poll.h"
+#include "host/ports.h"
+#include "host/vga.h"
+#include "host/voice.h"
+#include "launcher/launcher.h"
+
+std::jmp_buf g_exit_jb;
+int32_t g_exit_code = 0;
+
+// --- options -----------------------------------------------------------------------
+
+void print_usage(const char* argv0) {
+    std::fprintf(stderr,
+                 "\n"
+                 "Usage: %s [options]\n"
+                 "  (no options)      open the launcher\n"
+                 "  --no-launcher     start the game directly with the options below\n"
+                 "  --game DIR        game files (default: launcher setting, else work/game)\n"
+                 "  --launcher-shot F render the launcher to F.ppm and exit (docs)\n"
+                 "  --sound X         music device: A (AdLib/Sound Blaster FM, default), I (PC speaker)\n"
+                 "                    M (MT-32), S (Sound Canvas): MIDI, played with a SoundFont\n"
+                 "  --soundfont F     General MIDI SoundFont for M and S\n"
+                 "                    (default: soundfonts/GeneralUser-GS.sf2 here or next to the program)\n"
+                 "  --skip-intro      start at the menu (Esc/Space also skips the intro)\n"
+                 "  --no-stage-fade   hard cut when a stage ends, as the original on a fast PC\n"
+                 "  --no-voice        no Sound Blaster speech\n"
+                 "  --run PROG ARGS.. start at a program instead of QVX.EXE, e.g.\n"
+                 "                    --run stg1 k         (stage 1; stg1..stg5, prolog k P, sel k a, epilog k)\n"
+                 "                    --run qvx r r S      (menu route)\n"
+                 "  --scale N         window scale (default 3)\n"
+                 "  --fullscreen\n"
+                 "  --verbose\n"
+                 "  --headless --seconds S --shots T:file.ppm,... --keys T:KEY,... --record DIR "
+                 "[--record-fps N] [--wav F]\n"
+                 "\n"
+                 "Debug environment: QX_TRACE_EXEC=1, QX_CALLHIST=1\n",
+                 argv0);
+}
+
+StartParse parse_options(int argc, char** argv, StartOptions* o) {
+    *o = StartOptions{};
+    o->platform.scale = 3;
+    o->platform.aspect = 1;
+    PlatformOptions& p = o->platform;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        const bool has_value = i + 1 < argc;
+        auto is = [&](const char* name) { return std::strcmp(a, name) == 0; };
+        auto takes = [&](const char* name) { return has_value && is(name); };
+        if (is("--help") || is("-h")) {
+            print_usage(argv[0]);
+            return StartParse::Help;
+        } else if (is("--no-launcher")) {
+            o->direct = 1;
+        } else if (takes("--game")) {
+            o->game = argv[++i];
+        } else if (takes("--launcher-shot")) {
+            o->launcher_shot = argv[++i];
+        } else if (takes("--sound")) {
+            o->sound = argv[++i];
+        } else if (takes("--soundfont")) {
+            o->soundfont = argv[++i];
+        } else if (is("--no-voice")) {
+            o->voice = 0;
+        } else if (is("--skip-intro")) {
+            o->skip_intro = 1;
+        } else if (is("--no-stage-fade")) {
+            o->stage_fade = 0;
+        } else if (takes("--scale")) {
+            p.scale = std::atoi(argv[++i]);
+        } else if (is("--fullscreen")) {
+            p.fullscreen = 1;
+        } else if (is("--verbose")) {
+            p.verbose = 1;
+        } else if (is("--headless")) {
+            p.headless = 1;
+            o->direct = 1;
+        } else if (takes("--seconds")) {
+            p.seconds = std::atof(argv[++i]);
+        } else if (takes("--shots")) {
+            p.shots = argv[++i];
+            o->direct = 1;
+        } else if (takes("--keys")) {
+            p.keys = argv[++i];
+            o->direct = 1;
+        } else if (takes("--record")) {
+            p.record = argv[++i];
+            o->direct = 1;
+        } else if (takes("--record-fps")) {
+            p.record_fps = std::atof(argv[++i]);
+        } else if (takes("--wav")) {
+            p.wav = argv[++i];
+        } else if (takes("--run")) {
+            o->direct = 1;
+            o->run_list = argv + i + 1;
+            o->run_count = argc - i - 1;
+            break;
+        } else {
+            std::fprintf(stderr, "Unknown option: %s\n", a);
+            print_usage(argv[0]);
+            return StartParse::Error;
+        }
+    }
+    return StartParse::Run;
+}
+
+// --- hooks ---------------------------------------------------------------------------
+
+void on_exit_request(int32_t code) {
+    ch_dump();
+    g_exit_code = code;
+    std::longjmp(g_exit_jb, 1);
+}
+
+int getch_hook(CpuRegs* regs) { return platform_bios_getkey(regs); }
+
+// --- start-up steps --------------------------------------------------------------------
+
+// The launcher's settings in place of the options.
+static void apply_launcher(const LauncherConfig& cfg, StartOptions* o) {
+    static const char* const kDevices[4] = {"A", "I", "M", "S"};
+    o->sound = kDevices[cfg.music_device & 3];
+    o->voice = cfg.voice;
+    o->skip_intro = cfg.skip_intro;
+    o->stage_fade = cfg.stage_fade;
+    o->platform.scale = cfg.scale;
+    o->platform.fullscreen = cfg.fullscreen;
+    o->platform.aspect = cfg.aspect_4_3;
+    o->platform.autofire = cfg.autofire;
+    cheat_set_infinite_shield(cfg.infinite_shields);
+    audio_set_master_volume(cfg.volume_master);
+    audio_set_music_volume(cfg.volume_music);
+    audio_set_sfx_volume(cfg.volume_music);  // the speaker follows the music volume
+    audio_set_voice_volume(cfg.volume_voice);
+}
+
+// A SoundFont for the MIDI devices: the one asked for, else
+// GeneralUser-GS.sf2 in soundfonts/ here or next to the program.
+static void load_soundfont(const char* asked, char device) {
+    const int32_t mt32 = device == 'M' || device == 'm';
+    if (asked) {
+        if (audio_midi_init(asked, mt32) != 0) {
+            std::fprintf(stderr, "audio: cannot load SoundFont %s, MIDI music is silent\n", asked);
+        }
+        return;
+    }
+    char* base = SDL_GetBasePath();
+    const char* prefixes[3] = {"", base ? base : "", base ? base : ""};
+    const char* folders[3] = {"soundfonts/", "soundfonts/", "../soundfonts/"};
+    bool loaded = false;
+    for (int i = 0; i < 3 && !loaded; ++i) {
+        char path[4096];
+        std::snprintf(path, sizeof path, "%s%sGeneralUser-GS.sf2", prefixes[i], folders[i]);
+        if (std::FILE* f = std::fopen(path, "rb")) {
+            std::fclose(f);
+            loaded = audio_midi_init(path, mt32) == 0;
+        }
+    }
+    SDL_free(base);
+    if (!loaded) std::fputs("audio: no SoundFont found (use --soundfont), MIDI music is silent\n", stderr);
+}
+
+static void print_stats() {
+    HostStats host{};
+    platform_stats(&host);
+    std::fprintf(stderr, "exit %d: %llu frames, %llu timer IRQs, %llu keyboard IRQs\n", g_exit_code,
+                 static_cast<unsigned long long>(host.frames), static_cast<unsigned long long>(host.timer_irqs),
+                 static_cast<unsigned long long>(host.other_irqs));
+    AudioStats audio{};
+    audio_stats(&audio);
+    std::fprintf(stderr, "audio: %u opl writes, %u midi bytes, %u voice clips, %u voice frames\n", audio.opl_writes,
+                 audio.midi_bytes, audio.voice_clips, audio.voice_frames);
+}
+
+int qx_main(int argc, char** argv) {
+    StartOptions o;
+    switch (parse_options(argc, argv, &o)) {
+        case StartParse::Help: return 0;
+        case StartParse::Error: return 1;
+        case StartParse::Run: break;
+    }
+    traces_from_env();
+
+    launcher_config_use("quavix.ini", "Quavix");
+    LauncherConfig cfg;
+    launcher_config_load(&cfg);
+    if (std::strcmp(cfg.game_dir, "zelkor") == 0) cfg.game_dir[0] = '\0';
+
+    if (o.launcher_shot) {
+        if (o.game) std::snprintf(cfg.game_dir, sizeof cfg.game_dir, "%s", o.game);
+        return qx_launcher_snapshot(o.launcher_shot, &cfg) == 0 ? 0 : 1;
+    }
+    const char* game = o.game ? o.game : "work/game";
+    if (!o.direct) {
+        if (o.game) std::snprintf(cfg.game_dir, sizeof cfg.game_dir, "%s", o.game);
+        const int launched = qx_launcher_run(&cfg);
+        if (launched < 0) {
+            std::fputs("qx: the launcher window cannot be opened (use --no-launcher or --headless)\n", stderr);
+            return 1;
+        }
+        if (launched != 1) return 0;
+        apply_launcher(cfg, &o);
+        game = cfg.game_dir;
+    }
+    qx_skip_intro = o.skip_intro;
+    qx_stage_fade = o.stage_fade;
+
+    // Bring-up, in this order.
+    if (dos_init(game) != 0) return 1;  // an empty folder name: reported
+    mem_reset();
+    vga_reset(&g_vga);
+    platform_set_audio(HostAudio{audio_sample_rate, audio_render, audio_pause, ctvoice_pump});
+    platform_set_cheat(HostCheat{cheat_on_key, cheat_poll});
+    if (platform_init(&o.platform) != 0) {
+        std::fputs("Failed to initialize platform\n", stderr);
+        return 1;
+    }
+    const int32_t headless = o.platform.headless;
+    g_dos_host.headless_clock_us = headless ? platform_now_us : nullptr;
+    if (audio_init(44100, !headless) != 0 && !headless) {
+        std::fputs("audio: no output device, continuing silently\n", stderr);
+    }
+    audio_set_speaker_source(&g_io.pit_reload[2], &g_io.port_61h);
+    ctvoice_set_file_source(dos_handle_file);
+    const char device = o.sound[0];
+    if (device == 'M' || device == 'm' || device == 'S' || device == 's') load_soundfont(o.soundfont, device);
+    platform_install();
+    platform_set_exit(on_exit_request);
+    dos_exit_hook = on_exit_request;
+    crt_getch_hook = getch_hook;
+    platform_set_key_hook(host_key);
+
+    // The run, inside the exit frame.
+    if (setjmp(g_exit_jb) == 0) {
+        if (o.run_count > 0) {
+            g_exit_code = qx_run_program(o.run_list[0], o.run_count, o.run_list);
+        } else {
+            const char* list[4] = {"", o.sound, o.voice ? "v" : nullptr, nullptr};
+            g_exit_code = qx_run(o.voice ? 3 : 2, list);
+        }
+        ch_dump();
+    }
+    crt_close_streams();  // a file still open for writing is finished
+
+    if (o.platform.verbose) print_stats();
+    platform_shutdown();
+    audio_shutdown();
+    return g_exit_code & 0xFF;
+}

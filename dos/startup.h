@@ -1,0 +1,45 @@
+// The executable's start: the command line, the ini settings and the
+// launcher, the bring-up of the emulated PC and the host, the run of the
+// front program (or of --run PROG) inside the exit frame, and shutdown.
+#pragma once
+
+#include <csetjmp>
+#include <cstdint>
+
+#include "core/cpu.h"
+#include "host/platform.h"
+
+// What the command line asks for.
+struct StartOptions {
+    const char* game = nullptr;          // --game DIR
+    const char* sound = "A";             // --sound X: its first character counts
+    int32_t voice = 1;                   // --no-voice: 0
+    const char* soundfont = nullptr;     // --soundfont F
+    const char* launcher_shot = nullptr; // --launcher-shot F
+    int32_t direct = 0;                  // start without the launcher
+    int32_t skip_intro = 0;              // --skip-intro
+    int32_t stage_fade = 1;              // --no-stage-fade: 0
+    char** run_list = nullptr;           // --run PROG ARGS..: PROG and its arguments
+    int32_t run_count = 0;
+    PlatformOptions platform = {};       // scale 3 and aspect 1 unless changed
+};
+
+enum class StartParse { Run, Help, Error };
+
+// Reads the options left to right; on Help and Error the usage text (and
+// for an unknown argument "Unknown option: ...") is already on stderr.
+StartParse parse_options(int argc, char** argv, StartOptions* out);
+// The usage text with argv[0].
+void print_usage(const char* argv0);
+
+extern std::jmp_buf g_exit_jb;
+extern int32_t g_exit_code;
+
+// The end of the run from anywhere (DOS exit, window closed, --seconds
+// over): keeps the code and jumps to the exit frame.
+[[noreturn]] void on_exit_request(int32_t code);
+// The C runtime's getch: the next key of the BIOS key buffer.
+int getch_hook(CpuRegs* regs);
+
+// The whole program; the process exit code.
+int qx_main(int argc, char** argv);

@@ -1,0 +1,202 @@
+// The front program: routes, the state file "qvx.ref", the first start, the
+// intro skip's way back, and "qvx1.syx".
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/memory.h"
+#include "dos/front.h"
+#include "dos/game_hooks.h"
+#include "dos/runner.h"
+#include "host/audio.h"
+#include "host/poll.h"
+#include "tests/dos_runner/runner_fixture.h"
+
+namespace qxtest {
+namespace {
+
+std::string state(std::initializer_list<std::pair<int, uint8_t>> bytes) {
+    std::string s(kStateRecordBytes, '\0');
+    for (auto [at, v] : bytes) s[static_cast<size_t>(at)] = static_cast<char>(v);
+    return s;
+}
+
+std::vector<std::string> req_args() {
+    std::vector<std::string> out;
+    for (int i = 0; i < g_req.argc; ++i) out.emplace_back(g_req.args[i]);
+    return out;
+}
+
+class FrontProgram : public RunnerTest {
+protected:
+    // One pass with the given arguments (the program's own name first);
+    // its result, with what it wrote on stdout in out.
+    int pass(std::vector<const char*> args, std::string* out = nullptr) {
+        set_req("qvx.exe", static_cast<int>(args.size()), args.data());
+        ::testing::internal::CaptureStdout();
+        const int result = qx_front_pass();
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        if (out) *out = printed;
+        return result;
+    }
+};
+
+struct RouteCase {
+    std::vector<const char*> args;
+    const char* next;  // null: the run ends
+    std::vector<std::string> next_args;
+};
+
+class FrontRoute : public FrontProgram, public ::testing::WithParamInterface<RouteCase> {};
+
+TEST_P(FrontRoute, TurnsTheRouteLetterIntoTheNextProgram) {
+    const RouteCase& c = GetParam();
+    game.write("qvx.ref", state({{0, 2}, {3, 3}}));  // stage 3 for route K
+    std::string printed;
+    const int result = pass(c.args, &printed);
+    if (!c.next) {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(printed, "");
+        return;
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_STREQ(g_req.path, c.next);
+    std::vector<std::string> expected = {c.next};
+    expected.insert(expected.end(), c.next_args.begin(), c.next_args.end());
+    EXPECT_EQ(req_args(), expected);
+    EXPECT_EQ(game.read("qvx.ref"), state({{0, 2}, {3, 3}}));  // never written back
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Front, FrontRoute,
+    ::testing::Values(RouteCase{{"qvx", "A", "v", "B"}, "sel.p2", {"k", "b"}},
+                      RouteCase{{"qvx", "A", "v", "E"}, "epilog.p3", {"k"}},
+                      RouteCase{{"qvx", "A", "v", "K"}, "qvx3.spr", {"k"}},
+                      RouteCase{{"qvx", "A", "v", "N"}, "sel.p2", {"k", "c"}},
+                      RouteCase{{"qvx", "A", "v", "W"}, "sel.p2", {"k", "c"}},
+                      RouteCase{{"qvx", "S", "m", "P"}, "prolog.p1", {"k", "P"}},
+                      RouteCase{{"qvx", "a", "x", "S"}, "sel.p2", {"k", "a"}},
+                      RouteCase{{"qvx", "r", "r", "S"}, "sel.p2", {"k", "a"}},
+                      RouteCase{{"qvx", "I", "v", "T", "extra"}, "prolog.p1", {"k", "T"}},
+                      RouteCase{{"qvx", "A", "v", "p"}, nullptr, {}},
+                      RouteCase{{"qvx", "A", "v", "Q"}, nullptr, {}},
+                      RouteCase{{"qvx", "A", "v", ""}, nullptr, {}}));
+
+TEST_F(FrontProgram, AMissingOrUnknownDeviceLetterPrintsTheUsage) {
+    for (const std::vector<const char*>& args :
+         {std::vector<const char*>{"qvx"}, {"qvx", "X", "v", "S"}, {"qvx", ""}, {"qvx", "Z"}}) {
+        std::string printed;
+        EXPECT_EQ(pass(args, &printed), 0);
+        EXPECT_EQ(printed, "Usage : QVX <I | A | M | S>\n");
+    }
+    EXPECT_EQ(game.read("qvx.ref"), "<missing>");
+}
+
+TEST_F(FrontProgram, FirstStartWritesTheStateFileAndRoutesToTheIntro) {
+    EXPECT_EQ(pass({"qvx", "S", "v"}), -1);
+    EXPECT_EQ(game.read("qvx.ref"), state({{0, 4}, {1, 2}, {9, 3}, {10, 6}}));
+    EXPECT_STREQ(g_req.path, "prolog.p1");
+    EXPECT_EQ(req_args(), (std::vector<std::string>{"prolog.p1", "k", "P"}));
+
+    // Without voice, another device; bytes the front program does not own are kept.
+    std::string old(kStateRecordBytes, '\x55');
+    game.write("qvx.ref", old);
+    EXPECT_EQ(pass({"qvx", "I"}), -1);
+    old[0] = 1;
+    old[1] = 0;
+    old[9] = 3;
+    old[10] = 6;
+    EXPECT_EQ(game.read("qvx.ref"), old);
+}
+
+TEST_F(FrontProgram, DeviceRReadsTheStoredDeviceAndOptionBack) {
+    game.write("qvx.ref", state({{0, 3}, {1, 1}, {3, 2}, {9, 5}}));
+    EXPECT_EQ(pass({"qvx", "R", "x"}), -1);
+    EXPECT_EQ(game.read("qvx.ref"), state({{0, 3}, {1, 1}, {3, 2}, {9, 3}, {10, 6}}));
+}
+
+TEST_F(FrontProgram, AShortStateFileCountsTheMissingBytesAsZero) {
+    game.write("QVX.REF", std::string("\x03\x02\x00\x04", 4));  // any case of the name
+    EXPECT_EQ(pass({"qvx", "A", "v", "K"}), -1);
+    EXPECT_STREQ(g_req.path, "qvx4.spr");
+    game.write("QVX.REF", std::string("\x03", 1));
+    EXPECT_EQ(pass({"qvx", "A", "v", "K"}), -1);
+    EXPECT_STREQ(g_req.path, "qvx0.spr");  // the runner reports that name
+}
+
+TEST_F(FrontProgram, AStateFileThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
+    game.mkdir("qvx.ref");  // a folder where the file should be
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(pass({"qvx", "A", "v"}), -1);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("qvx: cannot write"), std::string::npos) << err;
+    EXPECT_NE(err.find("qvx.ref"), std::string::npos) << err;
+    EXPECT_STREQ(g_req.path, "prolog.p1");
+}
+
+TEST_F(FrontProgram, SkippedIntroOnTheSoundCanvasSendsQvx1SyxFirst) {
+    const struct {
+        const char* device;
+        bool file;
+        uint32_t midi_bytes;
+    } kCases[] = {{"S", true, 5}, {"S", false, 0}, {"M", true, 0}};
+    for (const auto& c : kCases) {
+        if (c.file) {
+            game.write("QVX1.SYX", std::string("\xF0\x41\x10\x42\xF7", 5));
+        } else {
+            std::remove(game.at("QVX1.SYX").c_str());
+        }
+        ASSERT_EQ(audio_init(44100, 0), 0);
+        qx_skip_intro = 1;
+        EXPECT_EQ(pass({"qvx", c.device, "v"}), -1);
+        AudioStats stats{};
+        audio_stats(&stats);
+        EXPECT_EQ(stats.midi_bytes, c.midi_bytes) << c.device << c.file;
+        EXPECT_EQ(req_args(), (std::vector<std::string>{"sel.p2", "k", "a"}));
+    }
+}
+
+// --- through the runner ------------------------------------------------------------------
+
+TEST_F(FrontProgram, TheGameStartsAtTheIntroAndTheIntroSkipGoesToTheSelectScreen) {
+    std::vector<std::string> prolog_args, sel_args;
+    uint64_t polls_before_skip = 0;
+    auto args_of = [](CpuRegs* r, std::vector<std::string>* out) {
+        const uint16_t argc = rd16(r->SS, static_cast<uint16_t>(r->SP + 4));
+        const uint16_t argv_seg = rd16(r->SS, static_cast<uint16_t>(r->SP + 8));
+        for (uint16_t i = 1; i < argc; ++i) {
+            out->push_back(mem_str(rd16(argv_seg, 4 * i + 2), rd16(argv_seg, 4 * i)));
+        }
+    };
+    add_program("prolog", [&](CpuRegs* r) {
+        args_of(r, &prolog_args);
+        EXPECT_EQ(host_key(41), 1);  // Escape, as the platform's event handling passes it
+        polls_before_skip = g_st.polls;
+        rt_poll_slow(r, 0x1234);
+        ADD_FAILURE() << "the intro skip did not leave the intro";
+    });
+    add_program("sel", [&](CpuRegs* r) {
+        args_of(r, &sel_args);
+        r->AX = 0;
+    });
+
+    const Outcome out = run_game({"S", "v"});
+    EXPECT_EQ(out.code, 0);
+    EXPECT_EQ(prolog_args, (std::vector<std::string>{"k", "P"}));
+    EXPECT_EQ(sel_args, (std::vector<std::string>{"k", "a"}));
+    EXPECT_EQ(g_st.polls, polls_before_skip + 1);  // the host's poll ran before the skip was taken
+    EXPECT_EQ(g_skip_pending, 0);
+    // The intro skip's pass (r, r, S) reads the file back and writes nothing.
+    EXPECT_EQ(game.read("qvx.ref"), state({{0, 4}, {1, 2}, {9, 3}, {10, 6}}));
+}
+
+TEST_F(FrontProgram, ARouteWithoutAProgramEndsTheRunWithZero) {
+    add_program("sel", [](CpuRegs* r) { call_execl(r, {"C:\\QVX\\QVX.EXE", "QVX.EXE", "A", "v", "p"}); });
+    qx_skip_intro = 1;
+    EXPECT_EQ(run_game({"A"}).code, 0);
+    EXPECT_EQ(main_calls("sel").size(), 1u);
+}
+
+}  // namespace
+}  // namespace qxtest

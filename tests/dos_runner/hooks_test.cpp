@@ -1,0 +1,130 @@
+// The shield hooks in a synthetic stage program, and the host key hook.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/memory.h"
+#include "core/routine.h"
+#include "dos/cheat.h"
+#include "dos/game_hooks.h"
+#include "dos/runner.h"
+#include "host/platform.h"
+#include "tests/dos_runner/runner_fixture.h"
+
+namespace qxtest {
+namespace {
+
+// stg1's addresses (image-relative) and its ship block, placed at a free
+// segment by the test program.
+constexpr uint16_t kHitSeg = 0x0A8A, kHitOff = 0x0587, kKillOff = 0x052D;
+constexpr uint16_t kShipSegWord = 0x0E08, kShieldOff = 0x284E;
+constexpr uint16_t kShipSeg = 0x5000;
+
+struct ShieldCase {
+    int infinite;
+    uint16_t shield;
+    uint8_t state;
+    uint16_t seen_by_hit;  // the shield word when the stage's hit routine runs
+    uint16_t after;        // after the hit
+};
+
+class ShieldHooks : public RunnerTest, public ::testing::WithParamInterface<ShieldCase> {
+protected:
+    std::vector<uint16_t> shield_at_hit;
+    int kills = 0;
+    uint16_t sp_change = 0xFFFF;
+    Routine lookup_hit = nullptr, lookup_kill = nullptr;
+
+    // A stage 1 whose main sets up the ship, calls the hit routine and then
+    // the destruction routine, as the game's code does (far calls through
+    // the table). The stage's own ship routines behave like the game's.
+    void add_stage(uint16_t shield, uint8_t state) {
+        add_program("stg1", [=, this](CpuRegs* r) {
+            lookup_hit = far_lookup(seg_rel(kHitSeg), kHitOff);
+            lookup_kill = far_lookup(seg_rel(kHitSeg), kKillOff);
+            wr16(r->DS, kShipSegWord, kShipSeg);
+            wr16(kShipSeg, kShieldOff, shield);
+            wr8(kShipSeg, kShieldOff + 0x12, state);
+            rt_call_far(r, nullptr, kHitSeg, kHitOff, r->CS, 0x0010);
+            const uint16_t sp = r->SP;
+            push16(r, 0x1234);  // an argument the caller removes
+            rt_call_far(r, nullptr, kHitSeg, kKillOff, r->CS, 0x0020);
+            sp_change = static_cast<uint16_t>(r->SP - (sp - 2));
+            r->SP = sp;
+            r->AX = rd16(kShipSeg, kShieldOff);
+        });
+        add_row("stg1", kHitSeg, kHitOff, [this](CpuRegs*) {
+            const uint16_t v = rd16(kShipSeg, kShieldOff);
+            shield_at_hit.push_back(v);
+            if (rd8(kShipSeg, kShieldOff + 0x12) >= 30 && v >= 1 && v <= 1200) wr16(kShipSeg, kShieldOff, v - 1);
+        });
+        add_row("stg1", kHitSeg, kKillOff, [this](CpuRegs*) { ++kills; });
+    }
+};
+
+TEST_P(ShieldHooks, InfiniteShieldGivesTheHitsPointBackAndSkipsDestruction) {
+    const ShieldCase& c = GetParam();
+    add_stage(c.shield, c.state);
+    cheat_set_infinite_shield(c.infinite);
+    const Outcome out = run("qvx1.spr", {"k"});
+    EXPECT_EQ(lookup_hit, &shield_hit);  // the hooks beat the stage's own rows
+    EXPECT_EQ(lookup_kill, &shield_kill);
+    ASSERT_EQ(shield_at_hit.size(), 1u);
+    EXPECT_EQ(shield_at_hit[0], c.seen_by_hit);
+    EXPECT_EQ(out.code, c.after);
+    EXPECT_EQ(kills, c.infinite ? 0 : 1);
+    EXPECT_EQ(sp_change, 0) << "the caller's stack is as after a normal return";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runner, ShieldHooks,
+    ::testing::Values(ShieldCase{1, 6, 30, 7, 6},       // an accepted hit costs nothing
+                      ShieldCase{1, 10, 40, 11, 10},    // passes through 11
+                      ShieldCase{1, 6, 29, 6, 6},       // exploding or respawning: no point added
+                      ShieldCase{1, 11, 30, 11, 10},    // outside 1..10: left alone
+                      ShieldCase{1, 0, 30, 0, 0},
+                      ShieldCase{1, 1206, 30, 1206, 1206},
+                      ShieldCase{0, 6, 30, 6, 5}));     // off: as without hooks
+
+TEST_F(RunnerTest, OnlyStagesGetShieldHooks) {
+    Routine seen = &shield_hit;
+    add_program("alpha", [&](CpuRegs*) { seen = far_lookup(seg_rel(kHitSeg), kHitOff); });
+    run("alpha.exe");
+    EXPECT_EQ(seen, nullptr);
+    EXPECT_EQ(g_shield, nullptr);
+}
+
+struct KeyCase {
+    const char* running;
+    int32_t scancode;
+    int used;
+    int pauses;
+    uint8_t skip;
+};
+
+class HostKey : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(HostKey, TakesOnlyPauseInStagesAndSkipInTheIntro) {
+    const KeyCase& c = GetParam();
+    g_o.headless = 0;  // a window's pause
+    g_paused = 0;
+    g_skip_pending = 0;
+    std::snprintf(g_cur, sizeof g_cur, "%s", c.running);
+    EXPECT_EQ(host_key(c.scancode), c.used);
+    EXPECT_EQ(g_paused, c.pauses);
+    EXPECT_EQ(g_skip_pending, c.skip);
+    g_paused = 0;
+    g_skip_pending = 0;
+    g_cur[0] = '\0';
+}
+
+INSTANTIATE_TEST_SUITE_P(Runner, HostKey,
+                         ::testing::Values(KeyCase{"stg3", 19, 1, 1, 0}, KeyCase{"prolog", 19, 0, 0, 0},
+                                          KeyCase{"sel", 19, 0, 0, 0}, KeyCase{"prolog", 41, 1, 0, 1},
+                                          KeyCase{"prolog", 44, 1, 0, 1}, KeyCase{"stg1", 41, 0, 0, 0},
+                                          KeyCase{"stg1", 44, 0, 0, 0}, KeyCase{"prolog", 40, 0, 0, 0},
+                                          KeyCase{"epilog", 41, 0, 0, 0}));
+
+}  // namespace
+}  // namespace qxtest

@@ -1,0 +1,326 @@
+// Start-up: the options, and whole runs of qx_main over synthetic programs
+// in temporary folders (working folder, home and game folder).
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/memory.h"
+#include "dos/cheat.h"
+#include "dos/crt_binding.h"
+#include "dos/crt_shims.h"
+#include "dos/dos_host.h"
+#include "dos/dos_services.h"
+#include "dos/runner.h"
+#include "dos/startup.h"
+#include "host/audio.h"
+#include "host/midi.h"
+#include "host/platform.h"
+#include "host/voice.h"
+#include "tests/dos_runner/runner_fixture.h"
+
+namespace qxtest {
+namespace {
+
+// --- options ----------------------------------------------------------------------
+
+struct ParseCase {
+    std::vector<const char*> args;  // after the program name
+    StartParse result;
+    std::string printed;  // what stderr starts with ("" for nothing)
+    void (*check)(const StartOptions&);
+};
+
+const std::string kUsageStart = "\nUsage: quavix [options]\n  (no options)      open the launcher\n";
+
+class Options : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(Options, AreReadLeftToRight) {
+    const ParseCase& c = GetParam();
+    std::vector<char*> argv = {const_cast<char*>("quavix")};
+    for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+    StartOptions o;
+    ::testing::internal::CaptureStderr();
+    const StartParse result = parse_options(static_cast<int>(argv.size()), argv.data(), &o);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, c.result);
+    if (c.printed.empty()) {
+        EXPECT_EQ(err, "");
+    } else {
+        EXPECT_EQ(err.substr(0, c.printed.size()), c.printed);
+    }
+    if (c.check) c.check(o);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Startup, Options,
+    ::testing::Values(
+        ParseCase{{}, StartParse::Run, "",
+                  [](const StartOptions& o) {
+                      EXPECT_EQ(o.direct, 0);  // the launcher opens
+                      EXPECT_STREQ(o.sound, "A");
+                      EXPECT_EQ(o.voice, 1);
+                      EXPECT_EQ(o.platform.scale, 3);
+                      EXPECT_EQ(o.platform.aspect, 1);
+                      EXPECT_EQ(o.platform.autofire, 0);
+                      EXPECT_EQ(o.game, nullptr);
+                  }},
+        ParseCase{{"--headless"}, StartParse::Run, "",
+                  [](const StartOptions& o) {
+                      EXPECT_EQ(o.direct, 1);
+                      EXPECT_EQ(o.platform.headless, 1);
+                  }},
+        ParseCase{{"--no-launcher"}, StartParse::Run, "", [](const StartOptions& o) { EXPECT_EQ(o.direct, 1); }},
+        ParseCase{{"--shots", "1:a.ppm"}, StartParse::Run, "",
+                  [](const StartOptions& o) {
+                      EXPECT_EQ(o.direct, 1);
+                      EXPECT_STREQ(o.platform.shots, "1:a.ppm");
+                  }},
+        ParseCase{{"--keys", "1:ENTER"}, StartParse::Run, "",
+                  [](const StartOptions& o) {
+                      EXPECT_EQ(o.direct, 1);
+                      EXPECT_STREQ(o.platform.keys, "1:ENTER");
+                  }},
+        ParseCase{{"--record", "frames"}, StartParse::Run, "",
+                  [](const StartOptions& o) {
+                      EXPECT_EQ(o.direct, 1);
+                      EXPECT_STREQ(o.platform.record, "frames");
+                  }},
+        ParseCase{{"--seconds", "2.5", "--record-fps", "30", "--wav", "o.wav", "--verbose", "--fullscreen",
+                   "--scale", "2", "--scale", "4"},
+                  StartParse::Run, "",
+                  [](const StartOptions& o) {
+                      EXPECT_EQ(o.direct, 0);  // none of these starts directly
+                      EXPECT_EQ(o.platform.seconds, 2.5);
+                      EXPECT_EQ(o.platform.record_fps, 30.0);
+                      EXPECT_STREQ(o.platform.wav, "o.wav");
+                      EXPECT_EQ(o.platform.verbose, 1);
+                      EXPECT_EQ(o.platform.fullscreen, 1);
+                      EXPECT_EQ(o.platform.scale, 4);  // the later one counts
+                  }},
+        ParseCase{{"--sound", "S", "--soundfont", "f.sf2", "--no-voice", "--skip-intro", "--no-stage-fade",
+                   "--game", "g", "--launcher-shot", "l.ppm"},
+                  StartParse::Run, "",
+                  [](const StartOptions& o) {
+                      EXPECT_STREQ(o.sound, "S");
+                      EXPECT_STREQ(o.soundfont, "f.sf2");
+                      EXPECT_EQ(o.voice, 0);
+                      EXPECT_EQ(o.skip_intro, 1);
+                      EXPECT_EQ(o.stage_fade, 0);
+                      EXPECT_STREQ(o.game, "g");
+                      EXPECT_STREQ(o.launcher_shot, "l.ppm");
+                  }},
+        ParseCase{{"--run", "stg1", "k", "--headless"}, StartParse::Run, "",
+                  [](const StartOptions& o) {
+                      EXPECT_EQ(o.direct, 1);
+                      ASSERT_EQ(o.run_count, 3);  // parsing ends at --run
+                      EXPECT_STREQ(o.run_list[0], "stg1");
+                      EXPECT_STREQ(o.run_list[2], "--headless");
+                      EXPECT_EQ(o.platform.headless, 0);
+                  }},
+        ParseCase{{"--game"}, StartParse::Error, "Unknown option: --game\n" + kUsageStart, nullptr},
+        ParseCase{{"--run"}, StartParse::Error, "Unknown option: --run\n" + kUsageStart, nullptr},
+        ParseCase{{"--HEADLESS"}, StartParse::Error, "Unknown option: --HEADLESS\n" + kUsageStart, nullptr},
+        ParseCase{{"-hx"}, StartParse::Error, "Unknown option: -hx\n" + kUsageStart, nullptr},
+        ParseCase{{"-h", "--bogus"}, StartParse::Help, kUsageStart, nullptr},
+        ParseCase{{"--headless", "--help"}, StartParse::Help, kUsageStart, nullptr}));
+
+TEST(Usage, EndsWithTheDebugVariables) {
+    ::testing::internal::CaptureStderr();
+    print_usage("q");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string tail =
+        "  --headless --seconds S --shots T:file.ppm,... --keys T:KEY,... --record DIR [--record-fps N] [--wav F]\n"
+        "\nDebug environment: QX_TRACE_EXEC=1, QX_CALLHIST=1\n";
+    ASSERT_GE(err.size(), tail.size());
+    EXPECT_EQ(err.substr(err.size() - tail.size()), tail);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 22);
+}
+
+// --- whole runs ------------------------------------------------------------------------
+
+const CrtBinding kWriterCrt[] = {{0x0000, "exit"}, {0x0010, "execl"}, {0x0020, "fopen"}, {0x0030, "fwrite"},
+                                 {0, nullptr}};
+
+class Startup : public RunnerTest {
+protected:
+    TempDir cwd, home;
+    char saved_cwd[4096] = {};
+
+    void SetUp() override {
+        RunnerTest::SetUp();
+        ASSERT_NE(getcwd(saved_cwd, sizeof saved_cwd), nullptr);
+        ASSERT_EQ(chdir(cwd.path().c_str()), 0);
+        setenv("HOME", home.path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", home.at("config").c_str(), 1);
+        setenv("XDG_DATA_HOME", home.at("data").c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    void TearDown() override {
+        ASSERT_EQ(chdir(saved_cwd), 0);
+        g_dos_host = DosHostLinks{};
+        platform_set_exit(nullptr);
+        platform_set_key_hook(nullptr);
+        platform_set_audio(HostAudio{});
+        platform_set_cheat(HostCheat{});
+        crt_getch_hook = nullptr;
+        audio_set_speaker_source(nullptr, nullptr);
+        cheat_set_infinite_shield(0);
+        RunnerTest::TearDown();
+    }
+
+    // qx_main with the arguments; its result, with stderr in err.
+    int main_with(std::vector<std::string> args, std::string* err = nullptr) {
+        refresh_tables();
+        args.insert(args.begin(), "quavix");
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::testing::internal::CaptureStderr();
+        const int code = qx_main(static_cast<int>(args.size()), argv.data());
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        if (err) *err = printed;
+        return code;
+    }
+    std::vector<std::string> headless_run(std::initializer_list<std::string> run) {
+        std::vector<std::string> args = {"--headless", "--game", game.path(), "--run"};
+        args.insert(args.end(), run);
+        return args;
+    }
+};
+
+TEST_F(Startup, TheProcessEndsWithTheLowByteOfTheRunsStatus) {
+    add_program("alpha", [](CpuRegs* r) { r->AX = 0xFFFF; });           // main returns -1
+    add_program("beta", [](CpuRegs* r) { call_exit(r, 300); });         // exit(300)
+    add_program("gamma", [](CpuRegs* r) { for (;;) rt_poll_slow(r, 1); });  // until --seconds
+    EXPECT_EQ(main_with(headless_run({"alpha.exe"})), 255);
+    EXPECT_EQ(main_with(headless_run({"beta.exe"})), 44);
+    std::vector<std::string> timed = {"--seconds", "0.05"};
+    for (const std::string& a : headless_run({"gamma.exe"})) timed.push_back(a);
+    EXPECT_EQ(main_with(timed), 0);
+}
+
+TEST_F(Startup, AStreamStillOpenWhenTheRunEndsIsWritten) {
+    add_program("alpha", [](CpuRegs* r) {
+        const char texts[] = "out.txt\0w\0saved";
+        for (uint16_t i = 0; i < sizeof texts; ++i) wr8(r->DS, static_cast<uint16_t>(kScratchOff + i), texts[i]);
+        for (uint16_t w : {r->DS, uint16_t{kScratchOff + 8}, r->DS, kScratchOff}) push16(r, w);
+        rt_call_far(r, nullptr, kCrtSeg, 0x0020, r->CS, 0x0040);
+        const uint16_t file_off = r->AX, file_seg = r->DX;
+        r->SP = static_cast<uint16_t>(r->SP + 8);
+        for (uint16_t w : {file_seg, file_off, uint16_t{5}, uint16_t{1}, r->DS, uint16_t{kScratchOff + 10}}) push16(r, w);
+        rt_call_far(r, nullptr, kCrtSeg, 0x0030, r->CS, 0x0050);
+        r->SP = static_cast<uint16_t>(r->SP + 12);
+        for (;;) rt_poll_slow(r, 1);
+    }).crt = kWriterCrt;
+    std::vector<std::string> args = {"--seconds", "0.05"};
+    for (const std::string& a : headless_run({"alpha.exe"})) args.push_back(a);
+    EXPECT_EQ(main_with(args), 0);
+    EXPECT_EQ(game.read("out.txt"), "saved");
+}
+
+TEST_F(Startup, AMissingProgramOrGameFolderEndsWithStatusOne) {
+    std::string err;
+    EXPECT_EQ(main_with(headless_run({"zeta.exe", "k"}), &err), 1);
+    EXPECT_EQ(err, "qx: no program 'zeta'\n");
+    EXPECT_EQ(main_with({"--headless", "--game", "", "--run", "zeta.exe"}, &err), 1);
+    EXPECT_EQ(err, "qx: no game folder given\n");
+}
+
+TEST_F(Startup, TheGameStartsWithTheFrontProgramAndTheIniIsNotApplied) {
+    cwd.write("quavix.ini", "infinite_shields = 1\nscale = 5\nmusic_device = 3\n");
+    std::vector<std::string> prolog_args;
+    add_program("prolog", [&](CpuRegs* r) {
+        const uint16_t argc = rd16(r->SS, static_cast<uint16_t>(r->SP + 4));
+        const uint16_t argv_seg = rd16(r->SS, static_cast<uint16_t>(r->SP + 8));
+        for (uint16_t i = 1; i < argc; ++i) {
+            prolog_args.push_back(mem_str(rd16(argv_seg, 4 * i + 2), rd16(argv_seg, 4 * i)));
+        }
+        r->AX = 0;
+    });
+    EXPECT_EQ(main_with({"--headless", "--game", game.path()}), 0);
+    EXPECT_EQ(prolog_args, (std::vector<std::string>{"k", "P"}));
+    EXPECT_EQ(game.read("qvx.ref").substr(0, 2), std::string("\x02\x02", 2));  // AdLib, voice on
+    EXPECT_EQ(cheat_is_infinite_shield(), 0);
+    EXPECT_EQ(g_o.scale, 3);
+
+    EXPECT_EQ(main_with({"--headless", "--no-voice", "--sound", "I", "--game", game.path()}), 0);
+    EXPECT_EQ(game.read("qvx.ref").substr(0, 2), std::string("\x01\x00", 2));
+}
+
+TEST_F(Startup, VerboseRunsPrintTheirCounters) {
+    add_program("alpha", [](CpuRegs* r) { r->AX = 7; });
+    std::string err;
+    std::vector<std::string> args = {"--verbose"};
+    for (const std::string& a : headless_run({"alpha.exe"})) args.push_back(a);
+    EXPECT_EQ(main_with(args, &err), 7);
+    EXPECT_NE(err.find("exit 7: "), std::string::npos) << err;
+    EXPECT_NE(err.find(" frames, "), std::string::npos) << err;
+    EXPECT_NE(err.find("audio: 9 opl writes, 0 midi bytes, 0 voice clips, 0 voice frames\n"), std::string::npos)
+        << err;
+}
+
+TEST_F(Startup, MidiDevicesLookForASoundFont) {
+    add_program("alpha");
+    const struct {
+        const char* sound;
+        const char* soundfont;  // null: the search
+        bool found_here;        // soundfonts/GeneralUser-GS.sf2 in the working folder
+        const char* message;
+        int32_t mt32;
+    } kCases[] = {
+        {"s", "missing.sf2", false, "audio: cannot load SoundFont missing.sf2, MIDI music is silent\n", 0},
+        {"S", nullptr, false, "audio: no SoundFont found (use --soundfont), MIDI music is silent\n", -1},
+        {"M", nullptr, true, "", 1},
+        {"s", "/usr/share/sounds/sf2/TimGM6mb.sf2", false, "", 0},
+        {"", nullptr, false, "", -1},
+        {"A", nullptr, false, "", -1},
+    };
+    FILE* sf = std::fopen("/usr/share/sounds/sf2/TimGM6mb.sf2", "rb");
+    if (!sf) GTEST_SKIP() << "the timgm6mb-soundfont package is not installed";
+    std::fclose(sf);
+    cwd.mkdir("soundfonts");
+    for (const auto& c : kCases) {
+        std::remove(cwd.at("soundfonts/GeneralUser-GS.sf2").c_str());
+        if (c.found_here) {
+            ASSERT_EQ(symlink("/usr/share/sounds/sf2/TimGM6mb.sf2", cwd.at("soundfonts/GeneralUser-GS.sf2").c_str()), 0);
+        }
+        std::vector<std::string> args = {"--sound", c.sound};
+        if (c.soundfont) {
+            args.push_back("--soundfont");
+            args.push_back(c.soundfont);
+        }
+        g_mt32 = -1;
+        for (const std::string& a : headless_run({"alpha.exe"})) args.push_back(a);
+        std::string err;
+        EXPECT_EQ(main_with(args, &err), 0);
+        // FluidSynth may add its own lines before ours.
+        const std::string ours = err.substr(err.find("audio:") == std::string::npos ? err.size() : err.find("audio:"));
+        EXPECT_EQ(ours, c.message) << c.sound << ": " << err;
+        EXPECT_EQ(g_mt32, c.mt32) << c.sound;
+        EXPECT_EQ(g_fs, nullptr);  // deleted at shutdown
+    }
+}
+
+TEST_F(Startup, TheLauncherRunsWithoutDirectStartOptions) {
+    // No video driver: the launcher window cannot open.
+    setenv("SDL_VIDEODRIVER", "qx_no_such_driver", 1);
+    std::string err;
+    EXPECT_EQ(main_with({}, &err), 1);
+    unsetenv("SDL_VIDEODRIVER");
+    EXPECT_NE(err.find("qx: the launcher window cannot be opened (use --no-launcher or --headless)\n"),
+              std::string::npos)
+        << err;
+
+    // Its picture needs no window.
+    EXPECT_EQ(main_with({"--launcher-shot", cwd.at("launcher.ppm"), "--game", game.path()}), 0);
+    EXPECT_EQ(cwd.read("launcher.ppm").substr(0, 2), "P6");
+    EXPECT_EQ(main_with({"--launcher-shot", cwd.at("no/such/folder/l.ppm")}), 1);
+}
+
+}  // namespace
+}  // namespace qxtest
