@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +57,25 @@ void print_usage(const char* argv0) {
                  argv0);
 }
 
+static StartParse bad_option(const char* argv0) {
+    print_usage(argv0);
+    return StartParse::Error;
+}
+
+// The whole text as a number; false (with a message) for anything else, so
+// that a mistyped value is not silently taken as 0.
+static bool number_option(const char* name, const char* text, bool integer, double* out) {
+    char* end = nullptr;
+    errno = 0;
+    const double v = integer ? static_cast<double>(std::strtol(text, &end, 10)) : std::strtod(text, &end);
+    if (end == text || *end != '\0' || errno == ERANGE || (integer && (v < INT32_MIN || v > INT32_MAX))) {
+        std::fprintf(stderr, "Bad value for %s: %s\n", name, text);
+        return false;
+    }
+    *out = v;
+    return true;
+}
+
 StartParse parse_options(int argc, char** argv, StartOptions* o) {
     *o = StartOptions{};
     o->platform.scale = 3;
@@ -85,7 +106,9 @@ StartParse parse_options(int argc, char** argv, StartOptions* o) {
         } else if (is("--no-stage-fade")) {
             o->stage_fade = 0;
         } else if (takes("--scale")) {
-            p.scale = std::atoi(argv[++i]);
+            double v = 0;
+            if (!number_option(a, argv[++i], true, &v)) return bad_option(argv[0]);
+            p.scale = static_cast<int32_t>(v);
         } else if (is("--fullscreen")) {
             p.fullscreen = 1;
         } else if (is("--verbose")) {
@@ -94,7 +117,7 @@ StartParse parse_options(int argc, char** argv, StartOptions* o) {
             p.headless = 1;
             o->direct = 1;
         } else if (takes("--seconds")) {
-            p.seconds = std::atof(argv[++i]);
+            if (!number_option(a, argv[++i], false, &p.seconds)) return bad_option(argv[0]);
         } else if (takes("--shots")) {
             p.shots = argv[++i];
             o->direct = 1;
@@ -105,7 +128,7 @@ StartParse parse_options(int argc, char** argv, StartOptions* o) {
             p.record = argv[++i];
             o->direct = 1;
         } else if (takes("--record-fps")) {
-            p.record_fps = std::atof(argv[++i]);
+            if (!number_option(a, argv[++i], false, &p.record_fps)) return bad_option(argv[0]);
         } else if (takes("--wav")) {
             p.wav = argv[++i];
         } else if (takes("--run")) {
@@ -115,8 +138,7 @@ StartParse parse_options(int argc, char** argv, StartOptions* o) {
             break;
         } else {
             std::fprintf(stderr, "Unknown option: %s\n", a);
-            print_usage(argv[0]);
-            return StartParse::Error;
+            return bad_option(argv[0]);
         }
     }
     return StartParse::Run;

@@ -227,11 +227,11 @@ void draw(uint32_t* px, const LauncherConfig* cfg, const LauncherStatus* status,
         text(px, 30, 86, "[ not set: select the original DOS folder ]", kWarn);
     } else {
         const size_t len = std::strlen(cfg->game_dir);
-        if (len <= 72) {
-            std::snprintf(line, sizeof line, "%s", cfg->game_dir);
-        } else {
-            std::snprintf(line, sizeof line, "...%s", cfg->game_dir + len - 69);
-        }
+        // The last 72 characters at most, "..." standing for the rest.
+        const size_t keep = len <= 72 ? len : 69;
+        const size_t lead = len <= 72 ? 0 : 3;
+        std::memcpy(line, "...", lead);
+        std::memcpy(line + lead, cfg->game_dir + len - keep, keep + 1);
         text(px, 30, 86, line, kWhite);
     }
     text(px, 30, 104, "MUSIC DATA:", kLabel);

@@ -126,6 +126,16 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"--run"}, StartParse::Error, "Unknown option: --run\n" + kUsageStart, nullptr},
         ParseCase{{"--HEADLESS"}, StartParse::Error, "Unknown option: --HEADLESS\n" + kUsageStart, nullptr},
         ParseCase{{"-hx"}, StartParse::Error, "Unknown option: -hx\n" + kUsageStart, nullptr},
+        // A value that is not a number is refused rather than taken as 0.
+        ParseCase{{"--scale", "abc"}, StartParse::Error, "Bad value for --scale: abc\n" + kUsageStart, nullptr},
+        ParseCase{{"--scale", "2.5"}, StartParse::Error, "Bad value for --scale: 2.5\n" + kUsageStart, nullptr},
+        ParseCase{{"--seconds", "10s"}, StartParse::Error, "Bad value for --seconds: 10s\n" + kUsageStart, nullptr},
+        ParseCase{{"--record-fps", ""}, StartParse::Error, "Bad value for --record-fps: \n" + kUsageStart, nullptr},
+        ParseCase{{"--seconds", "2.5", "--record-fps", "30"}, StartParse::Run, "",
+                  [](const StartOptions& o) {
+                      EXPECT_DOUBLE_EQ(o.platform.seconds, 2.5);
+                      EXPECT_DOUBLE_EQ(o.platform.record_fps, 30.0);
+                  }},
         ParseCase{{"-h", "--bogus"}, StartParse::Help, kUsageStart, nullptr},
         ParseCase{{"--headless", "--help"}, StartParse::Help, kUsageStart, nullptr}));
 
