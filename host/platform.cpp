@@ -10,6 +10,7 @@
 
 #include "host/capture.h"
 #include "host/poll.h"
+#include "host/sdl_video.h"
 #include "host/script.h"
 #include "host/vga.h"
 
@@ -157,7 +158,7 @@ int platform_init(const PlatformOptions* options) {
         if (g_o.wav && *g_o.wav) wav_open(g_o.wav);
         return 0;
     }
-    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (sdl_init_visible_video(SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return -1;
     }

@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "host/sdl_video.h"
 #include "launcher/folder_chooser.h"
 #include "launcher/launcher.h"
 #include "launcher/launcher_ui.h"
@@ -133,7 +134,7 @@ void report(const char* what) { std::fprintf(stderr, "qx: launcher: %s: %s\n", w
 }  // namespace
 
 int qx_launcher_run(LauncherConfig* cfg) {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (sdl_init_visible_video(SDL_INIT_EVENTS) != 0) {
         report("cannot start SDL video");
         return -1;
     }

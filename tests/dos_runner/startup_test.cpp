@@ -239,6 +239,10 @@ TEST_F(Startup, AMissingProgramOrGameFolderEndsWithStatusOne) {
     EXPECT_EQ(err, "qx: no program 'zeta'\n");
     EXPECT_EQ(main_with({"--headless", "--game", "", "--run", "zeta.exe"}, &err), 1);
     EXPECT_EQ(err, "qx: no game folder given\n");
+    const std::string gone = game.path() + "/missing";
+    EXPECT_EQ(main_with({"--headless", "--game", gone, "--run", "zeta.exe"}, &err), 1);
+    EXPECT_EQ(err, "qx: game folder not found: " + gone +
+                       " (import the game in the launcher, or give --game DIR)\n");
 }
 
 TEST_F(Startup, TheGameStartsWithTheFrontProgramAndTheIniIsNotApplied) {

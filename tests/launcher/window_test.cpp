@@ -158,4 +158,18 @@ TEST_F(WindowTest, NoDisplayIsReported) {
     SDL_Quit();
 }
 
+// With no display at all SDL would fall back to an invisible window: the
+// launcher must fail instead of running unseen.
+TEST_F(WindowTest, NoDisplayAtAllIsReported) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    testing::internal::CaptureStderr();
+    const int r = qx_launcher_run(&cfg);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r, -1);
+    EXPECT_NE(err.find("no display to open a window on"), std::string::npos) << err;
+    SDL_Quit();
+}
+
 }  // namespace
