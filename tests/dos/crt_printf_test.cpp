@@ -77,7 +77,7 @@ TEST_F(CrtPrintfTest, UnsupportedConversionsAreSkippedWithoutTheirArgument) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "sprintf: unsupported conversion %n\nsprintf: unsupported conversion %p\n"
               "sprintf: unsupported conversion %e\n");
-    // A width that no longer fits the spec ends it: the digit is the conversion.
+    // A width too long for the rebuilt conversion ends it: the digit is the conversion.
     testing::internal::CaptureStderr();
     EXPECT_EQ(format("%1234567890123456d|"), "d|");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "sprintf: unsupported conversion %6\n");

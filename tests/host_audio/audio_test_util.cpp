@@ -51,18 +51,6 @@ void fm_note_on() {
 
 void fm_note_off() { audio_opl_write(0xB0, 0x12); }
 
-TempDir::TempDir() {
-    char tmpl[] = "/tmp/qx_audio_XXXXXX";
-    const char* p = mkdtemp(tmpl);
-    if (!p) ADD_FAILURE() << "mkdtemp failed";
-    path_ = p ? p : "/nonexistent";
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
 bool have_sox() { return std::system("command -v sox >/dev/null 2>&1") == 0; }
 
 bool sox(const std::string& args) { return std::system(("sox " + args + " 2>/dev/null").c_str()) == 0; }

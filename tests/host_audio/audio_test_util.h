@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/audio.h"
+#include "tests/support/temp_dir.h"
 
 namespace qxaudio {
 
@@ -23,19 +24,8 @@ int peak(const std::vector<int16_t>& s, size_t from_frame, size_t to_frame);
 void fm_note_on();
 void fm_note_off();
 
-// A temporary folder, removed with everything in it at the end.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+// A temporary folder for one test (the shared one).
+using TempDir = qxtest::TempDir;
 
 bool have_sox();
 // Runs sox with the arguments (paths from TempDir only); true on success.

@@ -125,9 +125,9 @@ TEST_F(Fluid, CreationRulesAndFailures) {
     EXPECT_EQ(audio_midi_init(nullptr, 1), -1);
     EXPECT_EQ(g_mt32, 1);
     qxaudio::TempDir dir;
-    qxaudio::write_file(dir.file("bad.sf2"), {'n', 'o', 't', ' ', 's', 'f', '2'});
-    EXPECT_EQ(audio_midi_init(dir.file("bad.sf2").c_str(), 0), -1);
-    EXPECT_EQ(audio_midi_init(dir.file("missing.sf2").c_str(), 0), -1);
+    qxaudio::write_file(dir.at("bad.sf2"), {'n', 'o', 't', ' ', 's', 'f', '2'});
+    EXPECT_EQ(audio_midi_init(dir.at("bad.sf2").c_str(), 0), -1);
+    EXPECT_EQ(audio_midi_init(dir.at("missing.sf2").c_str(), 0), -1);
     EXPECT_EQ(g_fs, nullptr);
     EXPECT_EQ(g_fs_settings, nullptr);
 
@@ -135,7 +135,7 @@ TEST_F(Fluid, CreationRulesAndFailures) {
     fluid_synth_t* first = g_fs;
     EXPECT_NE(first, nullptr);
     // A second SoundFont is never loaded, but the MT-32 flag follows the call.
-    EXPECT_EQ(audio_midi_init(dir.file("bad.sf2").c_str(), 1), 0);
+    EXPECT_EQ(audio_midi_init(dir.at("bad.sf2").c_str(), 1), 0);
     EXPECT_EQ(g_fs, first);
     EXPECT_EQ(g_mt32, 1);
     EXPECT_EQ(audio_midi_init(nullptr, 0), 0);

@@ -402,8 +402,8 @@ TEST_F(Mixer, MixSaturatesInsteadOfWrapping) {
     // voice bytes: both ends of the range are reached.
     std::vector<int16_t> track;
     for (int i = 0; i < 1000; ++i) track.insert(track.end(), {30000, -30000});
-    qxaudio::write_wav(dir.file("loud.wav"), 2, 44100, track);
-    ASSERT_EQ(enhanced_music_play_name(dir.file("loud.wav").c_str()), 1);
+    qxaudio::write_wav(dir.at("loud.wav"), 2, 44100, track);
+    ASSERT_EQ(enhanced_music_play_name(dir.at("loud.wav").c_str()), 1);
     const uint8_t pcm[] = {0xFF, 0x00};
     audio_voice_play(pcm, 2, 44100);
     const auto out = render(3);

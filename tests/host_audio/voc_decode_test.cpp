@@ -198,7 +198,7 @@ TEST_F(VocDecode, CraftedHugeClipsAreCutAtTheCapWithOneMessage) {
 TEST(VocSox, DecodesWhatSoxWrites) {
     if (!qxaudio::have_sox()) GTEST_SKIP() << "sox is not installed";
     qxaudio::TempDir dir;
-    const std::string voc = dir.file("t.voc"), raw = dir.file("t.raw");
+    const std::string voc = dir.at("t.voc"), raw = dir.at("t.raw");
     ASSERT_TRUE(qxaudio::sox("-n -r 11025 -b 8 -e unsigned-integer -c 1 " + voc + " synth 0.2 sine 440"));
     ASSERT_TRUE(qxaudio::sox(voc + " -t raw -b 8 -e unsigned-integer -c 1 " + raw));
     const Bytes file = qxaudio::read_file(voc), want = qxaudio::read_file(raw);

@@ -218,8 +218,8 @@ protected:
     qxaudio::TempDir dir;
     // Opens a voice file as DOS handle 5.
     void open_handle(const std::vector<uint8_t>& bytes) {
-        qxaudio::write_file(dir.file("v.voc"), bytes);
-        g_handle5 = std::fopen(dir.file("v.voc").c_str(), "rb");
+        qxaudio::write_file(dir.at("v.voc"), bytes);
+        g_handle5 = std::fopen(dir.at("v.voc").c_str(), "rb");
         ASSERT_NE(g_handle5, nullptr);
     }
     // A Creative Voice File with one sound block (length field: samples + 2,
@@ -295,9 +295,9 @@ TEST_F(DiskVoice, NothingToPlayAnswersZero) {
 
 TEST_F(DiskVoice, SoxFileIsPlayed) {
     if (!qxaudio::have_sox()) GTEST_SKIP() << "sox is not installed";
-    ASSERT_TRUE(qxaudio::sox("-n -r 11025 -b 8 -e unsigned-integer -c 1 " + dir.file("s.voc") +
+    ASSERT_TRUE(qxaudio::sox("-n -r 11025 -b 8 -e unsigned-integer -c 1 " + dir.at("s.voc") +
                              " synth 0.2 sine 440"));
-    g_handle5 = std::fopen(dir.file("s.voc").c_str(), "rb");
+    g_handle5 = std::fopen(dir.at("s.voc").c_str(), "rb");
     ASSERT_NE(g_handle5, nullptr);
     fn(kDskDrv, VOICE_FN_INIT, 1);
     EXPECT_EQ(fn(kDskDrv, VOICE_FN_PLAY, 5).AX, 0);
@@ -311,8 +311,8 @@ TEST_F(DiskVoice, SoxFileIsPlayed) {
 TEST_F(DiskVoice, OversizedFileIsReadUpToTheCap) {
     // A file larger than the cap: a sound block that claims all it can.
     const size_t samples = kVoiceClipMax + 1000;
-    qxaudio::write_file(dir.file("big.voc"), voice_file(samples, 0xFFFFFF));
-    g_handle5 = std::fopen(dir.file("big.voc").c_str(), "rb");
+    qxaudio::write_file(dir.at("big.voc"), voice_file(samples, 0xFFFFFF));
+    g_handle5 = std::fopen(dir.at("big.voc").c_str(), "rb");
     ASSERT_NE(g_handle5, nullptr);
     fn(kDskDrv, VOICE_FN_INIT, 1);
     testing::internal::CaptureStderr();
