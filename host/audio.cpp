@@ -27,6 +27,7 @@ struct VoiceClip {
     uint32_t length;
     uint32_t rate;
     uint64_t seq;
+    VoiceClip* next_retired;
 };
 
 // --- shared between the two sides ---
@@ -35,6 +36,9 @@ std::atomic<uint32_t> g_head{0};  // words ever written (emulation thread)
 std::atomic<uint32_t> g_tail{0};  // words ever consumed (render side)
 std::atomic<int32_t> g_vol_master{100}, g_vol_music{100}, g_vol_sfx{100}, g_vol_voice{100};
 std::atomic<VoiceClip*> g_pending_ptr{nullptr};
+// Clips the render side is done with, for the emulation thread to free: the
+// audio thread never calls the allocator.
+std::atomic<VoiceClip*> g_retired{nullptr};
 std::atomic<uint64_t> g_voice_posted{0};  // seq of the newest post (emulation thread)
 std::atomic<uint64_t> g_voice_ended{0};   // seq up to which all clips ended (render side)
 std::atomic<uint64_t> g_voice_stop{0};    // stop request: posted seq + 1, 0 = none
@@ -61,6 +65,23 @@ void free_clip(VoiceClip* c) {
     if (!c) return;
     std::free(c->pcm);
     std::free(c);
+}
+
+// Render side: hands a clip back (lock-free push).
+void retire_clip(VoiceClip* c) {
+    if (!c) return;
+    c->next_retired = g_retired.load(kRelaxed);
+    while (!g_retired.compare_exchange_weak(c->next_retired, c, std::memory_order_release, kRelaxed)) {
+    }
+}
+
+// Emulation thread: frees every clip handed back so far.
+void free_retired_clips() {
+    for (VoiceClip* c = g_retired.exchange(nullptr, std::memory_order_acquire); c;) {
+        VoiceClip* next = c->next_retired;
+        free_clip(c);
+        c = next;
+    }
 }
 
 void count(std::atomic<uint32_t>& c, uint32_t n = 1) { c.fetch_add(n, kRelaxed); }
@@ -122,7 +143,7 @@ void apply_events() {
 
 void end_current_clip() {
     g_voice_ended.store(g_cur->seq, std::memory_order_release);
-    free_clip(g_cur);
+    retire_clip(g_cur);
     g_cur = nullptr;
 }
 
@@ -132,7 +153,7 @@ void take_voice_clips() {
         // (taken in an earlier block by a race) plays on.
         const uint64_t stopped = stop - 1;
         if (g_cur && g_cur->seq <= stopped) {
-            free_clip(g_cur);
+            retire_clip(g_cur);
             g_cur = nullptr;
         }
         if (stopped > g_voice_ended.load(kRelaxed)) {
@@ -140,7 +161,7 @@ void take_voice_clips() {
         }
     }
     if (VoiceClip* next = g_pending_ptr.exchange(nullptr, std::memory_order_acq_rel)) {
-        free_clip(g_cur);
+        retire_clip(g_cur);
         g_cur = next;
         g_pos_fp = 0;
     }
@@ -234,6 +255,7 @@ uint8_t audio_opl_status() { return g_opl_status; }
 void audio_midi_write(uint8_t byte) { queue_event(kAudioMidiFlag | byte, g_stats.midi_bytes); }
 
 void audio_voice_play(const uint8_t* pcm, uint32_t length, int32_t rate) {
+    free_retired_clips();
     auto* clip = static_cast<VoiceClip*>(std::malloc(sizeof(VoiceClip)));
     uint8_t* copy = static_cast<uint8_t*>(std::malloc(std::max<uint32_t>(length, 1)));
     if (!clip || !copy) {
@@ -249,12 +271,13 @@ void audio_voice_play(const uint8_t* pcm, uint32_t length, int32_t rate) {
     }
     if (length) std::memcpy(copy, pcm, length);
     const uint64_t seq = g_voice_posted.load(kRelaxed) + 1;
-    *clip = VoiceClip{copy, length, rate == 0 ? 8000u : static_cast<uint32_t>(rate), seq};
+    *clip = VoiceClip{copy, length, rate == 0 ? 8000u : static_cast<uint32_t>(rate), seq, nullptr};
     g_voice_posted.store(seq, std::memory_order_release);
     free_clip(g_pending_ptr.exchange(clip, std::memory_order_acq_rel));
 }
 
 void audio_voice_stop() {
+    free_retired_clips();
     free_clip(g_pending_ptr.exchange(nullptr, std::memory_order_acq_rel));
     g_voice_stop.store(g_voice_posted.load(kRelaxed) + 1, std::memory_order_release);
 }
@@ -287,6 +310,7 @@ AudioStats* audio_stats(AudioStats* out) {
 
 void audio_shutdown() {
     close_device();  // the callback is gone before the synthesizer goes
+    free_retired_clips();
     if (g_fs) delete_fluid_synth(g_fs);
     if (g_fs_settings) delete_fluid_settings(g_fs_settings);
     g_fs = nullptr;
