@@ -1,6 +1,7 @@
 #include "dos/runner.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -193,6 +194,18 @@ static int no_program(const char* name) {
     return 1;
 }
 
+// A known program whose image cannot be read: say so plainly when the whole
+// game folder is missing.
+static int no_image(const char* name) {
+    struct stat folder;
+    if (stat(dos_game_dir(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
+        std::fprintf(stderr, "qx: game folder not found: %s (import the game in the launcher, or give --game DIR)\n",
+                     dos_game_dir());
+        return 1;
+    }
+    return no_program(name);
+}
+
 // The command tail of the request: a blank before each argument, as long
 // as the whole stays within 127 characters.
 static void build_tail(char (&tail)[128]) {
@@ -273,7 +286,7 @@ static int start_program(const char* name) {
         upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
         if (!name[i]) break;
     }
-    if (!find_image(upper, image, sizeof image)) return no_program(name);
+    if (!find_image(upper, image, sizeof image)) return no_image(name);
     char tail[128];
     build_tail(tail);
 

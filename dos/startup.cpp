@@ -1,7 +1,6 @@
 #include "dos/startup.h"
 
 #include <SDL.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -248,12 +247,6 @@ int qx_main(int argc, char** argv) {
 
     // Bring-up, in this order.
     if (dos_init(game) != 0) return 1;  // an empty folder name: reported
-    struct stat folder;
-    if (stat(game, &folder) != 0 || !S_ISDIR(folder.st_mode)) {
-        std::fprintf(stderr, "qx: game folder not found: %s (import the game in the launcher, or give --game DIR)\n",
-                     game);
-        return 1;
-    }
     mem_reset();
     vga_reset(&g_vga);
     platform_set_audio(HostAudio{audio_sample_rate, audio_render, audio_pause, ctvoice_pump});

@@ -239,10 +239,18 @@ TEST_F(Startup, AMissingProgramOrGameFolderEndsWithStatusOne) {
     EXPECT_EQ(err, "qx: no program 'zeta'\n");
     EXPECT_EQ(main_with({"--headless", "--game", "", "--run", "zeta.exe"}, &err), 1);
     EXPECT_EQ(err, "qx: no game folder given\n");
+    // A known program in a game folder that is not there.
+    add_program("alpha", [](CpuRegs* r) { r->AX = 0; });
     const std::string gone = game.path() + "/missing";
+    const auto last_line = [](const std::string& text) {
+        const size_t start = text.rfind('\n', text.size() - 2);
+        return start == std::string::npos ? text : text.substr(start + 1);
+    };
+    EXPECT_EQ(main_with({"--headless", "--game", gone, "--run", "alpha.exe"}, &err), 1);
+    EXPECT_EQ(last_line(err), "qx: game folder not found: " + gone +
+                                  " (import the game in the launcher, or give --game DIR)\n");
     EXPECT_EQ(main_with({"--headless", "--game", gone, "--run", "zeta.exe"}, &err), 1);
-    EXPECT_EQ(err, "qx: game folder not found: " + gone +
-                       " (import the game in the launcher, or give --game DIR)\n");
+    EXPECT_EQ(last_line(err), "qx: no program 'zeta'\n");
 }
 
 TEST_F(Startup, TheGameStartsWithTheFrontProgramAndTheIniIsNotApplied) {
