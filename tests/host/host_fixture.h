@@ -21,6 +21,7 @@
 #include "host/vga.h"
 #include "tests/support/devices.h"
 #include "tests/support/machine.h"
+#include "tests/support/temp_dir.h"
 
 namespace qxtest {
 
@@ -36,7 +37,8 @@ inline uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
 class HostTest : public MachineTest {
 protected:
     PlatformOptions opt{};
-    std::string dir;
+    TempDir tmp;
+    const std::string& dir = tmp.path();
 
     void SetUp() override {
         MachineTest::SetUp();
@@ -44,9 +46,6 @@ protected:
         vga_reset(&g_vga);
         reset_ports();
         opt.headless = 1;
-        char tmpl[] = "/tmp/qx_host_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
     }
 
     void TearDown() override {
@@ -58,7 +57,6 @@ protected:
         g_vga.retrace_hook = nullptr;
         rt_poll_fn = nullptr;
         reset_ports();
-        std::filesystem::remove_all(dir);
     }
 
     std::string path(const std::string& name) const { return dir + "/" + name; }

@@ -1,11 +1,6 @@
 // The launcher window itself, on an X server of its own (Xvfb): a folder is
 // dropped on it, Enter launches. Skipped when no X server can be started.
 #include <SDL.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,64 +11,13 @@
 
 #include "launcher/launcher.h"
 #include "tests/launcher/temp_env.h"
+#include "tests/support/private_x.h"
 
 namespace {
 
+using qxtest::PrivateX;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// An Xvfb on the first free display number, ended (by its own pid) with the test.
-class Xvfb {
-public:
-    ~Xvfb() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-    // The display name (":N"), or an empty text with the reason in *why.
-    std::string start(std::string* why) {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            *why = "no pipe";
-            return "";
-        }
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const int null = open("/dev/null", O_WRONLY);
-            if (null >= 0) {
-                dup2(null, STDOUT_FILENO);
-                dup2(null, STDERR_FILENO);
-            }
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-            if (poll(&p, 1, 100) <= 0) continue;
-            char buf[16];
-            const ssize_t n = read(fds[0], buf, sizeof buf);
-            if (n <= 0) break;
-            number.append(buf, static_cast<size_t>(n));
-        }
-        close(fds[0]);
-        if (pid_ < 0 || number.find('\n') == std::string::npos) {
-            *why = "Xvfb did not start (is the xvfb package installed?)";
-            return "";
-        }
-        return ":" + number.substr(0, number.find('\n'));
-    }
-
-private:
-    pid_t pid_ = -1;
-};
 
 void push_drop(const std::string& path) {
     SDL_Event e{};
@@ -103,10 +47,11 @@ protected:
 };
 
 TEST_F(WindowTest, DropAFolderThenLaunch) {
-    Xvfb server;
-    std::string why;
-    const std::string display = server.start(&why);
-    if (display.empty()) GTEST_SKIP() << "no X server for the window test: " << why;
+    PrivateX server;
+    const std::string display = server.display();
+    if (display.empty()) {
+        GTEST_SKIP() << "no X server for the window test: Xvfb did not start (is the xvfb package installed?)";
+    }
     setenv("DISPLAY", display.c_str(), 1);
 
     // A game folder that imports: the programs need not be packed.
