@@ -11,6 +11,7 @@ uint32_t g_recent_i = 0;
 ShadowFrame g_shadow[kShadowFrames];
 int32_t g_shadow_n = 0;
 
+bool rt_fast_paths = true;
 int32_t rt_poll_countdown = 1024;
 int32_t rt_poll_interval = 1024;
 PollFn rt_poll_fn = nullptr;

@@ -24,8 +24,12 @@
 #include "core/isr.h"
 #include "core/memory.h"
 
+#include "core/programs/routines.h"
+
+// A routine is defined under the name its registration row declares (see
+// core/programs/routines.h): the row must exist for the definition to compile.
 #define QX_ROUTINE_NAME(prog, seg, off) f_##prog##_##seg##_##off
-#define QX_ROUTINE(prog, seg, off) void QX_ROUTINE_NAME(prog, seg, off)(CpuRegs * r)
+#define QX_ROUTINE(prog, seg, off) void qx_rows::QX_ROUTINE_NAME(prog, seg, off)(CpuRegs * r)
 
 // A segment that the DOS code names relative to its own image.
 inline uint16_t seg_rel(uint16_t rel) { return static_cast<uint16_t>(g_load_seg + rel); }
@@ -66,6 +70,23 @@ inline void popf(CpuRegs* r) { flags_from_word(r, pop16(r)); }
 inline void loop_poll(CpuRegs* r, uint32_t loop_id) {
     if (rt_poll_countdown-- <= 1) rt_poll_slow(r, loop_id);
 }
+
+// --- Fast paths --------------------------------------------------------------
+// A fast path runs a stretch of loop iterations as one native step where
+// nothing can come between them (no poll falls due, no port is touched). It
+// must leave memory, the write count and the poll countdown exactly as the
+// step-by-step loop would, and it applies only while rt_fast_paths is set:
+// tests clear it to run the same cases step by step and compare.
+extern bool rt_fast_paths;
+
+// Back edges that can be taken before the next one polls.
+inline uint32_t poll_edges_free() {
+    return rt_poll_countdown > 1 ? static_cast<uint32_t>(rt_poll_countdown - 1) : 0;
+}
+// Takes n back edges without polling (n <= poll_edges_free()).
+inline void poll_edges_take(uint32_t n) { rt_poll_countdown -= static_cast<int32_t>(n); }
+// Counts k byte writes that were stored without the access rule.
+inline void writes_count(uint32_t k) { g_mem_writes += k; }
 
 // Jump targets the translation did not see.
 [[noreturn]] inline void fault_computed_jmp(CpuRegs* r, uint32_t at) {

@@ -131,16 +131,22 @@ static void set_320x200(VgaState* vga, bool chained) {
 
 void vga_reset(VgaState* vga) {
     const RetraceHook hook = vga->retrace_hook;
+    const uint32_t gen = vga->write_gen;
     std::memset(static_cast<void*>(vga), 0, sizeof *vga);
     vga->retrace_hook = hook;
+    vga->write_gen = gen + 1;
     set_320x200(vga, true);
     vga->dac_mask = 0xFF;
 }
 
-void vga_set_mode13(VgaState* vga) { set_320x200(vga, true); }
+void vga_set_mode13(VgaState* vga) {
+    set_320x200(vga, true);
+    ++vga->write_gen;
+}
 
 void vga_qxr_set_mode_y(VgaState* vga) {
     set_320x200(vga, false);
+    ++vga->write_gen;
     vga->crtc[CRTC_UNDERLINE] &= 0xBF;     // doubleword addressing off
     vga->crtc[CRTC_MODE_CONTROL] |= 0x40;  // byte addressing
     vga->seq_index = SEQ_MAP_MASK;
@@ -183,6 +189,7 @@ static uint8_t dac_data_read(VgaState* vga) {
 }
 
 void vga_port_out8(VgaState* vga, uint16_t port, uint8_t value) {
+    ++vga->write_gen;
     switch (port) {
         case 0x3B4: case 0x3D4: vga->crtc_index = value & 0x1F; break;
         case 0x3B5: case 0x3D5: crtc_write(vga, value); break;

@@ -62,6 +62,10 @@ struct VgaState {
     uint8_t dac_staging[3];              // components of the entry being written
     uint8_t retrace;                     // non-zero during vertical retrace
     RetraceHook retrace_hook;            // runs on every 3BAh/3DAh read; survives vga_reset
+    // Moves on with every write to a register and every mode change or reset
+    // (never back to an earlier value): what was derived from the registers
+    // under one value holds as long as the value stays.
+    uint32_t write_gen;
 };
 
 extern VgaState g_vga;
@@ -72,7 +76,7 @@ void vga_write(VgaState* vga, uint16_t offset, uint8_t value);
 // The plane that an unchained write stores its byte into unchanged: one plane
 // in the map mask, write mode 0, no rotation, replace, every bit, no
 // set/reset. Null when a write would do anything else. Fast paths that write
-// a plane directly use it and must ask again after any port write or poll.
+// a plane directly use it while write_gen stays what it was when they asked.
 uint8_t* vga_plain_write_plane(VgaState* vga);
 
 // Power-on state: everything zero but the retrace hook, then mode 13h with

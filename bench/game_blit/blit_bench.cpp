@@ -55,7 +55,7 @@ void setup() {
     rec.set(DrawPage::clip_right, 320);
     rec.set(DrawPage::clip_top, 0);
     rec.set(DrawPage::clip_bottom, 200);
-    rec.set8(DrawPage::tint, 0);
+    rec.set(DrawPage::tint, 0);
     for (int f = 0; f < 2; ++f) {
         wr16(kDataSeg, kFrameOff[f], kSizes[f].w);
         wr16(kDataSeg, kFrameOff[f] + 2, kSizes[f].h);

@@ -3,21 +3,10 @@
 #include <iterator>
 
 #include "core/programs.h"
-
-#define QX_ROW(prog, seg, off, flags) void f_##prog##_##seg##_##off(CpuRegs*);
-#include "core/programs/menu.def"
-#include "core/programs/prolog.def"
-#include "core/programs/sel.def"
-#include "core/programs/stg1.def"
-#include "core/programs/stg2.def"
-#include "core/programs/stg3.def"
-#include "core/programs/stg4.def"
-#include "core/programs/stg5.def"
-#include "core/programs/epilog.def"
-#undef QX_ROW
+#include "core/programs/routines.h"
 
 #define QX_ROW(prog, seg, off, flags) \
-    RegRow{0x##seg, 0x##off, f_##prog##_##seg##_##off, "f_" #prog "_" #seg "_" #off, flags},
+    RegRow{0x##seg, 0x##off, qx_rows::f_##prog##_##seg##_##off, "f_" #prog "_" #seg "_" #off, flags},
 
 // Each list ends with an empty sentinel row, so that a list may be empty.
 static const RegRow k_menu_rows[] = {

@@ -7,6 +7,7 @@
 
 #include "core/cpu.h"
 #include "core/dispatch.h"
+#include "core/frame.h"
 #include "core/memory.h"
 #include "core/routine.h"
 #include "game/blit/blit.h"
@@ -41,31 +42,40 @@ class PageWriter {
 public:
     explicit PageWriter(uint16_t seg) : base_(lin(seg, 0)) { sync(); }
 
-    // Reads the adapter's write state again; needed after every port write
-    // and every poll (an interrupt handler may reprogram the adapter).
-    void sync() {
-        plane_ = vga_plain_write_plane(&g_vga);
-    }
-
     void write(uint16_t off, uint8_t v) {
         const uint32_t l = base_ + off;
-        if (plane_ && (l & 0x1F0000u) == kVgaWindow) {
-            ++g_mem_writes;
-            plane_[l & 0xFFFFu] = v;
-        } else {
-            mem_wr8_lin(l, v);
+        if ((l & 0x1F0000u) == kVgaWindow) {
+            if (gen_ != g_vga.write_gen) sync();
+            if (plane_) {
+                ++g_mem_writes;
+                plane_[l & 0xFFFFu] = v;
+                return;
+            }
         }
+        mem_wr8_lin(l, v);
     }
     uint8_t read(uint16_t off) const { return mem_rd8_lin(base_ + off); }
 
     uint32_t base() const { return base_; }  // linear address of offset 0
-    // The plane that a write into the window goes to, or nullptr when the
-    // adapter is not in the plain write state.
-    uint8_t* direct_plane() const { return plane_; }
+    // The plane that a write into the window goes to now, or nullptr when
+    // the adapter is not in the plain write state.
+    uint8_t* direct_plane() {
+        if (gen_ != g_vga.write_gen) sync();
+        return plane_;
+    }
 
 private:
+    // Derives the write state from the adapter's registers; the adapter's
+    // write generation tells when that must be done again (a port write, by
+    // the routine or by an interrupt handler during a poll).
+    void sync() {
+        plane_ = vga_plain_write_plane(&g_vga);
+        gen_ = g_vga.write_gen;
+    }
+
     uint32_t base_;
     uint8_t* plane_ = nullptr;  // the one plane of the plain write state
+    uint32_t gen_ = 0;
 };
 
 // The fields of a SpriteFrame (or PictureEntry) that the blits read.
@@ -75,20 +85,15 @@ struct FrameInfo {
 };
 FrameInfo read_frame(uint16_t seg, uint16_t off);
 
-// One call of an entry that takes arguments.
-class BlitCall {
+// One call of an entry: the frame of a far routine that saves ES, DS, SI
+// and DI (PUSH BP / MOV BP,SP / PUSH ES, DS, SI, DI ... POP DI, SI, DS, ES /
+// MOV SP,BP / POP BP / RETF), the module record and the target area.
+class BlitCall : public CFrame {
 public:
-    // The entry's opening: PUSH BP / MOV BP,SP / PUSH ES, DS, SI, DI. The
-    // target is the area at page_seg.
     BlitCall(CpuRegs* r, const BlitModule& m);
 
-    // Argument word i (0 = the first), at BP+6+2i.
-    uint16_t arg(int i) const { return stack.rd16(static_cast<uint16_t>(r->BP + 6 + 2 * i)); }
     // The far pointer in argument words i (offset) and i + 1 (segment).
     FrameInfo frame_arg(int i) const { return read_frame(arg(i + 1), arg(i)); }
-
-    // POP DI, SI, DS, ES / MOV SP,BP / POP BP / RETF.
-    void leave();
 
     // OUT 3C4h, 02h: the sequencer index stays on the map mask from here on.
     void select_map_mask();
@@ -101,14 +106,8 @@ public:
     }
 
     // The loop poll at a back edge.
-    void poll(uint32_t site) {
-        const bool due = rt_poll_countdown <= 1;
-        loop_poll(r, site);
-        if (due) page.sync();
-    }
+    void poll(uint32_t site) { loop_poll(r, site); }
 
-    CpuRegs* const r;
-    const Segment stack;
     const DrawPageRef rec;
     PageWriter page;
 };
@@ -123,7 +122,7 @@ public:
 template <class Source, class Draw>
 void walk_rows(BlitCall& c, uint16_t rows, Source& src, Draw draw, const BlitLoops& loops) {
     uint16_t di = c.rec.get(DrawPage::dst_row);
-    uint8_t mask = c.rec.get8(DrawPage::row_plane_mask);
+    uint8_t mask = c.rec.get(DrawPage::row_plane_mask);
     for (uint16_t row = rows;;) {
         c.stack.push(c.r, row);  // the row count waits on the stack while CX counts pixels
         for (uint16_t col = src.begin_row();;) {
@@ -137,7 +136,7 @@ void walk_rows(BlitCall& c, uint16_t rows, Source& src, Draw draw, const BlitLoo
         src.end_row();
         di = add16(flags_of(c.r), c.rec.get(DrawPage::dst_row), 80, 0);
         c.rec.set(DrawPage::dst_row, di);
-        mask = c.rec.get8(DrawPage::row_plane_mask);
+        mask = c.rec.get(DrawPage::row_plane_mask);
         row = c.stack.pop(c.r);
         --row;
         c.poll(loops.rows);

@@ -1,6 +1,7 @@
 // The image puts: a whole picture with its top-left corner at (x, y), every
 // pixel under its own map mask write, no clipping. They differ only in what a
 // pixel does to the target.
+#include "core/arith.h"
 #include "game/blit/blit.h"
 #include "game/blit/blit_call.h"
 
@@ -14,11 +15,11 @@ void put_image(CpuRegs* r, const BlitModule& m, const BlitLoops& loops, Draw dra
     const uint16_t x = c.arg(0);
     const uint16_t y = c.arg(1);
     const FrameInfo f = c.frame_arg(2);
-    c.rec.set(F::dst_row, static_cast<uint16_t>(y * 80u + (x >> 2)));
+    c.rec.set(F::dst_row, add_w(mul_lo(y, 80), x >> 2));
     c.rec.set(F::vis_cols, f.w);
     c.rec.set(F::vis_rows, f.h);
     c.select_map_mask();
-    c.rec.set8(F::row_plane_mask, first_mask(x));
+    c.rec.set(F::row_plane_mask, first_mask(x));
     // The counts are decremented before they are tested: a 0 would stand
     // for 65536 and run over all of the segment. Such a frame draws nothing.
     if (f.w != 0 && f.h != 0) {

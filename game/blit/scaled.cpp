@@ -2,6 +2,7 @@
 // (x, y) shows source pixel (c * w / out_w, r * h / out_h), both quotients
 // truncated; colour 0 transparent; no clipping. Every index comes from its
 // own multiplication and division, so no error accumulates.
+#include "core/arith.h"
 #include "game/blit/blit.h"
 #include "game/blit/blit_call.h"
 
@@ -12,9 +13,8 @@ using F = DrawPage;
 // MUL then DIV: (size * counter) / out, the full 32-bit product divided with
 // truncation, under the divide guard of translated code at `site`.
 uint16_t scale(CpuRegs* r, uint16_t size, uint16_t counter, uint16_t out, uint32_t site) {
-    const uint32_t product = uint32_t{size} * counter;
-    r->AX = static_cast<uint16_t>(product);
-    r->DX = static_cast<uint16_t>(product >> 16);
+    r->AX = size;
+    mul_ax(r, counter);
     div16(r, out, site);
     return r->AX;
 }
@@ -32,7 +32,7 @@ public:
                                    m_.scaled_row_div);
         rec.set(F::src_row_index, row);
         rec.set(F::src_line_offset,
-                static_cast<uint16_t>(rec.get(F::pixels_offset) + rec.get(F::blit_width) * row));
+                add_w(rec.get(F::pixels_offset), mul_lo(rec.get(F::blit_width), row)));
         return out_w();
     }
     uint8_t pixel() {
@@ -69,9 +69,9 @@ void blit_sprite_scaled(CpuRegs* r, const BlitModule& m) {
     rec.set(F::out_column, 0);
     rec.set(F::out_row, 0);
     rec.set(F::pixels_offset, f.pix_off);
-    rec.set(F::dst_row, static_cast<uint16_t>(y * 80u + (x >> 2)));
+    rec.set(F::dst_row, add_w(mul_lo(y, 80), x >> 2));
     c.select_map_mask();
-    rec.set8(F::row_plane_mask, first_mask(x));
+    rec.set(F::row_plane_mask, first_mask(x));
     ScaledSource src(c, m, f.pix_seg);
     // An output size of 0 would divide by 0 in the first row and end the
     // game; such a call draws nothing.

@@ -3,6 +3,7 @@
 // its centre and cut it to the clip window the same way.
 #include <algorithm>
 
+#include "core/arith.h"
 #include "game/blit/blit.h"
 #include "game/blit/blit_call.h"
 
@@ -16,20 +17,20 @@ struct Cut {
     uint32_t edge, before, after;
 };
 
-Cut cut_axis(const DrawPageRef& rec, uint16_t centre, uint16_t size, F::Field edge_f, F::Field lo_f,
-             F::Field hi_f, F::Field before_f, F::Field after_f) {
-    Cut c{static_cast<uint16_t>(centre - (size >> 1)), 0, 0};
+Cut cut_axis(const DrawPageRef& rec, uint16_t centre, uint16_t size, F::s16 edge_f, F::s16 lo_f,
+             F::s16 hi_f, F::u16 before_f, F::u16 after_f) {
+    Cut c{sub_w(centre, size >> 1), 0, 0};
     const auto edge = static_cast<uint16_t>(c.edge);
-    rec.set(edge_f, edge);
-    const uint16_t lo = rec.get(lo_f);
-    if (static_cast<int16_t>(edge) < static_cast<int16_t>(lo)) {
-        c.before = static_cast<uint16_t>(lo - edge);
+    rec.set(edge_f, sw(edge));
+    const int16_t lo = rec.get(lo_f);
+    if (sw(edge) < lo) {
+        c.before = sub_w(uw(lo), edge);
         rec.set(before_f, static_cast<uint16_t>(c.before));
     }
-    const auto end = static_cast<uint16_t>(edge + size);
-    const uint16_t hi = rec.get(hi_f);
-    if (static_cast<int16_t>(end) > static_cast<int16_t>(hi)) {
-        c.after = static_cast<uint16_t>(end - hi);
+    const uint16_t end = add_w(edge, size);
+    const int16_t hi = rec.get(hi_f);
+    if (sw(end) > hi) {
+        c.after = sub_w(end, uw(hi));
         rec.set(after_f, static_cast<uint16_t>(c.after));
     }
     return c;
@@ -40,7 +41,7 @@ struct Placement {
     Cut x, y;
     uint16_t c0() const { return static_cast<uint16_t>(x.edge + x.before); }  // first drawn column
     uint16_t r0() const { return static_cast<uint16_t>(y.edge + y.before); }  // first drawn row
-    uint16_t dst() const { return static_cast<uint16_t>(80 * r0() + (c0() >> 2)); }
+    uint16_t dst() const { return add_w(mul_lo(r0(), 80), c0() >> 2); }
     // Offset of the first drawn source pixel.
     uint16_t src(const FrameInfo& f) const {
         return static_cast<uint16_t>(f.pix_off + y.before * f.w + x.before);
@@ -62,7 +63,7 @@ Placement place(const DrawPageRef& rec, uint16_t x, uint16_t y, const FrameInfo&
 // The visible width, then the visible height, into vis_cols and vis_rows;
 // false (and nothing more stored) at the first that is 0 or negative.
 bool visible(const DrawPageRef& rec, const FrameInfo& f, const Placement& p) {
-    const auto extent = [&](F::Field out, uint16_t size, const Cut& c) {
+    const auto extent = [&](F::u16 out, uint16_t size, const Cut& c) {
         const auto n = static_cast<uint16_t>(size - c.before - c.after);
         if (n == 0 || (n & 0x8000u)) return false;
         rec.set(out, n);
@@ -86,7 +87,7 @@ void sprite_row_walk(BlitCall& c, uint16_t src_seg, const BlitLoops& loops) {
     uint16_t di = rec.get(F::dst_row);
     for (uint16_t col = rec.get(F::plane_cols);;) {
         const uint8_t p = rd8(src_seg, si);
-        if (p) c.page.write(di, tinted(p, rec.get8(F::tint)));
+        if (p) c.page.write(di, tinted(p, rec.get(F::tint)));
         si = static_cast<uint16_t>(si + 4);
         ++di;
         --col;
@@ -138,12 +139,12 @@ uint32_t draw_rows(const uint8_t* src, uint16_t si, uint16_t stride, uint8_t* ds
 // 0 when the stretch does not apply.
 uint16_t sprite_rows_direct(BlitCall& c, uint16_t src_seg, uint16_t rows) {
     const DrawPageRef& rec = c.rec;
+    if (!rt_fast_paths) return 0;
     const uint32_t cols = rec.get(F::plane_cols);
-    const int64_t edges_before_poll = int64_t{rt_poll_countdown} - 1;
-    const uint32_t n = static_cast<uint32_t>(
-        std::min<int64_t>(rows, std::max<int64_t>(edges_before_poll, 0) / (cols + 1)));
-    uint8_t* const plane = c.page.direct_plane();
-    if (n == 0 || !plane) return 0;
+    // Each row takes cols + 1 back edges: its columns and its own.
+    const uint32_t n = std::min<uint32_t>(rows, poll_edges_free() / (cols + 1));
+    uint8_t* const plane = n ? c.page.direct_plane() : nullptr;
+    if (!plane) return 0;
 
     const uint32_t src_base = lin(src_seg, 0);
     if (src_base < kVgaWindow + 0x10000 && src_base + 0x10000 > kVgaWindow) return 0;
@@ -159,7 +160,7 @@ uint16_t sprite_rows_direct(BlitCall& c, uint16_t src_seg, uint16_t rows) {
 
     const uint8_t* const src = &ram[src_base];
     uint8_t* const dst = plane + (first - kVgaWindow);
-    const uint8_t tint = rec.get8(F::tint);
+    const uint8_t tint = rec.get(F::tint);
     const auto tint_of = [tint](uint8_t p) { return tinted(p, tint); };
     const uint32_t writes = tint == 0
                                 ? draw_rows(src, si, stride, dst, n, cols, [](uint8_t p) { return p; })
@@ -167,10 +168,10 @@ uint16_t sprite_rows_direct(BlitCall& c, uint16_t src_seg, uint16_t rows) {
     si = static_cast<uint16_t>(si + n * stride);
     di = static_cast<uint16_t>(di + n * 80);
     // Every row ends by storing src_row and dst_row, two words.
-    g_mem_writes += writes + 4 * (n - 1);
+    writes_count(writes + 4 * (n - 1));
     rec.set(F::src_row, si);
     rec.set(F::dst_row, di);
-    rt_poll_countdown -= static_cast<int32_t>(n * (cols + 1));
+    poll_edges_take(n * (cols + 1));
     return static_cast<uint16_t>(n);
 }
 
@@ -237,12 +238,12 @@ void blit_sprite_silhouette(CpuRegs* r, const BlitModule& m) {
 
     rec.add(F::cut_right, rec.get(F::cut_left));  // the source skip after each row
     c.select_map_mask();
-    rec.set8(F::row_plane_mask, first_mask(p.c0()));
+    rec.set(F::row_plane_mask, first_mask(p.c0()));
     RunSource src(rec, f.pix_seg, p.src(f), true);
     walk_rows(
         c, rec.get(F::vis_rows), src,
         [](BlitCall& call, uint8_t pixel, uint16_t off, uint8_t mask) {
-            if (pixel) call.put(off, mask, call.rec.get8(F::tint));
+            if (pixel) call.put(off, mask, call.rec.get(F::tint));
         },
         m.silhouette);
     c.leave();

@@ -5,6 +5,21 @@
 #include "core/routine.h"
 #include "tests/support/machine.h"
 
+// MOV BX,9 / CALL FAR 1433:0000 / RETF (at 13E7:0460), the callee a hook.
+static void f_test_1433_0000(CpuRegs* r) { retf(r); }
+QX_TEST_ROUTINE(test, 13E7, 0460) {
+    r->BX = 9;
+    call_far(r, f_test_1433_0000, 0x1433, 0x0000, 0x13E7, 0x0468);
+    retf(r);
+}
+
+// A routine that reports an error in CF leaves it in the record.
+QX_TEST_ROUTINE(test, 0001, 0000) {
+    FlagBlock* f = flags_of(r);
+    sub16(f, r->AX, 10, 0);  // CMP AX,10 -> CF when AX < 10
+    retf(r);
+}
+
 namespace {
 
 using qxtest::kLoadSeg;
@@ -13,14 +28,6 @@ class Routines : public qxtest::MachineTest {
 protected:
     qxtest::Spies spies;
 };
-
-// MOV BX,9 / CALL FAR 1433:0000 / RETF (at 13E7:0460), the callee a hook.
-void f_test_1433_0000(CpuRegs* r) { retf(r); }
-QX_ROUTINE(test, 13E7, 0460) {
-    r->BX = 9;
-    call_far(r, f_test_1433_0000, 0x1433, 0x0000, 0x13E7, 0x0468);
-    retf(r);
-}
 
 TEST_F(Routines, HookRegisteredAtTheCalleeRunsInstead) {
     spies.at(0x1433, 0x0000);
@@ -31,13 +38,6 @@ TEST_F(Routines, HookRegisteredAtTheCalleeRunsInstead) {
     EXPECT_EQ(spies.calls[0].ret_off, 0x0468);
     EXPECT_EQ(spies.calls[0].caller_cs, kLoadSeg + 0x13E7);
     EXPECT_EQ(r.SP, sp);
-}
-
-// A routine that reports an error in CF leaves it in the record.
-QX_ROUTINE(test, 0001, 0000) {
-    FlagBlock* f = flags_of(r);
-    sub16(f, r->AX, 10, 0);  // CMP AX,10 -> CF when AX < 10
-    retf(r);
 }
 
 TEST_F(Routines, FlagResultReachesTheCaller) {

@@ -16,6 +16,17 @@
 #include "core/far_table.h"
 #include "core/isr.h"
 #include "core/memory.h"
+#include "core/routine.h"
+
+// A routine of a made-up test program, which has no registration row: the
+// declaration that a row would give, then the definition. Only tests may
+// define routines without rows. At namespace scope outside any anonymous
+// namespace.
+#define QX_TEST_ROUTINE(prog, seg, off)                           \
+    namespace qx_rows {                                           \
+    void QX_ROUTINE_NAME(prog, seg, off)(CpuRegs*);               \
+    }                                                             \
+    QX_ROUTINE(prog, seg, off)
 
 namespace qxtest {
 

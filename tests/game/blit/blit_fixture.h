@@ -69,7 +69,7 @@ protected:
     DrawPageRef rec() const { return DrawPageRef(module_seg); }
     void set_clip(int16_t left, int16_t right, int16_t top, int16_t bottom);
     void set_page(uint16_t seg) { rec().set(DrawPage::page_seg, seg); }
-    void set_tint(uint8_t t) { rec().set8(DrawPage::tint, t); }
+    void set_tint(uint8_t t) { rec().set(DrawPage::tint, t); }
 
     // A frame record at kDataSeg:kFrameOff and its w * h pixels at kPixelSeg:0.
     void set_frame(uint16_t w, uint16_t h, const std::vector<uint8_t>& pixels);

@@ -79,7 +79,7 @@ TEST_F(Image, AllZeroTransparentImageWritesNoMask) {
     EXPECT_EQ(ports(), (std::vector<PortEvent>{{1, 0x3C4, 0x02}}));
     EXPECT_EQ(rec().get(F::vis_cols), 5);
     EXPECT_EQ(rec().get(F::vis_rows), 2);
-    EXPECT_EQ(rec().get8(F::row_plane_mask), 0x22);
+    EXPECT_EQ(rec().get(F::row_plane_mask), 0x22);
     EXPECT_EQ(rec().get(F::dst_row), 3 * 80 + 5 + 2 * 80);
 }
 
