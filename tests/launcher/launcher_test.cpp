@@ -322,9 +322,15 @@ TEST_F(LauncherTest, ButtonsActOnReleaseAndIgnoreRepeats) {
         session->begin_frame();
         for (const LauncherEvent& e : t.events) session->handle(e);
         session->end_frame();
-        frame({});  // a press held over the frame's end acts at its release
         EXPECT_EQ(cfg.scale, t.scale) << t.name;
     }
+    // A press held over the end of a frame acts at its release.
+    cfg.scale = 3;
+    frame({down(two.x + 1, two.y + 1)});
+    frame({});
+    EXPECT_EQ(cfg.scale, 3);
+    frame({up(two.x + 2, two.y + 2)});
+    EXPECT_EQ(cfg.scale, 2);
     // A held key: only its first press counts.
     frame({key(LauncherEvent::Escape, true), key(LauncherEvent::Escape, true)});
     EXPECT_TRUE(session->running());
