@@ -85,6 +85,33 @@ TEST(RetroFont, MatchesThePublicDomainTable) {
     EXPECT_EQ(glyphs, 95);
 }
 
+// The Latin-1 glyphs, by their place in the table (one a line in code order,
+// as the generator takes them); codes past its end are drawn as "?".
+TEST(RetroFont, MatchesThePublicDomainLatin1Table) {
+    const char* shared = std::getenv("QX_SHARED_DIR");
+    std::ifstream in(std::string(shared ? shared : "../shared") + "/data/font8x8_latin1.txt");
+    if (!in) GTEST_SKIP() << "font8x8_latin1.txt not found beside the repository";
+    unsigned code = 0xA0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("U+", 0) != 0) continue;
+        std::istringstream ls(line.substr(7));
+        ASSERT_LE(code, 0xFFu);
+        for (int r = 0; r < 8; ++r) {
+            unsigned b;
+            ls >> std::hex >> b;
+            uint8_t m = 0;
+            for (int k = 0; k < 8; ++k) m |= static_cast<uint8_t>(((b >> k) & 1) << (7 - k));
+            EXPECT_EQ(g_retro_font_latin1[(code - 0xA0) * 16 + 2 * r], m) << code << " row " << r;
+            EXPECT_EQ(g_retro_font_latin1[(code - 0xA0) * 16 + 2 * r + 1], m) << code << " row " << r;
+        }
+        ++code;
+    }
+    for (; code <= 0xFF; ++code) {
+        EXPECT_EQ(std::memcmp(g_retro_font_latin1 + (code - 0xA0) * 16, g_retro_font_ascii + ('?' - 32) * 16, 16), 0)
+            << code;
+    }
+}
+
 TEST(RetroDraw, GlyphIsDrawnWholeOrNotAtAll) {
     Canvas c(40, 40);
     retro_draw_char(c.data(), c.w, c.h, c.w - 7, 0, 'A', kFg, kBg);
