@@ -2,11 +2,13 @@
 
 #include <SDL.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/memory.h"
 #include "dos/cheat.h"
@@ -14,6 +16,7 @@
 #include "dos/dos_host.h"
 #include "dos/dos_services.h"
 #include "dos/game_hooks.h"
+#include "dos/program_files.h"
 #include "dos/runner.h"
 #include "dos/traces.h"
 #include "host/audio.h"
@@ -22,6 +25,7 @@
 #include "host/ports.h"
 #include "host/vga.h"
 #include "host/voice.h"
+#include "launcher/game_import.h"
 #include "launcher/launcher.h"
 
 std::jmp_buf g_exit_jb;
@@ -200,6 +204,19 @@ static void load_soundfont(const char* asked, char device) {
     if (!loaded) std::fputs("audio: no SoundFont found (use --soundfont), MIDI music is silent\n", stderr);
 }
 
+// A folder with the game's DOS files in which none of the nine programs has
+// been unpacked: it has not been imported.
+static bool needs_import(const char* game) {
+    if (!game[0] || !exists(game, "QVX.EXE")) return false;
+    const std::string unpacked = std::string(game) + "/unpacked";
+    for (const ProgramFile* row = g_progs; row->program; ++row) {
+        std::string image = row->program;
+        for (char& c : image) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (exists(unpacked.c_str(), (image + ".EXE").c_str())) return false;
+    }
+    return true;
+}
+
 static void print_stats() {
     HostStats host{};
     platform_stats(&host);
@@ -230,10 +247,10 @@ int qx_main(int argc, char** argv) {
         if (o.game) std::snprintf(cfg.game_dir, sizeof cfg.game_dir, "%s", o.game);
         return qx_launcher_snapshot(o.launcher_shot, &cfg) == 0 ? 0 : 1;
     }
-    const char* game = o.game ? o.game : "work/game";
+    // The folder given, else the launcher's, else work/game.
+    const char* game = o.game ? o.game : (cfg.game_dir[0] ? cfg.game_dir : "work/game");
     if (!o.direct) {
-        if (o.game) std::snprintf(cfg.game_dir, sizeof cfg.game_dir, "%s", o.game);
-        const int launched = qx_launcher_run(&cfg);
+        const int launched = qx_launcher_run(&cfg, o.game);
         if (launched < 0) {
             std::fputs("qx: the launcher window cannot be opened (use --no-launcher or --headless)\n", stderr);
             return 1;
@@ -244,6 +261,14 @@ int qx_main(int argc, char** argv) {
     }
     qx_skip_intro = o.skip_intro;
     qx_stage_fade = o.stage_fade;
+
+    if (needs_import(game)) {
+        std::fprintf(stderr,
+                     "qx: %s holds the DOS game but not its unpacked programs: import it first "
+                     "(choose the folder in the launcher)\n",
+                     game);
+        return 1;
+    }
 
     // Bring-up, in this order.
     if (dos_init(game) != 0) return 1;  // an empty folder name: reported

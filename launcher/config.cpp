@@ -1,15 +1,19 @@
 #include "launcher/config.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "launcher/user_dirs.h"
 
@@ -29,6 +33,7 @@ struct IniLine {
     int32_t lo, hi;    // allowed range of a number
 };
 
+constexpr size_t kTextMax = 511;  // characters of a text field
 constexpr int32_t kAny = INT32_MAX;
 constexpr int32_t kAnyLow = INT32_MIN;
 
@@ -89,6 +94,16 @@ int32_t num_field(const LauncherConfig* cfg, const IniLine& l) {
 bool blank(char c) { return c == ' ' || c == '\t'; }
 bool blank_or_eol(char c) { return blank(c) || c == '\r' || c == '\n'; }
 
+// A text written in double quotes: one with a blank or tab at either end,
+// whose blanks the reader would otherwise drop, and one that itself starts
+// or ends with a quote.
+bool needs_quotes(const char* text) {
+    const size_t n = std::strlen(text);
+    if (n == 0) return false;
+    const char first = text[0], last = text[n - 1];
+    return blank(first) || blank(last) || first == '"' || last == '"';
+}
+
 // Takes the value as strtol reads it: digits after an optional sign, the
 // rest ignored, no digits 0; then clamps it to the field's range. Returns
 // false when the text was not a plain number in range (the caller reports it).
@@ -101,7 +116,7 @@ bool parse_number(const char* value, int32_t lo, int32_t hi, int32_t* out) {
     return end != value && *end == '\0' && errno == 0 && clamped == v;
 }
 
-void read_line(LauncherConfig* cfg, char* line, const char* path, int lineno) {
+void read_line(LauncherConfig* cfg, char* line, const char* path, long lineno) {
     char* eq = std::strchr(line, '=');
     if (!eq) return;
 
@@ -120,25 +135,29 @@ void read_line(LauncherConfig* cfg, char* line, const char* path, int lineno) {
     for (const IniLine& l : kLines) {
         if (l.kind == LineKind::Literal || std::strcmp(key, l.text) != 0) continue;
         if (l.kind == LineKind::Text) {
+            size_t len = static_cast<size_t>(value_end - value);
+            if (len >= 2 && value[0] == '"' && value_end[-1] == '"') {
+                ++value;
+                len -= 2;
+                value[len] = '\0';
+            }
             if (has_line_break(value)) {
-                std::fprintf(stderr, "qx: %s, line %d: %s holds a line break; ignored\n", path, lineno, key);
+                std::fprintf(stderr, "qx: %s, line %ld: %s holds a line break; ignored\n", path, lineno, key);
                 return;
             }
-            std::memset(text_field(cfg, l), 0, 512);
-            std::snprintf(text_field(cfg, l), 512, "%s", value);
+            if (len > kTextMax) {
+                std::fprintf(stderr, "qx: %s, line %ld: %s is %zu characters long, more than %zu; ignored\n", path,
+                             lineno, key, len, kTextMax);
+                return;
+            }
+            std::memset(text_field(cfg, l), 0, kTextMax + 1);
+            std::memcpy(text_field(cfg, l), value, len);
         } else if (!parse_number(value, l.lo, l.hi, num_field(cfg, l))) {
-            std::fprintf(stderr, "qx: %s, line %d: %s = %s: using %d (a whole number from %d to %d)\n", path,
+            std::fprintf(stderr, "qx: %s, line %ld: %s = %s: using %d (a whole number from %d to %d)\n", path,
                          lineno, key, value, *num_field(cfg, l), l.lo, l.hi);
         }
         return;
     }
-}
-
-bool can_open(const char* path, const char* mode) {
-    FILE* f = std::fopen(path, mode);
-    if (!f) return false;
-    std::fclose(f);
-    return true;
 }
 
 // Writes the 29 lines; false on the first failing write.
@@ -147,12 +166,42 @@ bool write_lines(FILE* f, const LauncherConfig* cfg) {
         int n;
         switch (l.kind) {
             case LineKind::Literal: n = std::fprintf(f, "%s\n", l.text); break;
-            case LineKind::Text: n = std::fprintf(f, "%s = %s\n", l.text, text_field(cfg, l)); break;
+            case LineKind::Text: {
+                const char* t = text_field(cfg, l);
+                const char* q = needs_quotes(t) ? "\"" : "";
+                n = std::fprintf(f, "%s = %s%s%s\n", l.text, q, t, q);
+                break;
+            }
             default: n = std::fprintf(f, "%s = %d\n", l.text, num_field(cfg, l)); break;
         }
         if (n < 0) return false;
     }
     return true;
+}
+
+// Removes what saves that were killed before their rename left in folder:
+// "<name>.<pid>.tmp" of a process that no longer runs.
+void remove_stale_temporaries(const char* target) {
+    const char* slash = std::strrchr(target, '/');
+    const std::string folder = slash ? std::string(target, static_cast<size_t>(slash - target + (slash == target))) : ".";
+    const std::string name = slash ? slash + 1 : target;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* e = readdir(dir)) {
+        const char* n = e->d_name;
+        if (std::strncmp(n, name.c_str(), name.size()) != 0 || n[name.size()] != '.') continue;
+        const char* digits = n + name.size() + 1;
+        char* end = nullptr;
+        errno = 0;
+        const long pid = std::strtol(digits, &end, 10);
+        if (end == digits || !std::isdigit(static_cast<unsigned char>(*digits)) || std::strcmp(end, ".tmp") != 0 ||
+            errno != 0 || pid <= 0 || pid > INT_MAX || pid == getpid()) {
+            continue;
+        }
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // that save may still be running
+        unlinkat(dirfd(dir), n, 0);
+    }
+    closedir(dir);
 }
 
 }  // namespace
@@ -178,32 +227,33 @@ void launcher_config_defaults(LauncherConfig* cfg) {
 }
 
 void get_config_path(char out[512]) {
-    if (can_open(g_ini, "r") || can_open(g_ini, "a")) {
+    // A file in the working folder is a portable set-up: it is used only
+    // when it is already there.
+    struct stat st;
+    if (stat(g_ini, &st) == 0) {
         std::snprintf(out, 512, "%s", g_ini);
         return;
     }
     char folder[512];
     if (xdg_dir("XDG_CONFIG_HOME", ".config", g_app, folder, sizeof folder) == 0) {
-        make_dirs(folder);
         const int n = std::snprintf(out, 512, "%s/%s", folder, g_ini);
         if (n >= 0 && n < 512) return;
     }
-    std::snprintf(out, 512, "%s", g_ini);
+    out[0] = '\0';
 }
 
 int launcher_config_load(LauncherConfig* cfg) {
     launcher_config_defaults(cfg);
     char path[512];
     get_config_path(path);
+    if (!path[0]) return -1;
     FILE* f = std::fopen(path, "r");
     if (!f) return -1;
-    char line[512];
-    int lineno = 1;
-    while (std::fgets(line, sizeof line, f)) {
-        const bool whole = std::strchr(line, '\n') != nullptr;
-        read_line(cfg, line, path, lineno);
-        if (whole) ++lineno;
-    }
+    char* line = nullptr;
+    size_t cap = 0;
+    long lineno = 0;
+    while (getline(&line, &cap, f) >= 0) read_line(cfg, line, path, ++lineno);
+    std::free(line);
     std::fclose(f);
     return 0;
 }
@@ -213,6 +263,11 @@ int launcher_config_save(const LauncherConfig* cfg) {
 
     char path[512];
     get_config_path(path);
+    if (!path[0]) return -1;
+    // The settings folder is made when the file is first written.
+    if (const char* slash = std::strrchr(path, '/'); slash && slash != path) {
+        make_dirs(std::string(path, static_cast<size_t>(slash - path)).c_str());
+    }
     // A linked ini file stays a link: the new file replaces its target.
     char target[PATH_MAX];
     if (!realpath(path, target)) std::snprintf(target, sizeof target, "%s", path);
@@ -232,7 +287,10 @@ int launcher_config_save(const LauncherConfig* cfg) {
     }
     bool ok = write_lines(f, cfg) && std::fflush(f) == 0 && fsync(fd) == 0;
     ok = (std::fclose(f) == 0) && ok;
-    if (ok && std::rename(tmp, target) == 0) return 0;
+    if (ok && std::rename(tmp, target) == 0) {
+        remove_stale_temporaries(target);
+        return 0;
+    }
     unlink(tmp);
     return -1;
 }

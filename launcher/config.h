@@ -38,18 +38,24 @@ void launcher_config_use(const char* ini_name, const char* app_folder);
 void launcher_config_defaults(LauncherConfig* cfg);
 
 // Defaults, then the file's "key = value" lines over them. 0 when the file was
-// read, -1 when none could be opened (the defaults stand). Numbers are
-// clamped to their field's range and a text holding a line break is refused;
-// each such line is reported on stderr.
+// read, -1 when none could be opened (the defaults stand). Lines may be of any
+// length. Numbers are clamped to their field's range; a text longer than its
+// field or holding a line break is refused (the field keeps its value); each
+// such line is reported on stderr. A text in double quotes is taken without
+// them, so that blanks at its ends are kept.
 int launcher_config_load(LauncherConfig* cfg);
 
-// The ini file's path: g_ini in the working folder when it can be read or
-// created there, else in the fallback folder (created as needed), else the
-// bare name.
+// The ini file's path: g_ini in the working folder when a file of that name
+// is already there (a portable set-up), else "<g_app>/<g_ini>" under the
+// user's configuration folder; empty when there is none (no HOME). Creates
+// nothing.
 void get_config_path(char out[512]);
 
-// Writes the 29-line file through a temporary file in the same folder that
-// replaces the old file only when every write succeeded. 0 on success, -1
-// when nothing could be written (the old file is then unchanged); a text
-// field holding a line break is refused with -1.
+// Writes the 29-line file through a temporary file "<name>.<pid>.tmp" in the
+// same folder that replaces the old file only when every write succeeded,
+// creating the configuration folder first. A text with a blank or a quote at
+// either end is written in double quotes. 0 on success (temporary files that
+// killed saves left behind are then removed), -1 when nothing could be
+// written (the old file is then unchanged); a text field holding a line break
+// is refused with -1.
 int launcher_config_save(const LauncherConfig* cfg);

@@ -49,9 +49,11 @@ std::string child_of(const std::string& folder, const std::string& name) {
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-// The last max characters of text, with "..." in front when it was longer.
+// The last max characters (not bytes) of UTF-8 text, with "..." in front
+// when it was longer.
 std::string tail(const std::string& text, size_t max) {
-    return text.size() <= max ? text : "..." + text.substr(text.size() - (max - 3));
+    const size_t n = retro_utf8_length(text.c_str());
+    return n <= max ? text : "..." + std::string(retro_utf8_skip(text.c_str(), n - (max - 3)));
 }
 
 }  // namespace
@@ -91,13 +93,16 @@ void FolderChooser::enter(const std::string& path) {
     has_game_ = exists(folder_.c_str(), "QVX.EXE") != 0;
     selected_ = 0;
     top_ = 0;
-    hover_row_ = -1;
+    pressed_row_ = -1;
+    armed_ = false;
+    hover_row_ = row_at(mouse_x_, mouse_y_);
 }
 
 void FolderChooser::select(int row) {
     selected_ = std::clamp(row, 0, static_cast<int>(rows_.size()) - 1);
     if (selected_ < top_) top_ = selected_;
     if (selected_ >= top_ + kVisibleRows) top_ = selected_ - kVisibleRows + 1;
+    hover_row_ = row_at(mouse_x_, mouse_y_);
 }
 
 void FolderChooser::activate(int row) {
@@ -111,8 +116,9 @@ void FolderChooser::activate(int row) {
     }
 }
 
-void FolderChooser::key(Key k) {
+void FolderChooser::key(Key k, bool repeat) {
     if (state_ != State::Open) return;
+    if (repeat && (k == Key::Activate || k == Key::Cancel)) return;
     switch (k) {
         case Key::Up: select(selected_ - 1); break;
         case Key::Down: select(selected_ + 1); break;
@@ -159,28 +165,53 @@ int FolderChooser::button_at(int x, int y) const {
     return 0;
 }
 
-void FolderChooser::mouse_move(int x, int y) {
+void FolderChooser::point_at(int x, int y) {
+    mouse_x_ = x;
+    mouse_y_ = y;
     hover_row_ = row_at(x, y);
     hover_button_ = button_at(x, y);
 }
 
-void FolderChooser::click(int x, int y) {
+void FolderChooser::mouse_move(int x, int y) { point_at(x, y); }
+
+void FolderChooser::mouse_down(int x, int y, int clicks) {
+    point_at(x, y);
     if (state_ != State::Open) return;
-    const int button = button_at(x, y);
+    if (clicks <= 1) armed_ = true;
+    pressed_button_ = 0;
+    if (!armed_) return;  // the rest of a double click from before
+    if (const int button = button_at(x, y)) {
+        pressed_button_ = button;
+        return;
+    }
+    const int row = row_at(x, y);
+    if (row < 0) return;
+    if (clicks >= 2 && row == pressed_row_) {
+        activate(row);
+        armed_ = false;  // a third press is no new double click
+        pressed_row_ = -1;
+        return;
+    }
+    select(row);
+    pressed_row_ = row;
+}
+
+void FolderChooser::mouse_up(int x, int y) {
+    point_at(x, y);
+    const int button = pressed_button_;
+    pressed_button_ = 0;
+    if (state_ != State::Open || button == 0 || button_at(x, y) != button) return;
     if (button == kChoose) {
         activate(0);
     } else if (button == kCancel) {
         state_ = State::Cancelled;
-    } else if (const int row = row_at(x, y); row >= 0) {
-        select(row);
-        activate(row);
     }
-    mouse_move(x, y);
 }
 
 void FolderChooser::wheel(int rows) {
     const int max_top = std::max(0, static_cast<int>(rows_.size()) - kVisibleRows);
     top_ = std::clamp(top_ + rows, 0, max_top);
+    hover_row_ = row_at(mouse_x_, mouse_y_);
 }
 
 void FolderChooser::drop(const char* path) {
@@ -193,7 +224,7 @@ void FolderChooser::draw(uint32_t* px) const {
     retro_fill_rect(px, W, H, 0, 0, W, H, kBackground);
     retro_draw_panel(px, W, H, 20, 20, 600, 444, kBorder, kPanel);
     retro_draw_text_shadow(px, W, H, 32, 28, message_.c_str(), kGold, 0xFF000000);
-    retro_draw_text(px, W, H, 32, 50, tail(folder_, 72).c_str(), kWhite, 0);
+    retro_draw_utf8(px, W, H, 32, 50, tail(folder_, 72).c_str(), kWhite, 0);
     if (has_game_) {
         retro_draw_text(px, W, H, 32, 72, "QVX.EXE is here: choose this folder.", kGood, 0);
     } else if (unreadable_) {
@@ -216,7 +247,7 @@ void FolderChooser::draw(uint32_t* px) const {
             retro_draw_text(px, W, H, kListX + 6, y + 1, row.c_str(), kGold, 0);
         } else {
             const std::string label = tail(row, 69) + "/";
-            retro_draw_text(px, W, H, kListX + 6, y + 1, label.c_str(), row[0] == '.' ? kDim : kWhite, 0);
+            retro_draw_utf8(px, W, H, kListX + 6, y + 1, label.c_str(), row[0] == '.' ? kDim : kWhite, 0);
         }
     }
     if (n > kVisibleRows) {
@@ -227,6 +258,7 @@ void FolderChooser::draw(uint32_t* px) const {
         retro_fill_rect(px, W, H, kListX + kListW - 4, kListY + pos, 3, bar, kListBorder);
     }
     for (const Button& b : kChooserButtons) {
-        retro_draw_button(px, W, H, b.x, b.y, b.w, b.h, b.label, b.id == hover_button_, 0);
+        retro_draw_button(px, W, H, b.x, b.y, b.w, b.h, b.label, b.id == hover_button_,
+                          b.id == pressed_button_ && b.id == hover_button_);
     }
 }

@@ -2,6 +2,12 @@
 // font: the sub-folders of the current folder, keys and mouse to move, open,
 // go up and choose, Escape to cancel. No SDL here: the window feeds it input
 // and shows what it draws.
+//
+// It follows the usual file-dialog rules: a click selects a row, a double
+// click or Enter opens it; a button acts when the left button is released
+// over the button that got the press; key repeats open, choose and cancel
+// nothing; the second press of a double click that began before the chooser
+// opened (or before a folder was opened by it) does nothing.
 #pragma once
 
 #include <cstdint>
@@ -16,12 +22,15 @@ public:
     // Starts in start_dir (resolved), else in $HOME, else in "/".
     FolderChooser(const char* message, const char* start_dir);
 
-    void key(Key k);
+    // repeat: the key is held down and repeating.
+    void key(Key k, bool repeat = false);
     // A letter or digit: the next folder whose name starts with it.
     void jump(char c);
     void mouse_move(int x, int y);
-    void click(int x, int y);
-    void wheel(int rows);  // positive scrolls down
+    // clicks: 1 for a single press, 2 for the second press of a double click.
+    void mouse_down(int x, int y, int clicks);
+    void mouse_up(int x, int y);
+    void wheel(int rows);  // positive scrolls down; the pointer stays where it is
     // A folder dropped on the window while the chooser is open is the choice.
     void drop(const char* path);
 
@@ -34,6 +43,8 @@ public:
     // The rows: "use this folder", "up one level" (not at "/"), then the sub-folders.
     const std::vector<std::string>& rows() const { return rows_; }
     int selected() const { return selected_; }
+    int hovered_row() const { return hover_row_; }
+    int top() const { return top_; }
     bool unreadable() const { return unreadable_; }
 
     // Layout, in the launcher's 640x480 pixels.
@@ -45,6 +56,7 @@ private:
     void select(int row);
     int row_at(int x, int y) const;
     int button_at(int x, int y) const;
+    void point_at(int x, int y);
     int specials() const { return folder_ == "/" ? 1 : 2; }
 
     std::string message_;
@@ -55,6 +67,10 @@ private:
     int top_ = 0;  // first row shown
     int hover_row_ = -1;
     int hover_button_ = 0;
+    int mouse_x_ = -1, mouse_y_ = -1;
+    int pressed_button_ = 0;  // the button that got the left press, until its release
+    int pressed_row_ = -1;    // the row of the last single press, for a double click
+    bool armed_ = false;      // a single press has been seen since the chooser or folder opened
     bool unreadable_ = false;
     bool has_game_ = false;  // the folder shown holds QVX.EXE
     State state_ = State::Open;

@@ -1,13 +1,22 @@
 #include "launcher/game_import.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "dos/program_files.h"
@@ -21,6 +30,8 @@ const char* const kRequired[] = {"QVX.EXE",  "QVX2.DAT", "PROLOG.P1", "SEL.P2", 
                                  "QVX5.SPR", "QVX.DAT",  "QVX.PAL",   "ST1.PAT", "ST5.PAT",   "STAGE1.DAT"};
 const char* const kPacks[4] = {"ADLIB.DAT", "INTERNAL.DAT", "MT32.DAT", "SC55.DAT"};
 constexpr size_t kCopyChunk = 65536;
+// The game's files are far smaller; the voice decoder caps a clip at the same.
+constexpr long long kMaxGameFile = 16LL << 20;
 
 void set_status(char* status, size_t size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 void set_status(char* status, size_t size, const char* fmt, ...) {
@@ -58,37 +69,79 @@ void ascii_case(const char* text, char* out, size_t out_size, bool upper) {
     out[i] = '\0';
 }
 
-// Copies one file; false on any failure of opening, reading, writing or
-// closing. A target that already is the source file is left alone.
-bool copy_file(const char* from, const struct stat& from_st, const char* to, std::vector<unsigned char>& buf) {
-    struct stat to_st;
-    if (stat(to, &to_st) == 0 && same_file(from_st, to_st)) return true;
-    FILE* in = std::fopen(from, "rb");
-    if (!in) return false;
-    FILE* out = std::fopen(to, "wb");
-    if (!out) {
-        std::fclose(in);
-        return false;
+// Why a file was not taken.
+struct Refusal {
+    enum Kind { None, Failed, TooBig } kind = None;
+    long long size = 0;
+};
+
+// Opens a file for reading only when it is a regular file (a FIFO never
+// blocks the open); -1 otherwise. *st receives its status.
+int open_regular(const char* path, struct stat* st) {
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+        close(fd);
+        return -1;
     }
-    bool ok = true;
+    return fd;
+}
+
+bool write_all(int fd, const unsigned char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Creates path afresh (a file or link already there is replaced, never
+// written through) and writes data into it.
+bool write_new(const char* path, const unsigned char* data, size_t size) {
+    unlink(path);
+    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool ok = write_all(fd, data, size);
+    return (close(fd) == 0) && ok;
+}
+
+// Copies the open regular file in to the new file to, refusing it when it
+// holds more than limit bytes.
+Refusal copy_file(int in, const char* to, std::vector<unsigned char>& buf, long long limit) {
+    unlink(to);
+    const int out = open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (out < 0) return {Refusal::Failed};
+    long long total = 0;
+    Refusal r;
     for (;;) {
-        const size_t n = std::fread(buf.data(), 1, buf.size(), in);
-        if (n == 0) {
-            ok = !std::ferror(in);
+        const ssize_t n = read(in, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            r.kind = Refusal::Failed;
             break;
         }
-        if (std::fwrite(buf.data(), 1, n, out) != n) {
-            ok = false;
+        if (n == 0) break;
+        total += n;
+        if (total > limit) {
+            r = {Refusal::TooBig, total};
+            break;
+        }
+        if (!write_all(out, buf.data(), static_cast<size_t>(n))) {
+            r.kind = Refusal::Failed;
             break;
         }
     }
-    std::fclose(in);
-    return (std::fclose(out) == 0) && ok;
+    if (close(out) != 0 && r.kind == Refusal::None) r.kind = Refusal::Failed;
+    return r;
 }
 
 // Copies every regular file of src into dst under its upper-case name. On
-// failure *failed names the entry and the result is -1 (listing) or -2 (copy).
-int copy_folder(const char* src, const char* dst, char* failed, size_t failed_size) {
+// failure *failed names the entry: the result is -1 (listing), -2 (copy) or
+// -3 (too big, its size in *size).
+int copy_folder(const char* src, const char* dst, char* failed, size_t failed_size, long long* size) {
     DIR* dir = opendir(src);
     if (!dir) return -1;
     std::vector<unsigned char> buf(kCopyChunk);
@@ -98,13 +151,24 @@ int copy_folder(const char* src, const char* dst, char* failed, size_t failed_si
         std::snprintf(from, sizeof from, "%s/%s", src, e->d_name);
         struct stat st;
         if (stat(from, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        const int in = open_regular(from, &st);
         char upper[256];
         ascii_case(e->d_name, upper, sizeof upper, true);
         char to[2048];
         std::snprintf(to, sizeof to, "%s/%s", dst, upper);
-        if (!copy_file(from, st, to, buf)) {
+        Refusal r;
+        if (in < 0) {
+            r.kind = Refusal::Failed;
+        } else if (st.st_size > kMaxGameFile) {
+            r = {Refusal::TooBig, static_cast<long long>(st.st_size)};
+        } else {
+            r = copy_file(in, to, buf, kMaxGameFile);  // a file that grows meanwhile is caught here
+        }
+        if (in >= 0) close(in);
+        if (r.kind != Refusal::None) {
             std::snprintf(failed, failed_size, "%s", e->d_name);
-            result = -2;
+            *size = r.size;
+            result = r.kind == Refusal::TooBig ? -3 : -2;
             break;
         }
     }
@@ -112,36 +176,76 @@ int copy_folder(const char* src, const char* dst, char* failed, size_t failed_si
     return result;
 }
 
-// Reads a whole file; false when it cannot be opened, is empty or reads short.
-bool read_whole(const char* path, std::vector<uint8_t>* out) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    bool ok = false;
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        const long size = std::ftell(f);
-        if (size > 0 && std::fseek(f, 0, SEEK_SET) == 0) {
-            try {
-                out->resize(static_cast<size_t>(size));
-                ok = std::fread(out->data(), 1, out->size(), f) == out->size();
-            } catch (const std::bad_alloc&) {
-                ok = false;
+// Puts the files of the old import that the new one does not replace (the
+// game's own records among them) into the new folder, as links to the same
+// files where the file system allows. false when one could not be kept.
+bool carry_over(const char* old_dir, const char* dst, char* failed, size_t failed_size) {
+    DIR* dir = opendir(old_dir);
+    if (!dir) return errno == ENOENT;
+    std::vector<unsigned char> buf(kCopyChunk);
+    bool ok = true;
+    while (const dirent* e = readdir(dir)) {
+        char from[2048], to[2048];
+        std::snprintf(from, sizeof from, "%s/%s", old_dir, e->d_name);
+        std::snprintf(to, sizeof to, "%s/%s", dst, e->d_name);
+        struct stat st;
+        if (lstat(from, &st) != 0) continue;
+        bool kept = true;
+        if (S_ISLNK(st.st_mode)) {
+            char target[4096];
+            const ssize_t n = readlink(from, target, sizeof target - 1);
+            if (n >= 0) {
+                target[n] = '\0';
+                kept = symlink(target, to) == 0;
             }
+        } else if (S_ISREG(st.st_mode) && link(from, to) != 0) {
+            // No size limit here: these are the import's own files.
+            const int in = open_regular(from, &st);
+            kept = in >= 0 && copy_file(in, to, buf, LLONG_MAX).kind == Refusal::None;
+            if (in >= 0) close(in);
+        }
+        if (!kept) {
+            std::snprintf(failed, failed_size, "%s", e->d_name);
+            ok = false;
+            break;
         }
     }
-    std::fclose(f);
+    closedir(dir);
     return ok;
 }
 
-bool write_whole(const char* path, const uint8_t* data, size_t size) {
-    FILE* f = std::fopen(path, "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(data, 1, size, f) == size;
-    return (std::fclose(f) == 0) && ok;
+// Reads a whole file of at most kMaxGameFile bytes.
+Refusal read_whole(const char* path, std::vector<uint8_t>* out) {
+    struct stat st;
+    const int fd = open_regular(path, &st);
+    if (fd < 0) return {Refusal::Failed};
+    Refusal r;
+    if (st.st_size <= 0) {
+        r.kind = Refusal::Failed;
+    } else if (st.st_size > kMaxGameFile) {
+        r = {Refusal::TooBig, static_cast<long long>(st.st_size)};
+    } else {
+        try {
+            out->resize(static_cast<size_t>(st.st_size));
+            size_t got = 0;
+            while (got < out->size()) {
+                const ssize_t n = read(fd, out->data() + got, out->size() - got);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                got += static_cast<size_t>(n);
+            }
+            if (got != out->size()) r.kind = Refusal::Failed;
+        } catch (const std::bad_alloc&) {
+            r.kind = Refusal::Failed;
+        }
+    }
+    close(fd);
+    return r;
 }
 
 // Unpacks the nine programs into "<data>/unpacked"; null, or the DOS file
-// that failed with *missing telling which message fits.
-const char* unpack_programs(const char* data, bool* missing) {
+// that failed with *why telling which message fits.
+const char* unpack_programs(const char* data, Refusal* why, bool* missing) {
     char unpacked[1100];
     std::snprintf(unpacked, sizeof unpacked, "%s/unpacked", data);
     make_dirs(unpacked);
@@ -152,7 +256,8 @@ const char* unpack_programs(const char* data, bool* missing) {
         char path[1200];
         std::snprintf(path, sizeof path, "%s/%s", data, row->file);
         std::vector<uint8_t> bytes;
-        if (!read_whole(path, &bytes)) {
+        *why = read_whole(path, &bytes);
+        if (why->kind != Refusal::None) {
             *missing = true;
             return row->file;
         }
@@ -162,11 +267,57 @@ const char* unpack_programs(const char* data, bool* missing) {
         const int r = exe_unpack(bytes.data(), bytes.size(), &image, &image_size);
         if (r < 0) return row->file;
         std::snprintf(path, sizeof path, "%s/%s.EXE", unpacked, name);
-        const bool ok = r == 0 ? write_whole(path, image, image_size) : write_whole(path, bytes.data(), bytes.size());
+        const bool ok = r == 0 ? write_new(path, image, image_size) : write_new(path, bytes.data(), bytes.size());
         std::free(image);
         if (!ok) return row->file;
     }
     return nullptr;
+}
+
+void remove_tree(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+}
+
+// Removes the half-made imports that killed runs left in parent:
+// "game.<pid>.import" and "game.<pid>.old" of processes that no longer run.
+void remove_stale_imports(const std::string& parent) {
+    DIR* dir = opendir(parent.c_str());
+    if (!dir) return;
+    std::vector<std::string> stale;
+    while (const dirent* e = readdir(dir)) {
+        const char* n = e->d_name;
+        if (std::strncmp(n, "game.", 5) != 0 || !std::isdigit(static_cast<unsigned char>(n[5]))) continue;
+        char* end = nullptr;
+        errno = 0;
+        const long pid = std::strtol(n + 5, &end, 10);
+        if ((std::strcmp(end, ".import") != 0 && std::strcmp(end, ".old") != 0) || errno != 0 || pid <= 0 ||
+            pid > INT_MAX || pid == getpid()) {
+            continue;
+        }
+        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) stale.push_back(parent + "/" + n);
+    }
+    closedir(dir);
+    for (const std::string& p : stale) remove_tree(p);
+}
+
+// Puts the finished import in place of the old one, which is then removed.
+bool swap_in(const std::string& fresh, const std::string& data, const std::string& parent) {
+    if (rename(fresh.c_str(), data.c_str()) == 0) return true;  // no old import (or an empty one)
+    if (renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, data.c_str(), RENAME_EXCHANGE) == 0) {
+        remove_tree(fresh);  // now the old import
+        return true;
+    }
+    // A file system without the exchange: two renames.
+    const std::string old = parent + "/game." + std::to_string(getpid()) + ".old";
+    remove_tree(old);
+    if (rename(data.c_str(), old.c_str()) != 0) return false;
+    if (rename(fresh.c_str(), data.c_str()) != 0) {
+        rename(old.c_str(), data.c_str());
+        return false;
+    }
+    remove_tree(old);
+    return true;
 }
 
 }  // namespace
@@ -176,7 +327,6 @@ int qx_data_dir(char* buf, size_t size) {
     if (xdg_dir("XDG_DATA_HOME", ".local/share", "Quavix/game", path, sizeof path) != 0) return -1;
     if (std::strlen(path) >= size || has_line_break(path)) return -1;
     std::memcpy(buf, path, std::strlen(path) + 1);
-    make_dirs(buf);
     return 0;
 }
 
@@ -214,30 +364,85 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
         return -1;
     }
 
+    // The import is built in a folder of its own beside the data folder and
+    // takes the data folder's place only when it is complete; whatever fails
+    // leaves the old import as it was and nothing new behind.
+    const std::string data_path = data;
+    const std::string parent = data_path.substr(0, data_path.find_last_of('/'));
+    std::string first_made = parent;  // the topmost level this import creates
+    for (std::string p = parent; !p.empty() && access(p.c_str(), F_OK) != 0;) {
+        first_made = p;
+        const size_t slash = p.find_last_of('/');
+        p = slash == std::string::npos || slash == 0 ? std::string() : p.substr(0, slash);
+    }
+    const bool parent_existed = access(parent.c_str(), F_OK) == 0;
+    make_dirs(parent.c_str());
+    remove_stale_imports(parent);
+    const std::string fresh = parent + "/game." + std::to_string(getpid()) + ".import";
+    remove_tree(fresh);
+
+    // Cleans up after a failure whose message is already in status.
+    auto fail = [&]() {
+        remove_tree(fresh);
+        if (!parent_existed) {
+            // Every level this import made, deepest first; rmdir leaves any that is not empty.
+            for (std::string p = parent; p.size() >= first_made.size();) {
+                rmdir(p.c_str());
+                const size_t slash = p.find_last_of('/');
+                if (slash == std::string::npos || slash == 0) break;
+                p = p.substr(0, slash);
+            }
+        }
+        return -1;
+    };
+    const char kTooBig[] = "%s is too big for a game file (%lld bytes).";
+
+    char failed[256] = "";
+    if (mkdir(fresh.c_str(), 0755) != 0) {
+        set_status(status, status_size, "Cannot write the game folder %s.", data);
+        return fail();
+    }
+    if (!carry_over(data, fresh.c_str(), failed, sizeof failed)) {
+        set_status(status, status_size, "Could not keep %s of the earlier import.", failed);
+        return fail();
+    }
     // Choosing the data folder itself (by any path) only unpacks again.
     struct stat src_st, data_st;
     const bool same = stat(src, &src_st) == 0 && stat(data, &data_st) == 0 && same_file(src_st, data_st);
     if (!same) {
-        char failed[256] = "";
-        const int r = copy_folder(src, data, failed, sizeof failed);
+        long long size = 0;
+        const int r = copy_folder(src, fresh.c_str(), failed, sizeof failed, &size);
         if (r == -1) {
             set_status(status, status_size, "Cannot read that folder.");
-            return -1;
+            return fail();
+        }
+        if (r == -3) {
+            set_status(status, status_size, kTooBig, failed, size);
+            return fail();
         }
         if (r < 0) {
             set_status(status, status_size, "Could not copy %s.", failed);
-            return -1;
+            return fail();
         }
     }
 
+    Refusal why;
     bool missing = false;
-    if (const char* failed = unpack_programs(data, &missing)) {
-        set_status(status, status_size, missing ? "Missing %s." : "Could not unpack %s.", failed);
-        return -1;
+    if (const char* bad = unpack_programs(fresh.c_str(), &why, &missing)) {
+        if (why.kind == Refusal::TooBig) {
+            set_status(status, status_size, kTooBig, bad, why.size);
+        } else {
+            set_status(status, status_size, missing ? "Missing %s." : "Could not unpack %s.", bad);
+        }
+        return fail();
     }
-    if (!qx_data_ready(data)) {
+    if (!qx_data_ready(fresh.c_str())) {
         set_status(status, status_size, "Import incomplete.");
-        return -1;
+        return fail();
+    }
+    if (!swap_in(fresh, data_path, parent)) {
+        set_status(status, status_size, "Cannot write the game folder %s.", data);
+        return fail();
     }
     std::snprintf(game_dir, 512, "%s", data);
     set_status(status, status_size, "Game imported - ready for launch.");

@@ -5,9 +5,10 @@
 
 #include <cstddef>
 
-// The data folder, $XDG_DATA_HOME/Quavix/game (else ~/.local/share/Quavix/game),
-// with every missing level created. 0, or -1 (buf untouched) when no user
-// folder is known, the path does not fit or it holds a line break.
+// The data folder's path, $XDG_DATA_HOME/Quavix/game (else
+// ~/.local/share/Quavix/game); nothing is created. 0, or -1 (buf untouched)
+// when no user folder is known, the path does not fit or it holds a line
+// break.
 int qx_data_dir(char* buf, size_t size);
 
 // 1 when folder holds an entry (file or folder) named name or its all
@@ -23,7 +24,12 @@ int qx_pack_present(const char* folder, int device);
 // The music data file of a device index (two low bits).
 const char* qx_pack_file(int device);
 
-// Imports the folder src into the data folder. 0 when the data folder is
-// ready to play (game_dir then holds its path), -1 otherwise (game_dir
-// unchanged). status receives a one-line message in every case.
+// Imports the folder src into the data folder: its regular files (each of
+// at most 16 MiB) under upper-case names and the nine programs unpacked. The
+// import is made in a new folder beside the data folder, with the files of
+// an earlier import that it does not replace, and takes the data folder's
+// place only when it is complete; on failure the earlier import stays as it
+// was and nothing is left behind. 0 when the data folder is ready to play
+// (game_dir then holds its path), -1 otherwise (game_dir unchanged). status
+// receives a one-line message in every case.
 int qx_import(const char* src, char game_dir[512], char* status, size_t status_size);

@@ -128,7 +128,8 @@ int save_settings(const LauncherConfig* cfg, LauncherStatus* status) {
     }
     char path[512];
     get_config_path(path);
-    const std::string text = std::string(kSaveFailedText) + path;  // a long path is cut at the end
+    // A long path is cut at the end.
+    const std::string text = std::string(kSaveFailedText) + (path[0] ? path : "a settings file (HOME is not set)");
     std::snprintf(status->message, sizeof status->message, "%s", text.c_str());
     return -1;
 }
@@ -226,13 +227,11 @@ void draw(uint32_t* px, const LauncherConfig* cfg, const LauncherStatus* status,
     if (!cfg->game_dir[0]) {
         text(px, 30, 86, "[ not set: select the original DOS folder ]", kWarn);
     } else {
-        const size_t len = std::strlen(cfg->game_dir);
         // The last 72 characters at most, "..." standing for the rest.
-        const size_t keep = len <= 72 ? len : 69;
-        const size_t lead = len <= 72 ? 0 : 3;
-        std::memcpy(line, "...", lead);
-        std::memcpy(line + lead, cfg->game_dir + len - keep, keep + 1);
-        text(px, 30, 86, line, kWhite);
+        const size_t len = retro_utf8_length(cfg->game_dir);
+        const std::string shown = len <= 72 ? std::string(cfg->game_dir)
+                                            : "..." + std::string(retro_utf8_skip(cfg->game_dir, len - 69));
+        retro_draw_utf8(px, W, H, 30, 86, shown.c_str(), kWhite, 0);
     }
     text(px, 30, 104, "MUSIC DATA:", kLabel);
     static const char kPackLetters[4] = {'A', 'I', 'M', 'S'};
@@ -241,7 +240,7 @@ void draw(uint32_t* px, const LauncherConfig* cfg, const LauncherStatus* status,
         const bool present = status->ready && qx_pack_present(cfg->game_dir, i);
         text(px, 134 + 34 * i, 104, line, present ? kGood : kDim);
     }
-    text(px, 30, 128, status->message, status->ready ? kGood : kGold);
+    retro_draw_utf8(px, W, H, 30, 128, status->message, status->ready ? kGood : kGold, 0);
 
     section(px, 160, 100, "SOUND");
     text(px, 30, 186, "Music:", kLabel);
@@ -270,28 +269,57 @@ void draw(uint32_t* px, const LauncherConfig* cfg, const LauncherStatus* status,
     text(px, 36, 458, "In game: P pause * Ravelo code: infinite shield * Esc skips intro", kDim);
 }
 
-int import_folder(const char* path, LauncherConfig* cfg, LauncherStatus* status, uint32_t* pixels,
-                  LauncherHost* host) {
+namespace {
+
+// The import with its notice and the status it leaves; the caller saves.
+int run_import(const char* path, LauncherConfig* cfg, LauncherStatus* status, uint32_t* pixels, LauncherHost* host) {
     retro_draw_panel(pixels, W, H, 120, 200, 400, 60, kGold, 0xFF0A2410);
     text(pixels, 200, 222, "IMPORTING GAME FILES...", kGold);
     host->present(pixels);
 
     status->message[0] = '\0';
     const int r = qx_import(path, cfg->game_dir, status->message, sizeof status->message);
-    // What a failed import left behind is not played, even where an older
-    // import had made the folder ready.
-    status->ready = r == 0 && qx_data_ready(cfg->game_dir);
+    // A failed import changes neither game_dir nor what it holds.
+    status->ready = qx_data_ready(cfg->game_dir);
     if (!status->message[0]) {
         std::snprintf(status->message, sizeof status->message, "%s", launcher_ready_text(status->ready));
     }
+    return r;
+}
+
+}  // namespace
+
+int import_folder(const char* path, LauncherConfig* cfg, LauncherStatus* status, uint32_t* pixels,
+                  LauncherHost* host) {
+    run_import(path, cfg, status, pixels, host);
     return save_settings(cfg, status);
 }
 
-LauncherSession::LauncherSession(LauncherConfig* cfg, uint32_t* pixels, LauncherHost* host)
+LauncherSession::LauncherSession(LauncherConfig* cfg, uint32_t* pixels, LauncherHost* host, const char* session_game)
     : cfg_(cfg), pixels_(pixels), host_(host) {
+    if (session_game) {
+        std::memcpy(saved_game_, cfg_->game_dir, sizeof saved_game_);
+        std::memset(cfg_->game_dir, 0, sizeof cfg_->game_dir);
+        std::snprintf(cfg_->game_dir, sizeof cfg_->game_dir, "%s", session_game);
+        session_game_ = true;
+    }
     launcher_stars_init(stars_);
     launcher_status_init(&status_, cfg_);
     launcher_buttons(buttons_, status_.ready);
+}
+
+int LauncherSession::save() {
+    if (!session_game_) return save_settings(cfg_, &status_);
+    // The folder of this run only: the ini keeps its own.
+    LauncherConfig kept = *cfg_;
+    std::memcpy(kept.game_dir, saved_game_, sizeof kept.game_dir);
+    return save_settings(&kept, &status_);
+}
+
+void LauncherSession::point_at(int x, int y) {
+    mouse_x_ = x;
+    mouse_y_ = y;
+    hovered_ = launcher_hit_test(buttons_, kLauncherButtons, x, y);
 }
 
 void LauncherSession::begin_frame() {
@@ -302,22 +330,46 @@ void LauncherSession::begin_frame() {
 
 void LauncherSession::handle(const LauncherEvent& e) {
     switch (e.kind) {
-        case LauncherEvent::Quit:
-        case LauncherEvent::Escape: running_ = false; break;
-        case LauncherEvent::MouseMove:
-            mouse_x_ = e.x;
-            mouse_y_ = e.y;
+        case LauncherEvent::Quit: running_ = false; break;
+        case LauncherEvent::Escape:
+            if (!e.repeat) running_ = false;
             break;
-        case LauncherEvent::LeftClick: action_ = hovered_; break;
-        case LauncherEvent::Confirm: action_ = kLaunchButton; break;
-        case LauncherEvent::Drop: import_folder(e.path, cfg_, &status_, pixels_, host_); break;
+        case LauncherEvent::MouseMove: point_at(e.x, e.y); break;
+        case LauncherEvent::LeftDown:
+            point_at(e.x, e.y);
+            if (e.clicks <= 1) armed_ = true;
+            pressed_ = armed_ ? hovered_ : 0;
+            break;
+        case LauncherEvent::LeftUp:
+            point_at(e.x, e.y);
+            if (pressed_ != 0 && pressed_ == hovered_) action_ = pressed_;
+            pressed_ = 0;
+            break;
+        case LauncherEvent::Confirm:
+            if (!e.repeat) action_ = kLaunchButton;
+            break;
+        case LauncherEvent::Drop: import(e.path); break;
     }
+}
+
+void LauncherSession::import(const char* path) {
+    // An imported folder is the launcher's choice: it goes into the ini.
+    if (run_import(path, cfg_, &status_, pixels_, host_) == 0) session_game_ = false;
+    save();
 }
 
 void LauncherSession::browse() {
     char path[512] = {0};
-    if (host_->browse_folder("Select the Quavix DOS folder", path, sizeof path) == 0) {
-        import_folder(path, cfg_, &status_, pixels_, host_);
+    const int chosen = host_->browse_folder("Select the Quavix DOS folder", path, sizeof path);
+    // What the pointer does next starts afresh where it is now.
+    pressed_ = 0;
+    armed_ = false;
+    int x = -1, y = -1;
+    if (!host_->pointer(&x, &y)) x = y = -1;
+    launcher_buttons(buttons_, status_.ready);
+    point_at(x, y);
+    if (chosen == 0) {
+        import(path);
     } else {
         std::snprintf(status_.message, sizeof status_.message, "%s", kNoFolderText);
     }
@@ -329,12 +381,14 @@ void LauncherSession::end_frame() {
     } else if (action_ == 29) {
         running_ = false;
     } else if (action_ == kLaunchButton) {
-        save_settings(cfg_, &status_);
+        save();
         result_ = 1;
         running_ = false;
     } else if (launcher_apply_setting(action_, cfg_)) {
-        save_settings(cfg_, &status_);
+        save();
     }
     ++status_.tick;
+    launcher_buttons(buttons_, status_.ready);
+    hovered_ = launcher_hit_test(buttons_, kLauncherButtons, mouse_x_, mouse_y_);
     draw(pixels_, cfg_, &status_, buttons_, hovered_, stars_);
 }

@@ -61,26 +61,41 @@ public:
     virtual void present(const uint32_t* pixels) = 0;
     // Lets the user choose a folder: 0 with its path in out, -1 when none was chosen.
     virtual int browse_folder(const char* message, char* out, size_t out_size) = 0;
+    // Where the pointer is now, in launcher pixels; false when it is not over the window.
+    virtual bool pointer(int* x, int* y) {
+        (void)x;
+        (void)y;
+        return false;
+    }
 };
 
-// One input of a frame.
+// One input of a frame. Pointer events carry their own position.
 struct LauncherEvent {
-    enum Kind { Quit, MouseMove, LeftClick, Confirm, Escape, Drop } kind;
-    int x = 0, y = 0;             // MouseMove
-    const char* path = nullptr;   // Drop
+    enum Kind { Quit, MouseMove, LeftDown, LeftUp, Confirm, Escape, Drop } kind;
+    int x = 0, y = 0;            // MouseMove, LeftDown, LeftUp
+    int clicks = 1;              // LeftDown: 2 for the second press of a double click
+    bool repeat = false;         // Confirm, Escape: a key held down repeating
+    const char* path = nullptr;  // Drop
 };
 
 // Imports a folder with a notice on screen, then updates the status and
-// saves the settings. A failed import leaves the launcher not ready.
+// saves the settings. Afterwards the launcher is ready exactly when
+// game_dir (changed only by a successful import) is ready to play.
 int import_folder(const char* path, LauncherConfig* cfg, LauncherStatus* status, uint32_t* pixels,
                   LauncherHost* host);
 
 // The launcher from opening to its result, one frame at a time:
 //   begin_frame(); handle(event)...; end_frame();  while running().
+// A button acts when the left button is released over the button that got
+// the press; key repeats act on nothing. After the folder chooser closes, the
+// second press of a double click that began in the chooser is ignored.
 class LauncherSession {
 public:
-    // Seeds nothing: the stars take the next rand() values.
-    LauncherSession(LauncherConfig* cfg, uint32_t* pixels, LauncherHost* host);
+    // Seeds nothing: the stars take the next rand() values. A session_game
+    // (the folder given on the command line) is shown and played in place of
+    // cfg's game_dir without being saved into the ini file, until a folder
+    // is imported in the launcher.
+    LauncherSession(LauncherConfig* cfg, uint32_t* pixels, LauncherHost* host, const char* session_game = nullptr);
     void begin_frame();
     void handle(const LauncherEvent& e);
     void end_frame();
@@ -91,8 +106,10 @@ public:
     const LauncherButton* buttons() const { return buttons_; }
 
 private:
-    void save();
+    int save();
     void browse();
+    void import(const char* path);
+    void point_at(int x, int y);
 
     LauncherConfig* cfg_;
     uint32_t* pixels_;
@@ -102,7 +119,11 @@ private:
     LauncherStar stars_[kLauncherStars]{};
     int mouse_x_ = -1, mouse_y_ = -1;
     int hovered_ = 0;
+    int pressed_ = 0;      // the button that got the left press, until its release
+    bool armed_ = true;    // false after the chooser until a fresh single press
     int action_ = 0;
     bool running_ = true;
     int result_ = 0;
+    bool session_game_ = false;  // cfg->game_dir is the command line's folder
+    char saved_game_[512] = {};  // the ini's game_dir meanwhile
 };

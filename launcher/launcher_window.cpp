@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -12,6 +13,7 @@
 #include "launcher/folder_chooser.h"
 #include "launcher/launcher.h"
 #include "launcher/launcher_ui.h"
+#include "launcher/launcher_window.h"
 #include "launcher/retro.h"
 
 namespace {
@@ -21,8 +23,19 @@ constexpr Uint32 kFrameDelayMs = 16;
 
 class SdlHost : public LauncherHost {
 public:
-    SdlHost(SDL_Renderer* renderer, SDL_Texture* texture, uint32_t* pixels)
-        : renderer_(renderer), texture_(texture), pixels_(pixels) {}
+    SdlHost(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture, uint32_t* pixels)
+        : window_(window), renderer_(renderer), texture_(texture), pixels_(pixels) {}
+
+    bool pointer(int* x, int* y) override {
+        if (SDL_GetMouseFocus() != window_) return false;
+        int wx = 0, wy = 0;
+        SDL_GetMouseState(&wx, &wy);
+        float lx = 0, ly = 0;
+        SDL_RenderWindowToLogical(renderer_, wx, wy, &lx, &ly);
+        *x = static_cast<int>(lx);
+        *y = static_cast<int>(ly);
+        return true;
+    }
 
     void present(const uint32_t* pixels) override {
         SDL_UpdateTexture(texture_, nullptr, pixels, kPitch);
@@ -34,6 +47,8 @@ public:
     // The chooser runs its own loop until a folder is chosen or it is cancelled.
     int browse_folder(const char* message, char* out, size_t out_size) override {
         FolderChooser chooser(message, nullptr);
+        int x = 0, y = 0;
+        if (pointer(&x, &y)) chooser.mouse_move(x, y);
         bool quit = false;
         while (chooser.state() == FolderChooser::State::Open) {
             SDL_Event e;
@@ -68,7 +83,10 @@ private:
                 break;
             case SDL_MOUSEMOTION: c.mouse_move(e.motion.x, e.motion.y); break;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT) c.click(e.button.x, e.button.y);
+                if (e.button.button == SDL_BUTTON_LEFT) c.mouse_down(e.button.x, e.button.y, e.button.clicks);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT) c.mouse_up(e.button.x, e.button.y);
                 break;
             case SDL_MOUSEWHEEL: c.wheel(-3 * e.wheel.y); break;
             case SDL_DROPFILE:
@@ -77,6 +95,7 @@ private:
                 break;
             case SDL_KEYDOWN: {
                 const SDL_Keycode k = e.key.keysym.sym;
+                const bool repeat = e.key.repeat != 0;
                 switch (k) {
                     case SDLK_UP: c.key(Key::Up); break;
                     case SDLK_DOWN: c.key(Key::Down); break;
@@ -85,10 +104,10 @@ private:
                     case SDLK_HOME: c.key(Key::Home); break;
                     case SDLK_END: c.key(Key::End); break;
                     case SDLK_RETURN:
-                    case SDLK_KP_ENTER: c.key(Key::Activate); break;
+                    case SDLK_KP_ENTER: c.key(Key::Activate, repeat); break;
                     case SDLK_BACKSPACE:
-                    case SDLK_LEFT: c.key(Key::Parent); break;
-                    case SDLK_ESCAPE: c.key(Key::Cancel); break;
+                    case SDLK_LEFT: c.key(Key::Parent, repeat); break;
+                    case SDLK_ESCAPE: c.key(Key::Cancel, repeat); break;
                     default:
                         if ((k >= SDLK_a && k <= SDLK_z) || (k >= SDLK_0 && k <= SDLK_9)) c.jump(static_cast<char>(k));
                         break;
@@ -99,6 +118,7 @@ private:
         }
     }
 
+    SDL_Window* window_;
     SDL_Renderer* renderer_;
     SDL_Texture* texture_;
     uint32_t* pixels_;
@@ -114,32 +134,71 @@ bool translate(const SDL_Event& e, LauncherEvent* out) {
             out->y = e.motion.y;
             return true;
         case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
             if (e.button.button != SDL_BUTTON_LEFT) return false;
-            *out = {LauncherEvent::LeftClick};
+            *out = {e.type == SDL_MOUSEBUTTONDOWN ? LauncherEvent::LeftDown : LauncherEvent::LeftUp};
+            out->x = e.button.x;
+            out->y = e.button.y;
+            out->clicks = e.button.clicks;
             return true;
         case SDL_KEYDOWN:
             switch (e.key.keysym.sym) {
                 case SDLK_RETURN:
                 case SDLK_KP_ENTER:
-                case SDLK_SPACE: *out = {LauncherEvent::Confirm}; return true;
-                case SDLK_ESCAPE: *out = {LauncherEvent::Escape}; return true;
+                case SDLK_SPACE: *out = {LauncherEvent::Confirm}; break;
+                case SDLK_ESCAPE: *out = {LauncherEvent::Escape}; break;
                 default: return false;
             }
+            out->repeat = e.key.repeat != 0;
+            return true;
         default: return false;
     }
 }
 
 void report(const char* what) { std::fprintf(stderr, "qx: launcher: %s: %s\n", what, SDL_GetError()); }
 
+constexpr int kFullWidth = 1280, kFullHeight = 960;
+
 }  // namespace
 
-int qx_launcher_run(LauncherConfig* cfg) {
+void launcher_fit_size(int usable_w, int usable_h, int* w, int* h) {
+    if (usable_w >= kFullWidth && usable_h >= kFullHeight) {
+        *w = kFullWidth;
+        *h = kFullHeight;
+        return;
+    }
+    int fw = std::min(usable_w, usable_h / 3 * 4);
+    fw -= fw % 4;
+    fw = std::max(fw, 320);
+    *w = fw;
+    *h = fw / 4 * 3;
+}
+
+SDL_Window* launcher_open_window() {
+    int w = kFullWidth, h = kFullHeight;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) launcher_fit_size(usable.w, usable.h, &w, &h);
+    SDL_Window* window = SDL_CreateWindow("Quavix - Launcher", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                          SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) return nullptr;
+    // The frame that the window manager adds must fit as well.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+        SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
+        (w + left + right > usable.w || h + top + bottom > usable.h)) {
+        launcher_fit_size(usable.w - left - right, usable.h - top - bottom, &w, &h);
+        SDL_SetWindowSize(window, w, h);
+        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    return window;
+}
+
+int qx_launcher_run(LauncherConfig* cfg, const char* session_game) {
     if (sdl_init_visible_video(SDL_INIT_EVENTS) != 0) {
         report("cannot start SDL video");
         return -1;
     }
-    SDL_Window* window = SDL_CreateWindow("Quavix - Launcher", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 960,
-                                          SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* window = launcher_open_window();
     if (!window) {
         report("cannot open the window");
         return -1;
@@ -167,8 +226,8 @@ int qx_launcher_run(LauncherConfig* cfg) {
     SDL_RenderSetLogicalSize(renderer, kLauncherWidth, kLauncherHeight);
     retro_set_button_theme(&g_theme);
 
-    SdlHost host(renderer, texture, pixels.data());
-    LauncherSession session(cfg, pixels.data(), &host);
+    SdlHost host(window, renderer, texture, pixels.data());
+    LauncherSession session(cfg, pixels.data(), &host, session_game);
     while (session.running()) {
         session.begin_frame();
         SDL_Event e;

@@ -50,9 +50,11 @@ void block(uint32_t* pixels, int width, int height, int x, int y, uint32_t colou
 
 }  // namespace
 
-void retro_draw_char(uint32_t* pixels, int width, int height, int x, int y, char ch, uint32_t fg, uint32_t bg) {
+namespace {
+
+// One glyph cell, drawn whole or not at all.
+void draw_glyph(uint32_t* pixels, int width, int height, int x, int y, const uint8_t* g, uint32_t fg, uint32_t bg) {
     if (x < 0 || y < 0 || x > width - 8 || y > height - 16) return;
-    const uint8_t* g = glyph(ch);
     for (int r = 0; r < 16; ++r) {
         uint32_t* row = pixels + static_cast<long>(y + r) * width + x;
         for (int c = 0; c < 8; ++c) {
@@ -63,6 +65,61 @@ void retro_draw_char(uint32_t* pixels, int width, int height, int x, int y, char
             }
         }
     }
+}
+
+const uint8_t* code_glyph(uint32_t cp) {
+    if (cp >= 32 && cp <= 126) return g_retro_font_ascii + (cp - 32) * 16;
+    if (cp >= 0xA0 && cp <= 0xFF) return g_retro_font_latin1 + (cp - 0xA0) * 16;
+    return g_retro_font_ascii + ('?' - 32) * 16;
+}
+
+}  // namespace
+
+uint32_t retro_utf8_next(const char** p) {
+    const auto* s = reinterpret_cast<const unsigned char*>(*p);
+    const unsigned char b = s[0];
+    *p += 1;
+    int more;
+    uint32_t cp, min;
+    if (b < 0x80) return b;
+    if (b >= 0xC2 && b <= 0xDF) {
+        more = 1, cp = b & 0x1Fu, min = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        more = 2, cp = b & 0x0Fu, min = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        more = 3, cp = b & 0x07u, min = 0x10000;
+    } else {
+        return 0xFFFD;
+    }
+    for (int i = 1; i <= more; ++i) {
+        if ((s[i] & 0xC0) != 0x80) return 0xFFFD;  // also stops at the terminating zero
+        cp = (cp << 6) | (s[i] & 0x3Fu);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
+    *p += more;
+    return cp;
+}
+
+size_t retro_utf8_length(const char* text) {
+    size_t n = 0;
+    for (const char* p = text; *p; ++n) retro_utf8_next(&p);
+    return n;
+}
+
+const char* retro_utf8_skip(const char* text, size_t skip) {
+    const char* p = text;
+    for (size_t i = 0; i < skip && *p; ++i) retro_utf8_next(&p);
+    return p;
+}
+
+void retro_draw_utf8(uint32_t* pixels, int width, int height, int x, int y, const char* text, uint32_t fg,
+                     uint32_t bg) {
+    if (!text) return;
+    for (const char* p = text; *p; x += 8) draw_glyph(pixels, width, height, x, y, code_glyph(retro_utf8_next(&p)), fg, bg);
+}
+
+void retro_draw_char(uint32_t* pixels, int width, int height, int x, int y, char ch, uint32_t fg, uint32_t bg) {
+    draw_glyph(pixels, width, height, x, y, glyph(ch), fg, bg);
 }
 
 void retro_draw_text(uint32_t* pixels, int width, int height, int x, int y, const char* text, uint32_t fg,

@@ -4,10 +4,13 @@
 // Colours are stored as they are; nothing is blended or allocated.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Glyphs for the codes 32..126, 16 bytes each (one per row, bit 7 leftmost).
 extern const uint8_t g_retro_font_ascii[95 * 16];
+// Glyphs for U+00A0..U+00FF in the same layout, for names in UTF-8.
+extern const uint8_t g_retro_font_latin1[96 * 16];
 
 // Button colours: fill, border, label for normal, hover and pressed.
 struct ButtonTheme {
@@ -37,5 +40,18 @@ void retro_draw_panel(uint32_t* pixels, int width, int height, int x, int y, int
 // A panel in the current theme's colours with its label centred; pressed wins over hover.
 void retro_draw_button(uint32_t* pixels, int width, int height, int x, int y, int w, int h, const char* label,
                        int hover, int pressed);
+// Decodes the UTF-8 character at *p and moves *p past it. A byte that does
+// not begin a well-formed character (overlong, surrogate, cut short) is taken
+// alone and gives U+FFFD. *p must not point at the terminating zero.
+uint32_t retro_utf8_next(const char** p);
+// The number of characters retro_draw_utf8 draws for text.
+size_t retro_utf8_length(const char* text);
+// The characters of text after the first skip ones (a pointer into text).
+const char* retro_utf8_skip(const char* text, size_t skip);
+// One line of UTF-8 text, one 8x16 cell a character like retro_draw_text:
+// U+0020..U+007E and U+00A0..U+00FF with their glyphs, any other character
+// (control characters and malformed bytes among them) as "?".
+void retro_draw_utf8(uint32_t* pixels, int width, int height, int x, int y, const char* text, uint32_t fg,
+                     uint32_t bg);
 // Installs a theme, or g_btn_default for null.
 void retro_set_button_theme(const ButtonTheme* theme);

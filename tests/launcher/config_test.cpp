@@ -1,5 +1,6 @@
 // The settings record and the ini file: path choice, reading, the 29-line
 // layout and the safe save.
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -46,16 +47,19 @@ const char kDefaultFile[] =
 
 class ConfigTest : public TempEnv {
 protected:
-    // Leaves the working folder without a way to hold the ini file: it no
-    // longer exists (a permission bit would not stop root).
-    void lose_working_folder() {
-        std::filesystem::remove_all(work);
-    }
+    // Where the settings live unless the working folder already holds a file.
+    std::string ini() const { return root + "/config/Quavix/quavix.ini"; }
     LauncherConfig load_text(const std::string& text) {
-        write_file(work + "/quavix.ini", text);
+        std::filesystem::create_directories(root + "/config/Quavix");
+        write_file(ini(), text);
         LauncherConfig c;
         EXPECT_EQ(launcher_config_load(&c), 0);
         return c;
+    }
+    static int entries(const std::string& folder) {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(folder)) (void)e, ++n;
+        return n;
     }
 };
 
@@ -68,65 +72,94 @@ TEST_F(ConfigTest, DefaultsAndByteExactSave) {
     for (size_t i = std::strlen(c.game_dir); i < sizeof c.game_dir; ++i) ASSERT_EQ(c.game_dir[i], 0) << i;
     for (size_t i = std::strlen(c.exe_path); i < sizeof c.exe_path; ++i) ASSERT_EQ(c.exe_path[i], 0) << i;
     ASSERT_EQ(launcher_config_save(&c), 0);
-    EXPECT_EQ(read_file(work + "/quavix.ini"), kDefaultFile);
+    EXPECT_EQ(read_file(ini()), kDefaultFile);
 
     c.game_dir[0] = '\0';
     ASSERT_EQ(launcher_config_save(&c), 0);
-    EXPECT_NE(read_file(work + "/quavix.ini").find("\ngame_dir = \nexe_path"), std::string::npos);
+    EXPECT_NE(read_file(ini()).find("\ngame_dir = \nexe_path"), std::string::npos);
 }
 
-TEST_F(ConfigTest, LoadCreatesAnEmptyFileInAWritableWorkingFolder) {
-    LauncherConfig c;
-    EXPECT_EQ(launcher_config_load(&c), 0);
-    EXPECT_TRUE(file_exists(work + "/quavix.ini"));
-    EXPECT_EQ(read_file(work + "/quavix.ini"), "");
-    EXPECT_EQ(c.scale, 3);
-    ASSERT_EQ(launcher_config_save(&c), 0);
-    EXPECT_EQ(read_file(work + "/quavix.ini"), kDefaultFile);
-    // No temporary file is left behind.
-    int entries = 0;
-    for (const auto& e : std::filesystem::directory_iterator(work)) (void)e, ++entries;
-    EXPECT_EQ(entries, 1);
-}
-
-TEST_F(ConfigTest, PathChoice) {
-    char path[512];
-    write_file(work + "/quavix.ini", "scale = 2\n");
-    get_config_path(path);
-    EXPECT_STREQ(path, "quavix.ini");
-
-    lose_working_folder();
-    get_config_path(path);
-    EXPECT_EQ(std::string(path), root + "/config/Quavix/quavix.ini");
-    EXPECT_TRUE(std::filesystem::is_directory(root + "/config/Quavix"));
-
-    // A relative or missing XDG_CONFIG_HOME falls back to ~/.config, every level created.
-    setenv("XDG_CONFIG_HOME", "relative/dir", 1);
-    get_config_path(path);
-    EXPECT_EQ(std::string(path), home + "/.config/Quavix/quavix.ini");
-    EXPECT_TRUE(std::filesystem::is_directory(home + "/.config/Quavix"));
-
-    unsetenv("XDG_CONFIG_HOME");
-    unsetenv("HOME");
-    get_config_path(path);
-    EXPECT_STREQ(path, "quavix.ini");
+TEST_F(ConfigTest, NothingIsCreatedUntilTheFirstSave) {
     LauncherConfig c;
     EXPECT_EQ(launcher_config_load(&c), -1);
-    EXPECT_EQ(c.volume_master, 100);
-    EXPECT_STREQ(c.game_dir, "zelkor");
+    EXPECT_EQ(c.scale, 3);
+    EXPECT_EQ(entries(work), 0) << "a start leaves nothing in the working folder";
+    EXPECT_FALSE(file_exists(root + "/config"));
+
+    ASSERT_EQ(launcher_config_save(&c), 0);
+    EXPECT_EQ(read_file(ini()), kDefaultFile);
+    EXPECT_EQ(entries(root + "/config/Quavix"), 1) << "no temporary file is left behind";
+    EXPECT_EQ(entries(work), 0);
 }
 
-TEST_F(ConfigTest, FallbackFolderIsReadAndWritten) {
-    lose_working_folder();
-    LauncherConfig c;
-    launcher_config_defaults(&c);
-    c.scale = 1;
-    ASSERT_EQ(launcher_config_save(&c), 0);
-    const std::string file = root + "/config/Quavix/quavix.ini";
-    EXPECT_NE(read_file(file).find("\nscale = 1\n"), std::string::npos);
-    LauncherConfig d;
-    EXPECT_EQ(launcher_config_load(&d), 0);
-    EXPECT_EQ(d.scale, 1);
+// Where the file is read from and written to, by what the working folder
+// holds and which of XDG_CONFIG_HOME and HOME are set.
+TEST_F(ConfigTest, Location) {
+    struct Case {
+        bool work_file;
+        const char* xdg;  // null: unset
+        bool home_set;
+        const char* expect;  // relative to root; "quavix.ini": the working folder's; "": none
+    } cases[] = {
+        {true, "config", true, "quavix.ini"},
+        {true, nullptr, false, "quavix.ini"},
+        {false, "config", true, "config/Quavix/quavix.ini"},
+        {false, "relative/dir", true, "home/.config/Quavix/quavix.ini"},
+        {false, nullptr, true, "home/.config/Quavix/quavix.ini"},
+        {false, "config", false, "config/Quavix/quavix.ini"},
+        {false, nullptr, false, ""},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(std::string(t.work_file ? "file in the working folder, " : "") +
+                     "XDG_CONFIG_HOME=" + (t.xdg ? t.xdg : "(unset)") + (t.home_set ? ", HOME set" : ", no HOME"));
+        std::filesystem::remove_all(root + "/config");
+        std::filesystem::remove_all(home);
+        std::filesystem::remove_all(work);
+        std::filesystem::create_directories(home);
+        std::filesystem::create_directories(work);
+        ASSERT_EQ(chdir(work.c_str()), 0);  // the working folder was made anew
+        if (t.work_file) write_file(work + "/quavix.ini", "");
+        if (!t.xdg) {
+            unsetenv("XDG_CONFIG_HOME");
+        } else if (t.xdg[0] == 'r') {
+            setenv("XDG_CONFIG_HOME", t.xdg, 1);
+        } else {
+            setenv("XDG_CONFIG_HOME", (root + "/" + t.xdg).c_str(), 1);
+        }
+        if (t.home_set) {
+            setenv("HOME", home.c_str(), 1);
+        } else {
+            unsetenv("HOME");
+        }
+
+        char path[512];
+        get_config_path(path);
+        const std::string expect = t.expect[0] == 0 || !std::strcmp(t.expect, "quavix.ini")
+                                       ? t.expect
+                                       : root + "/" + t.expect;
+        EXPECT_EQ(std::string(path), expect);
+
+        LauncherConfig c;
+        launcher_config_defaults(&c);
+        c.scale = 1;
+        if (expect.empty()) {
+            EXPECT_EQ(launcher_config_save(&c), -1);
+            EXPECT_EQ(launcher_config_load(&c), -1);
+            EXPECT_EQ(c.scale, 3);
+        } else {
+            ASSERT_EQ(launcher_config_save(&c), 0);
+            const std::string file = expect == "quavix.ini" ? work + "/quavix.ini" : expect;
+            EXPECT_NE(read_file(file).find("\nscale = 1\n"), std::string::npos);
+            LauncherConfig d;
+            EXPECT_EQ(launcher_config_load(&d), 0);
+            EXPECT_EQ(d.scale, 1);
+        }
+        // The working folder gets nothing it did not have.
+        EXPECT_EQ(entries(work), t.work_file ? 1 : 0);
+        if (t.work_file) {
+            EXPECT_FALSE(file_exists(root + "/config"));
+        }
+    }
 }
 
 struct LineCase {
@@ -167,19 +200,34 @@ TEST_F(ConfigTest, NumberLines) {
 }
 
 TEST_F(ConfigTest, TextLines) {
+    const std::string max(511, 'm');
     struct {
-        const char* text;
-        const char* game_dir;
+        std::string text;
+        std::string game_dir;
     } cases[] = {
         {"game_dir = \n", ""},
         {"game_dir = /a=b/c\n", "/a=b/c"},
         {"game_dir = /games/qvx # mine\n", "/games/qvx # mine"},
         {"game_dir =\t/games/qvx  \r\n", "/games/qvx"},
         {"game_dir = /a\rb\n", "zelkor"},  // a line break inside is refused
+        {"game_dir = \"  /games/qvx \t\"\n", "  /games/qvx \t"},
+        {"game_dir = \"\"\n", ""},
+        {"game_dir = \"\n", "\""},
+        {"game_dir = \"\"\"\n", "\""},
+        {"game_dir = \"/a\" \"/b\"\n", "/a\" \"/b"},
+        {"game_dir = " + max + "\n", max},
+        {"game_dir = /old\ngame_dir = /" + max + "\n", "/old"},  // too long: refused, never cut
+        {"game_dir = \"" + max + "\"\n", max},
     };
     for (const auto& t : cases) {
+        testing::internal::CaptureStderr();
         const LauncherConfig c = load_text(t.text);
-        EXPECT_STREQ(c.game_dir, t.game_dir) << t.text;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::string(c.game_dir), t.game_dir) << t.text;
+        if (t.game_dir == "/old") {
+            EXPECT_NE(err.find("line 2: game_dir is 512 characters long, more than 511; ignored"), std::string::npos)
+                << err;
+        }
     }
 }
 
@@ -190,43 +238,94 @@ TEST_F(ConfigTest, SectionsAndCommentsOnlyLeaveTheDefaults) {
     EXPECT_EQ(std::memcmp(&c, &d, sizeof c), 0);
 }
 
-TEST_F(ConfigTest, LongLineIsReadInPieces) {
-    // 511 characters per piece: the key and its blanks take 11, the path the
-    // rest; what follows is read as a line of its own.
-    const std::string path = "/" + std::string(499, 'p');
-    const LauncherConfig c = load_text("game_dir = " + path + "scale = 2\n");
+TEST_F(ConfigTest, LongLinesAreReadWhole) {
+    // A 505-character folder comes back whole.
+    const std::string path = "/" + std::string(504, 'p');
+    LauncherConfig c = load_text("game_dir = " + path + "\n");
     EXPECT_EQ(std::string(c.game_dir), path);
+
+    // What stands in the tail of a long line is part of that line, never a
+    // line of its own.
+    testing::internal::CaptureStderr();
+    c = load_text("game_dir = " + std::string(600, ' ') + "/x scale = 4\nvoice = 0\n");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(c.scale, 3);
+    EXPECT_STREQ(c.game_dir, "/x scale = 4");  // blanks after the equals sign are not part of the value
+    EXPECT_EQ(c.voice, 0) << "the next line is read";
+    EXPECT_EQ(err, "");
+
+    testing::internal::CaptureStderr();
+    c = load_text("game_dir = /" + std::string(600, 'q') + " scale = 4\nvoice = 0\n");  // too long: refused
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(c.scale, 3);
+    EXPECT_STREQ(c.game_dir, "zelkor");
+    EXPECT_EQ(c.voice, 0);
+    EXPECT_NE(err.find("line 1: game_dir is 611 characters long, more than 511; ignored"), std::string::npos) << err;
+
+    // A line of a hundred thousand characters without a key of ours.
+    c = load_text("junk" + std::string(100000, '=') + "\nscale = 2\n");
     EXPECT_EQ(c.scale, 2);
 }
 
 TEST_F(ConfigTest, RoundTripKeepsEveryField) {
+    const char* const folders[] = {"  /home/u/Quavix Game/ ", "\t/x\t", "\"/quoted\"", "/a\"", "\"", "\" \"",
+                                   "/plain", ""};
+    for (const char* folder : folders) {
+        LauncherConfig c;
+        launcher_config_defaults(&c);
+        std::memset(c.game_dir, 0, sizeof c.game_dir);
+        std::strcpy(c.game_dir, folder);
+        std::memset(c.exe_path, 0, sizeof c.exe_path);
+        std::strcpy(c.exe_path, "x.exe ");
+        c.scale = 2;
+        c.aspect_4_3 = 0;
+        c.fullscreen = 1;
+        c.sfx_mode = 5;
+        c.autofire = 0;
+        c.infinite_shields = 1;
+        c.language = -12;
+        c.music_type = 9;
+        c.volume_master = 70;
+        c.volume_music = 0;
+        c.volume_sfx = 10;
+        c.volume_voice = 20;
+        c.music_device = 3;
+        c.voice = 0;
+        c.skip_intro = 1;
+        c.stage_fade = 0;
+        ASSERT_EQ(launcher_config_save(&c), 0);
+        LauncherConfig d;
+        ASSERT_EQ(launcher_config_load(&d), 0);
+        EXPECT_EQ(std::memcmp(&c, &d, sizeof c), 0) << "[" << folder << "] came back as [" << d.game_dir << "]";
+    }
+}
+
+TEST_F(ConfigTest, StaleTemporaryFilesGoAtTheNextSave) {
+    // A process that has ended: its pid names a killed save.
+    const pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    ASSERT_GT(dead, 0);
+    waitpid(dead, nullptr, 0);
+    const std::string folder = root + "/config/Quavix";
+    std::filesystem::create_directories(folder);
+    const std::string stale = folder + "/quavix.ini." + std::to_string(dead) + ".tmp";
+    const std::string running = folder + "/quavix.ini." + std::to_string(getppid()) + ".tmp";
+    const std::string other[] = {folder + "/quavix.ini.12x.tmp", folder + "/other.ini." + std::to_string(dead) + ".tmp",
+                                 folder + "/quavix.ini." + std::to_string(dead) + ".tmp.keep"};
+    for (const std::string& f : {stale, running, other[0], other[1], other[2]}) write_file(f, "half");
+
     LauncherConfig c;
     launcher_config_defaults(&c);
-    std::strcpy(c.game_dir, "  /home/u/Quavix Game/");
-    std::memset(c.exe_path, 0, sizeof c.exe_path);
-    std::strcpy(c.exe_path, "x.exe");
-    c.scale = 2;
-    c.aspect_4_3 = 0;
-    c.fullscreen = 1;
-    c.sfx_mode = 5;
-    c.autofire = 0;
-    c.infinite_shields = 1;
-    c.language = -12;
-    c.music_type = 9;
-    c.volume_master = 70;
-    c.volume_music = 0;
-    c.volume_sfx = 10;
-    c.volume_voice = 20;
-    c.music_device = 3;
-    c.voice = 0;
-    c.skip_intro = 1;
-    c.stage_fade = 0;
+    // A failed save removes nothing.
+    std::strcpy(c.game_dir, "/a\nb");
+    EXPECT_EQ(launcher_config_save(&c), -1);
+    EXPECT_TRUE(file_exists(stale));
+
+    std::strcpy(c.game_dir, "/games");
     ASSERT_EQ(launcher_config_save(&c), 0);
-    LauncherConfig d;
-    ASSERT_EQ(launcher_config_load(&d), 0);
-    std::memset(c.game_dir, 0, sizeof c.game_dir);
-    std::strcpy(c.game_dir, "/home/u/Quavix Game/");  // blanks at the ends are lost
-    EXPECT_EQ(std::memcmp(&c, &d, sizeof c), 0);
+    EXPECT_FALSE(file_exists(stale));
+    EXPECT_TRUE(file_exists(running)) << "a save that may still be running keeps its file";
+    for (const std::string& f : other) EXPECT_TRUE(file_exists(f)) << f;
 }
 
 TEST_F(ConfigTest, RefusedSaveKeepsTheOldFile) {
@@ -236,14 +335,14 @@ TEST_F(ConfigTest, RefusedSaveKeepsTheOldFile) {
 
     std::strcpy(c.game_dir, "/evil\nscale = 4");
     EXPECT_EQ(launcher_config_save(&c), -1);
-    EXPECT_EQ(read_file(work + "/quavix.ini"), kDefaultFile);
+    EXPECT_EQ(read_file(ini()), kDefaultFile);
 
     // The temporary file cannot be made: the old file stays as it was.
     std::strcpy(c.game_dir, "/other");
-    const std::string blocker = work + "/quavix.ini." + std::to_string(getpid()) + ".tmp";
+    const std::string blocker = ini() + "." + std::to_string(getpid()) + ".tmp";
     std::filesystem::create_directories(blocker + "/x");
     EXPECT_EQ(launcher_config_save(&c), -1);
-    EXPECT_EQ(read_file(work + "/quavix.ini"), kDefaultFile);
+    EXPECT_EQ(read_file(ini()), kDefaultFile);
 }
 
 TEST_F(ConfigTest, FailingWriteKeepsTheOldFile) {
@@ -258,10 +357,8 @@ TEST_F(ConfigTest, FailingWriteKeepsTheOldFile) {
         r = launcher_config_save(&c);
     }
     EXPECT_EQ(r, -1);
-    EXPECT_EQ(read_file(work + "/quavix.ini"), kDefaultFile);
-    int entries = 0;
-    for (const auto& e : std::filesystem::directory_iterator(work)) (void)e, ++entries;
-    EXPECT_EQ(entries, 1) << "the temporary file is removed";
+    EXPECT_EQ(read_file(ini()), kDefaultFile);
+    EXPECT_EQ(entries(root + "/config/Quavix"), 1) << "the temporary file is removed";
 }
 
 TEST_F(ConfigTest, LinkedFileStaysALink) {

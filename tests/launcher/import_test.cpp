@@ -1,11 +1,15 @@
 // The game folder: exists, the ready test, the data folder and the import.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -120,8 +124,7 @@ TEST_F(ImportTest, MissingProgramStopsAtItsRow) {
     EXPECT_EQ(import(src), -1);
     EXPECT_STREQ(status, "Missing QVX3.SPR.");
     EXPECT_STREQ(game_dir, "/old/folder");
-    EXPECT_TRUE(file_exists(data + "/unpacked/STG2.EXE"));
-    EXPECT_FALSE(file_exists(data + "/unpacked/STG3.EXE"));
+    EXPECT_FALSE(file_exists(data)) << "nothing of a failed import stays";
 
     put("QVX3.SPR", "");
     put("QVX2.DAT", "");
@@ -214,16 +217,135 @@ TEST_F(ImportTest, DataFolderLocation) {
     char buf[512];
     ASSERT_EQ(qx_data_dir(buf, sizeof buf), 0);
     EXPECT_EQ(std::string(buf), data);
-    EXPECT_TRUE(fs::is_directory(data));
+    EXPECT_FALSE(file_exists(root + "/data")) << "naming it creates nothing";
 
     setenv("XDG_DATA_HOME", "not/absolute", 1);
     ASSERT_EQ(qx_data_dir(buf, sizeof buf), 0);
     EXPECT_EQ(std::string(buf), home + "/.local/share/Quavix/game");
-    EXPECT_TRUE(fs::is_directory(home + "/.local/share/Quavix/game"));
 
     char tiny[8] = "keep";
     EXPECT_EQ(qx_data_dir(tiny, sizeof tiny), -1);
     EXPECT_STREQ(tiny, "keep");
+}
+
+// A PKLITE file whose landmark behind the header is gone: it cannot be unpacked.
+std::string broken_program() {
+    Bytes b = qxpack::pklite_pack(qxpack::sample_program(5, 512));
+    b[0x20] = 0;
+    return to_string(b);
+}
+
+std::string read_all(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Everything below the data folder's parent, as path -> content ("/" for a folder).
+std::map<std::string, std::string> tree(const std::string& top) {
+    std::map<std::string, std::string> out;
+    if (!fs::exists(top)) return out;
+    for (const auto& e : fs::recursive_directory_iterator(top)) {
+        const std::string rel = e.path().string().substr(top.size());
+        out[rel] = e.is_directory() ? "/" : read_all(e.path().string());
+    }
+    return out;
+}
+
+// A re-import that fails in any way leaves the earlier import whole, with
+// the files the game wrote there, and no half-made folder beside it.
+TEST_F(ImportTest, FailedReimportKeepsTheOldImport) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    write_file(data + "/QVX.REF", "the player's record");
+    const auto before = tree(root + "/data/Quavix");
+
+    const std::string other = root + "/other";
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        std::function<int()> run;
+        const char* status;
+    } cases[] = {
+        {"a program that cannot be unpacked",
+         [&] { write_file(other + "/QVX3.SPR", broken_program()); },
+         [&] { return import(other); }, "Could not unpack QVX3.SPR."},
+        {"a file that cannot be read", [&] { ASSERT_EQ(symlink("/proc/self/mem", (other + "/ZZ.BIN").c_str()), 0); },
+         [&] { return import(other); }, "Could not copy ZZ.BIN."},
+        {"a full disk while copying", [&] { write_file(other + "/BIG.BIN", std::string(200000, 'b')); },
+         [&] {
+             qxtest::FileSizeLimit limit(100000);
+             return import(other);
+         },
+         "Could not copy BIG.BIN."},
+        {"a file too big for the game", [&] { fs::resize_file(other + "/QVX.DAT", (16 << 20) + 1); },
+         [&] { return import(other); }, "QVX.DAT is too big for a game file (16777217 bytes)."},
+    };
+    for (const Case& t : cases) {
+        fs::remove_all(other);
+        fs::copy(src, other);
+        t.spoil();
+        std::strcpy(game_dir, "/old/folder");
+        EXPECT_EQ(t.run(), -1) << t.name;
+        EXPECT_STREQ(status, t.status) << t.name;
+        EXPECT_STREQ(game_dir, "/old/folder") << t.name;
+        EXPECT_TRUE(tree(root + "/data/Quavix") == before) << t.name << ": the old import changed";
+    }
+    // A good re-import keeps the game's record too.
+    ASSERT_EQ(import(src), 0) << status;
+    EXPECT_EQ(read_file(data + "/QVX.REF"), "the player's record");
+    EXPECT_EQ(read_file(data + "/unpacked/MENU.EXE"), expected["menu"]);
+    int entries = 0;
+    for (const auto& e : fs::directory_iterator(root + "/data/Quavix")) (void)e, ++entries;
+    EXPECT_EQ(entries, 1) << "only the game folder";
+}
+
+TEST_F(ImportTest, FirstFailedImportLeavesNothing) {
+    make_game(false);
+    write_file(src + "/QVX3.SPR", broken_program());
+    EXPECT_EQ(import(src), -1);
+    EXPECT_STREQ(status, "Could not unpack QVX3.SPR.");
+    EXPECT_FALSE(file_exists(root + "/data")) << "no empty data folder, nor its parents";
+
+    // A data folder whose parent was there before keeps the parent.
+    fs::create_directories(root + "/data/Quavix");
+    EXPECT_EQ(import(src), -1);
+    EXPECT_TRUE(fs::is_directory(root + "/data/Quavix"));
+    EXPECT_TRUE(fs::is_empty(root + "/data/Quavix"));
+}
+
+TEST_F(ImportTest, SizeLimitAndSpecialFiles) {
+    make_game(false);
+    // 16 MiB exactly is taken; one byte more is refused with the file's size.
+    fs::resize_file(src + "/QVX.DAT", 16 << 20);
+    ASSERT_EQ(mkfifo((src + "/PIPE.DAT").c_str(), 0644), 0);  // skipped without blocking
+    ASSERT_EQ(import(src), 0) << status;
+    EXPECT_EQ(fs::file_size(data + "/QVX.DAT"), 16u << 20);
+    EXPECT_FALSE(file_exists(data + "/PIPE.DAT"));
+
+    // A sparse 8 GB program file: refused before anything is read.
+    fs::resize_file(src + "/QVX.DAT", 100);
+    fs::resize_file(src + "/QVX1.SPR", 8LL << 30);
+    EXPECT_EQ(import(src), -1);
+    EXPECT_STREQ(status, "QVX1.SPR is too big for a game file (8589934592 bytes).");
+    EXPECT_EQ(fs::file_size(data + "/QVX.DAT"), 16u << 20) << "the earlier import stays";
+}
+
+TEST_F(ImportTest, StaleHalfImportsAreRemoved) {
+    const pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    ASSERT_GT(dead, 0);
+    waitpid(dead, nullptr, 0);
+    const std::string parent = root + "/data/Quavix";
+    for (const std::string& n : {"game." + std::to_string(dead) + ".import", "game." + std::to_string(dead) + ".old",
+                                 "game." + std::to_string(getppid()) + ".import", std::string("keep.me")}) {
+        fs::create_directories(parent + "/" + n + "/inner");
+    }
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    EXPECT_FALSE(file_exists(parent + "/game." + std::to_string(dead) + ".import"));
+    EXPECT_FALSE(file_exists(parent + "/game." + std::to_string(dead) + ".old"));
+    EXPECT_TRUE(file_exists(parent + "/game." + std::to_string(getppid()) + ".import")) << "a running import's";
+    EXPECT_TRUE(file_exists(parent + "/keep.me"));
 }
 
 TEST_F(ImportTest, ExistsAndReady) {

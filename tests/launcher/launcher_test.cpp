@@ -36,9 +36,16 @@ public:
         std::strcpy(out, answer.c_str());
         return 0;
     }
+    bool pointer(int* x, int* y) override {
+        if (pointer_x < 0) return false;
+        *x = pointer_x;
+        *y = pointer_y;
+        return true;
+    }
     std::vector<uint32_t> shown;
     int presents = 0, browses = 0;
     std::string asked, answer;
+    int pointer_x = -1, pointer_y = -1;  // where the pointer is when asked
 };
 
 const LauncherButton& button(const LauncherSession& s, int id) {
@@ -56,8 +63,8 @@ protected:
         cfg.game_dir[0] = '\0';
         pixels.assign(kLauncherWidth * kLauncherHeight, 0);
     }
-    LauncherSession& open() {
-        session = std::make_unique<LauncherSession>(&cfg, pixels.data(), &host);
+    LauncherSession& open(const char* session_game = nullptr) {
+        session = std::make_unique<LauncherSession>(&cfg, pixels.data(), &host, session_game);
         return *session;
     }
     // One frame with the given input.
@@ -72,13 +79,47 @@ protected:
         e.y = y;
         return e;
     }
-    // Moves onto a button in one frame and clicks it in the next.
+    static LauncherEvent down(int x, int y, int clicks = 1) {
+        LauncherEvent e{LauncherEvent::LeftDown};
+        e.x = x;
+        e.y = y;
+        e.clicks = clicks;
+        return e;
+    }
+    static LauncherEvent up(int x, int y) {
+        LauncherEvent e{LauncherEvent::LeftUp};
+        e.x = x;
+        e.y = y;
+        return e;
+    }
+    static LauncherEvent key(LauncherEvent::Kind kind, bool repeat) {
+        LauncherEvent e{kind};
+        e.repeat = repeat;
+        return e;
+    }
+    // A press and a release on a button in one frame, without a motion event.
     void click(int id) {
         const LauncherButton& b = button(*session, id);
-        frame({move(b.x + 1, b.y + 1)});
-        frame({{LauncherEvent::LeftClick}});
+        frame({down(b.x + 1, b.y + 1), up(b.x + 1, b.y + 1)});
     }
-    bool ini_exists() const { return file_exists(work + "/quavix.ini"); }
+    std::string ini() const { return root + "/config/Quavix/quavix.ini"; }
+    bool ini_exists() const { return file_exists(ini()); }
+    std::string saved_game_dir() const {
+        LauncherConfig saved;
+        EXPECT_EQ(launcher_config_load(&saved), 0);
+        return saved.game_dir;
+    }
+    // A DOS folder that imports (the programs need not be packed).
+    std::string dos_folder(const std::string& name) const {
+        const std::string src = root + "/" + name;
+        fs::create_directories(src);
+        for (const char* f : {"QVX.EXE", "QVX2.DAT", "PROLOG.P1", "SEL.P2", "EPILOG.P3", "QVX1.SPR", "QVX2.SPR",
+                              "QVX3.SPR", "QVX4.SPR", "QVX5.SPR", "QVX.DAT", "QVX.PAL", "ST1.PAT", "ST5.PAT",
+                              "STAGE1.DAT"}) {
+            write_file(src + "/" + f, std::string("MZ ") + f);
+        }
+        return src;
+    }
 
     LauncherConfig cfg;
     std::vector<uint32_t> pixels;
@@ -184,8 +225,7 @@ TEST_F(LauncherTest, CloseAndLaunchInOneFrameLaunches) {
     std::strcpy(cfg.game_dir, ready_folder("game").c_str());
     open();
     const LauncherButton& b = button(*session, kLaunchButton);
-    frame({move(b.x + 5, b.y + 5)});
-    frame({{LauncherEvent::Quit}, {LauncherEvent::LeftClick}});
+    frame({{LauncherEvent::Quit}, down(b.x + 5, b.y + 5), up(b.x + 5, b.y + 5)});
     EXPECT_EQ(session->result(), 1);
     EXPECT_FALSE(session->running());
 }
@@ -194,7 +234,7 @@ TEST_F(LauncherTest, SettingsChangeAndAreSavedAtOnce) {
     open();
     click(15);
     EXPECT_EQ(cfg.scale, 2);
-    EXPECT_NE(read_file(work + "/quavix.ini").find("\nscale = 2\n"), std::string::npos);
+    EXPECT_NE(read_file(ini()).find("\nscale = 2\n"), std::string::npos);
     click(18);
     EXPECT_EQ(cfg.fullscreen, 1);
     EXPECT_EQ(cfg.scale, 2) << "FULL keeps the scale";
@@ -245,16 +285,104 @@ TEST_F(LauncherTest, MidiButtonsAreInert) {
     EXPECT_EQ(border, g_btn.normal_border);
 }
 
-TEST_F(LauncherTest, ClickUsesThePositionFromTheFrameStart) {
+TEST_F(LauncherTest, ClicksActWhereTheyHappen) {
     open();
-    frame({{LauncherEvent::LeftClick}});  // no motion yet: nothing is hit
-    const LauncherButton& b = button(*session, 16);
-    frame({move(b.x + 2, b.y + 2), {LauncherEvent::LeftClick}});
+    const LauncherButton full = button(*session, 18), one = button(*session, 14);
+    // No motion event at all: each click acts on the button under it.
+    for (int i = 0; i < 5; ++i) {
+        frame({down(full.x + 2, full.y + 2), up(full.x + 2, full.y + 2)});
+        EXPECT_EQ(cfg.fullscreen, 1) << i;
+        frame({down(one.x + 2, one.y + 2), up(one.x + 2, one.y + 2)});
+        EXPECT_EQ(cfg.fullscreen, 0) << i;
+    }
+    // A motion elsewhere in the same frame does not move the click.
+    frame({move(5, 5), down(full.x + 2, full.y + 2), move(600, 5), up(full.x + 2, full.y + 2)});
+    EXPECT_EQ(cfg.fullscreen, 1);
+    frame({move(one.x + 2, one.y + 2)});
+    EXPECT_EQ(session->hovered(), 14);
+}
+
+TEST_F(LauncherTest, ButtonsActOnReleaseAndIgnoreRepeats) {
+    open();
+    const LauncherButton two = button(*session, 15), three = button(*session, 16), quit = button(*session, 29);
+    struct Case {
+        const char* name;
+        std::vector<LauncherEvent> events;
+        int32_t scale;
+    } cases[] = {
+        {"press only", {down(two.x + 1, two.y + 1)}, 3},
+        {"release only", {up(two.x + 1, two.y + 1)}, 3},
+        {"pressed on 2x, released on 3x", {down(two.x + 1, two.y + 1), up(three.x + 1, three.y + 1)}, 3},
+        {"pressed on 2x, released outside", {down(two.x + 1, two.y + 1), up(5, 5)}, 3},
+        {"pressed on 2x, moved off and back", {down(two.x + 1, two.y + 1), move(5, 5), up(two.x + 3, two.y + 3)}, 2},
+    };
+    for (const Case& t : cases) {
+        cfg.scale = 3;
+        frame({up(0, 0)});  // no press pending
+        session->begin_frame();
+        for (const LauncherEvent& e : t.events) session->handle(e);
+        session->end_frame();
+        EXPECT_EQ(cfg.scale, t.scale) << t.name;
+    }
+    // A press held over the end of a frame acts at its release.
+    cfg.scale = 3;
+    frame({down(two.x + 1, two.y + 1)});
+    frame({});
     EXPECT_EQ(cfg.scale, 3);
-    EXPECT_FALSE(ini_exists());
-    frame({{LauncherEvent::LeftClick}});
-    EXPECT_EQ(cfg.scale, 3);  // 3x was already set, but the click counts now
-    EXPECT_TRUE(ini_exists());
+    frame({up(two.x + 2, two.y + 2)});
+    EXPECT_EQ(cfg.scale, 2);
+    // A held key: only its first press counts.
+    frame({key(LauncherEvent::Escape, true), key(LauncherEvent::Escape, true)});
+    EXPECT_TRUE(session->running());
+    frame({key(LauncherEvent::Confirm, false)});
+    EXPECT_EQ(host.browses, 1);
+    frame({key(LauncherEvent::Confirm, true), key(LauncherEvent::Confirm, true)});
+    frame({key(LauncherEvent::Confirm, true)});
+    EXPECT_EQ(host.browses, 1) << "key repeats open no chooser";
+    // The second press of a double click begun in the chooser (here: on its
+    // CHOOSE button, which lies over QUIT) does nothing in the launcher.
+    frame({down(quit.x + 20, quit.y + 10, 2), up(quit.x + 20, quit.y + 10)});
+    EXPECT_TRUE(session->running());
+    // A fresh click does.
+    frame({down(quit.x + 20, quit.y + 10, 1), up(quit.x + 20, quit.y + 10)});
+    EXPECT_FALSE(session->running());
+}
+
+TEST_F(LauncherTest, DoubleClicksOpenTheChooserOnce) {
+    const LauncherButton select = [&] {
+        open();
+        return button(*session, 1);
+    }();
+    // A double click on SELECT GAME FOLDER...: the first click opens the
+    // chooser (cancelled here); the second press lands back in the launcher.
+    frame({down(select.x + 5, select.y + 5, 1), up(select.x + 5, select.y + 5)});
+    EXPECT_EQ(host.browses, 1);
+    frame({down(select.x + 5, select.y + 5, 2), up(select.x + 5, select.y + 5)});
+    EXPECT_EQ(host.browses, 1);
+
+    // A held Enter while ready never launches by repeat.
+    std::strcpy(cfg.game_dir, ready_folder("game").c_str());
+    open();
+    frame({key(LauncherEvent::Confirm, true)});
+    EXPECT_TRUE(session->running());
+    frame({key(LauncherEvent::Confirm, false)});
+    EXPECT_EQ(session->result(), 1);
+}
+
+TEST_F(LauncherTest, HoverFollowsThePointerAfterTheChooser) {
+    open();
+    const LauncherButton quit = button(*session, 29), select = button(*session, 1);
+    // The chooser closes with the pointer resting on QUIT.
+    host.pointer_x = quit.x + 10;
+    host.pointer_y = quit.y + 10;
+    frame({move(select.x + 5, select.y + 5), down(select.x + 5, select.y + 5), up(select.x + 5, select.y + 5)});
+    EXPECT_EQ(host.browses, 1);
+    EXPECT_EQ(session->hovered(), 29) << "hover taken from the pointer, not the last motion";
+    frame({});
+    EXPECT_EQ(session->hovered(), 29);
+    // A click there without moving quits.
+    frame({down(quit.x + 10, quit.y + 10), up(quit.x + 10, quit.y + 10)});
+    EXPECT_FALSE(session->running());
 }
 
 TEST_F(LauncherTest, DropImportsAtOnceBeforeThePendingClick) {
@@ -266,7 +394,8 @@ TEST_F(LauncherTest, DropImportsAtOnceBeforeThePendingClick) {
     fs::create_directories(dropped);
     drop.path = dropped.c_str();
     session->begin_frame();
-    session->handle({LauncherEvent::LeftClick});
+    session->handle(down(b.x + 2, b.y + 2));
+    session->handle(up(b.x + 2, b.y + 2));
     session->handle(drop);
     EXPECT_EQ(host.presents, 1) << "the import notice is shown before the import";
     // The notice: a gold-bordered panel at (120, 200).
@@ -276,33 +405,73 @@ TEST_F(LauncherTest, DropImportsAtOnceBeforeThePendingClick) {
     EXPECT_EQ(cfg.music_device, 1) << "the click is carried out after the events";
 }
 
-TEST_F(LauncherTest, FailedImportLeavesTheLauncherNotReady) {
+TEST_F(LauncherTest, FailedImportKeepsAReadyGame) {
     std::strcpy(cfg.game_dir, ready_folder("game").c_str());
     open();
     ASSERT_EQ(session->status().ready, 1);
     host.answer = root + "/empty";
     fs::create_directories(host.answer);
     click(1);
-    EXPECT_EQ(session->status().ready, 0);
     EXPECT_STREQ(session->status().message, "No Quavix files there (missing QVX.EXE).");
     EXPECT_EQ(std::string(cfg.game_dir), root + "/game") << "the folder setting stays";
-    // Enter now opens the chooser instead of launching.
+    EXPECT_EQ(session->status().ready, 1) << "the game there is untouched";
+    EXPECT_FALSE(file_exists(root + "/data/Quavix")) << "no empty data folder is left";
+    frame({{LauncherEvent::Confirm}});
+    EXPECT_EQ(session->result(), 1);
+
+    // Without a ready game a failed import leaves the launcher not ready;
+    // Enter then opens the chooser instead of launching.
+    cfg.game_dir[0] = '\0';
+    open();
+    click(1);
+    EXPECT_EQ(session->status().ready, 0);
     host.answer.clear();
     frame({{LauncherEvent::Confirm}});
     EXPECT_TRUE(session->running());
-    EXPECT_EQ(host.browses, 2);
+    EXPECT_EQ(host.browses, 3);
+}
+
+TEST_F(LauncherTest, CommandLineFolderIsNotSaved) {
+    std::strcpy(cfg.game_dir, "/the/ini/folder");
+    const std::string given = ready_folder("given");
+    open(given.c_str());
+    EXPECT_EQ(session->status().ready, 1);
+    EXPECT_EQ(std::string(cfg.game_dir), given);
+    click(15);
+    EXPECT_EQ(saved_game_dir(), "/the/ini/folder");
+    EXPECT_NE(read_file(ini()).find("\nscale = 2\n"), std::string::npos);
+    // A failed import keeps it the folder of this run only.
+    host.answer = root + "/empty";
+    fs::create_directories(host.answer);
+    click(1);
+    EXPECT_EQ(std::string(cfg.game_dir), given);
+    EXPECT_EQ(saved_game_dir(), "/the/ini/folder");
+    frame({{LauncherEvent::Confirm}});
+    EXPECT_EQ(session->result(), 1);
+    EXPECT_EQ(std::string(cfg.game_dir), given) << "the given folder is played";
+    EXPECT_EQ(saved_game_dir(), "/the/ini/folder");
+
+    // A folder imported in the launcher is the setting from then on.
+    open(given.c_str());
+    host.answer = dos_folder("dos");
+    click(1);
+    ASSERT_STREQ(session->status().message, "Game imported - ready for launch.");
+    EXPECT_EQ(saved_game_dir(), root + "/data/Quavix/game");
+    click(16);
+    EXPECT_EQ(saved_game_dir(), root + "/data/Quavix/game");
 }
 
 TEST_F(LauncherTest, FailedSaveIsShownAndClearedByTheNextSave) {
     open();
-    const std::string blocker = work + "/quavix.ini." + std::to_string(getpid()) + ".tmp";
+    fs::create_directories(root + "/config/Quavix");
+    const std::string blocker = ini() + "." + std::to_string(getpid()) + ".tmp";
     fs::create_directories(blocker + "/x");
     click(15);
-    EXPECT_STREQ(session->status().message, "Settings not saved: cannot write quavix.ini");
+    EXPECT_EQ(std::string(session->status().message), "Settings not saved: cannot write " + ini());
     fs::remove_all(blocker);
     click(16);
     EXPECT_STREQ(session->status().message, kNotReady);
-    EXPECT_NE(read_file(work + "/quavix.ini").find("\nscale = 3\n"), std::string::npos);
+    EXPECT_NE(read_file(ini()).find("\nscale = 3\n"), std::string::npos);
 }
 
 TEST_F(LauncherTest, LaunchButtonBlinksWhileReady) {
@@ -335,6 +504,26 @@ TEST_F(LauncherTest, LongFolderIsShownByItsEnd) {
         for (int x = 30; x < 30 + 72 * 8; ++x) {
             ASSERT_EQ(pixels[y * kLauncherWidth + x], want[y * kLauncherWidth + x]) << x << "," << y;
         }
+    }
+
+    // In UTF-8 the end is counted in characters: 100 e-acutes show as "..."
+    // and 69 of them, each in the Latin-1 glyph.
+    std::string accents = "/";
+    for (int i = 0; i < 99; ++i) accents += "\xC3\xA9";
+    std::strcpy(cfg.game_dir, accents.c_str());
+    open();
+    frame({});
+    const uint8_t* glyph = g_retro_font_latin1 + (0xE9 - 0xA0) * 16;
+    for (int cell : {3, 71}) {
+        for (int r = 0; r < 16; ++r) {
+            for (int c = 0; c < 8; ++c) {
+                const bool lit = pixels[(86 + r) * kLauncherWidth + 30 + cell * 8 + c] == 0xFFFFFFFFu;
+                ASSERT_EQ(lit, (glyph[r] & (0x80 >> c)) != 0) << cell << ":" << r << "," << c;
+            }
+        }
+    }
+    for (int r = 0; r < 16; ++r) {
+        ASSERT_NE(pixels[(86 + r) * kLauncherWidth + 30 + 72 * 8 + 2], 0xFFFFFFFFu) << "nothing past 72 characters";
     }
 }
 

@@ -85,6 +85,33 @@ TEST(RetroFont, MatchesThePublicDomainTable) {
     EXPECT_EQ(glyphs, 95);
 }
 
+// The Latin-1 glyphs, by their place in the table (one a line in code order,
+// as the generator takes them); codes past its end are drawn as "?".
+TEST(RetroFont, MatchesThePublicDomainLatin1Table) {
+    const char* shared = std::getenv("QX_SHARED_DIR");
+    std::ifstream in(std::string(shared ? shared : "../shared") + "/data/font8x8_latin1.txt");
+    if (!in) GTEST_SKIP() << "font8x8_latin1.txt not found beside the repository";
+    unsigned code = 0xA0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("U+", 0) != 0) continue;
+        std::istringstream ls(line.substr(7));
+        ASSERT_LE(code, 0xFFu);
+        for (int r = 0; r < 8; ++r) {
+            unsigned b;
+            ls >> std::hex >> b;
+            uint8_t m = 0;
+            for (int k = 0; k < 8; ++k) m |= static_cast<uint8_t>(((b >> k) & 1) << (7 - k));
+            EXPECT_EQ(g_retro_font_latin1[(code - 0xA0) * 16 + 2 * r], m) << code << " row " << r;
+            EXPECT_EQ(g_retro_font_latin1[(code - 0xA0) * 16 + 2 * r + 1], m) << code << " row " << r;
+        }
+        ++code;
+    }
+    for (; code <= 0xFF; ++code) {
+        EXPECT_EQ(std::memcmp(g_retro_font_latin1 + (code - 0xA0) * 16, g_retro_font_ascii + ('?' - 32) * 16, 16), 0)
+            << code;
+    }
+}
+
 TEST(RetroDraw, GlyphIsDrawnWholeOrNotAtAll) {
     Canvas c(40, 40);
     retro_draw_char(c.data(), c.w, c.h, c.w - 7, 0, 'A', kFg, kBg);
@@ -237,6 +264,59 @@ TEST(RetroDraw, ButtonsUseTheTheme) {
     retro_set_button_theme(nullptr);
     EXPECT_EQ(std::memcmp(&g_btn, &g_btn_default, sizeof g_btn), 0);
     EXPECT_EQ(g_btn.hover_border, 0xFF00FFFFu);
+}
+
+TEST(RetroUtf8, Decoding) {
+    const struct {
+        const char* text;
+        std::vector<uint32_t> codes;
+    } cases[] = {
+        {"A\xC3\x9C" "b", {'A', 0xDC, 'b'}},
+        {"\xE3\x82\xB2\xF0\x9F\x98\x80", {0x30B2, 0x1F600}},
+        {"\xC0\x80" "x", {0xFFFD, 0xFFFD, 'x'}},        // overlong
+        {"\xE0\x80\xAF", {0xFFFD, 0xFFFD, 0xFFFD}},       // overlong in three bytes
+        {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},       // a surrogate
+        {"\xF4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}},  // past U+10FFFF
+        {"\xE3\x82", {0xFFFD, 0xFFFD}},                   // cut short at the end
+        {"\x80" "a", {0xFFFD, 'a'}},                      // a stray continuation byte
+        {"\xC3" "a", {0xFFFD, 'a'}},
+        {"\xFF", {0xFFFD}},
+    };
+    for (const auto& t : cases) {
+        std::vector<uint32_t> got;
+        for (const char* p = t.text; *p;) got.push_back(retro_utf8_next(&p));
+        EXPECT_EQ(got, t.codes) << t.text;
+        EXPECT_EQ(retro_utf8_length(t.text), t.codes.size());
+    }
+    EXPECT_STREQ(retro_utf8_skip("\xC3\x9C" "ber", 2), "er");
+    EXPECT_STREQ(retro_utf8_skip("ab", 5), "");
+}
+
+TEST(RetroUtf8, Drawing) {
+    // ASCII as retro_draw_text draws it; Latin-1 from its table; anything
+    // else, a tab or a malformed byte among them, as "?"; one cell each.
+    Canvas a(80, 16), b(80, 16);
+    retro_draw_utf8(a.data(), a.w, a.h, 0, 0, "a\xC3\xA9\t\xE3\x82\xB2\x80z", 0xFFFFFFFF, 0xFF000000);
+    retro_draw_text(b.data(), b.w, b.h, 0, 0, "a ???z", 0xFFFFFFFF, 0xFF000000);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 48; ++x) {
+            if (x >= 8 && x < 16) {
+                const uint8_t row = g_retro_font_latin1[(0xE9 - 0xA0) * 16 + y];
+                EXPECT_EQ(a.at(x, y), (row & (0x80 >> (x - 8))) ? 0xFFFFFFFFu : 0xFF000000u);
+            } else {
+                EXPECT_EQ(a.at(x, y), b.at(x, y)) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_TRUE(a.guard_intact());
+    // The Latin-1 glyphs are the table's rows, mirrored and doubled: U+00C4.
+    const uint8_t want[8] = {0x63, 0x1C, 0x36, 0x63, 0x7F, 0x63, 0x63, 0x00};
+    for (int r = 0; r < 8; ++r) {
+        uint8_t mirrored = 0;
+        for (int bit = 0; bit < 8; ++bit) mirrored |= ((want[r] >> bit) & 1) << (7 - bit);
+        EXPECT_EQ(g_retro_font_latin1[(0xC4 - 0xA0) * 16 + 2 * r], mirrored) << r;
+        EXPECT_EQ(g_retro_font_latin1[(0xC4 - 0xA0) * 16 + 2 * r + 1], mirrored) << r;
+    }
 }
 
 }  // namespace

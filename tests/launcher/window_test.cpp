@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "launcher/launcher.h"
+#include "launcher/launcher_window.h"
 #include "tests/launcher/temp_env.h"
 #include "tests/support/private_x.h"
 
@@ -89,7 +90,50 @@ TEST_F(WindowTest, DropAFolderThenLaunch) {
     EXPECT_EQ(r, 1);
     EXPECT_EQ(std::string(cfg.game_dir), root + "/data/Quavix/game");
     EXPECT_TRUE(file_exists(root + "/data/Quavix/game/unpacked/STG5.EXE"));
-    EXPECT_NE(read_file(work + "/quavix.ini").find("game_dir = " + root + "/data/Quavix/game\n"), std::string::npos);
+    EXPECT_NE(read_file(root + "/config/Quavix/quavix.ini").find("game_dir = " + root + "/data/Quavix/game\n"),
+              std::string::npos);
+    EXPECT_FALSE(file_exists(work + "/quavix.ini")) << "nothing is made in the working folder";
+    SDL_Quit();
+}
+
+TEST(LauncherWindowSize, FitsTheUsableArea) {
+    const struct {
+        int usable_w, usable_h, w, h;
+    } cases[] = {
+        {1920, 1080, 1280, 960}, {1280, 960, 1280, 960}, {1366, 768, 1024, 768}, {1366, 728, 968, 726},
+        {1024, 1024, 1024, 768}, {1279, 2000, 1276, 957}, {100, 100, 320, 240},
+    };
+    for (const auto& c : cases) {
+        int w = 0, h = 0;
+        launcher_fit_size(c.usable_w, c.usable_h, &w, &h);
+        EXPECT_EQ(w, c.w) << c.usable_w << "x" << c.usable_h;
+        EXPECT_EQ(h, c.h) << c.usable_w << "x" << c.usable_h;
+        EXPECT_EQ(w * 3, h * 4);
+    }
+}
+
+// On a 1366x768 screen the window opens at the largest 4:3 size that fits.
+TEST_F(WindowTest, WindowFitsASmallScreen) {
+    PrivateX server("1366x768x24");
+    const std::string display = server.display();
+    if (display.empty()) {
+        GTEST_SKIP() << "no X server for the window test: Xvfb did not start (is the xvfb package installed?)";
+    }
+    setenv("DISPLAY", display.c_str(), 1);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Rect usable{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    SDL_Window* window = launcher_open_window();
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    int top = 0, left = 0, bottom = 0, right = 0;
+    SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);
+    EXPECT_LE(w + left + right, usable.w);
+    EXPECT_LE(h + top + bottom, usable.h);
+    EXPECT_EQ(w * 3, h * 4);
+    EXPECT_GE(h, usable.h - top - bottom - 3) << "as large as fits";
+    SDL_DestroyWindow(window);
     SDL_Quit();
 }
 

@@ -1,6 +1,6 @@
-// Writes the fuzzers' seed corpora: files made by the test-side packers.
-// Usage: qx_fuzz_seeds DIR  (DIR/pklite, DIR/exepack and DIR/exe_unpack are
-// emptied and filled).
+// Writes the fuzzers' seed corpora: files made by the test-side packers and
+// a few ini files. Usage: qx_fuzz_seeds DIR  (DIR/pklite, DIR/exepack,
+// DIR/exe_unpack and DIR/ini_roundtrip are emptied and filled).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path root = argv[1];
-    const fs::path pk = root / "pklite", ep = root / "exepack", all = root / "exe_unpack";
-    for (const fs::path& d : {pk, ep, all}) {
+    const fs::path pk = root / "pklite", ep = root / "exepack", all = root / "exe_unpack", ini = root / "ini_roundtrip";
+    for (const fs::path& d : {pk, ep, all, ini}) {
         fs::remove_all(d);
         fs::create_directories(d);
     }
@@ -45,5 +45,22 @@ int main(int argc, char** argv) {
         outer.image.resize((outer.image.size() + 15) / 16 * 16 + 64, 0);
         put(all, "pk_ep" + std::to_string(seed), qxpack::pklite_pack(outer));
     }
+    const char* const inis[] = {
+        "# Zelkor Recomp Configuration\n\n[game]\ngame_dir = /home/u/Quavix Game\nexe_path = work/QXR_EN_FINAL.EXE\n"
+        "language = 0\n\n[video]\nscale = 3\naspect_4_3 = 1\nfullscreen = 0\n\n[audio]\nsfx_mode = 0\n"
+        "music_type = 0\nvolume_master = 100\nvolume_music = 100\nvolume_sfx = 100\nvolume_voice = 100\n"
+        "music_device = 0\nvoice = 1\n\n[input]\nautofire = 1\nskip_intro = 0\nstage_fade = 1\n\n[cheats]\n"
+        "infinite_shields = 0\n",
+        "game_dir = \"  /a b \"\r\nscale=2x\r\nvolume_master = -30\n",
+        "\tgame_dir\t=\t\"\"\"\nexe_path = \"x\nlanguage = 99999999999\n",
+        "game_dir = /a=b/c # note\nScale = 2\n; scale = 1\nmusic_device = 7\n",
+    };
+    int n = 0;
+    for (const char* text : inis) {
+        const std::string t = text;
+        put(ini, "ini" + std::to_string(n++), qxpack::Bytes(t.begin(), t.end()));
+    }
+    const std::string long_line = "game_dir = /" + std::string(600, 'p') + " scale = 4\n";
+    put(ini, "ini_long", qxpack::Bytes(long_line.begin(), long_line.end()));
     return 0;
 }

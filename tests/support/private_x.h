@@ -13,10 +13,10 @@
 namespace qxtest {
 
 // A private Xvfb for the object's lifetime; display() is empty when it could
-// not be started.
+// not be started. screen is its size, "WxHxDEPTH".
 class PrivateX {
 public:
-    PrivateX() {
+    explicit PrivateX(const char* screen = "1280x1024x24") {
         int fds[2];
         if (pipe(fds) != 0) return;
         const std::string fd = std::to_string(fds[1]);  // no allocation after fork
@@ -28,7 +28,7 @@ public:
                 dup2(devnull, 1);
                 dup2(devnull, 2);
             }
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen,
                    "-nolisten", "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
