@@ -43,6 +43,7 @@ void txt_draw_ascii(CpuRegs* r, const AsciiCopy& k) {
         r->SP = add_w(r->SP, 10);
 
         ++i;
+        r->SI = i;
         loop_poll(r, poll);
     }
     f.leave();

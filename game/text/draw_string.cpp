@@ -114,6 +114,7 @@ void Walk::run() {
             f.set_arg(kArgX, add_w(f.arg(kArgX), 8));
         }
         ++i;
+        f.r->SI = i;
         loop_poll(f.r, at + TXT_POLL_STRING);
     }
     f.leave();
