@@ -50,7 +50,7 @@ TEST_F(DrawAscii, EveryCodeIsDrawnFromItsPlaceAroundTheFont) {
         {0x01, 0x0010, 0xFF18},                 // the offset wraps in the segment
     };
     for (const Case& c : cases) {
-        poke16(kVarSeg, lay->font8[1], c.font_off);
+        poke16(var_seg(kFontVars), lay->font8[1], c.font_off);
         draw_ascii(std::string(1, static_cast<char>(c.code)), 0);
         ASSERT_EQ(calls.size(), 3u);
         EXPECT_EQ(calls[1].args[3], c.glyph_off) << int{c.code};

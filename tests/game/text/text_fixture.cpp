@@ -134,25 +134,25 @@ std::vector<uint8_t> cell_of(Pick initial, Pick medial, Pick final) {
 }
 
 void place_resources(const Layout& lay, uint16_t ds, uint16_t fd) {
-    // The DGROUP words: the far variables in a segment of their own, the
-    // merge loops' cell word at the far data segment.
-    for (const uint16_t* v : {lay.font16, lay.code_word, lay.code_byte, lay.font8}) {
-        wr16(ds, v[0], kVarSeg);
-    }
-    for (const auto& b : lay.set_bytes) {
-        wr16(ds, b[0], kVarSeg);
-        wr16(ds, b[1], kVarSeg);
+    // The DGROUP words. The two font pointers share theirs.
+    wr16(ds, lay.font16[0], var_seg(kFontVars));
+    wr16(ds, lay.font8[0], var_seg(kFontVars));
+    wr16(ds, lay.code_word[0], var_seg(kCodeWordVar));
+    wr16(ds, lay.code_byte[0], var_seg(kCodeByteVar));
+    for (int cls = 0; cls < 3; ++cls) {
+        wr16(ds, lay.set_bytes[cls][0], var_seg(kInitialSetVar + static_cast<int>(cls)));
+        wr16(ds, lay.set_bytes[cls][1], var_seg(kInitialSetVar + static_cast<int>(cls)));
     }
     wr16(ds, lay.merge_cell[0], fd);
 
-    wr16(kVarSeg, lay.font16[1], kFontOff);
-    wr16(kVarSeg, static_cast<uint16_t>(lay.font16[1] + 2), kFont16Seg);
-    wr16(kVarSeg, lay.font8[1], kFontOff);
-    wr16(kVarSeg, static_cast<uint16_t>(lay.font8[1] + 2), kFont8Seg);
-    for (const uint16_t* v : {lay.code_word, lay.code_byte}) {
-        wr16(kVarSeg, v[1], kCodeOff);
-        wr16(kVarSeg, static_cast<uint16_t>(v[1] + 2), kCodeSeg);
-    }
+    const auto put_ptr = [](int group, uint16_t at, uint16_t off, uint16_t seg) {
+        wr16(var_seg(group), at, off);
+        wr16(var_seg(group), static_cast<uint16_t>(at + 2), seg);
+    };
+    put_ptr(kFontVars, lay.font16[1], kFontOff, kFont16Seg);
+    put_ptr(kFontVars, lay.font8[1], kFontOff, kFont8Seg);
+    put_ptr(kCodeWordVar, lay.code_word[1], kCodeOff, kCodeSeg);
+    put_ptr(kCodeByteVar, lay.code_byte[1], kCodeOff, kCodeSeg);
 
     // Fonts whose glyph of c encodes c.
     for (int c = 0x20; c < 0x7F; ++c) {
@@ -182,7 +182,7 @@ void place_resources(const Layout& lay, uint16_t ds, uint16_t fd) {
 void TextTest::SetUp() {
     MachineTest::SetUp();
     ASSERT_EQ(dos_init(game.path().c_str()), 0);
-    heap_init(0x7000, 0x9000);
+    heap_init(0x8000, 0x9000);
     g_log = &calls;
     rt_call_log = log_call;
     use_program("stg4");
@@ -279,12 +279,12 @@ uint16_t TextTest::initial_source(int set, int code) const {
 }
 
 void TextTest::preset_sets(uint8_t initial, uint8_t medial, uint8_t final) {
-    poke8(kVarSeg, lay->set_bytes[0][2], initial);
-    poke8(kVarSeg, lay->set_bytes[1][2], medial);
-    poke8(kVarSeg, lay->set_bytes[2][2], final);
+    poke8(var_seg(kInitialSetVar), lay->set_bytes[0][2], initial);
+    poke8(var_seg(kMedialSetVar), lay->set_bytes[1][2], medial);
+    poke8(var_seg(kFinalSetVar), lay->set_bytes[2][2], final);
 }
 
-uint8_t TextTest::set_byte(Jamo cls) const { return peek8(kVarSeg, lay->set_bytes[cls][2]); }
+uint8_t TextTest::set_byte(Jamo cls) const { return peek8(var_seg(kInitialSetVar + static_cast<int>(cls)), lay->set_bytes[cls][2]); }
 
 std::vector<uint8_t> TextTest::cell() const { return peek_bytes(far_data(), lay->cell, 32); }
 

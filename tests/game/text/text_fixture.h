@@ -43,7 +43,11 @@ const Layout& layout_of(const std::string& program);
 extern const std::vector<Layout> kLayouts;
 
 inline constexpr uint16_t kStringOff = 0x3000;  // test strings, in DGROUP
-inline constexpr uint16_t kVarSeg = 0x6800;     // the far variables' segment (absolute)
+// The far variables lie in segments of their own, one per group of
+// variables reached through one DGROUP word, 0x3000 bytes apart, so that a
+// variable read through another group's word reads nothing of its own.
+enum VarGroup { kFontVars, kCodeWordVar, kCodeByteVar, kInitialSetVar, kMedialSetVar, kFinalSetVar };
+inline constexpr uint16_t var_seg(int group) { return static_cast<uint16_t>(0x6800 + 0x300 * group); }
 inline constexpr uint16_t kFont16Seg = 0x6000, kFont8Seg = 0x6100, kFontOff = 0x0400;
 inline constexpr uint16_t kCodeSeg = 0x6200, kCodeOff = 0x0010;
 inline constexpr uint16_t kY = 40;
@@ -69,8 +73,9 @@ std::vector<uint8_t> cell_of(Pick initial, Pick medial, Pick final);
 // What the resource start-up leaves for the program's text module, with
 // its DGROUP at ds and its far data segment at fd (absolute): the 8x16 and
 // 8x8 fonts whose glyph of c encodes c, the code block and its two pointers,
-// the jamo arrays and the code tables. The far variables lie in kVarSeg,
-// which the DGROUP words name; the merge loops' word names fd.
+// the jamo arrays and the code tables. The far variables lie in the
+// var_seg() segments that their DGROUP words name; the merge loops' word
+// names fd.
 void place_resources(const Layout& lay, uint16_t ds, uint16_t fd);
 
 // A logged far call: target, return offset, caller's absolute segment, the
