@@ -192,14 +192,15 @@ void Walk::merge(const JamoClass& c, uint16_t code, uint32_t poll) const {
     CpuRegs* const r = f.r;
     r->DI = shl_w(dg.get(c.codes[code]), 5);
     f.set_local(kSavedSi, r->SI);
+    const Segment glyphs(far_data);
     for (uint16_t n = 0;;) {
         r->SI = n;
-        const uint16_t src = add_w(add_w(add_w(c.array, mul_lo(read_set(c.set), c.set_size)), r->DI), n);
-        const uint16_t cell_seg = dg.get(k.merge_cell.seg_word);
+        const uint8_t set = Segment(dg.get(c.set.read_word)).rd8(c.set.off);
+        const uint16_t src = add_w(add_w(add_w(c.array, mul_lo(set, c.set_size)), r->DI), n);
+        const Segment cell(dg.get(k.merge_cell.seg_word));
         const uint16_t dst = add_w(k.merge_cell.off, n);
-        const uint8_t v = static_cast<uint8_t>(rd8(cell_seg, dst) | rd8(far_data, src));
-        r->ES = cell_seg;
-        wr8(cell_seg, dst, v);
+        r->ES = cell.seg();
+        cell.wr8(dst, static_cast<uint8_t>(cell.rd8(dst) | glyphs.rd8(src)));
         ++n;
         if (sw(n) >= sw(kGlyphBytes)) break;
         loop_poll(r, poll);
