@@ -1,0 +1,260 @@
+// txt_draw_string: the walk over the string and, inline in it, the
+// composition of a Johab syllable from its jamo glyphs.
+#include "core/arith.h"
+#include "core/frame.h"
+#include "core/segment.h"
+#include "game/text/text.h"
+
+namespace {
+
+// Locals below BP.
+constexpr uint16_t kSavedSi = 2;     // SI while a merge loop counts with it
+constexpr uint16_t kMergeEnd = 4;    // the merge counter's end value
+constexpr uint16_t kIndex = 8;       // the index before every length test; the source segment
+constexpr uint16_t kSourceOff = 10;  // the initial glyph's source offset
+
+constexpr uint16_t kGlyphBytes = 32;
+
+// Argument words.
+constexpr int kArgX = 0, kArgY = 1, kArgColour = 2, kArgString = 3, kArgPage = 5;
+
+// Johab fill codes.
+constexpr uint16_t kNoInitial = 1, kNoMedial = 2, kNoFinal = 1;
+
+class Walk {
+public:
+    Walk(CpuRegs* r, const StringCopy& k)
+        : f(r, 10, {Saved::SI, Saved::DI}), k(k), dg(r->DS), far_data(seg_rel(k.far_data)),
+          at(code_addr(k.seg, k.entry)) {}
+
+    void run();
+
+private:
+    CpuRegs* r() const { return f.r; }
+    void push(uint16_t v) const { f.stack.push(f.r, v); }
+    void drop(uint16_t bytes) const { f.r->SP = add_w(f.r->SP, bytes); }
+    void call(uint16_t seg, uint16_t off, uint16_t ret) const {
+        call_far(f.r, nullptr, seg, off, k.seg, ret);
+    }
+    void call_crt(uint16_t off, uint16_t ret) const { call(k.calls.crt_seg, off, ret); }
+
+    // _fstrlen of the string argument: AX.
+    uint16_t length(uint16_t ret) const {
+        const FarPtr s = f.arg_far(kArgString);
+        push(s.seg);
+        push(s.off);
+        call_crt(k.calls.fstrlen, ret);
+        drop(4);
+        return f.r->AX;
+    }
+
+    // The far pointer in a far variable (ES:BX as the code loads it).
+    FarPtr far_var(const FarVar& v) const {
+        const uint16_t seg = dg.get(v.seg_word);
+        const FarPtr p = load_as<FarPtr>(Segment(seg), v.off);
+        f.r->ES = p.seg;
+        f.r->BX = p.off;
+        return p;
+    }
+    // The code word, read again through the code-word pointer at every use.
+    uint16_t code() const {
+        const FarPtr p = far_var(k.code_word);
+        return rd16(p.seg, p.off);
+    }
+    uint16_t final_code() const {
+        const FarPtr p = far_var(k.code_word);
+        return rd8(p.seg, p.off) & 0x1Fu;
+    }
+    uint16_t medial_code() const { return (code() >> 5) & 0x1Fu; }
+    uint16_t initial_code() const { return (code() >> 10) & 0x1Fu; }
+
+    void write_set(const SetByte& b, uint8_t v) const { wr8(dg.get(b.write_word), b.off, v); }
+    uint8_t read_set(const SetByte& b) const { return rd8(dg.get(b.read_word), b.off); }
+
+    void store_code_byte(uint16_t block_off, uint8_t v) const {
+        const FarPtr p = far_var(k.code_byte);
+        wr8(p.seg, add_w(p.off, block_off), v);
+    }
+
+    void compose() const;
+    void choose_sets() const;
+    void merge(const JamoClass& c, uint16_t code, uint32_t poll) const;
+    void draw_cell() const;
+    void draw_byte(uint8_t c) const;
+
+    CFrame f;
+    const StringCopy& k;
+    const DataRef dg;
+    const uint16_t far_data;  // absolute
+    const uint32_t at;        // the routine's address: poll ids are at + ordinal
+};
+
+void Walk::run() {
+    uint16_t i = 0;
+    for (;;) {
+        f.r->SI = i;
+        f.set_local(kIndex, i);
+        const uint16_t len = length(k.ret.fstrlen);
+        f.r->CX = f.local(kIndex);
+        sub16(flags_of(f.r), f.r->CX, len, 0);
+        if (f.r->CX >= len) break;
+
+        const FarPtr s = f.arg_far(kArgString);
+        const uint8_t c = rd8(s.seg, add_w(s.off, i));
+        if (c >= 0x80) {
+            store_code_byte(1, rd8(s.seg, add_w(s.off, i)));
+            ++i;
+            f.r->SI = i;
+            store_code_byte(0, rd8(s.seg, add_w(s.off, i)));
+            compose();
+            draw_cell();
+            f.set_arg(kArgX, add_w(f.arg(kArgX), 16));
+        } else {
+            draw_byte(c);
+            f.set_arg(kArgX, add_w(f.arg(kArgX), 8));
+        }
+        ++i;
+        f.r->SI = i;
+        loop_poll(f.r, at + TXT_POLL_STRING);
+    }
+    f.leave();
+}
+
+// The set bytes from the medial code and the presence of a final consonant.
+void Walk::choose_sets() const {
+    write_set(k.medial.set, final_code() == kNoFinal ? 0 : 1);
+
+    const uint16_t m = medial_code();
+    if (sub_w(m, 2) <= 27) {
+        loop_poll(f.r, at + TXT_POLL_MEDIAL_DISPATCH);
+        const bool open = final_code() == kNoFinal;
+        int set = -1;
+        switch (m) {
+            case 2: case 3: case 4: case 5: case 6: case 7: case 10: case 11: case 12: case 29:
+                set = open ? 0 : 5;  // fill, a ae ya yae eo e yeo ye i
+                break;
+            case 13: case 19: case 27: set = open ? 1 : 6; break;  // o yo eu
+            case 20: case 26: set = open ? 2 : 6; break;            // u yu
+            case 14: case 15: case 18: case 28: set = open ? 3 : 7; break;  // wa wae oe ui
+            case 21: case 22: case 23: set = open ? 4 : 7; break;  // wo we wi
+            default: break;  // codes without a vowel: the set byte stays
+        }
+        if (set >= 0) write_set(k.initial.set, static_cast<uint8_t>(set));
+    }
+
+    if (final_code() != kNoFinal) {
+        uint8_t set = 1;
+        switch (medial_code()) {
+            case 3: case 5: case 14: set = 0; break;                    // a ya wa
+            case 13: case 19: case 20: case 26: case 27: set = 2; break;  // o yo u yu eu
+            default: break;
+        }
+        loop_poll(f.r, at + TXT_POLL_FINAL_SET);
+        write_set(k.final.set, set);
+    }
+}
+
+// The glyph cell from the code word in the code block.
+void Walk::compose() const {
+    choose_sets();
+
+    const uint16_t initial = initial_code();
+    push(kGlyphBytes);
+    if (initial == kNoInitial) {
+        push(0);
+        push(far_data);
+        push(k.cell);
+        call_crt(k.calls.fmemset, k.ret.fmemset);
+        drop(8);
+    } else {
+        const uint16_t base = add_w(k.initial.array, mul_lo(read_set(k.initial.set), k.initial.set_size));
+        f.set_local(kSourceOff, base);
+        f.set_local(kIndex, far_data);
+        const uint16_t glyph = dg.get(k.initial.codes[initial_code()]);
+        const uint16_t src = add_w(f.local(kSourceOff), shl_w(glyph, 5));
+        push(f.local(kIndex));
+        push(src);
+        push(far_data);
+        push(k.cell);
+        call_crt(k.calls.fmemmove, k.ret.fmemmove);
+        drop(10);
+    }
+
+    const uint16_t m = medial_code();
+    if (m != kNoMedial) merge(k.medial, m, at + TXT_POLL_MEDIAL_MERGE);
+    const uint16_t fc = final_code();
+    if (fc != kNoFinal) merge(k.final, fc, at + TXT_POLL_FINAL_MERGE);
+}
+
+// The glyph of `code` in the class's current set ORed into the cell, byte by
+// byte; the set byte is read again for every byte.
+void Walk::merge(const JamoClass& c, uint16_t code, uint32_t poll) const {
+    CpuRegs* const r = f.r;
+    r->DI = shl_w(dg.get(c.codes[code]), 5);
+    f.set_local(kSavedSi, r->SI);
+    const Segment glyphs(far_data);
+    for (uint16_t n = 0;;) {
+        r->SI = n;
+        const uint8_t set = Segment(dg.get(c.set.read_word)).rd8(c.set.off);
+        const uint16_t src = add_w(add_w(add_w(c.array, mul_lo(set, c.set_size)), r->DI), n);
+        const Segment cell(dg.get(k.merge_cell.seg_word));
+        const uint16_t dst = add_w(k.merge_cell.off, n);
+        r->ES = cell.seg();
+        cell.wr8(dst, static_cast<uint8_t>(cell.rd8(dst) | glyphs.rd8(src)));
+        ++n;
+        if (sw(n) >= sw(kGlyphBytes)) break;
+        loop_poll(r, poll);
+    }
+    f.set_local(kMergeEnd, kGlyphBytes);
+    r->SI = f.local(kSavedSi);
+}
+
+// The composed cell on the page, or (the intro with page flag 0) into the
+// line image, whose stride is 8 pixels per byte of the whole string.
+void Walk::draw_cell() const {
+    if (k.page_flag && lo(f.arg(kArgPage)) == 0) {
+        push(shl_w(length(k.line_ret.stride16), 3));
+        push(far_data);
+        push(k.cell);
+        push(f.arg(kArgColour));
+        push(f.arg(kArgY));
+        push(f.arg(kArgX));
+        call(k.calls.gfx_seg, GFX_PUT_GLYPH16X16_LINEAR, k.line_ret.linear16);
+        drop(12);
+        return;
+    }
+    push(far_data);
+    push(k.cell);
+    push(f.arg(kArgColour));
+    push(f.arg(kArgY));
+    push(f.arg(kArgX));
+    call(k.calls.gfx_seg, GFX_PUT_GLYPH16, k.ret.glyph16);
+    drop(10);
+}
+
+// A single byte from the 8x16 font: (c - 20h) * 16 added to the font
+// pointer's offset, whatever c is.
+void Walk::draw_byte(uint8_t c) const {
+    const bool line = k.page_flag && lo(f.arg(kArgPage)) == 0;
+    const uint16_t stride = line ? shl_w(length(k.line_ret.stride8), 3) : 0;
+    f.r->AX = shl_w(sub_w(c, 0x20), 4);
+    const FarPtr font = far_var(k.font16);
+    const uint16_t glyph = add_w(font.off, f.r->AX);
+    if (line) push(stride);
+    push(font.seg);
+    push(glyph);
+    push(f.arg(kArgColour));
+    push(f.arg(kArgY));
+    push(f.arg(kArgX));
+    if (line) {
+        call(k.calls.gfx_seg, GFX_PUT_GLYPH8X16_LINEAR, k.line_ret.linear8);
+        drop(12);
+    } else {
+        call(k.calls.gfx_seg, GFX_PUT_GLYPH8X16, k.ret.glyph8x16);
+        drop(10);
+    }
+}
+
+}  // namespace
+
+void txt_draw_string(CpuRegs* r, const StringCopy& k) { Walk(r, k).run(); }
