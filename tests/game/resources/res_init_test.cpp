@@ -499,5 +499,109 @@ TEST_F(SelScores, AShortScoreFileLeavesTheRestOfTheTable) {
     EXPECT_EQ(entry(1).get(ScoreEntry::score), 0x77777777u);
 }
 
+
+// --- the intro's SC-55 set-up ------------------------------------------------------------------
+
+struct SetupCase {
+    const char* name;
+    uint8_t device, interface;
+    bool file;  // false: no set-up file
+    std::string data;
+    size_t sent;       // bytes sent (the first ones of the file)
+    bool sb;           // through the Sound Blaster (else the MPU-401)
+    int mpu_inits;
+};
+
+std::string counting(size_t n) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i * 7 + i / 256);
+    return s;
+}
+
+const SetupCase kSetups[] = {
+    {"Speaker", 1, 0, true, bytes({0x90, 0x3C, 0x7F}), 0, false, 0},
+    {"AdLib", 2, 2, true, bytes({0x90, 0x3C, 0x7F}), 0, false, 0},
+    {"Mt32", 3, 1, true, bytes({0x90, 0x3C, 0x7F}), 0, false, 0},
+    {"SoundBlasterMidi", 4, 1, true, bytes({0x90, 0x3C, 0x7F}), 3, true, 0},
+    {"Mpu401Interface0", 4, 0, true, bytes({0x90, 0x3C, 0x7F}), 3, false, 1},
+    {"Mpu401Interface2", 4, 2, true, bytes({0x90, 0x3C, 0x7F}), 3, false, 1},
+    {"EmptyFileMpu", 4, 0, true, "", 0, false, 1},
+    {"EmptyFileSoundBlaster", 4, 1, true, "", 0, true, 0},
+    {"MissingFileMpu", 4, 2, false, "", 0, false, 1},
+    {"MissingFileSoundBlaster", 4, 1, false, "", 0, true, 0},
+    {"TwelveThousandBytes", 4, 0, true, counting(12000), 10000, false, 1},
+    {"SysEx", 4, 2, true, bytes({0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}), 6, false, 1},
+};
+
+class IntroSetup : public InitTest, public ::testing::WithParamInterface<SetupCase> {};
+
+TEST_P(IntroSetup, SendsTheSetupFileToTheChosenInterface) {
+    const SetupCase& sc = GetParam();
+    prepare(case_of("prolog"));
+    poke8(F, 0x1312, sc.device);
+    poke8(F, 0x1313, sc.interface);
+    put_str(r.DS, 0x1414, "rb");
+    put_str(r.DS, 0x1417, "qvx1.syx");
+    if (sc.file) game.write("qvx1.syx", sc.data);
+    qxtest::Spies spies;
+    spies.at(0x0672, 0x001F);  // sbd_midi_send_byte
+    spies.at(0x027C, 0x00E7);  // mpu_write_data
+    spies.at(0x027C, 0x000C);  // mpu_init
+    qxtest::ScriptedPoll poll;
+    rt_poll_interval = rt_poll_countdown = 1;
+    run(c->seg, c->entry);
+
+    std::vector<uint16_t> sent;
+    int inits = 0;
+    for (size_t i = 0; i < spies.calls.size(); ++i) {
+        const qxtest::SpyCall& sp = spies.calls[i];
+        EXPECT_EQ(sp.caller_cs, kLoadSeg + 0x05A3);
+        if (sp.spy == 2) {
+            ++inits;
+            EXPECT_EQ(sp.ret_off, 0x03CB);
+            EXPECT_EQ(i, spies.calls.size() - 1) << "mpu_init comes last";
+            continue;
+        }
+        EXPECT_EQ(sp.spy, sc.sb ? 0 : 1);
+        EXPECT_EQ(sp.ret_off, sc.sb ? 0x0373 : 0x03B4);
+        sent.push_back(sp.args[0]);
+    }
+    std::vector<uint16_t> want;
+    for (size_t i = 0; i < sc.sent; ++i) want.push_back(static_cast<uint8_t>(sc.data[i]));
+    EXPECT_EQ(sent, want);
+    EXPECT_EQ(inits, sc.mpu_inits);
+
+    const uint32_t site = sc.sb ? 0x5DAF : 0x5DF0;
+    EXPECT_EQ(std::count(poll.loop_ids.begin(), poll.loop_ids.end(), site), static_cast<long>(sc.sent));
+    const size_t opens = calls_to(crt_seg(), 0x079C).size();
+    EXPECT_EQ(opens, sc.device == 4 ? 3u : 2u);
+    if (sc.device == 4) {
+        const auto reads = calls_to(crt_seg(), 0x07B8);
+        EXPECT_EQ(reads.back().ret, 0x0318);
+        EXPECT_EQ(reads.back().args[2], 1);      // item size
+        EXPECT_EQ(reads.back().args[3], 10000);  // items
+    }
+
+    // The work block holds what was read; the state record and the byte
+    // before it are only read.
+    const FarPtr work = ptr(c->work);
+    EXPECT_EQ(mem(work.seg, 0, sc.sent), sc.data.substr(0, sc.sent));
+    if (sc.sent == 10000) {
+        EXPECT_EQ(peek8(work.seg, 10000), 0xCC);
+    }
+    EXPECT_EQ(peek8(F, 0x1311), 0xEE);
+    EXPECT_EQ(peek8(F, 0x1312), sc.device);
+    EXPECT_EQ(peek8(F, 0x1313), sc.interface);
+    EXPECT_EQ(ptr(c->work_copy), work);
+    EXPECT_EQ(r.AX, 0);
+    EXPECT_EQ(r.DX, work.seg);
+    EXPECT_EQ(r.SI, 0x1111);
+    EXPECT_EQ(r.DI, 0x2222);
+    EXPECT_EQ(r.BP, 0x3333);
+}
+
+INSTANTIATE_TEST_SUITE_P(DevicesAndInterfaces, IntroSetup, ::testing::ValuesIn(kSetups),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace restest
