@@ -18,7 +18,7 @@ int g_exit_status = -1;
 
 void log_call(CpuRegs* r, uint16_t seg, uint16_t off, const char*) {
     if (!g_log) return;
-    Call c{seg, off, rd16(r->SS, r->SP), {}};
+    Call c{seg, off, rd16(r->SS, r->SP), {}, r->SI, rd16(r->SS, static_cast<uint16_t>(r->BP - 2))};
     for (uint16_t i = 0; i < 8; ++i) c.args.push_back(rd16(r->SS, static_cast<uint16_t>(r->SP + 4 + 2 * i)));
     g_log->push_back(std::move(c));
 }

@@ -24,6 +24,8 @@ struct Call {
     uint16_t seg, off;  // load-relative callee
     uint16_t ret;       // return offset the caller pushed
     std::vector<uint16_t> args;  // the 8 words above the return address
+    uint16_t si = 0;          // the caller's SI
+    uint16_t frame_word = 0;  // the word at SS:BP-2 of the caller's frame
 };
 
 // A byte string from a list of bytes or from text.
