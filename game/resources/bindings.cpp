@@ -74,8 +74,8 @@ constexpr ResInitCopy kInitMenu{
     .program = "menu", .seg = 0x0593, .dgroup = 0x0F76, .far_seg = 0x0D11, .locals = 4,
     .crt = kCrtMenu, .fonts = &kFontsMenu,
     .palette = var(0x0C66, 0x0F80), .code_read = var(0x0C68, 0x1042), .code_write = var(0x0C6A, 0x1046),
-    .file = var(0x0C78, 0x0004), .work = var(0x0C7A, 0x0000), .work_read = var(0x0C7A, 0x0000),
-    .work_copy = var(0x0CA2, 0x000E),
+    .bank_file = var(0x0C78, 0x0004), .res_scratch = var(0x0C7A, 0x0000), .scratch_read = var(0x0C7A, 0x0000),
+    .scratch_copy = var(0x0CA2, 0x000E),
     .font_mode = 0x0C6C, .font_name = 0x0C6F, .second_mode = 0x0C7C, .second_name = 0x0C7F,
     .records = 12, .table = 0x0F98, .work_paras = 0x0FA0, .final_in_frame = false,
     .ret = {.fmalloc = {0x001A, 0x0033, 0x004C, 0x0065}, .fopen_font = 0x00A4, .fread_ascii8 = 0x00DD,
@@ -90,8 +90,8 @@ constexpr ResInitCopy kInitProlog{
     .program = "prolog", .seg = 0x05A3, .dgroup = 0x11B0, .far_seg = 0x0F3B, .locals = 6,
     .crt = kCrtProlog, .fonts = &kFontsProlog,
     .palette = var(0x13EE, 0x0FC0), .code_read = var(0x13F0, 0x1338), .code_write = var(0x13F2, 0x133C),
-    .file = var(0x1400, 0x0004), .work = var(0x1402, 0x0000), .work_read = var(0x1424, 0x0000),
-    .work_copy = var(0x1426, 0x000E),
+    .bank_file = var(0x1400, 0x0004), .res_scratch = var(0x1402, 0x0000), .scratch_read = var(0x1424, 0x0000),
+    .scratch_copy = var(0x1426, 0x000E),
     .font_mode = 0x13F4, .font_name = 0x13F7, .second_mode = 0x1404, .second_name = 0x1407,
     .records = 75, .table = 0x0FD8, .work_paras = 0x0FA0, .final_in_frame = false,
     .ret = {.fmalloc = {0x001C, 0x0035, 0x004E, 0x0067}, .fopen_font = 0x00A6, .fread_ascii8 = 0x00DF,
@@ -106,8 +106,8 @@ constexpr ResInitCopy kInitSel{
     .program = "sel", .seg = 0x0382, .dgroup = 0x1044, .far_seg = 0x0DF2, .locals = 8,
     .crt = kCrtSel, .fonts = &kFontsSel,
     .palette = var(0x0AFE, 0x0FCA), .code_read = var(0x0B00, 0x10B0), .code_write = var(0x0B02, 0x10B4),
-    .file = var(0x0B10, 0x0006), .work = var(0x0B12, 0x0002), .work_read = var(0x0B76, 0x0002),
-    .work_copy = var(0x0B78, 0x000E),
+    .bank_file = var(0x0B10, 0x0006), .res_scratch = var(0x0B12, 0x0002), .scratch_read = var(0x0B76, 0x0002),
+    .scratch_copy = var(0x0B78, 0x000E),
     .font_mode = 0x0B04, .font_name = 0x0B07, .second_mode = 0x0B14, .second_name = 0x0B17,
     .records = 15, .table = 0x0FE2, .work_paras = 0x0FA0, .final_in_frame = false,
     .ret = {.fmalloc = {0x0016, 0x002F, 0x0048, 0x0061}, .fopen_font = 0x00A0, .fread_ascii8 = 0x00D9,
@@ -122,8 +122,8 @@ constexpr ResInitCopy kInitEpilog{
     .program = "epilog", .seg = 0x06A8, .dgroup = 0x103E, .far_seg = 0x0DF1, .locals = 4,
     .crt = kCrtEpilog, .fonts = &kFontsEpilog,
     .palette = var(0x188E, 0x0F8A), .code_read = var(0x1890, 0x10AE), .code_write = var(0x1892, 0x10B2),
-    .file = var(0x18A0, 0x0004), .work = var(0x18A2, 0x0000), .work_read = var(0x18A2, 0x0000),
-    .work_copy = var(0x18D0, 0x000E),
+    .bank_file = var(0x18A0, 0x0004), .res_scratch = var(0x18A2, 0x0000), .scratch_read = var(0x18A2, 0x0000),
+    .scratch_copy = var(0x18D0, 0x000E),
     .font_mode = 0x1894, .font_name = 0x1897, .second_mode = 0x18A4, .second_name = 0x18A7,
     .records = 21, .table = 0x0FA2, .work_paras = 0x0FA0, .final_in_frame = true,
     .ret = {.fmalloc = {0x001A, 0x0033, 0x004C, 0x0065}, .fopen_font = 0x00A4, .fread_ascii8 = 0x00DD,
@@ -145,16 +145,16 @@ struct StageInit {
     const FontSetPlaces* fonts;
     FarVar palette, code_read, code_write;
     uint16_t font_mode;
-    FarVar file, work;
+    FarVar bank_file, res_scratch;
     uint16_t bank_mode, records, table;
-    FarVar work_copy;
+    FarVar scratch_copy;
 };
 constexpr ResInitCopy stage_init(const StageInit& s) {
     return ResInitCopy{
         .program = s.program, .seg = s.seg, .dgroup = s.dgroup, .far_seg = s.far_seg, .locals = 4,
         .crt = s.crt, .fonts = s.fonts, .palette = s.palette, .code_read = s.code_read,
-        .code_write = s.code_write, .file = s.file, .work = s.work, .work_read = s.work,
-        .work_copy = s.work_copy, .font_mode = s.font_mode,
+        .code_write = s.code_write, .bank_file = s.bank_file, .res_scratch = s.res_scratch, .scratch_read = s.res_scratch,
+        .scratch_copy = s.scratch_copy, .font_mode = s.font_mode,
         .font_name = static_cast<uint16_t>(s.font_mode + 3), .second_mode = s.bank_mode,
         .second_name = static_cast<uint16_t>(s.bank_mode + 3), .records = s.records, .table = s.table,
         .work_paras = 0x1000, .final_in_frame = false, .ret = res_init_stage_returns(s.shift),
@@ -194,7 +194,7 @@ static_assert(kInitMenu.far_seg == kFontsMenu.jamo_seg && kInitProlog.far_seg ==
 
 constexpr ResPictureCopy kPictureMenu{
     .program = "menu", .seg = 0x0593, .dgroup = 0x0F76, .block = 0x0D11, .records = 12, .table = 0x0F98,
-    .flags_word = {0x0CA4}, .file_word = {0x0C78}, .work_word = {0x0CB4}, .width_word = {0x0CB2},
+    .flags_word = {0x0CA4}, .bank_file_word = {0x0C78}, .scratch_word = {0x0CB4}, .width_word = {0x0CB2},
     .mode = 0x0CA6, .name = 0x0CA9, .crt = kCrtMenu, .rle = {0x0593, 0x0A91},
     .rle_fn = f_menu_0593_0A91,
     .ret_fopen = 0x0342, .ret_fseek_size = 0x03EE, .ret_fseek_packed = 0x0423, .ret_fmalloc = 0x042F,
@@ -203,7 +203,7 @@ constexpr ResPictureCopy kPictureMenu{
 };
 constexpr ResPictureCopy kPictureProlog{
     .program = "prolog", .seg = 0x05A3, .dgroup = 0x11B0, .block = 0x0F3B, .records = 75, .table = 0x0FD8,
-    .flags_word = {0x1428}, .file_word = {0x1400}, .work_word = {0x1424}, .width_word = {0x1438},
+    .flags_word = {0x1428}, .bank_file_word = {0x1400}, .scratch_word = {0x1424}, .width_word = {0x1438},
     .mode = 0x142A, .name = 0x142D, .crt = kCrtProlog, .rle = {0x05A3, 0x0C2A},
     .rle_fn = f_prolog_05A3_0C2A,
     .ret_fopen = 0x0438, .ret_fseek_size = 0x04E4, .ret_fseek_packed = 0x0519, .ret_fmalloc = 0x0525,
@@ -212,7 +212,7 @@ constexpr ResPictureCopy kPictureProlog{
 };
 constexpr ResPictureCopy kPictureEpilog{
     .program = "epilog", .seg = 0x06A8, .dgroup = 0x103E, .block = 0x0DF1, .records = 21, .table = 0x0FA2,
-    .flags_word = {0x18D2}, .file_word = {0x18A0}, .work_word = {0x18E4}, .width_word = {0x18E2},
+    .flags_word = {0x18D2}, .bank_file_word = {0x18A0}, .scratch_word = {0x18E4}, .width_word = {0x18E2},
     .mode = 0x18D4, .name = 0x18D7, .crt = kCrtEpilog, .rle = {0x06A8, 0x0AB1},
     .rle_fn = f_epilog_06A8_0AB1,
     .ret_fopen = 0x034A, .ret_fseek_size = 0x03F8, .ret_fseek_packed = 0x042E, .ret_fmalloc = 0x043C,

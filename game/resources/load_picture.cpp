@@ -38,8 +38,8 @@ private:
         return Segment(r->ES);
     }
     void push_file() {
-        push(via(k.file_word).rd16(kPicFileAt + 2));
-        push(via(k.file_word).rd16(kPicFileAt));
+        push(via(k.bank_file_word).rd16(kBankFileAt + 2));
+        push(via(k.bank_file_word).rd16(kBankFileAt));
     }
 
     // The working values: in registers, or (the ending) in frame words.
@@ -89,16 +89,16 @@ void PictureRun::load(const RecordRef<PictureEntry>& e, uint16_t i) {
         push_file();
         push(1);
         push(packed);
-        push(via(k.work_word).rd16(kPicWorkAt + 2));
-        push(via(k.work_word).rd16(kPicWorkAt));
+        push(via(k.scratch_word).rd16(kResScratchAt + 2));
+        push(via(k.scratch_word).rd16(kResScratchAt));
         crt(k.crt.fread, k.ret_fread_packed);
         drop(12);
         push(0);
         push(size());
         push(buf.seg);
         push(buf.off);
-        push(via(k.work_word).rd16(kPicWorkAt + 2));
-        push(via(k.work_word).rd16(kPicWorkAt));
+        push(via(k.scratch_word).rd16(kResScratchAt + 2));
+        push(via(k.scratch_word).rd16(kResScratchAt));
         call_far(r, k.rle_fn, k.rle.seg, k.rle.off, k.seg, k.ret_rle);
         drop(12);
     }
@@ -115,7 +115,7 @@ void PictureRun::run() {
     }
     for (set_index(0); index() < k.records; set_index(add_w(index(), 1))) {
         loop_poll(r, k.site_count);
-        if (via(k.flags_word).rd8(add_w(kPicFlagsAt, index())) == 0) continue;
+        if (via(k.flags_word).rd8(add_w(kWantedAt, index())) == 0) continue;
         if (k.frame_words) {
             f.set_local(kWanted, add_w(f.local(kWanted), 1));
         } else {
@@ -130,8 +130,8 @@ void PictureRun::run() {
     push(k.name);
     crt(k.crt.fopen, k.ret_fopen);
     drop(8);
-    via(k.file_word).wr16(kPicFileAt, r->AX);
-    via(k.file_word).wr16(kPicFileAt + 2, r->DX);
+    via(k.bank_file_word).wr16(kBankFileAt, r->AX);
+    via(k.bank_file_word).wr16(kBankFileAt + 2, r->DX);
 
     f.set_local(kLoaded, 0);
     if (!k.frame_words) r->DI = f.local(kSize);
@@ -146,7 +146,7 @@ void PictureRun::run() {
         f.set_local(kBufSeg, width);
         set_size(mul_lo(width, e.get(PictureEntry::height)));
 
-        if (via(k.flags_word).rd8(add_w(kPicFlagsAt, i)) != 0) {
+        if (via(k.flags_word).rd8(add_w(kWantedAt, i)) != 0) {
             load(e, i);
             continue;
         }

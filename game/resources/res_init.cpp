@@ -53,7 +53,7 @@ private:
         push(get(v, 2));
         push(get(v, 0));
     }
-    void push_file() { push_far(k.file); }
+    void push_file() { push_far(k.bank_file); }
     // A far pointer into the data group.
     void push_dgroup(uint16_t off) {
         push(seg_rel(k.dgroup));
@@ -64,7 +64,7 @@ private:
         push_dgroup(name);
         crt(k.crt.fopen, ret);
         drop(8);
-        store_dxax(k.file);
+        store_dxax(k.bank_file);
     }
     // fread(far pointer, size, 1, file).
     void read_to(uint16_t seg, uint16_t off, uint16_t size, uint16_t ret) {
@@ -124,8 +124,8 @@ void InitRun::allocate(FarVar dest, uint16_t bytes, uint16_t ret, const char* wh
 // runtime's first stream record lies at offset 0). A missing file ends the
 // program after the message.
 bool InitRun::second_file_opened() {
-    if (get(k.file, 0) != 0) return true;
-    if (get(k.file, 2) != 0) return true;
+    if (get(k.bank_file, 0) != 0) return true;
+    if (get(k.bank_file, 2) != 0) return true;
     const ResOpenTest& t = *k.open_test;
     push_dgroup(t.message);
     crt(k.crt.puts, t.ret_puts);
@@ -186,7 +186,7 @@ void InitRun::score_table(const ResScoreSetup& s) {
     }
 
     open(s.mode, s.name, s.ret_fopen);
-    if (get(k.file, 0) != 0 || get(k.file, 2) != 0) {
+    if (get(k.bank_file, 0) != 0 || get(k.bank_file, 2) != 0) {
         push_file();
         push(ScoreEntry::kEntries);
         push(ScoreEntry::kSize);
@@ -275,8 +275,8 @@ void InitRun::run() {
         res_stop(what);
     }
     r->AX = f.local(2);
-    set(k.work, 2, r->AX);
-    set(k.work, 0, 0);
+    set(k.res_scratch, 2, r->AX);
+    set(k.res_scratch, 0, 0);
 
     // The directory at the end of the second file into bytes 0-5 of each
     // frame record.
@@ -298,9 +298,9 @@ void InitRun::run() {
     if (k.scores) score_table(*k.scores);
 
     // The second work block pointer.
-    r->AX = get(k.work_read, 0);
-    r->DX = get(k.work_read, 2);
-    store_dxax(k.work_copy);
+    r->AX = get(k.scratch_read, 0);
+    r->DX = get(k.scratch_read, 2);
+    store_dxax(k.scratch_copy);
     f.leave();
 }
 

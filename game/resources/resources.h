@@ -96,12 +96,14 @@ struct ResInitCopy {
     uint16_t locals;   // bytes of local words
     ResCrt crt;
     const FontSetPlaces* fonts;
-    FarVar palette, code_read, code_write, file, work;
-    FarVar work_read;  // the work block pointer as the last step reads it back
-    FarVar work_copy;  // the second work block pointer
+    FarVar palette, code_read, code_write;
+    FarVar bank_file;     // the stream of each file in turn
+    FarVar res_scratch;   // the work block pointer (offset word 0000h)
+    FarVar scratch_read;  // res_scratch as the last step reads it back
+    FarVar scratch_copy;  // the second work block pointer
     uint16_t font_mode, font_name, second_mode, second_name;  // data-group offsets
     uint16_t records;       // N, directory records of the second file
-    uint16_t table;         // F offset of frame (or picture entry) 0
+    uint16_t table;         // F offset of record 0: frame_table_a, sel_frame_table or the picture table
     uint16_t work_paras;    // 1000h in the stages, 0FA0h elsewhere
     bool final_in_frame;    // the ending counts the final-consonant loop in [BP-2], not SI
     ResInitReturns ret;
@@ -149,7 +151,7 @@ struct ResPictureCopy {
     uint16_t block;   // load-relative far data block: wanted flags' and entries' segment
     uint16_t records;  // N
     uint16_t table;    // PictureEntry 0 in the block
-    Field<DataGroup, uint16_t> flags_word, file_word, work_word, width_word;
+    Field<DataGroup, uint16_t> flags_word, bank_file_word, scratch_word, width_word;
     uint16_t mode, name;  // the archive, data-group offsets
     ResCrt crt;
     FarTarget rle;        // res_rle_unpack of the same module
@@ -161,9 +163,9 @@ struct ResPictureCopy {
 };
 
 // Offsets in the segments that the loader's data-group words name.
-inline constexpr uint16_t kPicWorkAt = 0x0000;   // work block pointer
-inline constexpr uint16_t kPicFileAt = 0x0004;   // the archive's stream
-inline constexpr uint16_t kPicFlagsAt = 0x0008;  // wanted flags, one byte per picture
+inline constexpr uint16_t kResScratchAt = 0x0000;  // res_scratch, the work block pointer
+inline constexpr uint16_t kBankFileAt = 0x0004;    // bank_file, here the archive's stream
+inline constexpr uint16_t kWantedAt = 0x0008;      // wanted flags, one byte per picture
 inline constexpr uint16_t kWorkBlockBytes = 64000;  // the work block of the menu, intro and ending
 
 // res_load_picture(): loads every picture whose wanted flag is not 0 from

@@ -18,7 +18,7 @@ using qxtest::kLoadSeg;
 struct PictureCopy {
     const char* program;
     uint16_t seg, entry, dgroup, block, n, table;
-    uint16_t flags_word, file_word, work_word, width_word, mode, name;
+    uint16_t flags_word, bank_file_word, scratch_word, width_word, mode, name;
     uint16_t fopen, fread, fseek, fmalloc, fclose;
     uint16_t rle_seg, rle_off;
     uint16_t ret_fopen, ret_fseek_size, ret_fseek_packed, ret_fmalloc, ret_fread_raw, ret_fread_packed,
@@ -58,8 +58,8 @@ protected:
         B = static_cast<uint16_t>(kLoadSeg + k.block);
         poke16(r.DS, k.flags_word, B);
         poke16(r.DS, k.width_word, B);
-        poke16(r.DS, k.file_word, var_seg(0));
-        poke16(r.DS, k.work_word, var_seg(1));
+        poke16(r.DS, k.bank_file_word, var_seg(0));
+        poke16(r.DS, k.scratch_word, var_seg(1));
         work = heap_alloc_paras(64000);
         poke16(var_seg(1), 0x0000, 0);
         poke16(var_seg(1), 0x0002, work);

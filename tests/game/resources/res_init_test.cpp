@@ -27,7 +27,7 @@ struct InitCase {
     uint16_t seg, entry, dgroup, far_seg;
     // C runtime offsets
     uint16_t fmalloc, fopen, fread, fclose, allocmem, fseek, puts, exit;
-    Var font8, font16, palette, code_read, code_write, file, work, work_read, work_copy;
+    Var font8, font16, palette, code_read, code_write, bank_file, res_scratch, scratch_read, scratch_copy;
     uint16_t font_mode, font_name, second_mode, second_name, message;
     uint16_t initial, medial, final;
     uint16_t n, table, paras;
@@ -146,13 +146,13 @@ protected:
         use_program(k.program);
         set_dgroup(k.dgroup);
         F = static_cast<uint16_t>(kLoadSeg + k.far_seg);
-        for (const Var& v : {k.font8, k.palette, k.code_read, k.code_write, k.file, k.work, k.work_copy}) {
+        for (const Var& v : {k.font8, k.palette, k.code_read, k.code_write, k.bank_file, k.res_scratch, k.scratch_copy}) {
             if (!segs.count(v.word)) segs[v.word] = var_seg(static_cast<int>(segs.size()));
         }
-        segs[k.work_read.word] = segs[k.work.word];  // the same pointer through another word
+        segs[k.scratch_read.word] = segs[k.res_scratch.word];  // the same pointer through another word
         if (std::string(k.program) == "prolog") {
             segs[0x1412] = segs[0x1422] = F;  // the state record's segment
-            segs[0x1420] = segs[k.work.word];
+            segs[0x1420] = segs[k.res_scratch.word];
         }
         if (std::string(k.program) == "sel") segs[0x0B74] = F;
         for (auto [word, seg] : segs) poke16(r.DS, word, seg);
@@ -224,10 +224,10 @@ TEST_P(EveryCopy, FillsTheFontSetDirectoryAndWorkBlockWithTheCallsOfItsListing) 
     EXPECT_EQ(ptr(k.code_read), ptr(k.code_write));
 
     // The work block, published twice.
-    const FarPtr work = ptr(k.work);
+    const FarPtr work = ptr(k.res_scratch);
     EXPECT_EQ(work.off, 0);
     EXPECT_EQ(heap_block_bytes(work.seg), k.paras * 16u);
-    EXPECT_EQ(ptr(k.work_copy), work);
+    EXPECT_EQ(ptr(k.scratch_copy), work);
 
     // The directory: bytes 0-5 of each record only.
     const std::string dir = directory_bytes(k.n);
@@ -338,7 +338,7 @@ TEST_P(FontFiles, FillTheRegionsAsFarAsTheFileGoes) {
         }
     }
     // The rest of the start-up happens all the same.
-    EXPECT_EQ(ptr(c->work_copy), ptr(c->work));
+    EXPECT_EQ(ptr(c->scratch_copy), ptr(c->res_scratch));
     EXPECT_EQ(peek8(F, c->table), static_cast<uint8_t>(directory_bytes(1)[0]));
 }
 
@@ -363,9 +363,9 @@ TEST_F(InitTest, AMissingBankLeavesTheRecordsAndStillPublishesTheWorkBlock) {
     std::remove(game.at(second_name).c_str());
     run(c->seg, c->entry);
     EXPECT_EQ(mem(F, c->table, 11u * 40), std::string(11u * 40, '\xEE'));
-    EXPECT_EQ(ptr(c->work).off, 0);
-    EXPECT_EQ(heap_block_bytes(ptr(c->work).seg), 65536u);
-    EXPECT_EQ(ptr(c->work_copy), ptr(c->work));
+    EXPECT_EQ(ptr(c->res_scratch).off, 0);
+    EXPECT_EQ(heap_block_bytes(ptr(c->res_scratch).seg), 65536u);
+    EXPECT_EQ(ptr(c->scratch_copy), ptr(c->res_scratch));
     EXPECT_EQ(mem(F, c->initial, 608), expected_fonts_region(2280, 608));
 }
 
@@ -396,8 +396,8 @@ TEST_F(InitTest, TheFirstStreamRecordPassesTheOpenTest) {
     run(c->seg, c->entry);  // the font file's stream was the first record, closed again
     const auto opens = calls_to(crt_seg(), c->fopen);
     ASSERT_EQ(opens.size(), 2u);
-    EXPECT_EQ(ptr(c->file).off, 0);  // the archive got the first record again
-    EXPECT_NE(ptr(c->file).seg, 0);
+    EXPECT_EQ(ptr(c->bank_file).off, 0);  // the archive got the first record again
+    EXPECT_NE(ptr(c->bank_file).seg, 0);
     EXPECT_EQ(calls_to(crt_seg(), c->fseek).size(), 1u);
 }
 
@@ -470,8 +470,8 @@ TEST_F(SelScores, NoScoreFileGivesTheDefaultTable) {
         EXPECT_EQ(entry(i).get(ScoreEntry::start_lives), 3);
     }
     EXPECT_EQ(calls_to(crt_seg(), c->fclose).size(), 2u);  // font file and SEL.PAT only
-    EXPECT_EQ(ptr(c->file), (FarPtr{0, 0}));
-    EXPECT_EQ(ptr(c->work_copy), ptr(c->work));
+    EXPECT_EQ(ptr(c->bank_file), (FarPtr{0, 0}));
+    EXPECT_EQ(ptr(c->scratch_copy), ptr(c->res_scratch));
     EXPECT_EQ(r.BX, 0x2506);
     EXPECT_EQ(r.CX, F);
 }
@@ -584,7 +584,7 @@ TEST_P(IntroSetup, SendsTheSetupFileToTheChosenInterface) {
 
     // The work block holds what was read; the state record and the byte
     // before it are only read.
-    const FarPtr work = ptr(c->work);
+    const FarPtr work = ptr(c->res_scratch);
     EXPECT_EQ(mem(work.seg, 0, sc.sent), sc.data.substr(0, sc.sent));
     if (sc.sent == 10000) {
         EXPECT_EQ(peek8(work.seg, 10000), 0xCC);
@@ -592,7 +592,7 @@ TEST_P(IntroSetup, SendsTheSetupFileToTheChosenInterface) {
     EXPECT_EQ(peek8(F, 0x1311), 0xEE);
     EXPECT_EQ(peek8(F, 0x1312), sc.device);
     EXPECT_EQ(peek8(F, 0x1313), sc.interface);
-    EXPECT_EQ(ptr(c->work_copy), work);
+    EXPECT_EQ(ptr(c->scratch_copy), work);
     EXPECT_EQ(r.AX, 0);
     EXPECT_EQ(r.DX, work.seg);
     EXPECT_EQ(r.SI, 0x1111);
