@@ -137,7 +137,7 @@ bool InitRun::second_file_opened() {
 }
 
 void InitRun::setup_file(const ResSetupFile& s) {
-    r->AX = Segment(at(s.device)).rd8(s.device.off);
+    r->AX = at(s.device).rd8(s.device.off);
     if (r->AX != 4) return;  // only the SC-55 gets the set-up
     open(s.mode, s.name, s.ret_fopen);
     push_file();
@@ -149,7 +149,7 @@ void InitRun::setup_file(const ResSetupFile& s) {
     f.set_local(4, r->AX);  // the bytes read
     close(s.ret_fclose);
 
-    r->AX = Segment(at(s.interface)).rd8(s.interface.off);
+    r->AX = at(s.interface).rd8(s.interface.off);
     r->SI = f.local(4);
     f.set_local(2, 0);
     const bool sb = r->AX == 1;

@@ -266,6 +266,11 @@ TEST_P(EveryCopy, FillsTheFontSetDirectoryAndWorkBlockWithTheCallsOfItsListing) 
     for (auto [fn, ret] : k.tail) add(fn, ret);
     EXPECT_EQ(trace(), want);
     for (const Call& call : calls) EXPECT_EQ(call.seg, crt_seg());
+    // The final-consonant loop counts in SI, but in the ending in [BP-2].
+    const auto font_close = calls_to(crt_seg(), k.fclose);
+    ASSERT_FALSE(font_close.empty());
+    EXPECT_EQ(font_close[0].si, std::string(k.program) == "epilog" ? 0x1111 : 3);
+    EXPECT_EQ(font_close[0].frame_word, 3);
 
     // The poll sites, once before every pass of every loop.
     std::vector<uint32_t> sites;
