@@ -1,9 +1,13 @@
 #include "game/blit/blit_call.h"
 
+#include "game/resources/records.h"
+
 FrameInfo read_frame(uint16_t seg, uint16_t off) {
-    const Segment mem(seg);
-    const auto at = [&](unsigned d) { return mem.rd16(static_cast<uint16_t>(off + d)); };
-    return FrameInfo{at(0), at(2), at(7), at(9)};
+    const RecordRef<SpriteFrame> frame(seg, off);
+    const uint16_t w = frame.get(SpriteFrame::width);
+    const uint16_t h = frame.get(SpriteFrame::height);
+    const FarPtr pixels = frame.get(SpriteFrame::pixels);
+    return FrameInfo{w, h, pixels.off, pixels.seg};
 }
 
 BlitCall::BlitCall(CpuRegs* regs, const BlitModule& m)

@@ -78,7 +78,8 @@ private:
     uint32_t gen_ = 0;
 };
 
-// The fields of a SpriteFrame (or PictureEntry) that the blits read.
+// The fields of a SpriteFrame (or PictureEntry, game/resources/records.h)
+// that the blits read.
 struct FrameInfo {
     uint16_t w, h;              // +00h, +02h
     uint16_t pix_off, pix_seg;  // +07h, +09h: far pointer to w * h pixel bytes

@@ -1,0 +1,174 @@
+// The picture loader of the menu, intro and ending: one forward pass over
+// the picture archive that gives each wanted picture a buffer of its own,
+// reads it raw or through the work block and the run-length decoder, and
+// points its entry at it. Pictures that are not wanted are passed over by
+// relative seeks; the pass ends after the last wanted picture.
+#include <cstdio>
+
+#include "core/arith.h"
+#include "core/frame.h"
+#include "core/segment.h"
+#include "game/resources/resources.h"
+
+namespace {
+
+// Frame words of the loader.
+enum : uint16_t {
+    kIndex = 2,    // the ending's picture index (the others keep it in SI)
+    kWanted = 4,   // pictures to load
+    kLoaded = 6,   // pictures loaded so far
+    kSize = 8,     // the picture's pixel bytes (the others keep it in DI during the pass)
+    kBufSeg = 10,  // first the width, then the new buffer's segment
+    kBufOff = 12,
+};
+
+class PictureRun {
+public:
+    PictureRun(CpuRegs* regs, const ResPictureCopy& copy)
+        : r(regs), k(copy), f(regs, 0x0C, {Saved::SI, Saved::DI}), ds(regs->DS) {}
+
+    void run();
+
+private:
+    void push(uint16_t v) { f.stack.push(r, v); }
+    void drop(uint16_t bytes) { r->SP = add_w(r->SP, bytes); }
+    void crt(uint16_t fn, uint16_t ret) { call_far(r, nullptr, k.crt.seg, fn, k.seg, ret); }
+    Segment via(Field<DataGroup, uint16_t> word) {
+        r->ES = ds.get(word);
+        return Segment(r->ES);
+    }
+    void push_file() {
+        push(via(k.bank_file_word).rd16(kBankFileAt + 2));
+        push(via(k.bank_file_word).rd16(kBankFileAt));
+    }
+
+    // The working values: in registers, or (the ending) in frame words.
+    uint16_t index() const { return k.frame_words ? f.local(kIndex) : r->SI; }
+    void set_index(uint16_t v) { k.frame_words ? f.set_local(kIndex, v) : void(r->SI = v); }
+    uint16_t size() const { return k.frame_words ? f.local(kSize) : r->DI; }
+    void set_size(uint16_t v) { k.frame_words ? f.set_local(kSize, v) : void(r->DI = v); }
+
+    void load(const RecordRef<PictureEntry>& e, uint16_t i);
+
+    CpuRegs* const r;
+    const ResPictureCopy& k;
+    CFrame f;
+    const DataRef ds;
+};
+
+void PictureRun::load(const RecordRef<PictureEntry>& e, uint16_t i) {
+    const uint16_t packed = e.get(PictureEntry::packed_size);
+    if (packed > kWorkBlockBytes) {
+        char what[96];
+        std::snprintf(what, sizeof what, "picture %u: %u packed bytes do not fit the %u-byte work block",
+                      i, packed, kWorkBlockBytes);
+        res_stop(what);
+    }
+    push(size());
+    crt(k.crt.fmalloc, k.ret_fmalloc);
+    drop(2);
+    if (r->AX == 0 && r->DX == 0) {
+        char what[64];
+        std::snprintf(what, sizeof what, "picture %u (%u bytes)", i, size());
+        res_stop(what);
+    }
+    f.set_local(kBufOff, r->AX);
+    f.set_local(kBufSeg, r->DX);
+    e.set(PictureEntry::pixels, FarPtr{r->AX, r->DX});
+
+    const FarPtr buf = e.get(PictureEntry::pixels);
+    if (packed == 0) {
+        push_file();
+        push(1);
+        push(size());
+        push(buf.seg);
+        push(buf.off);
+        crt(k.crt.fread, k.ret_fread_raw);
+        drop(12);
+    } else {
+        push_file();
+        push(1);
+        push(packed);
+        push(via(k.scratch_word).rd16(kResScratchAt + 2));
+        push(via(k.scratch_word).rd16(kResScratchAt));
+        crt(k.crt.fread, k.ret_fread_packed);
+        drop(12);
+        push(0);
+        push(size());
+        push(buf.seg);
+        push(buf.off);
+        push(via(k.scratch_word).rd16(kResScratchAt + 2));
+        push(via(k.scratch_word).rd16(kResScratchAt));
+        call_far(r, k.rle_fn, k.rle.seg, k.rle.off, k.seg, k.ret_rle);
+        drop(12);
+    }
+    f.set_local(kLoaded, add_w(f.local(kLoaded), 1));
+}
+
+void PictureRun::run() {
+    // Counting pass: the wanted count ends at [BP-4] (the copies with
+    // registers count in DI).
+    if (k.frame_words) {
+        f.set_local(kWanted, 0);
+    } else {
+        r->DI = 0;
+    }
+    for (set_index(0); index() < k.records; set_index(add_w(index(), 1))) {
+        loop_poll(r, k.site_count);
+        if (via(k.flags_word).rd8(add_w(kWantedAt, index())) == 0) continue;
+        if (k.frame_words) {
+            f.set_local(kWanted, add_w(f.local(kWanted), 1));
+        } else {
+            r->DI = add_w(r->DI, 1);
+        }
+    }
+    if (!k.frame_words) f.set_local(kWanted, r->DI);
+
+    push(seg_rel(k.dgroup));
+    push(k.mode);
+    push(seg_rel(k.dgroup));
+    push(k.name);
+    crt(k.crt.fopen, k.ret_fopen);
+    drop(8);
+    via(k.bank_file_word).wr16(kBankFileAt, r->AX);
+    via(k.bank_file_word).wr16(kBankFileAt + 2, r->DX);
+
+    f.set_local(kLoaded, 0);
+    if (!k.frame_words) r->DI = f.local(kSize);
+    const uint16_t block = seg_rel(k.block);
+    for (set_index(0); index() < k.records && f.local(kLoaded) != f.local(kWanted);
+         set_index(add_w(index(), 1))) {
+        loop_poll(r, k.site_load);
+        const uint16_t i = index();
+        const RecordRef<PictureEntry> e = RecordRef<PictureEntry>::element(block, k.table, i);
+        const uint16_t width =
+            RecordRef<PictureEntry>::element(via(k.width_word).seg(), k.table, i).get(PictureEntry::width);
+        f.set_local(kBufSeg, width);
+        set_size(mul_lo(width, e.get(PictureEntry::height)));
+
+        if (via(k.flags_word).rd8(add_w(kWantedAt, i)) != 0) {
+            load(e, i);
+            continue;
+        }
+        const uint16_t packed = e.get(PictureEntry::packed_size);
+        push(1);  // from the current position
+        push(0);
+        push(packed != 0 ? packed : size());
+        push_file();
+        crt(k.crt.fseek, packed != 0 ? k.ret_fseek_packed : k.ret_fseek_size);
+        drop(10);
+    }
+    if (!k.frame_words) {
+        f.set_local(kSize, r->DI);
+        r->DI = f.local(kWanted);
+    }
+
+    push_file();
+    crt(k.crt.fclose, k.ret_fclose);
+    drop(4);
+    f.leave();
+}
+
+}  // namespace
+
+void res_load_picture(CpuRegs* r, const ResPictureCopy& k) { PictureRun(r, k).run(); }

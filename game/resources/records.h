@@ -1,0 +1,80 @@
+// The records of the resource module that other components read: the sprite
+// frame (and the picture entry, which has its layout), the directory entry of
+// a bank or picture archive, the select program's score entry, the regions of
+// the font file QVX.DAT and where each program keeps its fonts.
+#pragma once
+
+#include <cstdint>
+
+#include "core/field.h"
+
+// One picture or sprite frame: 11 bytes, fields unaligned, tables of them
+// with an 11-byte stride. The pixel block holds width * height bytes (the low
+// 16 bits of the product), row after row.
+struct SpriteFrame : Fields<SpriteFrame> {
+    static constexpr uint16_t kSize = 11;
+    static constexpr u16 width{0x00};
+    static constexpr u16 height{0x02};
+    static constexpr u16 packed_size{0x04};  // bytes of run-length data in the file; 0 = stored raw
+    static constexpr u8 next_frame{0x06};    // the frame an object shows after this one
+    static constexpr far_ptr pixels{0x07};
+};
+// An entry of the picture table of the menu, intro and ending programs: a
+// sprite frame, so that the blitters take a pointer to it as one.
+using PictureEntry = SpriteFrame;
+
+// A directory record at the end of a picture archive or bank file; the
+// resource start-up copies record i into the first six bytes of frame i.
+struct PatternBankEntry : Fields<PatternBankEntry> {
+    static constexpr uint16_t kSize = 6;
+    static constexpr u16 width{0x00};
+    static constexpr u16 height{0x02};
+    static constexpr u16 packed_size{0x04};
+};
+
+// One entry of the select program's `high_score_table`: five of them, best
+// score first, the same 85 bytes in memory and in the score file.
+struct ScoreEntry : Fields<ScoreEntry> {
+    static constexpr uint16_t kSize = 17;
+    static constexpr uint16_t kEntries = 5;
+    static constexpr uint16_t kNameBytes = 12;  // at most 11 characters and the zero
+    static constexpr u32 score{0x00};
+    static constexpr array<uint8_t> name{0x04, kNameBytes};
+    static constexpr u8 start_lives{0x10};  // picks the row's label; the defaults hold 3
+};
+
+// --- the font file ------------------------------------------------------------
+
+// "QVX.DAT": five regions back to back, no header. The resource start-up
+// reads it front to back with one read per font and per glyph set.
+namespace font_file {
+inline constexpr uint16_t kAscii8At = 0, kAscii8Bytes = 760;     // 95 glyphs of 8 bytes, codes 32-126
+inline constexpr uint16_t kAscii16At = 760, kAscii16Bytes = 1520;  // 95 glyphs of 16 bytes
+inline constexpr uint16_t kInitialAt = 2280, kInitialSetBytes = 608, kInitialSets = 8;  // 19 glyphs of 32
+inline constexpr uint16_t kMedialAt = 7144, kMedialSetBytes = 672, kMedialSets = 2;     // 21 glyphs
+inline constexpr uint16_t kFinalAt = 8488, kFinalSetBytes = 864, kFinalSets = 3;        // 27 glyphs
+inline constexpr uint16_t kBytes = 11080;
+// Both ASCII fonts: what the runner's stage-name banners need.
+inline constexpr uint16_t kAsciiBytes = 2280;
+}  // namespace font_file
+
+// Where a program keeps its `FontSet`: the two ASCII font pointers (far
+// variables, 8x16 four bytes after 8x8, in the segment named by a data-group
+// word) and the three jamo arrays in a far data segment of the image.
+struct FontSetPlaces {
+    Field<DataGroup, uint16_t> ptr_word;  // paragraph of the font pointers' segment
+    uint16_t ascii8;                      // offset of the 8x8 font pointer
+    uint16_t ascii16;                     // offset of the 8x16 font pointer
+    uint16_t jamo_seg;                    // load-relative
+    uint16_t initial, medial, final;      // offsets of the first set of each class
+};
+
+inline constexpr FontSetPlaces kFontsMenu{{0x0C64}, 0x1036, 0x103A, 0x0D11, 0x107C, 0x0A3E, 0x0014};
+inline constexpr FontSetPlaces kFontsProlog{{0x13EC}, 0x132C, 0x1330, 0x0F3B, 0x1376, 0x0A7E, 0x0054};
+inline constexpr FontSetPlaces kFontsSel{{0x0AFC}, 0x10A0, 0x10A4, 0x0DF2, 0x10F0, 0x0A88, 0x000A};
+inline constexpr FontSetPlaces kFontsEpilog{{0x188C}, 0x10A2, 0x10A6, 0x0DF1, 0x10F4, 0x0A48, 0x001E};
+inline constexpr FontSetPlaces kFontsStg1{{0x0E4A}, 0x2680, 0x2684, 0x15B9, 0x2904, 0x0EB2, 0x0434};
+inline constexpr FontSetPlaces kFontsStg2{{0x0EA0}, 0x2706, 0x270A, 0x16C3, 0x29A0, 0x0EEA, 0x046C};
+inline constexpr FontSetPlaces kFontsStg3{{0x0E88}, 0x2698, 0x269C, 0x15F4, 0x2932, 0x0EEA, 0x046C};
+inline constexpr FontSetPlaces kFontsStg4{{0x0F0C}, 0x2614, 0x2618, 0x15C0, 0x28AE, 0x0EEA, 0x046C};
+inline constexpr FontSetPlaces kFontsStg5{{0x0D42}, 0x15D4, 0x15D8, 0x13F3, 0x1858, 0x0EC2, 0x0444};

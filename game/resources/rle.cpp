@@ -1,0 +1,96 @@
+// The run-length decoder of every packed picture, background and sprite
+// frame. A unit is a control byte b, n = b AND 7Fh: with bit 7 set the next
+// byte repeated n times, else the next n bytes as they are. The units go to
+// the destination through the C runtime's block fill and block move, one
+// call per unit, until the count is reached; the unit that passes it is cut.
+//
+// The argument words are the working variables: the source and destination
+// offsets move on in place (wrapping in their segments) and the count goes
+// down by each unit's full length.
+#include <cstdio>
+
+#include "core/arith.h"
+#include "core/frame.h"
+#include "core/segment.h"
+#include "game/resources/resources.h"
+
+namespace {
+
+enum : int { kSrcOff = 0, kSrcSeg = 1, kDstOff = 2, kDstSeg = 3, kCountLo = 4, kCountHi = 5 };
+
+}  // namespace
+
+void res_rle_unpack(CpuRegs* r, const ResRleCopy& k) {
+    CFrame f(r, 2, {Saved::SI, Saved::DI});
+    // The unit's length: SI, or (the ending) the frame word at BP-2.
+    const auto n = [&]() { return k.n_in_frame ? f.local(2) : r->SI; };
+    const auto set_n = [&](uint16_t v) {
+        if (k.n_in_frame) {
+            f.set_local(2, v);
+        } else {
+            r->SI = v;
+        }
+    };
+    const auto control = [&]() {
+        r->ES = f.arg(kSrcSeg);
+        r->BX = f.arg(kSrcOff);
+        return Segment(r->ES).rd8(r->BX);
+    };
+    const auto push = [&](uint16_t v) { f.stack.push(r, v); };
+
+    uint32_t empty_units = 0;
+    for (;;) {
+        r->AX = control() & 0x7Fu;
+        set_n(r->AX);
+        r->DX = 0;
+        const int32_t count =
+            static_cast<int32_t>((uint32_t{f.arg(kCountHi)} << 16 | f.arg(kCountLo)) - r->AX);
+        f.set_arg(kCountLo, static_cast<uint16_t>(count));
+        f.set_arg(kCountHi, static_cast<uint16_t>(static_cast<uint32_t>(count) >> 16));
+        if (count < 0) {  // the unit ends where the count does
+            r->AX = f.arg(kCountLo);
+            r->DX = f.arg(kCountHi);
+            set_n(add_w(n(), r->AX));
+        }
+
+        r->AX = control() & 0x80u;
+        if (r->AX != 0) {
+            f.set_arg(kSrcOff, add_w(f.arg(kSrcOff), 1));
+            push(n());
+            r->AX = control();  // the value byte
+            push(r->AX);
+            push(f.arg(kDstSeg));
+            push(f.arg(kDstOff));
+            call_far(r, nullptr, k.crt_seg, k.fmemset, k.seg, k.ret_fill);
+            r->SP = add_w(r->SP, 8);
+            f.set_arg(kSrcOff, add_w(f.arg(kSrcOff), 1));
+        } else {
+            f.set_arg(kSrcOff, add_w(f.arg(kSrcOff), 1));
+            push(n());
+            push(f.arg(kSrcSeg));
+            push(f.arg(kSrcOff));
+            push(f.arg(kDstSeg));
+            push(f.arg(kDstOff));
+            call_far(r, nullptr, k.crt_seg, k.fmemmove, k.seg, k.ret_literal);
+            r->SP = add_w(r->SP, 10);
+            r->AX = n();
+            f.set_arg(kSrcOff, add_w(f.arg(kSrcOff), r->AX));
+        }
+        r->AX = n();
+        f.set_arg(kDstOff, add_w(f.arg(kDstOff), r->AX));
+
+        const int16_t hi = sw(f.arg(kCountHi));
+        if (hi < 0 || (hi == 0 && f.arg(kCountLo) == 0)) break;
+        // Units of length 0 move only the source offset: after 65,536 of
+        // them in a row the source has come round and the stream never ends.
+        empty_units = n() == 0 ? empty_units + 1 : 0;
+        if (empty_units == kRleEmptyUnitLimit) {
+            std::fprintf(stderr,
+                         "qx: run-length data at %04X:%04X has only empty units; decoding stopped\n",
+                         f.arg(kSrcSeg), f.arg(kSrcOff));
+            break;
+        }
+        loop_poll(r, hi > 0 ? k.site_high : k.site_low);
+    }
+    f.leave();
+}
