@@ -90,6 +90,19 @@ protected:
         wr16(0, static_cast<uint16_t>(4 * n + 2), p.seg);
     }
 
+    // Puts fn in place of the routine registered at load-relative seg:off
+    // (the first registration of an address otherwise stays).
+    static void replace_entry(uint16_t rel_seg, uint16_t off, Routine fn) {
+        const auto key = static_cast<int32_t>(lin(rel_seg, off));
+        for (FarEntry& e : g_far) {
+            if (e.key == key) {
+                e.routine = fn;
+                return;
+            }
+        }
+        ADD_FAILURE() << "nothing registered at " << rel_seg << ":" << off;
+    }
+
     // The host's IRQ1: the byte into the keyboard latch, then the delivery
     // through vector 09h.
     void key(uint8_t scan) {
