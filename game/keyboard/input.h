@@ -53,11 +53,6 @@ inline void far_set(CpuRegs* r, FarVar<T> v, T value) {
     const uint16_t es = far_es(r, v);
     store_as<T>(Segment(es), v.off, value);
 }
-// The variable at `off + d` of the same segment (a field of a far record).
-template <class T, class U>
-inline FarVar<T> far_field(FarVar<U> v, uint16_t d) {
-    return FarVar<T>{v.seg_word, static_cast<uint16_t>(v.off + d)};
-}
 
 // The InputWord read-modify-write steps: read the word, change one bit,
 // write it back.
