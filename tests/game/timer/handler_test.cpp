@@ -196,6 +196,19 @@ TEST_P(Pad, PressedLines) {
     }
 }
 
+// With the pad on and no line pressed, a key that the keyboard handler
+// delivered is gone again at the next tick, before a reader saw it.
+TEST_P(Pad, ATickErasesAKeyTypedBeforeIt) {
+    set8(t->data.pad_flag, 1);
+    set16(t->data.input, 0);
+    key(0x1E);
+    EXPECT_EQ(get8(t->data.last_scan), 0x1E);
+    EXPECT_EQ(pad_input(), INPUT_KEY_DOWN);
+    deliver(&r, 0);
+    EXPECT_EQ(get8(t->data.last_scan), 0);
+    EXPECT_EQ(pad_input(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(IntroAndSelect, Pad, ::testing::Values("prolog", "sel"),
                          [](const auto& info) { return std::string(info.param); });
 
