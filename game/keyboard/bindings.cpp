@@ -1,0 +1,160 @@
+// Each program's keyboard module: its places and callees, and one binding of
+// a family to the program's record per copy.
+#include "game/keyboard/keyboard.h"
+
+namespace {
+
+using W = Field<DataGroup, uint16_t>;
+using B = Field<DataGroup, uint8_t>;
+
+constexpr KbdStage kStageStg1{
+    .world = 0x15B9,
+    .shield_max = {W{0x0DE2}, 0x265E},
+    .player = {W{0x0DE4}, 0x284E},
+    .phase = {W{0x0DE6}, 0x3C09},
+    .weapon_steps = {W{0x0DE8}, 0x3C99},
+    .pad_flag = {W{0x0DEA}, 0x2658},
+    .stage_word = {W{0x0DEC}, 0x0042},
+    .seq_table = B{0x0100},
+    .seq_state = B{0x0115},
+    .seq_pos = B{0x0116},
+    .vfx_play = {0x0B55, 0x0094},
+    .chain_next = {0x0383, 0x033D},
+};
+constexpr KbdStage kStageStg2{
+    .world = 0x16C3,
+    .shield_max = {W{0x0E3A}, 0x26E4},
+    .player = {W{0x0E3C}, 0x28EA},
+    .phase = {W{0x0E3E}, 0x3CA5},
+    .weapon_steps = {W{0x0E40}, 0x3D35},
+    .pad_flag = {W{0x0E42}, 0x26DE},
+    .stage_word = {W{0x0E44}, 0x0042},
+    .seq_table = B{0x0112},
+    .seq_state = B{0x0127},
+    .seq_pos = B{0x0128},
+    .vfx_play = {0x0C38, 0x0090},
+    .chain_next = {0x03BF, 0x039C},
+};
+constexpr KbdStage kStageStg3{
+    .world = 0x15F4,
+    .shield_max = {W{0x0E22}, 0x2676},
+    .player = {W{0x0E24}, 0x287C},
+    .phase = {W{0x0E26}, 0x3C37},
+    .weapon_steps = {W{0x0E28}, 0x3CC7},
+    .pad_flag = {W{0x0E2A}, 0x2670},
+    .stage_word = {W{0x0E2C}, 0x0042},
+    .seq_table = B{0x0112},
+    .seq_state = B{0x0127},
+    .seq_pos = B{0x0128},
+    .vfx_play = {0x0B90, 0x0096},
+    .chain_next = {0x03AC, 0x03DC},
+};
+constexpr KbdStage kStageStg4{
+    .world = 0x15C0,
+    .shield_max = {W{0x0EA6}, 0x25F2},
+    .player = {W{0x0EA8}, 0x27F8},
+    .phase = {W{0x0EAA}, 0x3BB3},
+    .weapon_steps = {W{0x0EAC}, 0x3C43},
+    .pad_flag = {W{0x0EAE}, 0x25EC},
+    .stage_word = {W{0x0EB0}, 0x0042},
+    .seq_table = B{0x0100},
+    .seq_state = B{0x0115},
+    .seq_pos = B{0x0116},
+    .vfx_play = {0x0B58, 0x0090},
+    .chain_next = {0x037D, 0x055F},
+};
+constexpr KbdStage kStageStg5{
+    .world = 0x13F3,
+    .shield_max = {W{0x0CF6}, 0x15B0},
+    .player = {W{0x0CF8}, 0x17A2},
+    .phase = {W{0x0CFA}, 0x2B5D},
+    .weapon_steps = {W{0x0CFC}, 0x2BE2},
+    .pad_flag = {W{0x0CFE}, 0x15AA},
+    .stage_word = {W{0x0D00}, 0x0042},
+    .seq_table = B{0x00F2},
+    .seq_state = B{0x0107},
+    .seq_pos = B{0x0108},
+    .vfx_play = {0x0A5A, 0x008C},
+    .chain_next = {0x0360, 0x03C7},
+};
+
+// The line entry's two loops have no known addresses: both poll under the
+// entry's own address.
+constexpr KbdText kTextSel{
+    .rows = {B{0x0044}, B{0x004E}, B{0x0058}, B{0x0062}},
+    .cursor = B{0x0A82},
+    .erase = B{0x0A84},
+    .to_char_off = 0x064C,
+    .read_line_off = 0x077E,
+    .draw_string = {0x0382, 0x0A6A},
+    .key_wait = code_addr(0x00FB, 0x077E),
+    .line_loop = code_addr(0x00FB, 0x077E),
+};
+
+}  // namespace
+
+const KbdModule kKbdMenu{0x02EA, 0x0F76, 0x000A, 0x0114, 0x013D, {W{0x0C5E}, 0x1040},
+                         {W{0x0C60}, 0x237C}, {W{0x0C62}, 0x101C}, kCrtMenu, {0x0000, 0x05AD},
+                         nullptr, nullptr};
+const KbdModule kKbdProlog{0x053F, 0x11B0, 0x0006, 0x0110, 0x0139, {W{0x13E6}, 0x1336},
+                           {W{0x13E8}, 0x2676}, {W{0x13EA}, 0x1311}, kCrtProlog, {0x0000, 0x1943},
+                           nullptr, nullptr};
+const KbdModule kKbdSel{0x00FB, 0x1044, 0x0008, 0x0112, 0x013B, {W{0x0A7C}, 0x10AE},
+                        {W{0x0A7E}, 0x2430}, {W{0x0A80}, 0x1087}, kCrtSel, {0x0000, 0x0277},
+                        nullptr, &kTextSel};
+const KbdModule kKbdEpilog{0x03F9, 0x103E, 0x0002, 0x011C, 0x0145, {W{0x1886}, 0x10AC},
+                           {W{0x1888}, 0x23F4}, {W{0x188A}, 0x1089}, kCrtEpilog, {0x0000, 0x174D},
+                           nullptr, nullptr};
+const KbdModule kKbdStg1{0x0988, 0x19B7, 0x000A, 0x0114, 0x013D, {W{0x0DDC}, 0x268E},
+                         {W{0x0DDE}, 0x3C04}, {W{0x0DE0}, 0x25F2}, kCrtStg1, {0x0383, 0x041F},
+                         &kStageStg1, nullptr};
+const KbdModule kKbdStg2{0x0A7D, 0x1ACB, 0x0008, 0x0112, 0x013B, {W{0x0E34}, 0x2714},
+                         {W{0x0E36}, 0x3CA0}, {W{0x0E38}, 0x2674}, kCrtStg2, {0x03BF, 0x047E},
+                         &kStageStg2, nullptr};
+const KbdModule kKbdStg3{0x09BF, 0x19F6, 0x0004, 0x010E, 0x0137, {W{0x0E1C}, 0x26A6},
+                         {W{0x0E1E}, 0x3C32}, {W{0x0E20}, 0x2606}, kCrtStg3, {0x03AC, 0x04BE},
+                         &kStageStg3, nullptr};
+const KbdModule kKbdStg4{0x0986, 0x19B9, 0x000E, 0x0118, 0x0141, {W{0x0EA0}, 0x2622},
+                         {W{0x0EA2}, 0x3BAE}, {W{0x0EA4}, 0x2582}, kCrtStg4, {0x037D, 0x0641},
+                         &kStageStg4, nullptr};
+const KbdModule kKbdStg5{0x08E9, 0x16E6, 0x000C, 0x0116, 0x013F, {W{0x0CF0}, 0x15E2},
+                         {W{0x0CF2}, 0x2B58}, {W{0x0CF4}, 0x1544}, kCrtStg5, {0x0360, 0x04A2},
+                         &kStageStg5, nullptr};
+
+QX_ROUTINE(menu, 02EA, 000A) { kbd_install(r, kKbdMenu); }
+QX_ROUTINE(menu, 02EA, 0114) { kbd_restore(r, kKbdMenu); }
+QX_ROUTINE(menu, 02EA, 013D) { kbd_isr(r, kKbdMenu); }
+
+QX_ROUTINE(prolog, 053F, 0006) { kbd_install(r, kKbdProlog); }
+QX_ROUTINE(prolog, 053F, 0110) { kbd_restore(r, kKbdProlog); }
+QX_ROUTINE(prolog, 053F, 0139) { kbd_isr(r, kKbdProlog); }
+
+QX_ROUTINE(sel, 00FB, 0008) { kbd_install(r, kKbdSel); }
+QX_ROUTINE(sel, 00FB, 0112) { kbd_restore(r, kKbdSel); }
+QX_ROUTINE(sel, 00FB, 013B) { kbd_isr(r, kKbdSel); }
+QX_ROUTINE(sel, 00FB, 064C) { kbd_scancode_to_char(r, kKbdSel); }
+QX_ROUTINE(sel, 00FB, 077E) { kbd_read_line(r, kKbdSel); }
+
+QX_ROUTINE(stg1, 0988, 000A) { kbd_install(r, kKbdStg1); }
+QX_ROUTINE(stg1, 0988, 0114) { kbd_restore(r, kKbdStg1); }
+QX_ROUTINE(stg1, 0988, 013D) { kbd_isr(r, kKbdStg1); }
+
+QX_ROUTINE(stg2, 0A7D, 0008) { kbd_install(r, kKbdStg2); }
+QX_ROUTINE(stg2, 0A7D, 0112) { kbd_restore(r, kKbdStg2); }
+QX_ROUTINE(stg2, 0A7D, 013B) { kbd_isr(r, kKbdStg2); }
+
+QX_ROUTINE(stg3, 09BF, 0004) { kbd_install(r, kKbdStg3); }
+QX_ROUTINE(stg3, 09BF, 010E) { kbd_restore(r, kKbdStg3); }
+QX_ROUTINE(stg3, 09BF, 0137) { kbd_isr(r, kKbdStg3); }
+
+QX_ROUTINE(stg4, 0986, 000E) { kbd_install(r, kKbdStg4); }
+QX_ROUTINE(stg4, 0986, 0118) { kbd_restore(r, kKbdStg4); }
+QX_ROUTINE(stg4, 0986, 0141) { kbd_isr(r, kKbdStg4); }
+
+QX_ROUTINE(stg5, 08E9, 000C) { kbd_install(r, kKbdStg5); }
+QX_ROUTINE(stg5, 08E9, 0116) { kbd_restore(r, kKbdStg5); }
+QX_ROUTINE(stg5, 08E9, 013F) { kbd_isr(r, kKbdStg5); }
+
+QX_ROUTINE(epilog, 03F9, 0002) { kbd_install(r, kKbdEpilog); }
+QX_ROUTINE(epilog, 03F9, 011C) { kbd_restore(r, kKbdEpilog); }
+QX_ROUTINE(epilog, 03F9, 0145) { kbd_isr(r, kKbdEpilog); }

@@ -1,0 +1,170 @@
+// The input bit word that the keyboard handler and the game-pad polls build
+// and the ship, menus and waits read; the far variables through which the
+// game's modules reach it; the Microsoft C interrupt function's frame that
+// the keyboard and timer handlers share; and far calls into a program's C
+// runtime.
+#pragma once
+
+#include <cstdint>
+
+#include "core/field.h"
+#include "core/routine.h"
+
+// InputWord: one per program (`kbd_input`), in far data. Bits 13 to 15 are
+// never set.
+enum : uint16_t {
+    INPUT_LEFT = 0x0001,
+    INPUT_RIGHT = 0x0002,
+    INPUT_UP = 0x0004,
+    INPUT_DOWN = 0x0008,
+    INPUT_FIRE = 0x0010,
+    INPUT_BUTTON2 = 0x0020,
+    INPUT_BUTTON3 = 0x0040,  // game pad only
+    INPUT_BUTTON4 = 0x0080,  // game pad only
+    INPUT_LSHIFT = 0x0100,
+    INPUT_RSHIFT = 0x0200,
+    INPUT_CTRL = 0x0400,
+    INPUT_ALT = 0x0800,
+    INPUT_KEY_DOWN = 0x1000,  // the last keyboard byte was a make code
+};
+
+// A variable in far data: offset `off` in the segment whose paragraph the
+// data-group word `seg_word` holds. Every access loads ES from the word
+// afresh, as the game's modules do.
+template <class T>
+struct FarVar {
+    Field<DataGroup, uint16_t> seg_word;
+    uint16_t off;
+};
+
+// ES := the variable's segment word (DS must hold the data group).
+template <class T>
+inline uint16_t far_es(CpuRegs* r, FarVar<T> v) {
+    r->ES = DataRef(r->DS).get(v.seg_word);
+    return r->ES;
+}
+template <class T>
+inline T far_get(CpuRegs* r, FarVar<T> v) {
+    const uint16_t es = far_es(r, v);
+    return load_as<T>(Segment(es), v.off);
+}
+template <class T>
+inline void far_set(CpuRegs* r, FarVar<T> v, T value) {
+    const uint16_t es = far_es(r, v);
+    store_as<T>(Segment(es), v.off, value);
+}
+
+// The InputWord read-modify-write steps: read the word, change one bit,
+// write it back.
+inline void input_set(CpuRegs* r, FarVar<uint16_t> input, uint16_t bit) {
+    far_set<uint16_t>(r, input, static_cast<uint16_t>(far_get(r, input) | bit));
+}
+inline void input_clear(CpuRegs* r, FarVar<uint16_t> input, uint16_t bit) {
+    far_set<uint16_t>(r, input, static_cast<uint16_t>(far_get(r, input) & ~bit));
+}
+inline bool input_has(CpuRegs* r, FarVar<uint16_t> input, uint16_t bit) {
+    return (far_get(r, input) & bit) != 0;
+}
+
+// A far address of the game: load-relative segment and offset.
+struct FarAddr {
+    uint16_t seg, off;
+};
+
+// The offsets of the C runtime functions that these modules call, in the
+// program's C runtime segment.
+struct CrtCalls {
+    uint16_t seg;  // load-relative C runtime segment
+    uint16_t inp, outp, disable, enable;
+    uint16_t getvect, setvect, chain_intr;
+    uint16_t ldiv, lrem;  // _aFldiv, _aFlrem
+};
+
+// A far call into the C runtime from code segment my_seg; the caller
+// removes the arguments it pushed.
+inline void crt_call(CpuRegs* r, const CrtCalls& c, uint16_t fn_off, uint16_t my_seg,
+                     uint16_t ret_off) {
+    call_far(r, nullptr, c.seg, fn_off, my_seg, ret_off);
+}
+// outp(port, value): the value pushed first, the port last.
+inline void crt_outp(CpuRegs* r, const CrtCalls& c, uint16_t port, uint16_t value,
+                     uint16_t my_seg, uint16_t ret_off) {
+    push16(r, value);
+    push16(r, port);
+    crt_call(r, c, c.outp, my_seg, ret_off);
+    r->SP = static_cast<uint16_t>(r->SP + 4);
+}
+// inp(port): the byte in AL, AH 0.
+inline void crt_inp(CpuRegs* r, const CrtCalls& c, uint16_t port, uint16_t my_seg,
+                    uint16_t ret_off) {
+    push16(r, port);
+    crt_call(r, c, c.inp, my_seg, ret_off);
+    r->SP = static_cast<uint16_t>(r->SP + 2);
+}
+// The end of interrupt between _disable and _enable: outp(20h, 20h).
+inline void crt_end_of_interrupt(CpuRegs* r, const CrtCalls& c, uint16_t my_seg,
+                                 uint16_t ret_off) {
+    crt_call(r, c, c.disable, my_seg, ret_off);
+    crt_outp(r, c, 0x20, 0x20, my_seg, ret_off);
+    crt_call(r, c, c.enable, my_seg, ret_off);
+}
+// _chain_intr(vector): the segment word pushed first, then the offset.
+// Inside a handler it does not come back.
+inline void crt_chain_intr(CpuRegs* r, const CrtCalls& c, FarPtr vector, uint16_t my_seg,
+                           uint16_t ret_off) {
+    push16(r, vector.seg);
+    push16(r, vector.off);
+    crt_call(r, c, c.chain_intr, my_seg, ret_off);
+    r->SP = static_cast<uint16_t>(r->SP + 4);
+}
+
+// The Microsoft C interrupt function. Entry: push AX, CX, DX, BX, SP (its
+// value before that push), BP, SI, DI, DS, ES; BP := SP; reserve `locals`
+// bytes; AX := DS := the data group; clear DF. From BP upward the frame
+// holds ES, DS, DI, SI, BP, SP, BX, DX, CX, AX, then the interrupt's IP, CS
+// and FLAGS: the layout that _chain_intr reads back.
+inline void int_enter(CpuRegs* r, uint16_t dgroup, uint16_t locals = 0) {
+    const uint16_t sp = r->SP;
+    push16(r, r->AX);
+    push16(r, r->CX);
+    push16(r, r->DX);
+    push16(r, r->BX);
+    push16(r, sp);
+    push16(r, r->BP);
+    push16(r, r->SI);
+    push16(r, r->DI);
+    push16(r, r->DS);
+    push16(r, r->ES);
+    r->BP = r->SP;
+    r->SP = static_cast<uint16_t>(r->SP - locals);
+    r->AX = r->DS = seg_rel(dgroup);
+    r->DF = 0;
+}
+// Exit: SP := BP; pop ES, DS, DI, SI, BP, drop the saved SP, pop BX, DX,
+// CX, AX; IRET, which takes every flag back from the pushed image.
+inline void int_leave(CpuRegs* r) {
+    r->SP = r->BP;
+    r->ES = pop16(r);
+    r->DS = pop16(r);
+    r->DI = pop16(r);
+    r->SI = pop16(r);
+    r->BP = pop16(r);
+    r->SP = static_cast<uint16_t>(r->SP + 2);
+    r->BX = pop16(r);
+    r->DX = pop16(r);
+    r->CX = pop16(r);
+    r->AX = pop16(r);
+    iret(r);
+}
+
+// The C runtime functions of each program that the keyboard and timer
+// modules call.
+inline constexpr CrtCalls kCrtMenu{0x073F, 0x1FB8, 0x1FC6, 0x30AA, 0x30AC, 0x3068, 0x3094, 0x304C, 0x30AE, 0x317A};
+inline constexpr CrtCalls kCrtProlog{0x09B0, 0x1E3C, 0x1E4A, 0x2C34, 0x2C36, 0x2BF2, 0x2C1E, 0x2BC8, 0x2C38, 0x2D04};
+inline constexpr CrtCalls kCrtSel{0x0919, 0x20C0, 0x20CE, 0x2E48, 0x2E4A, 0x2E20, 0x2E32, 0x2E04, 0x2E4C, 0x2F18};
+inline constexpr CrtCalls kCrtEpilog{0x085B, 0x1F38, 0x1F46, 0x2CE8, 0x2CEA, 0x2CA6, 0x2CD2, 0x2C7C, 0x2CEC, 0x2DB8};
+inline constexpr CrtCalls kCrtStg1{0x10B1, 0x2058, 0x2066, 0x313E, 0x3140, 0x3116, 0x3128, 0x30FA, 0x3142, 0x320E};
+inline constexpr CrtCalls kCrtStg2{0x11AA, 0x2166, 0x2174, 0x324C, 0x324E, 0x3224, 0x3236, 0x3208, 0x3250, 0x331C};
+inline constexpr CrtCalls kCrtStg3{0x10EC, 0x2058, 0x2066, 0x313E, 0x3140, 0x3116, 0x3128, 0x30FA, 0x3142, 0x320E};
+inline constexpr CrtCalls kCrtStg4{0x10B8, 0x2058, 0x2066, 0x313E, 0x3140, 0x3116, 0x3128, 0x30FA, 0x3142, 0x320E};
+inline constexpr CrtCalls kCrtStg5{0x0F24, 0x1FD4, 0x1FE2, 0x2DA4, 0x2DA6, 0x2D7C, 0x2D8E, 0x2D60, 0x2DA8, 0x2E74};

@@ -1,0 +1,279 @@
+// Install, restore and the INT 09h handler of every program's keyboard
+// module, the stage hot keys and the key-sequence recogniser.
+#include "game/keyboard/keyboard.h"
+
+#include "core/frame.h"
+
+namespace {
+
+constexpr uint8_t kVectorKbd = 0x09;
+constexpr uint16_t kPortKbd = 0x60;
+constexpr uint8_t kMaxMake = 0x80;  // 80h itself counts as a make code
+
+// One row of the handler's key table: up to two bit steps, in order. A
+// break row with `gate` clears its first bit only while `gate` is held.
+struct KeyRow {
+    uint8_t code;
+    bool set;
+    uint16_t first, second;
+    uint16_t gate;
+};
+
+constexpr KeyRow kKeys[] = {
+    {0x1D, true, INPUT_CTRL, INPUT_FIRE, 0},
+    {0x2A, true, INPUT_LSHIFT, 0, 0},
+    {0x36, true, INPUT_RSHIFT, 0, 0},
+    {0x38, true, INPUT_ALT, INPUT_BUTTON2, 0},
+    {0x47, true, INPUT_LEFT, INPUT_UP, 0},
+    {0x48, true, INPUT_UP, 0, 0},
+    {0x49, true, INPUT_RIGHT, INPUT_UP, 0},
+    {0x4B, true, INPUT_LEFT, 0, 0},
+    {0x4D, true, INPUT_RIGHT, 0, 0},
+    {0x4F, true, INPUT_LEFT, INPUT_DOWN, 0},
+    {0x50, true, INPUT_DOWN, 0, 0},
+    {0x51, true, INPUT_RIGHT, INPUT_DOWN, 0},
+    {0x9D, false, INPUT_FIRE, INPUT_CTRL, INPUT_CTRL},
+    {0xAA, false, INPUT_LSHIFT, 0, 0},
+    {0xB6, false, INPUT_RSHIFT, 0, 0},
+    {0xB8, false, INPUT_BUTTON2, INPUT_ALT, INPUT_ALT},
+    {0xC7, false, INPUT_LEFT, INPUT_UP, 0},
+    {0xC8, false, INPUT_UP, 0, 0},
+    {0xC9, false, INPUT_RIGHT, INPUT_UP, 0},
+    {0xCB, false, INPUT_LEFT, 0, 0},
+    {0xCD, false, INPUT_RIGHT, 0, 0},
+    {0xCF, false, INPUT_LEFT, INPUT_DOWN, 0},
+    {0xD0, false, INPUT_DOWN, 0, 0},
+    {0xD1, false, INPUT_RIGHT, INPUT_DOWN, 0},
+};
+
+// Scan codes of the hot keys.
+enum : uint8_t {
+    SCAN_J = 0x24,
+    SCAN_K = 0x25,
+    SCAN_SPACE = 0x39,
+    SCAN_F1 = 0x3B,
+    SCAN_F10 = 0x44,
+    SCAN_F12 = 0x58,
+};
+
+// The fields of the stage's PlayerBlock (the ship's record) that the stage
+// handler reads and writes.
+struct ShipKeys : Fields<ShipKeys> {
+    static constexpr s16 shield{0x00};
+    static constexpr u8 hit_timer{0x04};
+    static constexpr u8 weapon_level{0x05};
+    static constexpr u8 bonus_passes{0x07};
+    static constexpr u8 special{0x08};   // 25..29
+    static constexpr u8 item35{0x0A};    // the byte power-up item 35 sets
+    static constexpr u8 item33{0x0B};    // the byte power-up item 33 sets
+    static constexpr array<uint8_t> owned{0x0C, 5};  // special weapons 25..29
+};
+constexpr uint8_t kFirstSpecial = 25, kLastSpecial = 29;
+constexpr uint8_t kSeqIdle = 5;
+constexpr uint8_t kSeqRows = 3, kSeqLen = 7;
+constexpr uint8_t kPhaseClear = 3;
+constexpr uint16_t kStageWordValue = 0x00FA;
+
+uint8_t last_scan(CpuRegs* r, const KbdModule& m) { return far_get(r, m.last_scan); }
+
+// Steps 4 and 5 of every build: the key table, then the key-down bit.
+void update_input(CpuRegs* r, const KbdModule& m) {
+    const uint8_t scan = last_scan(r, m);
+    for (const KeyRow& k : kKeys) {
+        if (k.code != scan) continue;
+        if (k.set) {
+            input_set(r, m.input, k.first);
+            if (k.second) input_set(r, m.input, k.second);
+        } else {
+            if (!k.gate || input_has(r, m.input, k.gate)) input_clear(r, m.input, k.first);
+            if (k.second) input_clear(r, m.input, k.second);
+        }
+        break;
+    }
+    if (last_scan(r, m) <= kMaxMake) {
+        input_set(r, m.input, INPUT_KEY_DOWN);
+    } else {
+        input_clear(r, m.input, INPUT_KEY_DOWN);
+    }
+}
+
+// F10 with the left Shift held: acknowledge, interrupts on, quit. The quit
+// routine ends the program and does not come back.
+void quit_key(CpuRegs* r, const KbdModule& m) {
+    if (!input_has(r, m.input, INPUT_LSHIFT)) return;
+    crt_end_of_interrupt(r, m.crt, m.seg, m.isr_off);
+    call_far(r, nullptr, m.quit.seg, m.quit.off, m.seg, m.isr_off);
+}
+
+// --- the stage build ------------------------------------------------------------
+
+// The ship's record, ES loaded from its segment word for this access.
+RecordRef<ShipKeys> ship(CpuRegs* r, const KbdStage& s) {
+    return RecordRef<ShipKeys>(far_es(r, s.player), s.player.off);
+}
+
+// Space: the first owned special weapon after the current one, announced
+// with its voice effect.
+void weapon_search(CpuRegs* r, const KbdModule& m, const KbdStage& s) {
+    // The owned flags are read through the world segment's paragraph, which
+    // the code names directly rather than through a segment word.
+    const RecordRef<ShipKeys> owned(seg_rel(s.world), s.player.off);
+    far_set<uint8_t>(r, s.weapon_steps, 0);
+    do {
+        uint8_t w = ship(r, s).get(ShipKeys::special);
+        w = w == kLastSpecial ? kFirstSpecial : static_cast<uint8_t>(w + 1);
+        ship(r, s).set(ShipKeys::special, w);
+        far_set<uint8_t>(r, s.weapon_steps, static_cast<uint8_t>(far_get(r, s.weapon_steps) + 1));
+        if (owned.get(ShipKeys::owned[static_cast<uint16_t>(w - kFirstSpecial)]) != 0) {
+            far_set<uint8_t>(r, s.weapon_steps, 6);
+            const uint8_t now = ship(r, s).get(ShipKeys::special);
+            push16(r, static_cast<uint16_t>(now - 23));
+            call_far(r, nullptr, s.vfx_play.seg, s.vfx_play.off, m.seg, m.isr_off);
+            r->SP = static_cast<uint16_t>(r->SP + 2);
+        }
+    } while (far_get(r, s.weapon_steps) <= 4);
+}
+
+// F1: a running phase to its paused twin and back; the byte is read anew
+// before each test.
+void pause_toggle(CpuRegs* r, const KbdStage& s) {
+    static constexpr uint8_t kPairs[6][2] = {{1, 6}, {2, 7}, {10, 11}, {6, 1}, {7, 2}, {11, 10}};
+    for (const auto& p : kPairs) {
+        if (far_get(r, s.phase) == p[0]) {
+            far_set(r, s.phase, p[1]);
+            return;
+        }
+    }
+}
+
+// The effects of a completed key sequence.
+void sequence_effect(CpuRegs* r, const KbdModule& m, const KbdStage& s, uint8_t row) {
+    const DataRef dg(r->DS);
+    switch (row) {
+        case 0: {
+            const uint16_t shield = far_get(r, s.shield_max);
+            ship(r, s).set(ShipKeys::shield, static_cast<int16_t>(shield));
+            ship(r, s).set(ShipKeys::hit_timer, 0);
+            ship(r, s).set(ShipKeys::weapon_level, 3);
+            for (int i = kLastSpecial - kFirstSpecial; i >= 0; --i) {
+                ship(r, s).set(ShipKeys::owned[static_cast<uint16_t>(i)], 1);
+            }
+            ship(r, s).set(ShipKeys::item35, 1);
+            ship(r, s).set(ShipKeys::item33, 0x7F);
+            dg.set(s.seq_state, kSeqIdle);
+            break;
+        }
+        case 1:
+            // Leaves the stage as a cleared stage does; the program ends in there.
+            crt_end_of_interrupt(r, m.crt, m.seg, m.isr_off);
+            push16(r, 0);
+            call_far(r, nullptr, s.chain_next.seg, s.chain_next.off, m.seg, m.isr_off);
+            r->SP = static_cast<uint16_t>(r->SP + 2);
+            break;
+        default:
+            ship(r, s).set(ShipKeys::bonus_passes, 5);
+            far_set<uint8_t>(r, s.phase, kPhaseClear);
+            break;
+    }
+}
+
+// The key-sequence recogniser, on make codes only. The local word at BP-2
+// holds the row counter of the idle search.
+void recognise(CpuRegs* r, const KbdModule& m, const KbdStage& s) {
+    const DataRef dg(r->DS);
+    const Segment stack(r->SS);
+    const uint8_t k = last_scan(r, m);
+    if (k >= 0x80) return;
+    const uint8_t state = dg.get(s.seq_state);
+    if (state < kSeqRows) {
+        const uint8_t pos = dg.get(s.seq_pos);
+        const Field<DataGroup, uint8_t> want{static_cast<uint16_t>(s.seq_table.off + kSeqLen * state + pos)};
+        if (last_scan(r, m) != dg.get(want)) {
+            dg.set(s.seq_state, kSeqIdle);
+        } else if (pos != kSeqLen - 1) {
+            dg.set(s.seq_pos, static_cast<uint8_t>(pos + 1));
+        } else {
+            sequence_effect(r, m, s, state);
+        }
+        return;
+    }
+    for (uint8_t row = 0; row < kSeqRows; ++row) {
+        stack.wr16(static_cast<uint16_t>(r->BP - 2), row);
+        const Field<DataGroup, uint8_t> first{static_cast<uint16_t>(s.seq_table.off + kSeqLen * row)};
+        if (last_scan(r, m) == dg.get(first)) {
+            dg.set(s.seq_state, row);
+            dg.set(s.seq_pos, 1);
+            return;
+        }
+    }
+}
+
+void stage_isr(CpuRegs* r, const KbdModule& m, const KbdStage& s) {
+    int_enter(r, m.dgroup, 2);
+    crt_inp(r, m.crt, kPortKbd, m.seg, m.isr_off);
+    far_set<uint8_t>(r, m.last_scan, lo(r->AX));
+    if (last_scan(r, m) <= 0x7F) recognise(r, m, s);
+    update_input(r, m);
+
+    const uint8_t scan = last_scan(r, m);
+    if (scan == SCAN_SPACE) {
+        weapon_search(r, m, s);
+    } else if (last_scan(r, m) == SCAN_F1) {
+        pause_toggle(r, s);
+    } else if (last_scan(r, m) == SCAN_F10) {
+        quit_key(r, m);
+    }
+
+    if (input_has(r, m.input, INPUT_CTRL)) {
+        if (last_scan(r, m) == SCAN_J) {
+            far_set<uint8_t>(r, s.pad_flag, 1);
+        } else if (last_scan(r, m) == SCAN_K) {
+            far_set<uint8_t>(r, s.pad_flag, 0);
+        } else if (last_scan(r, m) == SCAN_F12) {
+            far_set<uint16_t>(r, s.stage_word, kStageWordValue);
+        }
+    }
+    crt_end_of_interrupt(r, m.crt, m.seg, m.isr_off);
+    int_leave(r);
+}
+
+}  // namespace
+
+void kbd_install(CpuRegs* r, const KbdModule& m) {
+    CFrame f(r, 0, {Saved::SI, Saved::DI});
+    for (uint16_t bit : {INPUT_DOWN, INPUT_UP, INPUT_RIGHT, INPUT_LEFT, INPUT_BUTTON2, INPUT_FIRE}) {
+        input_clear(r, m.input, bit);
+    }
+    push16(r, kVectorKbd);
+    crt_call(r, m.crt, m.crt.getvect, m.seg, m.install_off);
+    r->SP = static_cast<uint16_t>(r->SP + 2);
+    far_set(r, m.old_vector, FarPtr{r->AX, r->DX});
+    push16(r, seg_rel(m.seg));
+    push16(r, m.isr_off);
+    push16(r, kVectorKbd);
+    crt_call(r, m.crt, m.crt.setvect, m.seg, m.install_off);
+    r->SP = static_cast<uint16_t>(r->SP + 6);
+    f.leave();
+}
+
+void kbd_restore(CpuRegs* r, const KbdModule& m) {
+    CFrame f(r, 0, {Saved::SI, Saved::DI});
+    const FarPtr old = far_get(r, m.old_vector);
+    push16(r, old.seg);
+    push16(r, old.off);
+    push16(r, kVectorKbd);
+    crt_call(r, m.crt, m.crt.setvect, m.seg, m.restore_off);
+    r->SP = static_cast<uint16_t>(r->SP + 6);
+    f.leave();
+}
+
+void kbd_isr(CpuRegs* r, const KbdModule& m) {
+    if (m.stage) return stage_isr(r, m, *m.stage);
+    int_enter(r, m.dgroup);
+    crt_inp(r, m.crt, kPortKbd, m.seg, m.isr_off);
+    far_set<uint8_t>(r, m.last_scan, lo(r->AX));
+    update_input(r, m);
+    if (last_scan(r, m) == SCAN_F10) quit_key(r, m);
+    crt_end_of_interrupt(r, m.crt, m.seg, m.isr_off);
+    int_leave(r);
+}
