@@ -107,6 +107,13 @@ inline std::string palette_file(int records) {
     return bytes;
 }
 
+// A palette of distinctive bytes, some above 63.
+inline std::vector<uint8_t> pattern(int seed = 0) {
+    std::vector<uint8_t> p(768);
+    for (int k = 0; k < 768; ++k) p[k] = static_cast<uint8_t>((k * 13 + seed * 31 + k / 5) % 97);
+    return p;
+}
+
 class PalTest : public qxtest::MachineTest {
 protected:
     qxtest::TempDir game;
@@ -191,12 +198,6 @@ protected:
     }
     void set_dac(const std::vector<uint8_t>& bytes) { std::memcpy(g_vga.dac, bytes.data(), 768); }
 
-    // A palette of distinctive bytes, some above 63.
-    static std::vector<uint8_t> pattern(int seed = 0) {
-        std::vector<uint8_t> p(768);
-        for (int k = 0; k < 768; ++k) p[k] = static_cast<uint8_t>((k * 13 + seed * 31 + k / 5) % 97);
-        return p;
-    }
 
     // --- calls ---------------------------------------------------------------
     void run(uint16_t seg, uint16_t off, std::initializer_list<uint16_t> args) {
