@@ -1,0 +1,123 @@
+// Each program's copies of the palette fades: one binding of a family to the
+// copy's instance record per copy.
+#include "game/palette_fade/palette_fade.h"
+
+namespace {
+
+using W = Field<DataGroup, uint16_t>;
+constexpr FarVar kNone{W{0}, 0};
+constexpr FarAddr kNoWait{0, 0};
+
+// --- pal_fade_blocking -----------------------------------------------------------------
+// Stage builds: {routine, 0, pal_buffer, fade_red, fade_green, fade_blue, red
+// rule for green and blue, _fmemset, _fmemmove, DAC load, -, returns fade in
+// (fill, load), returns fade out (copy, load)}.
+
+constexpr PalFadeBlockingCopy kBlockingStg1{0x0383, 0x045F, 0, {W{0x0D30}, 0x2404},
+    {W{0x0D32}, 0x3C4C}, {W{0x0D34}, 0x28A1}, {W{0x0D36}, 0x289A}, true,
+    {0x10B1, 0x3324}, {0x10B1, 0x242C}, {0x0383, 0x028D}, kNoWait,
+    {0x06DF, 0x0866, 0}, {0x0490, 0x06B9, 0}, VelocityCut::Untouched, kNone};
+constexpr PalFadeBlockingCopy kBlockingStg2{0x03BF, 0x04CE, 0, {W{0x0D8A}, 0x243C},
+    {W{0x0D8C}, 0x3CE8}, {W{0x0D8E}, 0x293D}, {W{0x0D90}, 0x2936}, false,
+    {0x11AA, 0x3432}, {0x11AA, 0x253A}, {0x03BF, 0x02EC}, kNoWait,
+    {0x0774, 0x08FB, 0}, {0x04FF, 0x074E, 0}, VelocityCut::Untouched, kNone};
+constexpr PalFadeBlockingCopy kBlockingStg3{0x03AC, 0x04FE, 0, {W{0x0D74}, 0x243C},
+    {W{0x0D76}, 0x3C7A}, {W{0x0D78}, 0x28CF}, {W{0x0D7A}, 0x28C8}, false,
+    {0x10EC, 0x3324}, {0x10EC, 0x242C}, {0x03AC, 0x02C6}, kNoWait,
+    {0x07A4, 0x092B, 0}, {0x052F, 0x077E, 0}, VelocityCut::Untouched, kNone};
+constexpr PalFadeBlockingCopy kBlockingStg4{0x037D, 0x0681, 0, {W{0x0DFE}, 0x243C},
+    {W{0x0E00}, 0x3BF6}, {W{0x0E02}, 0x284B}, {W{0x0E04}, 0x2844}, false,
+    {0x10B8, 0x3324}, {0x10B8, 0x242C}, {0x037D, 0x04AF}, kNoWait,
+    {0x0927, 0x0AAE, 0}, {0x06B2, 0x0901, 0}, VelocityCut::Untouched, kNone};
+constexpr PalFadeBlockingCopy kBlockingStg5{0x0360, 0x04E2, 0, {W{0x0C38}, 0x1414},
+    {W{0x0C3A}, 0x2BA0}, {W{0x0C3C}, 0x17F4}, {W{0x0C3E}, 0x17EE}, false,
+    {0x0F24, 0x2F8A}, {0x0F24, 0x2092}, {0x0360, 0x0317}, kNoWait,
+    {0x0788, 0x090F, 0}, {0x0513, 0x0762, 0}, VelocityCut::Untouched, kNone};
+
+// Paced builds: {routine, level step, pal_buffer, -, -, -, -, _fmemset,
+// _fmemmove, DAC load, gfx_wait_vretrace, returns fade in (fill, load,
+// wait), returns fade out (copy, load, wait), velocity cut}.
+constexpr PalFadeBlockingCopy kBlockingMenu{0x028B, 0x00B4, 2, {W{0x0C4A}, 0x0F80},
+    kNone, kNone, kNone, false,
+    {0x073F, 0x3290}, {0x073F, 0x238C}, {0x028B, 0x0004}, {0x028B, 0x04E0},
+    {0x02DC, 0x0478, 0x0480}, {0x00E5, 0x02B1, 0x02B9}, VelocityCut::Zero, {W{0x0C4C}, 0x2444}};
+constexpr PalFadeBlockingCopy kBlockingProlog{0x045E, 0x00BC, 4, {W{0x13CC}, 0x0FC0},
+    kNone, kNone, kNone, false,
+    {0x09B0, 0x2E1A}, {0x09B0, 0x1EFA}, {0x045E, 0x000C}, {0x045E, 0x06DB},
+    {0x02EE, 0x048A, 0x0492}, {0x00ED, 0x02C3, 0x02CB}, VelocityCut::ZeroThenRaise,
+    {W{0x13CE}, 0x2744}};
+constexpr PalFadeBlockingCopy kBlockingSel{0x0000, 0x0318, 4, {W{0x0A00}, 0x0FCA},
+    kNone, kNone, kNone, false,
+    {0x0919, 0x302E}, {0x0919, 0x217E}, {0x0000, 0x0052}, {0x0000, 0x07B0},
+    {0x0536, 0x06C8, 0x06D0}, {0x0349, 0x050B, 0x0513}, VelocityCut::Untouched, kNone};
+constexpr PalFadeBlockingCopy kBlockingEpilog{0x0359, 0x00BF, 2, {W{0x186E}, 0x0F8A},
+    kNone, kNone, kNone, false,
+    {0x085B, 0x2ECE}, {0x085B, 0x1FF6}, {0x0359, 0x000A}, {0x0359, 0x0648},
+    {0x0304, 0x04BB, 0x04C3}, {0x00F0, 0x02D7, 0x02DF}, VelocityCut::Zero, {W{0x1870}, 0x24BE}};
+
+// --- pal_fade_step ------------------------------------------------------------------------
+// {routine, channel bytes, w1..w9, far offsets fade_step, pal_buffer,
+//  fade_red, fade_green, fade_blue, _fmemmove, _fmemset, DAC load, returns}
+
+constexpr PalFadeStepCopy kStepStg1{0x0383, 0x0B15, true,
+    W{0x0D48}, W{0x0D4A}, W{0x0D4C}, W{0x0D4E}, W{0x0D50}, W{0x0D52}, W{0x0D54}, W{0x0D56}, W{0x0D58},
+    0x289C, 0x2404, 0x3C4C, 0x28A1, 0x289A,
+    {0x10B1, 0x242C}, {0x10B1, 0x3324}, {0x0383, 0x028D}, {0x0B65, 0x0D73, 0x0D8E, 0x0F69}};
+constexpr PalFadeStepCopy kStepStg2{0x03BF, 0x0BAA, true,
+    W{0x0DA2}, W{0x0DA4}, W{0x0DA6}, W{0x0DA8}, W{0x0DAA}, W{0x0DAC}, W{0x0DAE}, W{0x0DB0}, W{0x0DB2},
+    0x2938, 0x243C, 0x3CE8, 0x293D, 0x2936,
+    {0x11AA, 0x253A}, {0x11AA, 0x3432}, {0x03BF, 0x02EC}, {0x0BFA, 0x0E08, 0x0E23, 0x0FFE}};
+constexpr PalFadeStepCopy kStepStg3{0x03AC, 0x0CD7, true,
+    W{0x0D8C}, W{0x0D8E}, W{0x0D90}, W{0x0D92}, W{0x0D94}, W{0x0D96}, W{0x0D98}, W{0x0D9A}, W{0x0D9C},
+    0x28CA, 0x243C, 0x3C7A, 0x28CF, 0x28C8,
+    {0x10EC, 0x242C}, {0x10EC, 0x3324}, {0x03AC, 0x02C6}, {0x0D27, 0x0F35, 0x0F50, 0x112B}};
+constexpr PalFadeStepCopy kStepStg4{0x037D, 0x0E2C, true,
+    W{0x0E16}, W{0x0E18}, W{0x0E1A}, W{0x0E1C}, W{0x0E1E}, W{0x0E20}, W{0x0E22}, W{0x0E24}, W{0x0E26},
+    0x2846, 0x243C, 0x3BF6, 0x284B, 0x2844,
+    {0x10B8, 0x242C}, {0x10B8, 0x3324}, {0x037D, 0x04AF}, {0x0E7C, 0x108A, 0x10A5, 0x1280}};
+constexpr PalFadeStepCopy kStepStg5{0x0360, 0x0C2B, true,
+    W{0x0C50}, W{0x0C52}, W{0x0C54}, W{0x0C56}, W{0x0C58}, W{0x0C5A}, W{0x0C5C}, W{0x0C5E}, W{0x0C60},
+    0x17F0, 0x1414, 0x2BA0, 0x17F4, 0x17EE,
+    {0x0F24, 0x2092}, {0x0F24, 0x2F8A}, {0x0360, 0x0317}, {0x0C7B, 0x0E89, 0x0EA4, 0x107F}};
+constexpr PalFadeStepCopy kStepSel{0x0000, 0x0927, true,
+    W{0x0A6E}, W{0x0A00}, W{0x0A70}, W{0x0A72}, W{0x0A74}, W{0x0A76}, W{0x0A00}, W{0x0A78}, W{0x0A00},
+    0x10CC, 0x0FCA, 0x0155, 0x0156, 0x0157,
+    {0x0919, 0x217E}, {0x0919, 0x302E}, {0x0000, 0x0052}, {0x0977, 0x0B85, 0x0BA0, 0x0D7B}};
+// No channel bytes: w3 to w6 and w8 are never used.
+constexpr PalFadeStepCopy kStepProlog{0x045E, 0x09DD, false,
+    W{0x13E4}, W{0x13CC}, W{0}, W{0}, W{0}, W{0}, W{0x13CC}, W{0}, W{0x13CC},
+    0x1352, 0x0FC0, 0, 0, 0,
+    {0x09B0, 0x1EFA}, {0x09B0, 0x2E1A}, {0x045E, 0x000C}, {0x0A2D, 0x0C02, 0x0C1D, 0x0DBF}};
+
+// --- pal_flash_step -----------------------------------------------------------------------
+
+constexpr PalFlashCopy kFlashStg5{0x0360, 0x108B, {W{0x0C50}, 0x17F0}, {W{0x0C60}, 0x1414},
+    {0x0F24, 0x21BA}, {0x0360, 0x0317}, {0x10D8, 0x10FC}};
+
+}  // namespace
+
+QX_ROUTINE(menu, 028B, 00B4) { pal_fade_blocking(r, kBlockingMenu); }
+
+QX_ROUTINE(prolog, 045E, 00BC) { pal_fade_blocking(r, kBlockingProlog); }
+QX_ROUTINE(prolog, 045E, 09DD) { pal_fade_step(r, kStepProlog); }
+
+QX_ROUTINE(sel, 0000, 0318) { pal_fade_blocking(r, kBlockingSel); }
+QX_ROUTINE(sel, 0000, 0927) { pal_fade_step(r, kStepSel); }
+
+QX_ROUTINE(stg1, 0383, 045F) { pal_fade_blocking(r, kBlockingStg1); }
+QX_ROUTINE(stg1, 0383, 0B15) { pal_fade_step(r, kStepStg1); }
+
+QX_ROUTINE(stg2, 03BF, 04CE) { pal_fade_blocking(r, kBlockingStg2); }
+QX_ROUTINE(stg2, 03BF, 0BAA) { pal_fade_step(r, kStepStg2); }
+
+QX_ROUTINE(stg3, 03AC, 04FE) { pal_fade_blocking(r, kBlockingStg3); }
+QX_ROUTINE(stg3, 03AC, 0CD7) { pal_fade_step(r, kStepStg3); }
+
+QX_ROUTINE(stg4, 037D, 0681) { pal_fade_blocking(r, kBlockingStg4); }
+QX_ROUTINE(stg4, 037D, 0E2C) { pal_fade_step(r, kStepStg4); }
+
+QX_ROUTINE(stg5, 0360, 04E2) { pal_fade_blocking(r, kBlockingStg5); }
+QX_ROUTINE(stg5, 0360, 0C2B) { pal_fade_step(r, kStepStg5); }
+QX_ROUTINE(stg5, 0360, 108B) { pal_flash_step(r, kFlashStg5); }
+
+QX_ROUTINE(epilog, 0359, 00BF) { pal_fade_blocking(r, kBlockingEpilog); }
