@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dos/dos_services.h"
+#include "dos/host_files.h"
 
 char g_dir[kDosDirSize] = ".";
 FILE* g_handles[kDosHandles] = {};
@@ -106,7 +107,7 @@ int dos_open(const char* dos_path, int access, int create) {
     const int h = free_handle();
     if (h < 0) return -DOS_ERR_TOO_MANY_FILES;
     const char* mode = create ? "w+b" : (access & 3) ? "r+b" : "rb";
-    FILE* f = std::fopen(host, mode);
+    FILE* f = host_fopen(host, mode, true, nullptr);
     if (!f) return create ? -DOS_ERR_PATH_NOT_FOUND : -DOS_ERR_FILE_NOT_FOUND;
     g_handles[h] = f;
     return h;

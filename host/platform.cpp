@@ -239,6 +239,12 @@ void platform_toggle_pause() {
     if (s_audio.pause) s_audio.pause(g_paused);
 }
 
+void platform_clear_pause() {
+    if (!g_paused) return;
+    g_paused = 0;
+    if (s_audio.pause) s_audio.pause(0);
+}
+
 void platform_shutdown() {
     wav_close();
     destroy_window();

@@ -233,7 +233,18 @@ TEST_F(RunnerTest, SelPatIsServedPatchedOrLeftWithAMessage) {
     ::testing::internal::CaptureStderr();
     run("alpha.exe");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "qvx: SEL.PAT not recognised, stage names stay in Korean\n");
+              "qvx: QVX.DAT is missing in " + game.path() + ", stage names stay in Korean\n");
+
+    // A missing SEL.PAT is called missing; the select screen then reads the
+    // folder as it is.
+    game.write("QVX.DAT", font_file());
+    std::remove(game.at("SEL.PAT").c_str());
+    ::testing::internal::CaptureStderr();
+    read_back.clear();
+    run("alpha.exe");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "qvx: SEL.PAT is missing in " + game.path() + ", stage names stay in Korean\n");
+    EXPECT_EQ(read_back, "");
 }
 
 }  // namespace
