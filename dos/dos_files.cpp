@@ -18,6 +18,11 @@ static int set_game_dir(const char* folder) {
         std::fputs("qx: no game folder given\n", stderr);
         return -1;
     }
+    if (folder && std::strlen(folder) >= sizeof g_dir) {
+        std::fprintf(stderr, "qx: the game folder's name is too long (%zu characters, at most %zu): %.60s...\n",
+                     std::strlen(folder), sizeof g_dir - 1, folder);
+        return -1;
+    }
     std::snprintf(g_dir, sizeof g_dir, "%s", folder ? folder : ".");
     size_t n = std::strlen(g_dir);
     while (n > 1 && (g_dir[n - 1] == '/' || g_dir[n - 1] == '\\')) g_dir[--n] = '\0';

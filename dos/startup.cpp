@@ -76,6 +76,17 @@ static bool number_option(const char* name, const char* text, bool integer, doub
     return true;
 }
 
+// The options that take a value (--run takes the rest of the line).
+static bool is_value_option(const char* a) {
+    static const char* const kValueOptions[] = {"--game",    "--launcher-shot", "--sound", "--soundfont",
+                                                "--scale",   "--seconds",       "--shots", "--keys",
+                                                "--record",  "--record-fps",    "--wav",   "--run"};
+    for (const char* name : kValueOptions) {
+        if (std::strcmp(a, name) == 0) return true;
+    }
+    return false;
+}
+
 StartParse parse_options(int argc, char** argv, StartOptions* o) {
     *o = StartOptions{};
     o->platform.scale = 3;
@@ -86,6 +97,10 @@ StartParse parse_options(int argc, char** argv, StartOptions* o) {
         const bool has_value = i + 1 < argc;
         auto is = [&](const char* name) { return std::strcmp(a, name) == 0; };
         auto takes = [&](const char* name) { return has_value && is(name); };
+        if (!has_value && is_value_option(a)) {
+            std::fprintf(stderr, "%s needs a value\n", a);
+            return bad_option(argv[0]);
+        }
         if (is("--help") || is("-h")) {
             print_usage(argv[0]);
             return StartParse::Help;
@@ -226,9 +241,20 @@ int qx_main(int argc, char** argv) {
     launcher_config_load(&cfg);
     if (std::strcmp(cfg.game_dir, "zelkor") == 0) cfg.game_dir[0] = '\0';
 
+    // A --game folder that the launcher's record cannot hold whole is
+    // refused rather than cut to another folder's name.
+    if (o.game && (o.launcher_shot || !o.direct) && std::strlen(o.game) >= sizeof cfg.game_dir) {
+        std::fprintf(stderr, "qx: the game folder's name is too long (%zu characters, at most %zu): %.60s...\n",
+                     std::strlen(o.game), sizeof cfg.game_dir - 1, o.game);
+        return 1;
+    }
     if (o.launcher_shot) {
         if (o.game) std::snprintf(cfg.game_dir, sizeof cfg.game_dir, "%s", o.game);
-        return qx_launcher_snapshot(o.launcher_shot, &cfg) == 0 ? 0 : 1;
+        errno = 0;
+        if (qx_launcher_snapshot(o.launcher_shot, &cfg) == 0) return 0;
+        std::fprintf(stderr, "qx: cannot write the launcher picture %s: %s\n", o.launcher_shot,
+                     errno ? std::strerror(errno) : "write failed");
+        return 1;
     }
     const char* game = o.game ? o.game : "work/game";
     if (!o.direct) {

@@ -153,6 +153,7 @@ int platform_init(const PlatformOptions* options) {
     poll_reset(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency());
     script_load(g_o.keys, g_o.shots);
     capture_reset();
+    record_open();
 
     if (g_o.headless) {
         if (g_o.wav && *g_o.wav) wav_open(g_o.wav);

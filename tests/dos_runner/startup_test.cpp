@@ -122,8 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_STREQ(o.run_list[2], "--headless");
                       EXPECT_EQ(o.platform.headless, 0);
                   }},
-        ParseCase{{"--game"}, StartParse::Error, "Unknown option: --game\n" + kUsageStart, nullptr},
-        ParseCase{{"--run"}, StartParse::Error, "Unknown option: --run\n" + kUsageStart, nullptr},
+        // An option that takes a value, standing last, says so.
+        ParseCase{{"--game"}, StartParse::Error, "--game needs a value\n" + kUsageStart, nullptr},
+        ParseCase{{"--run"}, StartParse::Error, "--run needs a value\n" + kUsageStart, nullptr},
+        ParseCase{{"--headless", "--seconds"}, StartParse::Error, "--seconds needs a value\n" + kUsageStart, nullptr},
+        ParseCase{{"--wav"}, StartParse::Error, "--wav needs a value\n" + kUsageStart, nullptr},
+        ParseCase{{"--record-fps"}, StartParse::Error, "--record-fps needs a value\n" + kUsageStart, nullptr},
         ParseCase{{"--HEADLESS"}, StartParse::Error, "Unknown option: --HEADLESS\n" + kUsageStart, nullptr},
         ParseCase{{"-hx"}, StartParse::Error, "Unknown option: -hx\n" + kUsageStart, nullptr},
         // A value that is not a number is refused rather than taken as 0.
@@ -341,7 +345,32 @@ TEST_F(Startup, TheLauncherRunsWithoutDirectStartOptions) {
     // Its picture needs no window.
     EXPECT_EQ(main_with({"--launcher-shot", cwd.at("launcher.ppm"), "--game", game.path()}), 0);
     EXPECT_EQ(cwd.read("launcher.ppm").substr(0, 2), "P6");
-    EXPECT_EQ(main_with({"--launcher-shot", cwd.at("no/such/folder/l.ppm")}), 1);
+    // A picture that cannot be written says why.
+    std::string err2;
+    EXPECT_EQ(main_with({"--launcher-shot", cwd.at("no/such/folder/l.ppm")}, &err2), 1);
+    EXPECT_EQ(err2, "qx: cannot write the launcher picture " + cwd.at("no/such/folder/l.ppm") +
+                        ": No such file or directory\n");
+    cwd.mkdir("folder.ppm");
+    EXPECT_EQ(main_with({"--launcher-shot", cwd.at("folder.ppm")}, &err2), 1);
+    EXPECT_EQ(err2, "qx: cannot write the launcher picture " + cwd.at("folder.ppm") + ": Is a directory\n");
+}
+
+TEST_F(Startup, AGameFolderNameTooLongForItsBufferIsRefusedNotCut) {
+    add_program("alpha", [](CpuRegs* r) { r->AX = 0; });
+    // A long name that leads to the game folder after all ("/./" repeated).
+    std::string via_dots = game.path();
+    while (via_dots.size() < 1100) via_dots += "/.";
+    std::string err;
+    EXPECT_EQ(main_with({"--headless", "--game", via_dots, "--run", "alpha.exe"}, &err), 1);
+    EXPECT_EQ(err, "qx: the game folder's name is too long (" + std::to_string(via_dots.size()) +
+                       " characters, at most 1023): " + via_dots.substr(0, 60) + "...\n");
+    EXPECT_EQ(main_with({"--launcher-shot", cwd.at("l.ppm"), "--game", via_dots}, &err), 1);
+    EXPECT_NE(err.find("qx: the game folder's name is too long"), std::string::npos) << err;
+    EXPECT_EQ(cwd.read("l.ppm"), "<missing>");
+    // Within the buffer the same folder works.
+    std::string fits = game.path();
+    while (fits.size() < 1020) fits += "/.";
+    EXPECT_EQ(main_with({"--headless", "--game", fits, "--run", "alpha.exe"}, &err), 0) << err;
 }
 
 }  // namespace
