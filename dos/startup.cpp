@@ -1,6 +1,14 @@
 #include "dos/startup.h"
 
 #include <SDL.h>
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include <cerrno>
 #include <cstdint>
@@ -189,8 +197,42 @@ static void apply_launcher(const LauncherConfig& cfg, StartOptions* o) {
     audio_set_voice_volume(cfg.volume_voice);
 }
 
-// A SoundFont for the MIDI devices: the one asked for, else
-// GeneralUser-GS.sf2 in soundfonts/ here or next to the program.
+const char* qx_system_soundfont_dir = "/usr/share/sounds/sf2";
+
+static bool is_readable_file(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0;
+}
+
+std::vector<std::string> soundfont_candidates(const char* base, const char* system_dir) {
+    std::vector<std::string> out;
+    const std::string b = base ? base : "";
+    for (const std::string& c : {std::string("soundfonts/GeneralUser-GS.sf2"), b + "soundfonts/GeneralUser-GS.sf2",
+                                 b + "../soundfonts/GeneralUser-GS.sf2"}) {
+        if (is_readable_file(c)) out.push_back(c);
+    }
+    if (!system_dir || !*system_dir) return out;
+    const std::string dir = system_dir;
+    const std::string general_midi = dir + "/default-GM.sf2";
+    if (is_readable_file(general_midi)) out.push_back(general_midi);
+    std::vector<std::string> others;
+    if (DIR* d = opendir(system_dir)) {
+        while (const dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name == "default-GM.sf2" || name.size() < 5 || strcasecmp(name.c_str() + name.size() - 4, ".sf2") != 0) {
+                continue;
+            }
+            if (is_readable_file(dir + "/" + name)) others.push_back(dir + "/" + name);
+        }
+        closedir(d);
+    }
+    std::sort(others.begin(), others.end());
+    out.insert(out.end(), others.begin(), others.end());
+    return out;
+}
+
+// A SoundFont for the MIDI devices: the one asked for, else the first of
+// soundfont_candidates that FluidSynth takes.
 static void load_soundfont(const char* asked, char device) {
     const int32_t mt32 = device == 'M' || device == 'm';
     if (asked) {
@@ -200,15 +242,11 @@ static void load_soundfont(const char* asked, char device) {
         return;
     }
     char* base = SDL_GetBasePath();
-    const char* prefixes[3] = {"", base ? base : "", base ? base : ""};
-    const char* folders[3] = {"soundfonts/", "soundfonts/", "../soundfonts/"};
     bool loaded = false;
-    for (int i = 0; i < 3 && !loaded; ++i) {
-        char path[4096];
-        std::snprintf(path, sizeof path, "%s%sGeneralUser-GS.sf2", prefixes[i], folders[i]);
-        if (std::FILE* f = std::fopen(path, "rb")) {
-            std::fclose(f);
-            loaded = audio_midi_init(path, mt32) == 0;
+    for (const std::string& path : soundfont_candidates(base, qx_system_soundfont_dir)) {
+        if (audio_midi_init(path.c_str(), mt32) == 0) {
+            loaded = true;
+            break;
         }
     }
     SDL_free(base);

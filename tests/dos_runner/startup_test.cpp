@@ -310,6 +310,10 @@ TEST_F(Startup, MidiDevicesLookForASoundFont) {
     if (!sf) GTEST_SKIP() << "the timgm6mb-soundfont package is not installed";
     std::fclose(sf);
     cwd.mkdir("soundfonts");
+    // No system SoundFonts here (their fallback has a test of its own).
+    const char* saved_system_dir = qx_system_soundfont_dir;
+    const std::string no_system = cwd.at("no-system-sf2");
+    qx_system_soundfont_dir = no_system.c_str();
     for (const auto& c : kCases) {
         std::remove(cwd.at("soundfonts/GeneralUser-GS.sf2").c_str());
         if (c.found_here) {
@@ -330,6 +334,7 @@ TEST_F(Startup, MidiDevicesLookForASoundFont) {
         EXPECT_EQ(g_mt32, c.mt32) << c.sound;
         EXPECT_EQ(g_fs, nullptr);  // deleted at shutdown
     }
+    qx_system_soundfont_dir = saved_system_dir;
 }
 
 TEST_F(Startup, TheLauncherRunsWithoutDirectStartOptions) {
@@ -353,6 +358,61 @@ TEST_F(Startup, TheLauncherRunsWithoutDirectStartOptions) {
     cwd.mkdir("folder.ppm");
     EXPECT_EQ(main_with({"--launcher-shot", cwd.at("folder.ppm")}, &err2), 1);
     EXPECT_EQ(err2, "qx: cannot write the launcher picture " + cwd.at("folder.ppm") + ": Is a directory\n");
+}
+
+TEST_F(Startup, TheSoundFontSearchEndsAtTheSystemsGeneralMidiSoundFonts) {
+    TempDir tree;
+    const std::string sf2 = "a SoundFont";
+    cwd.mkdir("soundfonts");
+    cwd.write("soundfonts/GeneralUser-GS.sf2", sf2);
+    tree.mkdir("bin");
+    tree.mkdir("bin/soundfonts");
+    tree.write("bin/soundfonts/GeneralUser-GS.sf2", sf2);
+    tree.mkdir("soundfonts");
+    tree.write("soundfonts/GeneralUser-GS.sf2", sf2);
+    tree.mkdir("sf2");
+    tree.write("sf2/zeta.sf2", sf2);
+    tree.write("sf2/Alpha.SF2", sf2);
+    tree.write("sf2/real-GM.sf2", sf2);
+    ASSERT_EQ(symlink(tree.at("sf2/real-GM.sf2").c_str(), tree.at("sf2/default-GM.sf2").c_str()), 0);
+    tree.write("sf2/notes.txt", "not a SoundFont");
+    tree.mkdir("sf2/folder.sf2");
+    ASSERT_EQ(symlink("gone.sf2", tree.at("sf2/dangling.sf2").c_str()), 0);
+
+    const std::string base = tree.at("bin/");
+    EXPECT_EQ(soundfont_candidates(base.c_str(), tree.at("sf2").c_str()),
+              (std::vector<std::string>{"soundfonts/GeneralUser-GS.sf2", base + "soundfonts/GeneralUser-GS.sf2",
+                                        base + "../soundfonts/GeneralUser-GS.sf2", tree.at("sf2/default-GM.sf2"),
+                                        tree.at("sf2/Alpha.SF2"), tree.at("sf2/real-GM.sf2"),
+                                        tree.at("sf2/zeta.sf2")}));
+    // A fresh machine: nothing of the program's own, the Debian package's file.
+    std::remove(cwd.at("soundfonts/GeneralUser-GS.sf2").c_str());
+    EXPECT_EQ(soundfont_candidates(nullptr, tree.at("sf2").c_str()),
+              (std::vector<std::string>{tree.at("sf2/default-GM.sf2"), tree.at("sf2/Alpha.SF2"),
+                                        tree.at("sf2/real-GM.sf2"), tree.at("sf2/zeta.sf2")}));
+    EXPECT_EQ(soundfont_candidates(nullptr, tree.at("none").c_str()), std::vector<std::string>{});
+}
+
+TEST_F(Startup, MidiMusicFallsBackToASystemSoundFontThatLoads) {
+    const char* real = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    if (access(real, R_OK) != 0) GTEST_SKIP() << "no timgm6mb-soundfont";
+    add_program("alpha", [](CpuRegs* r) { r->AX = 0; });
+    TempDir sf2;
+    sf2.write("default-GM.sf2", "broken");  // FluidSynth refuses it; the next one is tried
+    ASSERT_EQ(symlink(real, sf2.at("timgm.sf2").c_str()), 0);
+    const char* saved = qx_system_soundfont_dir;
+    std::string err;
+    qx_system_soundfont_dir = sf2.at("empty").c_str();
+    EXPECT_EQ(main_with({"--headless", "--sound", "S", "--game", game.path(), "--run", "alpha.exe"}, &err), 0);
+    EXPECT_NE(err.find("audio: no SoundFont found (use --soundfont), MIDI music is silent\n"), std::string::npos)
+        << err;
+    audio_shutdown();
+    const std::string dir = sf2.path();
+    qx_system_soundfont_dir = dir.c_str();
+    EXPECT_EQ(main_with({"--headless", "--sound", "S", "--game", game.path(), "--run", "alpha.exe"}, &err), 0);
+    EXPECT_EQ(err.find("no SoundFont"), std::string::npos) << err;
+    audio_shutdown();
+    qx_system_soundfont_dir = saved;
 }
 
 TEST_F(Startup, AGameFolderNameTooLongForItsBufferIsRefusedNotCut) {
