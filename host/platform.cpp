@@ -35,6 +35,7 @@ static int s_tex_w = 0;  // width the texture was made for
 
 static constexpr char kWindowTitle[] =
     "Quavix  -  arrows move, D/Ctrl fire, Space/Enter select, Esc skip";
+static constexpr int64_t kMaxWindowSide = 16384;
 static constexpr int32_t kScanLeftCtrl = 224;
 static constexpr int32_t kScanD = 7;
 
@@ -164,12 +165,20 @@ int platform_init(const PlatformOptions* options) {
         return -1;
     }
     const int h = g_o.aspect ? 240 : 200;
-    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
     if (g_o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    // A scale too large for any screen is left for SDL to refuse.
-    const auto side = [](int64_t pixels) { return static_cast<int>(std::min<int64_t>(pixels, INT32_MAX)); };
-    g_win = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             side(int64_t{320} * g_o.scale), side(int64_t{h} * g_o.scale), flags);
+    // A scale larger than the screen gives the largest window that fits
+    // (the logical size keeps the picture's proportions within it).
+    // The window is made hidden and shown once it has its size.
+    int64_t w_px = int64_t{320} * g_o.scale, h_px = int64_t{h} * g_o.scale;
+    if (w_px > kMaxWindowSide) {  // no screen is that large: same proportions, in range
+        h_px = h_px * kMaxWindowSide / w_px;
+        w_px = kMaxWindowSide;
+    }
+    g_win = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(w_px),
+                             static_cast<int>(h_px), flags);
+    if (g_win && !g_o.fullscreen) sdl_fit_window(g_win);
+    if (g_win) SDL_ShowWindow(g_win);
     if (g_win) g_ren = SDL_CreateRenderer(g_win, -1, SDL_RENDERER_ACCELERATED);
     if (!g_win || !g_ren) {
         std::fprintf(stderr, "SDL window: %s\n", SDL_GetError());
