@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/dispatch.h"
 #include "core/memory.h"
 #include "dos/cheat.h"
 #include "dos/crt_shims.h"
@@ -253,6 +254,82 @@ static void load_soundfont(const char* asked, char device) {
     if (!loaded) std::fputs("audio: no SoundFont found (use --soundfont), MIDI music is silent\n", stderr);
 }
 
+// --- the error box of windowed runs --------------------------------------------------
+
+// While a windowed run goes on, stderr is a stream that writes to the same
+// file descriptor and keeps the first kErrKept bytes, so that a run ending
+// on an error can show its message to a user who has no terminal.
+static constexpr size_t kErrKept = 8192;
+static FILE* s_plain_stderr = nullptr;
+static char s_err_kept[kErrKept];
+static size_t s_err_len = 0;
+
+static ssize_t tee_write(void*, const char* buf, size_t n) {
+    for (size_t done = 0; done < n;) {
+        const ssize_t w = write(STDERR_FILENO, buf + done, n - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) break;
+        done += static_cast<size_t>(w);
+    }
+    const size_t keep = std::min(n, kErrKept - s_err_len);
+    std::memcpy(s_err_kept + s_err_len, buf, keep);
+    s_err_len += keep;
+    return static_cast<ssize_t>(n);
+}
+
+static void errors_kept_start() {
+    s_err_len = 0;
+    cookie_io_functions_t io{};
+    io.write = tee_write;
+    FILE* tee = fopencookie(nullptr, "w", io);
+    if (!tee) return;
+    std::setvbuf(tee, nullptr, _IONBF, 0);
+    std::fflush(stderr);
+    s_plain_stderr = stderr;
+    stderr = tee;
+}
+
+static void errors_kept_stop() {
+    if (!s_plain_stderr) return;
+    FILE* tee = stderr;
+    stderr = s_plain_stderr;
+    s_plain_stderr = nullptr;
+    std::fclose(tee);
+}
+
+// The message of what was kept: its lines without the indented details and
+// the headers of the call dumps, at most 12 of them.
+static std::string kept_message() {
+    std::string out;
+    int lines = 0;
+    size_t at = 0;
+    while (at < s_err_len && lines < 12) {
+        const char* start = s_err_kept + at;
+        const char* nl = static_cast<const char*>(std::memchr(start, '\n', s_err_len - at));
+        const size_t len = nl ? static_cast<size_t>(nl - start) : s_err_len - at;
+        at += len + 1;
+        if (len == 0 || start[0] == ' ' || start[0] == '[' || start[len - 1] == ':') continue;
+        out.append(start, len).append("\n");
+        ++lines;
+    }
+    return out;
+}
+
+static void sdl_error_box(const char* text) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quavix", text, g_win);
+}
+
+void (*qx_error_box)(const char* text) = sdl_error_box;
+
+// A windowed run ends on an error: the kept message in a box as well.
+static void show_kept_errors() {
+    const std::string text = kept_message();
+    errors_kept_stop();
+    if (!text.empty() && qx_error_box) qx_error_box(text.c_str());
+}
+
+static std::jmp_buf s_fault_jb;
+
 static void print_stats() {
     HostStats host{};
     platform_stats(&host);
@@ -309,14 +386,22 @@ int qx_main(int argc, char** argv) {
     qx_skip_intro = o.skip_intro;
     qx_stage_fade = o.stage_fade;
 
+    // A windowed run keeps what it prints, for a box if it ends on an error.
+    const bool windowed = !o.platform.headless;
+    if (windowed) errors_kept_start();
+
     // Bring-up, in this order.
-    if (dos_init(game) != 0) return 1;  // an empty folder name: reported
+    if (dos_init(game) != 0) {  // a folder name that cannot be used: reported
+        if (windowed) show_kept_errors();
+        return 1;
+    }
     mem_reset();
     vga_reset(&g_vga);
     platform_set_audio(HostAudio{audio_sample_rate, audio_render, audio_pause, ctvoice_pump});
     platform_set_cheat(HostCheat{cheat_on_key, cheat_poll});
     if (platform_init(&o.platform) != 0) {
         std::fputs("Failed to initialize platform\n", stderr);
+        if (windowed) show_kept_errors();
         return 1;
     }
     const int32_t headless = o.platform.headless;
@@ -334,6 +419,16 @@ int qx_main(int argc, char** argv) {
     crt_getch_hook = getch_hook;
     platform_set_key_hook(host_key);
 
+    // A missing routine or a fault has printed its report; a windowed run
+    // shows it in a box too, then ends the way it would without a window.
+    if (windowed) {
+        if (setjmp(s_fault_jb) != 0) {
+            show_kept_errors();
+            std::abort();
+        }
+        rt_trap = &s_fault_jb;
+    }
+
     // The run, inside the exit frame.
     if (setjmp(g_exit_jb) == 0) {
         if (o.run_count > 0) {
@@ -346,7 +441,14 @@ int qx_main(int argc, char** argv) {
     }
     crt_close_streams();  // a file still open for writing is finished
 
+    rt_trap = nullptr;
+
     if (o.platform.verbose) print_stats();
+    if (windowed && g_exit_code != 0) {
+        show_kept_errors();  // nothing when the run printed nothing
+    } else if (windowed) {
+        errors_kept_stop();
+    }
     platform_shutdown();
     audio_shutdown();
     return g_exit_code & 0xFF;

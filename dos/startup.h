@@ -53,5 +53,10 @@ std::vector<std::string> soundfont_candidates(const char* base, const char* syst
 // Where the system's SoundFonts are: "/usr/share/sounds/sf2" (Debian).
 extern const char* qx_system_soundfont_dir;
 
+// Shows the message of a windowed run that ends on an error (what it
+// printed to stderr, without the indented details), after stderr has it.
+// An SDL message box; tests put their own function here.
+extern void (*qx_error_box)(const char* text);
+
 // The whole program; the process exit code.
 int qx_main(int argc, char** argv);

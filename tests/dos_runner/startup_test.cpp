@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/dispatch.h"
 #include "core/memory.h"
 #include "dos/cheat.h"
 #include "dos/crt_binding.h"
@@ -22,6 +23,7 @@
 #include "host/platform.h"
 #include "host/voice.h"
 #include "tests/dos_runner/runner_fixture.h"
+#include "tests/support/private_x.h"
 
 namespace qxtest {
 namespace {
@@ -413,6 +415,50 @@ TEST_F(Startup, MidiMusicFallsBackToASystemSoundFontThatLoads) {
     EXPECT_EQ(err.find("no SoundFont"), std::string::npos) << err;
     audio_shutdown();
     qx_system_soundfont_dir = saved;
+}
+
+std::vector<std::string> g_boxes;
+void record_box(const char* text) { g_boxes.emplace_back(text); }
+void print_box(const char* text) {
+    const std::string line = std::string("BOX[") + text + "]";
+    if (write(STDERR_FILENO, line.data(), line.size()) < 0) std::abort();
+}
+
+TEST_F(Startup, AWindowedRunThatEndsOnAnErrorShowsItsMessageInABox) {
+    PrivateX x;
+    if (x.display().empty()) GTEST_SKIP() << "no X server could be started (Xvfb missing or failed)";
+    setenv("DISPLAY", x.display().c_str(), 1);
+    add_program("alpha", [](CpuRegs* r) { r->AX = 0; });
+    add_program("beta", [](CpuRegs* r) { r->AX = 3; });  // a game's own status: no message
+    add_program("gamma", [](CpuRegs* r) { rt_call_far(r, nullptr, 0x0777, 0x1234, r->CS, 0x0010); });
+    void (*saved)(const char*) = qx_error_box;
+    qx_error_box = record_box;
+    const auto windowed = [&](const char* program) {
+        return std::vector<std::string>{"--no-launcher", "--scale", "1", "--game", game.path(), "--run", program};
+    };
+    g_boxes.clear();
+    std::string err;
+    EXPECT_EQ(main_with(windowed("zeta.exe"), &err), 1);
+    EXPECT_EQ(g_boxes, std::vector<std::string>{"qx: no program 'zeta'\n"}) << err;
+    EXPECT_NE(err.find("qx: no program 'zeta'\n"), std::string::npos) << "stderr has it as well";
+    g_boxes.clear();
+    EXPECT_EQ(main_with(windowed("alpha.exe"), &err), 0);
+    EXPECT_EQ(main_with(windowed("beta.exe"), &err), 3);
+    EXPECT_EQ(main_with({"--headless", "--game", game.path(), "--run", "zeta.exe"}, &err), 1);
+    EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+
+    // A missing routine: the box shows the report's own lines, then the
+    // process ends as it does without a window.
+    refresh_tables();
+    qx_error_box = print_box;
+    std::vector<std::string> args = windowed("gamma.exe");
+    args.insert(args.begin(), "quavix");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    EXPECT_DEATH(qx_main(static_cast<int>(args.size()), argv.data()),
+                 "BOX\\[call to 0777:1234: no recompiled or native function \\(from [0-9A-F:]+, ds=[0-9A-F]+\\)\n\\]");
+    qx_error_box = saved;
 }
 
 TEST_F(Startup, AGameFolderNameTooLongForItsBufferIsRefusedNotCut) {
