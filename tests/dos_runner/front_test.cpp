@@ -1,6 +1,7 @@
 // The front program: routes, the state file "qvx.ref", the first start, the
 // intro skip's way back, and "qvx1.syx".
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -164,6 +165,16 @@ TEST_F(FrontProgram, AFailedWriteKeepsTheOldStateRecord) {
     EXPECT_EQ(game.read("qvx.ref"), old);
     EXPECT_EQ(game.names(), before);  // no temporary file left behind
     EXPECT_STREQ(g_req.path, "prolog.p1");  // the run goes on
+}
+
+TEST_F(FrontProgram, AStateFileThatIsAFifoNeitherBlocksNorIsWritten) {
+    ASSERT_EQ(mkfifo(game.at("qvx.ref").c_str(), 0644), 0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(pass({"qvx", "R", "v", "S"}), -1);  // reads it: nothing there
+    EXPECT_EQ(pass({"qvx", "A", "v"}), -1);       // writes it: refused
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "qvx: cannot write " + game.at("qvx.ref") + ": not a regular file\n");
+    EXPECT_STREQ(g_req.path, "prolog.p1");
 }
 
 TEST_F(FrontProgram, TwoRunsWritingTheStateFileAtOnceNeverLeaveItCut) {
