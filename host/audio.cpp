@@ -255,7 +255,7 @@ uint8_t audio_opl_status() { return g_opl_status; }
 void audio_midi_write(uint8_t byte) { queue_event(kAudioMidiFlag | byte, g_stats.midi_bytes); }
 
 size_t audio_midi_send(const uint8_t* data, size_t n) {
-    uint32_t waited_ms = 0;
+    uint64_t deadline = 0;  // set at the first wait
     for (size_t i = 0; i < n;) {
         const uint32_t head = g_head.load(kRelaxed);
         if (head - g_tail.load(std::memory_order_acquire) <= kRingMask) {
@@ -270,13 +270,14 @@ size_t audio_midi_send(const uint8_t* data, size_t n) {
             apply_events();
             continue;
         }
-        if (waited_ms >= kMidiSendWaitMs) {
+        const uint64_t now = SDL_GetTicks64();
+        if (deadline == 0) deadline = now + kMidiSendWaitMs;
+        if (now >= deadline) {
             const auto lost = static_cast<uint32_t>(std::min<size_t>(n - i, UINT32_MAX));
             count(g_stats.dropped, lost);
             return n - i;
         }
         SDL_Delay(1);
-        ++waited_ms;
     }
     return 0;
 }

@@ -169,14 +169,19 @@ int platform_init(const PlatformOptions* options) {
     if (g_o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // A scale larger than the screen gives the largest window that fits
     // (the logical size keeps the picture's proportions within it).
-    // The window is made hidden and shown once it has its size.
+    // The window is made hidden and shown once it has its size: the usable
+    // area of the screen first, then that less the window's frame.
     int64_t w_px = int64_t{320} * g_o.scale, h_px = int64_t{h} * g_o.scale;
     if (w_px > kMaxWindowSide) {  // no screen is that large: same proportions, in range
         h_px = h_px * kMaxWindowSide / w_px;
         w_px = kMaxWindowSide;
     }
-    g_win = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(w_px),
-                             static_cast<int>(h_px), flags);
+    int win_w = static_cast<int>(w_px), win_h = static_cast<int>(h_px);
+    SDL_Rect usable;
+    if (!g_o.fullscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        sdl_fit_size(win_w, win_h, usable.w, usable.h, &win_w, &win_h);
+    }
+    g_win = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, win_w, win_h, flags);
     if (g_win && !g_o.fullscreen) sdl_fit_window(g_win);
     if (g_win) SDL_ShowWindow(g_win);
     if (g_win) g_ren = SDL_CreateRenderer(g_win, -1, SDL_RENDERER_ACCELERATED);

@@ -134,8 +134,10 @@ TEST_F(WindowTest, AScaleLargerThanTheScreenGivesTheLargestWindowThatFits) {
         opt.scale = c.scale;
         opt.aspect = c.aspect;
         if (platform_init(&opt) != 0) {
+            const std::string why = SDL_GetError();
             SDL_Quit();
-            GTEST_SKIP() << "no window on the private X server";
+            if (&c == kCases) GTEST_SKIP() << "no window on the private X server: " << why;
+            FAIL() << "scale " << c.scale << ": " << why;
         }
         int w = 0, h = 0;
         SDL_GetWindowSize(g_win, &w, &h);

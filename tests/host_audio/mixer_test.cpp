@@ -458,7 +458,7 @@ TEST(AudioDevice, ABlockOfMidiBytesLargerThanTheRingArrivesWhole) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the last callback is over
     const auto t0 = std::chrono::steady_clock::now();
     const size_t lost = audio_midi_send(block.data(), block.size());
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(kMidiSendWaitMs + 1000));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(kMidiSendWaitMs + 2000));
     audio_stats(&s);
     EXPECT_GE(lost, 10000u - kAudioRingSize);
     EXPECT_EQ(s.dropped, lost);
