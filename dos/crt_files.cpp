@@ -4,6 +4,7 @@
 // A stream opened with "w" writes to a temporary file beside its target and
 // replaces the target only when it is closed without a write or close
 // error, so that a failed save never leaves a half-written file.
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "dos/crt_shims.h"
 #include "dos/dos_services.h"
 #include "dos/heap.h"
+#include "dos/host_files.h"
 
 FILE* g_iob_host[kIobSlots] = {};
 uint16_t g_iob_seg = 0;
@@ -27,14 +29,7 @@ struct CrtOverlay {
 };
 static CrtOverlay g_ovl = {};
 
-// The pending replacement of a stream opened with "w".
-struct Replace {
-    bool active;
-    bool failed;  // a write was refused
-    char target[kHostPathSize];
-    char temp[kHostPathSize + 16];  // the target's folder, ".", its name, ".XXXXXX"
-};
-static Replace s_replace[kIobSlots];
+static HostReplace s_replace[kIobSlots];
 
 static bool s_trace_io = false;
 
@@ -64,18 +59,8 @@ static int stream_slot(uint32_t file) {
 // Closes the stream's host file, finishing a pending replacement; 0 or -1.
 static int close_slot(int slot) {
     FILE* f = g_iob_host[slot];
-    Replace& rep = s_replace[slot];
-    bool ok = true;
-    if (rep.active) ok = !rep.failed && !std::ferror(f) && std::fflush(f) == 0 && fsync(fileno(f)) == 0;
-    ok = std::fclose(f) == 0 && ok;
-    if (rep.active) {
-        if (ok) ok = std::rename(rep.temp, rep.target) == 0;
-        if (!ok) {
-            std::remove(rep.temp);
-            std::fprintf(stderr, "qx: could not write %s; the old file is kept\n", rep.target);
-        }
-        rep.active = false;
-    }
+    HostReplace& rep = s_replace[slot];
+    const bool ok = rep.active ? host_replace_finish(f, &rep) == 0 : std::fclose(f) == 0;
     g_iob_host[slot] = nullptr;
     clear_record(slot);
     return ok ? 0 : -1;
@@ -135,38 +120,6 @@ static bool names_overlay(const char* name) {
 
 // --- fopen ---------------------------------------------------------------------
 
-// A temporary file beside target, with the target's permissions (or those
-// of a new file), opened with host_mode; its name goes to rep.temp.
-static FILE* open_replacement(const char* target, const char* host_mode, Replace* rep) {
-    const char* slash = std::strrchr(target, '/');
-    const int dir_len = slash ? static_cast<int>(slash - target) : 1;
-    const char* base = slash ? slash + 1 : target;
-    const int len = std::snprintf(rep->temp, sizeof rep->temp, "%.*s/.%s.XXXXXX", dir_len,
-                                  slash ? target : ".", base);
-    if (len < 0 || static_cast<size_t>(len) >= sizeof rep->temp) return nullptr;
-    const int fd = mkstemp(rep->temp);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    mode_t mode;
-    if (stat(target, &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    FILE* f = fchmod(fd, mode) == 0 ? fdopen(fd, host_mode) : nullptr;
-    if (!f) {
-        close(fd);
-        std::remove(rep->temp);
-        return nullptr;
-    }
-    std::snprintf(rep->target, sizeof rep->target, "%s", target);
-    rep->active = true;
-    rep->failed = false;
-    return f;
-}
-
 // The host mode of a program's mode: its r, w, a and + (at most 5), then b.
 static void host_mode_of(const char* mode, char* out) {
     size_t n = 0;
@@ -201,8 +154,8 @@ void s_fopen(CpuRegs* r) {
     } else if (slot >= 0 && resolved) {
         char host_mode[8];
         host_mode_of(mode, host_mode);
-        f = host_mode[0] == 'w' ? open_replacement(host, host_mode, &s_replace[slot])
-                                : std::fopen(host, host_mode);
+        f = host_mode[0] == 'w' ? host_replace_open(host, host_mode, &s_replace[slot], nullptr)
+                                : host_fopen(host, host_mode, true, nullptr);
         if (f) shown = host;
     }
     if (s_trace_io) std::fprintf(stderr, "fopen(\"%s\", \"%s\") -> %s\n", name, mode, shown);
@@ -364,7 +317,11 @@ void s_findfirst(CpuRegs* r) {
     const uint32_t rec = farg_ptr(r, 3);
     struct stat st;
     r->AX = DOS_ERR_FILE_NOT_FOUND;
-    if (dos_resolve(name, host, sizeof host, 1) == 0 && stat(host, &st) == 0) {
+    int fd = -1;
+    if (dos_resolve(name, host, sizeof host, 1) == 0) fd = host_open(host, O_RDONLY, true, nullptr);
+    const bool found_file = fd >= 0 && fstat(fd, &st) == 0;
+    if (fd >= 0) close(fd);
+    if (found_file) {
         // find_t: 21 reserved bytes, attribute, time, date, size, name[13].
         uint8_t found[43] = {};
         found[21] = 0x20;  // archive

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dos/dos_services.h"
+#include "dos/host_files.h"
 
 char g_dir[kDosDirSize] = ".";
 FILE* g_handles[kDosHandles] = {};
@@ -15,6 +16,11 @@ const char* dos_game_dir() { return g_dir; }
 static int set_game_dir(const char* folder) {
     if (folder && folder[0] == '\0') {
         std::fputs("qx: no game folder given\n", stderr);
+        return -1;
+    }
+    if (folder && std::strlen(folder) >= sizeof g_dir) {
+        std::fprintf(stderr, "qx: the game folder's name is too long (%zu characters, at most %zu): %.60s...\n",
+                     std::strlen(folder), sizeof g_dir - 1, folder);
         return -1;
     }
     std::snprintf(g_dir, sizeof g_dir, "%s", folder ? folder : ".");
@@ -106,7 +112,7 @@ int dos_open(const char* dos_path, int access, int create) {
     const int h = free_handle();
     if (h < 0) return -DOS_ERR_TOO_MANY_FILES;
     const char* mode = create ? "w+b" : (access & 3) ? "r+b" : "rb";
-    FILE* f = std::fopen(host, mode);
+    FILE* f = host_fopen(host, mode, true, nullptr);
     if (!f) return create ? -DOS_ERR_PATH_NOT_FOUND : -DOS_ERR_FILE_NOT_FOUND;
     g_handles[h] = f;
     return h;

@@ -37,8 +37,9 @@ extern FILE* g_handles[kDosHandles];
 extern void (*dos_exit_hook)(int status);
 
 // Sets the game folder (null: ".") without its trailing separators and
-// closes every open handle. An empty folder name is refused: -1 after a
-// message, and the folder is left as it was. 0 otherwise.
+// closes every open handle. An empty folder name, or one of 1024 characters
+// or more, is refused: -1 after a message, and the folder is left as it
+// was. 0 otherwise.
 int dos_init(const char* folder);
 const char* dos_game_dir();
 

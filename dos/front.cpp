@@ -1,12 +1,12 @@
 #include "dos/front.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "dos/dos_services.h"
+#include "dos/host_files.h"
 #include "dos/runner.h"
 #include "host/audio.h"
 #include "host/vga.h"
@@ -18,36 +18,40 @@ static constexpr char kStateFile[] = "qvx.ref";
 static void read_state(uint8_t* rec) {
     char host[kHostPathSize];
     if (dos_resolve(kStateFile, host, sizeof host, 1) != 0) return;
-    if (std::FILE* f = std::fopen(host, "rb")) {
+    if (std::FILE* f = host_fopen(host, "rb", true, nullptr)) {
         const size_t n = std::fread(rec, 1, kStateRecordBytes, f);
         (void)n;  // a short file leaves the rest as it was
         std::fclose(f);
     }
 }
 
-// Creates or replaces the state file; a failure is reported and the run
-// goes on.
+// Creates or replaces the state file the way the game's own saves do: a
+// temporary file renamed over the old one, so that a failed write keeps the
+// old record. A failure is reported and the run goes on.
 static void write_state(const uint8_t* rec) {
     char host[kHostPathSize];
     if (dos_resolve(kStateFile, host, sizeof host, 0) != 0) {
         std::fprintf(stderr, "qvx: cannot write %s in %s\n", kStateFile, dos_game_dir());
         return;
     }
-    errno = 0;
-    std::FILE* f = std::fopen(host, "wb");
-    bool ok = f && std::fwrite(rec, 1, kStateRecordBytes, f) == kStateRecordBytes;
-    if (f && std::fclose(f) != 0) ok = false;
-    if (!ok) {
-        std::fprintf(stderr, "qvx: cannot write %s: %s\n", host,
-                     errno ? std::strerror(errno) : "write failed");
+    HostReplace rep;
+    int err = 0;
+    std::FILE* f = host_replace_open(host, "wb", &rep, &err);
+    if (!f) {
+        std::fprintf(stderr, "qvx: cannot write %s: %s\n", host, host_err_text(err));
+        return;
     }
+    if (std::fwrite(rec, 1, kStateRecordBytes, f) != kStateRecordBytes) rep.failed = true;
+    host_replace_finish(f, &rep);  // reports a failure itself
 }
 
-// Sends the game file "qvx1.syx" (raw MIDI bytes) to the MIDI output.
+// Sends the game file "qvx1.syx" (raw MIDI bytes) to the MIDI output,
+// every byte of it however long it is.
 static void send_sysex_file() {
     size_t size = 0;
     uint8_t* data = read_game_file("qvx1.syx", &size);
-    for (size_t i = 0; i < size; ++i) audio_midi_write(data[i]);
+    const size_t lost = audio_midi_send(data, size);
+    if (lost) std::fprintf(stderr, "qvx: qvx1.syx: %zu of its %zu bytes did not reach the MIDI output\n", lost, size);
     std::free(data);
 }
 

@@ -3,25 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "core/memory.h"
+#include "dos/host_files.h"
 
 static uint16_t word_at(const std::vector<uint8_t>& f, size_t at) {
     return static_cast<uint16_t>(f[at] | (f[at + 1] << 8));
-}
-
-static bool read_whole(std::FILE* fp, std::vector<uint8_t>* out) {
-    if (std::fseek(fp, 0, SEEK_END) != 0) return false;
-    const long size = std::ftell(fp);
-    if (size < 0 || std::fseek(fp, 0, SEEK_SET) != 0) return false;
-    try {
-        out->resize(static_cast<size_t>(size));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return std::fread(out->data(), 1, out->size(), fp) == out->size();
 }
 
 // The prefix at psp:0000: INT 20h, the top of memory, the command tail.
@@ -39,15 +27,18 @@ static void build_prefix(uint16_t psp, const char* tail) {
 }
 
 int mz_load(const char* host_path, uint16_t load_seg, const char* tail, MzLoadInfo* info) {
-    std::FILE* fp = std::fopen(host_path, "rb");
-    if (!fp) {
-        std::perror(host_path);
+    std::vector<uint8_t> file;
+    int err = 0;
+    uint64_t size = 0;
+    if (host_read_whole(host_path, false, kWholeFileLimit, &file, &err, &size) != 0) {
+        if (err == HOST_ERR_TOO_LARGE) {
+            std::fprintf(stderr, "%s: %llu bytes, more than the emulated machine's 1 MiB of memory\n", host_path,
+                         static_cast<unsigned long long>(size));
+        } else {
+            std::fprintf(stderr, "%s: %s\n", host_path, host_err_text(err));
+        }
         return -1;
     }
-    std::vector<uint8_t> file;
-    const bool read_ok = read_whole(fp, &file);
-    std::fclose(fp);
-    if (!read_ok) return -1;
 
     if (file.size() < 28 || file[0] != 'M' || file[1] != 'Z') {
         std::fprintf(stderr, "%s: not an MZ file\n", host_path);

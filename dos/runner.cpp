@@ -1,13 +1,17 @@
 #include "dos/runner.h"
 
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/dispatch.h"
 #include "core/isr.h"
@@ -18,6 +22,7 @@
 #include "dos/front.h"
 #include "dos/game_hooks.h"
 #include "dos/heap.h"
+#include "dos/host_files.h"
 #include "dos/mz.h"
 #include "dos/texts.h"
 #include "host/audio.h"
@@ -108,37 +113,50 @@ void qx_call_replaced(CpuRegs* r, uint16_t seg, uint16_t off) {
 
 // --- files -------------------------------------------------------------------------
 
-uint8_t* read_game_file(const char* name, size_t* size) {
+uint8_t* read_game_file(const char* name, size_t* size, bool* missing) {
     char host[kHostPathSize];
     if (size) *size = 0;
-    if (dos_resolve(name, host, sizeof host, 1) != 0) return nullptr;
-    std::FILE* f = std::fopen(host, "rb");
-    if (!f) return nullptr;
-    uint8_t* buf = nullptr;
-    long len = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) len = std::ftell(f);
-    if (len > 0 && std::fseek(f, 0, SEEK_SET) == 0) {
-        buf = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(len)));
-        if (buf && std::fread(buf, 1, static_cast<size_t>(len), f) != static_cast<size_t>(len)) {
-            std::free(buf);
-            buf = nullptr;
+    if (missing) *missing = false;
+    int err = ENOENT;
+    uint64_t file_size = 0;
+    std::vector<uint8_t> data;
+    if (dos_resolve(name, host, sizeof host, 1) != 0 ||
+        host_read_whole(host, true, kWholeFileLimit, &data, &err, &file_size) != 0) {
+        if (err == ENOENT) {
+            if (missing) *missing = true;
+        } else if (err == HOST_ERR_TOO_LARGE) {
+            std::fprintf(stderr, "qx: %s is %llu bytes, more than the 1 MiB a game file may have; not read\n", host,
+                         static_cast<unsigned long long>(file_size));
+        } else {
+            std::fprintf(stderr, "qx: %s: %s\n", host, host_err_text(err));
         }
+        return nullptr;
     }
-    std::fclose(f);
-    if (buf && size) *size = static_cast<size_t>(len);
+    if (data.empty()) return nullptr;
+    auto* buf = static_cast<uint8_t*>(std::malloc(data.size()));
+    if (!buf) return nullptr;
+    std::memcpy(buf, data.data(), data.size());
+    if (size) *size = data.size();
     return buf;
 }
 
 // The unpacked image of a program: the game folder's copy, else the one in
-// work/pristine of the current folder. False when neither can be read.
-static bool find_image(const char* upper, char* out, size_t size) {
-    std::snprintf(out, size, "%s/unpacked/%s.EXE", dos_game_dir(), upper);
+// work/pristine of the current folder. False when neither is a readable
+// regular file; *why then tells what is wrong with the game folder's copy.
+static bool find_image(const char* upper, char* out, size_t size, int* why) {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (std::FILE* f = std::fopen(out, "rb")) {
-            std::fclose(f);
+        if (attempt == 0) {
+            std::snprintf(out, size, "%s/unpacked/%s.EXE", dos_game_dir(), upper);
+        } else {
+            std::snprintf(out, size, "work/pristine/%s.EXE", upper);
+        }
+        int err = 0;
+        const int fd = host_open(out, O_RDONLY, false, &err);
+        if (fd >= 0) {
+            close(fd);
             return true;
         }
-        std::snprintf(out, size, "work/pristine/%s.EXE", upper);
+        if (attempt == 0) *why = err;
     }
     return false;
 }
@@ -195,15 +213,16 @@ static int no_program(const char* name) {
 }
 
 // A known program whose image cannot be read: say so plainly when the whole
-// game folder is missing.
-static int no_image(const char* name) {
+// game folder is missing, else why its image cannot be used.
+static int no_image(const char* name, const char* upper, int why) {
     struct stat folder;
     if (stat(dos_game_dir(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
         std::fprintf(stderr, "qx: game folder not found: %s (import the game in the launcher, or give --game DIR)\n",
                      dos_game_dir());
         return 1;
     }
-    return no_program(name);
+    std::fprintf(stderr, "qx: no program '%s' (unpacked/%s.EXE: %s)\n", name, upper, host_err_text(why));
+    return 1;
 }
 
 // The command tail of the request: a blank before each argument, as long
@@ -286,7 +305,8 @@ static int start_program(const char* name) {
         upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
         if (!name[i]) break;
     }
-    if (!find_image(upper, image, sizeof image)) return no_image(name);
+    int why = ENOENT;
+    if (!find_image(upper, image, sizeof image, &why)) return no_image(name, upper, why);
     char tail[128];
     build_tail(tail);
 
@@ -321,6 +341,9 @@ int qx_run_program(const char* path, int argc, const char* const* argv) {
     // Every execl and intro skip comes back here; all state lives in globals.
     setjmp(g_exec_jb);
     for (;;) {
+        // A pause belongs to the program it was taken in: a P that came in
+        // while the last one faded out must not freeze the next.
+        platform_clear_pause();
         char name[32];
         qx_program_name(g_req.path, name, sizeof name);
         if (tracing()) {

@@ -49,8 +49,10 @@ int qx_run(int argc, const char* const* argv);
 void set_req(const char* path, int argc, const char* const* argv);
 
 // A whole file of the game folder in a new malloc'd buffer (the caller
-// frees it), or null when it is missing, unreadable, empty or short.
-uint8_t* read_game_file(const char* name, size_t* size);
+// frees it), or null when it is missing, unreadable, not a regular file,
+// empty or above 1 MiB. Every reason but a missing file (*missing := true)
+// is reported on stderr.
+uint8_t* read_game_file(const char* name, size_t* size, bool* missing = nullptr);
 
 // The program-module row whose name equals name ignoring case, or null.
 const ProgramModule* qx_module_find(const char* name);

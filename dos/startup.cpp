@@ -1,6 +1,14 @@
 #include "dos/startup.h"
 
 #include <SDL.h>
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include <cctype>
 #include <cerrno>
@@ -10,6 +18,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/dispatch.h"
 #include "core/memory.h"
 #include "dos/cheat.h"
 #include "dos/crt_shims.h"
@@ -80,6 +89,17 @@ static bool number_option(const char* name, const char* text, bool integer, doub
     return true;
 }
 
+// The options that take a value (--run takes the rest of the line).
+static bool is_value_option(const char* a) {
+    static const char* const kValueOptions[] = {"--game",    "--launcher-shot", "--sound", "--soundfont",
+                                                "--scale",   "--seconds",       "--shots", "--keys",
+                                                "--record",  "--record-fps",    "--wav",   "--run"};
+    for (const char* name : kValueOptions) {
+        if (std::strcmp(a, name) == 0) return true;
+    }
+    return false;
+}
+
 StartParse parse_options(int argc, char** argv, StartOptions* o) {
     *o = StartOptions{};
     o->platform.scale = 3;
@@ -90,6 +110,10 @@ StartParse parse_options(int argc, char** argv, StartOptions* o) {
         const bool has_value = i + 1 < argc;
         auto is = [&](const char* name) { return std::strcmp(a, name) == 0; };
         auto takes = [&](const char* name) { return has_value && is(name); };
+        if (!has_value && is_value_option(a)) {
+            std::fprintf(stderr, "%s needs a value\n", a);
+            return bad_option(argv[0]);
+        }
         if (is("--help") || is("-h")) {
             print_usage(argv[0]);
             return StartParse::Help;
@@ -178,8 +202,42 @@ static void apply_launcher(const LauncherConfig& cfg, StartOptions* o) {
     audio_set_voice_volume(cfg.volume_voice);
 }
 
-// A SoundFont for the MIDI devices: the one asked for, else
-// GeneralUser-GS.sf2 in soundfonts/ here or next to the program.
+const char* qx_system_soundfont_dir = "/usr/share/sounds/sf2";
+
+static bool is_readable_file(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0;
+}
+
+std::vector<std::string> soundfont_candidates(const char* base, const char* system_dir) {
+    std::vector<std::string> out;
+    const std::string b = base ? base : "";
+    for (const std::string& c : {std::string("soundfonts/GeneralUser-GS.sf2"), b + "soundfonts/GeneralUser-GS.sf2",
+                                 b + "../soundfonts/GeneralUser-GS.sf2"}) {
+        if (is_readable_file(c)) out.push_back(c);
+    }
+    if (!system_dir || !*system_dir) return out;
+    const std::string dir = system_dir;
+    const std::string general_midi = dir + "/default-GM.sf2";
+    if (is_readable_file(general_midi)) out.push_back(general_midi);
+    std::vector<std::string> others;
+    if (DIR* d = opendir(system_dir)) {
+        while (const dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name == "default-GM.sf2" || name.size() < 5 || strcasecmp(name.c_str() + name.size() - 4, ".sf2") != 0) {
+                continue;
+            }
+            if (is_readable_file(dir + "/" + name)) others.push_back(dir + "/" + name);
+        }
+        closedir(d);
+    }
+    std::sort(others.begin(), others.end());
+    out.insert(out.end(), others.begin(), others.end());
+    return out;
+}
+
+// A SoundFont for the MIDI devices: the one asked for, else the first of
+// soundfont_candidates that FluidSynth takes.
 static void load_soundfont(const char* asked, char device) {
     const int32_t mt32 = device == 'M' || device == 'm';
     if (asked) {
@@ -189,15 +247,11 @@ static void load_soundfont(const char* asked, char device) {
         return;
     }
     char* base = SDL_GetBasePath();
-    const char* prefixes[3] = {"", base ? base : "", base ? base : ""};
-    const char* folders[3] = {"soundfonts/", "soundfonts/", "../soundfonts/"};
     bool loaded = false;
-    for (int i = 0; i < 3 && !loaded; ++i) {
-        char path[4096];
-        std::snprintf(path, sizeof path, "%s%sGeneralUser-GS.sf2", prefixes[i], folders[i]);
-        if (std::FILE* f = std::fopen(path, "rb")) {
-            std::fclose(f);
-            loaded = audio_midi_init(path, mt32) == 0;
+    for (const std::string& path : soundfont_candidates(base, qx_system_soundfont_dir)) {
+        if (audio_midi_init(path.c_str(), mt32) == 0) {
+            loaded = true;
+            break;
         }
     }
     SDL_free(base);
@@ -216,6 +270,82 @@ static bool needs_import(const char* game) {
     }
     return true;
 }
+
+// --- the error box of windowed runs --------------------------------------------------
+
+// While a windowed run goes on, stderr is a stream that writes to the same
+// file descriptor and keeps the first kErrKept bytes, so that a run ending
+// on an error can show its message to a user who has no terminal.
+static constexpr size_t kErrKept = 8192;
+static FILE* s_plain_stderr = nullptr;
+static char s_err_kept[kErrKept];
+static size_t s_err_len = 0;
+
+static ssize_t tee_write(void*, const char* buf, size_t n) {
+    for (size_t done = 0; done < n;) {
+        const ssize_t w = write(STDERR_FILENO, buf + done, n - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) break;
+        done += static_cast<size_t>(w);
+    }
+    const size_t keep = std::min(n, kErrKept - s_err_len);
+    std::memcpy(s_err_kept + s_err_len, buf, keep);
+    s_err_len += keep;
+    return static_cast<ssize_t>(n);
+}
+
+static void errors_kept_start() {
+    s_err_len = 0;
+    cookie_io_functions_t io{};
+    io.write = tee_write;
+    FILE* tee = fopencookie(nullptr, "w", io);
+    if (!tee) return;
+    std::setvbuf(tee, nullptr, _IONBF, 0);
+    std::fflush(stderr);
+    s_plain_stderr = stderr;
+    stderr = tee;
+}
+
+static void errors_kept_stop() {
+    if (!s_plain_stderr) return;
+    FILE* tee = stderr;
+    stderr = s_plain_stderr;
+    s_plain_stderr = nullptr;
+    std::fclose(tee);
+}
+
+// The message of what was kept: its lines without the indented details and
+// the headers of the call dumps, at most 12 of them.
+static std::string kept_message() {
+    std::string out;
+    int lines = 0;
+    size_t at = 0;
+    while (at < s_err_len && lines < 12) {
+        const char* start = s_err_kept + at;
+        const char* nl = static_cast<const char*>(std::memchr(start, '\n', s_err_len - at));
+        const size_t len = nl ? static_cast<size_t>(nl - start) : s_err_len - at;
+        at += len + 1;
+        if (len == 0 || start[0] == ' ' || start[0] == '[' || start[len - 1] == ':') continue;
+        out.append(start, len).append("\n");
+        ++lines;
+    }
+    return out;
+}
+
+static void sdl_error_box(const char* text) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quavix", text, g_win);
+}
+
+void (*qx_error_box)(const char* text) = sdl_error_box;
+
+// A windowed run ends on an error: the kept message in a box as well.
+static void show_kept_errors() {
+    const std::string text = kept_message();
+    errors_kept_stop();
+    if (!text.empty() && qx_error_box) qx_error_box(text.c_str());
+}
+
+static std::jmp_buf s_fault_jb;
 
 static void print_stats() {
     HostStats host{};
@@ -243,9 +373,20 @@ int qx_main(int argc, char** argv) {
     launcher_config_load(&cfg);
     if (std::strcmp(cfg.game_dir, "zelkor") == 0) cfg.game_dir[0] = '\0';
 
+    // A --game folder that the launcher's record cannot hold whole is
+    // refused rather than cut to another folder's name.
+    if (o.game && (o.launcher_shot || !o.direct) && std::strlen(o.game) >= sizeof cfg.game_dir) {
+        std::fprintf(stderr, "qx: the game folder's name is too long (%zu characters, at most %zu): %.60s...\n",
+                     std::strlen(o.game), sizeof cfg.game_dir - 1, o.game);
+        return 1;
+    }
     if (o.launcher_shot) {
         if (o.game) std::snprintf(cfg.game_dir, sizeof cfg.game_dir, "%s", o.game);
-        return qx_launcher_snapshot(o.launcher_shot, &cfg) == 0 ? 0 : 1;
+        errno = 0;
+        if (qx_launcher_snapshot(o.launcher_shot, &cfg) == 0) return 0;
+        std::fprintf(stderr, "qx: cannot write the launcher picture %s: %s\n", o.launcher_shot,
+                     errno ? std::strerror(errno) : "write failed");
+        return 1;
     }
     // The folder given, else the launcher's, else work/game.
     const char* game = o.game ? o.game : (cfg.game_dir[0] ? cfg.game_dir : "work/game");
@@ -262,22 +403,31 @@ int qx_main(int argc, char** argv) {
     qx_skip_intro = o.skip_intro;
     qx_stage_fade = o.stage_fade;
 
+    // A windowed run keeps what it prints, for a box if it ends on an error.
+    const bool windowed = !o.platform.headless;
+    if (windowed) errors_kept_start();
+
     if (needs_import(game)) {
         std::fprintf(stderr,
                      "qx: %s holds the DOS game but not its unpacked programs: import it first "
                      "(choose the folder in the launcher)\n",
                      game);
+        if (windowed) show_kept_errors();
         return 1;
     }
 
     // Bring-up, in this order.
-    if (dos_init(game) != 0) return 1;  // an empty folder name: reported
+    if (dos_init(game) != 0) {  // a folder name that cannot be used: reported
+        if (windowed) show_kept_errors();
+        return 1;
+    }
     mem_reset();
     vga_reset(&g_vga);
     platform_set_audio(HostAudio{audio_sample_rate, audio_render, audio_pause, ctvoice_pump});
     platform_set_cheat(HostCheat{cheat_on_key, cheat_poll});
     if (platform_init(&o.platform) != 0) {
         std::fputs("Failed to initialize platform\n", stderr);
+        if (windowed) show_kept_errors();
         return 1;
     }
     const int32_t headless = o.platform.headless;
@@ -295,6 +445,16 @@ int qx_main(int argc, char** argv) {
     crt_getch_hook = getch_hook;
     platform_set_key_hook(host_key);
 
+    // A missing routine or a fault has printed its report; a windowed run
+    // shows it in a box too, then ends the way it would without a window.
+    if (windowed) {
+        if (setjmp(s_fault_jb) != 0) {
+            show_kept_errors();
+            std::abort();
+        }
+        rt_trap = &s_fault_jb;
+    }
+
     // The run, inside the exit frame.
     if (setjmp(g_exit_jb) == 0) {
         if (o.run_count > 0) {
@@ -307,7 +467,14 @@ int qx_main(int argc, char** argv) {
     }
     crt_close_streams();  // a file still open for writing is finished
 
+    rt_trap = nullptr;
+
     if (o.platform.verbose) print_stats();
+    if (windowed && g_exit_code != 0) {
+        show_kept_errors();  // nothing when the run printed nothing
+    } else if (windowed) {
+        errors_kept_stop();
+    }
     platform_shutdown();
     audio_shutdown();
     return g_exit_code & 0xFF;

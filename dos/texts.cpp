@@ -198,11 +198,17 @@ uint8_t* sel_pat_build(const uint8_t* sel, size_t sel_size, const uint8_t* font,
 
 void sel_pat_patch() {
     size_t sel_size = 0, font_size = 0, size = 0;
-    uint8_t* sel = read_game_file("sel.pat", &sel_size);
-    uint8_t* font = read_game_file("qvx.dat", &font_size);
+    bool sel_missing = false, font_missing = false;
+    uint8_t* sel = read_game_file("sel.pat", &sel_size, &sel_missing);
+    uint8_t* font = read_game_file("qvx.dat", &font_size, &font_missing);
     uint8_t* patched = sel_pat_build(sel, sel_size, font, font_size, &size);
+    crt_overlay_set("sel.pat", patched, size);  // none when nothing was patched
     if (patched) {
-        crt_overlay_set("sel.pat", patched, size);
+        // the select screen reads the patched copy
+    } else if (sel_missing) {
+        std::fprintf(stderr, "qvx: SEL.PAT is missing in %s, stage names stay in Korean\n", dos_game_dir());
+    } else if (font_missing) {
+        std::fprintf(stderr, "qvx: QVX.DAT is missing in %s, stage names stay in Korean\n", dos_game_dir());
     } else {
         std::fputs("qvx: SEL.PAT not recognised, stage names stay in Korean\n", stderr);
     }

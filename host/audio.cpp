@@ -254,6 +254,34 @@ uint8_t audio_opl_status() { return g_opl_status; }
 
 void audio_midi_write(uint8_t byte) { queue_event(kAudioMidiFlag | byte, g_stats.midi_bytes); }
 
+size_t audio_midi_send(const uint8_t* data, size_t n) {
+    uint64_t deadline = 0;  // set at the first wait
+    for (size_t i = 0; i < n;) {
+        const uint32_t head = g_head.load(kRelaxed);
+        if (head - g_tail.load(std::memory_order_acquire) <= kRingMask) {
+            g_ring[head & kRingMask] = kAudioMidiFlag | data[i++];
+            g_head.store(head + 1, std::memory_order_release);
+            count(g_stats.midi_bytes);
+            continue;
+        }
+        if (!g_dev) {
+            // No audio thread: the render side is this thread's poll, which
+            // has not run yet; the ring is emptied into the synthesizer here.
+            apply_events();
+            continue;
+        }
+        const uint64_t now = SDL_GetTicks64();
+        if (deadline == 0) deadline = now + kMidiSendWaitMs;
+        if (now >= deadline) {
+            const auto lost = static_cast<uint32_t>(std::min<size_t>(n - i, UINT32_MAX));
+            count(g_stats.dropped, lost);
+            return n - i;
+        }
+        SDL_Delay(1);
+    }
+    return 0;
+}
+
 void audio_voice_play(const uint8_t* pcm, uint32_t length, int32_t rate) {
     free_retired_clips();
     auto* clip = static_cast<VoiceClip*>(std::malloc(sizeof(VoiceClip)));

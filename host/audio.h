@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 // End-of-run counters, in this order.
@@ -35,6 +36,12 @@ int audio_init(int32_t rate, int32_t open_device);
 void audio_opl_write(int32_t reg, uint8_t value);
 uint8_t audio_opl_status();
 void audio_midi_write(uint8_t byte);
+// Queues a whole block of MIDI bytes (such as a SysEx file), waiting for the
+// audio thread to make room whenever the ring is full (at most
+// kMidiSendWaitMs in all). The number of bytes that found no room, counted
+// as dropped; 0 when everything was queued.
+inline constexpr uint32_t kMidiSendWaitMs = 2000;
+size_t audio_midi_send(const uint8_t* data, size_t n);
 
 // Copies an 8-bit unsigned PCM clip (rate 0 = 8000 Hz) and posts it,
 // replacing any clip not yet taken by the render side.

@@ -1,8 +1,12 @@
 #include "host/capture.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "host/platform.h"
 #include "host/vga.h"
@@ -61,16 +65,47 @@ int write_ppm(const char* path) {
 
 // --- recording -------------------------------------------------------------------
 
+static bool s_record_off = false;  // the folder could not be made, or a frame failed
+
+// Makes path and every missing folder above it; 0, or -1 with errno.
+static int make_folders(const char* path) {
+    std::string at(path);
+    for (size_t i = 1; i <= at.size(); ++i) {
+        if (i < at.size() && at[i] != '/') continue;
+        const std::string prefix = at.substr(0, i);
+        if (mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) return -1;
+    }
+    struct stat st;
+    if (stat(path, &st) != 0) return -1;
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return -1;
+    }
+    return 0;
+}
+
+int record_open() {
+    s_record_off = false;
+    if (!g_o.record || !*g_o.record) return 0;
+    if (make_folders(g_o.record) == 0) return 0;
+    std::fprintf(stderr, "record: cannot make the folder %s: %s; no frames are recorded\n", g_o.record,
+                 std::strerror(errno));
+    s_record_off = true;
+    return -1;
+}
+
 void record_step(double now) {
-    if (!g_o.record || !*g_o.record || now < g_record_next) return;
+    if (!g_o.record || !*g_o.record || s_record_off || now < g_record_next) return;
     char path[4096];
     const int n = std::snprintf(path, sizeof path, "%s/frame_%06llu.ppm", g_o.record,
                                 static_cast<unsigned long long>(g_record_idx));
     ++g_record_idx;
-    if (n > 0 && static_cast<size_t>(n) < sizeof path) {
-        write_ppm(path);
-    } else {
-        std::fprintf(stderr, "record: folder name too long: %s\n", g_o.record);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof path) {
+        std::fprintf(stderr, "record: folder name too long: %s; no frames are recorded\n", g_o.record);
+        s_record_off = true;
+    } else if (write_ppm(path) != 0) {
+        std::fputs("record: no further frames are recorded\n", stderr);
+        s_record_off = true;
     }
     const double interval = g_o.record_fps > 0 ? 1e6 / g_o.record_fps : kDefaultPresentUs;
     g_record_next = (g_record_next != 0.0 ? g_record_next : now) + interval;
@@ -82,14 +117,16 @@ static constexpr uint32_t kWavPendingFrames = 16384;  // about 0.37 s at 44100 H
 static uint8_t s_wav_pending[kWavPendingFrames * 4];
 static uint32_t s_wav_pending_n = 0;   // frames waiting in s_wav_pending
 static uint64_t s_wav_written = 0;     // frames in the file
+static char s_wav_path[4096];          // for messages
 static int16_t s_audio[kAudioChunkFrames * 2];
+uint64_t g_wav_max_frames = kWavMaxFrames;
 
 static void put_le(uint8_t* p, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 void wav_header(uint8_t out[kWavHeaderSize], int32_t rate, uint64_t frames) {
-    const uint32_t data = static_cast<uint32_t>(frames * 4);
+    const uint32_t data = static_cast<uint32_t>(std::min<uint64_t>(frames, kWavMaxFrames) * 4);
     std::memcpy(out, "RIFF", 4);
     put_le(out + 4, 36 + data, 4);
     std::memcpy(out + 8, "WAVEfmt ", 8);
@@ -104,34 +141,76 @@ void wav_header(uint8_t out[kWavHeaderSize], int32_t rate, uint64_t frames) {
     put_le(out + 40, data, 4);
 }
 
-// The header for what the file holds now; the write position stays at the end.
-static void wav_write_header() {
+// The header for what the file holds now; the write position stays at the
+// end. False when any of it fails.
+static bool wav_write_header() {
     uint8_t h[kWavHeaderSize];
     wav_header(h, platform_sample_rate(), s_wav_written);
-    std::fseek(g_wav, 0, SEEK_SET);
-    std::fwrite(h, 1, sizeof h, g_wav);
-    std::fseek(g_wav, 0, SEEK_END);
-    std::fflush(g_wav);
+    bool ok = std::fseek(g_wav, 0, SEEK_SET) == 0;
+    ok = ok && std::fwrite(h, 1, sizeof h, g_wav) == sizeof h;
+    ok = ok && std::fseek(g_wav, 0, SEEK_END) == 0;
+    return std::fflush(g_wav) == 0 && ok;
 }
 
-// Writes the pending frames, then the header that counts them.
-static void wav_flush() {
-    std::fwrite(s_wav_pending, 4, s_wav_pending_n, g_wav);
+// Ends the WAV file after a write error: what was written whole stays, with
+// a header that counts exactly that (as far as the disk still takes it).
+static void wav_fail(int err) {
+    std::fprintf(stderr, "wav: cannot write %s: %s; the sound ends there, the run goes on\n", s_wav_path,
+                 std::strerror(err));
+    // The stream is unbuffered: nothing is pending that closing could add.
+    const int fd = fileno(g_wav);
+    if (ftruncate(fd, static_cast<off_t>(kWavHeaderSize + 4 * s_wav_written)) == 0) {
+        uint8_t h[kWavHeaderSize];
+        wav_header(h, platform_sample_rate(), s_wav_written);
+        if (pwrite(fd, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h)) {
+            std::fprintf(stderr, "wav: %s: its header could not be corrected\n", s_wav_path);
+        }
+    }
+    std::fclose(g_wav);
+    g_wav = nullptr;
+    s_wav_pending_n = 0;
+}
+
+// Writes the pending frames, then the header that counts them. False after
+// a write error (the file is then closed).
+static bool wav_flush() {
+    errno = 0;
+    const size_t n = std::fwrite(s_wav_pending, 4, s_wav_pending_n, g_wav);
+    if (n != s_wav_pending_n || std::fflush(g_wav) != 0) {
+        wav_fail(errno ? errno : EIO);
+        return false;
+    }
     s_wav_written += s_wav_pending_n;
     s_wav_pending_n = 0;
-    wav_write_header();
+    if (!wav_write_header()) {
+        wav_fail(errno ? errno : EIO);
+        return false;
+    }
+    return true;
 }
 
 void wav_open(const char* path) {
     g_wav = std::fopen(path, "wb");
     s_wav_pending_n = 0;
     s_wav_written = 0;
-    if (g_wav) wav_write_header();
+    std::snprintf(s_wav_path, sizeof s_wav_path, "%s", path);
+    if (!g_wav) return;
+    std::setvbuf(g_wav, nullptr, _IONBF, 0);  // the chunks are large; nothing waits in a buffer
+    if (!wav_write_header()) wav_fail(errno ? errno : EIO);
 }
 
 void wav_append(const int16_t* stereo, uint32_t frames) {
-    if (!g_wav) return;
-    for (uint32_t i = 0; i < frames; ++i) {
+    for (uint32_t i = 0; i < frames && g_wav; ++i) {
+        if (s_wav_written + s_wav_pending_n >= g_wav_max_frames) {
+            // The format's sizes are 32-bit: the file ends here, complete.
+            if (wav_flush()) {
+                std::fprintf(stderr, "wav: %s reached the WAV format's 4 GiB limit; the sound ends there\n",
+                             s_wav_path);
+                std::fclose(g_wav);
+                g_wav = nullptr;
+            }
+            return;
+        }
         uint8_t* p = s_wav_pending + 4 * s_wav_pending_n;
         put_le(p, static_cast<uint16_t>(stereo[2 * i]), 2);
         put_le(p + 2, static_cast<uint16_t>(stereo[2 * i + 1]), 2);
@@ -141,8 +220,10 @@ void wav_append(const int16_t* stereo, uint32_t frames) {
 
 void wav_close() {
     if (!g_wav) return;
-    wav_flush();
-    std::fclose(g_wav);
+    if (!wav_flush()) return;
+    if (std::fclose(g_wav) != 0) {
+        std::fprintf(stderr, "wav: cannot write %s: %s\n", s_wav_path, std::strerror(errno));
+    }
     g_wav = nullptr;
 }
 

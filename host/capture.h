@@ -17,15 +17,26 @@ extern uint64_t g_wav_frames;  // stereo frames rendered by the headless audio s
 // when the file cannot be opened (the reason goes to stderr).
 int write_ppm(const char* path);
 
+// With --record DIR: makes DIR and the folders above it. -1 after one
+// message when it cannot, and then no frame is recorded.
+int record_open();
 // The recording step of a due frame: with --record, writes the next
-// "DIR/frame_NNNNNN.ppm" once its time has come.
+// "DIR/frame_NNNNNN.ppm" once its time has come. The first frame that
+// cannot be written ends the recording (with one message).
 void record_step(double now);
 
 // The 44-byte header of a 16-bit stereo PCM WAV with `frames` frames.
 void wav_header(uint8_t out[kWavHeaderSize], int32_t rate, uint64_t frames);
+// The most frames a WAV file holds: its RIFF size (data + 36) is 32-bit.
+inline constexpr uint64_t kWavMaxFrames = (0xFFFFFFFFull - 36) / 4;
+// Where a WAV file ends (kWavMaxFrames; tests lower it).
+extern uint64_t g_wav_max_frames;
+
 // Opens the WAV file (silently none when it cannot be opened) with an empty
 // header; the data that follows is appended in chunks, each followed by a
-// header rewrite, so the file on disk is a valid WAV at all times.
+// header rewrite, so the file on disk is a valid WAV at all times. A write
+// error ends the file with one message, its header counting what it holds;
+// so does reaching g_wav_max_frames. The run goes on either way.
 void wav_open(const char* path);
 void wav_append(const int16_t* stereo, uint32_t frames);
 // Writes what is pending, the final header, and closes the file.

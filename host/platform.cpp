@@ -35,6 +35,7 @@ static int s_tex_w = 0;  // width the texture was made for
 
 static constexpr char kWindowTitle[] =
     "Quavix  -  arrows move, D/Ctrl fire, Space/Enter select, Esc skip";
+static constexpr int64_t kMaxWindowSide = 16384;
 static constexpr int32_t kScanLeftCtrl = 224;
 static constexpr int32_t kScanD = 7;
 
@@ -153,6 +154,7 @@ int platform_init(const PlatformOptions* options) {
     poll_reset(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency());
     script_load(g_o.keys, g_o.shots);
     capture_reset();
+    record_open();
 
     if (g_o.headless) {
         if (g_o.wav && *g_o.wav) wav_open(g_o.wav);
@@ -163,12 +165,25 @@ int platform_init(const PlatformOptions* options) {
         return -1;
     }
     const int h = g_o.aspect ? 240 : 200;
-    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
     if (g_o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    // A scale too large for any screen is left for SDL to refuse.
-    const auto side = [](int64_t pixels) { return static_cast<int>(std::min<int64_t>(pixels, INT32_MAX)); };
-    g_win = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             side(int64_t{320} * g_o.scale), side(int64_t{h} * g_o.scale), flags);
+    // A scale larger than the screen gives the largest window that fits
+    // (the logical size keeps the picture's proportions within it).
+    // The window is made hidden and shown once it has its size: the usable
+    // area of the screen first, then that less the window's frame.
+    int64_t w_px = int64_t{320} * g_o.scale, h_px = int64_t{h} * g_o.scale;
+    if (w_px > kMaxWindowSide) {  // no screen is that large: same proportions, in range
+        h_px = h_px * kMaxWindowSide / w_px;
+        w_px = kMaxWindowSide;
+    }
+    int win_w = static_cast<int>(w_px), win_h = static_cast<int>(h_px);
+    SDL_Rect usable;
+    if (!g_o.fullscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        sdl_fit_size(win_w, win_h, usable.w, usable.h, &win_w, &win_h);
+    }
+    g_win = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, win_w, win_h, flags);
+    if (g_win && !g_o.fullscreen) sdl_fit_window(g_win);
+    if (g_win) SDL_ShowWindow(g_win);
     if (g_win) g_ren = SDL_CreateRenderer(g_win, -1, SDL_RENDERER_ACCELERATED);
     if (!g_win || !g_ren) {
         std::fprintf(stderr, "SDL window: %s\n", SDL_GetError());
@@ -237,6 +252,12 @@ void platform_toggle_pause() {
     if (g_o.headless) return;
     g_paused = !g_paused;
     if (s_audio.pause) s_audio.pause(g_paused);
+}
+
+void platform_clear_pause() {
+    if (!g_paused) return;
+    g_paused = 0;
+    if (s_audio.pause) s_audio.pause(0);
 }
 
 void platform_shutdown() {

@@ -95,6 +95,8 @@ uint8_t platform_bios_getkey(CpuRegs* regs);
 // Fades the DAC to black in 32 steps over about `ms` milliseconds (windowed).
 void platform_fade_out(int32_t ms);
 void platform_toggle_pause();
+// Ends a pause (and the audio's) if one is on: every program starts unpaused.
+void platform_clear_pause();
 void platform_shutdown();
 HostStats* platform_stats(HostStats* out);
 

@@ -31,7 +31,8 @@ HostStats g_st;
 // Run-wide state of the poll, set by poll_reset.
 static uint64_t s_counter0 = 0;       // performance counter at the platform start
 static uint64_t s_counter_hz = 1;
-static uint64_t s_limit_us = 0;       // --seconds in microseconds; 0 = none
+static bool s_has_limit = false;      // --seconds given (any positive value)
+static uint64_t s_limit_us = 0;       // --seconds in whole microseconds
 static bool s_idle_log = false;       // QXR_IDLE_LOG
 static bool s_rate_log = false;       // QXR_RATE_LOG
 static bool s_env_read = false;       // QX_NO_SB_IRQ and QX_TRACE_VOICE read
@@ -59,7 +60,9 @@ void poll_reset(uint64_t counter_origin, uint64_t counter_hz) {
     g_bkb_r = g_bkb_w = 0;
     g_fire_pulse_frame = 0;
     g_st = HostStats{};
-    s_limit_us = g_o.seconds > 0 ? static_cast<uint64_t>(std::min(g_o.seconds * 1e6, 1.8e19)) : 0;
+    // A limit below the clock's microsecond ends the run at its first poll.
+    s_has_limit = g_o.seconds > 0;
+    s_limit_us = s_has_limit ? static_cast<uint64_t>(std::min(g_o.seconds * 1e6, 1.8e19)) : 0;
     s_idle_log = std::getenv("QXR_IDLE_LOG") != nullptr;
     s_rate_log = std::getenv("QXR_RATE_LOG") != nullptr;
     s_env_read = false;
@@ -206,7 +209,7 @@ void deliver(CpuRegs* regs, int irq) {
 // The --seconds limit. A headless run first renders its audio up to the
 // limit itself, so that the WAV file holds exactly the time asked for.
 static void check_time_limit(uint64_t now) {
-    if (s_limit_us == 0 || now < s_limit_us) return;
+    if (!s_has_limit || now < s_limit_us) return;
     if (g_o.headless) headless_audio_step(s_limit_us);
     if (g_exit_fn) g_exit_fn(0);
 }

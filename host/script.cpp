@@ -111,6 +111,11 @@ int script_add_shots(std::vector<ScriptEvent>& out, const char* text) {
             report_time(when);
             return 1;
         }
+        if (file.size() >= sizeof ScriptEvent::file) {
+            std::fprintf(stderr, "screenshot name longer than %zu characters: %s\n", sizeof ScriptEvent::file - 1,
+                         file.c_str());
+            return 1;
+        }
         ScriptEvent e = make_event(time, EV_SHOT, 0);
         std::snprintf(e.file, sizeof e.file, "%s", file.c_str());
         out.push_back(e);

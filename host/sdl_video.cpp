@@ -1,5 +1,7 @@
 #include "host/sdl_video.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,4 +16,31 @@ int sdl_init_visible_video(Uint32 more_subsystems) {
         return -1;
     }
     return 0;
+}
+
+void sdl_fit_size(int w, int h, int avail_w, int avail_h, int* out_w, int* out_h) {
+    if ((w <= avail_w && h <= avail_h) || w <= 0 || h <= 0) {
+        *out_w = w;
+        *out_h = h;
+        return;
+    }
+    const int64_t fit_w = std::min<int64_t>(std::max(avail_w, 1), int64_t{std::max(avail_h, 1)} * w / h);
+    *out_w = static_cast<int>(std::max<int64_t>(fit_w, 1));
+    *out_h = static_cast<int>(std::max<int64_t>(fit_w * h / w, 1));
+}
+
+void sdl_fit_window(SDL_Window* window) {
+    const int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    int fit_w = w, fit_h = h;
+    sdl_fit_size(w, h, usable.w - left - right, usable.h - top - bottom, &fit_w, &fit_h);
+    if (fit_w == w && fit_h == h) return;
+    SDL_SetWindowSize(window, fit_w, fit_h);
+    SDL_SetWindowPosition(window, usable.x + left + (usable.w - left - right - fit_w) / 2,
+                          usable.y + top + (usable.h - top - bottom - fit_h) / 2);
 }

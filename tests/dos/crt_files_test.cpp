@@ -13,6 +13,7 @@
 #include "dos/crt_shims.h"
 #include "dos/dos_services.h"
 #include "tests/dos/dos_fixture.h"
+#include "tests/support/file_limit.h"
 
 namespace qxtest {
 namespace {
@@ -312,26 +313,6 @@ TEST_F(CrtFilesTest, WrittenFileIsReplacedOnlyWhenClosed) {
     ASSERT_EQ(stat(game.at("SCORE.DAT").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
-
-// Files may grow to at most `bytes` while it lives (writes past it fail).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit small = saved_;
-        small.rlim_cur = bytes;
-        handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, handler_);
-    }
-
-private:
-    rlimit saved_;
-    void (*handler_)(int);
-};
 
 TEST_F(CrtFilesTest, AWriteErrorKeepsTheOldFile) {
     game.write("QVX.REF", "the old state record");

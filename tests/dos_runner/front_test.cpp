@@ -1,6 +1,9 @@
 // The front program: routes, the state file "qvx.ref", the first start, the
 // intro skip's way back, and "qvx1.syx".
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "host/audio.h"
 #include "host/poll.h"
 #include "tests/dos_runner/runner_fixture.h"
+#include "tests/support/file_limit.h"
 
 namespace qxtest {
 namespace {
@@ -133,6 +137,94 @@ TEST_F(FrontProgram, AStateFileThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
     EXPECT_NE(err.find("qvx: cannot write"), std::string::npos) << err;
     EXPECT_NE(err.find("qvx.ref"), std::string::npos) << err;
     EXPECT_STREQ(g_req.path, "prolog.p1");
+}
+
+TEST_F(FrontProgram, AFailedWriteKeepsTheOldStateRecord) {
+    const std::string old = state({{0, 3}, {1, 1}, {3, 4}, {9, 2}, {10, 5}, {23, 0x77}});
+    game.write("qvx.ref", old);
+    const std::vector<std::string> before = game.names();
+    // stderr goes to a pipe meanwhile, which the size limit does not touch.
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    std::fflush(stderr);
+    const int saved_err = dup(2);
+    dup2(pipe_fds[1], 2);
+    {
+        FileSizeLimit limit(8);  // the new record does not fit
+        EXPECT_EQ(pass({"qvx", "A", "v"}), -1);
+    }
+    std::fflush(stderr);
+    dup2(saved_err, 2);
+    close(saved_err);
+    close(pipe_fds[1]);
+    char err[512] = {};
+    const ssize_t n = read(pipe_fds[0], err, sizeof err - 1);
+    close(pipe_fds[0]);
+    EXPECT_EQ(std::string(err, n > 0 ? static_cast<size_t>(n) : 0),
+              "qx: could not write " + game.at("qvx.ref") + "; the old file is kept\n");
+    EXPECT_EQ(game.read("qvx.ref"), old);
+    EXPECT_EQ(game.names(), before);  // no temporary file left behind
+    EXPECT_STREQ(g_req.path, "prolog.p1");  // the run goes on
+}
+
+TEST_F(FrontProgram, AStateFileThatIsAFifoNeitherBlocksNorIsWritten) {
+    ASSERT_EQ(mkfifo(game.at("qvx.ref").c_str(), 0644), 0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(pass({"qvx", "R", "v", "S"}), -1);  // reads it: nothing there
+    EXPECT_EQ(pass({"qvx", "A", "v"}), -1);       // writes it: refused
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "qvx: cannot write " + game.at("qvx.ref") + ": not a regular file\n");
+    EXPECT_STREQ(g_req.path, "prolog.p1");
+}
+
+TEST_F(FrontProgram, TwoRunsWritingTheStateFileAtOnceNeverLeaveItCut) {
+    const std::string a = state({{0, 2}, {1, 2}, {9, 3}, {10, 6}});
+    const std::string i = state({{0, 1}, {9, 3}, {10, 6}});
+    game.write("qvx.ref", a);
+    const std::vector<std::string> before = game.names();
+    pid_t writers[2];
+    for (int w = 0; w < 2; ++w) {
+        writers[w] = fork();
+        ASSERT_GE(writers[w], 0);
+        if (writers[w] == 0) {
+            for (int n = 0; n < 300; ++n) {
+                const char* args[] = {"qvx", w ? "I" : "A", w ? "" : "v"};
+                set_req("qvx.exe", w ? 2 : 3, args);
+                qx_front_pass();
+            }
+            _exit(0);
+        }
+    }
+    int samples = 0, bad = 0;
+    std::string seen;
+    for (bool running = true; running;) {
+        running = false;
+        for (pid_t& p : writers) {
+            if (p > 0 && waitpid(p, nullptr, WNOHANG) == 0) running = true;
+        }
+        seen = game.read("qvx.ref");
+        ++samples;
+        if (seen != a && seen != i) ++bad;
+    }
+    EXPECT_EQ(bad, 0) << "of " << samples << " samples; last one " << seen.size() << " bytes";
+    EXPECT_GT(samples, 10);
+    EXPECT_EQ(game.names(), before);
+}
+
+TEST_F(FrontProgram, ALongQvx1SyxReachesTheMidiOutputWhole) {
+    std::string syx;
+    for (int n = 0; syx.size() < 10000; ++n) syx += std::string("\xF0\x41\x10\x42\x12\x40\x00\x7F\x00\x41\xF7");
+    syx.resize(10000);
+    game.write("QVX1.SYX", syx);
+    qx_skip_intro = 1;
+    ASSERT_EQ(audio_init(44100, 0), 0);  // headless: nothing else empties the ring
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(pass({"qvx", "S", "v"}), -1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    AudioStats stats{};
+    audio_stats(&stats);
+    EXPECT_EQ(stats.midi_bytes, 10000u);
+    EXPECT_EQ(stats.dropped, 0u);
 }
 
 TEST_F(FrontProgram, SkippedIntroOnTheSoundCanvasSendsQvx1SyxFirst) {

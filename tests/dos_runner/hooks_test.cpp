@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/memory.h"
 #include "core/routine.h"
@@ -10,6 +11,7 @@
 #include "dos/game_hooks.h"
 #include "dos/runner.h"
 #include "host/platform.h"
+#include "host/poll.h"
 #include "tests/dos_runner/runner_fixture.h"
 
 namespace qxtest {
@@ -93,6 +95,40 @@ TEST_F(RunnerTest, OnlyStagesGetShieldHooks) {
     run("alpha.exe");
     EXPECT_EQ(seen, nullptr);
     EXPECT_EQ(g_shield, nullptr);
+}
+
+std::vector<int32_t> g_audio_pauses;
+
+TEST_F(RunnerTest, APauseTakenWhileAStageFadesOutEndsWhenTheNextProgramStarts) {
+    g_audio_pauses.clear();
+    platform_set_audio(HostAudio{nullptr, nullptr, [](int32_t on) { g_audio_pauses.push_back(on); }, nullptr});
+    platform_set_key_hook(host_key);
+    int32_t paused_at_start = -1;
+    uint64_t polls = 0;
+    add_program("stg1", [&](CpuRegs* r) {
+        // The stage ends; while it fades out, the window's events are drained
+        // and a P among them reaches the key hook (as in a window).
+        g_o.headless = 0;
+        key_event(19, 1);
+        key_event(19, 0);
+        g_o.headless = 1;
+        EXPECT_EQ(g_paused, 1);
+        call_execl(r, {"C:\\QVX\\SEL.P2", "SEL.P2", "k", "a"});
+    });
+    add_program("sel", [&](CpuRegs* r) {
+        paused_at_start = g_paused;
+        g_paused = 0;  // (so that a failure cannot hang the poll below)
+        polls = g_st.polls;
+        rt_poll_slow(r, 1);
+        polls = g_st.polls - polls;
+        r->AX = 9;
+    });
+    EXPECT_EQ(run("qvx1.spr", {"k"}).code, 9);
+    EXPECT_EQ(paused_at_start, 0);
+    EXPECT_EQ(polls, 1u);  // the next program's first poll comes back
+    EXPECT_EQ(g_audio_pauses, (std::vector<int32_t>{1, 0}));  // the audio plays again
+    platform_set_audio(HostAudio{});
+    platform_set_key_hook(nullptr);
 }
 
 struct KeyCase {

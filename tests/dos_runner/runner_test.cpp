@@ -2,9 +2,12 @@
 // program start, failures, and chaining with execl and exit.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -258,10 +261,50 @@ TEST_F(StartFailure, StageNumberOutOfRange) {
     EXPECT_EQ(run_failing("QVX6.SPR"), "qx: no program 'qvx6'\n");
 }
 
-TEST_F(StartFailure, NoImageFile) {
+TEST_F(StartFailure, AnImageThatCannotBeUsedIsNamedWithTheReason) {
     add_program("alpha");
-    ASSERT_EQ(std::remove(game.at("unpacked/ALPHA.EXE").c_str()), 0);
-    EXPECT_EQ(run_failing("alpha.exe"), "qx: no program 'alpha'\n");
+    const std::string image = game.at("unpacked/ALPHA.EXE");
+    const std::string program = game.read("unpacked/ALPHA.EXE");
+    const struct {
+        const char* label;
+        std::function<void()> make;
+        const char* reason;
+    } kCases[] = {
+        {"missing", [] {}, "No such file or directory"},
+        {"dangling link", [&] { ASSERT_EQ(symlink("GONE.EXE", image.c_str()), 0); }, "No such file or directory"},
+        {"wrong case", [&] { game.write("unpacked/Alpha.exe", program); }, "No such file or directory"},
+        {"folder", [&] { game.mkdir("unpacked/ALPHA.EXE"); }, "not a regular file"},
+        {"FIFO", [&] { ASSERT_EQ(mkfifo(image.c_str(), 0644), 0); }, "not a regular file"},
+        {"unreadable", [&] {
+             game.write("unpacked/ALPHA.EXE", program);
+             chmod(image.c_str(), 0);
+         }, "Permission denied"},
+    };
+    for (const auto& c : kCases) {
+        std::filesystem::remove_all(game.at("unpacked"));
+        game.mkdir("unpacked");
+        c.make();
+        if (std::string(c.label) == "unreadable" && access(image.c_str(), R_OK) == 0) continue;  // root reads it
+        EXPECT_EQ(run_failing("alpha.exe"), std::string("qx: no program 'alpha' (unpacked/ALPHA.EXE: ") + c.reason + ")\n")
+            << c.label;
+    }
+}
+
+TEST_F(StartFailure, AnImageAboveTheMachinesMemoryIsRefusedUnread) {
+    add_program("alpha", [](CpuRegs* r) { r->AX = 7; });
+    const std::string image = game.at("unpacked/ALPHA.EXE");
+    // Exactly 1 MiB (the program followed by padding) still loads.
+    ASSERT_EQ(truncate(image.c_str(), 1 << 20), 0);
+    EXPECT_EQ(run("alpha.exe").code, 7);
+    // One byte more, or a sparse 8 GB file, is refused at once by its size.
+    for (const off_t size : {off_t{(1 << 20) + 1}, off_t{8} << 30}) {
+        ASSERT_EQ(truncate(image.c_str(), size), 0);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(run("alpha.exe").code, 1);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  image + ": " + std::to_string(size) + " bytes, more than the emulated machine's 1 MiB of memory\n");
+    }
+    EXPECT_EQ(main_calls("alpha").size(), 1u);
 }
 
 TEST_F(StartFailure, NotAnMzImage) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/dispatch.h"
 #include "core/memory.h"
 #include "dos/cheat.h"
 #include "dos/crt_binding.h"
@@ -22,6 +23,7 @@
 #include "host/platform.h"
 #include "host/voice.h"
 #include "tests/dos_runner/runner_fixture.h"
+#include "tests/support/private_x.h"
 
 namespace qxtest {
 namespace {
@@ -122,8 +124,12 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_STREQ(o.run_list[2], "--headless");
                       EXPECT_EQ(o.platform.headless, 0);
                   }},
-        ParseCase{{"--game"}, StartParse::Error, "Unknown option: --game\n" + kUsageStart, nullptr},
-        ParseCase{{"--run"}, StartParse::Error, "Unknown option: --run\n" + kUsageStart, nullptr},
+        // An option that takes a value, standing last, says so.
+        ParseCase{{"--game"}, StartParse::Error, "--game needs a value\n" + kUsageStart, nullptr},
+        ParseCase{{"--run"}, StartParse::Error, "--run needs a value\n" + kUsageStart, nullptr},
+        ParseCase{{"--headless", "--seconds"}, StartParse::Error, "--seconds needs a value\n" + kUsageStart, nullptr},
+        ParseCase{{"--wav"}, StartParse::Error, "--wav needs a value\n" + kUsageStart, nullptr},
+        ParseCase{{"--record-fps"}, StartParse::Error, "--record-fps needs a value\n" + kUsageStart, nullptr},
         ParseCase{{"--HEADLESS"}, StartParse::Error, "Unknown option: --HEADLESS\n" + kUsageStart, nullptr},
         ParseCase{{"-hx"}, StartParse::Error, "Unknown option: -hx\n" + kUsageStart, nullptr},
         // A value that is not a number is refused rather than taken as 0.
@@ -306,6 +312,10 @@ TEST_F(Startup, MidiDevicesLookForASoundFont) {
     if (!sf) GTEST_SKIP() << "the timgm6mb-soundfont package is not installed";
     std::fclose(sf);
     cwd.mkdir("soundfonts");
+    // No system SoundFonts here (their fallback has a test of its own).
+    const char* saved_system_dir = qx_system_soundfont_dir;
+    const std::string no_system = cwd.at("no-system-sf2");
+    qx_system_soundfont_dir = no_system.c_str();
     for (const auto& c : kCases) {
         std::remove(cwd.at("soundfonts/GeneralUser-GS.sf2").c_str());
         if (c.found_here) {
@@ -326,6 +336,7 @@ TEST_F(Startup, MidiDevicesLookForASoundFont) {
         EXPECT_EQ(g_mt32, c.mt32) << c.sound;
         EXPECT_EQ(g_fs, nullptr);  // deleted at shutdown
     }
+    qx_system_soundfont_dir = saved_system_dir;
 }
 
 TEST_F(Startup, TheLauncherRunsWithoutDirectStartOptions) {
@@ -341,7 +352,131 @@ TEST_F(Startup, TheLauncherRunsWithoutDirectStartOptions) {
     // Its picture needs no window.
     EXPECT_EQ(main_with({"--launcher-shot", cwd.at("launcher.ppm"), "--game", game.path()}), 0);
     EXPECT_EQ(cwd.read("launcher.ppm").substr(0, 2), "P6");
-    EXPECT_EQ(main_with({"--launcher-shot", cwd.at("no/such/folder/l.ppm")}), 1);
+    // A picture that cannot be written says why.
+    std::string err2;
+    EXPECT_EQ(main_with({"--launcher-shot", cwd.at("no/such/folder/l.ppm")}, &err2), 1);
+    EXPECT_EQ(err2, "qx: cannot write the launcher picture " + cwd.at("no/such/folder/l.ppm") +
+                        ": No such file or directory\n");
+    cwd.mkdir("folder.ppm");
+    EXPECT_EQ(main_with({"--launcher-shot", cwd.at("folder.ppm")}, &err2), 1);
+    EXPECT_EQ(err2, "qx: cannot write the launcher picture " + cwd.at("folder.ppm") + ": Is a directory\n");
+}
+
+TEST_F(Startup, TheSoundFontSearchEndsAtTheSystemsGeneralMidiSoundFonts) {
+    TempDir tree;
+    const std::string sf2 = "a SoundFont";
+    cwd.mkdir("soundfonts");
+    cwd.write("soundfonts/GeneralUser-GS.sf2", sf2);
+    tree.mkdir("bin");
+    tree.mkdir("bin/soundfonts");
+    tree.write("bin/soundfonts/GeneralUser-GS.sf2", sf2);
+    tree.mkdir("soundfonts");
+    tree.write("soundfonts/GeneralUser-GS.sf2", sf2);
+    tree.mkdir("sf2");
+    tree.write("sf2/zeta.sf2", sf2);
+    tree.write("sf2/Alpha.SF2", sf2);
+    tree.write("sf2/real-GM.sf2", sf2);
+    ASSERT_EQ(symlink(tree.at("sf2/real-GM.sf2").c_str(), tree.at("sf2/default-GM.sf2").c_str()), 0);
+    tree.write("sf2/notes.txt", "not a SoundFont");
+    tree.mkdir("sf2/folder.sf2");
+    ASSERT_EQ(symlink("gone.sf2", tree.at("sf2/dangling.sf2").c_str()), 0);
+
+    const std::string base = tree.at("bin/");
+    EXPECT_EQ(soundfont_candidates(base.c_str(), tree.at("sf2").c_str()),
+              (std::vector<std::string>{"soundfonts/GeneralUser-GS.sf2", base + "soundfonts/GeneralUser-GS.sf2",
+                                        base + "../soundfonts/GeneralUser-GS.sf2", tree.at("sf2/default-GM.sf2"),
+                                        tree.at("sf2/Alpha.SF2"), tree.at("sf2/real-GM.sf2"),
+                                        tree.at("sf2/zeta.sf2")}));
+    // A fresh machine: nothing of the program's own, the Debian package's file.
+    std::remove(cwd.at("soundfonts/GeneralUser-GS.sf2").c_str());
+    EXPECT_EQ(soundfont_candidates(nullptr, tree.at("sf2").c_str()),
+              (std::vector<std::string>{tree.at("sf2/default-GM.sf2"), tree.at("sf2/Alpha.SF2"),
+                                        tree.at("sf2/real-GM.sf2"), tree.at("sf2/zeta.sf2")}));
+    EXPECT_EQ(soundfont_candidates(nullptr, tree.at("none").c_str()), std::vector<std::string>{});
+}
+
+TEST_F(Startup, MidiMusicFallsBackToASystemSoundFontThatLoads) {
+    const char* real = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    if (access(real, R_OK) != 0) GTEST_SKIP() << "no timgm6mb-soundfont";
+    add_program("alpha", [](CpuRegs* r) { r->AX = 0; });
+    TempDir sf2;
+    sf2.write("default-GM.sf2", "broken");  // FluidSynth refuses it; the next one is tried
+    ASSERT_EQ(symlink(real, sf2.at("timgm.sf2").c_str()), 0);
+    const char* saved = qx_system_soundfont_dir;
+    std::string err;
+    qx_system_soundfont_dir = sf2.at("empty").c_str();
+    EXPECT_EQ(main_with({"--headless", "--sound", "S", "--game", game.path(), "--run", "alpha.exe"}, &err), 0);
+    EXPECT_NE(err.find("audio: no SoundFont found (use --soundfont), MIDI music is silent\n"), std::string::npos)
+        << err;
+    audio_shutdown();
+    const std::string dir = sf2.path();
+    qx_system_soundfont_dir = dir.c_str();
+    EXPECT_EQ(main_with({"--headless", "--sound", "S", "--game", game.path(), "--run", "alpha.exe"}, &err), 0);
+    EXPECT_EQ(err.find("no SoundFont"), std::string::npos) << err;
+    audio_shutdown();
+    qx_system_soundfont_dir = saved;
+}
+
+std::vector<std::string> g_boxes;
+void record_box(const char* text) { g_boxes.emplace_back(text); }
+void print_box(const char* text) {
+    const std::string line = std::string("BOX[") + text + "]";
+    if (write(STDERR_FILENO, line.data(), line.size()) < 0) std::abort();
+}
+
+TEST_F(Startup, AWindowedRunThatEndsOnAnErrorShowsItsMessageInABox) {
+    PrivateX x;
+    if (x.display().empty()) GTEST_SKIP() << "no X server could be started (Xvfb missing or failed)";
+    setenv("DISPLAY", x.display().c_str(), 1);
+    add_program("alpha", [](CpuRegs* r) { r->AX = 0; });
+    add_program("beta", [](CpuRegs* r) { r->AX = 3; });  // a game's own status: no message
+    add_program("gamma", [](CpuRegs* r) { rt_call_far(r, nullptr, 0x0777, 0x1234, r->CS, 0x0010); });
+    void (*saved)(const char*) = qx_error_box;
+    qx_error_box = record_box;
+    const auto windowed = [&](const char* program) {
+        return std::vector<std::string>{"--no-launcher", "--scale", "1", "--game", game.path(), "--run", program};
+    };
+    g_boxes.clear();
+    std::string err;
+    EXPECT_EQ(main_with(windowed("zeta.exe"), &err), 1);
+    EXPECT_EQ(g_boxes, std::vector<std::string>{"qx: no program 'zeta'\n"}) << err;
+    EXPECT_NE(err.find("qx: no program 'zeta'\n"), std::string::npos) << "stderr has it as well";
+    g_boxes.clear();
+    EXPECT_EQ(main_with(windowed("alpha.exe"), &err), 0);
+    EXPECT_EQ(main_with(windowed("beta.exe"), &err), 3);
+    EXPECT_EQ(main_with({"--headless", "--game", game.path(), "--run", "zeta.exe"}, &err), 1);
+    EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+
+    // A missing routine: the box shows the report's own lines, then the
+    // process ends as it does without a window.
+    refresh_tables();
+    qx_error_box = print_box;
+    std::vector<std::string> args = windowed("gamma.exe");
+    args.insert(args.begin(), "quavix");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    EXPECT_DEATH(qx_main(static_cast<int>(args.size()), argv.data()),
+                 "BOX\\[call to 0777:1234: no recompiled or native function \\(from [0-9A-F:]+, ds=[0-9A-F]+\\)\n\\]");
+    qx_error_box = saved;
+}
+
+TEST_F(Startup, AGameFolderNameTooLongForItsBufferIsRefusedNotCut) {
+    add_program("alpha", [](CpuRegs* r) { r->AX = 0; });
+    // A long name that leads to the game folder after all ("/./" repeated).
+    std::string via_dots = game.path();
+    while (via_dots.size() < 1100) via_dots += "/.";
+    std::string err;
+    EXPECT_EQ(main_with({"--headless", "--game", via_dots, "--run", "alpha.exe"}, &err), 1);
+    EXPECT_EQ(err, "qx: the game folder's name is too long (" + std::to_string(via_dots.size()) +
+                       " characters, at most 1023): " + via_dots.substr(0, 60) + "...\n");
+    EXPECT_EQ(main_with({"--launcher-shot", cwd.at("l.ppm"), "--game", via_dots}, &err), 1);
+    EXPECT_NE(err.find("qx: the game folder's name is too long"), std::string::npos) << err;
+    EXPECT_EQ(cwd.read("l.ppm"), "<missing>");
+    // Within the buffer the same folder works.
+    std::string fits = game.path();
+    while (fits.size() < 1020) fits += "/.";
+    EXPECT_EQ(main_with({"--headless", "--game", fits, "--run", "alpha.exe"}, &err), 0) << err;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The English text hook on a synthetic intro program, and the stage-name
 // banners rebuilt into SEL.PAT.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -233,7 +235,37 @@ TEST_F(RunnerTest, SelPatIsServedPatchedOrLeftWithAMessage) {
     ::testing::internal::CaptureStderr();
     run("alpha.exe");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "qvx: SEL.PAT not recognised, stage names stay in Korean\n");
+              "qvx: QVX.DAT is missing in " + game.path() + ", stage names stay in Korean\n");
+
+    // A missing SEL.PAT is called missing; the select screen then reads the
+    // folder as it is.
+    game.write("QVX.DAT", font_file());
+    std::remove(game.at("SEL.PAT").c_str());
+    ::testing::internal::CaptureStderr();
+    read_back.clear();
+    run("alpha.exe");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "qvx: SEL.PAT is missing in " + game.path() + ", stage names stay in Korean\n");
+    EXPECT_EQ(read_back, "");
+}
+
+TEST_F(RunnerTest, ASelPatThatIsNotAFileOrTooLargeIsNotRead) {
+    const std::string sel = game.at("SEL.PAT");
+    const std::string not_recognised = "qvx: SEL.PAT not recognised, stage names stay in Korean\n";
+    std::remove(sel.c_str());
+    ASSERT_EQ(mkfifo(sel.c_str(), 0644), 0);  // would block a plain read for ever
+    ::testing::internal::CaptureStderr();
+    sel_pat_patch();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "qx: " + sel + ": not a regular file\n" + not_recognised);
+
+    std::remove(sel.c_str());
+    game.write("SEL.PAT", sel_pat_file());
+    ASSERT_EQ(truncate(sel.c_str(), off_t{4} << 30), 0);  // sparse: nothing of it is read
+    ::testing::internal::CaptureStderr();
+    sel_pat_patch();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "qx: " + sel + " is 4294967296 bytes, more than the 1 MiB a game file may have; not read\n" +
+                  not_recognised);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tests/host/host_fixture.h"
+#include "tests/support/file_limit.h"
 #include "tests/support/pacing_game.h"
 
 namespace qxtest {
@@ -119,6 +120,86 @@ TEST_F(HeadlessTest, AWavFileThatCannotBeOpenedIsSilentlyLeftOut) {
     run_game();
     EXPECT_EQ(g_wav, nullptr);
     EXPECT_FALSE(std::filesystem::exists(wav));
+}
+
+// The WAV file in data: its size, and what its header counts.
+void expect_whole_wav(const std::vector<uint8_t>& data, uint32_t frames) {
+    ASSERT_EQ(data.size(), 44u + 4u * frames);
+    EXPECT_EQ(le32(data, 4), 36u + 4u * frames);
+    EXPECT_EQ(le32(data, 40), 4u * frames);
+    const uint32_t last = 44 + 4 * (frames - 1);
+    EXPECT_EQ(static_cast<int16_t>(data[last] | data[last + 1] << 8), static_cast<int16_t>(frames - 1));
+}
+
+TEST_F(HeadlessTest, AWavWriteErrorEndsTheFileWithAMatchingHeaderAndTheRunGoesOn) {
+    const std::string wav = path("full.wav");
+    opt.wav = wav.c_str();
+    opt.seconds = 1;
+    testing::internal::CaptureStderr();
+    {
+        FileSizeLimit limit(44 + 4 * 16384 + 1000);  // one chunk fits, the next does not
+        run_game();  // expects the run's own end (exit 0)
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "wav: cannot write " + wav + ": File too large; the sound ends there, the run goes on\n");
+    EXPECT_EQ(g_wav, nullptr);
+    expect_whole_wav(read_file(wav), 16384);
+    EXPECT_EQ(g_wav_frames, 44100u) << "the audio still ran to the end";
+}
+
+TEST_F(HeadlessTest, AWavFileStopsAtTheFormatsSizeLimitWithAMessage) {
+    const std::string wav = path("long.wav");
+    opt.wav = wav.c_str();
+    opt.seconds = 1;
+    g_wav_max_frames = 30000;  // stands for the 4 GiB of the format
+    testing::internal::CaptureStderr();
+    run_game();
+    const std::string err = testing::internal::GetCapturedStderr();
+    g_wav_max_frames = kWavMaxFrames;
+    EXPECT_EQ(err, "wav: " + wav + " reached the WAV format's 4 GiB limit; the sound ends there\n");
+    expect_whole_wav(read_file(wav), 30000);
+    // The real limit: the RIFF size of the largest file still fits 32 bits.
+    uint8_t header[kWavHeaderSize];
+    wav_header(header, 44100, kWavMaxFrames);
+    const std::vector<uint8_t> h(header, header + kWavHeaderSize);
+    EXPECT_EQ(le32(h, 4), 36u + 4u * static_cast<uint32_t>(kWavMaxFrames));
+    EXPECT_GE(le32(h, 4), 0xFFFFFFFFu - 3);
+}
+
+TEST_F(HeadlessTest, TheRecordFolderIsMadeWithItsParentsOrReportedOnce) {
+    const std::string nested = path("a/b/frames");
+    opt.record = nested.c_str();
+    opt.seconds = 0.1;
+    testing::internal::CaptureStderr();
+    run_game();
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(std::filesystem::exists(nested + "/frame_000000.ppm"));
+
+    tmp.write("plain", "a file, not a folder");
+    const std::string blocked = path("plain/frames");
+    opt.record = blocked.c_str();
+    opt.seconds = 0.5;
+    testing::internal::CaptureStderr();
+    run_game();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "record: cannot make the folder " + blocked + ": Not a directory; no frames are recorded\n");
+    EXPECT_EQ(g_record_idx, 0u);
+}
+
+TEST_F(HeadlessTest, AFrameThatCannotBeWrittenEndsTheRecordingWithOneMessage) {
+    const std::string frames = path("frames");
+    opt.record = frames.c_str();
+    opt.seconds = 0.5;
+    tmp.mkdir("frames");
+    tmp.mkdir("frames/frame_000000.ppm");  // in the way of the first frame
+    testing::internal::CaptureStderr();
+    run_game();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(frames + "/frame_000000.ppm: Is a directory\nrecord: no further frames are recorded\n"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("frame_000001"), std::string::npos) << err;
+    EXPECT_EQ(g_record_idx, 1u);
 }
 
 TEST_F(HeadlessTest, AScreenshotThatCannotBeWrittenIsReportedAndTheRunGoesOn) {

@@ -413,6 +413,17 @@ TEST_F(PollTest, TheRunEndsThroughTheExitCallbackOnceSecondsHavePassed) {
     EXPECT_EQ(rd16(r.DS, pacing::kFrames), 33);
 }
 
+TEST_F(PollTest, ALimitBelowTheClocksMicrosecondEndsTheRunAtItsFirstPoll) {
+    for (const double seconds : {1e-7, 1e-12, 4.9e-324}) {
+        opt.seconds = seconds;
+        start();
+        pacing::install();
+        EXPECT_EQ(run_until_exit(pacing::kCodeSeg, pacing::kMainOff), 0) << seconds;
+        EXPECT_EQ(g_st.polls, 1u) << seconds;
+        platform_shutdown();
+    }
+}
+
 TEST_F(PollTest, AutofirePulsesCtrlWhileTheFireKeyIsHeld) {
     opt.autofire = 1;
     start();

@@ -82,12 +82,16 @@ TEST(ScriptTest, ReportsCountBadTokensAndSkipTokensWithoutAColon) {
     EXPECT_EQ(out.size(), 2u);
 }
 
-TEST(ScriptTest, ScreenshotNamesKeepAt199Characters) {
-    const std::string name(250, 'n');
+TEST(ScriptTest, AScreenshotNameOver199CharactersIsRefusedNotCut) {
+    const std::string fits(199, 'n'), too_long(200, 'l');
     std::vector<ScriptEvent> out;
-    script_add_shots(out, ("1:" + name).c_str());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(script_add_shots(out, ("1:" + fits + ",2:" + too_long + ",3:" + std::string(250, 'x')).c_str()), 2);
+    const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(std::string(out[0].file), name.substr(0, 199));
+    EXPECT_EQ(std::string(out[0].file), fits);
+    EXPECT_EQ(err, "screenshot name longer than 199 characters: " + too_long + "\n" +
+                       "screenshot name longer than 199 characters: " + std::string(250, 'x') + "\n");
 }
 
 TEST(ScriptTest, NameTable) {

@@ -4,9 +4,11 @@
 // be started.
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
+#include "host/sdl_video.h"
 #include "tests/host/host_fixture.h"
 #include "tests/support/pacing_game.h"
 #include "tests/support/private_x.h"
@@ -97,6 +99,53 @@ TEST_F(WindowTest, AScriptedWindowedRunPausesShootsAndEndsOnTime) {
     EXPECT_EQ(g_ren, nullptr);
     EXPECT_EQ(g_tex, nullptr);
     SDL_Quit();
+}
+
+TEST(WindowFit, TheLargestSizeOfTheSameProportionsThatFits) {
+    const struct {
+        int w, h, avail_w, avail_h, fit_w, fit_h;
+    } kCases[] = {
+        {960, 720, 1366, 768, 960, 720},      // fits as it is
+        {1280, 960, 1366, 728, 970, 727},     // 4:3 on a wide laptop screen, below its panel
+        {1600, 1000, 1366, 768, 1228, 767},   // 16:10 (320x200 at scale 5)
+        {1280, 960, 1280, 1024, 1280, 960},   // exactly as wide
+        {3200, 2400, 800, 1000, 800, 600},    // width bound
+        {320, 240, 0, 0, 1, 1},               // nothing usable: at least a pixel
+    };
+    for (const auto& c : kCases) {
+        int w = 0, h = 0;
+        sdl_fit_size(c.w, c.h, c.avail_w, c.avail_h, &w, &h);
+        EXPECT_EQ(w, c.fit_w) << c.w << "x" << c.h << " in " << c.avail_w << "x" << c.avail_h;
+        EXPECT_EQ(h, c.fit_h) << c.w << "x" << c.h << " in " << c.avail_w << "x" << c.avail_h;
+        EXPECT_LE(w, std::max(c.avail_w, 1));
+        EXPECT_LE(h, std::max(c.avail_h, 1));
+    }
+}
+
+TEST_F(WindowTest, AScaleLargerThanTheScreenGivesTheLargestWindowThatFits) {
+    PrivateX x;  // a 1280x1024 screen without a window manager
+    if (x.display().empty()) GTEST_SKIP() << "no X server could be started (Xvfb missing or failed)";
+    setenv("DISPLAY", x.display().c_str(), 1);
+    const struct {
+        int scale, aspect, w, h;
+    } kCases[] = {{2, 1, 640, 480}, {5, 1, 1280, 960}, {7, 0, 1280, 800}, {1000000, 1, 1280, 960}};
+    for (const auto& c : kCases) {
+        opt.headless = 0;
+        opt.scale = c.scale;
+        opt.aspect = c.aspect;
+        if (platform_init(&opt) != 0) {
+            const std::string why = SDL_GetError();
+            SDL_Quit();
+            if (&c == kCases) GTEST_SKIP() << "no window on the private X server: " << why;
+            FAIL() << "scale " << c.scale << ": " << why;
+        }
+        int w = 0, h = 0;
+        SDL_GetWindowSize(g_win, &w, &h);
+        EXPECT_EQ(w, c.w) << "scale " << c.scale;
+        EXPECT_EQ(h, c.h) << "scale " << c.scale;
+        platform_shutdown();
+        SDL_Quit();
+    }
 }
 
 }  // namespace

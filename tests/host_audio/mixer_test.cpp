@@ -442,6 +442,35 @@ TEST(AudioDevice, CallbackRendersAndShutdownCloses) {
     audio_pause(1);  // no device: nothing happens
 }
 
+TEST(AudioDevice, ABlockOfMidiBytesLargerThanTheRingArrivesWhole) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::vector<uint8_t> block(10000, 0x7F);
+    // With the audio thread running, the sender waits for room.
+    ASSERT_EQ(audio_init(44100, 1), 0);
+    EXPECT_EQ(audio_midi_send(block.data(), block.size()), 0u);
+    AudioStats s{};
+    audio_stats(&s);
+    EXPECT_EQ(s.midi_bytes, 10000u);
+    EXPECT_EQ(s.dropped, 0u);
+    // A device that never takes anything: the wait is bounded and the bytes
+    // without room are counted.
+    audio_pause(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the last callback is over
+    const auto t0 = std::chrono::steady_clock::now();
+    const size_t lost = audio_midi_send(block.data(), block.size());
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(kMidiSendWaitMs + 2000));
+    audio_stats(&s);
+    EXPECT_GE(lost, 10000u - kAudioRingSize);
+    EXPECT_EQ(s.dropped, lost);
+    EXPECT_EQ(s.midi_bytes, 20000u - lost);
+    audio_shutdown();
+    // Without an audio thread the sender empties the ring itself.
+    ASSERT_EQ(audio_init(44100, 0), 0);
+    EXPECT_EQ(audio_midi_send(block.data(), block.size()), 0u);
+    EXPECT_EQ(audio_stats(&s)->dropped, 0u);
+    audio_shutdown();
+}
+
 TEST(AudioDevice, WithoutADeviceClipsEndAtOnce) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     EXPECT_EQ(audio_init(44100, 1), -1);

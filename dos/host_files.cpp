@@ -1,0 +1,331 @@
+#include "dos/host_files.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#if __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#endif
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+bool g_host_files_no_openat2 = false;
+
+const char* host_err_text(int err) {
+    switch (err) {
+        case HOST_ERR_NOT_REGULAR: return "not a regular file";
+        case HOST_ERR_OUTSIDE: return "leads outside the game folder";
+        case HOST_ERR_TOO_LARGE: return "too large";
+        default: return std::strerror(err);
+    }
+}
+
+int host_mode_flags(const char* mode) {
+    const bool plus = std::strchr(mode, '+') != nullptr;
+    switch (mode[0]) {
+        case 'r': return plus ? O_RDWR : O_RDONLY;
+        case 'w': return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+        case 'a': return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+        default: return -1;
+    }
+}
+
+// --- beneath the game folder --------------------------------------------------------
+
+bool host_path_beneath(const char* real_path) {
+    char root[PATH_MAX];
+    if (!realpath(dos_game_dir(), root)) return false;
+    const size_t n = std::strlen(root);
+    if (n == 1) return real_path[0] == '/';  // the folder is the root itself
+    return std::strncmp(real_path, root, n) == 0 && (real_path[n] == '\0' || real_path[n] == '/');
+}
+
+// The part of a resolver-built path after the game folder ("." for the
+// folder itself), or null when path does not start with the folder.
+static const char* beneath_part(const char* path) {
+    const char* dir = dos_game_dir();
+    const size_t n = std::strlen(dir);
+    if (std::strncmp(path, dir, n) != 0) return nullptr;
+    const char* rest = path + n;
+    if (*rest == '\0') return ".";
+    if (*rest != '/' && dir[n - 1] != '/') return nullptr;
+    while (*rest == '/') ++rest;
+    return *rest ? rest : ".";
+}
+
+// The real path of an open descriptor.
+static bool fd_real_path(int fd, const char* opened_as, char (&out)[PATH_MAX]) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, out, sizeof out - 1);
+    if (n > 0 && out[0] == '/') {
+        out[n] = '\0';
+        return true;
+    }
+    return realpath(opened_as, out) != nullptr;  // no /proc: the name as it resolves now
+}
+
+// The kernel's own beneath-the-folder resolution. -1 with errno; ENOSYS
+// when the kernel or the headers lack it.
+static int open_resolving_beneath(const char* rel, int flags) {
+#if defined(SYS_openat2) && defined(RESOLVE_BENEATH)
+    if (!g_host_files_no_openat2) {
+        const int dirfd = open(dos_game_dir(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (dirfd < 0) return -1;
+        open_how how{};
+        how.flags = static_cast<uint64_t>(flags);
+        how.mode = (flags & O_CREAT) ? 0666 : 0;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+        const int fd = static_cast<int>(syscall(SYS_openat2, dirfd, rel, &how, sizeof how));
+        const int saved = errno;
+        close(dirfd);
+        errno = saved;
+        return fd;
+    }
+#else
+    (void)rel;
+    (void)flags;
+#endif
+    errno = ENOSYS;
+    return -1;
+}
+
+// Without the kernel's help: a create needs its folder beneath the game
+// folder and makes only a new file there (never through a link); any other
+// open is checked by where the opened file really is.
+static int open_checked_beneath(const char* path, int flags, int* err) {
+    if (flags & O_CREAT) {
+        char parent[PATH_MAX], real[PATH_MAX];
+        std::snprintf(parent, sizeof parent, "%s", path);
+        char* slash = std::strrchr(parent, '/');
+        if (!slash) {
+            std::snprintf(parent, sizeof parent, ".");
+        } else if (slash == parent) {
+            slash[1] = '\0';
+        } else {
+            *slash = '\0';
+        }
+        if (!realpath(parent, real)) {
+            *err = errno;
+            return -1;
+        }
+        if (!host_path_beneath(real)) {
+            *err = HOST_ERR_OUTSIDE;
+            return -1;
+        }
+        const int fd = open(path, flags | O_EXCL, 0666);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) {
+            *err = errno;
+            return -1;
+        }
+        flags &= ~O_CREAT;  // it exists (maybe as a link): open what is there
+    }
+    const int fd = open(path, flags);
+    if (fd < 0) {
+        *err = errno;
+        return -1;
+    }
+    char real[PATH_MAX];
+    if (!fd_real_path(fd, path, real) || !host_path_beneath(real)) {
+        close(fd);
+        *err = HOST_ERR_OUTSIDE;
+        return -1;
+    }
+    return fd;
+}
+
+// --- opening ----------------------------------------------------------------------------
+
+int host_open(const char* path, int flags, bool beneath, int* err) {
+    int dummy = 0;
+    if (!err) err = &dummy;
+    const bool truncate = (flags & O_TRUNC) != 0;
+    flags = (flags & ~O_TRUNC) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int fd = -1;
+    if (beneath) {
+        const char* rel = beneath_part(path);
+        if (!rel) {
+            *err = HOST_ERR_OUTSIDE;
+            return -1;
+        }
+        fd = open_resolving_beneath(rel, flags);
+        if (fd < 0) {
+            // EXDEV: a link that the kernel will not follow beneath (an
+            // absolute one); the check decides where it really leads.
+            if (errno != ENOSYS && errno != EXDEV && errno != EPERM && errno != EINVAL) {
+                *err = errno == ENXIO ? HOST_ERR_NOT_REGULAR : errno;
+                return -1;
+            }
+            fd = open_checked_beneath(path, flags, err);
+        }
+    } else {
+        fd = open(path, flags, 0666);
+        if (fd < 0) *err = errno;
+    }
+    if (fd < 0) {
+        if (*err == ENXIO) *err = HOST_ERR_NOT_REGULAR;  // a FIFO without a reader, a socket
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        *err = HOST_ERR_NOT_REGULAR;
+        return -1;
+    }
+    if ((truncate && ftruncate(fd, 0) != 0) || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        *err = errno;
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+FILE* host_fopen(const char* path, const char* mode, bool beneath, int* err) {
+    int dummy = 0;
+    if (!err) err = &dummy;
+    const int flags = host_mode_flags(mode);
+    if (flags < 0) {
+        *err = EINVAL;
+        return nullptr;
+    }
+    const int fd = host_open(path, flags, beneath, err);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, mode);
+    if (!f) {
+        *err = errno;
+        close(fd);
+    }
+    return f;
+}
+
+int host_read_whole(const char* path, bool beneath, uint64_t limit, std::vector<uint8_t>* out, int* err,
+                    uint64_t* file_size) {
+    int dummy = 0;
+    if (!err) err = &dummy;
+    out->clear();
+    const int fd = host_open(path, O_RDONLY, beneath, err);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        *err = errno;
+        close(fd);
+        return -1;
+    }
+    const auto size = static_cast<uint64_t>(st.st_size);
+    if (file_size) *file_size = size;
+    if (size > limit) {
+        close(fd);
+        *err = HOST_ERR_TOO_LARGE;
+        return -1;
+    }
+    out->resize(static_cast<size_t>(size));
+    size_t done = 0;
+    while (done < out->size()) {
+        const ssize_t n = read(fd, out->data() + done, out->size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *err = errno;
+            close(fd);
+            out->clear();
+            return -1;
+        }
+        if (n == 0) break;  // shorter than it was a moment ago
+        done += static_cast<size_t>(n);
+    }
+    close(fd);
+    out->resize(done);
+    return 0;
+}
+
+// --- replacing ----------------------------------------------------------------------------
+
+// The real path of a file about to be replaced: where an existing name (a
+// link inside the folder included) really is, or the real folder of a new
+// name plus the name. It must lie beneath the game folder.
+static int replace_target(const char* path, char (&real)[PATH_MAX]) {
+    struct stat st;
+    if (lstat(path, &st) == 0) {
+        if (!realpath(path, real)) return errno;  // a dangling link
+        if (!host_path_beneath(real)) return HOST_ERR_OUTSIDE;
+        if (stat(real, &st) != 0) return errno;
+        return S_ISREG(st.st_mode) ? 0 : HOST_ERR_NOT_REGULAR;
+    }
+    if (errno != ENOENT) return errno;
+    char parent[PATH_MAX], real_parent[PATH_MAX];
+    std::snprintf(parent, sizeof parent, "%s", path);
+    char* slash = std::strrchr(parent, '/');
+    const char* base = slash ? path + (slash - parent) + 1 : path;
+    if (!slash) {
+        std::snprintf(parent, sizeof parent, ".");
+    } else if (slash == parent) {
+        slash[1] = '\0';
+    } else {
+        *slash = '\0';
+    }
+    if (!realpath(parent, real_parent)) return errno;
+    if (!host_path_beneath(real_parent)) return HOST_ERR_OUTSIDE;
+    const int n = std::snprintf(real, sizeof real, "%s/%s", std::strcmp(real_parent, "/") == 0 ? "" : real_parent,
+                                base);
+    return n > 0 && static_cast<size_t>(n) < sizeof real ? 0 : ENAMETOOLONG;
+}
+
+FILE* host_replace_open(const char* path, const char* host_mode, HostReplace* rep, int* err) {
+    int dummy = 0;
+    if (!err) err = &dummy;
+    rep->active = false;
+    char real[PATH_MAX];
+    if ((*err = replace_target(path, real)) != 0) return nullptr;
+    const char* slash = std::strrchr(real, '/');
+    const int dir_len = static_cast<int>(slash - real);
+    if (std::snprintf(rep->target, sizeof rep->target, "%s", real) >= static_cast<int>(sizeof rep->target)) {
+        *err = ENAMETOOLONG;
+        return nullptr;
+    }
+    const int len = std::snprintf(rep->temp, sizeof rep->temp, "%.*s/.%s.XXXXXX", dir_len, real, slash + 1);
+    if (len < 0 || static_cast<size_t>(len) >= sizeof rep->temp) {
+        *err = ENAMETOOLONG;
+        return nullptr;
+    }
+    const int fd = mkostemp(rep->temp, O_CLOEXEC);
+    if (fd < 0) {
+        *err = errno;
+        return nullptr;
+    }
+    struct stat st;
+    mode_t mode;
+    if (stat(real, &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    FILE* f = fchmod(fd, mode) == 0 ? fdopen(fd, host_mode) : nullptr;
+    if (!f) {
+        *err = errno;
+        close(fd);
+        std::remove(rep->temp);
+        return nullptr;
+    }
+    std::snprintf(rep->shown, sizeof rep->shown, "%s", path);
+    rep->active = true;
+    rep->failed = false;
+    return f;
+}
+
+int host_replace_finish(FILE* f, HostReplace* rep) {
+    bool ok = !rep->failed && !std::ferror(f) && std::fflush(f) == 0 && fsync(fileno(f)) == 0;
+    ok = std::fclose(f) == 0 && ok;
+    if (ok) ok = std::rename(rep->temp, rep->target) == 0;
+    if (!ok) {
+        std::remove(rep->temp);
+        std::fprintf(stderr, "qx: could not write %s; the old file is kept\n", rep->shown);
+    }
+    rep->active = false;
+    return ok ? 0 : -1;
+}

@@ -1,0 +1,70 @@
+// Opening host files for the game: only regular files, and for paths that
+// the resolver built, only files that really lie beneath the game folder
+// (a symlink inside the folder may point elsewhere inside it, never out).
+// Replacing a file goes through a temporary file beside it and a rename,
+// so that a failed write never leaves a cut or empty file behind.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "dos/dos_services.h"
+
+// Failure reasons besides the host's errno values.
+enum : int {
+    HOST_ERR_NOT_REGULAR = 100001,  // a folder, FIFO, device or socket
+    HOST_ERR_OUTSIDE = 100002,      // the path leads out of the game folder
+    HOST_ERR_TOO_LARGE = 100003,    // above the size limit of a whole-file read
+};
+// The text of a reason: strerror for errno values.
+const char* host_err_text(int err);
+
+// The largest file read whole by the runner (program images, SEL.PAT, the
+// font, qvx1.syx): the emulated machine's memory.
+inline constexpr uint64_t kWholeFileLimit = 1u << 20;
+
+// open(2) flags of a C mode text ("rb", "r+b", "w+b", "ab", ...); -1 for a
+// mode without r, w or a.
+int host_mode_flags(const char* mode);
+
+// Opens host path with the open(2) flags (O_RDONLY, O_RDWR, O_WRONLY with
+// O_CREAT, O_TRUNC, O_APPEND). With beneath, path must be one the resolver
+// built (the game folder, "/", the rest) and the file opened must lie
+// beneath the game folder; a create also needs its folder there. The file
+// must be regular; a FIFO is opened without blocking so that the check is
+// reached. Truncation happens only after the checks. The descriptor (close
+// on exec, blocking), or -1 with the reason in *err.
+int host_open(const char* path, int flags, bool beneath, int* err);
+// host_open with a C mode text, as a stream. Null with the reason in *err.
+FILE* host_fopen(const char* path, const char* mode, bool beneath, int* err);
+
+// Reads a regular file whole when it holds at most limit bytes. 0, or -1
+// with the reason in *err (HOST_ERR_TOO_LARGE with the size in *file_size).
+int host_read_whole(const char* path, bool beneath, uint64_t limit, std::vector<uint8_t>* out, int* err,
+                    uint64_t* file_size);
+
+// The pending replacement of a file opened for writing from the start.
+struct HostReplace {
+    bool active;
+    bool failed;  // a write was refused
+    char target[kHostPathSize];     // the real path that is replaced
+    char shown[kHostPathSize];      // the path as asked for, for messages
+    char temp[kHostPathSize + 16];  // the target's folder, ".", its name, ".XXXXXX"
+};
+// Opens a temporary file beside the resolved host path (beside the file a
+// link inside the folder points to), with the target's permissions or those
+// of a new file; host_mode as for fopen. Null with the reason in *err.
+FILE* host_replace_open(const char* path, const char* host_mode, HostReplace* rep, int* err);
+// Closes f and, when every write succeeded, renames the temporary file over
+// the target; otherwise removes it, prints "qx: could not write ...; the old
+// file is kept" and gives -1.
+int host_replace_finish(FILE* f, HostReplace* rep);
+
+// Whether the real path (no links, no "..") lies in the real game folder.
+bool host_path_beneath(const char* real_path);
+
+// Tests set it to run the check that stands in for the kernel's
+// beneath-the-folder resolution where the kernel lacks it.
+extern bool g_host_files_no_openat2;
