@@ -12,76 +12,78 @@ namespace {
 
 using F = DrawPage;
 
-// Map mask writes and pixel stores as the routine makes them: through the
-// port and by the memory access rule, with a poll at every back edge.
-class StepPainter {
+// The map mask writes and pixel stores of a walk, row by row in one of two
+// ways. Step by step, as the routine makes them: through the port and by
+// the memory access rule, with a poll at every back edge. Or fast, for a
+// row that nothing can come between: no poll falls due at its back edges,
+// no port trace watches, the sequencer index stays on the map mask, and a
+// byte written under any one-plane mask lands unchanged in that plane. The
+// map mask is then only the plane of the next store: it is kept here, and
+// the adapter's register, its write generation, the write count and the
+// poll countdown are brought to where the step-by-step row would have left
+// them before anything else can look at them.
+class Painter {
 public:
-    explicit StepPainter(BlitCall& c) : c_(c) {}
-    void mask(uint8_t m) { c_.set_mask(m); }
-    void pixel(uint16_t off, uint8_t v) { c_.page.write(off, v); }
-    void poll(uint32_t site) { c_.poll(site); }
-    void finish() {}
+    explicit Painter(BlitCall& c) : c_(c), base_(lin(c.r->ES, 0)) {}
 
-private:
-    BlitCall& c_;
-};
-
-// The same cell where nothing can come between its pixels: no poll falls
-// due at its back edges, no port trace watches, the sequencer index stays on
-// the map mask, and a byte written under any one-plane mask lands unchanged
-// in that plane. The map mask is then only the plane of the next store: it
-// is kept here, and the adapter's register and write generation are brought
-// to where the port writes would have left them at the end.
-class FastPainter {
-public:
-    explicit FastPainter(uint16_t page_seg) : base_(lin(page_seg, 0)) {}
-
-    // Whether a cell of `edges` back edges may be drawn this way. The other
-    // memory the walk writes (the stack, the module's scratch words) must lie
-    // below the window, where no map mask plays a part.
-    static bool applies(const BlitCall& c, uint32_t edges) {
-        const auto below_window = [](uint16_t seg) { return lin(seg, 0) + 0x10000 <= kVgaWindow; };
-        return rt_fast_paths && !g_io.trace && g_vga.seq_index == SEQ_MAP_MASK &&
-               vga_writes_plain(&g_vga, 0x0F) && poll_edges_free() >= edges && below_window(c.r->SS) &&
-               below_window(c.rec.seg());
+    // At the start of a row of `edges` back edges.
+    void begin_row(uint32_t edges) {
+        const bool fast = (fast_ || fast_applies()) && poll_edges_free() >= edges_ + edges;
+        if (fast_ && !fast) flush();
+        fast_ = fast;
     }
-
     void mask(uint8_t m) {
+        if (!fast_) return c_.set_mask(m);
         mask_ = m;
         ++mask_writes_;
     }
     void pixel(uint16_t off, uint8_t v) {
+        if (!fast_) return c_.page.write(off, v);
         const uint32_t l = base_ + off;
         if ((l & 0x1F0000u) != kVgaWindow) return mem_wr8_lin(l, v);
-        ++g_mem_writes;
-        const unsigned planes = mask_ & 0x0Fu;
-        if (planes) g_vga.planes[__builtin_ctz(planes)][l & 0xFFFFu] = v;
+        ++writes_;
+        if (const int plane = kPlaneOf[mask_ & 0x0Fu]; plane >= 0) g_vga.planes[plane][l & 0xFFFFu] = v;
     }
-    void poll(uint32_t) { poll_edges_take(1); }
+    void poll(uint32_t site) {
+        if (!fast_) return c_.poll(site);
+        ++edges_;
+    }
     void finish() {
-        if (mask_writes_ == 0) return;
-        g_vga.seq[SEQ_MAP_MASK] = mask_;
-        g_vga.write_gen += mask_writes_;
+        if (fast_) flush();
     }
 
 private:
+    // The plane of a one-plane mask (the walks use no other).
+    static constexpr int8_t kPlaneOf[16] = {-1, 0, 1, -1, 2, -1, -1, -1, 3, -1, -1, -1, -1, -1, -1, -1};
+
+    // The other memory the walk writes (the stack, the module's scratch
+    // words) must lie below the window, where no map mask plays a part.
+    bool fast_applies() const {
+        const auto below_window = [](uint16_t seg) { return lin(seg, 0) + 0x10000 <= kVgaWindow; };
+        return rt_fast_paths && !g_io.trace && g_vga.seq_index == SEQ_MAP_MASK && vga_writes_plain(&g_vga, 0x0F) &&
+               below_window(c_.r->SS) && below_window(c_.rec.seg());
+    }
+    void flush() {
+        writes_count(writes_);
+        poll_edges_take(edges_);
+        if (mask_writes_) {
+            g_vga.seq[SEQ_MAP_MASK] = mask_;
+            g_vga.write_gen += mask_writes_;
+        }
+        writes_ = edges_ = mask_writes_ = 0;
+    }
+
+    BlitCall& c_;
     uint32_t base_;
+    bool fast_ = false;
     uint8_t mask_ = 0;
     uint32_t mask_writes_ = 0;
+    uint32_t writes_ = 0;  // counted when the fast rows end: nothing reads the count in between
+    uint32_t edges_ = 0;
 };
 
-// Runs walk(painter) with the fast painter where it applies.
-template <class Walk>
-void paint(BlitCall& c, uint32_t edges, Walk walk) {
-    if (FastPainter::applies(c, edges)) {
-        FastPainter p(c.r->ES);
-        walk(p);
-        p.finish();
-    } else {
-        StepPainter p(c);
-        walk(p);
-    }
-}
+// Back edges of a row of 8 pixel (or column) steps.
+constexpr uint32_t kRowEdges = 9;
 
 // Rows cut to the clip window, unsigned: at the top the rows above clip_top,
 // at the bottom those at and below clip_bottom. Both counts are stored.
@@ -112,13 +114,14 @@ uint16_t clip_rows(const DrawPageRef& rec, uint16_t y) {
 // from DS:SI. Per row the count waits on the stack while CX counts pixels;
 // per pixel the mask is written, then the pixel (transparent: set bits only;
 // opaque: clear bits as colour 0), then the mask steps one column on.
-template <class Painter>
-void walk8(BlitCall& c, Painter& p, uint16_t rows, uint8_t colour, bool opaque, const GlyphLoops& loops) {
+void walk8(BlitCall& c, uint16_t rows, uint8_t colour, bool opaque, const GlyphLoops& loops) {
     CpuRegs* const r = c.r;
     const Segment glyph(r->DS);
     uint16_t di = c.rec.get(F::dst_row);
     uint8_t mask = c.rec.get(F::row_plane_mask);
+    Painter p(c);
     for (uint16_t row = rows;;) {
+        p.begin_row(kRowEdges);
         c.stack.push(r, row);
         uint8_t bits = glyph.rd8(r->SI);
         for (uint16_t col = 8;;) {
@@ -143,10 +146,8 @@ void walk8(BlitCall& c, Painter& p, uint16_t rows, uint8_t colour, bool opaque, 
         p.poll(loops.rows);
         if (row == 0) break;
     }
+    p.finish();
 }
-
-// Back edges of `rows` rows of 8 pixel steps.
-constexpr uint32_t edges8(uint16_t rows) { return uint32_t{rows} * 9; }
 
 // x, y, colour and the glyph pointer; ES := the page, DS:SI := the glyph.
 struct GlyphArgs {
@@ -184,11 +185,13 @@ void gfx_put_glyph16(CpuRegs* r, const GlyphModule& m) {
 
     // Both halves of a row share a plane in each column step: pixel x + i
     // and x + 8 + i are two bytes apart in one plane.
-    paint(c, edges8(rows), [&](auto& p) {
+    {
+        Painter p(c);
         const Segment cell(r->DS);
         uint16_t di = c.rec.get(F::dst_row);
         uint8_t mask = c.rec.get(F::row_plane_mask);
         for (uint16_t row = rows;;) {
+            p.begin_row(kRowEdges);
             uint8_t left = cell.rd8(r->SI);
             uint8_t right = cell.rd8(add_w(r->SI, 1));
             for (uint16_t col = 8;;) {
@@ -209,7 +212,8 @@ void gfx_put_glyph16(CpuRegs* r, const GlyphModule& m) {
             p.poll(m.glyph16.rows);
             if (row == 0) break;
         }
-    });
+        p.finish();
+    }
     c.leave();
 }
 
@@ -223,7 +227,7 @@ void gfx_put_glyph8x16(CpuRegs* r, const GlyphModule& m) {
     r->SI = add_w(r->SI, cut);
     const bool opaque = hi(a.colour) != 0;
     const GlyphLoops& loops = opaque ? m.glyph8x16_opaque : m.glyph8x16_transparent;
-    paint(c, edges8(rows), [&](auto& p) { walk8(c, p, rows, lo(a.colour), opaque, loops); });
+    walk8(c, rows, lo(a.colour), opaque, loops);
     c.leave();
 }
 
@@ -233,6 +237,6 @@ void gfx_put_glyph8(CpuRegs* r, const GlyphModule& m) {
     start_rows(c, a.x, a.y);
     const bool opaque = hi(a.colour) != 0;
     const GlyphLoops& loops = opaque ? m.glyph8_opaque : m.glyph8_transparent;
-    paint(c, edges8(8), [&](auto& p) { walk8(c, p, 8, lo(a.colour), opaque, loops); });
+    walk8(c, 8, lo(a.colour), opaque, loops);
     c.leave();
 }

@@ -15,3 +15,11 @@ void gfx_rep_movsb(CpuRegs* r, uint16_t src_seg);
 // window while every enabled plane takes the byte unchanged fills those
 // planes directly.
 void gfx_rep_stosb(CpuRegs* r);
+
+// `rows` such moves of n bytes in one stretch, rows 80 bytes apart at both
+// ends, from src_seg:src_off to dst_seg:dst_off: the latched move above,
+// when it applies to every row (n > 0). Gives false, having done nothing,
+// when it does not; the caller keeps the registers, the write count and
+// its own bookkeeping of the rows.
+bool gfx_latched_rows(uint16_t src_seg, uint16_t src_off, uint16_t dst_seg, uint16_t dst_off, uint16_t n,
+                      uint32_t rows);

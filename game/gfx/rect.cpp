@@ -1,6 +1,8 @@
 // The rectangle copy in its three shapes: the standard copy, the stage 3
 // and 5 copy that clips the destination rows, and the prolog's copy that
 // clips the destination columns and moves through the latches itself.
+#include <algorithm>
+
 #include "core/arith.h"
 #include "core/frame.h"
 #include "game/gfx/gfx.h"
@@ -31,6 +33,37 @@ void move(CpuRegs* r, const CFrame& f, uint16_t si, uint16_t di, uint16_t n) {
     r->DS = f.stack.pop(r);
 }
 
+// Rows that nothing can come between (no poll falls due at their back
+// edges) moved through the latches in one stretch, where that applies; the
+// stack, the locals, the registers, the write count and the poll countdown
+// as the row-by-row moves leave them. Gives false when it did nothing.
+bool latched_stretch(CpuRegs* r, const CFrame& f) {
+    if (!rt_fast_paths) return false;
+    const uint16_t done = f.local(kRowCount);
+    const uint32_t rows = std::min<uint32_t>(sub_w(f.arg(kHeight), done), poll_edges_free());
+    const uint16_t n = f.arg(kWidth);
+    const uint16_t page = f.local(kPageSeg);
+    const uint16_t si = f.local(kSrcOff);
+    const uint16_t di = f.local(kDstOff);
+    if (rows == 0 || !gfx_latched_rows(f.arg(kSrcSeg), si, page, di, n, rows)) return false;
+    poll_edges_take(rows);
+    const auto step = static_cast<uint16_t>(kRowBytes * (rows - 1));
+    f.stack.push(r, r->DS);
+    r->DS = f.stack.pop(r);
+    r->SI = add_w(add_w(si, step), n);
+    r->DI = add_w(add_w(di, step), n);
+    r->CX = 0;
+    r->ES = page;
+    r->DF = 0;
+    // Each row writes its bytes, the pushed DS and three locals; the last
+    // row's DS and locals are written here.
+    writes_count(rows * (n + 8u) - 8u);
+    f.set_local(kSrcOff, add_w(si, static_cast<uint16_t>(kRowBytes * rows)));
+    f.set_local(kDstOff, add_w(di, static_cast<uint16_t>(kRowBytes * rows)));
+    f.set_local(kRowCount, static_cast<uint16_t>(done + rows));
+    return true;
+}
+
 // A full-width rectangle is one move without polling and ignores both
 // columns; any other width moves row by row, one poll per row.
 void copy(CpuRegs* r, const CFrame& f, uint32_t rows_loop) {
@@ -45,6 +78,7 @@ void copy(CpuRegs* r, const CFrame& f, uint32_t rows_loop) {
     f.set_local(kDstOff, add_w(mul_lo(kRowBytes, f.arg(kDstRow)), f.arg(kDstCol)));
     f.set_local(kRowCount, 0);
     while (f.local(kRowCount) < f.arg(kHeight)) {
+        if (latched_stretch(r, f)) continue;
         loop_poll(r, rows_loop);
         move(r, f, f.local(kSrcOff), f.local(kDstOff), f.arg(kWidth));
         f.set_local(kSrcOff, add_w(f.local(kSrcOff), kRowBytes));
