@@ -177,43 +177,39 @@ void gfx_put_glyph16(CpuRegs* r, const GlyphModule& m) {
     const uint16_t rows = clip_rows(c.rec, a.y);
     if (rows == 0) return c.leave();
     const uint16_t cut = c.rec.get(F::cut_top);
-    c.rec.set(F::dst_row, add_w(mul_lo(80, add_w(a.y, cut)), a.x >> 2));
+    start_rows(c, a.x, add_w(a.y, cut));
     r->SI = add_w(r->SI, mul_lo(2, cut));
-    c.select_map_mask();
-    c.rec.set(F::row_plane_mask, first_mask(a.x));
     const auto colour = lo(a.colour);
 
     // Both halves of a row share a plane in each column step: pixel x + i
     // and x + 8 + i are two bytes apart in one plane.
-    {
-        Painter p(c);
-        const Segment cell(r->DS);
-        uint16_t di = c.rec.get(F::dst_row);
-        uint8_t mask = c.rec.get(F::row_plane_mask);
-        for (uint16_t row = rows;;) {
-            p.begin_row(kRowEdges);
-            uint8_t left = cell.rd8(r->SI);
-            uint8_t right = cell.rd8(add_w(r->SI, 1));
-            for (uint16_t col = 8;;) {
-                p.mask(mask);
-                if (left & 0x80u) p.pixel(di, colour);
-                if (right & 0x80u) p.pixel(add_w(di, 2), colour);
-                left = static_cast<uint8_t>(left << 1);
-                right = static_cast<uint8_t>(right << 1);
-                if (step_mask(mask)) ++di;
-                --col;
-                p.poll(m.glyph16.pixels);
-                if (col == 0) break;
-            }
-            di = c.rec.add(F::dst_row, 80);
-            mask = c.rec.get(F::row_plane_mask);
-            r->SI = add_w(r->SI, 2);
-            --row;
-            p.poll(m.glyph16.rows);
-            if (row == 0) break;
+    Painter p(c);
+    const Segment cell(r->DS);
+    uint16_t di = c.rec.get(F::dst_row);
+    uint8_t mask = c.rec.get(F::row_plane_mask);
+    for (uint16_t row = rows;;) {
+        p.begin_row(kRowEdges);
+        uint8_t left = cell.rd8(r->SI);
+        uint8_t right = cell.rd8(add_w(r->SI, 1));
+        for (uint16_t col = 8;;) {
+            p.mask(mask);
+            if (left & 0x80u) p.pixel(di, colour);
+            if (right & 0x80u) p.pixel(add_w(di, 2), colour);
+            left = static_cast<uint8_t>(left << 1);
+            right = static_cast<uint8_t>(right << 1);
+            if (step_mask(mask)) ++di;
+            --col;
+            p.poll(m.glyph16.pixels);
+            if (col == 0) break;
         }
-        p.finish();
+        di = c.rec.add(F::dst_row, 80);
+        mask = c.rec.get(F::row_plane_mask);
+        r->SI = add_w(r->SI, 2);
+        --row;
+        p.poll(m.glyph16.rows);
+        if (row == 0) break;
     }
+    p.finish();
     c.leave();
 }
 

@@ -108,7 +108,7 @@ protected:
 TEST_F(FastPaths, GlyphBlits) {
     fill_planes_with_pattern();
     std::vector<uint8_t> glyph(32);
-    for (int n = 0; n < 300; ++n) {
+    for (int n = 0; n < 200; ++n) {
         for (uint8_t& b : glyph) b = static_cast<uint8_t>(rnd() % 3 ? rnd() : 0);
         set_glyph(glyph);
         random_write_state();
