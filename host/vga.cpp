@@ -39,13 +39,14 @@ static bool stores_rotated_byte(const VgaState* vga, unsigned planes) {
            vga->gc[GC_BIT_MASK] == 0xFF && (vga->gc[GC_ENABLE_SET_RESET] & planes) == 0;
 }
 
+bool vga_writes_plain(const VgaState* vga, unsigned planes) {
+    return !chain4(vga) && (vga->gc[GC_DATA_ROTATE] & 7u) == 0 && stores_rotated_byte(vga, planes & 0x0Fu);
+}
+
 uint8_t* vga_plain_write_plane(VgaState* vga) {
     const unsigned planes = vga->seq[SEQ_MAP_MASK] & 0x0Fu;
     const bool one_plane = planes != 0 && (planes & (planes - 1)) == 0;
-    if (!one_plane || chain4(vga) || (vga->gc[GC_DATA_ROTATE] & 7u) != 0 ||
-        !stores_rotated_byte(vga, planes)) {
-        return nullptr;
-    }
+    if (!one_plane || !vga_writes_plain(vga, planes)) return nullptr;
     return vga->planes[__builtin_ctz(planes)];
 }
 

@@ -78,6 +78,10 @@ void vga_write(VgaState* vga, uint16_t offset, uint8_t value);
 // set/reset. Null when a write would do anything else. Fast paths that write
 // a plane directly use it while write_gen stays what it was when they asked.
 uint8_t* vga_plain_write_plane(VgaState* vga);
+// Whether an unchained write stores its byte unchanged into each plane of
+// `planes` (bits 0-3) that the map mask enables: the plain state above,
+// whatever the map mask holds now.
+bool vga_writes_plain(const VgaState* vga, unsigned planes);
 
 // Power-on state: everything zero but the retrace hook, then mode 13h with
 // the DAC mask at FFh.

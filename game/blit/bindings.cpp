@@ -2,18 +2,19 @@
 // family to the program's module record per copy. A program carries exactly
 // the entries that it calls.
 #include "game/blit/blit.h"
+#include "game/blit/module_segs.h"
 
 namespace {
 
-constexpr BlitModule kBlitMenu = blit_module(0x0C26);
-constexpr BlitModule kBlitProlog = blit_module(0x0E50);
-constexpr BlitModule kBlitSel = blit_module(0x0D07);
-constexpr BlitModule kBlitStg1 = blit_module(0x14CE);
-constexpr BlitModule kBlitStg2 = blit_module(0x15D8);
-constexpr BlitModule kBlitStg3 = blit_module(0x1509);
-constexpr BlitModule kBlitStg4 = blit_module(0x14D5);
-constexpr BlitModule kBlitStg5 = blit_module(0x1308);
-constexpr BlitModule kBlitEpilog = blit_module(0x0D06);
+constexpr BlitModule kBlitMenu = blit_module(blit_seg::menu);
+constexpr BlitModule kBlitProlog = blit_module(blit_seg::prolog);
+constexpr BlitModule kBlitSel = blit_module(blit_seg::sel);
+constexpr BlitModule kBlitStg1 = blit_module(blit_seg::stg1);
+constexpr BlitModule kBlitStg2 = blit_module(blit_seg::stg2);
+constexpr BlitModule kBlitStg3 = blit_module(blit_seg::stg3);
+constexpr BlitModule kBlitStg4 = blit_module(blit_seg::stg4);
+constexpr BlitModule kBlitStg5 = blit_module(blit_seg::stg5);
+constexpr BlitModule kBlitEpilog = blit_module(blit_seg::epilog);
 
 }  // namespace
 

@@ -10,9 +10,9 @@ FrameInfo read_frame(uint16_t seg, uint16_t off) {
     return FrameInfo{w, h, pixels.off, pixels.seg};
 }
 
-BlitCall::BlitCall(CpuRegs* regs, const BlitModule& m)
+BlitCall::BlitCall(CpuRegs* regs, uint16_t module_seg)
     : CFrame(regs, 0, {Saved::ES, Saved::DS, Saved::SI, Saved::DI}),
-      rec(m.seg),
+      rec(module_seg),
       page(rec.get(DrawPage::page_seg)) {}
 
 void BlitCall::select_map_mask() { port_out8(kSeqIndex, kSeqMapMask); }

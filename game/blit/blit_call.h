@@ -91,7 +91,9 @@ FrameInfo read_frame(uint16_t seg, uint16_t off);
 // MOV SP,BP / POP BP / RETF), the module record and the target area.
 class BlitCall : public CFrame {
 public:
-    BlitCall(CpuRegs* r, const BlitModule& m);
+    BlitCall(CpuRegs* r, const BlitModule& m) : BlitCall(r, m.seg) {}
+    // The module by its load-relative paragraph alone (the glyph blits).
+    BlitCall(CpuRegs* r, uint16_t module_seg);
 
     // The far pointer in argument words i (offset) and i + 1 (segment).
     FrameInfo frame_arg(int i) const { return read_frame(arg(i + 1), arg(i)); }

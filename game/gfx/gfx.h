@@ -1,0 +1,174 @@
+// The game's VGA primitives and glyph blits.
+//
+// Two modules of every program hold them. The screen module (map mask, write
+// mode, retrace wait, video mode, page fill, draw page toggle, latched page
+// copy, pixel plot, rectangle copy, and the prolog's wipe) reaches the draw
+// page record through a DGROUP word that holds the blitter module's
+// paragraph. The glyph blits are entries of the blitter module itself and
+// read the record in their own code segment.
+//
+// Each routine is written once, as a family function over the register
+// record and the program's instance record; a program's copy is a one-line
+// binding:
+//
+//   QX_ROUTINE(stg1, 0383, 099E) { gfx_wait_vretrace(r, kScreenStg1); }
+//   QX_ROUTINE(stg1, 14CE, 0765) { gfx_put_glyph16(r, kGlyphStg1); }
+//
+// All are far routines of the Microsoft C convention: the caller pushes the
+// argument words last to first and removes them after the return.
+#pragma once
+
+#include <cstdint>
+
+#include "core/cpu.h"
+#include "core/field.h"
+#include "core/routine.h"
+
+// --- The screen module -------------------------------------------------------
+
+// The three code shapes of the rectangle copy.
+enum class RectShape : uint8_t {
+    Standard,     // moves what it is given
+    RowClip,      // clips the destination rows to 0-199 first
+    ColumnClip,   // clips the destination columns to 0-79, sets mask and write mode
+};
+
+// The place of the rectangle copy's row loop, after its entry.
+constexpr uint16_t rect_row_loop(RectShape s) {
+    switch (s) {
+        case RectShape::Standard: return 0x69;
+        case RectShape::RowClip: return 0x97;
+        case RectShape::ColumnClip: return 0xC1;
+    }
+    return 0;
+}
+
+// What differs between the programs' screen modules: the DGROUP words that
+// hold the blitter module's paragraph, and the image addresses of the loops,
+// which follow from the routines' addresses.
+struct GfxScreen {
+    uint16_t seg;  // load-relative paragraph of the screen module
+    // Read by the fill, the toggle and the pixel plot.
+    Field<DataGroup, uint16_t> page_word;
+    // Read by the latched page copy and the rectangle copy: 10h above
+    // page_word in the prolog and the epilog, the same word elsewhere.
+    Field<DataGroup, uint16_t> copy_word;
+    uint32_t retrace_end, retrace_start;  // the retrace wait's two loops
+    RectShape rect_shape;
+    uint32_t rect_rows;  // the rectangle copy's row loop (none in the menu)
+};
+
+// vretrace_off: the retrace wait's entry; rect_off: the rectangle copy's
+// entry (0 where the program has none).
+constexpr GfxScreen gfx_screen(uint16_t seg, uint16_t page_word, uint16_t copy_word,
+                               uint16_t vretrace_off, uint16_t rect_off, RectShape shape) {
+    return GfxScreen{
+        .seg = seg,
+        .page_word = {page_word},
+        .copy_word = {copy_word},
+        .retrace_end = code_addr(seg, static_cast<uint16_t>(vretrace_off + 0x18)),
+        .retrace_start = code_addr(seg, static_cast<uint16_t>(vretrace_off + 0x1D)),
+        .rect_shape = shape,
+        .rect_rows = rect_off ? code_addr(seg, static_cast<uint16_t>(rect_off + rect_row_loop(shape))) : 0,
+    };
+}
+
+// gfx_set_map_mask(mask): the sequencer map mask := the argument's low byte.
+void gfx_set_map_mask(CpuRegs* r, const GfxScreen& m);
+// gfx_set_write_mode(mode): the graphics mode register's bits 0-1 cleared,
+// then the argument's low byte ORed in; the other bits as read.
+void gfx_set_write_mode(CpuRegs* r, const GfxScreen& m);
+// gfx_wait_vretrace(): returns at the start of the next vertical retrace
+// (a retrace in progress is waited out first).
+void gfx_wait_vretrace(CpuRegs* r, const GfxScreen& m);
+// gfx_set_video_mode(ax): INT 10h with the argument in AX.
+void gfx_set_video_mode(CpuRegs* r, const GfxScreen& m);
+// gfx_fill_page(colour): all four planes of the draw page's 16000 bytes.
+void gfx_fill_page(CpuRegs* r, const GfxScreen& m);
+// gfx_toggle_draw_page(): page_seg XOR 0400h, the display left alone.
+void gfx_toggle_draw_page(CpuRegs* r, const GfxScreen& m);
+// gfx_copy_page_latched(src_seg): 16000 bytes from src_seg:0 into the draw
+// page through the latches (write mode 1), ending in write mode 0.
+void gfx_copy_page_latched(CpuRegs* r, const GfxScreen& m);
+// gfx_plot_pixel(x, y, colour): one pixel of the draw page, unclipped.
+void gfx_plot_pixel(CpuRegs* r, const GfxScreen& m);
+// gfx_copy_rect(src_seg, src_col, src_row, dst_col, dst_row, width, height):
+// a rectangle of bytes, rows 80 bytes apart at both ends, into the draw page.
+void gfx_copy_rect(CpuRegs* r, const GfxScreen& m);
+
+// The prolog's wipe: one frame of the sliding rows of its intro.
+struct GfxWipe {
+    uint16_t seg;                          // the screen module
+    uint32_t rows_loop;                    // the row-pair loop
+    uint32_t left_div, left_div2;          // the left row's two divisions by 4
+    uint32_t right_div, right_div2;        // the right row's
+    Field<DataGroup, uint16_t> far_data;   // DGROUP word: paragraph of the far data block
+    uint16_t frame_off;                    // wipe_frame in that block
+    uint16_t fill_off, rect_off;           // the fill and the rectangle copy it calls
+    uint16_t crt_seg, abs_off;             // the C runtime's abs
+    // The callers' return offsets are not known; the wipe's entry offset
+    // stands for all of them in the call history.
+    uint16_t ret_off;
+};
+
+void gfx_wipe_transition(CpuRegs* r, const GfxScreen& m, const GfxWipe& w);
+
+// --- The glyph blits of the blitter module -----------------------------------
+
+// Module offsets of the entries.
+enum : uint16_t {
+    GFX_PUT_GLYPH16 = 0x0765,
+    GFX_PUT_GLYPH8X16 = 0x083E,
+    GFX_PUT_GLYPH16X16_LINEAR = 0x0944,
+    GFX_PUT_GLYPH8X16_LINEAR = 0x099E,
+    GFX_PUT_GLYPH8 = 0x0A01,
+};
+
+// The image-relative addresses of a glyph walk's two loops.
+struct GlyphLoops {
+    uint32_t pixels;  // the inner loop, one pass per pixel or column step
+    uint32_t rows;
+};
+
+// What differs between the programs' copies: the module's paragraph and
+// the loop addresses, which follow from it.
+struct GlyphModule {
+    uint16_t seg;  // load-relative paragraph of the blitter module
+    GlyphLoops glyph16;
+    GlyphLoops glyph8x16_transparent, glyph8x16_opaque;
+    GlyphLoops glyph8_transparent, glyph8_opaque;
+    GlyphLoops linear16;
+    GlyphLoops linear8_transparent, linear8_opaque;
+};
+
+constexpr GlyphModule glyph_module(uint16_t seg) {
+    const auto at = [seg](uint16_t off) { return code_addr(seg, off); };
+    return GlyphModule{
+        .seg = seg,
+        .glyph16 = {at(0x0821), at(0x0836)},
+        .glyph8x16_transparent = {at(0x08F1), at(0x0904)},
+        .glyph8x16_opaque = {at(0x0929), at(0x093C)},
+        .glyph8_transparent = {at(0x0A5E), at(0x0A71)},
+        .glyph8_opaque = {at(0x0A96), at(0x0AA9)},
+        .linear16 = {at(0x098D), at(0x0996)},
+        .linear8_transparent = {at(0x09CE), at(0x09D5)},
+        .linear8_opaque = {at(0x09F2), at(0x09F9)},
+    };
+}
+
+// gfx_put_glyph16(x, y, colour, cell): a 16x16 cell of 32 bytes, set bits in
+// the colour's low byte, clear bits transparent; rows cut to the clip
+// window's rows (unsigned), columns never.
+void gfx_put_glyph16(CpuRegs* r, const GlyphModule& m);
+// gfx_put_glyph8x16(x, y, colour, glyph): an 8x16 glyph of 16 bytes, rows
+// cut as gfx_put_glyph16; the colour's high byte 0 transparent, else opaque.
+void gfx_put_glyph8x16(CpuRegs* r, const GlyphModule& m);
+// gfx_put_glyph8(x, y, colour, glyph): an 8x8 glyph, unclipped, modes as
+// gfx_put_glyph8x16.
+void gfx_put_glyph8(CpuRegs* r, const GlyphModule& m);
+// gfx_put_glyph16x16_linear(x, y, colour, cell, stride) and
+// gfx_put_glyph8x16_linear(...): the cell into the byte-per-pixel glyph
+// buffer, rows `stride` bytes apart, y unused. The 16-pixel cell is opaque
+// and draws the rows that the last clipped 16-row blit left visible.
+void gfx_put_glyph16x16_linear(CpuRegs* r, const GlyphModule& m);
+void gfx_put_glyph8x16_linear(CpuRegs* r, const GlyphModule& m);

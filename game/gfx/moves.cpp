@@ -1,0 +1,117 @@
+#include "game/gfx/moves.h"
+
+#include <cstring>
+
+#include "core/memory.h"
+#include "core/routine.h"
+#include "host/vga.h"
+
+namespace {
+
+// The plane offset of seg:off when all n bytes from it lie in the VGA window
+// without the offset wrapping in its segment; -1 otherwise.
+int32_t window_run(uint16_t seg, uint16_t off, uint32_t n) {
+    if (off + n > 0x10000) return -1;
+    const uint32_t first = lin(seg, off);
+    if (first < kVgaWindow || first + n > kVgaWindow + 0x10000) return -1;
+    return static_cast<int32_t>(first - kVgaWindow);
+}
+
+// Unchained, write mode 1: a write stores the latches into the enabled
+// planes, whatever the byte.
+bool latched_state() {
+    return rt_fast_paths && (g_vga.seq[SEQ_MEMORY_MODE] & 0x08) == 0 && (g_vga.gc[GC_MODE] & 3u) == 1;
+}
+
+// n bytes from `from` to `to`, which lie at least n apart: in pieces of
+// fixed size that the compiler moves inline, the last piece overlapping the
+// one before it (a band of a row is a few dozen bytes).
+inline void copy_apart(uint8_t* to, const uint8_t* from, uint32_t n) {
+    if (n < 16) {
+        for (uint32_t k = 0; k < n; ++k) to[k] = from[k];
+        return;
+    }
+    uint32_t k = 0;
+    for (; k + 16 <= n; k += 16) std::memcpy(to + k, from + k, 16);
+    if (k < n) std::memcpy(to + n - 16, from + n - 16, 16);
+}
+
+// `rows` runs of n bytes, 80 apart, at plane offsets s and d. Each enabled
+// plane takes its own bytes, row after row; within a row the move is the
+// forward byte move, so where the destination starts inside the source run
+// bytes already moved are read again. The latches end as the last read
+// loads them: the last source byte as it stands after the moves (a later
+// write to it could only be the last one, which stores what was read).
+void move_rows(uint32_t s, uint32_t d, uint32_t n, uint32_t rows) {
+    const unsigned planes = g_vga.seq[SEQ_MAP_MASK] & 0x0Fu;
+    // The runs of every row lie alike to each other: one way for all rows.
+    const bool rereads = d > s && d < s + n;
+    const bool apart = d + n <= s || s + n <= d;
+    for (int i = 0; i < 4; ++i) {
+        if (!(planes >> i & 1u)) continue;
+        uint8_t* const plane = g_vga.planes[i];
+        for (uint32_t row = 0, off = 0; row < rows; ++row, off += 80) {
+            uint8_t* to = plane + d + off;
+            const uint8_t* from = plane + s + off;
+            if (apart && n <= 128) {
+                copy_apart(to, from, n);
+            } else if (rereads) {
+                for (uint32_t k = 0; k < n; ++k) to[k] = from[k];
+            } else {
+                std::memmove(to, from, n);
+            }
+        }
+    }
+    const uint32_t last = s + 80 * (rows - 1) + n - 1;
+    for (int i = 0; i < 4; ++i) g_vga.latches[i] = g_vga.planes[i][last];
+}
+
+bool latched_move(CpuRegs* r, uint16_t src_seg) {
+    const uint16_t n = r->CX;
+    if (n == 0 || r->DF || !latched_state()) return false;
+    const int32_t s = window_run(src_seg, r->SI, n);
+    const int32_t d = window_run(r->ES, r->DI, n);
+    if (s < 0 || d < 0) return false;
+    move_rows(static_cast<uint32_t>(s), static_cast<uint32_t>(d), n, 1);
+    writes_count(n);
+    r->SI = static_cast<uint16_t>(r->SI + n);
+    r->DI = static_cast<uint16_t>(r->DI + n);
+    r->CX = 0;
+    return true;
+}
+
+bool plain_fill(CpuRegs* r) {
+    const uint16_t n = r->CX;
+    const unsigned planes = g_vga.seq[SEQ_MAP_MASK] & 0x0Fu;
+    if (!rt_fast_paths || n == 0 || r->DF || !vga_writes_plain(&g_vga, planes)) return false;
+    const int32_t d = window_run(r->ES, r->DI, n);
+    if (d < 0) return false;
+    for (int i = 0; i < 4; ++i) {
+        if (planes >> i & 1u) std::memset(g_vga.planes[i] + d, lo(r->AX), n);
+    }
+    writes_count(n);
+    r->DI = static_cast<uint16_t>(r->DI + n);
+    r->CX = 0;
+    return true;
+}
+
+}  // namespace
+
+bool gfx_latched_rows(uint16_t src_seg, uint16_t src_off, uint16_t dst_seg, uint16_t dst_off, uint16_t n,
+                      uint32_t rows) {
+    if (n == 0 || rows == 0 || !latched_state()) return false;
+    const uint32_t span = 80 * (rows - 1) + n;  // both runs stay in their segments and the window
+    const int32_t s = window_run(src_seg, src_off, span);
+    const int32_t d = window_run(dst_seg, dst_off, span);
+    if (s < 0 || d < 0) return false;
+    move_rows(static_cast<uint32_t>(s), static_cast<uint32_t>(d), n, rows);
+    return true;
+}
+
+void gfx_rep_movsb(CpuRegs* r, uint16_t src_seg) {
+    if (!latched_move(r, src_seg)) rep_movsb(r, src_seg);
+}
+
+void gfx_rep_stosb(CpuRegs* r) {
+    if (!plain_fill(r)) rep_stosb(r);
+}

@@ -1,0 +1,160 @@
+// The fast paths against the step-by-step paths: random calls of the glyph
+// blits, the rectangle copy, the fill and the latched page copy, each run
+// twice from the same machine, with and without the fast paths, must leave
+// the same memory, planes, latches, registers of the adapter, write count,
+// poll countdown and register record.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+
+#include "host/vga.h"
+#include "tests/game/gfx/gfx_fixture.h"
+
+namespace gfxtest {
+namespace {
+
+struct Machine {
+    std::unique_ptr<uint8_t[]> ram_copy = std::make_unique<uint8_t[]>(kRamSize);
+    std::unique_ptr<VgaState> vga = std::make_unique<VgaState>();
+    uint32_t writes = 0;
+    int32_t countdown = 0;
+    CpuRegs regs{};
+
+    void take(const CpuRegs& r) {
+        std::memcpy(ram_copy.get(), ram, kRamSize);
+        std::memcpy(static_cast<void*>(vga.get()), &g_vga, sizeof g_vga);
+        writes = g_mem_writes;
+        countdown = rt_poll_countdown;
+        regs = r;
+    }
+    void put(CpuRegs& r) const {
+        std::memcpy(ram, ram_copy.get(), kRamSize);
+        std::memcpy(static_cast<void*>(&g_vga), vga.get(), sizeof g_vga);
+        g_mem_writes = writes;
+        rt_poll_countdown = countdown;
+        r = regs;
+    }
+};
+
+::testing::AssertionResult same(const Machine& a, const Machine& b) {
+    if (std::memcmp(a.ram_copy.get(), b.ram_copy.get(), kRamSize) != 0) return ::testing::AssertionFailure() << "memory";
+    for (int i = 0; i < 4; ++i) {
+        if (std::memcmp(a.vga->planes[i], b.vga->planes[i], kVgaPlaneSize) != 0) {
+            return ::testing::AssertionFailure() << "plane " << i;
+        }
+    }
+    if (std::memcmp(a.vga->latches, b.vga->latches, 4) != 0) return ::testing::AssertionFailure() << "latches";
+    if (std::memcmp(a.vga->seq, b.vga->seq, sizeof a.vga->seq) != 0 || a.vga->seq_index != b.vga->seq_index) {
+        return ::testing::AssertionFailure() << "sequencer";
+    }
+    if (std::memcmp(a.vga->gc, b.vga->gc, sizeof a.vga->gc) != 0 || a.vga->gc_index != b.vga->gc_index) {
+        return ::testing::AssertionFailure() << "graphics controller";
+    }
+    if (a.vga->write_gen != b.vga->write_gen) return ::testing::AssertionFailure() << "write generation";
+    if (a.writes != b.writes) return ::testing::AssertionFailure() << "writes " << a.writes << " / " << b.writes;
+    if (a.countdown != b.countdown) return ::testing::AssertionFailure() << "countdown " << a.countdown << " / " << b.countdown;
+    if (std::memcmp(&a.regs, &b.regs, sizeof a.regs) != 0) return ::testing::AssertionFailure() << "registers";
+    return ::testing::AssertionSuccess();
+}
+
+class FastPaths : public GfxTest {
+protected:
+    void SetUp() override {
+        GfxTest::SetUp();
+        stop_port_log();  // a watched port takes the step-by-step path
+    }
+    void TearDown() override {
+        rt_fast_paths = true;
+        GfxTest::TearDown();
+    }
+
+    // Runs `call` step by step and fast from the same machine.
+    template <class Call>
+    void compare(Call call, int case_no) {
+        Machine start, step, fast;
+        start.take(r);
+        rt_fast_paths = false;
+        call();
+        step.take(r);
+        start.put(r);
+        rt_fast_paths = true;
+        call();
+        fast.take(r);
+        EXPECT_TRUE(same(step, fast)) << "case " << case_no;
+    }
+
+    // A random adapter write state: mostly the game's plain one.
+    void random_write_state() {
+        const int k = rnd() % 8;
+        g_vga.gc[GC_MODE] = static_cast<uint8_t>(0x40 | (k == 0 ? 1 : k == 1 ? 2 : 0));
+        g_vga.gc[GC_ENABLE_SET_RESET] = k == 2 ? 0x04 : 0;
+        g_vga.gc[GC_SET_RESET] = 0x0A;
+        g_vga.gc[GC_BIT_MASK] = k == 3 ? 0x3C : 0xFF;
+        g_vga.gc[GC_DATA_ROTATE] = k == 4 ? 0x10 : 0;
+        const uint8_t masks[] = {0x0F, 0x0F, 0x01, 0x06, 0x00};
+        g_vga.seq[SEQ_MAP_MASK] = masks[rnd() % 5];
+        for (uint8_t& l : g_vga.latches) l = static_cast<uint8_t>(rnd());
+    }
+    uint16_t random_area() {
+        const uint16_t areas[] = {kPage0, kPage1, kPicture, kPicture2, 0xA123, 0xAFF0, 0x6000};
+        return areas[rnd() % 7];
+    }
+
+    std::mt19937 rnd{20240611};
+};
+
+TEST_F(FastPaths, GlyphBlits) {
+    fill_planes_with_pattern();
+    std::vector<uint8_t> glyph(32);
+    for (int n = 0; n < 200; ++n) {
+        for (uint8_t& b : glyph) b = static_cast<uint8_t>(rnd() % 3 ? rnd() : 0);
+        set_glyph(glyph);
+        random_write_state();
+        if (rnd() % 4) g_vga.gc[GC_MODE] = 0x40;
+        set_page(random_area());
+        const uint16_t top = static_cast<uint16_t>(rnd() % 210);
+        set_clip_rows(top, static_cast<uint16_t>(rnd() % 5 ? top + 1 + rnd() % 200 : rnd() % 210));
+        const uint16_t x = static_cast<uint16_t>(rnd() % 4 ? rnd() % 330 : rnd());
+        const uint16_t y = static_cast<uint16_t>(rnd() % 4 ? rnd() % 220 : rnd());
+        const uint16_t colour = static_cast<uint16_t>(rnd() % 0x200);
+        const uint16_t entries[] = {GFX_PUT_GLYPH16, GFX_PUT_GLYPH8X16, GFX_PUT_GLYPH8};
+        const uint16_t entry = entries[rnd() % 3];
+        rt_poll_countdown = static_cast<int32_t>(rnd() % 4 ? 200 + rnd() % 800 : 1 + rnd() % 150);
+        compare([&] { glyph_call(entry, {x, y, colour, kGlyphOff, kGlyphSeg}); }, n);
+    }
+}
+
+TEST_F(FastPaths, RectangleCopies) {
+    fill_planes_with_pattern();
+    for (int n = 0; n < 200; ++n) {
+        use_program(rnd() % 3 == 0 ? "stg3" : rnd() % 2 ? "prolog" : "stg1");
+        const uint16_t entry = std::string(prog->name) == "stg3" ? 0x0B57 : std::string(prog->name) == "prolog" ? 0x07AA : 0x09C3;
+        random_write_state();
+        set_page(random_area());
+        const uint16_t src = random_area();
+        const auto col = [&] { return static_cast<uint16_t>(rnd() % 4 ? rnd() % 90 : rnd()); };
+        const uint16_t width = static_cast<uint16_t>(rnd() % 3 == 0 ? 80 : rnd() % 4 ? rnd() % 81 : rnd() % 200);
+        const uint16_t height = static_cast<uint16_t>(rnd() % 4 ? rnd() % 210 : rnd() % 900);
+        const uint16_t src_row = static_cast<uint16_t>(rnd() % 210);
+        const auto dst_row = static_cast<uint16_t>(static_cast<int>(rnd() % 260) - 40);
+        const uint16_t sc = col(), dc = col();
+        rt_poll_countdown = static_cast<int32_t>(1 + rnd() % 1024);
+        compare([&] { screen_call(entry, {src, sc, src_row, dc, dst_row, width, height}); }, n);
+    }
+}
+
+TEST_F(FastPaths, WholePages) {
+    fill_planes_with_pattern();
+    for (int n = 0; n < 120; ++n) {
+        random_write_state();
+        set_page(random_area());
+        const uint16_t arg = rnd() % 2 ? random_area() : static_cast<uint16_t>(rnd());
+        const uint16_t entry = rnd() % 2 ? 0x08CF : 0x091E;  // stg1's fill and latched copy
+        compare([&] { screen_call(entry, {arg}); }, n);
+    }
+}
+
+}  // namespace
+}  // namespace gfxtest
