@@ -95,8 +95,9 @@ TEST_P(StateFile, TwentyFourBytesPassUnchanged) {
     EXPECT_EQ(r.SP, qxtest::kStackTop);
 }
 
-TEST_P(StateFile, ShortLongAndMissingFiles) {
-    if (GetParam().writes) GTEST_SKIP() << "readers only";
+class StateReader : public StateFile {};
+
+TEST_P(StateReader, ShortLongAndMissingFiles) {
     const std::string before(24, '\x5A');
     struct {
         const char* what;
@@ -119,9 +120,10 @@ TEST_P(StateFile, ShortLongAndMissingFiles) {
     }
 }
 
-TEST_P(StateFile, CarriedFieldsMoveBetweenRecordAndPlayer) {
+class StageState : public StateFile {};
+
+TEST_P(StageState, CarriedFieldsMoveBetweenRecordAndPlayer) {
     const StateCase& c = GetParam();
-    if (k->player.via != FarVar::kSegWord) GTEST_SKIP() << "stage programs only";
     const uint16_t world = seg_rel(c.world);
     const std::vector<uint8_t> block_before(0x11, 0x77);
     poke_bytes(world, k->player.off, block_before);
@@ -150,8 +152,13 @@ TEST_P(StateFile, CarriedFieldsMoveBetweenRecordAndPlayer) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllCopies, StateFile, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.label); });
+const auto kLabel = [](const auto& info) { return std::string(info.param.label); };
+INSTANTIATE_TEST_SUITE_P(AllCopies, StateFile, ::testing::ValuesIn(kCases), kLabel);
+INSTANTIATE_TEST_SUITE_P(Readers, StateReader, ::testing::ValuesIn(kCases, kCases + 8), kLabel);
+INSTANTIATE_TEST_SUITE_P(Stages, StageState,
+                         ::testing::Values(kCases[3], kCases[4], kCases[5], kCases[6], kCases[7], kCases[9],
+                                           kCases[10], kCases[11], kCases[12], kCases[13]),
+                         kLabel);
 
 // The absolute places of two stages, as their programs lay them out.
 TEST(StateLayout, StageTwoAndFiveOffsets) {
