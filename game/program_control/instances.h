@@ -2,15 +2,13 @@
 // routines: the addresses of their variables, strings and callees, and the
 // return offsets of their calls, as each program was built.
 //
-// Return offsets only label the calls in traces. The stage programs' start-up
-// and leave routines have none on record: their calls are labelled with the
-// routine's own entry offset. The same holds for the calls of the select
-// program's main (except the one into route c) and of its title menu, for the
-// exit of the data-file test of the stage programs, and for the two calls
-// that only this port makes (exit after a failed song buffer allocation, and
-// exit after a failed data-file test use the offsets of the call before them
-// or of the test's own exit calls). Poll identifiers without a record are the
-// routine's entry address likewise.
+// Return offsets only label the calls in traces. Where a program's copy has
+// none on record (the stage programs' start-up, leave and data-file test,
+// and the select program's main apart from its call into route c, and its
+// title menu), its calls are labelled with the routine's own entry offset;
+// poll identifiers without a record are the routine's entry address. The
+// exit that follows a song buffer the heap cannot give carries the return
+// offset of the allocation before it.
 #pragma once
 
 #include "game/program_control/program_control.h"
