@@ -1,0 +1,57 @@
+// Call helpers of the program-control routines: far calls from the routine's
+// own code segment, arguments pushed the Microsoft C way and removed after
+// the call.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/memory.h"
+#include "core/routine.h"
+#include "game/program_control/program_control.h"
+
+namespace pc {
+
+class Calls {
+public:
+    Calls(CpuRegs* regs, uint16_t my_seg) : r(regs), seg_(my_seg) {}
+
+    void push(uint16_t w) const { push16(r, w); }
+    void push_far(uint16_t seg, uint16_t off) const {
+        push16(r, seg);
+        push16(r, off);
+    }
+    // CALL FAR to the callee, then ADD SP,arg_bytes.
+    void call(Callee c, uint16_t ret, uint16_t arg_bytes = 0) const {
+        call_far(r, nullptr, c.seg, c.off, seg_, ret);
+        r->SP = static_cast<uint16_t>(r->SP + arg_bytes);
+    }
+    // A far pointer stored at a far variable, and back.
+    void store_far(const FarVar& v, uint16_t off, uint16_t seg) const {
+        const uint16_t s = v.segment(r);
+        wr16(s, v.off, off);
+        wr16(s, static_cast<uint16_t>(v.off + 2), seg);
+    }
+    void push_far_var(const FarVar& v) const {
+        const uint16_t s = v.segment(r);
+        push_far(rd16(s, static_cast<uint16_t>(v.off + 2)), rd16(s, v.off));
+    }
+
+    CpuRegs* const r;
+
+private:
+    uint16_t seg_;
+};
+
+// A NUL-terminated data-group string, for messages (at most 64 characters).
+inline std::string dgroup_text(const CpuRegs* r, uint16_t off) {
+    std::string s;
+    for (uint16_t i = 0; i < 64; ++i) {
+        const uint8_t c = rd8(r->DS, static_cast<uint16_t>(off + i));
+        if (!c) break;
+        s += static_cast<char>(c >= 0x20 && c < 0x7F ? c : '?');
+    }
+    return s;
+}
+
+}  // namespace pc

@@ -1,0 +1,259 @@
+// The select program's top level: main with its launch guard and routes,
+// the title menu (route a) and the next stage's announcement (route c).
+#include <cstdio>
+
+#include "core/arith.h"
+#include "core/field.h"
+#include "core/frame.h"
+#include "game/program_control/pc_calls.h"
+#include "game/program_control/program_control.h"
+#include "game/program_control/state_record.h"
+
+namespace {
+
+enum : uint8_t {
+    kScanEsc = 0x01,
+    kScanY = 0x15,
+    kScanEnter = 0x1C,
+    kScanSpace = 0x39,
+    kScanF10 = 0x44,
+    kScanUp = 0x48,
+    kScanLeft = 0x4B,
+    kScanRight = 0x4D,
+    kScanDown = 0x50,
+};
+enum : uint16_t { kKeyDown = 0x1000 };
+enum : uint16_t { kIdleLimit = 91 };  // the menu returns when the count is above this
+
+RecordRef<StateRecord> record_of(const CpuRegs* r, const SelTop& k) {
+    return RecordRef<StateRecord>(k.record.segment(r), k.record.off);
+}
+uint8_t read8(const CpuRegs* r, const FarVar& v) { return rd8(v.segment(r), v.off); }
+void write8(const CpuRegs* r, const FarVar& v, uint8_t x) { wr8(v.segment(r), v.off, x); }
+uint16_t read16(const CpuRegs* r, const FarVar& v) { return rd16(v.segment(r), v.off); }
+
+}  // namespace
+
+void sel_prg_main(CpuRegs* r, const SelTop& k) {
+    CFrame f(r, 0, {Saved::SI, Saved::DI});
+    const pc::Calls c(r, k.seg);
+    const FarPtr argv = f.arg_far(1);
+    const auto argument = [&](uint16_t n) {
+        const uint16_t at = add_w(argv.off, static_cast<uint16_t>(4 * n));
+        return rd8(rd16(argv.seg, add_w(at, 2)), rd16(argv.seg, at));
+    };
+
+    // The front program starts the select program with "k" first.
+    if (argument(1) != 'k') {
+        c.push(0);
+        c.call(k.exit, k.main_ret, 2);
+    }
+    c.call(k.load_state, k.main_ret);
+
+    const auto rec = record_of(r, k);
+    const uint8_t device = rec.get(StateRecord::device);
+    if (device == 4 || device == 3) {
+        c.call(rec.get(StateRecord::interface) == 1 ? k.sbd_midi_init : k.mpu_init, k.main_ret);
+    }
+    if (record_of(r, k).get(StateRecord::interface) == 2) c.call(k.vfx_init, k.main_ret);
+
+    const uint16_t far_data = seg_rel(k.far_para);
+    c.push(22);
+    c.push(0);
+    c.push_far(far_data, k.part_flags);
+    c.call(k.fmemset, k.main_ret, 8);
+    c.push(k.flags_set);
+    c.push(1);
+    c.push_far(far_data, k.part_flags);
+    c.call(k.fmemset, k.main_ret, 8);
+
+    c.call(k.init, k.main_ret);
+
+    switch (argument(2)) {
+        case 'a':
+            loop_poll(r, k.main_loop_id);
+            c.call(k.run_select, k.main_ret);
+            break;
+        case 'b':
+            loop_poll(r, k.main_loop_id);
+            c.call(k.info_screen, k.main_ret);
+            break;
+        case 'c':
+            loop_poll(r, k.main_loop_id);
+            wr8(r->DS, k.choice, 2);
+            break;
+        default: break;
+    }
+    if (rd8(r->DS, k.choice) == 2) c.call(k.route_c, k.route_c_ret);
+    c.call(k.info_screen, k.main_ret);
+    f.leave();
+}
+
+namespace {
+
+// Locals of the title menu: the pending fade-in (BP-2), the idle count (BP-4).
+enum : uint16_t { kFadeIn = 2, kIdle = 4 };
+
+// The menu picture centred on the screen and the cursor at its entry.
+void draw_menu(const pc::Calls& c, const SelTop& k) {
+    CpuRegs* r = c.r;
+    const uint16_t far_data = seg_rel(k.far_para);
+    c.push_far(far_data, k.title_frame);
+    c.push(100);
+    c.push(160);
+    c.call(k.blit_sprite, k.menu_ret, 8);
+    c.push_far(far_data, k.cursor_frame);
+    c.push(add_w(90, mul_lo(18, rd8(r->DS, k.choice))));
+    c.push(100);
+    c.call(k.blit_sprite, k.menu_ret, 8);
+}
+
+void clear_page(const pc::Calls& c, const SelTop& k) {
+    c.call(k.wait_vretrace, k.menu_ret);
+    c.push(0);
+    c.call(k.fill_page, k.menu_ret, 2);
+}
+
+}  // namespace
+
+void sel_run_select(CpuRegs* r, const SelTop& k) {
+    CFrame f(r, 4, {Saved::SI, Saved::DI});
+    const pc::Calls c(r, k.seg);
+    f.set_local(kFadeIn, 1);
+    f.set_local(kIdle, 0);
+    wr8(r->DS, k.choice, 0);
+    for (;;) {
+        clear_page(c, k);
+        draw_menu(c, k);
+
+        // The key tests stand after the branches that they select: a key
+        // that selects one jumps back to it.
+        const uint8_t key = read8(r, k.last_scan);
+        switch (key) {
+            case kScanEnter:
+            case kScanSpace:
+                loop_poll(r, k.menu_loop_id);
+                if (rd8(r->DS, k.choice) == 1) {
+                    c.push(1);
+                    c.call(k.fade, k.menu_ret, 2);
+                    c.call(k.select_loop, k.menu_ret);
+                    clear_page(c, k);
+                    draw_menu(c, k);
+                    f.set_local(kFadeIn, 1);
+                    write8(r, k.last_scan, 0);
+                } else {
+                    wr8(r->DS, k.choice, 2);
+                    record_of(r, k).set(StateRecord::stage, 0);
+                    f.leave();
+                    return;
+                }
+                break;
+            case kScanF10: {
+                loop_poll(r, k.menu_loop_id);
+                c.push_far(seg_rel(k.dgroup), k.quit_prompt);
+                c.push(255);
+                c.push(180);
+                c.push(88);
+                c.call(k.draw_ascii, k.menu_ret, 10);
+                c.call(k.flip_page, k.menu_ret);
+                write8(r, k.last_scan, 0);
+                const uint16_t iw_seg = k.input_word.segment(r);
+                wr16(iw_seg, k.input_word.off, rd16(iw_seg, k.input_word.off) & ~kKeyDown & 0xFFFF);
+                while (!((read16(r, k.input_word) >> 12) & 1)) loop_poll(r, k.menu_loop_id);
+                if (read8(r, k.last_scan) == kScanY) c.call(k.quit_to_dos, k.menu_ret);
+                break;
+            }
+            case kScanUp:
+            case kScanLeft: {
+                loop_poll(r, k.menu_loop_id);
+                const uint8_t ch = rd8(r->DS, k.choice);
+                wr8(r->DS, k.choice, ch == 0 ? 1 : static_cast<uint8_t>(ch - 1));
+                write8(r, k.last_scan, 0);
+                break;
+            }
+            case kScanRight:
+            case kScanDown: {
+                loop_poll(r, k.menu_loop_id);
+                const uint8_t ch = rd8(r->DS, k.choice);
+                wr8(r->DS, k.choice, ch == 1 ? 0 : static_cast<uint8_t>(ch + 1));
+                write8(r, k.last_scan, 0);
+                break;
+            }
+            default: break;
+        }
+
+        c.call(k.flip_page, k.menu_ret);
+        if (f.local(kFadeIn) != 0) {
+            c.push(0);
+            c.call(k.fade, k.menu_ret, 2);
+            f.set_local(kFadeIn, 0);
+        }
+        // One frame per tick of the select timer handler.
+        while (read8(r, k.pace_flag) != 0) loop_poll(r, k.menu_loop_id);
+        write8(r, k.pace_flag, 1);
+
+        if (read16(r, k.input_word) & kKeyDown) f.set_local(kIdle, 0);
+        f.set_local(kIdle, add_w(f.local(kIdle), 1));
+        if (f.local(kIdle) > kIdleLimit) break;
+
+        if (read8(r, k.last_scan) == kScanEsc) {
+            c.push(0);
+            c.call(k.chain_next, k.menu_ret, 2);
+            break;
+        }
+        loop_poll(r, k.menu_loop_id);
+    }
+    f.leave();
+}
+
+namespace {
+enum : uint16_t { kBannerX = 0x0A };  // the banner x table at BP-0Ah, five words
+enum : uint8_t { kStages = 5 };
+}  // namespace
+
+void sel_route_c(CpuRegs* r, const SelTop& k) {
+    CFrame f(r, 0x0A, {Saved::SI, Saved::DI});
+    const pc::Calls c(r, k.seg);
+    const auto& ret = k.route_c_rets;
+    for (uint16_t i = 0; i < kStages; ++i) {
+        f.set_local(static_cast<uint16_t>(kBannerX - 2 * i), k.banner_x[i]);
+    }
+    const uint16_t far_data = seg_rel(k.far_para);
+    const auto picture = [&](uint16_t n) { return add_w(k.picture_table, mul_lo(n, 11)); };
+
+    c.push(1);
+    c.call(k.fade, ret.fade_out, 2);
+    c.call(k.wait_vretrace, ret.wait);
+    c.push(0);
+    c.call(k.fill_page, ret.fill, 2);
+    c.push_far(far_data, picture(8));
+    c.push(48);
+    c.push(99);
+    c.call(k.blit_image_transparent, ret.first, 8);
+
+    const uint8_t s = record_of(r, k).get(StateRecord::stage);
+    if (s < kStages) {
+        c.push_far(far_data, picture(static_cast<uint16_t>(9 + s)));
+        c.push(75);
+        c.push(189);
+        c.call(k.blit_image_transparent, ret.second, 8);
+        c.push_far(far_data, picture(static_cast<uint16_t>(2 + s)));
+        c.push(98);
+        c.push(f.local(static_cast<uint16_t>(kBannerX - 2 * s)));
+        c.call(k.blit_image_transparent, ret.banner, 8);
+    } else {
+        // Only stages 1 to 5 have a picture and a banner.
+        std::fprintf(stderr, "qx: sel: stage byte %u out of range, stage pictures not drawn\n", unsigned{s});
+        std::fflush(stderr);
+    }
+    c.call(k.flip_page, ret.flip);
+    c.push(0);
+    c.call(k.fade, ret.fade_in, 2);
+    c.call(k.check_data_files, ret.check);
+
+    const auto rec = record_of(r, k);
+    rec.add(StateRecord::stage, 1);
+    c.push(2);
+    c.call(k.chain_next, ret.chain, 2);
+    f.leave();
+}

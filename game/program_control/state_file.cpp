@@ -1,0 +1,89 @@
+// The state record file: the readers and writers of the 24-byte record.
+#include "core/field.h"
+#include "core/frame.h"
+#include "game/program_control/pc_calls.h"
+#include "game/program_control/program_control.h"
+#include "game/program_control/state_record.h"
+
+namespace {
+
+using S = StateRecord;
+using P = CarriedPlayer;
+
+// The carried fields, in the order the copy runs: the shield word first,
+// then the bytes in rising record offset.
+constexpr struct {
+    Field<StateRecord, uint8_t> rec;
+    Field<CarriedPlayer, uint8_t> ply;
+} kCarriedBytes[] = {
+    {S::lives, P::lives},
+    {S::weapon_level, P::weapon_level},
+    {S::main_weapon, P::main_weapon},
+    {S::special_weapon, P::special_weapon},
+    {S::item_flag, P::item_flag},
+    {S::item_counter, P::item_counter},
+    {S::owned_specials[0], P::owned_specials[0]},
+    {S::owned_specials[1], P::owned_specials[1]},
+    {S::owned_specials[2], P::owned_specials[2]},
+    {S::owned_specials[3], P::owned_specials[3]},
+    {S::owned_specials[4], P::owned_specials[4]},
+};
+
+RecordRef<StateRecord> record_of(const CpuRegs* r, const StateFileCopy& k) {
+    return RecordRef<StateRecord>(k.record.segment(r), k.record.off);
+}
+RecordRef<CarriedPlayer> player_of(const CpuRegs* r, const StateFileCopy& k) {
+    return RecordRef<CarriedPlayer>(k.player.segment(r), k.player.off);
+}
+
+// fopen(name, mode) into the stream variable; fread or fwrite(buffer, 24, 1,
+// stream); fclose(stream). Nothing is tested.
+void transfer(CpuRegs* r, const StateFileCopy& k) {
+    const pc::Calls c(r, k.seg);
+    const uint16_t strings = seg_rel(k.dgroup);
+    c.push_far(strings, k.mode);
+    c.push_far(strings, k.name);
+    c.call(k.open, k.ret_open, 8);
+    c.store_far(k.stream, r->AX, r->DX);
+
+    c.push_far_var(k.stream);
+    c.push(1);
+    c.push(StateRecord::kSize);
+    c.push_far(k.record.segment(r), k.record.off);
+    c.call(k.transfer, k.ret_transfer, 12);
+
+    c.push_far_var(k.stream);
+    c.call(k.close, k.ret_close, 4);
+}
+
+}  // namespace
+
+void prg_load_state(CpuRegs* r, const StateFileCopy& k) {
+    CFrame f(r, 0, {Saved::SI, Saved::DI});
+    transfer(r, k);
+    if (k.carries) {
+        const auto rec = record_of(r, k);
+        const auto ply = player_of(r, k);
+        ply.set(P::shield, rec.get(S::shield));
+        for (const auto& b : kCarriedBytes) ply.set(b.ply, rec.get(b.rec));
+    }
+    f.leave();
+}
+
+void prg_write_state(CpuRegs* r, const StateFileCopy& k) {
+    CFrame f(r, 0, {Saved::SI, Saved::DI});
+    transfer(r, k);
+    f.leave();
+}
+
+void prg_save_state(CpuRegs* r, const StateFileCopy& k) {
+    CFrame f(r, 0, {Saved::SI, Saved::DI});
+    if (k.carries) {
+        const auto rec = record_of(r, k);
+        const auto ply = player_of(r, k);
+        rec.set(S::shield, ply.get(P::shield));
+        for (const auto& b : kCarriedBytes) rec.set(b.rec, ply.get(b.ply));
+    }
+    transfer(r, k);
+    f.leave();
+}
