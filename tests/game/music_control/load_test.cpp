@@ -68,6 +68,7 @@ protected:
         far().set(s->song_buffer, FarPtr{0, buffer_seg});
         for (uint16_t i = 0; i < 300; ++i) poke8(buffer_seg, i, 0xEE);
         far().set(s->device, 2);
+        far().set(s->out_vector, FarPtr{mus->mpu_write.off, seg_rel(mus->mpu_write.seg)});
     }
     void put_str(uint16_t off, const std::string& text) {
         for (size_t i = 0; i <= text.size(); ++i) {
