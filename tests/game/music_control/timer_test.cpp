@@ -8,6 +8,15 @@ namespace {
 const std::vector<uint8_t> kStartupSysex = {0xF0, 0x41, 0x10, 0x45, 0x12, 0x40,
                                             0x1E, 0x15, 0x02, 0x0B, 0xF7};
 
+// The Roland checksum of the message: 80h minus the sum of its address and
+// data bytes, modulo 80h.
+TEST(StartupSysex, ChecksumHolds) {
+    int sum = 0;
+    for (size_t i = 5; i < 9; ++i) sum += kStartupSysex[i];
+    EXPECT_EQ(kStartupSysex[9], (0x80 - sum % 0x80) % 0x80);
+    EXPECT_EQ(kStartupSysex[9], 0x0B);
+}
+
 class Timer : public MusicTest, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {

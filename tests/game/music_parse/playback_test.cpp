@@ -22,7 +22,7 @@ struct TempoRow {
 
 #include "tests/game/music_parse/oracle_fixtures.inc"
 
-// division / tempo -> count, as the issue lists them.
+// division / tempo -> count.
 const TempoRow kTempoTable[] = {
     {96, 500000, 6218},        {120, 500000, 4975},  {480, 500000, 1243},
     {96, 999, 0},              {0, 123456, 0},       {1, 500000, 7176},
