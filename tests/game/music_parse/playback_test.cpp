@@ -1,0 +1,143 @@
+// Tempo to timer count, playback start, and songs written and read back by
+// mido (make_fixtures.py writes oracle_fixtures.inc).
+#include "tests/game/music_control/music_fixture.h"
+
+namespace musictest {
+namespace {
+
+struct TrackRow {
+    uint16_t event_at;  // offset of the first event in the image
+    uint32_t first_delta;
+    uint8_t status;
+};
+struct OracleSong {
+    std::vector<uint8_t> bytes;
+    uint16_t tracks, division;
+    std::vector<TrackRow> rows;
+};
+struct TempoRow {
+    uint32_t division, tempo;
+    uint16_t count;
+};
+
+#include "tests/game/music_parse/oracle_fixtures.inc"
+
+// division / tempo -> count.
+const TempoRow kTempoTable[] = {
+    {96, 500000, 6218},        {120, 500000, 4975},  {480, 500000, 1243},
+    {96, 999, 0},              {0, 123456, 0},       {1, 500000, 7176},
+    {0x8000, 500000, 18},      {16, 1000000, 0x2381}, {65535, 2000, 0},
+    {96, 468750, 0x16BC},
+};
+
+class Playback : public MusicTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        MusicTest::SetUp();
+        spy_others(GetParam());
+        use_program(GetParam());
+    }
+    CodeAddr set_rate() const { return CodeAddr{smf->timer_seg, smf->mtmr_set_rate}; }
+    CodeAddr set_callback() const { return CodeAddr{smf->timer_seg, smf->mtmr_set_callback}; }
+};
+
+TEST(TempoTable, AgreesWithTheFormula) {
+    ASSERT_EQ(std::size(kTempoTable), std::size(kTempoFormula));
+    for (size_t i = 0; i < std::size(kTempoTable); ++i) {
+        EXPECT_EQ(kTempoTable[i].division, kTempoFormula[i].division);
+        EXPECT_EQ(kTempoTable[i].tempo, kTempoFormula[i].tempo);
+        EXPECT_EQ(kTempoTable[i].count, kTempoFormula[i].count) << i;
+    }
+}
+
+TEST_P(Playback, TempoToTimerCount) {
+    for (const TempoRow& t : kTempoTable) {
+        SCOPED_TRACE(testing::Message() << t.division << "/" << t.tempo);
+        spies.calls.clear();
+        push_args({static_cast<uint16_t>(t.division), static_cast<uint16_t>(t.tempo),
+                   static_cast<uint16_t>(t.tempo >> 16)});
+        call(smf->seg, smf->apply_tempo);
+        const auto rate = calls_at(set_rate());
+        ASSERT_EQ(rate.size(), 1u);
+        EXPECT_EQ(rate[0].args[0], t.count);
+        EXPECT_EQ(rate[0].ret_off, smf->ret_tempo_set_rate);
+        // The tempo in whole milliseconds replaces the argument.
+        if (t.division != 0) {
+            EXPECT_EQ(peek16(r.SS, static_cast<uint16_t>(r.SP - 4)), static_cast<uint16_t>(t.tempo / 1000));
+        }
+    }
+}
+
+TEST_P(Playback, StartsOnTrackZeroAtTheDefaultTempo) {
+    far().set(s->division, 96);
+    far().set(s->song_ended, 0x44);
+    far().set(s->playing, 0);
+    spies.calls.clear();
+    on_events = [&](CpuRegs*) {
+        // The events of time 0 run with the cursors on track 0 and the
+        // default tempo set.
+        EXPECT_EQ(far().get(s->track_cursor), music_element_ptr(*s, s->track_position, 0));
+        EXPECT_EQ(far().get(s->status_cursor), music_element_ptr(*s, s->track_status, 0));
+        EXPECT_EQ(far().get(s->song_ended), 0);
+        EXPECT_EQ(far().get(s->playing), 0);
+    };
+    events_ax = 37;
+    call(smf->seg, smf->start_playback);
+    const auto rate = calls_at(set_rate());
+    ASSERT_EQ(rate.size(), 1u);
+    EXPECT_EQ(rate[0].args[0], 6218) << "the song's division with 500000";
+    const auto callback = calls_at(set_callback());
+    ASSERT_EQ(callback.size(), 1u);
+    EXPECT_EQ(callback[0].args[0], 37);
+    EXPECT_EQ(callback[0].ret_off, smf->ret_start_callback);
+    EXPECT_EQ(calls_at(CodeAddr{smf->seg, smf->process_events})[0].ret_off, smf->ret_start_events);
+    EXPECT_EQ(far().get(s->playing), 1);
+}
+
+TEST_P(Playback, PlayingIsSetLast) {
+    int seen = -1;
+    // A fresh machine: the countdown's spy must come before the rows.
+    qxtest::reset_machine(r);
+    r.DS = r.ES = kDs;
+    spies.calls.clear();
+    const SmfCopy& q = parser_of(GetParam());
+    spies.at(q.timer_seg, q.mtmr_set_callback, [&](CpuRegs*) { seen = far().get(s->playing); });
+    spy_others(GetParam());
+    use_program(GetParam());
+    far().set(s->playing, 0);
+    call(smf->seg, smf->start_playback);
+    EXPECT_EQ(seen, 0);
+    EXPECT_EQ(far().get(s->playing), 1);
+}
+
+TEST_P(Playback, SongEndedAtStartStaysStopped) {
+    far().set(s->playing, 0);
+    on_events = [&](CpuRegs*) { far().set(s->song_ended, 1); };
+    events_ax = 1;
+    call(smf->seg, smf->start_playback);
+    EXPECT_EQ(calls_at(set_callback()).size(), 1u);
+    EXPECT_EQ(far().get(s->playing), 0);
+}
+
+TEST_P(Playback, SongsWrittenByMido) {
+    for (const OracleSong* song : {&kFormat0, &kFormat1}) {
+        SCOPED_TRACE(song->tracks);
+        poke_bytes(kImageSeg, 0x0200, song->bytes);
+        push_args({0x0200, kImageSeg});
+        call(smf->seg, smf->parse_header);
+        EXPECT_EQ(far().get(s->track_count), song->tracks);
+        EXPECT_EQ(far().get(s->division), song->division);
+        for (uint16_t t = 0; t < song->tracks; ++t) {
+            const TrackRow& row = song->rows[t];
+            EXPECT_EQ(far().get(s->track_position[t]),
+                      (FarPtr{static_cast<uint16_t>(0x0200 + row.event_at), kImageSeg}));
+            EXPECT_EQ(far().get(s->track_next_time[t]), static_cast<int32_t>(row.first_delta));
+            EXPECT_EQ(far().get(s->track_status[t]), row.status);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllPrograms, Playback, ::testing::ValuesIn(kPrograms));
+
+}  // namespace
+}  // namespace musictest
