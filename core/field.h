@@ -147,3 +147,17 @@ private:
 // in each program.
 struct DataGroup : Fields<DataGroup> {};
 using DataRef = RecordRef<DataGroup>;
+
+// A variable in another segment that the code reaches through a data-group
+// word holding that segment's paragraph: [DS:seg_word]:off.
+struct FarVar {
+    DataGroup::u16 seg_word;
+    uint16_t off;
+    // The variable's paragraph, read from the data group at DS.
+    uint16_t segment(uint16_t ds) const { return DataRef(ds).get(seg_word); }
+};
+
+// A far routine's address: load-relative segment and offset.
+struct FarAddr {
+    uint16_t seg, off;
+};

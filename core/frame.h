@@ -34,7 +34,7 @@ public:
            Kind kind = Far)
         : r(regs), stack(regs->SS), kind_(kind) {
         // Everything is read from the record before the first store.
-        uint16_t values[kMaxSaved];
+        uint16_t values[kMaxSaved]{};
         for (Saved s : saved) {
             if (n_ == kMaxSaved) break;  // the four segment and index registers at most
             saved_[n_] = s;

@@ -32,44 +32,40 @@ enum : uint16_t {
 // data-group word `seg_word` holds. Every access loads ES from the word
 // afresh, as the game's modules do.
 template <class T>
-struct FarVar {
+struct FarVarOf {
     Field<DataGroup, uint16_t> seg_word;
     uint16_t off;
 };
 
 // ES := the variable's segment word (DS must hold the data group).
 template <class T>
-inline uint16_t far_es(CpuRegs* r, FarVar<T> v) {
+inline uint16_t far_es(CpuRegs* r, FarVarOf<T> v) {
     r->ES = DataRef(r->DS).get(v.seg_word);
     return r->ES;
 }
 template <class T>
-inline T far_get(CpuRegs* r, FarVar<T> v) {
+inline T far_get(CpuRegs* r, FarVarOf<T> v) {
     const uint16_t es = far_es(r, v);
     return load_as<T>(Segment(es), v.off);
 }
 template <class T>
-inline void far_set(CpuRegs* r, FarVar<T> v, T value) {
+inline void far_set(CpuRegs* r, FarVarOf<T> v, T value) {
     const uint16_t es = far_es(r, v);
     store_as<T>(Segment(es), v.off, value);
 }
 
 // The InputWord read-modify-write steps: read the word, change one bit,
 // write it back.
-inline void input_set(CpuRegs* r, FarVar<uint16_t> input, uint16_t bit) {
+inline void input_set(CpuRegs* r, FarVarOf<uint16_t> input, uint16_t bit) {
     far_set<uint16_t>(r, input, static_cast<uint16_t>(far_get(r, input) | bit));
 }
-inline void input_clear(CpuRegs* r, FarVar<uint16_t> input, uint16_t bit) {
+inline void input_clear(CpuRegs* r, FarVarOf<uint16_t> input, uint16_t bit) {
     far_set<uint16_t>(r, input, static_cast<uint16_t>(far_get(r, input) & ~bit));
 }
-inline bool input_has(CpuRegs* r, FarVar<uint16_t> input, uint16_t bit) {
+inline bool input_has(CpuRegs* r, FarVarOf<uint16_t> input, uint16_t bit) {
     return (far_get(r, input) & bit) != 0;
 }
 
-// A far address of the game: load-relative segment and offset.
-struct FarAddr {
-    uint16_t seg, off;
-};
 
 // The offsets of the C runtime functions that these modules call, in the
 // program's C runtime segment.

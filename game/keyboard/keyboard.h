@@ -18,12 +18,12 @@
 // What the stage build of the handler adds: its data places and callees.
 struct KbdStage {
     uint16_t world;                        // load-relative world segment (owned flags)
-    FarVar<uint8_t> shield_max;            // StateRecord +0Ah
-    FarVar<uint16_t> player;               // PlayerBlock +00h
-    FarVar<uint8_t> phase;                 // StagePhase
-    FarVar<uint8_t> weapon_steps;          // kbd_weapon_steps
-    FarVar<uint8_t> pad_flag;              // StateRecord +04h
-    FarVar<uint16_t> stage_word;           // DGROUP 0042h, through its own word
+    FarVarOf<uint8_t> shield_max;            // StateRecord +0Ah
+    FarVarOf<uint16_t> player;               // PlayerBlock +00h
+    FarVarOf<uint8_t> phase;                 // StagePhase
+    FarVarOf<uint8_t> weapon_steps;          // kbd_weapon_steps
+    FarVarOf<uint8_t> pad_flag;              // StateRecord +04h
+    FarVarOf<uint16_t> stage_word;           // DGROUP 0042h, through its own word
     Field<DataGroup, uint8_t> seq_table;   // three rows of seven scan codes
     Field<DataGroup, uint8_t> seq_state;   // 0..2 matching that row, 3 or more idle
     Field<DataGroup, uint8_t> seq_pos;     // next index in the row
@@ -46,9 +46,9 @@ struct KbdModule {
     uint16_t seg;     // load-relative paragraph of the module's code
     uint16_t dgroup;  // load-relative data group
     uint16_t install_off, restore_off, isr_off;
-    FarVar<uint16_t> input;      // kbd_input, through kbd_input_seg
-    FarVar<FarPtr> old_vector;   // kbd_old_vector
-    FarVar<uint8_t> last_scan;   // kbd_last_scan, through kbd_scan_seg
+    FarVarOf<uint16_t> input;      // kbd_input, through kbd_input_seg
+    FarVarOf<FarPtr> old_vector;   // kbd_old_vector
+    FarVarOf<uint8_t> last_scan;   // kbd_last_scan, through kbd_scan_seg
     CrtCalls crt;
     FarAddr quit;                // prg_quit_to_dos
     const KbdStage* stage;       // the stage build, else null

@@ -32,12 +32,6 @@ using MusicRef = RecordRef<MusicData>;
 inline constexpr uint16_t kNoField = 0xFFFF;
 inline constexpr uint16_t kNoWord = 0xFFFF;
 
-// A variable outside the driver data segment, reached through a data-group
-// word that holds its segment, at an offset in it.
-struct FarVar {
-    DataGroup::u16 seg_word;
-    uint16_t off;
-};
 
 // The data-group words that hold the driver data segment, by routine and by
 // the variable that the routine reaches through it (a few routines use two

@@ -13,21 +13,9 @@
 #include "core/routine.h"
 #include "core/segment.h"
 
-// A load-relative far address: a routine of the program or an entry of its
-// C runtime segment.
-struct FarAddr {
-    uint16_t seg, off;
-};
 
-// A variable of a far data block: the data-group word that holds the
-// block's paragraph, and the variable's offset in the block. The word is
-// read afresh at every access, as the game's code loads ES every time.
-struct FarVar {
-    Field<DataGroup, uint16_t> word;
-    uint16_t off;
-};
 
-inline uint16_t far_block(const CpuRegs* r, FarVar v) { return DataRef(r->DS).get(v.word); }
+inline uint16_t far_block(const CpuRegs* r, FarVar v) { return DataRef(r->DS).get(v.seg_word); }
 
 // The far pointer held by `v` (offset word, then segment word).
 inline FarPtr far_ptr_at(CpuRegs* r, FarVar v) {

@@ -37,7 +37,7 @@ inline constexpr StateFileCopy kLoadEpilog{
 // A stage's load (transfer = fread) or save (transfer = fwrite).
 constexpr StateFileCopy stage_state(uint16_t dgroup, uint16_t crt, uint16_t transfer, uint16_t r_open,
                                     uint16_t r_transfer, uint16_t r_close, uint16_t name, uint16_t mode,
-                                    FarVar record, FarVar stream, bool carries, FarVar player) {
+                                    FarPlace record, FarPlace stream, bool carries, FarPlace player) {
     return StateFileCopy{0x0000, dgroup, {crt, kStgFopen}, {crt, transfer}, {crt, kStgFclose},
                          r_open, r_transfer, r_close, name, mode, record, stream, carries, player};
 }
@@ -250,7 +250,7 @@ inline constexpr DataCheckCopy kCheckSel{
     true, true, code_addr(0x06C5, 0x1230), nullptr};
 
 constexpr DataCheckCopy stage_check(const char* program, uint16_t entry, uint16_t dgroup, uint16_t crt,
-                                    FarVar stream, FarVar buffer, const uint16_t (&names)[6]) {
+                                    FarPlace stream, FarPlace buffer, const uint16_t (&names)[6]) {
     const uint16_t limits[3] = {30000, 10000, 20000};
     DataCheckCopy k{program, 0x0000, entry, dgroup,
                     {crt, kStgFopen}, {crt, kStgFread}, {crt, kStgFclose}, {crt, kStgExit},

@@ -27,12 +27,12 @@ public:
         r->SP = static_cast<uint16_t>(r->SP + arg_bytes);
     }
     // A far pointer stored at a far variable, and back.
-    void store_far(const FarVar& v, uint16_t off, uint16_t seg) const {
+    void store_far(const FarPlace& v, uint16_t off, uint16_t seg) const {
         const uint16_t s = v.segment(r);
         wr16(s, v.off, off);
         wr16(s, static_cast<uint16_t>(v.off + 2), seg);
     }
-    void push_far_var(const FarVar& v) const {
+    void push_far_var(const FarPlace& v) const {
         const uint16_t s = v.segment(r);
         push_far(rd16(s, static_cast<uint16_t>(v.off + 2)), rd16(s, v.off));
     }

@@ -28,7 +28,7 @@ struct Callee {
 // A far variable: reached through an immediate paragraph (load-relative) or
 // through a data-group word that holds its paragraph (filled when the image
 // is loaded, never written by code), which the routine reads at each access.
-struct FarVar {
+struct FarPlace {
     enum Via : uint8_t { kImmediate, kSegWord };
     Via via;
     uint16_t seg;  // kImmediate: load-relative paragraph; kSegWord: DS offset of the word
@@ -36,8 +36,8 @@ struct FarVar {
 
     uint16_t segment(const CpuRegs* r) const { return via == kImmediate ? seg_rel(seg) : rd16(r->DS, seg); }
 };
-constexpr FarVar far_at(uint16_t para, uint16_t off) { return FarVar{FarVar::kImmediate, para, off}; }
-constexpr FarVar far_via(uint16_t word, uint16_t off) { return FarVar{FarVar::kSegWord, word, off}; }
+constexpr FarPlace far_at(uint16_t para, uint16_t off) { return FarPlace{FarPlace::kImmediate, para, off}; }
+constexpr FarPlace far_via(uint16_t word, uint16_t off) { return FarPlace{FarPlace::kSegWord, word, off}; }
 
 // --- the state record file --------------------------------------------------
 
@@ -48,10 +48,10 @@ struct StateFileCopy {
     Callee open, transfer, close;  // fopen; fread (load) or fwrite (write, save); fclose
     uint16_t ret_open, ret_transfer, ret_close;
     uint16_t name, mode;  // data-group strings of the state file's name and mode
-    FarVar record;        // the 24-byte record buffer
-    FarVar stream;        // the file-pointer variable
+    FarPlace record;        // the 24-byte record buffer
+    FarPlace stream;        // the file-pointer variable
     bool carries;         // copies the carried player fields (load: into the block; save: out of it)
-    FarVar player;        // the stage's player block (when it carries)
+    FarPlace player;        // the stage's player block (when it carries)
 };
 
 // Opens the state file, reads one 24-byte record into the record buffer,
@@ -85,11 +85,11 @@ struct InitCopy {
     uint8_t count;
     // Intro and ending: the song buffer.
     uint16_t song_bytes;
-    FarVar song_buffer;
+    FarPlace song_buffer;
     Callee exit;        // the C runtime's exit, for a song buffer that cannot be had
     // Select program: the screen's palette.
     uint16_t palette_record;
-    FarVar palette;     // the far pointer of the 768-byte palette buffer
+    FarPlace palette;     // the far pointer of the 768-byte palette buffer
 };
 // The program's start-up calls in their fixed order. A song buffer that the
 // heap cannot give ends the run with a message and status 1.
@@ -146,8 +146,8 @@ struct LeaveCopy {
     bool closes_all;       // fcloseall before execl
     // Select program: the table of best scores is written before the record.
     bool saves_table;
-    FarVar table;          // the 85-byte table
-    FarVar table_stream;
+    FarPlace table;          // the 85-byte table
+    FarPlace table_stream;
     uint16_t table_name_chain, table_mode_chain, table_name_quit, table_mode_quit;
     uint16_t closing_message;  // data-group string printed by the quit (0: none)
     ListChoice choice;
@@ -192,8 +192,8 @@ struct DataCheckCopy {
     const char* program;
     uint16_t seg, entry, dgroup;
     Callee fopen, fread, fclose, exit;
-    FarVar stream;     // the stream variable
-    FarVar buffer;     // the far pointer of the read buffer
+    FarPlace stream;     // the stream variable
+    FarPlace buffer;     // the far pointer of the read buffer
     uint8_t files;
     DataFile file[4];
     bool sum_carried;  // one sum over all files (else reset for each file)
@@ -234,7 +234,7 @@ struct SelTop {
     uint8_t flags_set;     // the first flags_set of them are 1
     // shared variables
     uint16_t choice;       // DS offset of sel_choice
-    FarVar record, last_scan, input_word, pace_flag;
+    FarPlace record, last_scan, input_word, pace_flag;
     // title menu
     Callee wait_vretrace, fill_page, blit_sprite, flip_page, draw_ascii, fade, select_loop,
         quit_to_dos, chain_next;

@@ -28,9 +28,9 @@ enum : uint16_t { kIdleLimit = 91 };  // the menu returns when the count is abov
 RecordRef<StateRecord> record_of(const CpuRegs* r, const SelTop& k) {
     return RecordRef<StateRecord>(k.record.segment(r), k.record.off);
 }
-uint8_t read8(const CpuRegs* r, const FarVar& v) { return rd8(v.segment(r), v.off); }
-void write8(const CpuRegs* r, const FarVar& v, uint8_t x) { wr8(v.segment(r), v.off, x); }
-uint16_t read16(const CpuRegs* r, const FarVar& v) { return rd16(v.segment(r), v.off); }
+uint8_t read8(const CpuRegs* r, const FarPlace& v) { return rd8(v.segment(r), v.off); }
+void write8(const CpuRegs* r, const FarPlace& v, uint8_t x) { wr8(v.segment(r), v.off, x); }
+uint16_t read16(const CpuRegs* r, const FarPlace& v) { return rd16(v.segment(r), v.off); }
 
 }  // namespace
 

@@ -35,11 +35,11 @@ private:
     void push(uint16_t v) { f.stack.push(r, v); }
     void drop(uint16_t bytes) { r->SP = add_w(r->SP, bytes); }
     void crt(uint16_t fn, uint16_t ret) { call_far(r, nullptr, k.crt.seg, fn, k.seg, ret); }
-    void call(FarTarget t, uint16_t ret) { call_far(r, nullptr, t.seg, t.off, k.seg, ret); }
+    void call(FarAddr t, uint16_t ret) { call_far(r, nullptr, t.seg, t.off, k.seg, ret); }
 
     // ES := the variable's data-group word, then the word at ES:off + d.
     Segment at(const FarVar& v) {
-        r->ES = ds.get(v.word);
+        r->ES = ds.get(v.seg_word);
         return Segment(r->ES);
     }
     uint16_t get(const FarVar& v, uint16_t d) { return at(v).rd16(add_w(v.off, d)); }

@@ -21,17 +21,7 @@
 #include "core/routine.h"
 #include "game/resources/records.h"
 
-// A far variable: offset `off` of the segment whose paragraph the data-group
-// word `word` holds. The routines load ES from the word at every access.
-struct FarVar {
-    Field<DataGroup, uint16_t> word;
-    uint16_t off;
-};
 
-// A far call target: load-relative segment and offset.
-struct FarTarget {
-    uint16_t seg, off;
-};
 
 // The program's C runtime functions that the module calls (0 where a copy
 // calls none), at their offsets in the runtime segment.
@@ -71,7 +61,7 @@ struct ResSetupFile {
     FarVar send_buf;           // ... and as the send loops reach it
     uint16_t max_bytes;        // 10,000
     uint16_t ret_fopen, ret_fread, ret_fclose;
-    FarTarget sb_send, mpu_write, mpu_init;  // sbd_midi_send_byte, mpu_write_data, mpu_init
+    FarAddr sb_send, mpu_write, mpu_init;  // sbd_midi_send_byte, mpu_write_data, mpu_init
     uint16_t ret_sb_send, ret_mpu_write, ret_mpu_init;
     uint32_t site_sb, site_mpu;
 };
@@ -154,7 +144,7 @@ struct ResPictureCopy {
     Field<DataGroup, uint16_t> flags_word, bank_file_word, scratch_word, width_word;
     uint16_t mode, name;  // the archive, data-group offsets
     ResCrt crt;
-    FarTarget rle;        // res_rle_unpack of the same module
+    FarAddr rle;        // res_rle_unpack of the same module
     Routine rle_fn;
     uint16_t ret_fopen, ret_fseek_size, ret_fseek_packed, ret_fmalloc, ret_fread_raw,
         ret_fread_packed, ret_rle, ret_fclose;

@@ -28,13 +28,6 @@ enum : uint16_t {
     GFX_PUT_GLYPH8X16_LINEAR = 0x099E,
 };
 
-// A far variable as the code reaches it: offset `off` of the segment whose
-// paragraph the DGROUP word `seg_word` holds. The word is read anew at every
-// access.
-struct FarVar {
-    DataGroup::u16 seg_word;
-    uint16_t off;
-};
 
 // A static byte of far data that the code writes through one DGROUP segment
 // word and reads through another (both hold the same paragraph).

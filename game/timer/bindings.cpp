@@ -9,8 +9,8 @@ using W = Field<DataGroup, uint16_t>;
 using D = Field<DataGroup, uint32_t>;
 
 template <class T>
-constexpr FarVar<T> far(uint16_t word, uint16_t off) {
-    return FarVar<T>{W{word}, off};
+constexpr FarVarOf<T> far(uint16_t word, uint16_t off) {
+    return FarVarOf<T>{W{word}, off};
 }
 
 // The stage programs' module: the routines at fixed distances from
@@ -20,10 +20,10 @@ struct StagePlaces {
     uint16_t seg, install, dgroup;
     CrtCalls crt;
     uint16_t ticks;
-    FarVar<FarPtr> old_vector;
-    FarVar<uint8_t> phase, pacing;
-    FarVar<uint16_t> input;
-    FarVar<uint8_t> freq_lock;
+    FarVarOf<FarPtr> old_vector;
+    FarVarOf<uint8_t> phase, pacing;
+    FarVarOf<uint16_t> input;
+    FarVarOf<uint8_t> freq_lock;
     uint16_t last_freq;
 };
 

@@ -23,13 +23,13 @@ enum class TmrHandler : uint8_t {
 
 // The handler's data places beyond the tick counter.
 struct TmrHandlerData {
-    FarVar<uint8_t> frame_flag;       // frame or pacing flag
-    FarVar<uint8_t> sound_countdown;  // Menu
-    FarVar<uint8_t> phase;            // Stage: StagePhase
-    FarVar<uint8_t> pad_flag;         // PadPoll: StateRecord +04h
-    FarVar<uint16_t> pad_a, pad_b;    // PadPoll: status XOR 70h of the two rows
-    FarVar<uint16_t> input;           // PadPoll: kbd_input
-    FarVar<uint8_t> last_scan;        // PadPoll: kbd_last_scan
+    FarVarOf<uint8_t> frame_flag;       // frame or pacing flag
+    FarVarOf<uint8_t> sound_countdown;  // Menu
+    FarVarOf<uint8_t> phase;            // Stage: StagePhase
+    FarVarOf<uint8_t> pad_flag;         // PadPoll: StateRecord +04h
+    FarVarOf<uint16_t> pad_a, pad_b;    // PadPoll: status XOR 70h of the two rows
+    FarVarOf<uint16_t> input;           // PadPoll: kbd_input
+    FarVarOf<uint8_t> last_scan;        // PadPoll: kbd_last_scan
     // PadPoll: return offsets of outp(FEh), inp, outp(FDh), inp.
     uint16_t ret_pad[4];
 };
@@ -37,7 +37,7 @@ struct TmrHandlerData {
 // The speaker routines' data and return offsets.
 struct SpkData {
     bool stores_freq;                        // spk_last_freq kept, gated by spk_freq_lock
-    FarVar<uint8_t> freq_lock;               // spk_freq_lock
+    FarVarOf<uint8_t> freq_lock;               // spk_freq_lock
     Field<DataGroup, uint16_t> last_freq;    // spk_last_freq
     // spk_tone: spk_off, _aFldiv, _aFlrem, _aFldiv, then the four outp.
     uint16_t ret_tone[8];
@@ -52,14 +52,14 @@ struct TmrModule {
     uint16_t install_off, restore_off, isr_off, wait_off, spk_tone_off, spk_off_off;
     CrtCalls crt;
     Field<DataGroup, uint32_t> ticks;  // tmr_ticks
-    FarVar<FarPtr> old_vector;         // tmr_old_vector
+    FarVarOf<FarPtr> old_vector;         // tmr_old_vector
     TmrHandler handler;
     TmrHandlerData data;
     uint16_t ret_getvect, ret_setvect;        // tmr_install
     uint16_t ret_restore_setvect, ret_spk_off;  // tmr_restore
     uint16_t ret_chain;                       // the handler's _chain_intr
     // tmr_wait_ticks
-    FarVar<uint16_t> wait_input;      // kbd_input, through tmr_input_seg
+    FarVarOf<uint16_t> wait_input;      // kbd_input, through tmr_input_seg
     bool wait_clears_key;             // all copies but the menu's
     uint32_t wait_high, wait_low;     // poll sites: high words decided, low words decided
     SpkData spk;

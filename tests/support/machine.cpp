@@ -1,5 +1,6 @@
 #include "tests/support/machine.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
@@ -96,6 +97,20 @@ Routine Spies::routine(uint16_t seg, uint16_t off, std::function<void(CpuRegs*)>
 Routine Spies::at(uint16_t seg, uint16_t off, std::function<void(CpuRegs*)> action, SpyReturn ret,
                   uint32_t flags, const char* name) {
     Routine fn = routine(seg, off, std::move(action), ret);
+    // A spy stands in for a routine that the program's own rows put at its
+    // address; between spies the first registration stays, as in the table.
+    const int32_t key = static_cast<int32_t>((uint32_t{seg} << 4) + off);
+    for (FarEntry& e : g_far) {
+        if (e.key == key) {
+            if (std::find(kTrampolines.begin(), kTrampolines.end(), e.routine) != kTrampolines.end()) {
+                return fn;
+            }
+            e.routine = fn;
+            e.name = name;
+            e.flags = flags;
+            return fn;
+        }
+    }
     far_register_flags(seg, off, fn, name, flags);
     return fn;
 }

@@ -94,7 +94,9 @@ public:
     Spies(const Spies&) = delete;
     Spies& operator=(const Spies&) = delete;
 
-    // Registers a spy at load-relative seg:off and gives its routine.
+    // Registers a spy at load-relative seg:off and gives its routine. It
+    // replaces a program's routine registered there before; an earlier spy
+    // at the same address stays.
     Routine at(uint16_t seg, uint16_t off, std::function<void(CpuRegs*)> action = {},
                SpyReturn ret = SpyReturn::Far, uint32_t flags = 0, const char* name = "spy");
     // A spy routine without registration (to pass as a routine argument).

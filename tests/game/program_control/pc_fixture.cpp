@@ -104,8 +104,8 @@ std::string PcTest::get_str(uint16_t seg, uint16_t off) const {
     return s;
 }
 
-void PcTest::set_seg_word(const FarVar& v, uint16_t para) {
-    if (v.via == FarVar::kSegWord) poke16(r.DS, v.seg, para);
+void PcTest::set_seg_word(const FarPlace& v, uint16_t para) {
+    if (v.via == FarPlace::kSegWord) poke16(r.DS, v.seg, para);
 }
 
 std::string hex_call(uint16_t seg, uint16_t off, uint16_t ret) {

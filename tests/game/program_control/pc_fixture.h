@@ -54,8 +54,8 @@ protected:
     std::string get_str(uint16_t seg, uint16_t off) const;
     void put_ds_str(uint16_t off, const std::string& s) { put_str(r.DS, off, s); }
     // A far variable's paragraph word of the data group := the paragraph.
-    void set_seg_word(const FarVar& v, uint16_t para);
-    uint16_t seg_of(const FarVar& v) const { return v.segment(&r); }
+    void set_seg_word(const FarPlace& v, uint16_t para);
+    uint16_t seg_of(const FarPlace& v) const { return v.segment(&r); }
 
     // The calls that the spies saw, each as "seg:off@ret" in order, and the
     // calls of one spy address.

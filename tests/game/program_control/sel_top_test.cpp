@@ -25,7 +25,7 @@ protected:
         for (Callee c : spied) spy(c);
         spy(K.exit, [](CpuRegs* regs) { s_exit(regs); });
         load_program("sel");
-        for (const FarVar& v : {K.record, K.last_scan, K.input_word, K.pace_flag}) set_seg_word(v, seg_rel(kFar));
+        for (const FarPlace& v : {K.record, K.last_scan, K.input_word, K.pace_flag}) set_seg_word(v, seg_rel(kFar));
     }
     uint16_t far_seg() const { return seg_rel(kFar); }
     RecordRef<StateRecord> record() const { return RecordRef<StateRecord>(far_seg(), 0x1088); }

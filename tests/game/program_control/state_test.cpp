@@ -53,7 +53,7 @@ protected:
         k = c.k;
         set_seg_word(k->record, seg_rel(c.world));
         set_seg_word(k->stream, seg_rel(c.world));
-        if (k->player.via == FarVar::kSegWord) set_seg_word(k->player, seg_rel(c.world));
+        if (k->player.via == FarPlace::kSegWord) set_seg_word(k->player, seg_rel(c.world));
         put_ds_str(k->name, "QVX.REF");
         put_ds_str(k->mode, c.writes ? "wb" : "rb");
     }

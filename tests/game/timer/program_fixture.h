@@ -67,17 +67,17 @@ protected:
 
     // A far variable: its data-group word names segment `para` (absolute).
     template <class T>
-    void place(FarVar<T> v, uint16_t para) { wr16(dgroup, v.seg_word.off, para); }
+    void place(FarVarOf<T> v, uint16_t para) { wr16(dgroup, v.seg_word.off, para); }
     template <class T>
-    uint16_t seg_of(FarVar<T> v) const { return rd16(dgroup, v.seg_word.off); }
-    uint8_t get8(FarVar<uint8_t> v) const { return rd8(seg_of(v), v.off); }
-    void set8(FarVar<uint8_t> v, uint8_t x) { wr8(seg_of(v), v.off, x); }
-    uint16_t get16(FarVar<uint16_t> v) const { return rd16(seg_of(v), v.off); }
-    void set16(FarVar<uint16_t> v, uint16_t x) { wr16(seg_of(v), v.off, x); }
-    FarPtr getp(FarVar<FarPtr> v) const {
+    uint16_t seg_of(FarVarOf<T> v) const { return rd16(dgroup, v.seg_word.off); }
+    uint8_t get8(FarVarOf<uint8_t> v) const { return rd8(seg_of(v), v.off); }
+    void set8(FarVarOf<uint8_t> v, uint8_t x) { wr8(seg_of(v), v.off, x); }
+    uint16_t get16(FarVarOf<uint16_t> v) const { return rd16(seg_of(v), v.off); }
+    void set16(FarVarOf<uint16_t> v, uint16_t x) { wr16(seg_of(v), v.off, x); }
+    FarPtr getp(FarVarOf<FarPtr> v) const {
         return FarPtr{rd16(seg_of(v), v.off), rd16(seg_of(v), static_cast<uint16_t>(v.off + 2))};
     }
-    void setp(FarVar<FarPtr> v, FarPtr p) {
+    void setp(FarVarOf<FarPtr> v, FarPtr p) {
         wr16(seg_of(v), v.off, p.off);
         wr16(seg_of(v), static_cast<uint16_t>(v.off + 2), p.seg);
     }
