@@ -82,7 +82,8 @@ protected:
 };
 
 TEST_P(WriterHeld, TheNextWriteGoesThroughTheNewState) {
-    const auto& [change, via] = GetParam();
+    const Change& change = std::get<0>(GetParam());
+    const Via via = std::get<1>(GetParam());
     g_change = &change;
     g_via = via;
     for (int p = 0; p < 4; ++p) {
