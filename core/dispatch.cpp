@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/isr.h"
 #include "core/memory.h"
@@ -27,16 +28,39 @@ static inline uint16_t rel_seg(uint16_t abs_seg) {
 static inline void note_recent(uint16_t seg, uint16_t off, uint16_t caller_cs, uint16_t ret_off,
                                const char* name) {
     const uint16_t caller = caller_cs == 0 ? 0 : rel_seg(caller_cs);
+    const RecentCall call{seg, off, caller, ret_off, name, 0};
+    const uint32_t next = g_recent_i % kRecentCalls;
     if (g_recent_i != 0) {
-        RecentCall& last = g_recent[(g_recent_i + kRecentCalls - 1) % kRecentCalls];
-        if (last.seg == seg && last.off == off && last.ret_off == ret_off &&
-            last.caller == caller) {
+        // The same call as the last one: the four words at the start match.
+        RecentCall& last = g_recent[next == 0 ? kRecentCalls - 1 : next - 1];
+        uint64_t a, b;
+        std::memcpy(&a, &last, sizeof a);
+        std::memcpy(&b, &call, sizeof b);
+        if (a == b) {
             ++last.repeat;
             return;
         }
     }
-    g_recent[g_recent_i % kRecentCalls] = RecentCall{seg, off, caller, ret_off, name, 0};
+    g_recent[next] = call;
     ++g_recent_i;
+}
+
+// PUSH CS / PUSH IP of a far call. When the four bytes lie one after the
+// other in ordinary memory (the stack, nearly always), they are stored at
+// once, counted as the four byte writes they are.
+static inline void push_far_return(CpuRegs* r, uint16_t cs, uint16_t ip) {
+    const uint32_t l = lin(r->SS, static_cast<uint16_t>(r->SP - 4));
+    if (r->SP >= 4 && l + 3 < kVgaWindow) {
+        r->SP = static_cast<uint16_t>(r->SP - 4);
+        g_mem_writes += 4;
+        ram[l] = static_cast<uint8_t>(ip);
+        ram[l + 1] = static_cast<uint8_t>(ip >> 8);
+        ram[l + 2] = static_cast<uint8_t>(cs);
+        ram[l + 3] = static_cast<uint8_t>(cs >> 8);
+        return;
+    }
+    push16(r, cs);
+    push16(r, ip);
 }
 
 // Note for every function below that runs routines: a longjmp (program exit,
@@ -46,17 +70,16 @@ static inline void note_recent(uint16_t seg, uint16_t off, uint16_t caller_cs, u
 
 void rt_call_far(CpuRegs* r, Routine fn, uint16_t seg, uint16_t off, uint16_t caller_cs,
                  uint16_t ret_off) {
-    push16(r, caller_cs);
-    push16(r, ret_off);
-    if (rt_call_hook && rt_call_hook(r, 1, seg, off)) return;
+    push_far_return(r, caller_cs, ret_off);
+    if (rt_call_hook && rt_call_hook(r, 1, seg, off)) [[unlikely]] return;
 
     const uint16_t abs_seg = static_cast<uint16_t>(g_load_seg + seg);
     uint32_t flags = 0;
     const char* name = nullptr;
     if (Routine entry = far_lookup_ex(abs_seg, off, &flags, &name)) fn = entry;
-    if (rt_call_log) rt_call_log(r, seg, off, name);
+    if (rt_call_log) [[unlikely]] rt_call_log(r, seg, off, name);
     note_recent(seg, off, caller_cs, ret_off, name);
-    if (!fn) {
+    if (!fn) [[unlikely]] {
         missing(r, 1, seg, off);
         return;  // lenient mode: the call is skipped
     }

@@ -38,25 +38,3 @@ void far_register_abs(uint16_t abs_seg, uint16_t off, Routine fn, const char* na
                       uint32_t flags) {
     far_register_flags(static_cast<uint16_t>(abs_seg - g_load_seg), off, fn, name, flags);
 }
-
-Routine far_lookup_ex(uint16_t abs_seg, uint16_t off, uint32_t* flags_out,
-                      const char** name_out) {
-    if (g_far_init != 1) return nullptr;
-    const int32_t key =
-        static_cast<int32_t>(lin(static_cast<uint16_t>(abs_seg - g_load_seg), off));
-    uint32_t slot = far_slot_of(key);
-    for (int probe = 0; probe < kFarSlots; ++probe, slot = (slot + 1) & (kFarSlots - 1)) {
-        const FarEntry& e = g_far[slot];
-        if (e.key == key) {
-            if (flags_out) *flags_out = e.flags;
-            if (name_out) *name_out = e.name;
-            return e.routine;
-        }
-        if (e.key == -1) return nullptr;
-    }
-    return nullptr;
-}
-
-Routine far_lookup(uint16_t abs_seg, uint16_t off) {
-    return far_lookup_ex(abs_seg, off, nullptr, nullptr);
-}

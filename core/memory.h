@@ -45,12 +45,24 @@ inline uint8_t rd8(uint16_t seg, uint16_t off) { return mem_rd8_lin(lin(seg, off
 inline void wr8(uint16_t seg, uint16_t off, uint8_t v) { mem_wr8_lin(lin(seg, off), v); }
 
 // Words are two byte accesses; the offset of the high byte wraps in the segment.
+// A word whose two bytes lie one after the other in ordinary memory below the
+// VGA window (the common case: data and stack) is the two bytes of ram, and
+// its write counts two.
 inline uint16_t rd16(uint16_t seg, uint16_t off) {
-    uint8_t l = rd8(seg, off);
-    uint8_t h = rd8(seg, static_cast<uint16_t>(off + 1));
-    return static_cast<uint16_t>(l | (h << 8));
+    const uint32_t l = lin(seg, off);
+    if (off != 0xFFFF && l + 1 < kVgaWindow) return static_cast<uint16_t>(ram[l] | ram[l + 1] << 8);
+    uint8_t lo_byte = rd8(seg, off);
+    uint8_t hi_byte = rd8(seg, static_cast<uint16_t>(off + 1));
+    return static_cast<uint16_t>(lo_byte | (hi_byte << 8));
 }
 inline void wr16(uint16_t seg, uint16_t off, uint16_t v) {
+    const uint32_t l = lin(seg, off);
+    if (off != 0xFFFF && l + 1 < kVgaWindow) {
+        g_mem_writes += 2;
+        ram[l] = static_cast<uint8_t>(v);
+        ram[l + 1] = static_cast<uint8_t>(v >> 8);
+        return;
+    }
     wr8(seg, off, static_cast<uint8_t>(v));
     wr8(seg, static_cast<uint16_t>(off + 1), static_cast<uint8_t>(v >> 8));
 }

@@ -1,3 +1,11 @@
+// How this family is bound, and what the next component should copy: the
+// nine programs' copies of the blitter share one layout, so blit_module(seg)
+// derives every site (loop and division addresses) from the module's
+// paragraph. Families whose copies differ (other offsets, constants, data
+// group words, return offsets per program) carry the table values literally
+// in their instance records, one record per copy, checked against the
+// literal addresses by a table test like tests/game/blit/instances_test.cpp.
+//
 // The game's planar VGA blitter: sprites placed by their centre and cut to the
 // draw page's clip window, silhouettes, scaled sprites, picture puts by the
 // top-left corner, the page flip on vertical retrace and the background copy

@@ -17,7 +17,7 @@ using qxpack::DosProgram;
 using qxpack::PkliteOptions;
 using qxpack::PkToken;
 
-constexpr uint8_t kSmall = 0x00, kLarge = 0x20, kExtra = 0x10;
+constexpr uint8_t kSmall = 0x00, kExtra = 0x10;
 
 // A file made by hand: 32-byte header, the landmark with m = 11h at the
 // header end (data start 48), then the given bytes.

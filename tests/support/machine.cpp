@@ -15,6 +15,7 @@ void reset_machine(CpuRegs& r) {
     rt_isr_reset();
     rt_poll_countdown = rt_poll_interval = 1024;
     rt_poll_fn = nullptr;
+    rt_fast_paths = true;
     rt_call_hook = nullptr;
     rt_call_log = nullptr;
     rt_trap = nullptr;

@@ -2,7 +2,9 @@
 // so that they never draw on the user's own display. Header-only.
 #pragma once
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <glob.h>
 #include <signal.h>
 #include <sys/select.h>
 #include <sys/wait.h>
@@ -12,11 +14,39 @@
 
 namespace qxtest {
 
+// Under AddressSanitizer: Mesa's software GL driver, which SDL's renderer
+// loads on the private server and unloads at SDL_Quit, leaves blocks behind
+// that LeakSanitizer checks only at exit, when the driver is gone and the
+// blocks come from a module it cannot name (so no suppression can match).
+// Kept loaded from the first window on, it is still there under its name,
+// and scripts/lsan.supp suppresses its leaks.
+inline void keep_gl_driver_loaded() {
+#if defined(__SANITIZE_ADDRESS__)
+#define QX_PRIVATE_X_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QX_PRIVATE_X_ASAN 1
+#endif
+#endif
+#ifdef QX_PRIVATE_X_ASAN
+    static bool done = false;
+    if (done) return;
+    done = true;
+    glob_t found{};
+    if (glob("/usr/lib/*/dri/swrast_dri.so", 0, nullptr, &found) == 0 && found.gl_pathc > 0) {
+        dlopen(found.gl_pathv[0], RTLD_LAZY | RTLD_NODELETE);  // never closed
+    }
+    globfree(&found);
+#undef QX_PRIVATE_X_ASAN
+#endif
+}
+
 // A private Xvfb for the object's lifetime; display() is empty when it could
 // not be started. screen is its size, "WxHxDEPTH".
 class PrivateX {
 public:
     explicit PrivateX(const char* screen = "1280x1024x24") {
+        keep_gl_driver_loaded();
         int fds[2];
         if (pipe(fds) != 0) return;
         const std::string fd = std::to_string(fds[1]);  // no allocation after fork

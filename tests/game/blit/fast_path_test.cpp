@@ -1,0 +1,145 @@
+// blit_sprite's plane passes run in stretches stored straight into a plane
+// where nothing can come between the pixels. Random sprites (frames, source
+// offsets that wrap, positions, clip windows, tints, pages, adapter states,
+// poll countdowns and interrupt handlers that reprogram the adapter in a
+// poll) leave the whole machine as the step-by-step walk leaves it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "host/ports.h"
+#include "host/vga.h"
+#include "tests/game/blit/blit_fixture.h"
+#include "tests/support/fast_path.h"
+
+namespace blittest {
+namespace {
+
+struct SpriteCase {
+    uint16_t w, h;
+    uint16_t pix_seg, pix_off;
+    uint16_t x, y;
+    int16_t clip[4];
+    uint8_t tint;
+    uint16_t page;
+    int32_t countdown, interval;
+    std::vector<std::pair<uint16_t, uint8_t>> adapter;  // port writes before the call
+    uint32_t handler_poll;                              // 0: no handler
+    std::vector<std::pair<uint16_t, uint8_t>> handler;  // port writes of the handler
+    std::vector<uint8_t> pixels;
+};
+
+class CaseMaker {
+public:
+    explicit CaseMaker(uint32_t seed) : rng_(seed) {}
+
+    SpriteCase next() {
+        SpriteCase k{};
+        k.w = chance(8) ? pick(0, 2) : chance(10) ? pick(100, 260) : pick(1, 70);
+        k.h = chance(8) ? pick(0, 2) : chance(10) ? pick(80, 210) : pick(1, 50);
+        const uint32_t area = uint32_t{k.w} * k.h;
+        k.pix_seg = chance(12) ? 0x9FF8 : 0x3000;  // the first reaches into the VGA window
+        k.pix_off = chance(4) ? static_cast<uint16_t>(0x10000 - pick(1, area / 2 + 2)) : pick(0, 0x4000);
+        k.x = chance(20) ? static_cast<uint16_t>(pick(0x7FF0, 0x8010)) : static_cast<uint16_t>(pick(0, 400) - 40);
+        k.y = chance(20) ? static_cast<uint16_t>(pick(0x7FF0, 0x8010)) : static_cast<uint16_t>(pick(0, 280) - 40);
+        if (chance(2)) {
+            k.clip[0] = 0, k.clip[1] = 320, k.clip[2] = 0, k.clip[3] = 200;
+        } else {
+            k.clip[0] = static_cast<int16_t>(pick(0, 340) - 20);
+            k.clip[1] = static_cast<int16_t>(k.clip[0] + pick(0, 200) - 10);
+            k.clip[2] = static_cast<int16_t>(pick(0, 220) - 20);
+            k.clip[3] = static_cast<int16_t>(k.clip[2] + pick(0, 150) - 10);
+        }
+        const uint8_t tints[] = {0, 0, 100, static_cast<uint8_t>(pick(1, 255))};
+        k.tint = tints[pick(0, 3)];
+        const uint16_t pages[] = {0xA000, 0xA400, 0xA800, 0xAC00};
+        k.page = pages[pick(0, 3)];
+        if (chance(6)) {
+            // An area that runs out of the window (into ram below or above
+            // it) or whose offsets wrap in its segment, at the row where it
+            // does, under a clip window tall enough to reach it.
+            struct Edge {
+                uint16_t page, row;
+            };
+            const Edge edges[] = {{0x9C00, 205}, {0xAF00, 51}, {0x9100, 768}, {0x9100, 819}};
+            const Edge e = edges[pick(0, 3)];
+            k.page = e.page;
+            k.y = static_cast<uint16_t>(e.row + pick(0, 60) - 30);
+            k.clip[0] = 0, k.clip[1] = 320, k.clip[2] = 0, k.clip[3] = 1000;
+        }
+        k.interval = chance(4) ? pick(1, 3) : pick(4, 2048);
+        k.countdown = chance(3) ? pick(1, 8) : pick(1, 5000);
+        if (chance(10)) k.adapter = {{0x3CE, GC_BIT_MASK}, {0x3CF, static_cast<uint8_t>(pick(0, 255))}};
+        if (chance(10)) k.adapter = {{0x3CE, GC_MODE}, {0x3CF, 0x41}};
+        if (chance(5)) {
+            k.handler_poll = pick(1, 6);
+            if (chance(2)) {
+                k.handler = {{0x3C5, static_cast<uint8_t>(pick(0, 15))}};  // the index is on the map mask
+            } else {
+                k.handler = {{0x3CE, GC_MODE}, {0x3CF, static_cast<uint8_t>(chance(2) ? 0x41 : 0x40)}};
+            }
+        }
+        k.pixels.resize(area);
+        const uint32_t zeros = pick(0, 4);  // one in zeros + 1 transparent; 0: none
+        for (uint8_t& p : k.pixels) p = zeros && pick(0, zeros) == 0 ? 0 : static_cast<uint8_t>(pick(1, 255));
+        return k;
+    }
+
+private:
+    uint16_t pick(uint32_t lo, uint32_t hi) {
+        return static_cast<uint16_t>(std::uniform_int_distribution<uint32_t>(lo, hi)(rng_));
+    }
+    bool chance(uint32_t one_in) { return pick(1, one_in) == 1; }
+    std::mt19937 rng_;
+};
+
+class SpriteFastPath : public BlitTest {
+protected:
+    void prepare(const SpriteCase& k) {
+        vga_qxr_set_mode_y(&g_vga);  // the state the last case left goes
+        for (int p = 0; p < 4; ++p) std::fill_n(g_vga.planes[p], kVgaPlaneSize, static_cast<uint8_t>(0x60 + p));
+        for (int p = 0; p < 4; ++p) g_vga.latches[p] = static_cast<uint8_t>(0x70 + p);
+        set_clip(k.clip[0], k.clip[1], k.clip[2], k.clip[3]);
+        set_tint(k.tint);
+        set_page(k.page);
+        poke16(qxtest::kDataSeg, kFrameOff + 0, k.w);
+        poke16(qxtest::kDataSeg, kFrameOff + 2, k.h);
+        poke16(qxtest::kDataSeg, kFrameOff + 7, k.pix_off);
+        poke16(qxtest::kDataSeg, kFrameOff + 9, k.pix_seg);
+        port_out8(0x3C4, SEQ_MAP_MASK);
+        port_out8(0x3C5, 0x0F);
+        for (size_t i = 0; i < k.pixels.size(); ++i) {
+            poke8(k.pix_seg, static_cast<uint16_t>(k.pix_off + i), k.pixels[i]);
+        }
+        for (const auto& [port, value] : k.adapter) port_out8(port, value);
+        rt_poll_interval = k.interval;
+        rt_poll_countdown = k.countdown;
+    }
+};
+
+TEST_F(SpriteFastPath, RandomSpritesMatchTheStepByStepWalk) {
+    CaseMaker make(0x5EED1234);
+    for (int i = 0; i < 600; ++i) {
+        const SpriteCase k = make.next();
+        SCOPED_TRACE(testing::Message() << "case " << i << ": " << k.w << "x" << k.h << " at " << int16_t(k.x)
+                                        << "," << int16_t(k.y) << " pixels " << std::hex << k.pix_seg << ":"
+                                        << k.pix_off << " page " << k.page << std::dec << " tint " << int{k.tint}
+                                        << " countdown " << k.countdown << "/" << k.interval << " handler at "
+                                        << k.handler_poll);
+        prepare(k);
+        const auto run = [&](CpuRegs&) {
+            push_args({k.x, k.y, kFrameOff, qxtest::kDataSeg});
+            call(module_seg, BLIT_SPRITE);
+        };
+        const auto handler = [&](CpuRegs*, uint32_t n, uint32_t) {
+            if (n != k.handler_poll) return;
+            for (const auto& [port, value] : k.handler) port_out8(port, value);
+        };
+        ASSERT_TRUE(qxtest::fast_matches_slow(r, run, handler));
+    }
+}
+
+}  // namespace
+}  // namespace blittest
