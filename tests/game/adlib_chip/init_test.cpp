@@ -3,6 +3,9 @@
 // statuses of the recording sink for a board that does not answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <ostream>
 #include <vector>
 
 #include "host/audio.h"
@@ -77,6 +80,45 @@ TEST_F(Init, DetectFindsTheEmulatedChip) {
     EXPECT_EQ(r.AX, 1);
     EXPECT_EQ(get(l->adl_port), kPort);
     EXPECT_EQ(calls_of(set_mode_spy).size(), 1u) << "the warm start ran";
+    g_audio_port = saved;
+    audio_shutdown();
+}
+
+// The chip behind the ports sounds what the setters wrote: a timbre written
+// to channel 0 plays once keyed on, and the level setter at volume 0
+// silences it.
+TEST_F(Init, TheEmulatedChipPlaysTheWrittenSlots) {
+    start();
+    delete audio;
+    audio = nullptr;
+    const AudioPortSink saved = g_audio_port;
+    ASSERT_EQ(audio_init(44100, 0), 0);
+    audio_set_master_volume(100);
+    audio_set_music_volume(100);
+    run(ADL_COLD_INIT, {kPort});
+    ASSERT_EQ(r.AX, 1);
+    // Modulator silent, carrier loud: sustained, fastest attack and release.
+    set_record(0, {0, 1, 0, 0x0F, 0, 1, 0, 0x0F, 0x3F, 0, 0, 0, 1, 0});
+    set_record(3, {0, 1, 0, 0x0F, 0, 1, 0, 0x0F, 0x00, 0, 0, 0, 1, 0});
+    run(ADL_SLOT_WRITE_ALL, {0});
+    run(ADL_SLOT_WRITE_ALL, {3});
+    port_out8(kPort, 0xA0);
+    port_out8(kPort + 1, 0x41);
+    port_out8(kPort, 0xB0);
+    port_out8(kPort + 1, 0x32);
+    std::vector<int16_t> out(2 * 4410);
+    audio_render(out.data(), 4410);
+    int loud = 0;
+    for (int16_t v : out) loud = std::max(loud, std::abs(int{v}));
+    EXPECT_GT(loud, 1000);
+
+    set(l->adl_voice_volume[0], 0);
+    run(ADL_SLOT_SET_LEVEL, {3});
+    audio_render(out.data(), 4410);  // the release
+    audio_render(out.data(), 4410);
+    int quiet = 0;
+    for (int16_t v : out) quiet = std::max(quiet, std::abs(int{v}));
+    EXPECT_LT(quiet, loud / 20);
     g_audio_port = saved;
     audio_shutdown();
 }
@@ -195,6 +237,8 @@ const Sites kSites[] = {
     {"stg4", {0x0FEB5, 0x0FEEF, 0x0FF05}, 0x10006, 0x10B25, 0x10623},
     {"stg5", {0x0E575, 0x0E5AF, 0x0E5C5}, 0x0E6C6, 0x0F1E5, 0x0ECE3},
 };
+
+void PrintTo(const Sites& s, std::ostream* os) { *os << s.program; }
 
 class PollSites : public AdlTest, public ::testing::WithParamInterface<Sites> {};
 

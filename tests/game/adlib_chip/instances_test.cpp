@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -182,6 +183,8 @@ constexpr Ret kRets[] = {
     {"stg3", 0x092B, {0x0049, 0x0065}},   {"stg4", 0x092B, {0x0049, 0x0065}},
     {"stg5", 0x092B, {0x0049, 0x0065}},
 };
+
+void PrintTo(const Ret& r, std::ostream* os) { *os << r.program; }
 
 class Copies : public AdlTest, public ::testing::WithParamInterface<Ret> {};
 
