@@ -1,0 +1,48 @@
+// The driver's outgoing calls: into its own module, to the chip write and to
+// the C runtime's port read. Every return offset is given as the stage-one
+// value; the program's shift is added here.
+#pragma once
+
+#include <cstdint>
+
+#include "core/field.h"
+#include "core/routine.h"
+#include "game/adlib_chip/adlib_chip.h"
+
+namespace adl_detail {
+
+// CALL FAR to the module's routine at stage-one offset `entry`; the
+// registered routine of the running program is the one that runs.
+inline void call_own(CpuRegs* r, const AdlibLayout& l, uint16_t entry, uint16_t ret) {
+    call_far(r, nullptr, l.seg, l.at(entry), l.seg, l.at(ret));
+}
+
+// The same with one word argument, removed after the return.
+inline void call_own1(CpuRegs* r, const AdlibLayout& l, uint16_t entry, uint16_t arg, uint16_t ret) {
+    push16(r, arg);
+    call_own(r, l, entry, ret);
+    r->SP = static_cast<uint16_t>(r->SP + 2);
+}
+
+// opl_write_reg(reg, value): the value word pushed first, the register word
+// last; both removed after the return.
+inline void opl(CpuRegs* r, const AdlibLayout& l, uint16_t reg, uint16_t value, uint16_t ret) {
+    push16(r, value);
+    push16(r, reg);
+    call_far(r, nullptr, l.opl_write_reg.seg, l.opl_write_reg.off, l.seg, l.at(ret));
+    r->SP = static_cast<uint16_t>(r->SP + 4);
+}
+
+// inp(adl_port): the status byte in AX (AH 0).
+inline void inp_port(CpuRegs* r, const AdlibLayout& l, uint16_t ret) {
+    push16(r, DataRef(r->DS).get(l.adl_port));
+    call_far(r, nullptr, l.inp.seg, l.inp.off, l.seg, l.at(ret));
+    r->SP = static_cast<uint16_t>(r->SP + 2);
+}
+
+// The word at a 16-bit register group base plus a slot's table byte.
+inline uint16_t slot_reg(const DataRef& d, AdlibLayout::Bytes table, uint16_t slot, uint16_t base) {
+    return add_w(d.get(table[slot]), base);
+}
+
+}  // namespace adl_detail
