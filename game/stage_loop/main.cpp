@@ -1,0 +1,66 @@
+// A stage program's main: the launch guard, the state record, the MIDI and
+// voice start-up, the flags of what the graphics bank loader loads, the
+// start-up, the stage setup and the frame loop.
+#include "core/arith.h"
+#include "core/field.h"
+#include "core/frame.h"
+#include "game/program_control/pc_calls.h"
+#include "game/program_control/state_record.h"
+#include "game/stage_loop/stage_loop.h"
+
+namespace stg {
+
+namespace {
+
+RecordRef<StateRecord> record_of(const CpuRegs* r, const MainCopy& k) {
+    return RecordRef<StateRecord>(k.record.segment(r), k.record.off);
+}
+
+}  // namespace
+
+void prg_main(CpuRegs* r, const MainCopy& k) {
+    CFrame f(r, k.locals, {Saved::SI, Saved::DI});
+    const pc::Calls c(r, k.seg);
+
+    // The front program starts a stage program with "k" first. The list of
+    // arguments ends with a null pointer, so a missing argument is no 'k'.
+    const FarPtr argv = f.arg_far(1);
+    const FarPtr first{rd16(argv.seg, add_w(argv.off, 4)), rd16(argv.seg, add_w(argv.off, 6))};
+    const bool given = first.off != 0 || first.seg != 0;
+    if (!given || rd8(first.seg, first.off) != 'k') {
+        c.push(0);
+        c.call(k.exit, k.rets.exit, 2);
+    }
+
+    c.call(k.load_state, k.rets.load_state);
+
+    const uint8_t device = record_of(r, k).get(StateRecord::device);
+    if (device == 4 || device == 3) {
+        if (record_of(r, k).get(StateRecord::interface) == 1) {
+            c.call(k.sbd_midi_init, k.rets.sbd_midi_init);
+        } else {
+            c.call(k.mpu_init, k.rets.mpu_init);
+        }
+    }
+    if (record_of(r, k).get(StateRecord::interface) == 2) c.call(k.vfx_init, k.rets.vfx_init);
+
+    const uint16_t flags_seg = seg_rel(k.flags_para);
+    for (uint8_t i = 0; i < k.fill_count; ++i) {
+        const FlagFill& fill = k.fills[i];
+        c.push(fill.count);
+        c.push(fill.value);
+        c.push_far(flags_seg, static_cast<uint16_t>(k.flags.off + fill.at));
+        c.call(k.fmemset, k.rets.fmemset, 8);
+    }
+    for (uint8_t i = 0; i < k.store_count; ++i) {
+        wr8(k.flags.segment(r), static_cast<uint16_t>(k.flags.off + k.stores[i]), 1);
+    }
+
+    c.call(k.init, k.rets.init);
+    if (k.sets_continues) record_of(r, k).set(StateRecord::continues, 3);
+    c.call(k.setup, k.rets.setup);
+    c.call(k.frame_loop, k.rets.frame_loop);
+    f.leave();
+}
+
+}  // namespace stg

@@ -1,0 +1,88 @@
+// Every stage program's copies of the stage routines: each registered under
+// its name at its address, and bound to its own instance record, which shows
+// in the address and return offset of the first call it makes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/programs.h"
+#include "dos/crt_shims.h"
+#include "tests/game/stage_loop/stage_fixture.h"
+
+namespace stgtest {
+namespace {
+
+struct Copy {
+    const char* program;
+    uint16_t seg, off;
+    const char* family;
+    Callee first;
+    uint16_t ret;
+};
+
+std::string name_of(const Copy& c) {
+    char t[40];
+    std::snprintf(t, sizeof t, "f_%s_%04X_%04X", c.program, c.seg, c.off);
+    return t;
+}
+std::ostream& operator<<(std::ostream& os, const Copy& c) { return os << name_of(c) << " " << c.family; }
+
+const Copy kCopies[] = {
+    {"stg1", 0x0000, 0x0203, "prg_main", {0x0000, 0x1EEF}, 0x0203},
+    {"stg1", 0x0000, 0x17D8, "stg_setup", {0x0833, 0x0002}, 0x1839},
+    {"stg1", 0x0000, 0x1E4C, "stg_sweep_step", {0x14CE, 0x003B}, 0x1E4C},
+
+    {"stg2", 0x0000, 0x01D7, "prg_main", {0x0000, 0x1F59}, 0x01D7},
+    {"stg2", 0x0000, 0x184A, "stg_setup", {0x0000, 0x1F59}, 0x1858},
+    {"stg2", 0x0000, 0x1EB6, "stg_sweep_step", {0x15D8, 0x003B}, 0x1EB6},
+
+    {"stg3", 0x0000, 0x01BF, "prg_main", {0x0000, 0x1D88}, 0x01BF},
+    {"stg3", 0x0000, 0x167F, "stg_setup", {0x0000, 0x1D88}, 0x168D},
+    {"stg3", 0x0000, 0x1CE5, "stg_sweep_step", {0x1509, 0x003B}, 0x1CE5},
+    {"stg3", 0x0000, 0x1FE8, "stg_randomize_positions", {0x10EC, 0x2620}, 0x1FF6},
+
+    {"stg4", 0x0000, 0x01BF, "prg_main", {0x0000, 0x1B2E}, 0x01BF},
+    {"stg4", 0x0000, 0x142A, "stg_setup", {0x0000, 0x1B2E}, 0x1438},
+    {"stg4", 0x0000, 0x1A8B, "stg_sweep_step", {0x14D5, 0x003B}, 0x1AB9},
+
+    {"stg5", 0x0000, 0x01E1, "prg_main", {0x0000, 0x195D}, 0x0210},
+    {"stg5", 0x0000, 0x1357, "stg_setup", {0x0000, 0x195D}, 0x1365},
+};
+
+const RegRow* find_row(const char* program, uint16_t seg, uint16_t off) {
+    const ProgramRows* rows = program_rows(program);
+    for (size_t i = 0; rows && i < rows->count; ++i) {
+        if (rows->rows[i].seg == seg && rows->rows[i].off == off) return &rows->rows[i];
+    }
+    return nullptr;
+}
+
+class Copies : public StageTest, public ::testing::WithParamInterface<Copy> {};
+
+TEST_P(Copies, RegisteredAndBoundToItsInstance) {
+    const Copy& c = GetParam();
+    const RegRow* row = find_row(c.program, c.seg, c.off);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(std::string(row->name), name_of(c));
+    EXPECT_EQ(row->flags, 0u);
+
+    spy(c.first, [](CpuRegs*) { crt_exit(99); });
+    load_program(c.program);
+    for (uint32_t off = 0; off < 0x2000; off += 2) poke16(r.DS, static_cast<uint16_t>(off), 0x3900);
+    put_ds_str(0x0310, "k");
+    const uint16_t argv[6] = {0x0310, r.DS, 0x0310, r.DS, 0, 0};
+    for (uint16_t i = 0; i < 6; ++i) poke16(r.DS, static_cast<uint16_t>(0x0200 + 2 * i), argv[i]);
+
+    const Outcome o = run(c.seg, c.off, {2, 0x0200, r.DS});
+    ASSERT_EQ(o.status, 99);
+    ASSERT_EQ(spies.calls.size(), 1u);
+    EXPECT_EQ(spies.calls[0].ret_off, c.ret);
+    EXPECT_EQ(spies.calls[0].caller_cs, seg_rel(c.seg));
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Copies, ::testing::ValuesIn(kCopies),
+                         [](const auto& info) { return name_of(info.param); });
+
+}  // namespace
+}  // namespace stgtest
