@@ -549,7 +549,11 @@ TEST_P(IntroSetup, SendsTheSetupFileToTheChosenInterface) {
     put_str(r.DS, 0x1417, "qvx1.syx");
     if (sc.file) game.write("qvx1.syx", sc.data);
     qxtest::Spies spies;
-    spies.at(0x0672, 0x001F);  // sbd_midi_send_byte
+    // sbd_midi_send_byte is registered with the program: the spy takes its place.
+    const Routine send_spy = spies.routine(0x0672, 0x001F);
+    for (FarEntry& e : g_far) {
+        if (e.key == static_cast<int32_t>(lin(0x0672, 0x001F))) e.routine = send_spy;
+    }
     spies.at(0x027C, 0x00E7);  // mpu_write_data
     spies.at(0x027C, 0x000C);  // mpu_init
     qxtest::ScriptedPoll poll;
