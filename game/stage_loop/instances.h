@@ -18,8 +18,8 @@ namespace stg {
 // Stages 1 to 4: the 22 song flags cleared, songs 0-3 and 11-14 set by two
 // fills, then song 21 and the stage's own song 4 + n one by one.
 constexpr MainCopy stage_main(uint16_t entry, uint16_t crt, uint16_t fmemset, Callee load, Callee mpu, Callee sbd,
-                              Callee vfx, Callee init, Callee setup, Callee loop, FarVar record, uint16_t world,
-                              FarVar flags, uint8_t own_song, bool sets_continues) {
+                              Callee vfx, Callee init, Callee setup, Callee loop, FarPlace record, uint16_t world,
+                              FarPlace flags, uint8_t own_song, bool sets_continues) {
     return MainCopy{0x0000, entry, 0,
                     {crt, 0x01DB}, {crt, fmemset}, load, mpu, sbd, vfx, init, setup, loop,
                     {entry, entry, entry, entry, entry, entry, entry, entry, entry},
@@ -184,7 +184,7 @@ inline constexpr RandomizeCopy kRandomizeStg3{
 
 // --- the screen sweep ------------------------------------------------------------------
 
-constexpr SweepCopy sweep(uint16_t entry, uint16_t world, FarVar x, FarVar width, uint16_t enemies,
+constexpr SweepCopy sweep(uint16_t entry, uint16_t world, FarPlace x, FarPlace width, uint16_t enemies,
                           uint16_t enemy_size, uint16_t enemy_x, bool rereads, Callee blit, Callee destroyed,
                           uint16_t ret_blit, uint16_t ret_destroyed) {
     return SweepCopy{0x0000, entry, world, x, width, width.off, enemies, enemy_size, enemy_x, 0x004A, rereads,

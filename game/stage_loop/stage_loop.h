@@ -11,7 +11,7 @@
 // program's data group on entry; arguments of far calls are pushed as words
 // last to first (a far pointer as segment, then offset) and removed after the
 // call; BP, SI and DI are saved and restored. Far variables are reached
-// through the data-group word of their access site (FarVar), read again at
+// through the data-group word of their access site (FarPlace), read again at
 // every access.
 #pragma once
 
@@ -38,9 +38,9 @@ struct MainCopy {
     struct Returns {
         uint16_t exit, load_state, sbd_midi_init, mpu_init, vfx_init, fmemset, init, setup, frame_loop;
     } rets;
-    FarVar record;         // the state record buffer
+    FarPlace record;         // the state record buffer
     uint16_t flags_para;   // load-relative world paragraph: the flags' far address for _fmemset
-    FarVar flags;          // the flags, for the single stores (through their own word)
+    FarPlace flags;          // the flags, for the single stores (through their own word)
     FlagFill fills[3];     // in call order; the first clears the whole array
     uint8_t fill_count;
     uint8_t stores[4];     // flag indices then set to 1 one by one, in this order
@@ -58,15 +58,15 @@ void prg_main(CpuRegs* r, const MainCopy& k);
 struct StartStore {
     enum Where : uint8_t { kData, kFar };
     Where where;
-    FarVar var;        // kData: var.off is the DS offset
+    FarPlace var;        // kData: var.off is the DS offset
     uint8_t width;     // 1, 2 or 4 bytes
     uint32_t value;
 };
 constexpr StartStore ds_word(uint16_t off, uint16_t v) { return {StartStore::kData, far_via(0, off), 2, v}; }
 constexpr StartStore ds_byte(uint16_t off, uint8_t v) { return {StartStore::kData, far_via(0, off), 1, v}; }
-constexpr StartStore far_word(FarVar var, uint16_t v) { return {StartStore::kFar, var, 2, v}; }
-constexpr StartStore far_byte(FarVar var, uint8_t v) { return {StartStore::kFar, var, 1, v}; }
-constexpr StartStore far_dword(FarVar var, uint32_t v) { return {StartStore::kFar, var, 4, v}; }
+constexpr StartStore far_word(FarPlace var, uint16_t v) { return {StartStore::kFar, var, 2, v}; }
+constexpr StartStore far_byte(FarPlace var, uint8_t v) { return {StartStore::kFar, var, 1, v}; }
+constexpr StartStore far_dword(FarPlace var, uint32_t v) { return {StartStore::kFar, var, 4, v}; }
 
 struct SetupCopy {
     uint16_t seg, entry;
@@ -78,7 +78,7 @@ struct SetupCopy {
     uint8_t start_count;
     Callee clears[5];                // enm, eshot, item, blast, ship (ply_init or ply_reset)
     uint16_t ret_clears[5];
-    FarVar phase;
+    FarPlace phase;
     Callee bg_draw, rnd_draw;
     uint16_t ret_bg_draw, ret_rnd_draw;
     // The spawn schedule (none in stage 5).
@@ -86,10 +86,10 @@ struct SetupCopy {
     Callee fopen, fread, fclose;
     uint16_t ret_fopen, ret_fread, ret_fclose;
     uint16_t name, mode;             // data-group strings
-    FarVar stream;                   // the stage file pointer
+    FarPlace stream;                   // the stage file pointer
     uint16_t block_para, block_off;  // load-relative world paragraph of the block
     // The song.
-    FarVar song;
+    FarPlace song;
     uint8_t song_value;
     Callee mus_start_song;
     uint16_t ret_mus_start_song;
@@ -101,8 +101,8 @@ struct SetupCopy {
     Callee pal_read, pal_load;
     uint16_t ret_pal_read, ret_pal_load;
     uint16_t palette_record;
-    FarVar palette;                  // the far pointer of the palette buffer
-    FarVar fade_step;
+    FarPlace palette;                  // the far pointer of the palette buffer
+    FarPlace fade_step;
     // Stage 3: the scenery placed before the voice bank.
     bool randomizes;
     Callee randomize;
@@ -122,7 +122,7 @@ struct RandomizeCopy {
     uint16_t seg, entry;
     Callee rand;
     uint16_t rets[6];
-    FarVar scenery;  // the first x word; the six words follow one another
+    FarPlace scenery;  // the first x word; the six words follow one another
 };
 void stg_randomize_positions(CpuRegs* r, const RandomizeCopy& k);
 
@@ -131,8 +131,8 @@ void stg_randomize_positions(CpuRegs* r, const RandomizeCopy& k);
 struct SweepCopy {
     uint16_t seg, entry;
     uint16_t world;          // load-relative world paragraph (sprite and enemy table)
-    FarVar sweep_x;          // the column
-    FarVar width;            // the sweep sprite's width word
+    FarPlace sweep_x;          // the column
+    FarPlace width;            // the sweep sprite's width word
     uint16_t sprite;         // world offset of the sweep SpriteFrame
     uint16_t enemies;        // world offset of the enemy table
     uint16_t enemy_size;     // bytes per enemy record

@@ -238,7 +238,7 @@ TEST_P(Restart, EqualsTheSavedRecord) {
     if (s.randomizes) spy(s.randomize);
     load_program(c.program);
     for (uint16_t w : sc.words) poke16(r.DS, w, world());
-    for (const FarVar& v : {c.load->record, c.load->stream, c.load->player}) poke16(r.DS, v.seg, world());
+    for (const FarPlace& v : {c.load->record, c.load->stream, c.load->player}) poke16(r.DS, v.seg, world());
     put_ds_str(c.load->name, "qvx.ref");
     put_ds_str(c.load->mode, "rb");
     if (s.reads_schedule) {

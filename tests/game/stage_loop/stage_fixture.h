@@ -47,10 +47,10 @@ protected:
     // The world segment of the program (absolute).
     uint16_t world() const { return world_; }
     // Points a far variable's segment word at the world.
-    void via_world(const FarVar& v) {
-        if (v.via == FarVar::kSegWord) poke16(r.DS, v.seg, world_);
+    void via_world(const FarPlace& v) {
+        if (v.via == FarPlace::kSegWord) poke16(r.DS, v.seg, world_);
     }
-    uint16_t seg_of(const FarVar& v) const { return v.segment(&r); }
+    uint16_t seg_of(const FarPlace& v) const { return v.segment(&r); }
 
     Outcome run(uint16_t seg, uint16_t off, std::initializer_list<uint16_t> args = {});
 
