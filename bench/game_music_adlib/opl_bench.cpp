@@ -72,7 +72,7 @@ uint8_t plain_write(uint16_t base, uint8_t reg, uint8_t value) {
 void BM_OplWriteReg(benchmark::State& state) {
     setup();
     uint16_t v = 0;
-    for (auto _ : state) call_far_with(k.write_reg.seg, k.write_reg.off, {0x40, v++ & 0x3F});
+    for (auto _ : state) call_far_with(k.write_reg.seg, k.write_reg.off, {0x40, static_cast<uint16_t>(v++ & 0x3F)});
     state.SetItemsProcessed(state.iterations());
 }
 
