@@ -397,6 +397,26 @@ TEST_P(Backend, TempoEvents) {
     }
 }
 
+// An equal key pressure still rewrites its entry; an equal channel pressure
+// does not: the two events differ by exactly that word's two byte writes.
+TEST_P(Backend, EqualKeyPressureRewritesItsEntry) {
+    load(false);
+    const AfmCopy& k = *afm;
+    for (uint16_t i = 0; i < 7; ++i) ds().set(k.fm_event_lengths[i], kLengths[i]);
+    ds().set(k.afm_pressure_enable, 1);
+    far().set(entry(k.channel_voice_volume, 1), 0x20);
+    auto writes_of = [&](uint8_t status, std::vector<uint8_t> data) {
+        place_event(0x0A00, data);
+        const uint32_t before = g_mem_writes;
+        call_with(k.seg, k.channel_event, {status});
+        return g_mem_writes - before;
+    };
+    const uint32_t key = writes_of(0xA1, {0x3C, 0x20});
+    const uint32_t channel = writes_of(0xD1, {0x20});
+    EXPECT_EQ(key, channel + 2);
+    EXPECT_TRUE(spies.calls.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(AllPrograms, Backend, ::testing::ValuesIn(kAllPrograms));
 
 // Through the real tempo routine the music timer gets its rate.
@@ -428,3 +448,4 @@ INSTANTIATE_TEST_SUITE_P(ProgramsWithTheirParser, RealTempo,
 
 }  // namespace
 }  // namespace adlibtest
+

@@ -145,6 +145,8 @@ const FreqCase kFreqCases[] = {
     {"half a semitone", 0, 48, 0x2800, 0x20, 2, 776, 0x0040},
     {"two semitones down", 0, 48, 0x0000, 0x20, 2, 736, 0xFF00},
     {"top of the bend", 0, 48, 0x3FFF, 0x20, 2, 800, 0x00FF},
+    {"half a step rounds up", 0, 48, 0x2100, 0x20, 1, 769, 0x0008},
+    {"half a step below rounds up to the note", 0, 48, 0x1F00, 0x20, 1, 768, 0xFFF8},
     {"clamped at the bottom", 0, 0, 0x1000, 0x20, 2, 0, 0xFF80},
     {"clamped at the top", 0, 95, 0x3FFF, 0x20, 12, 1535, 0x00FF},
     {"notes 96 and above", 0, 100, 0x2000, 0x20, 1, 1535, 0x7777},
