@@ -1,0 +1,142 @@
+// Register writes per second through opl_write_reg, and voice re-tunes per
+// second through opl_set_frequency, each against a plain native loop making
+// the same port calls (43, or 86 for a re-tune, with the same table lookups)
+// into the same sink. The ratios are printed after the table.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "bench/support/bench_report.h"
+#include "core/arith.h"
+#include "core/programs.h"
+#include "core/routine.h"
+#include "game/music_adlib/music_adlib.h"
+#include "host/audio_port.h"
+#include "host/ports.h"
+
+namespace {
+
+constexpr uint16_t kLoadSeg = 0x0800;
+constexpr uint16_t kDs = 0x4000;  // data group and stack
+constexpr uint16_t kCallerSeg = 0x0777;
+constexpr uint16_t kBase = 0x0388;
+
+// The sink: counts the writes, answers the status reads.
+uint32_t g_written = 0;
+void sink_write(uint16_t, uint8_t) { ++g_written; }
+uint8_t sink_status() { return 0x00; }
+
+CpuRegs g_regs;
+const OplCopy& k = kOplStg1;
+
+void setup() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    mem_reset();
+    far_reset();
+    g_load_seg = kLoadSeg;
+    recomp_register_stg1();
+    g_audio_port = {&sink_write, &sink_status, nullptr};
+    const DataRef ds(kDs);
+    ds.set(k.opl_port, kBase);
+    ds.set(k.pitch_range, 2);
+    for (uint16_t i = 0; i < 12 * 16; ++i) ds.set(k.fnum_table[i], static_cast<uint16_t>(0x8000 | (0x158 + i)));
+    for (uint16_t s = 0; s < 96; ++s) {
+        ds.set(k.note_block[s], static_cast<uint8_t>(s / 12));
+        ds.set(k.note_semitone[s], static_cast<uint8_t>(s % 12));
+    }
+    g_regs = CpuRegs{};
+    g_regs.DS = g_regs.ES = g_regs.SS = kDs;
+    g_regs.SP = 0xFF00;
+    g_regs.IF = 1;
+}
+
+void call_far_with(uint16_t seg, uint16_t off, std::initializer_list<uint16_t> args) {
+    for (auto it = std::rbegin(args); it != std::rend(args); ++it) push16(&g_regs, *it);
+    rt_call_far(&g_regs, nullptr, seg, off, static_cast<uint16_t>(kLoadSeg + kCallerSeg), 0x1234);
+    g_regs.SP = static_cast<uint16_t>(g_regs.SP + 2 * args.size());
+}
+
+// The same port traffic as opl_write_reg, natively.
+uint8_t plain_write(uint16_t base, uint8_t reg, uint8_t value) {
+    uint8_t al = 0;
+    port_out8(base, reg);
+    for (int i = 0; i < kOplStatusReadsAfterIndex; ++i) al = port_in8(base);
+    port_out8(static_cast<uint16_t>(base + 1), value);
+    for (int i = 0; i < kOplStatusReadsAfterData; ++i) al = port_in8(base);
+    return al;
+}
+
+void BM_OplWriteReg(benchmark::State& state) {
+    setup();
+    uint16_t v = 0;
+    for (auto _ : state) call_far_with(k.write_reg.seg, k.write_reg.off, {0x40, static_cast<uint16_t>(v++ & 0x3F)});
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_PlainWrite(benchmark::State& state) {
+    setup();
+    uint8_t v = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(plain_write(kBase, 0x40, v++ & 0x3F));
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_OplSetFrequency(benchmark::State& state) {
+    setup();
+    uint16_t bend = 0;
+    for (auto _ : state) {
+        call_far_with(k.set_freq.seg, k.set_freq.off, {3, 48, bend, 0x20});
+        bend = static_cast<uint16_t>((bend + 0x101) & 0x3FFF);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The same lookups from the same tables in emulated memory, natively.
+void BM_PlainRetune(benchmark::State& state) {
+    setup();
+    const DataRef ds(kDs);
+    uint16_t bend = 0;
+    for (auto _ : state) {
+        const int32_t offset = (static_cast<int16_t>(bend - 0x2000) >> 5) * 2;
+        int32_t p = (offset + 48 * 256 + 8) >> 4;
+        p = p < 0 ? 0 : p > 1535 ? 1535 : p;
+        const uint16_t s = static_cast<uint16_t>(p >> 4);
+        const uint16_t f = ds.get(k.fnum_table[static_cast<uint16_t>(ds.get(k.note_semitone[s]) * 16 + (p & 15))]);
+        const uint8_t block = ds.get(k.note_block[s]);
+        plain_write(kBase, 0xA3, static_cast<uint8_t>(f));
+        benchmark::DoNotOptimize(plain_write(kBase, 0xB3, static_cast<uint8_t>(block << 2 | (f >> 8 & 3) | 0x20)));
+        bend = static_cast<uint16_t>((bend + 0x101) & 0x3FFF);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(BM_OplWriteReg)->Repetitions(9)->ReportAggregatesOnly();
+BENCHMARK(BM_PlainWrite)->Repetitions(9)->ReportAggregatesOnly();
+BENCHMARK(BM_OplSetFrequency)->Repetitions(9)->ReportAggregatesOnly();
+BENCHMARK(BM_PlainRetune)->Repetitions(9)->ReportAggregatesOnly();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
+    qxbench::BenchReport report;
+    benchmark::RunSpecifiedBenchmarks(&report);
+    benchmark::Shutdown();
+    const double w = report.ns("BM_OplWriteReg/repeats:9"), pw = report.ns("BM_PlainWrite/repeats:9");
+    const double f = report.ns("BM_OplSetFrequency/repeats:9"), pf = report.ns("BM_PlainRetune/repeats:9");
+    if (w > 0.0 && pw > 0.0) {
+        std::printf("\nopl_write_reg: %.0f writes/s, plain loop %.0f/s; %.2fx (goal <= 2x)\n", 1e9 / w,
+                    1e9 / pw, w / pw);
+    }
+    if (f > 0.0 && pf > 0.0) {
+        std::printf("opl_set_frequency: %.0f re-tunes/s, plain loop %.0f/s; %.2fx (goal <= 2x)\n", 1e9 / f,
+                    1e9 / pf, f / pf);
+    }
+    return 0;
+}
