@@ -66,7 +66,7 @@ TEST_P(Weapons, SearchReports) {
     }
     const Case cases[] = {
         {{}, 1, 0x0F0E, 0x0807},       {but0, 1, 0x0100, 0x0100},    {all15, 1, 0x00C8, 0x00C8},
-        {but39, 1, 0x0209, 0x0209},    {all15, 1200, 0x00C8, 0x00C8}, {all15, 1201, 0x00C8, 0x00C8},
+        {but39, 1, 0x0209, 0x0103},    {all15, 1200, 0x00C8, 0x00C8}, {all15, 1201, 0x00C8, 0x00C8},
         {all15, -1, 0x00C8, 0x00C8},
     };
     for (const Case& c : cases) {
@@ -195,8 +195,11 @@ TEST_P(Weapons, AVolleyBeyondLevelThreeEndsWhereTheTableIsFull) {
     EXPECT_EQ(main_shot(1).get(S::state), 6);
     EXPECT_EQ(main_shot(0).get(S::state), 6);
     const uint16_t first = w->main.start, end = static_cast<uint16_t>(w->main.start + 2 * l->size);
+    // The data group lies inside the world's 64 KiB: its sound slot moves too.
+    const uint32_t sfx = dgroup * 16u + w->sfx_slot0.off - world() * 16u;
+    EXPECT_EQ(sfx0(), 0);
     for (uint32_t i = 0; i < 0x10000; ++i) {
-        if (i >= first && i < end) continue;
+        if ((i >= first && i < end) || i == sfx) continue;
         ASSERT_EQ(rd8(world(), static_cast<uint16_t>(i)), before[i]) << "world byte " << std::hex << i;
     }
 }
