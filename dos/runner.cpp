@@ -111,6 +111,8 @@ void qx_call_replaced(CpuRegs* r, uint16_t seg, uint16_t off) {
     missing(r, 1, seg, off);
 }
 
+void qx_runner_set_rows(const ProgramRows* rows) { s_running = rows; }
+
 // --- files -------------------------------------------------------------------------
 
 uint8_t* read_game_file(const char* name, size_t* size, bool* missing) {

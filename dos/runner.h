@@ -66,6 +66,10 @@ void qx_program_name(const char* path, char* out, size_t size);
 // hook registered at that address stands in front of. A routine that is
 // not there is reported like any missing routine.
 void qx_call_replaced(CpuRegs* r, uint16_t seg, uint16_t off);
+// Makes rows the running program's rows, as starting the program would,
+// without starting it (for calling a program's hooked routines on their
+// own); null forgets them.
+void qx_runner_set_rows(const ProgramRows* rows);
 
 // The tables the runner starts programs from: the game's own by default.
 // Tests run synthetic programs through their own module rows (ended by a

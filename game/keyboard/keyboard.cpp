@@ -3,6 +3,7 @@
 #include "game/keyboard/keyboard.h"
 
 #include "core/frame.h"
+#include "game/player_ship/player_block.h"
 
 namespace {
 
@@ -56,19 +57,7 @@ enum : uint8_t {
     SCAN_F12 = 0x58,
 };
 
-// The fields of the stage's PlayerBlock (the ship's record) that the stage
-// handler reads and writes.
-struct ShipKeys : Fields<ShipKeys> {
-    static constexpr s16 shield{0x00};
-    static constexpr u8 hit_timer{0x04};
-    static constexpr u8 weapon_level{0x05};
-    static constexpr u8 bonus_passes{0x07};
-    static constexpr u8 special{0x08};   // 25..29
-    static constexpr u8 item35{0x0A};    // the byte power-up item 35 sets
-    static constexpr u8 item33{0x0B};    // the byte power-up item 33 sets
-    static constexpr array<uint8_t> owned{0x0C, 5};  // special weapons 25..29
-};
-constexpr uint8_t kFirstSpecial = 25, kLastSpecial = 29;
+constexpr uint8_t kFirstSpecial = kFirstSpecialWeapon, kLastSpecial = kLastSpecialWeapon;
 constexpr uint8_t kSeqIdle = 5;
 constexpr uint8_t kSeqRows = 3, kSeqLen = 7;
 constexpr uint8_t kPhaseClear = 3;
@@ -108,8 +97,8 @@ void quit_key(CpuRegs* r, const KbdModule& m) {
 // --- the stage build ------------------------------------------------------------
 
 // The ship's record, ES loaded from its segment word for this access.
-RecordRef<ShipKeys> ship(CpuRegs* r, const KbdStage& s) {
-    return RecordRef<ShipKeys>(far_es(r, s.player), s.player.off);
+RecordRef<PlayerBlock> ship(CpuRegs* r, const KbdStage& s) {
+    return RecordRef<PlayerBlock>(far_es(r, s.player), s.player.off);
 }
 
 // Space: the first owned special weapon after the current one, announced
@@ -117,16 +106,16 @@ RecordRef<ShipKeys> ship(CpuRegs* r, const KbdStage& s) {
 void weapon_search(CpuRegs* r, const KbdModule& m, const KbdStage& s) {
     // The owned flags are read through the world segment's paragraph, which
     // the code names directly rather than through a segment word.
-    const RecordRef<ShipKeys> owned(seg_rel(s.world), s.player.off);
+    const RecordRef<PlayerBlock> owned(seg_rel(s.world), s.player.off);
     far_set<uint8_t>(r, s.weapon_steps, 0);
     do {
-        uint8_t w = ship(r, s).get(ShipKeys::special);
+        uint8_t w = ship(r, s).get(PlayerBlock::special_weapon);
         w = w == kLastSpecial ? kFirstSpecial : static_cast<uint8_t>(w + 1);
-        ship(r, s).set(ShipKeys::special, w);
+        ship(r, s).set(PlayerBlock::special_weapon, w);
         far_set<uint8_t>(r, s.weapon_steps, static_cast<uint8_t>(far_get(r, s.weapon_steps) + 1));
-        if (owned.get(ShipKeys::owned[static_cast<uint16_t>(w - kFirstSpecial)]) != 0) {
+        if (owned.get(PlayerBlock::owned_special[static_cast<uint16_t>(w - kFirstSpecial)]) != 0) {
             far_set<uint8_t>(r, s.weapon_steps, 6);
-            const uint8_t now = ship(r, s).get(ShipKeys::special);
+            const uint8_t now = ship(r, s).get(PlayerBlock::special_weapon);
             push16(r, static_cast<uint16_t>(now - 23));
             call_far(r, nullptr, s.vfx_play.seg, s.vfx_play.off, m.seg, m.isr_off);
             r->SP = static_cast<uint16_t>(r->SP + 2);
@@ -152,14 +141,14 @@ void sequence_effect(CpuRegs* r, const KbdModule& m, const KbdStage& s, uint8_t 
     switch (row) {
         case 0: {
             const uint16_t shield = far_get(r, s.shield_max);
-            ship(r, s).set(ShipKeys::shield, static_cast<int16_t>(shield));
-            ship(r, s).set(ShipKeys::hit_timer, 0);
-            ship(r, s).set(ShipKeys::weapon_level, 3);
+            ship(r, s).set(PlayerBlock::shield, static_cast<int16_t>(shield));
+            ship(r, s).set(PlayerBlock::hit_flash, 0);
+            ship(r, s).set(PlayerBlock::weapon_level, 3);
             for (int i = kLastSpecial - kFirstSpecial; i >= 0; --i) {
-                ship(r, s).set(ShipKeys::owned[static_cast<uint16_t>(i)], 1);
+                ship(r, s).set(PlayerBlock::owned_special[static_cast<uint16_t>(i)], 1);
             }
-            ship(r, s).set(ShipKeys::item35, 1);
-            ship(r, s).set(ShipKeys::item33, 0x7F);
+            ship(r, s).set(PlayerBlock::orbiter, 1);
+            ship(r, s).set(PlayerBlock::barrier, 0x7F);
             dg.set(s.seq_state, kSeqIdle);
             break;
         }
@@ -171,7 +160,7 @@ void sequence_effect(CpuRegs* r, const KbdModule& m, const KbdStage& s, uint8_t 
             r->SP = static_cast<uint16_t>(r->SP + 2);
             break;
         default:
-            ship(r, s).set(ShipKeys::bonus_passes, 5);
+            ship(r, s).set(PlayerBlock::bonus_draws, 5);
             far_set<uint8_t>(r, s.phase, kPhaseClear);
             break;
     }

@@ -4,36 +4,37 @@
 #include "game/program_control/pc_calls.h"
 #include "game/program_control/program_control.h"
 #include "game/program_control/state_record.h"
+#include "game/player_ship/player_block.h"
 
 namespace {
 
 using S = StateRecord;
-using P = CarriedPlayer;
+using P = PlayerBlock;
 
 // The carried fields, in the order the copy runs: the shield word first,
 // then the bytes in rising record offset.
 constexpr struct {
     Field<StateRecord, uint8_t> rec;
-    Field<CarriedPlayer, uint8_t> ply;
+    Field<PlayerBlock, uint8_t> ply;
 } kCarriedBytes[] = {
     {S::lives, P::lives},
     {S::weapon_level, P::weapon_level},
     {S::main_weapon, P::main_weapon},
     {S::special_weapon, P::special_weapon},
-    {S::item_flag, P::item_flag},
-    {S::item_counter, P::item_counter},
-    {S::owned_specials[0], P::owned_specials[0]},
-    {S::owned_specials[1], P::owned_specials[1]},
-    {S::owned_specials[2], P::owned_specials[2]},
-    {S::owned_specials[3], P::owned_specials[3]},
-    {S::owned_specials[4], P::owned_specials[4]},
+    {S::item_flag, P::orbiter},
+    {S::item_counter, P::barrier},
+    {S::owned_specials[0], P::owned_special[0]},
+    {S::owned_specials[1], P::owned_special[1]},
+    {S::owned_specials[2], P::owned_special[2]},
+    {S::owned_specials[3], P::owned_special[3]},
+    {S::owned_specials[4], P::owned_special[4]},
 };
 
 RecordRef<StateRecord> record_of(const CpuRegs* r, const StateFileCopy& k) {
     return RecordRef<StateRecord>(k.record.segment(r), k.record.off);
 }
-RecordRef<CarriedPlayer> player_of(const CpuRegs* r, const StateFileCopy& k) {
-    return RecordRef<CarriedPlayer>(k.player.segment(r), k.player.off);
+RecordRef<PlayerBlock> player_of(const CpuRegs* r, const StateFileCopy& k) {
+    return RecordRef<PlayerBlock>(k.player.segment(r), k.player.off);
 }
 
 // fopen(name, mode) into the stream variable; fread or fwrite(buffer, 24, 1,
@@ -64,7 +65,7 @@ void prg_load_state(CpuRegs* r, const StateFileCopy& k) {
     if (k.carries) {
         const auto rec = record_of(r, k);
         const auto ply = player_of(r, k);
-        ply.set(P::shield, rec.get(S::shield));
+        ply.set(P::shield, static_cast<int16_t>(rec.get(S::shield)));
         for (const auto& b : kCarriedBytes) ply.set(b.ply, rec.get(b.rec));
     }
     f.leave();
@@ -81,7 +82,7 @@ void prg_save_state(CpuRegs* r, const StateFileCopy& k) {
     if (k.carries) {
         const auto rec = record_of(r, k);
         const auto ply = player_of(r, k);
-        rec.set(S::shield, ply.get(P::shield));
+        rec.set(S::shield, static_cast<uint16_t>(ply.get(P::shield)));
         for (const auto& b : kCarriedBytes) rec.set(b.rec, ply.get(b.ply));
     }
     transfer(r, k);

@@ -44,17 +44,3 @@ struct SelBestEntry : Fields<SelBestEntry> {
 };
 inline constexpr uint16_t kSelBestEntries = 5;
 inline constexpr uint16_t kSelBestTableBytes = kSelBestEntries * SelBestEntry::kSize;  // 85
-
-// The fields of a stage program's player block that the state record
-// carries. The player block itself belongs to the player-ship component;
-// only these offsets are named here.
-struct CarriedPlayer : Fields<CarriedPlayer> {
-    static constexpr u16 shield{0x00};
-    static constexpr u8 lives{0x02};
-    static constexpr u8 weapon_level{0x05};
-    static constexpr u8 main_weapon{0x06};
-    static constexpr u8 special_weapon{0x08};
-    static constexpr u8 item_flag{0x0A};
-    static constexpr u8 item_counter{0x0B};
-    static constexpr array<uint8_t> owned_specials{0x0C, 5};
-};

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "game/player_ship/player_block.h"
 #include "game/program_control/state_record.h"
 #include "tests/game/program_control/pc_fixture.h"
 
@@ -75,8 +76,8 @@ TEST_P(StateFile, TwentyFourBytesPassUnchanged) {
         fill_buffer(kRecord);
         // A save copies the player in first: give it the record's own values.
         if (k->carries) {
-            const RecordRef<CarriedPlayer> ply(seg_of(k->player), k->player.off);
-            ply.set(CarriedPlayer::shield, 0x04B0);
+            const RecordRef<PlayerBlock> ply(seg_of(k->player), k->player.off);
+            ply.set(PlayerBlock::shield, 0x04B0);
             const uint8_t carried[] = {0x05, 0x03, 0x17, 0x19, 0x01, 0x0A, 0x0D, 0x0A, 0x1A, 0x00, 0xFF};
             const uint16_t at[] = {0x02, 0x05, 0x06, 0x08, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10};
             for (int i = 0; i < 11; ++i) poke8(ply.seg(), static_cast<uint16_t>(k->player.off + at[i]), carried[i]);
@@ -163,15 +164,15 @@ INSTANTIATE_TEST_SUITE_P(Stages, StageState,
 // The absolute places of two stages, as their programs lay them out.
 TEST(StateLayout, StageTwoAndFiveOffsets) {
     EXPECT_EQ(kLoadStg2.record.off + StateRecord::shield.off, 0x26E5);
-    EXPECT_EQ(kLoadStg2.player.off + CarriedPlayer::shield.off, 0x28EA);
+    EXPECT_EQ(kLoadStg2.player.off + PlayerBlock::shield.off, 0x28EA);
     EXPECT_EQ(kLoadStg2.record.off + StateRecord::lives.off, 0x26E7);
-    EXPECT_EQ(kLoadStg2.player.off + CarriedPlayer::lives.off, 0x28EC);
+    EXPECT_EQ(kLoadStg2.player.off + PlayerBlock::lives.off, 0x28EC);
     EXPECT_EQ(kLoadStg2.record.off + StateRecord::owned_specials[4].off, 0x26F1);
-    EXPECT_EQ(kLoadStg2.player.off + CarriedPlayer::owned_specials[4].off, 0x28FA);
+    EXPECT_EQ(kLoadStg2.player.off + PlayerBlock::owned_special[4].off, 0x28FA);
     EXPECT_EQ(kSaveStg5.record.off + StateRecord::shield.off, 0x15B1);
-    EXPECT_EQ(kSaveStg5.player.off + CarriedPlayer::shield.off, 0x17A2);
+    EXPECT_EQ(kSaveStg5.player.off + PlayerBlock::shield.off, 0x17A2);
     EXPECT_EQ(kSaveStg5.record.off + StateRecord::owned_specials[4].off, 0x15BD);
-    EXPECT_EQ(kSaveStg5.player.off + CarriedPlayer::owned_specials[4].off, 0x17B2);
+    EXPECT_EQ(kSaveStg5.player.off + PlayerBlock::owned_special[4].off, 0x17B2);
     EXPECT_EQ(StateRecord::kSize, 24);
     EXPECT_EQ(kSelBestTableBytes, 85);
 }

@@ -1,0 +1,166 @@
+// Each stage program's ship module and the select program's pad reader:
+// their data places and callees, and one binding of a family to the
+// program's record per copy.
+//
+// The pad reader's one loop, the weapon step, has no poll site of its own
+// on record; it polls with the routine's entry address.
+#include "core/routine.h"
+#include "game/player_ship/player_ship.h"
+
+namespace {
+
+using W = Field<DataGroup, uint16_t>;
+
+template <class T>
+constexpr FarVar<T> at(uint16_t word, uint16_t off) {
+    return FarVar<T>{W{word}, off};
+}
+constexpr uint16_t kClipLeft = 0x14, kClipRight = 0x16, kClipTop = 0x18, kClipBottom = 0x1A;
+constexpr uint16_t kGlide = 0x0001;
+
+// The data-group words of ply_update in their order: frame table, clip
+// bottom, entry_glide, InputWord, clip left, right, top.
+struct UpdateWords {
+    uint16_t frames, bottom, glide, input, left, right, top;
+};
+// The words of ply_lose_life: full shield, entry_glide, starting lives,
+// phase, continues, song.
+struct LoseWords {
+    uint16_t full, glide, start, phase, continues, song;
+};
+struct StagePlaces {
+    uint16_t record;  // StateRecord +00h
+    uint16_t phase;   // phase byte; the song number lies below it
+    uint16_t input;   // InputWord
+    uint16_t frames;  // second sprite-frame table
+};
+
+constexpr PlyCopy stage_copy(uint16_t seg, uint16_t world, uint16_t block_word, uint16_t shield_off,
+                             uint16_t reset, uint16_t init, uint16_t update, uint16_t hit, uint16_t destroy,
+                             uint16_t lose, uint16_t pad, uint16_t init_word, UpdateWords u, LoseWords l,
+                             StagePlaces p, PlyCall fire_main, PlyCall fire_special, FarAddr vfx,
+                             uint16_t ret_lose, uint16_t ret_hit, uint16_t ret_vfx, PlyCall save, PlyCall song,
+                             uint16_t pad_input_word, FarAddr outp, FarAddr inp) {
+    PlyCopy k{};
+    k.seg = seg;
+    k.world = world;
+    k.reset_off = reset;
+    k.init_off = init;
+    k.update_off = update;
+    k.hit_off = hit;
+    k.destroy_off = destroy;
+    k.lose_off = lose;
+    k.init_sets_position = reset == 0;
+    k.block = at<uint16_t>(block_word, shield_off);
+    k.init_start_lives = at<uint8_t>(init_word, static_cast<uint16_t>(p.record + 0x09));
+    k.init_full_shield = at<uint8_t>(init_word, static_cast<uint16_t>(p.record + 0x0A));
+    k.frames = at<uint16_t>(u.frames, p.frames);
+    k.clip_bottom = at<uint16_t>(u.bottom, kClipBottom);
+    k.clip_left = at<uint16_t>(u.left, kClipLeft);
+    k.clip_right = at<uint16_t>(u.right, kClipRight);
+    k.clip_top = at<uint16_t>(u.top, kClipTop);
+    k.update_glide = at<uint8_t>(u.glide, kGlide);
+    k.update_input = at<uint16_t>(u.input, p.input);
+    k.lose_from_update = PlyCall{{seg, lose}, ret_lose};
+    k.fire_main = fire_main;
+    k.fire_special = fire_special;
+    k.hit_ret = ret_hit;
+    k.vfx_from_destroy = PlyCall{vfx, ret_vfx};
+    k.lose_full_shield = at<uint8_t>(l.full, static_cast<uint16_t>(p.record + 0x0A));
+    k.lose_glide = at<uint8_t>(l.glide, kGlide);
+    k.lose_start_lives = at<uint8_t>(l.start, static_cast<uint16_t>(p.record + 0x09));
+    k.phase = at<uint8_t>(l.phase, p.phase);
+    k.continues = at<uint8_t>(l.continues, static_cast<uint16_t>(p.record + 0x02));
+    k.song = at<uint8_t>(l.song, static_cast<uint16_t>(p.phase - 1));
+    k.save_state = save;
+    k.start_song = song;
+    k.pad = PadCopy{seg,
+                    pad,
+                    at<uint16_t>(pad_input_word, p.input),
+                    at<uint8_t>(block_word, static_cast<uint16_t>(shield_off + PlayerBlock::special_weapon.off)),
+                    static_cast<uint16_t>(shield_off + PlayerBlock::owned_special.off - kFirstSpecialWeapon),
+                    world,
+                    outp,
+                    inp,
+                    vfx,
+                    true};
+    return k;
+}
+
+}  // namespace
+
+const PlyCopy kPlyStg1 = stage_copy(
+    0x0A8A, 0x15B9, 0x0E08, 0x284E, 0x0000, 0x0008, 0x00E4, 0x0587, 0x052D, 0x03ED, 0x0619, 0x0E0A,
+    {0x0E0C, 0x0E0E, 0x0E10, 0x0E12, 0x0E14, 0x0E16, 0x0E18}, {0x0E1A, 0x0E1C, 0x0E1E, 0x0E20, 0x0E22, 0x0E24},
+    {0x2654, 0x3C09, 0x268E, 0x3C9A}, {{0x058D, 0x0084}, 0x03C5}, {{0x058D, 0x058F}, 0x03E7}, {0x0B55, 0x0094},
+    0x019D, 0x0606, 0x057E, {{0x0000, 0x1F5F}, 0x0518}, {{0x0209, 0x002A}, 0x0527}, 0x0E26, {0x10B1, 0x2066},
+    {0x10B1, 0x2058});
+const PlyCopy kPlyStg2 = stage_copy(
+    0x0B7F, 0x16C3, 0x0E60, 0x28EA, 0x0006, 0x0878, 0x0065, 0x0508, 0x04AE, 0x036E, 0x059A, 0x0E78,
+    {0x0E62, 0x0E64, 0x0E66, 0x0E68, 0x0E6A, 0x0E6C, 0x0E6E}, {0x0E70, 0x0E72, 0x0E74, 0x0E76, 0x0E78, 0x0E7A},
+    {0x26DA, 0x3CA5, 0x2714, 0x3D36}, {{0x05CA, 0x0080}, 0x0346}, {{0x05CA, 0x058B}, 0x0368}, {0x0C38, 0x0090},
+    0x011E, 0x0587, 0x04FF, {{0x0000, 0x2089}, 0x0499}, {{0x0245, 0x0030}, 0x04A8}, 0x0E7C, {0x11AA, 0x2174},
+    {0x11AA, 0x2166});
+const PlyCopy kPlyStg3 = stage_copy(
+    0x0AC1, 0x15F4, 0x0E48, 0x287C, 0x0002, 0x0874, 0x0061, 0x0504, 0x04AA, 0x036A, 0x0596, 0x0E60,
+    {0x0E4A, 0x0E4C, 0x0E4E, 0x0E50, 0x0E52, 0x0E54, 0x0E56}, {0x0E58, 0x0E5A, 0x0E5C, 0x0E5E, 0x0E60, 0x0E62},
+    {0x266C, 0x3C37, 0x26A6, 0x3CC8}, {{0x05B0, 0x0080}, 0x0342}, {{0x05B0, 0x058B}, 0x0364}, {0x0B90, 0x0096},
+    0x011A, 0x0583, 0x04FB, {{0x0000, 0x1EB8}, 0x0495}, {{0x0232, 0x002C}, 0x04A4}, 0x0E64, {0x10EC, 0x2066},
+    {0x10EC, 0x2058});
+const PlyCopy kPlyStg4 = stage_copy(
+    0x0A88, 0x15C0, 0x0ECC, 0x27F8, 0x000C, 0x087E, 0x006B, 0x050E, 0x04B4, 0x0374, 0x05A0, 0x0EE4,
+    {0x0ECE, 0x0ED0, 0x0ED2, 0x0ED4, 0x0ED6, 0x0ED8, 0x0EDA}, {0x0EDC, 0x0EDE, 0x0EE0, 0x0EE2, 0x0EE4, 0x0EE6},
+    {0x25E8, 0x3BB3, 0x2622, 0x3C44}, {{0x0560, 0x007A}, 0x034C}, {{0x0560, 0x0585}, 0x036E}, {0x0B58, 0x0090},
+    0x0124, 0x058D, 0x0505, {{0x0000, 0x1C5E}, 0x049F}, {{0x0202, 0x0038}, 0x04AE}, 0x0EE8, {0x10B8, 0x2066},
+    {0x10B8, 0x2058});
+const PlyCopy kPlyStg5 = stage_copy(
+    0x098A, 0x13F3, 0x0D02, 0x17A2, 0x0008, 0x087A, 0x0067, 0x050A, 0x04B0, 0x0370, 0x059C, 0x0D1A,
+    {0x0D04, 0x0D06, 0x0D08, 0x0D0A, 0x0D0C, 0x0D0E, 0x0D10}, {0x0D12, 0x0D14, 0x0D16, 0x0D18, 0x0D1A, 0x0D1C},
+    {0x15A6, 0x2B5D, 0x15E2, 0x2BE3}, {{0x05BB, 0x0084}, 0x0348}, {{0x05BB, 0x058F}, 0x036A}, {0x0A5A, 0x008C},
+    0x0120, 0x0589, 0x0501, {{0x0000, 0x1A8D}, 0x049B}, {{0x01E5, 0x0038}, 0x04AA}, 0x0D1E, {0x0F24, 0x1FE2},
+    {0x0F24, 0x1FD4});
+
+// The select program's copy: no weapon step, no voice.
+const PadCopy kPadSel{0x0000, 0x0D87, at<uint16_t>(0x0A7A, 0x10AE), {}, 0, 0, {0x0919, 0x20CE},
+                      {0x0919, 0x20C0}, {}, false};
+
+QX_ROUTINE(stg1, 0A8A, 0008) { ply_init(r, kPlyStg1); }
+QX_ROUTINE(stg1, 0A8A, 00E4) { ply_update(r, kPlyStg1); }
+QX_ROUTINE(stg1, 0A8A, 03ED) { ply_lose_life(r, kPlyStg1); }
+QX_ROUTINE(stg1, 0A8A, 052D) { ply_destroy(r, kPlyStg1); }
+QX_ROUTINE(stg1, 0A8A, 0587) { ply_hit(r, kPlyStg1); }
+QX_ROUTINE(stg1, 0A8A, 0619) { ply_read_lpt_pad(r, kPlyStg1.pad); }
+
+QX_ROUTINE(stg2, 0B7F, 0006) { ply_reset(r, kPlyStg2); }
+QX_ROUTINE(stg2, 0B7F, 0065) { ply_update(r, kPlyStg2); }
+QX_ROUTINE(stg2, 0B7F, 036E) { ply_lose_life(r, kPlyStg2); }
+QX_ROUTINE(stg2, 0B7F, 04AE) { ply_destroy(r, kPlyStg2); }
+QX_ROUTINE(stg2, 0B7F, 0508) { ply_hit(r, kPlyStg2); }
+QX_ROUTINE(stg2, 0B7F, 059A) { ply_read_lpt_pad(r, kPlyStg2.pad); }
+QX_ROUTINE(stg2, 0B7F, 0878) { ply_init(r, kPlyStg2); }
+
+QX_ROUTINE(stg3, 0AC1, 0002) { ply_reset(r, kPlyStg3); }
+QX_ROUTINE(stg3, 0AC1, 0061) { ply_update(r, kPlyStg3); }
+QX_ROUTINE(stg3, 0AC1, 036A) { ply_lose_life(r, kPlyStg3); }
+QX_ROUTINE(stg3, 0AC1, 04AA) { ply_destroy(r, kPlyStg3); }
+QX_ROUTINE(stg3, 0AC1, 0504) { ply_hit(r, kPlyStg3); }
+QX_ROUTINE(stg3, 0AC1, 0596) { ply_read_lpt_pad(r, kPlyStg3.pad); }
+QX_ROUTINE(stg3, 0AC1, 0874) { ply_init(r, kPlyStg3); }
+
+QX_ROUTINE(stg4, 0A88, 000C) { ply_reset(r, kPlyStg4); }
+QX_ROUTINE(stg4, 0A88, 006B) { ply_update(r, kPlyStg4); }
+QX_ROUTINE(stg4, 0A88, 0374) { ply_lose_life(r, kPlyStg4); }
+QX_ROUTINE(stg4, 0A88, 04B4) { ply_destroy(r, kPlyStg4); }
+QX_ROUTINE(stg4, 0A88, 050E) { ply_hit(r, kPlyStg4); }
+QX_ROUTINE(stg4, 0A88, 05A0) { ply_read_lpt_pad(r, kPlyStg4.pad); }
+QX_ROUTINE(stg4, 0A88, 087E) { ply_init(r, kPlyStg4); }
+
+QX_ROUTINE(stg5, 098A, 0008) { ply_reset(r, kPlyStg5); }
+QX_ROUTINE(stg5, 098A, 0067) { ply_update(r, kPlyStg5); }
+QX_ROUTINE(stg5, 098A, 0370) { ply_lose_life(r, kPlyStg5); }
+QX_ROUTINE(stg5, 098A, 04B0) { ply_destroy(r, kPlyStg5); }
+QX_ROUTINE(stg5, 098A, 050A) { ply_hit(r, kPlyStg5); }
+QX_ROUTINE(stg5, 098A, 059C) { ply_read_lpt_pad(r, kPlyStg5.pad); }
+QX_ROUTINE(stg5, 098A, 087A) { ply_init(r, kPlyStg5); }
+
+QX_ROUTINE(sel, 0000, 0D87) { ply_read_lpt_pad(r, kPadSel); }
