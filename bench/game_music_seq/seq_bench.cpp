@@ -14,6 +14,8 @@
 #include "core/far_table.h"
 #include "core/programs.h"
 #include "core/routine.h"
+#include "dos/crt_binding.h"
+#include "dos/program_files.h"
 #include "game/music_seq/music_seq.h"
 
 namespace {
@@ -93,6 +95,9 @@ void setup() {
     far_reset();
     g_load_seg = kLoadSeg;
     recomp_register_stg1();
+    for (const ProgramModule* m = g_qx_modules; m->name; ++m) {
+        if (std::strcmp(m->name, "stg1") == 0) crt_bind(m->name, m->crt_seg, m->crt);
+    }
     far_register(kHandlerSeg, 0, skip_two, "skip_two");
     uint16_t words[sizeof(MusicSegWords) / 2];
     std::memcpy(words, &s.words, sizeof words);
