@@ -25,6 +25,7 @@
 #include "dos/host_files.h"
 #include "dos/mz.h"
 #include "dos/texts.h"
+#include "game/music_seq/music_seq.h"
 #include "host/audio.h"
 #include "host/platform.h"
 #include "host/poll.h"
@@ -254,6 +255,7 @@ static void reset_and_register(const char* name, const ProgramModule& m, const P
     crt_rand_reset();
     ctvoice_reset();
     shield_reset();
+    seq_reset();
 
     s_running = &rows;
     shield_hooks_register(name, m.dgroup);
