@@ -1,0 +1,142 @@
+// The instance records of the six copies of bank_load_graphics.
+//
+// The five stage copies are one code layout: every return offset and poll
+// label is stg1's moved by the program's shift (0, -4, +2, -4, -8), every
+// data-group offset stg1's moved by the program's data-group shift (0, +56h,
+// +3Eh, +0C2h, -108h). What lies in the world segment, the runtime offsets,
+// the callees and the last frame are each program's own.
+//
+// The leave after a bank file that cannot be opened (a path the game did
+// not have) has no return offset of its own: its call is labelled with the
+// routine's entry offset.
+#pragma once
+
+#include <initializer_list>
+
+#include "game/bank_loader/bank_loader.h"
+
+namespace bank {
+
+// stg1's values, the base of the stage copies.
+inline constexpr BankReturns kStg1Returns{
+    .names = {0x02F8, 0x0313, 0x032A, 0x0345, 0x035C, 0x0377, 0x038E},
+    .pic_fopen = 0x03B1, .pic_fmalloc = 0x03CA,
+    .pic_raw = {0x0412, 0x04D0}, .pic_packed = {0x0446, 0x0504}, .pic_rle = {0x0472, 0x0530},
+    .pic_blit = {0x0495, 0x0553}, .pic_ffree = 0x0574,
+    .frm_fmalloc = 0x05B0, .frm_raw = 0x0620, .frm_packed = 0x065E, .frm_rle = 0x0692, .frm_fclose = 0x06B3,
+    .pat_fopen = 0x06CB, .pat_seek_dir = 0x06FA, .pat_dir = 0x072D, .pat_seek_start = 0x075A,
+    .pat_fmalloc = 0x0796, .pat_raw = 0x0806, .pat_packed = 0x0844, .pat_rle = 0x0878, .pat_fclose = 0x0899,
+    .scratch_ffree = 0,
+    .mus_fopen = 0x08D1, .mus_chain = 0x0900, .mus_header = 0x0922, .mus_fseek = 0x0968,
+    .mus_fmalloc = 0x097E, .mus_fread = 0x09CB, .mus_fclose = 0x0A32,
+    .bank_chain = 0x02D7,
+};
+inline constexpr uint16_t kStg1Sites[5] = {0x069D, 0x0738, 0x0883, 0x0A0B, 0x0A1C};
+inline constexpr BankWords kStg1Words{{0x0E9A}, {0x0EA8}, {0x0E5E}, {0x0EAA}, {0x0EBA}, {0x0EC0}, {0x0EC2}, {0x0EC4}};
+inline constexpr BankStrings kStg1Strings{{0x0E70, 0x0E7D, 0x0E87, 0x0E90}, 0x0E9C, 0x0E9F, 0x0EAC, 0x0EAF, 0x0EBC};
+
+constexpr BankReturns shifted(BankReturns t, int s) {
+    const auto m = [s](uint16_t& v) { v = static_cast<uint16_t>(v + s); };
+    for (uint16_t& v : t.names) m(v);
+    for (int n = 0; n < 2; ++n) {
+        m(t.pic_raw[n]);
+        m(t.pic_packed[n]);
+        m(t.pic_rle[n]);
+        m(t.pic_blit[n]);
+    }
+    for (uint16_t* v : {&t.pic_fopen, &t.pic_fmalloc, &t.pic_ffree, &t.frm_fmalloc, &t.frm_raw, &t.frm_packed,
+                        &t.frm_rle, &t.frm_fclose, &t.pat_fopen, &t.pat_seek_dir, &t.pat_dir, &t.pat_seek_start,
+                        &t.pat_fmalloc, &t.pat_raw, &t.pat_packed, &t.pat_rle, &t.pat_fclose, &t.mus_fopen,
+                        &t.mus_chain, &t.mus_header, &t.mus_fseek, &t.mus_fmalloc, &t.mus_fread, &t.mus_fclose,
+                        &t.bank_chain}) {
+        m(*v);
+    }
+    return t;
+}
+constexpr Field<DataGroup, uint16_t> moved(Field<DataGroup, uint16_t> w, int d) {
+    return {static_cast<uint16_t>(w.off + d)};
+}
+constexpr BankWords shifted(BankWords w, int d) {
+    return {moved(w.draw_page, d), moved(w.table, d), moved(w.bank_file, d), moved(w.scratch, d),
+            moved(w.width_b, d), moved(w.device, d), moved(w.song_used, d), moved(w.song_table, d)};
+}
+constexpr BankStrings shifted(BankStrings s, int d) {
+    const auto m = [d](uint16_t v) { return static_cast<uint16_t>(v + d); };
+    return {{m(s.names[0]), m(s.names[1]), m(s.names[2]), m(s.names[3])},
+            m(s.first_mode), m(s.first_name), m(s.second_mode), m(s.second_name), m(s.music_mode)};
+}
+
+struct StageCopy {
+    const char* program;
+    uint16_t seg;
+    int shift, dg_shift;
+    uint16_t dgroup, world;
+    BankCrt crt;
+    FarTarget rle, blit, chain;
+    BankPlaces at;
+    uint16_t last_frame;
+};
+constexpr BankCopy stage_copy(const StageCopy& s) {
+    const auto site = [&](int n) { return code_addr(s.seg, static_cast<uint16_t>(kStg1Sites[n] + s.shift)); };
+    return BankCopy{
+        .program = s.program, .form = BankForm::kStage, .seg = s.seg, .dgroup = s.dgroup, .world = s.world,
+        .crt = s.crt, .rle = s.rle, .blit = s.blit, .chain = s.chain,
+        .words = shifted(kStg1Words, s.dg_shift), .strings = shifted(kStg1Strings, s.dg_shift), .at = s.at,
+        .last_frame = s.last_frame, .scratch_bytes = 0x10000, .chain_selector = 1,
+        .ret = shifted(kStg1Returns, s.shift),
+        .sites = {site(0), site(1), site(2), site(3), site(4)},
+    };
+}
+
+inline constexpr BankCopy kStg1 = stage_copy({
+    "stg1", 0x0B78, 0, 0, 0x19B7, 0x15B9,
+    {0x10B1, 0x32C6, 0x3324, 0x079C, 0x07B8, 0x06A2, 0x1DD0, 0x18BA, 0x18C0},
+    {0x0B78, 0x0F87}, {0x14CE, 0x0385}, {0x0383, 0x033D},
+    {0x042E, 0x042A, 0x243A, 0x3C9A, 0x2654, 0x28EC, 0x0E5A}, 39});
+inline constexpr BankCopy kStg2 = stage_copy({
+    "stg2", 0x0C5B, -4, +0x56, 0x1ACB, 0x16C3,
+    {0x11AA, 0x33D4, 0x3432, 0x079C, 0x07B8, 0x06A2, 0x1EDE, 0x19C8, 0x19CE},
+    {0x0C5B, 0x0F83}, {0x15D8, 0x0385}, {0x03BF, 0x039C},
+    {0x0466, 0x0462, 0x244E, 0x3D36, 0x26DA, 0x2988, 0x0E92}, 49});
+inline constexpr BankCopy kStg3 = stage_copy({
+    "stg3", 0x0BB3, +2, +0x3E, 0x19F6, 0x15F4,
+    {0x10EC, 0x32C6, 0x3324, 0x079C, 0x07B8, 0x06A2, 0x1DD0, 0x18BA, 0x18C0},
+    {0x0BB3, 0x0F89}, {0x1509, 0x0385}, {0x03AC, 0x03DC},
+    {0x0466, 0x0462, 0x244E, 0x3CC8, 0x266C, 0x291A, 0x0E92}, 39});
+inline constexpr BankCopy kStg4 = stage_copy({
+    "stg4", 0x0B7B, -4, +0xC2, 0x19B9, 0x15C0,
+    {0x10B8, 0x32C6, 0x3324, 0x079C, 0x07B8, 0x06A2, 0x1DD0, 0x18BA, 0x18C0},
+    {0x0B7B, 0x0F83}, {0x14D5, 0x0385}, {0x037D, 0x055F},
+    {0x0466, 0x0462, 0x244E, 0x3C44, 0x25E8, 0x2896, 0x0E92}, 27});
+inline constexpr BankCopy kStg5 = stage_copy({
+    "stg5", 0x0A7D, -8, -0x108, 0x16E6, 0x13F3,
+    {0x0F24, 0x2F2C, 0x2F8A, 0x079C, 0x07B8, 0x06A2, 0x1D4C, 0x18BA, 0x18C0},
+    {0x0A7D, 0x0F7F}, {0x1308, 0x0385}, {0x0360, 0x03C7},
+    {0x043E, 0x043A, 0x141B, 0x2BE3, 0x15A6, 0x1840, 0x0E6A}, 26});
+
+// The select copy: no pattern bank, so no words, strings or calls of one.
+inline constexpr BankCopy kSel{
+    .program = "sel", .form = BankForm::kSelect, .seg = 0x0382, .dgroup = 0x1044, .world = 0x0DF2,
+    .crt = {0x0919, 0x2FD0, 0x302E, 0x07A0, 0x07BC, 0x06A6, 0x1E38, 0x19CC, 0x19D2},
+    .rle = {0x0382, 0x0F35}, .blit = {0x0D07, 0x0385}, .chain = {0x0000, 0x0102},
+    .words = {{0x0BA4}, {0x0BA6}, {0x0B10}, {0x0B76}, {0x0000}, {0x0BB6}, {0x0BB8}, {0x0BBA}},
+    .strings = {{0x0B7A, 0x0B87, 0x0B91, 0x0B9A}, 0x0BA8, 0x0BAB, 0, 0, 0x0BB3},
+    .at = {0x0006, 0x0002, 0x0FE2, 0, 0x1088, 0x10DA, 0x0A30},
+    .last_frame = 14, .scratch_bytes = 64000, .chain_selector = 0,
+    .ret = {
+        .names = {0x0484, 0x049F, 0x04B6, 0x04D1, 0x04E8, 0x0503, 0x051A},
+        .pic_fopen = 0x0556, .pic_fmalloc = 0x0531,
+        .pic_raw = {0x059E, 0x065B}, .pic_packed = {0x05D2, 0x068F}, .pic_rle = {0x05FD, 0x06BA},
+        .pic_blit = {0x0620, 0x06DD}, .pic_ffree = 0x06FE,
+        .frm_fmalloc = 0x073A, .frm_raw = 0x07AA, .frm_packed = 0x07E8, .frm_rle = 0x081C, .frm_fclose = 0x083D,
+        .pat_fopen = 0, .pat_seek_dir = 0, .pat_dir = 0, .pat_seek_start = 0, .pat_fmalloc = 0, .pat_raw = 0,
+        .pat_packed = 0, .pat_rle = 0, .pat_fclose = 0,
+        .scratch_ffree = 0x0853,
+        .mus_fopen = 0x087F, .mus_chain = 0x08AE, .mus_header = 0x08D0, .mus_fseek = 0x0916,
+        .mus_fmalloc = 0x092C, .mus_fread = 0x0979, .mus_fclose = 0x09E0,
+        .bank_chain = 0x0463,
+    },
+    .sites = {0x4047, 0, 0, 0x41D9, 0x41EA},
+};
+
+}  // namespace bank
