@@ -45,7 +45,7 @@ private:
     void push(uint16_t v) { f.stack.push(r, v); }
     void drop(uint16_t bytes) { r->SP = add_w(r->SP, bytes); }
     void crt(uint16_t fn, uint16_t ret) { call_far(r, nullptr, k.crt.seg, fn, k.seg, ret); }
-    void call(FarTarget t, uint16_t ret) { call_far(r, nullptr, t.seg, t.off, k.seg, ret); }
+    void call(FarAddr t, uint16_t ret) { call_far(r, nullptr, t.seg, t.off, k.seg, ret); }
 
     // ES := the data-group word's paragraph.
     Segment via(Field<DataGroup, uint16_t> word) {

@@ -105,7 +105,7 @@ struct BankCopy {
     uint16_t dgroup;  // load-relative paragraph of the data group
     uint16_t world;   // load-relative paragraph of the world (select: F)
     BankCrt crt;
-    FarTarget rle, blit, chain;  // res_rle_unpack, blit_image, prg_chain_next
+    FarAddr rle, blit, chain;  // res_rle_unpack, blit_image, prg_chain_next
     BankWords words;
     BankStrings strings;
     BankPlaces at;

@@ -72,7 +72,7 @@ struct StageCopy {
     int shift, dg_shift;
     uint16_t dgroup, world;
     BankCrt crt;
-    FarTarget rle, blit, chain;
+    FarAddr rle, blit, chain;
     BankPlaces at;
     uint16_t last_frame;
 };

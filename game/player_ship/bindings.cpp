@@ -12,8 +12,8 @@ namespace {
 using W = Field<DataGroup, uint16_t>;
 
 template <class T>
-constexpr FarVar<T> at(uint16_t word, uint16_t off) {
-    return FarVar<T>{W{word}, off};
+constexpr FarVarOf<T> at(uint16_t word, uint16_t off) {
+    return FarVarOf<T>{W{word}, off};
 }
 constexpr uint16_t kClipLeft = 0x14, kClipRight = 0x16, kClipTop = 0x18, kClipBottom = 0x1A;
 constexpr uint16_t kGlide = 0x0001;

@@ -25,8 +25,8 @@ struct PlyCall {
 // The parallel-port pad reader's places and callees.
 struct PadCopy {
     uint16_t seg, entry;           // load-relative code segment and entry offset
-    FarVar<uint16_t> input;        // InputWord
-    FarVar<uint8_t> special;       // PlayerBlock special_weapon (stages only)
+    FarVarOf<uint16_t> input;        // InputWord
+    FarVarOf<uint8_t> special;       // PlayerBlock special_weapon (stages only)
     uint16_t owned_base;           // world offset of the owned flags' row (kind k at base + k)
     uint16_t world;                // load-relative world paragraph; 0 in the select program
     FarAddr outp, inp, vfx_play;   // vfx_play: stages only
@@ -42,16 +42,16 @@ struct PlyCopy {
     uint16_t reset_off, init_off, update_off, hit_off, destroy_off, lose_off;  // reset_off 0: none
     bool init_sets_position;  // stage 1's ply_init also places the ship
 
-    FarVar<uint16_t> block;   // the PlayerBlock's shield word, through the module's word
+    FarVarOf<uint16_t> block;   // the PlayerBlock's shield word, through the module's word
 
     // ply_init: the state record's +09h and +0Ah through one word.
-    FarVar<uint8_t> init_start_lives, init_full_shield;
+    FarVarOf<uint8_t> init_start_lives, init_full_shield;
 
     // ply_update.
-    FarVar<uint16_t> frames;        // second sprite-frame table, entry 0
-    FarVar<uint16_t> clip_bottom, clip_left, clip_right, clip_top;
-    FarVar<uint8_t> update_glide;   // entry_glide
-    FarVar<uint16_t> update_input;  // InputWord
+    FarVarOf<uint16_t> frames;        // second sprite-frame table, entry 0
+    FarVarOf<uint16_t> clip_bottom, clip_left, clip_right, clip_top;
+    FarVarOf<uint8_t> update_glide;   // entry_glide
+    FarVarOf<uint16_t> update_input;  // InputWord
     PlyCall lose_from_update, fire_main, fire_special;
 
     // ply_hit and ply_destroy.
@@ -59,7 +59,7 @@ struct PlyCopy {
     PlyCall vfx_from_destroy;
 
     // ply_lose_life.
-    FarVar<uint8_t> lose_full_shield, lose_glide, lose_start_lives, phase, continues, song;
+    FarVarOf<uint8_t> lose_full_shield, lose_glide, lose_start_lives, phase, continues, song;
     PlyCall save_state, start_song;
 
     PadCopy pad;

@@ -49,7 +49,7 @@ TEST(BankCopies, EachRegisteredUnderItsName) {
 struct Want {
     const char* program;
     uint16_t dgroup, world, crt, fmemcpy, fmemset, fseek, fmalloc, ffree;
-    FarTarget rle, blit, chain;
+    FarAddr rle, blit, chain;
     uint16_t names[4];
     uint16_t draw_page, first_mode, first_name, second_mode, second_name, music_mode;
     uint16_t table_word, bank_file_word, scratch_word, width_b_word, device_word, used_word, song_table_word;

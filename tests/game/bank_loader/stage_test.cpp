@@ -102,7 +102,7 @@ protected:
         const BankCrt& c = k->crt;
         std::vector<Call> out;
         const auto crt = [&](uint16_t fn, uint16_t ret) { out.push_back(Call{c.seg, fn, ret, {}}); };
-        const auto to = [&](FarTarget f, uint16_t ret) { out.push_back(Call{f.seg, f.off, ret, {}}); };
+        const auto to = [&](FarAddr f, uint16_t ret) { out.push_back(Call{f.seg, f.off, ret, {}}); };
         for (int n = 0; n < 7; ++n) crt(n == 0 || n == 1 || n == 3 || n == 5 ? c.fmemcpy : c.fmemset, t.names[n]);
         if (k->form == BankForm::kStage) {
             crt(c.fopen, t.pic_fopen);

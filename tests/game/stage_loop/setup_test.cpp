@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/program_control/instances.h"
+#include "game/player_ship/player_block.h"
 #include "game/program_control/state_record.h"
 #include "tests/game/stage_loop/stage_fixture.h"
 
@@ -253,10 +254,10 @@ TEST_P(Restart, EqualsTheSavedRecord) {
     testing::internal::GetCapturedStderr();
     const auto rec = peek_bytes(world(), c.load->record.off, 24);
     EXPECT_EQ(std::string(rec.begin(), rec.end()), saved);
-    const RecordRef<CarriedPlayer> ply(world(), c.load->player.off);
-    EXPECT_EQ(ply.get(CarriedPlayer::shield), 0x4C4B);  // record +0Bh
-    EXPECT_EQ(ply.get(CarriedPlayer::lives), 0x4D);
-    EXPECT_EQ(ply.get(CarriedPlayer::owned_specials[4]), 0x57);
+    const RecordRef<PlayerBlock> ply(world(), c.load->player.off);
+    EXPECT_EQ(ply.get(PlayerBlock::shield), 0x4C4B);  // record +0Bh
+    EXPECT_EQ(ply.get(PlayerBlock::lives), 0x4D);
+    EXPECT_EQ(ply.get(PlayerBlock::owned_special[4]), 0x57);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, Restart,
