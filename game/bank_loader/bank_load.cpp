@@ -17,7 +17,7 @@
 #include "core/frame.h"
 #include "core/segment.h"
 #include "game/bank_loader/bank_loader.h"
-#include "game/bank_loader/music_key.h"
+#include "game/music_control/music_file.h"
 #include "game/blit/draw_page.h"
 #include "game/resources/records.h"
 
@@ -332,7 +332,7 @@ void BankRun::song(uint16_t i) {
     table().wr16(add_w(ptr, 2), r->DX);
     read(FarPtr{table().rd16(ptr), table().rd16(add_w(ptr, 2))}, size(), k.ret.mus_fread);
 
-    const uint8_t key = music_record_key(table().rd16(add_w(ptr, 2)), table().rd16(ptr), size(), k.program, i);
+    const uint8_t key = music_slot_key(table().rd16(add_w(ptr, 2)), table().rd16(ptr), size(), k.program, i);
     f.set_local(kSavedReg, count());
     count() = 0;
     while (count() < size()) {

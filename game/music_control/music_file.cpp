@@ -10,8 +10,7 @@ const char* music_file_name(uint8_t device) {
     return device >= 1 && device <= 4 ? kNames[device - 1] : nullptr;
 }
 
-uint8_t music_unscramble(uint16_t seg, uint16_t off, uint16_t n, const char* file, int slot,
-                         CpuRegs* r, uint32_t loop_id) {
+uint8_t music_slot_key(uint16_t seg, uint16_t off, uint16_t n, const char* file, int slot) {
     if (n == 0) return 0;
     const uint8_t key = static_cast<uint8_t>(rd8(seg, off) ^ 'M');
     static constexpr char kRest[] = "Thd";
@@ -23,6 +22,12 @@ uint8_t music_unscramble(uint16_t seg, uint16_t off, uint16_t n, const char* fil
     if (!song) {
         std::fprintf(stderr, "qx: %s: song slot %d does not start as a song file\n", file, slot);
     }
+    return key;
+}
+
+uint8_t music_unscramble(uint16_t seg, uint16_t off, uint16_t n, const char* file, int slot,
+                         CpuRegs* r, uint32_t loop_id) {
+    const uint8_t key = music_slot_key(seg, off, n, file, slot);
     for (uint16_t i = 0; i < n; ++i) {
         const uint16_t at = static_cast<uint16_t>(off + i);
         wr8(seg, at, static_cast<uint8_t>(rd8(seg, at) ^ key));

@@ -14,7 +14,12 @@ inline constexpr uint16_t kMusicSizeTable = 2 * kMusicSlots;  // bytes before sl
 const char* music_file_name(uint8_t device);
 
 // Every song image starts "MThd", so the key is the first stored byte XOR
-// 'M'. Unscrambles the n stored bytes at seg:off in place (each offset
+// 'M'. The key of the n stored bytes at seg:off (0 for n = 0); a slot whose
+// next three bytes then do not read "Thd" is reported on stderr, `file` and
+// `slot` naming it.
+uint8_t music_slot_key(uint16_t seg, uint16_t off, uint16_t n, const char* file, int slot);
+
+// Unscrambles the n stored bytes at seg:off in place (each offset
 // wrapping in the segment, every byte written through the access rule) and
 // reports on stderr a slot whose next three bytes then do not read "Thd";
 // `file` and `slot` name it in the report. With a record, the loop passes

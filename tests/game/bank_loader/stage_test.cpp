@@ -350,7 +350,7 @@ TEST_F(Stg1, ARecordThatIsNoMidiFileIsReportedAndLoadedWithTheKeyOfItsFirstByte)
     write_music(2, music_file(stored));
     song_used(3) = 1;
     ASSERT_EQ(run(), Outcome::kReturned);
-    EXPECT_NE(err.find("stg1: song 3 of the music file is not a MIDI file"), std::string::npos) << err;
+    EXPECT_NE(err.find("stg1: song slot 3 does not start as a song file"), std::string::npos) << err;
     const uint8_t k3 = 0x10 ^ 0x4D;
     std::vector<uint8_t> want;
     for (char c : stored[3]) want.push_back(static_cast<uint8_t>(c) ^ k3);
