@@ -20,7 +20,6 @@ constexpr uint8_t kHitFlash = 100, kRecovery = 21;
 constexpr int16_t kShieldLive = 10;
 constexpr uint8_t kVoiceWreck = 14;
 constexpr uint8_t kPhaseContinue = 4, kSongGameOver = 3;
-constexpr uint16_t kGlideFlagOff = 0x0001;  // entry_glide in its segment
 
 // The ship block, ES loaded from the module's word for this access.
 RecordRef<P> ship(CpuRegs* r, const PlyCopy& k) {

@@ -14,8 +14,6 @@ namespace adlibtest {
 namespace {
 
 enum Family { kWriteReg, kSetFreq, kNote, kChannel, kTimbre, kMeta };
-const char* const kFamilyNames[] = {"opl_write_reg",     "opl_set_frequency", "afm_note",
-                                    "afm_channel_event", "afm_set_timbre",    "afm_meta_event"};
 
 struct Copy {
     const char* program;

@@ -95,7 +95,7 @@ protected:
     void SetUp() override {
         SeqTest::SetUp();
         const SeqCopy& c = copy_of(GetParam());
-        spies.at(c.seg, c.track_end, [this](CpuRegs* rr) { rr->AX = 40; });
+        spies.at(c.seg, c.track_end, [](CpuRegs* rr) { rr->AX = 40; });
         if (c.effect_step) spies.at(c.seg, c.sfx_note);
         use_program(GetParam());
         // One channel event at the current track.

@@ -25,7 +25,8 @@ const Count kCounts[] = {{113, 0, 0},     {114, 1, 7},      {1024, 9, 63},    {2
 class Calibration : public SbTest, public ::testing::WithParamInterface<std::tuple<const char*, Count>> {};
 
 TEST_P(Calibration, CountsThePassesOfOneTickPeriod) {
-    const auto& [program, c] = GetParam();
+    const auto& [program, cal] = GetParam();
+    const auto& c = cal;  // a plain reference, which lambdas may capture
     start(program);
     ASSERT_EQ(c.fm_short, ((9u * c.n) & 0xFFFF) >> 10) << "the oracle";
     const FarPtr old_vector = vector(8);
