@@ -404,7 +404,8 @@ TEST_F(Startup, MidiMusicFallsBackToASystemSoundFontThatLoads) {
     ASSERT_EQ(symlink(real, sf2.at("timgm.sf2").c_str()), 0);
     const char* saved = qx_system_soundfont_dir;
     std::string err;
-    qx_system_soundfont_dir = sf2.at("empty").c_str();
+    const std::string empty = sf2.at("empty");  // the pointer below must outlive the runs
+    qx_system_soundfont_dir = empty.c_str();
     EXPECT_EQ(main_with({"--headless", "--sound", "S", "--game", game.path(), "--run", "alpha.exe"}, &err), 0);
     EXPECT_NE(err.find("audio: no SoundFont found (use --soundfont), MIDI music is silent\n"), std::string::npos)
         << err;
