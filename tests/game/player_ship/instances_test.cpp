@@ -59,7 +59,7 @@ TEST(ShipInstances, EveryCopyIsRegisteredUnderItsName) {
     }
 }
 
-// The Parts' values for each stage.
+// The documented values for each stage.
 struct Places {
     const PlyCopy* ply;
     const WpnCopy* wpn;
