@@ -58,8 +58,10 @@ public:
                 dup2(devnull, 1);
                 dup2(devnull, 2);
             }
+            // -noreset: a test that opens and closes windows one after the
+            // other must not meet the server resetting after its last client.
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen,
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
