@@ -6,7 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include "host/capture.h"
 #include "host/poll.h"
@@ -127,6 +129,24 @@ uint64_t platform_counter() { return SDL_GetPerformanceCounter(); }
 double platform_sleep_ms(uint32_t ms) {
     const uint64_t t0 = platform_now_us();
     SDL_Delay(ms);
+    return static_cast<double>(platform_now_us() - t0);
+}
+
+double platform_sleep_until_us(double until) {
+    const uint64_t t0 = platform_now_us();
+    const double left = until - static_cast<double>(t0);
+    if (left <= 0) return 0;
+    timespec at{};
+    clock_gettime(CLOCK_MONOTONIC, &at);
+    const auto ns = static_cast<int64_t>(left * 1000);
+    at.tv_sec += static_cast<time_t>(ns / 1000000000);
+    at.tv_nsec += static_cast<long>(ns % 1000000000);
+    if (at.tv_nsec >= 1000000000) {
+        at.tv_nsec -= 1000000000;
+        ++at.tv_sec;
+    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
     return static_cast<double>(platform_now_us() - t0);
 }
 

@@ -107,6 +107,9 @@ HostStats* platform_stats(HostStats* out);
 void platform_drain_events();
 // Sleeps about `ms` milliseconds and gives the measured time in microseconds.
 double platform_sleep_ms(uint32_t ms);
+// Sleeps until the host clock (platform_now_us) reaches `until` on the
+// monotonic clock's absolute timer; gives the measured microseconds.
+double platform_sleep_until_us(double until);
 // The high-resolution counter behind the host clock.
 uint64_t platform_counter();
 // The connections as the poll and the WAV writer use them.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/dispatch.h"
 #include "core/far_table.h"
@@ -42,6 +43,12 @@ static bool s_warned_vector = false;  // "has no handler" printed
 static uint64_t s_last_trace = 0;     // verbose trace
 static uint64_t s_rate_second = 0;    // QXR_RATE_LOG
 static uint64_t s_rate_irqs = 0;
+static IdleRule s_idle_rule = IdleRule::Precise;
+static IdleSleeper s_idle_sleeper = platform_sleep_until_us;
+// Windowed lateness (delivery minus due time) of ticks and frames, in whole
+// microseconds; the last bucket holds everything later.
+static uint32_t s_late[2][kLatenessBuckets];
+static constexpr double kPausedSleepUs = 16000;  // a paused game wakes about once a frame
 
 uint64_t platform_now_us() {
     if (g_o.headless) return g_virt_us;
@@ -60,6 +67,7 @@ void poll_reset(uint64_t counter_origin, uint64_t counter_hz) {
     g_bkb_r = g_bkb_w = 0;
     g_fire_pulse_frame = 0;
     g_st = HostStats{};
+    std::memset(s_late, 0, sizeof s_late);
     // A limit below the clock's microsecond ends the run at its first poll.
     s_has_limit = g_o.seconds > 0;
     s_limit_us = s_has_limit ? static_cast<uint64_t>(std::min(g_o.seconds * 1e6, 1.8e19)) : 0;
@@ -238,8 +246,26 @@ static void paused_loop() {
         const uint64_t now = platform_now_us();
         check_time_limit(now);
         fire_due_events(now);
-        if (g_paused) platform_sleep_ms(16);
+        if (g_paused) s_idle_sleeper(static_cast<double>(now) + kPausedSleepUs);
     }
+}
+
+static void note_lateness(int kind, double late_us) {
+    const double us = std::min(std::max(late_us, 0.0), static_cast<double>(kLatenessBuckets - 1));
+    ++s_late[kind][static_cast<uint32_t>(us)];
+}
+
+double poll_lateness_us(int kind, double fraction) {
+    uint64_t total = 0;
+    for (const uint32_t n : s_late[kind]) total += n;
+    if (total == 0) return 0;
+    const auto rank = static_cast<uint64_t>(fraction * static_cast<double>(total - 1));
+    uint64_t seen = 0;
+    for (uint32_t us = 0; us < kLatenessBuckets; ++us) {
+        seen += s_late[kind][us];
+        if (seen > rank) return us;
+    }
+    return kLatenessBuckets - 1;
 }
 
 static bool delivery_stops(const CpuRegs* regs) { return !regs->IF || rt_isr_depth() >= 2; }
@@ -254,6 +280,7 @@ static bool deliver_irqs(CpuRegs* regs, double now, uint32_t at) {
 
     for (int i = 0; i < kMaxTicksPerPoll; ++i) {
         if ((g_io.pic_mask & 0x01) || now < g_next_tick) break;
+        if (!g_o.headless) note_lateness(0, now - g_next_tick);
         g_next_tick += 1e6 / pit_ch0_hz();
         deliver(regs, 0);
         delivered = true;
@@ -286,6 +313,7 @@ static bool deliver_irqs(CpuRegs* regs, double now, uint32_t at) {
 }
 
 static void frame_step(double now) {
+    if (!g_o.headless) note_lateness(1, now - g_next_frame);
     g_next_frame += kFramePeriodUs;
     if (g_next_frame < now) g_next_frame = now + kFramePeriodUs;
     record_step(now);
@@ -299,15 +327,39 @@ static void frame_step(double now) {
     }
 }
 
-// Nothing happened in this poll: let the clock run (headless) or sleep
-// (windowed) until the next tick, frame boundary, retrace end or event.
-static void idle_step(const CpuRegs* regs, double now, uint32_t at) {
+double idle_wake_target(double now) {
     const double phase = std::fmod(now - g_t_frame0, kFramePeriodUs);
     const double frame_start = now - phase;
     double wake = std::min(g_next_tick, frame_start + kFramePeriodUs);
     if (phase < kRetraceUs && wake > frame_start + kRetraceUs) wake = frame_start + kRetraceUs;
     if (g_iev < g_ev.size()) wake = std::min(wake, static_cast<double>(g_ev[g_iev].time));
-    const double target = g_o.headless && wake <= now ? now + 10 : wake;
+    return g_o.headless && wake <= now ? now + 10 : wake;
+}
+
+IdleSleep idle_sleep_plan(IdleRule rule, double now, double target) {
+    const double gap = target - now;
+    if (rule == IdleRule::WholeMs) {
+        if (gap <= 1500) return {};
+        const auto ms = static_cast<uint32_t>((gap - 500) / 1000);
+        return {true, now + ms * 1000.0};
+    }
+    if (gap <= kIdleSleepMinUs) return {};
+    return {true, target - kIdleWakeEarlyUs};
+}
+
+void idle_sleep(double now, double target) {
+    const IdleSleep plan = idle_sleep_plan(s_idle_rule, now, target);
+    if (plan.sleep) g_t_sleep_ms += s_idle_sleeper(plan.until) / 1000;
+}
+
+void poll_set_idle_rule(IdleRule rule) { s_idle_rule = rule; }
+void poll_set_idle_sleeper(IdleSleeper sleeper) { s_idle_sleeper = sleeper ? sleeper : platform_sleep_until_us; }
+
+// Nothing happened in this poll: let the clock run (headless) or sleep
+// (windowed) until the next tick, frame boundary, retrace end or event; a
+// windowed wait spins the last stretch after the sleep.
+static void idle_step(const CpuRegs* regs, double now, uint32_t at) {
+    const double target = idle_wake_target(now);
     if (target <= now) return;
     ++g_st.idle_polls;
     if (s_idle_log && g_st.idle_polls < 60) {
@@ -318,8 +370,8 @@ static void idle_step(const CpuRegs* regs, double now, uint32_t at) {
     }
     if (g_o.headless) {
         g_virt_us = static_cast<uint64_t>(target) + 1;
-    } else if (target - now > 1500) {
-        g_t_sleep_ms += platform_sleep_ms(static_cast<uint32_t>((target - now - 500) / 1000)) / 1000;
+    } else {
+        idle_sleep(now, target);
     }
 }
 

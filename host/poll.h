@@ -22,6 +22,14 @@ inline constexpr uint64_t kEventDrainUs = 4000;
 inline constexpr int kKeyQueueSize = 64;   // holds 63
 inline constexpr int kBiosKeySize = 32;    // holds 31
 
+// A windowed wait sleeps until shortly before its wake time and spins the
+// rest, so that the game sees the tick or retrace on time.
+// Shorter gaps are spun: the sleep call and the wake-up cost about as much.
+inline constexpr double kIdleSleepMinUs = 200.0;
+// The kernel wakes a sleeper up to some 60 us late on a loaded machine.
+inline constexpr double kIdleWakeEarlyUs = 100.0;
+inline constexpr uint32_t kLatenessBuckets = 20001;  // 0..20 ms in microseconds
+
 // BIOS handler addresses (segment F000h).
 inline constexpr uint16_t kBiosSeg = 0xF000;
 inline constexpr uint16_t kBiosInt08Off = 0xFEA5;
@@ -58,6 +66,28 @@ uint64_t platform_now_us();
 void bios_int08(CpuRegs* regs);
 void bios_int09(CpuRegs* regs);
 void bios_dummy(CpuRegs* regs);
+
+// The windowed idle sleep. Precise: sleep to kIdleWakeEarlyUs before the
+// target when it is more than kIdleSleepMinUs away. WholeMs: the earlier rule,
+// whole milliseconds for gaps above 1.5 ms, kept for comparison in benchmarks.
+enum class IdleRule : uint8_t { Precise, WholeMs };
+struct IdleSleep {
+    bool sleep = false;
+    double until = 0;  // host clock (platform_now_us) to sleep until
+};
+IdleSleep idle_sleep_plan(IdleRule rule, double now, double target);
+// What an idle poll at `now` waits for: the next tick, frame start, retrace
+// end or scripted event. Not after `now`: nothing to wait for.
+double idle_wake_target(double now);
+// Sleeps as the rule plans and adds the measured sleep to the idle total.
+void idle_sleep(double now, double target);
+void poll_set_idle_rule(IdleRule rule);
+// Sleeps until the host clock reaches `until` and gives the microseconds slept.
+using IdleSleeper = double (*)(double until);
+void poll_set_idle_sleeper(IdleSleeper sleeper);  // null: the platform's
+// Windowed lateness of ticks (kind 0) and frames (kind 1) since the platform
+// start: the given fraction's quantile, in microseconds.
+double poll_lateness_us(int kind, double fraction);
 
 // The scan-code queue: a byte pushed into a full queue is dropped.
 void key_queue_push(uint8_t scan);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "bench/support/bench_report.h"
 #include "core/dispatch.h"
@@ -108,15 +109,18 @@ void BM_PollIdle(benchmark::State& state) {
 }
 BENCHMARK(BM_PollIdle);
 
-// Two seconds of the busy-waiting program in a window; reports the share of
-// one core the process used.
+// Two seconds of the busy-waiting program in a window, under the precise
+// idle sleep (argument 0) and the earlier whole-millisecond rule (1); reports
+// the share of one core the process used, with and without presenting, and
+// how late ticks and frames came (delivery minus due time).
 void BM_WindowedPacingGame(benchmark::State& state) {
-    qxtest::PrivateX x;
+    static qxtest::PrivateX x;  // one server for both runs: SDL stays connected to it
     if (x.display().empty()) {
         state.SkipWithError("no X server (Xvfb) could be started");
         return;
     }
     setenv("DISPLAY", x.display().c_str(), 1);
+    poll_set_idle_rule(state.range(0) == 0 ? IdleRule::Precise : IdleRule::WholeMs);
     PlatformOptions opt{};
     opt.scale = 1;
     opt.seconds = 2;
@@ -124,6 +128,7 @@ void BM_WindowedPacingGame(benchmark::State& state) {
     for (auto _ : state) {
         if (!start(opt)) {
             state.SkipWithError("no window");
+            poll_set_idle_rule(IdleRule::Precise);
             return;
         }
         const double c0 = cpu_seconds();
@@ -132,11 +137,16 @@ void BM_WindowedPacingGame(benchmark::State& state) {
         cpu += cpu_seconds() - c0;
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
+    poll_set_idle_rule(IdleRule::Precise);
     state.counters["cpu_share"] = cpu / wall;
     state.counters["present_share"] = g_t_present_ms / 1000 / wall;  // of the last run
     state.counters["sleep_share"] = g_t_sleep_ms / 1000 / wall;
+    state.counters["tick_late_p50"] = poll_lateness_us(0, 0.5);
+    state.counters["tick_late_p99"] = poll_lateness_us(0, 0.99);
+    state.counters["frame_late_p50"] = poll_lateness_us(1, 0.5);
+    state.counters["frame_late_p99"] = poll_lateness_us(1, 0.99);
 }
-BENCHMARK(BM_WindowedPacingGame)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WindowedPacingGame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Keeps the counters of each run for the summary below the table.
 
@@ -159,12 +169,18 @@ int main(int argc, char** argv) {
     if (rep.find("BM_PollIdle")) {
         std::printf("poll, idle program: %.1f ns per call\n", rep.ns("BM_PollIdle"));
     }
-    if (const auto* run = rep.find("BM_WindowedPacingGame/iterations:1")) {
+    for (const auto& [arg, rule] : {std::pair{"0", "precise sleep"}, std::pair{"1", "whole-ms sleep (earlier rule)"}}) {
+        const auto* run = rep.find(std::string("BM_WindowedPacingGame/") + arg + "/iterations:1");
+        if (!run) continue;
         const auto& c = run->counters;
-        std::printf("windowed pacing game: %.1f %% of one core (goal: under 5 %%); "
-                    "presenting %.1f %% of the time, asleep %.1f %%\n",
-                    100.0 * c.at("cpu_share").value, 100.0 * c.at("present_share").value,
+        const double cpu = c.at("cpu_share").value, present = c.at("present_share").value;
+        std::printf("windowed pacing game, %s: %.1f %% of one core (goal: under 5 %%), "
+                    "%.1f %% outside presenting (goal: under 2 %%); presenting %.1f %%, asleep %.1f %%\n",
+                    rule, 100.0 * cpu, 100.0 * (cpu - present), 100.0 * present,
                     100.0 * c.at("sleep_share").value);
+        std::printf("  lateness: ticks median %.0f us, 99th %.0f us; frames median %.0f us, 99th %.0f us\n",
+                    c.at("tick_late_p50").value, c.at("tick_late_p99").value, c.at("frame_late_p50").value,
+                    c.at("frame_late_p99").value);
     }
     return 0;
 }

@@ -390,6 +390,99 @@ INSTANTIATE_TEST_SUITE_P(
         IdleCase{"tick_overdue_if_clear", 60000, 0, 0, false, nullptr, 60011, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --- the windowed idle sleep ---------------------------------------------------------
+
+// What a windowed idle poll asks to sleep, on a fake clock: the wake target
+// from the tick, frame, retrace and scripted events, the sleep each rule
+// plans, and the measured sleep added to the idle total.
+struct SleepCase {
+    const char* name;
+    double now;
+    const char* keys;
+    double target;
+    bool sleeps;          // the precise rule
+    double until;
+    bool whole_ms_sleeps;  // the earlier rule
+    double whole_ms_until;
+};
+
+std::vector<double> g_sleeps;  // what the fake sleeper was asked
+double fake_sleeper(double until) {
+    g_sleeps.push_back(until);
+    return 1234.0;  // "measured" microseconds
+}
+
+class IdleSleepTest : public PollTest, public ::testing::WithParamInterface<SleepCase> {
+protected:
+    void TearDown() override {
+        poll_set_idle_sleeper(nullptr);
+        poll_set_idle_rule(IdleRule::Precise);
+        PollTest::TearDown();
+    }
+};
+
+TEST_P(IdleSleepTest, SleepsToShortlyBeforeTheWakeAndCountsTheMeasuredSleep) {
+    const SleepCase& c = GetParam();
+    opt.keys = c.keys;
+    start();  // 18.2 Hz: the first tick is due at 54925.4 us
+    g_o.headless = 0;  // the windowed rule; the clock stays the test's
+    EXPECT_NEAR(idle_wake_target(c.now), c.target, 0.01);
+
+    const IdleSleep precise = idle_sleep_plan(IdleRule::Precise, c.now, c.target);
+    EXPECT_EQ(precise.sleep, c.sleeps);
+    if (c.sleeps) {
+        EXPECT_NEAR(precise.until, c.until, 0.01);
+    }
+    const IdleSleep old = idle_sleep_plan(IdleRule::WholeMs, c.now, c.target);
+    EXPECT_EQ(old.sleep, c.whole_ms_sleeps);
+    if (c.whole_ms_sleeps) {
+        EXPECT_NEAR(old.until, c.whole_ms_until, 0.01);
+    }
+
+    g_sleeps.clear();
+    poll_set_idle_sleeper(fake_sleeper);
+    g_t_sleep_ms = 0;
+    idle_sleep(c.now, c.target);
+    EXPECT_EQ(g_sleeps.size(), c.sleeps ? 1u : 0u);
+    EXPECT_DOUBLE_EQ(g_t_sleep_ms, c.sleeps ? 1.234 : 0.0);
+    g_o.headless = 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IdleSleepTest,
+    ::testing::Values(
+        // In the retrace: to its end at 1430 us.
+        SleepCase{"gap_below_the_threshold", 1280, nullptr, 1430, false, 0, false, 0},
+        SleepCase{"gap_at_the_threshold", 1230, nullptr, 1430, false, 0, false, 0},
+        SleepCase{"gap_above_the_threshold", 1200, nullptr, 1430, true, 1330, false, 0},
+        // To the next frame; the earlier rule slept 11 whole ms of 12.27.
+        SleepCase{"to_the_next_frame", 2000, nullptr, 14268.18, true, 14168.18, true, 13000},
+        SleepCase{"to_the_next_tick", 46000, nullptr, 54925.42, true, 54825.42, true, 54000},
+        SleepCase{"a_scripted_event_first", 2000, "0.005:A", 5000, true, 4900, true, 4000},
+        // A tick overdue: nothing to wait for.
+        SleepCase{"target_in_the_past", 60000, nullptr, 54925.42, false, 0, false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+double unpause_sleeper(double until) {
+    g_sleeps.push_back(until);
+    if (g_sleeps.size() == 3) platform_clear_pause();
+    return 16000;
+}
+
+TEST_F(PollTest, APausedGameSleepsAFrameAtATimeOutsideTheIdleTotal) {
+    start();
+    g_virt_us = 2000;
+    g_paused = 1;  // as the pause key leaves it in a window
+    g_sleeps.clear();
+    poll_set_idle_sleeper(unpause_sleeper);
+    g_t_sleep_ms = 0;
+    poll(&r, 0);
+    poll_set_idle_sleeper(nullptr);
+    EXPECT_EQ(g_sleeps, (std::vector<double>{18000, 18000, 18000}));
+    EXPECT_EQ(g_t_sleep_ms, 0.0);
+    EXPECT_EQ(g_paused, 0);
+}
+
 TEST_F(PollTest, AFrameLateByMoreThanAPeriodIsCountedOnceAndTheClockRestarts) {
     start();
     g_virt_us = 50000;  // three and a half periods late
