@@ -331,6 +331,28 @@ TEST_P(Render, ShieldCellsAndBonusPasses) {
     EXPECT_EQ(b.y0, 180);
 }
 
+// Every slot of every list, every cell and every pass is one turn of a loop
+// toward the host poll, which can deliver interrupts between two objects.
+TEST_P(Render, EveryLoopTurnCountsTowardThePoll) {
+    ship().set(P::shield, 2);
+    set_record8(0x0A, 4);
+    ship().set(P::bonus_draws, 2);
+    qxtest::ScriptedPoll poll;
+    // A shot that appears while the enemy-shot loop is under way (after
+    // slot 5's turn; nothing is drawn before) is drawn in the same pass.
+    poll.at(6 + 6, [this](CpuRegs*, uint32_t) { set_shot(k->enemy_shots, 7, 11, 40, 30); });
+    rt_poll_interval = 1;
+    rt_poll_countdown = 1;
+    render();
+    // The render's own turns; the blitter's loops poll with their own sites.
+    const uint32_t turns = 6 + 32 + 16 + 23 + 8 + 5 + (k->has_foreground ? 3 : 0) + 4 + 2;
+    uint32_t own = 0;
+    for (uint32_t id : poll.loop_ids) own += id == code_addr(0x0000, k->entry);
+    EXPECT_EQ(own, turns);
+    EXPECT_EQ(poll.loop_ids[0], code_addr(0x0000, k->entry));
+    expect_frame_at(colour_a(11), 40, 30, "enemy shot");
+}
+
 INSTANTIATE_TEST_SUITE_P(Stages, Render, ::testing::ValuesIn(kStages));
 
 }  // namespace
