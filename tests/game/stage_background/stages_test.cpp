@@ -3,7 +3,7 @@
 // each band shows (which picture, which rows, how far it is scrolled).
 #include <gtest/gtest.h>
 
-#include <numeric>
+#include <algorithm>
 #include <string>
 
 #include "host/vga.h"
@@ -316,6 +316,20 @@ TEST_F(StageBg, StripLoopsPollAtTheirEntries) {
         for (uint32_t id : poll.loop_ids) mine += id == (uint32_t{k.s.seg} << 4) + k.s.entry;
         EXPECT_EQ(mine, k.passes) << k.program;
     }
+}
+
+TEST_F(StageBg, Stage4BandLoopsPollAtTheEntry) {
+    load("stg4");
+    qxtest::Spies spies;
+    spies.at(0x0560, 0x26B3);
+    word_to_dgroup(0x0DCA);
+    word_to_dgroup(0x0DCE);
+    word_to_world(0x0DCC);
+    poke16(dgroup(), 0x0044, 1);
+    qxtest::ScriptedPoll poll;
+    rt_poll_interval = rt_poll_countdown = 1;
+    draw(kStage4);
+    EXPECT_EQ(std::count(poll.loop_ids.begin(), poll.loop_ids.end(), 0x0380Fu), 8);
 }
 
 }  // namespace

@@ -170,6 +170,16 @@ TEST_F(Stage5, NegativeWavePositionWrapsIntoThePicture) {
     }
 }
 
+// Each wave row and each band is a back edge toward the host poll,
+// labelled by the routine's entry.
+TEST_F(Stage5, RowsAndBandsPollAtTheEntry) {
+    put_table();
+    qxtest::ScriptedPoll poll;
+    rt_poll_interval = rt_poll_countdown = 1;
+    run(0x0360, 0x003F);
+    EXPECT_EQ(std::count(poll.loop_ids.begin(), poll.loop_ids.end(), 0x0363Fu), 134);
+}
+
 // --- the ending --------------------------------------------------------------
 
 class Ending : public BgTest {
@@ -225,6 +235,14 @@ TEST_F(Ending, TheBlockFollowsThePictureOfTheLastWaveRow) {
     bool seen[2] = {false, false};
     for (int phase : {0, 1, 7, 30, 45, 62, 89}) seen[(wave_x(phase, 79) >> 1) & 1] = true;
     EXPECT_TRUE(seen[0] && seen[1]);
+}
+
+TEST_F(Ending, RowsAndBlockPollAtTheEntry) {
+    poke16(dgroup(), 0x0044, 10);
+    qxtest::ScriptedPoll poll;
+    rt_poll_interval = rt_poll_countdown = 1;
+    run(0x0359, 0x080A);
+    EXPECT_EQ(std::count(poll.loop_ids.begin(), poll.loop_ids.end(), 0x03D9Au), 82);
 }
 
 // An entry that puts a wave row below 0 wraps it by 160, as in stage 5.
