@@ -1,0 +1,93 @@
+// The latched strip forms and the backgrounds' far calls.
+#include "game/stage_background/strips.h"
+
+#include "core/arith.h"
+#include "core/memory.h"
+#include "core/routine.h"
+#include "game/blit/blit_call.h"
+#include "game/gfx/screen_call.h"
+
+namespace bgstrip {
+
+namespace {
+constexpr uint16_t kRowBytes = 80;
+constexpr uint16_t kHalfBytes = 40;
+}  // namespace
+
+void Calls::far(FarAddr to, uint16_t arg_bytes) const {
+    call_far(r, nullptr, to.seg, to.off, s_.seg, s_.entry);
+    r->SP = add_w(r->SP, arg_bytes);
+}
+
+void Calls::copy(uint16_t src_seg, uint16_t src_x, uint16_t src_y, uint16_t dst_x, uint16_t dst_y,
+                 uint16_t width, uint16_t height) const {
+    push16(r, height);
+    push16(r, width);
+    push16(r, dst_y);
+    push16(r, dst_x);
+    push16(r, src_y);
+    push16(r, src_x);
+    push16(r, src_seg);
+    near_seg(s_.copy_rect, 14);
+}
+
+void Calls::latches_on() const {
+    push16(r, 0x0F);
+    near_seg(s_.map_mask, 0);
+    wr16(r->SS, r->SP, 1);
+    near_seg(s_.write_mode, 2);
+}
+
+void Calls::latches_off() const {
+    push16(r, 0);
+    near_seg(s_.write_mode, 2);
+}
+
+void Calls::latches_on_inline() const {
+    r->DX = kSeqIndex;
+    r->AX = 0x0F00 | kSeqMapMask;
+    port_out16(r->DX, r->AX);
+    screen_write_mode(r, 1);
+}
+
+void Calls::latches_off_inline() const { screen_write_mode(r, 0); }
+
+void Calls::poll() const { loop_poll(r, code_addr(s_.seg, s_.entry)); }
+
+void seam_pair(const Calls& c, uint16_t pic, uint16_t o, uint16_t src_y, uint16_t dst_y, uint16_t h) {
+    c.copy(pic, o, src_y, 0, dst_y, sub_w(kRowBytes, o), h);
+    c.copy(pic, 0, src_y, sub_w(kRowBytes, o), dst_y, o, h);
+}
+
+void panorama(const Calls& c, uint16_t p, uint16_t y, uint16_t h) {
+    if (sw(p) <= 79) {
+        c.copy(kBgPicture0, p, y, 0, y, sub_w(kRowBytes, p), h);
+        c.copy(kBgPicture1, 0, y, sub_w(kRowBytes, p), y, p, h);
+    } else {
+        c.copy(kBgPicture1, sub_w(p, kRowBytes), y, 0, y, sub_w(2 * kRowBytes, p), h);
+        c.copy(kBgPicture0, 0, y, sub_w(2 * kRowBytes, p), y, sub_w(p, kRowBytes), h);
+    }
+}
+
+void half_strip(const Calls& c, uint16_t b, uint16_t h, uint16_t y, uint16_t n) {
+    c.copy(kBgPicture0, add_w(b, h), y, 0, y, sub_w(kHalfBytes, b), n);
+    c.copy(kBgPicture0, h, y, sub_w(kHalfBytes, b), y, b, n);
+    c.copy(kBgPicture0, add_w(b, h), y, kHalfBytes, y, sub_w(kHalfBytes, b), n);
+    c.copy(kBgPicture0, h, y, sub_w(kRowBytes, b), y, b, n);
+}
+
+Phase phase_of(uint16_t x) {
+    return Phase{
+        .seg = (x & 2) != 0 ? kBgPicture1 : kBgPicture0,
+        .off = static_cast<uint16_t>((x & 1) != 0 ? kHalfBytes : 0),
+        .o = sar_w(x, 2),
+    };
+}
+
+void phase_strip(const Calls& c, const Phase& ph, uint16_t y, uint16_t h) {
+    c.copy(ph.seg, add_w(ph.off, ph.o), y, 0, y, sub_w(kHalfBytes, ph.o), h);
+    c.copy(ph.seg, ph.off, y, sub_w(kHalfBytes, ph.o), y, kHalfBytes, h);
+    if (ph.o != 0) c.copy(ph.seg, ph.off, y, sub_w(kRowBytes, ph.o), y, ph.o, h);
+}
+
+}  // namespace bgstrip
