@@ -125,6 +125,23 @@ TEST_P(Events, ChannelDispatchPollsBeforeTheData) {
     EXPECT_EQ(position(), kAt + 4);
 }
 
+// The frame words of the two builds: the kind in SI or at BP-2, the second
+// data byte or the cut at BP-6, the lowered velocity in the byte at BP-4.
+TEST_P(Events, ChannelFrameWords) {
+    use_program(GetParam());
+    vector_to_sink();
+    set_fade(0, 0x10);
+    const uint16_t sp = static_cast<uint16_t>(r.SP - 2);
+    for (uint16_t a = static_cast<uint16_t>(sp - 64); a != sp; ++a) poke8(r.SS, a, 0xEE);
+    run(mid->channel_event, 0x93, {0x3C, 0x50});
+    const uint16_t bp = static_cast<uint16_t>(sp - 6);
+    const bool e = mid->separate_build;
+    EXPECT_EQ(peek16(r.SS, static_cast<uint16_t>(bp - 2)), e ? 0x0001 : 0xEEEE);
+    EXPECT_EQ(peek8(r.SS, static_cast<uint16_t>(bp - 4)), 0x40);
+    EXPECT_EQ(peek8(r.SS, static_cast<uint16_t>(bp - 3)), 0xEE);
+    EXPECT_EQ(peek16(r.SS, static_cast<uint16_t>(bp - 6)), e ? 0x0010 : 0x0050);
+}
+
 // Offsets are 16-bit: data bytes at FFFFh and 0000h of the same segment.
 TEST_P(Events, ChannelDataWrapInTheSegment) {
     use_program(GetParam());
@@ -160,6 +177,15 @@ struct TempoCase {
 TEST_P(Events, Tempo) {
     const MidCopy& k = mid_of(GetParam());
     spies.at(k.seg, k.smf_apply_tempo);
+    // The C runtime's long shift, as a spy that shifts.
+    std::vector<uint16_t> shifts;
+    spies.at(k.crt_lshl.seg, k.crt_lshl.off, [&shifts](CpuRegs* rr) {
+        shifts.push_back(rr->CX);
+        const uint32_t v = (uint32_t{rr->DX} << 16 | rr->AX) << (rr->CX & 0xFF);
+        rr->AX = static_cast<uint16_t>(v);
+        rr->DX = static_cast<uint16_t>(v >> 16);
+        rr->CX = 0;
+    });
     use_program(GetParam());
     vector_to_sink();
     far().set(k.meta_division.field, 96);
@@ -172,9 +198,13 @@ TEST_P(Events, Tempo) {
     poke_bytes(kImage, 0x0000, {0x11, 0x22, 0x33});
     for (const TempoCase& c : cases) {
         SCOPED_TRACE(c.name);
+        shifts.clear();
         EXPECT_EQ(run(k.meta_event, 0xFF, c.event, c.at), Words{});
-        ASSERT_EQ(spies.calls.size(), 1u);
-        const auto& call = spies.calls[0];
+        EXPECT_EQ(shifts, (Words{8, 8}));
+        ASSERT_EQ(spies.calls.size(), 3u);
+        EXPECT_EQ(spies.calls[0].ret_off, k.ret_lshl_1);
+        EXPECT_EQ(spies.calls[1].ret_off, k.ret_lshl_2);
+        const auto& call = spies.calls[2];
         EXPECT_EQ(call.args[0], 96);
         EXPECT_EQ(call.args[1], static_cast<uint16_t>(c.tempo));
         EXPECT_EQ(call.args[2], static_cast<uint16_t>(c.tempo >> 16));

@@ -73,6 +73,36 @@ TEST_P(Mpu, InitOnTheEmulatedInterface) {
     expect_registers_kept();
 }
 
+// The frame words each build leaves below the caller's stack: the ending
+// program's build keeps its counters and the byte read in frame words, the
+// other build in SI; the untouched words keep what was there.
+TEST_P(Mpu, FrameWords) {
+    use_program(GetParam());
+    const bool e = mpu->separate_build;
+    constexpr uint16_t kUntouched = 0xEEEE;
+    // The word at BP-d of a routine called with `args` argument words.
+    auto run = [&](uint16_t entry, std::initializer_list<uint16_t> args, std::initializer_list<uint16_t> ds,
+                   std::initializer_list<uint16_t> want) {
+        const uint16_t sp = static_cast<uint16_t>(r.SP - 2 * args.size());
+        for (uint16_t a = static_cast<uint16_t>(sp - 64); a != sp; ++a) poke8(r.SS, a, 0xEE);
+        call_with(mpu->seg, entry, args);
+        const uint16_t bp = static_cast<uint16_t>(sp - 6);
+        auto w = want.begin();
+        for (uint16_t d : ds) {
+            SCOPED_TRACE(d);
+            EXPECT_EQ(peek16(r.SS, static_cast<uint16_t>(bp - d)), *w++);
+        }
+    };
+    // mpu_init: BP-2 unused; BP-4 the byte read (ending build); BP-6 0;
+    // BP-8 0 (ending build).
+    run(mpu->init, {}, {2, 4, 6, 8},
+        {kUntouched, e ? uint16_t{0x00FE} : kUntouched, 0, e ? uint16_t{0} : kUntouched});
+    // mpu_command: BP-2 the last data byte; BP-4 the counter (ending build).
+    run(mpu->command, {0x3F}, {2, 4}, {0x00FE, e ? uint16_t{0} : kUntouched});
+    // mpu_write_data: BP-2 the counter (ending build).
+    run(mpu->write_data.entry, {0x90}, {2}, {e ? uint16_t{0} : kUntouched});
+}
+
 // mpu_init's calls: its program's inp and mpu_command, with its offsets.
 TEST_P(Mpu, InitCallsItsRoutinesWithItsOffsets) {
     const MpuCopy& k = mpu_of(GetParam());
