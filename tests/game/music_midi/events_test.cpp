@@ -142,6 +142,26 @@ TEST_P(Events, ChannelFrameWords) {
     EXPECT_EQ(peek16(r.SS, static_cast<uint16_t>(bp - 6)), e ? 0x0010 : 0x0050);
 }
 
+// The ending program's build reaches the first data byte of a two-byte
+// event through a data-group word of its own.
+TEST_P(Events, ChannelFirstDataByteThroughItsWord) {
+    use_program(GetParam());
+    const MidCopy& k = *mid;
+    if (k.ch_track_cursor_first.word.off == k.ch_track_cursor.word.off) {
+        GTEST_SKIP() << "one word for every access";
+    }
+    vector_to_sink();
+    constexpr uint16_t kOther = 0x5800;
+    ds().set(k.ch_track_cursor_first.word, kOther);
+    MusicRef(kOther).set(k.ch_track_cursor_first.field, FarPtr{kPositionField, kOther});
+    poke16(kOther, kPositionField, 0x0300);
+    poke16(kOther, kPositionField + 2, kImage);
+    poke8(kImage, 0x0300, 0x11);
+    EXPECT_EQ(run(k.channel_event, 0x90, {0x3C, 0x64}), (Words{0x90, 0x11, 0x64}));
+    EXPECT_EQ(position(), kAt + 2);
+    EXPECT_EQ(peek16(kOther, kPositionField), 0x0300);
+}
+
 // Offsets are 16-bit: data bytes at FFFFh and 0000h of the same segment.
 TEST_P(Events, ChannelDataWrapInTheSegment) {
     use_program(GetParam());
