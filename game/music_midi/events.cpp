@@ -1,0 +1,289 @@
+// The MIDI back-end of the music driver: a song's channel, meta and SysEx
+// events passed on to the MIDI device as raw bytes.
+#include "core/arith.h"
+#include "core/frame.h"
+#include "core/routine.h"
+#include "game/music_midi/music_midi.h"
+
+namespace {
+
+using PtrVar = MidVar<MusicData::far_ptr>;
+
+// The current track's position field: ES:BX on it, through the routine's
+// segment word and `track_cursor`, read afresh.
+void at_position_field(CpuRegs* r, const PtrVar& cursor) {
+    const FarPtr p = music_ref(r, cursor.word).get(cursor.field);
+    r->BX = p.off;
+    r->ES = p.seg;
+}
+
+// The position itself: ES:BX on the next unread byte of the track.
+void at_position(CpuRegs* r, const PtrVar& cursor) {
+    at_position_field(r, cursor);
+    const Segment field(r->ES);
+    const uint16_t off = field.rd16(r->BX);
+    r->ES = field.rd16(add_w(r->BX, 2));
+    r->BX = off;
+}
+
+// Byte i after the position (offsets wrap in the position's segment).
+uint8_t event_byte(CpuRegs* r, const PtrVar& cursor, uint16_t i) {
+    at_position(r, cursor);
+    return rd8(r->ES, add_w(r->BX, i));
+}
+
+// The position's offset word moved on by d (the segment word stays).
+void advance_position(CpuRegs* r, const PtrVar& cursor, uint16_t d) {
+    at_position_field(r, cursor);
+    const Segment field(r->ES);
+    field.wr16(r->BX, add16(flags_of(r), field.rd16(r->BX), d, 0));
+}
+
+// One byte to the device: the word pushed, a far call through the output
+// vector (read afresh), the word removed.
+void send_word(CpuRegs* r, const PtrVar& vector, uint16_t word, uint16_t my_seg,
+               uint16_t ret) {
+    push16(r, word);
+    const FarPtr v = music_ref(r, vector.word).get(vector.field);
+    call_far_ptr(r, v.seg, v.off, my_seg, ret);
+    r->SP = add_w(r->SP, 2);
+}
+void send_byte(CpuRegs* r, const PtrVar& vector, uint8_t byte, uint16_t my_seg,
+               uint16_t ret) {
+    r->AX = byte;
+    send_word(r, vector, r->AX, my_seg, ret);
+}
+
+// A 32-bit frame value, low word at BP-low and high word at BP-high.
+struct Long {
+    const CFrame& f;
+    uint16_t low, high;
+    uint32_t get() const { return uint32_t{f.local(high)} << 16 | f.local(low); }
+    void set(uint32_t v) const {
+        f.set_local(low, static_cast<uint16_t>(v));
+        f.set_local(high, static_cast<uint16_t>(v >> 16));
+    }
+    void load(CpuRegs* r) const {
+        r->AX = f.local(low);
+        r->DX = f.local(high);
+    }
+};
+
+// counter < size, both signed 32-bit, as the DOS loop test makes it: the
+// high words first (signed), then the low words (unsigned). Each branch back
+// into the loop body counts towards the host poll with its own site.
+bool loop_test(CpuRegs* r, const Long& counter, const Long& size, const uint32_t polls[2]) {
+    size.load(r);
+    const uint16_t high = counter.f.local(counter.high);
+    if (sw(high) < sw(r->DX)) {
+        loop_poll(r, polls[0]);
+        return true;
+    }
+    if (high != r->DX) return false;
+    if (counter.f.local(counter.low) < r->AX) {
+        loop_poll(r, polls[1]);
+        return true;
+    }
+    return false;
+}
+
+// The counter's next value, the carry of its low word into its high word.
+void count_up(CpuRegs* r, const Long& counter) {
+    const uint16_t low = add16(flags_of(r), counter.f.local(counter.low), 1, 0);
+    counter.f.set_local(counter.low, low);
+    counter.f.set_local(counter.high, add16(flags_of(r), counter.f.local(counter.high), 0, r->CF));
+}
+
+// Data byte i of a passed-on event: at the position plus the counter's low
+// word, the position itself not moving.
+uint8_t data_byte(CpuRegs* r, const PtrVar& cursor, const Long& counter) {
+    counter.load(r);
+    at_position_field(r, cursor);
+    const Segment field(r->ES);
+    r->CX = field.rd16(add_w(r->BX, 2));
+    r->BX = add_w(field.rd16(r->BX), r->AX);
+    r->ES = r->CX;
+    return rd8(r->ES, r->BX);
+}
+
+}  // namespace
+
+// --- mid_channel_event ---------------------------------------------------------------
+
+namespace {
+
+enum : uint16_t { kKindLocal = 2, kVelocityByteLocal = 4, kSecondLocal = 6 };
+enum : uint16_t { kNoteOn = 1, kProgramChange = 4, kChannelPressure = 5, kLastChannelKind = 6 };
+
+}  // namespace
+
+void mid_channel_event(CpuRegs* r, const MidCopy& k) {
+    CFrame f(r, 6, {Saved::SI, Saved::DI});
+    const bool epilog = k.separate_build;
+    const PtrVar& vector = k.ch_out_vector;
+    const PtrVar& cursor = k.ch_track_cursor;
+
+    // The kind: bits 4 to 6 of the status.
+    r->AX = lo(f.arg(0));
+    r->CX = 4;
+    r->AX = shr16(flags_of(r), r->AX, r->CX) & 7;
+    set_logic16(flags_of(r), r->AX);
+    if (epilog) {
+        f.set_local(kKindLocal, r->AX);
+    } else {
+        r->SI = r->AX;
+    }
+    const uint16_t kind = epilog ? f.local(kKindLocal) : r->SI;
+
+    // The status goes out as the word it came in, with every event.
+    send_word(r, vector, f.arg(0), k.seg, k.ret_ch_status);
+    // System messages have no data bytes here and the position stays.
+    if (kind > kLastChannelKind) {
+        f.leave();
+        return;
+    }
+    loop_poll(r, k.poll_ch_dispatch);
+
+    if (kind == kProgramChange || kind == kChannelPressure) {
+        send_byte(r, vector, event_byte(r, cursor, 0), k.seg, k.ret_ch_one);
+        advance_position(r, cursor, 1);
+        f.leave();
+        return;
+    }
+
+    send_byte(r, vector, event_byte(r, epilog ? k.ch_track_cursor_first : cursor, 0), k.seg,
+              k.ret_ch_first);
+    // The lowered velocity, worked out for every two-byte event: the second
+    // byte less `velocity_cut`, not below 0.
+    uint16_t second, cut;
+    if (!epilog) {
+        second = event_byte(r, cursor, 1);
+        r->AX = second;
+        f.set_local(kSecondLocal, r->AX);
+        r->AX = music_ref(r, k.ch_velocity_cut.word).get(k.ch_velocity_cut.field);
+        cut = r->AX;
+    } else {
+        r->AX = music_ref(r, k.ch_velocity_cut.word).get(k.ch_velocity_cut.field);
+        cut = r->AX;
+        f.set_local(kSecondLocal, r->AX);
+        set_lo(r->CX, event_byte(r, cursor, 1));
+        second = lo(r->CX);
+    }
+    const uint16_t diff = sub16(flags_of(r), second, cut, 0);
+    r->AX = sw(diff) >= 0 ? diff : 0;
+    f.set_local8(kVelocityByteLocal, lo(r->AX));
+
+    r->AX = music_ref(r, k.ch_velocity_cut_on.word).get(k.ch_velocity_cut_on.field);
+    const uint16_t kind_now = epilog ? f.local(kKindLocal) : r->SI;
+    if (r->AX != 0 && kind_now == kNoteOn) {
+        send_byte(r, vector, f.local8(kVelocityByteLocal), k.seg, k.ret_ch_faded);
+    } else {
+        send_byte(r, vector, event_byte(r, cursor, 1), k.seg, k.ret_ch_second);
+    }
+    advance_position(r, cursor, 2);
+    f.leave();
+}
+
+// --- mid_meta_event ---------------------------------------------------------------
+
+namespace {
+
+enum : uint8_t { kMetaEndOfTrack = 0x2F, kMetaTempo = 0x51 };
+
+}  // namespace
+
+void mid_meta_event(CpuRegs* r, const MidCopy& k) {
+    CFrame f(r, 8, {Saved::SI, Saved::DI});
+    const PtrVar& cursor = k.meta_track_cursor;
+    const PtrVar& vector = k.meta_out_vector;
+    // The tempo being built, or the event's length; the next tempo byte, or
+    // the count of data bytes sent.
+    const Long a{f, 4, 2}, b{f, 8, 6};
+
+    r->AX = event_byte(r, cursor, 0);
+    if (r->AX == kMetaEndOfTrack) {
+        // The track ends: its status byte says so, and the position goes
+        // back onto the byte before the type. The length is not read.
+        const FarPtr st = music_ref(r, k.meta_status_cursor.word).get(k.meta_status_cursor.field);
+        r->BX = st.off;
+        r->ES = st.seg;
+        wr8(r->ES, r->BX, kMetaEndOfTrack);
+        advance_position(r, cursor, 0xFFFF);
+        f.leave();
+        return;
+    }
+    r->AX = event_byte(r, cursor, 0);
+    if (r->AX == kMetaTempo) {
+        // The length byte is stepped over unread: three tempo bytes, most
+        // significant first, are taken for granted.
+        advance_position(r, cursor, 2);
+        r->AX = event_byte(r, cursor, 0);
+        r->DX = 0;
+        a.set(r->AX);
+        auto shift_in = [&](uint16_t i, uint16_t ret) {
+            r->AX = event_byte(r, cursor, i);
+            r->CX = 8;
+            r->DX = 0;
+            b.set(r->AX);
+            a.load(r);
+            call_far(r, nullptr, k.crt_lshl.seg, k.crt_lshl.off, k.seg, ret);
+            r->CX = f.local(b.low);
+            r->BX = f.local(b.high);
+            r->AX = add16(flags_of(r), r->AX, r->CX, 0);
+            r->DX = add16(flags_of(r), r->DX, r->BX, r->CF);
+            a.set(uint32_t{r->DX} << 16 | r->AX);
+        };
+        shift_in(1, k.ret_lshl_1);
+        shift_in(2, k.ret_lshl_2);
+        advance_position(r, cursor, 3);
+        push16(r, f.local(a.high));
+        push16(r, f.local(a.low));
+        push16(r, music_ref(r, k.meta_division.word).get(k.meta_division.field));
+        call_far(r, nullptr, k.seg, k.smf_apply_tempo, k.seg, k.ret_tempo);
+        r->SP = add_w(r->SP, 6);
+        f.leave();
+        return;
+    }
+
+    // Any other type goes on to the device: the status from the argument,
+    // the type, then the data; the length between them is not sent.
+    send_byte(r, vector, lo(f.arg(0)), k.seg, k.ret_meta_status);
+    send_byte(r, vector, event_byte(r, cursor, 0), k.seg, k.ret_meta_type);
+    advance_position(r, cursor, 1);
+    call_far(r, nullptr, k.seg, k.smf_read_varlen, k.seg, k.ret_meta_varlen);
+    a.set(uint32_t{r->DX} << 16 | r->AX);
+    b.set(0);
+    while (loop_test(r, b, a, k.poll_meta)) {
+        send_byte(r, vector, data_byte(r, cursor, b), k.seg, k.ret_meta_data);
+        count_up(r, b);
+    }
+    // Past the data by the length's low word.
+    a.load(r);
+    advance_position(r, cursor, r->AX);
+    f.leave();
+}
+
+// --- mid_sysex_event ---------------------------------------------------------------
+
+void mid_sysex_event(CpuRegs* r, const MidCopy& k) {
+    CFrame f(r, 8, {Saved::SI, Saved::DI});
+    const PtrVar& cursor = k.sx_track_cursor;
+    const PtrVar& vector = k.sx_out_vector;
+    const Long count{f, 4, 2}, size{f, 8, 6};
+
+    call_far(r, nullptr, k.seg, k.smf_read_varlen, k.seg, k.ret_sx_varlen);
+    size.set(uint32_t{r->DX} << 16 | r->AX);
+    // The status (F0h or F7h) first, then the data; the size is not sent.
+    send_byte(r, vector, lo(f.arg(0)), k.seg, k.ret_sx_status);
+    count.set(0);
+    while (loop_test(r, count, size, k.poll_sx)) {
+        send_byte(r, vector, data_byte(r, cursor, count), k.seg, k.ret_sx_data);
+        count_up(r, count);
+    }
+    // Past the data by the size's low word; DX:AX keep the size.
+    size.load(r);
+    at_position_field(r, cursor);
+    const Segment field(r->ES);
+    field.wr16(r->BX, add16(flags_of(r), field.rd16(r->BX), r->AX, 0));
+    f.leave();
+}

@@ -1,0 +1,148 @@
+// The MPU-401 module: reset and UART mode, commands, data bytes.
+#include "core/arith.h"
+#include "core/frame.h"
+#include "core/routine.h"
+#include "game/music_midi/music_midi.h"
+
+namespace {
+
+// inp(port) through the C runtime; AX = the byte read.
+uint16_t crt_inp(CpuRegs* r, const MpuCopy& k, uint16_t port, uint16_t ret) {
+    push16(r, port);
+    call_far(r, nullptr, k.crt_inp.seg, k.crt_inp.off, k.seg, ret);
+    r->SP = add_w(r->SP, 2);
+    return r->AX;
+}
+
+// outp(port, value) through the C runtime; AX = the value.
+void crt_outp(CpuRegs* r, const MpuCopy& k, uint16_t port, uint16_t value, uint16_t ret) {
+    push16(r, value);
+    push16(r, port);
+    call_far(r, nullptr, k.crt_outp.seg, k.crt_outp.off, k.seg, ret);
+    r->SP = add_w(r->SP, 4);
+}
+
+// AX := AX AND mask, as the DOS code tests it.
+bool and_ax(CpuRegs* r, uint16_t mask) {
+    r->AX = r->AX & mask;
+    set_logic16(flags_of(r), r->AX);
+    return r->AX != 0;
+}
+
+// A wait counter: SI, or in the ending program's build a frame word.
+class Counter {
+public:
+    Counter(CFrame& f, bool in_frame, uint16_t local) : f_(f), in_frame_(in_frame), local_(local) {}
+    void clear() {
+        if (in_frame_) {
+            f_.set_local(local_, 0);
+        } else {
+            f_.r->SI = 0;
+        }
+    }
+    uint16_t get() const { return in_frame_ ? f_.local(local_) : f_.r->SI; }
+    bool ran_out() const { return sw(get()) >= kMpuWaitBound; }
+    void step() {
+        const uint16_t v = inc16(flags_of(f_.r), get());
+        if (in_frame_) {
+            f_.set_local(local_, v);
+        } else {
+            f_.r->SI = v;
+        }
+    }
+
+private:
+    CFrame& f_;
+    bool in_frame_;
+    uint16_t local_;
+};
+
+}  // namespace
+
+// --- mpu_init --------------------------------------------------------------------
+
+void mpu_init(CpuRegs* r, const MpuCopy& k) {
+    CFrame f(r, 8, {Saved::SI, Saved::DI});
+    f.set_local(6, 0);
+    if (k.separate_build) {
+        f.set_local(8, 0);
+    } else {
+        r->DI = 0;
+    }
+    // The interface may hold a byte from before: read and dropped.
+    crt_inp(r, k, kMpuData, k.ret_init_inp);
+    if (k.separate_build) {
+        f.set_local(4, r->AX);
+    } else {
+        r->SI = r->AX;
+    }
+    // Neither answer is looked at: the UART mode follows the reset in any case.
+    push16(r, kMpuReset);
+    call_far(r, nullptr, k.seg, k.command, k.seg, k.ret_init_reset);
+    r->SP = add_w(r->SP, 2);
+    push16(r, kMpuUartMode);
+    call_far(r, nullptr, k.seg, k.command, k.seg, k.ret_init_uart);
+    r->SP = add_w(r->SP, 2);
+    if (!k.separate_build) r->AX = 1;  // the other build returns the second answer
+    f.leave();
+}
+
+// --- mpu_command -----------------------------------------------------------------
+
+void mpu_command(CpuRegs* r, const MpuCopy& k) {
+    enum : uint16_t { kDataLocal = 2, kCounterLocal = 4 };
+    CFrame f(r, 4, {Saved::SI, Saved::DI});
+    Counter n(f, k.separate_build, kCounterLocal);
+
+    // Wait until the interface can take a byte, 256 reads at most; the
+    // command is written either way.
+    n.clear();
+    for (;;) {
+        crt_inp(r, k, kMpuStatus, k.ret_cmd_wait);
+        if (!and_ax(r, kMpuBusy) || n.ran_out()) break;
+        n.step();
+        loop_poll(r, k.poll_cmd_wait);
+    }
+    crt_outp(r, k, kMpuStatus, f.arg(0), k.ret_cmd_outp);
+
+    // Wait for the acknowledge. The counter rises only while no byte is
+    // waiting; a byte that is not the acknowledge sends the loop round again.
+    // A status that keeps showing a byte which never is the acknowledge
+    // would hold the loop for ever: it gives up after kMpuAckReadsBound such
+    // bytes.
+    n.clear();
+    uint16_t wrong_bytes = 0;
+    while (!n.ran_out()) {
+        loop_poll(r, k.poll_cmd_ack);
+        for (;;) {
+            crt_inp(r, k, kMpuStatus, k.ret_cmd_byte);
+            if (!and_ax(r, kMpuEmpty) || n.ran_out()) break;
+            n.step();
+            loop_poll(r, k.poll_cmd_byte);
+        }
+        crt_inp(r, k, kMpuData, k.ret_cmd_data);
+        f.set_local(kDataLocal, r->AX);
+        if (r->AX == kMpuAck) break;
+        if (++wrong_bytes == kMpuAckReadsBound) break;
+    }
+    f.leave();
+}
+
+// --- mpu_write_data, mpu_write_data2 ---------------------------------------------------
+
+void mpu_write_data(CpuRegs* r, const MpuCopy& k, const MpuWrite& w) {
+    enum : uint16_t { kCounterLocal = 2 };
+    CFrame f(r, 2, {Saved::SI, Saved::DI});
+    Counter n(f, k.separate_build, kCounterLocal);
+    // Wait until the interface can take a byte, 256 reads at most; the byte
+    // is written either way.
+    n.clear();
+    for (;;) {
+        crt_inp(r, k, kMpuStatus, w.ret_inp);
+        if (!and_ax(r, kMpuBusy) || n.ran_out()) break;
+        n.step();
+        loop_poll(r, w.poll_wait);
+    }
+    crt_outp(r, k, kMpuData, f.arg(0), w.ret_outp);
+    f.leave();
+}
