@@ -253,9 +253,14 @@ TEST_F(Notes, PitchBendWithTheDriverNeverStarted) {
     set(l->adl_port, 0);
     set_bend(0, 0x1234);
     clear();
+    ports->all.clear();
     run(ADL_SET_VOICE_PITCH, {0, 0x3000});
     EXPECT_EQ(bend(0), 0x3000);
     EXPECT_TRUE(writes().empty());
+    // Both register writes went to ports 0 and 1, where nothing answers.
+    std::vector<uint16_t> out_ports;
+    for (const auto& a : ports->outs()) out_ports.push_back(a.port);
+    EXPECT_EQ(out_ports, (std::vector<uint16_t>{0, 1, 0, 1}));
     EXPECT_EQ(get(l->adl_voice_b0[0]), lo(r.AX));
     EXPECT_EQ(r.AX, freq_bytes(0).second) << "range 0 bends nothing";
 }
