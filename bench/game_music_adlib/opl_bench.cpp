@@ -40,8 +40,8 @@ void setup() {
     recomp_register_stg1();
     g_audio_port = {&sink_write, &sink_status, nullptr};
     const DataRef ds(kDs);
-    ds.set(k.opl_port, kBase);
-    ds.set(k.pitch_range, 2);
+    ds.set(k.driver->adl_port, kBase);
+    ds.set(k.driver->adl_pitch_range, 2);
     for (uint16_t i = 0; i < 12 * 16; ++i) ds.set(k.fnum_table[i], static_cast<uint16_t>(0x8000 | (0x158 + i)));
     for (uint16_t s = 0; s < 96; ++s) {
         ds.set(k.note_block[s], static_cast<uint8_t>(s / 12));

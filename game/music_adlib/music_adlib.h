@@ -23,6 +23,7 @@
 
 #include "core/cpu.h"
 #include "core/field.h"
+#include "game/adlib_chip/adlib_chip.h"
 #include "game/music_control/music_state.h"
 
 // The sequencer-specific meta event FF 7F of the AdLib music files: its
@@ -72,15 +73,14 @@ struct AdlCall {
 
 // --- chip I/O ------------------------------------------------------------------
 
-// The AdLib driver's variables that these two routines read. The driver's own
-// layout record belongs to the driver's chip layer; the fields are named here
-// for these routines only, at the offsets each program gives them.
+// The two routines' own places, and the program's AdLib driver, whose layout
+// gives the two driver variables they read: adl_port (the OPL base port, 0
+// until the driver starts) and adl_pitch_range (semitones of a full bend).
 struct OplCopy {
     const char* program;
     AdlCall write_reg;  // opl_write_reg
     AdlCall set_freq;   // opl_set_frequency
-    DataGroup::u16 opl_port;     // `adl_opl_port`: the OPL base port, 0 until the driver starts
-    DataGroup::u16 pitch_range;  // `adl_pitch_range`: semitones of a full bend
+    const AdlibLayout* driver;
     DataGroup::array<uint16_t> fnum_table;    // `adl_fnum_table`: 12 rows x 16 columns
     DataGroup::array<uint8_t> note_block;     // `adl_note_block`: block per semitone 0..95
     DataGroup::array<uint8_t> note_semitone;  // `adl_note_semitone`: row per semitone 0..95
@@ -96,7 +96,7 @@ extern const OplCopy kOplMenu, kOplProlog, kOplSel, kOplStg1, kOplStg2, kOplStg3
     kOplStg5, kOplEpilog;
 
 // opl_write_reg(register, value): the low bytes of both to the chip at
-// `adl_opl_port`, with the chip's status reads; AX = value's high byte : last
+// the driver's adl_port, with the chip's status reads; AX = value's high byte : last
 // status byte, DX = the base port.
 void opl_write_reg(CpuRegs* r, const OplCopy& k);
 // opl_set_frequency(voice, note, bend, key_on): registers A0h+voice and

@@ -8,7 +8,7 @@
 
 void opl_write_reg(CpuRegs* r, const OplCopy& k) {
     CFrame f(r);
-    r->DX = DataRef(r->DS).get(k.opl_port);
+    r->DX = DataRef(r->DS).get(k.driver->adl_port);
     // The index, then the chip's settling time as status reads, the value,
     // and the longer settling time after a data write. No poll can fall
     // between the two writes: the routine has no loop.
@@ -38,7 +38,7 @@ void opl_set_frequency(CpuRegs* r, const OplCopy& k) {
     uint16_t ax = sub_w(bend, kBendCentre);
     if (ax != 0) {
         r->CX = sar_w(ax, 5);
-        ax = mul_lo(r->CX, ds.get(k.pitch_range));
+        ax = mul_lo(r->CX, ds.get(k.driver->adl_pitch_range));
     }
     set_hi(ax, static_cast<uint8_t>(hi(ax) + note));
     // Sixteenths of a semitone, halves rounded up, within the tables.

@@ -11,6 +11,7 @@
 #include "core/far_table.h"
 #include "core/programs.h"
 #include "dos/crt_binding.h"
+#include "game/adlib_voice/adlib_voice.h"
 #include "tests/game/adlib_chip/adl_fixture.h"
 
 namespace adltest {
@@ -62,6 +63,10 @@ TEST(AdlibInstances, AllNamesRegisteredAtTheirAddresses) {
         for (const Family& f : kFamilies) want.insert(symbol(c.program, c.seg, static_cast<uint16_t>(f.stg1_off + c.delta)));
     }
     EXPECT_EQ(want.size(), 153u);
+    const std::set<uint16_t> voice_layer = {ADL_SET_MODE,          ADL_SET_VOICE_TIMBRE, ADL_SET_VOICE_VOLUME,
+                                            ADL_SET_VOICE_PITCH,   ADL_NOTE_ON,          ADL_NOTE_OFF,
+                                            ADL_INIT_SLOT_PARAMS,  ADL_SLOT_SET_PARAMS,  ADL_SLOT_SET_PARAMS_FAR,
+                                            ADL_SET_VOICE_FREQ};
     std::set<std::string> have;
     for (const ProgramRows& p : kProgramRows) {
         for (const Code& c : kCode) {
@@ -69,6 +74,8 @@ TEST(AdlibInstances, AllNamesRegisteredAtTheirAddresses) {
             for (size_t i = 0; i < p.count; ++i) {
                 const RegRow& row = p.rows[i];
                 if (row.seg != c.seg) continue;
+                // The voice layer's routines share the module's segment.
+                if (voice_layer.count(static_cast<uint16_t>(row.off - c.delta))) continue;
                 have.insert(row.name);
                 EXPECT_EQ(row.name, symbol(p.program, row.seg, row.off));
                 EXPECT_EQ(row.flags, 0u) << row.name;

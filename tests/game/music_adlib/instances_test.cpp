@@ -107,7 +107,7 @@ TEST_P(Copies, RegisteredAndBoundToItsFamilyAndInstance) {
 
     switch (c.family) {
         case kWriteReg:
-            ds().set(o.opl_port, 0x0388);
+            ds().set(o.driver->adl_port, 0x0388);
             call_with(c.seg, c.off, {0x20, 0x01});
             EXPECT_EQ(audio.opl, (std::vector<qxtest::AudioLog::OplWrite>{{0x20, 0x01}}));
             break;
@@ -237,7 +237,7 @@ TEST(Instances, AgreeWithTheMusicDriverState) {
             // The speaker's table right behind: kind 7 reads its first word.
             EXPECT_EQ(s->speaker_event_lengths.off, k.fm_event_lengths.off + 14);
         }
-        same(s->bend_range.off, o.pitch_range.off);
+        same(s->bend_range.off, o.driver->adl_pitch_range.off);
         same(s->words.afm_note.voice_volume.off, k.note_voice_volume.word.off);
         same(s->words.afm_channel.track_cursor.off, k.channel_track_cursor.word.off);
         same(s->words.afm_channel.voice_volume.off, k.channel_voice_volume.word.off);

@@ -22,7 +22,7 @@ class OplWrite : public AdlibTest, public ::testing::WithParamInterface<const ch
 
 TEST_P(OplWrite, FortyThreeAccessesInOrderAndOneChipWrite) {
     use_program(GetParam());
-    ds().set(opl->opl_port, 0x0388);
+    ds().set(opl->driver->adl_port, 0x0388);
     AudioLog audio;
     audio.status = 0x1F;
     PortLog ports;
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(AllPrograms, OplWrite, ::testing::ValuesIn(kAllPrograms
 TEST_F(AdlibTest, StatusReadsAfterTheTimerStartAreTheRealChipsFlags) {
     ASSERT_GE(audio_init(44100, 0), -1);
     use_program("stg1");
-    ds().set(opl->opl_port, 0x0388);
+    ds().set(opl->driver->adl_port, 0x0388);
     PortLog ports;
     call_with(opl->write_reg.seg, opl->write_reg.off, {0x04, 0x80});
     EXPECT_EQ(ports.all.back().value, 0x00);
@@ -171,7 +171,7 @@ TEST_F(Frequency, PitchLookupAndBothRegistersInEveryProgram) {
         for (const FreqCase& c : kFreqCases) {
             SCOPED_TRACE(std::string(p) + ": " + c.what);
             spies.calls.clear();
-            ds().set(opl->pitch_range, c.range);
+            ds().set(opl->driver->adl_pitch_range, c.range);
             ScriptedPoll poll;
             rt_poll_countdown = 1;
             r.CX = 0x7777, r.SI = 0x1357;
@@ -231,7 +231,7 @@ TEST_F(Frequency, TunedVoiceSoundsAtTheTablesPitchOnTheRealChip) {
     audio_set_master_volume(100);
     audio_set_music_volume(100);
     load("stg3", false, false);
-    ds().set(opl->opl_port, 0x0388);
+    ds().set(opl->driver->adl_port, 0x0388);
     // Voice 0 as a sine: modulator silent, carrier loud and sustained.
     const std::pair<int, int> setup[] = {{0x20, 0x21}, {0x23, 0x21}, {0x40, 0x3F}, {0x43, 0x00},
                                          {0x60, 0xF0}, {0x63, 0xF0}, {0x80, 0x0F}, {0x83, 0x0F},
@@ -244,7 +244,7 @@ TEST_F(Frequency, TunedVoiceSoundsAtTheTablesPitchOnTheRealChip) {
         double hz;
     } tunes[] = {{0x2000, 0, step_hz(45, 0)}, {0x3000, 2, step_hz(46, 0)}};
     for (const Tune& t : tunes) {
-        ds().set(opl->pitch_range, t.range);
+        ds().set(opl->driver->adl_pitch_range, t.range);
         call_with(opl->set_freq.seg, opl->set_freq.off, {0, 45, t.bend, 0x20});
         std::vector<int16_t> out(static_cast<size_t>(rate) * 2);
         audio_render(out.data(), static_cast<uint32_t>(rate));

@@ -1,0 +1,9 @@
+// The stage-one sequencer tick's place, for the song test (the sequencer's
+// header and the back-end's are not included together).
+#include "game/music_seq/music_seq.h"
+
+namespace adlibsong {
+
+CodeAddr stg1_seq_tick() { return CodeAddr{kSeqStg1.seg, kSeqStg1.tick}; }
+
+}  // namespace adlibsong
