@@ -90,7 +90,6 @@ struct OplCopy {
 inline constexpr int kOplStatusReadsAfterIndex = 6;
 inline constexpr int kOplStatusReadsAfterData = 35;
 inline constexpr uint16_t kOplPitchMax = 1535;  // 96 semitones x 16 steps - 1
-inline constexpr uint16_t kBendCentre = 0x2000;
 
 extern const OplCopy kOplMenu, kOplProlog, kOplSel, kOplStg1, kOplStg2, kOplStg3, kOplStg4,
     kOplStg5, kOplEpilog;

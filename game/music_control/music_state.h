@@ -59,6 +59,9 @@ struct MusicSegWords {
     struct { DataGroup::u16 voice_volume; } afm_note;  // afm_note
 };
 
+// A pitch-bend value that bends nothing: the centre of the 14-bit range.
+inline constexpr uint16_t kBendCentre = 0x2000;
+
 struct MusicDriverState {
     const char* program;
     uint16_t data_para;  // the driver data segment, relative to the load segment

@@ -75,7 +75,6 @@ extern const SeqCopy kSeqMenu, kSeqProlog, kSeqSel, kSeqStg1, kSeqStg2, kSeqStg3
 // The sequencer's MIDI constants.
 inline constexpr uint8_t kEndOfTrack = 0x2F;
 inline constexpr int32_t kTrackEnded = 0x7FFFFFFF;
-inline constexpr uint16_t kBendCentre = 0x2000;
 inline constexpr uint8_t kSfxIdle = 0xFF;
 
 // seq_tick(): AX = the wait until the next run, 1 while nothing plays.

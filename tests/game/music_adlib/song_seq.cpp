@@ -1,5 +1,4 @@
-// The stage-one sequencer tick's place, for the song test (the sequencer's
-// header and the back-end's are not included together).
+// The stage-one sequencer tick's place, for the song test.
 #include "game/music_seq/music_seq.h"
 
 namespace adlibsong {
