@@ -37,14 +37,14 @@ class Loop : public LoopBase, public ::testing::WithParamInterface<LoopCase> {
 protected:
     const LoopCopy& k() const { return *GetParam().k; }
     bool real_set_dac_color = false;
-    std::function<void(CpuRegs*)> on_pad, on_setup, on_find_free;
+    std::function<void(CpuRegs*)> on_pad, on_setup, on_find_free, on_rand;
 
     void SetUp() override {
         LoopBase::SetUp();
         const LoopCopy& m = k();
         for (Callee c : {m.fade_step, m.load_dac, m.blackout, m.item_update, m.enm_update_all, m.ply_update,
                          m.pshot_update, m.eshot_update, m.blast_update, m.boss_update, m.enm_spawn,
-                         m.wait_vretrace, m.bg_draw, m.rnd_draw, m.sweep_step, m.randomize, m.rand, m.blit_sprite,
+                         m.wait_vretrace, m.bg_draw, m.rnd_draw, m.sweep_step, m.randomize, m.blit_sprite,
                          m.mus_stop, m.mus_start_song, m.boss_begin_phase, m.txt_draw_string, m.fade_blocking,
                          m.fill_page, m.ply_init}) {
             if (c.seg || c.off) spy(c);
@@ -55,6 +55,11 @@ protected:
         spy(m.setup, [this](CpuRegs* regs) {
             if (on_setup) on_setup(regs);
         });
+        if (m.rand.seg) {
+            spy(m.rand, [this](CpuRegs* regs) {
+                if (on_rand) on_rand(regs);
+            });
+        }
         if (m.enm_find_free.seg) {
             spy(m.enm_find_free, [this](CpuRegs* regs) {
                 if (on_find_free) on_find_free(regs);
@@ -510,6 +515,55 @@ TEST_P(Loop1, TimelineDarkensThreeRangesAndKeepsColourTwo) {
 
 INSTANTIATE_TEST_SUITE_P(Stage1, Loop1, ::testing::Values(kLoops[0]));
 
+// Stage 2 alone: the storm's lightning from timeline step 190.
+class Loop2 : public Loop {};
+
+TEST_P(Loop2, LightningStrikesOnCycleFrameFourAndDarkensOnSix) {
+    start();
+    const LoopCopy& m = k();
+    set_ds16(kTimeline, 190);
+    set_b(m.phase, 13);
+    set_b(m.frame_count, 3);  // frame 1 counts 4, frame 3 counts 6
+    const std::vector<uint16_t> values = {60, 4, 95, 2, 0, 5, 100};
+    size_t next = 0;
+    on_rand = [&](CpuRegs* regs) { regs->AX = next < values.size() ? values[next++] : 0; };
+    go(3);
+    EXPECT_EQ(next, values.size());
+    EXPECT_EQ(frames_of(m.rand), std::vector<int>(7, 1));
+    const auto loads = calls_in(m.load_dac, 1);
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0].args[2], 111);
+    EXPECT_EQ(loads[0].args[3], 127);
+    const auto bolts = calls_in(m.blit_sprite, 1);
+    ASSERT_EQ(bolts.size(), 3u);
+    const uint16_t xs[3] = {14, 110, 219}, frames[3] = {45, 46, 46};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(bolts[i].args[0], xs[i]);
+        EXPECT_EQ(bolts[i].args[1], 90);
+        EXPECT_EQ(bolts[i].args[2], 0x244E + 11 * frames[i]);
+        EXPECT_EQ(bolts[i].args[3], world());
+    }
+    EXPECT_EQ(ds8(0x55), 2);  // effect 5 restarted in frame 1, counted in frames 1 and 2
+    const auto dark = calls_to(m.blackout);
+    ASSERT_EQ(dark.size(), 1u);
+    EXPECT_EQ(frames_of(m.blackout), std::vector<int>{3});
+    EXPECT_EQ(dark[0].args[0], 111);
+    EXPECT_EQ(dark[0].args[1], 127);
+}
+
+TEST_P(Loop2, NoLightningBeforeStep190) {
+    start();
+    const LoopCopy& m = k();
+    set_ds16(kTimeline, 189);
+    set_b(m.phase, 13);
+    set_b(m.frame_count, 3);
+    go(20);
+    EXPECT_TRUE(calls_to(m.rand).empty());
+    EXPECT_TRUE(calls_to(m.blackout).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stage2, Loop2, ::testing::Values(kLoops[1]));
+
 // Stage 3 alone: colour 32 blinks red through the real DAC ports.
 class Loop3 : public Loop {};
 
@@ -528,6 +582,17 @@ TEST_P(Loop3, ColourThirtyTwoBlinksThroughTheDac) {
     const std::vector<std::pair<uint16_t, uint8_t>> expect = {
         {0x3C8, 32}, {0x3C9, 63}, {0x3C9, 0}, {0x3C9, 0}, {0x3C8, 32}, {0x3C9, 10}, {0x3C9, 11}, {0x3C9, 12}};
     EXPECT_EQ(outs, expect);
+}
+
+TEST_P(Loop3, SceneryDriftsLeftAndIsPlacedAgainPastTheEdge) {
+    start();
+    const LoopCopy& m = k();
+    const uint16_t xs[3] = {100, 200, static_cast<uint16_t>(-1)};
+    for (uint16_t i = 0; i < 3; ++i) poke16(world(), static_cast<uint16_t>(0x4006 + 4 * i), xs[i]);
+    go(3);
+    EXPECT_EQ(peek16(world(), 0x4006), 40);
+    EXPECT_EQ(peek16(world(), 0x400A), 140);
+    EXPECT_EQ(frames_of(m.randomize), (std::vector<int>{2, 3}));  // -41 and below
 }
 
 INSTANTIATE_TEST_SUITE_P(Stage3, Loop3, ::testing::Values(kLoops[2]));
