@@ -37,7 +37,7 @@ class Loop : public LoopBase, public ::testing::WithParamInterface<LoopCase> {
 protected:
     const LoopCopy& k() const { return *GetParam().k; }
     bool real_set_dac_color = false;
-    std::function<void(CpuRegs*)> on_pad, on_setup, on_find_free, on_rand;
+    std::function<void(CpuRegs*)> on_pad, on_setup, on_find_free, on_rand, on_begin;
 
     void SetUp() override {
         LoopBase::SetUp();
@@ -45,12 +45,15 @@ protected:
         for (Callee c : {m.fade_step, m.load_dac, m.blackout, m.item_update, m.enm_update_all, m.ply_update,
                          m.pshot_update, m.eshot_update, m.blast_update, m.boss_update, m.enm_spawn,
                          m.wait_vretrace, m.bg_draw, m.rnd_draw, m.sweep_step, m.randomize, m.blit_sprite,
-                         m.mus_stop, m.mus_start_song, m.boss_begin_phase, m.txt_draw_string, m.fade_blocking,
+                         m.mus_stop, m.mus_start_song, m.txt_draw_string, m.fade_blocking,
                          m.fill_page, m.ply_init}) {
             if (c.seg || c.off) spy(c);
         }
         spy(m.pad, [this](CpuRegs* regs) {
             if (on_pad) on_pad(regs);
+        });
+        spy(m.boss_begin_phase, [this](CpuRegs* regs) {
+            if (on_begin) on_begin(regs);
         });
         spy(m.setup, [this](CpuRegs* regs) {
             if (on_setup) on_setup(regs);
@@ -463,6 +466,84 @@ TEST_P(Loop, WithoutThePadThePacingWaitWritesNothing) {
     ASSERT_EQ(writes.size(), 50u);
     EXPECT_EQ(writes.front(), writes.back());
     EXPECT_TRUE(calls_to(m.pad).empty());
+}
+
+TEST_P(Loop, MidStageBossComesAtStep128AndTheThemeAfterIt) {
+    start();
+    const LoopCopy& m = k();
+    set_ds16(kTimeline, 128);
+    on_begin = [&](CpuRegs*) {  // as the boss module starts a fight
+        set_b(m.phase, spies.calls.back().args[0] ? 10 : 2);
+        set_ds16(kTimeline, static_cast<uint16_t>(ds16(kTimeline) + 1));
+    };
+    const int n = GetParam().cue_frames + 1;
+    const int gone = 91 + n + 5;  // the mid-stage boss leaves the screen
+    std::vector<uint8_t> song(1, 0);
+    at_flip = [&](int f) {
+        song.push_back(b(m.song));
+        if (f == gone) {
+            set_ds8(m.cue_state, 20);
+            set_b(m.phase, 13);
+        }
+    };
+    go(91 + 2 * n + 10);
+    if (!m.midboss) {
+        EXPECT_TRUE(calls_to(m.boss_begin_phase).empty());
+        EXPECT_GT(ds16(kTimeline), 128);
+        return;
+    }
+    EXPECT_EQ(frames_of(m.boss_begin_phase, m.rets.cue_boss), std::vector<int>{91 + n});
+    EXPECT_EQ(calls_to(m.boss_begin_phase).at(0).args[0], 0);
+    const int theme_at = gone + 1 + GetParam().cue_frames;
+    EXPECT_EQ(frames_of(m.mus_start_song), (std::vector<int>{91 + n, theme_at}));
+    EXPECT_EQ(song[91 + n], 1);
+    EXPECT_EQ(song[theme_at - 1], 1);
+    EXPECT_EQ(song[theme_at], m.theme);
+    EXPECT_EQ(ds8(m.cue_state), 21);
+    EXPECT_EQ(b(m.phase), 1);
+    EXPECT_EQ(b(m.song), m.theme);
+    EXPECT_GE(ds16(kTimeline), 129);
+}
+
+TEST_P(Loop, PauseTextInThePausedPhases) {
+    for (uint8_t phase : {uint8_t{6}, uint8_t{7}, uint8_t{11}, uint8_t{1}}) {
+        spies.calls.clear();
+        frame_end.clear();
+        frames = 0;
+        start();
+        const LoopCopy& m = k();
+        set_b(m.phase, phase);
+        go(1);
+        const bool shown = phase == 6 || phase == 7 || (phase == 11 && m.pause_in_11);
+        const auto texts = calls_to(m.txt_draw_string);
+        ASSERT_EQ(texts.size(), shown ? 1u : 0u) << int{phase};
+        if (shown) {
+            EXPECT_EQ(texts[0].args[0], 130);
+            EXPECT_EQ(texts[0].args[1], 92);
+            EXPECT_EQ(texts[0].args[2], 3);
+            EXPECT_EQ(texts[0].args[3], m.pause_text);
+            EXPECT_EQ(texts[0].args[4], r.DS);
+        }
+    }
+}
+
+TEST_P(Loop, OnlyStageOneSpeedsUpInTheApproach) {
+    start();
+    const LoopCopy& m = k();
+    set_b(m.phase, 9);
+    std::vector<uint16_t> speed(1, 0);
+    at_flip = [&](int) { speed.push_back(ds16(kSpeed)); };
+    go(150);
+    bool rose = false;
+    for (int f = 92; f <= 150; ++f) {
+        const uint16_t up = m.approach_speed_up && f % 6 == 0 && speed[f - 1] < 10 ? 1 : 0;
+        EXPECT_EQ(speed[f], speed[f - 1] + up) << f;
+        rose = rose || up;
+    }
+    EXPECT_EQ(rose, m.approach_speed_up);
+    if (m.approach_speed_up) {
+        EXPECT_EQ(speed[150], 10);
+    }
 }
 
 // Stage 1 alone: the screen-clear wait and the palette timeline.
