@@ -546,6 +546,28 @@ TEST_P(Loop, OnlyStageOneSpeedsUpInTheApproach) {
     }
 }
 
+TEST_P(Loop, TheFadeLevelRestartsWhileTheTimelineStandsOnItsMarks) {
+    const LoopCopy& m = k();
+    if (!m.fade_resets[0]) GTEST_SKIP() << "no palette timeline";
+    for (uint16_t mark : {uint16_t{190}, uint16_t{220}}) {
+        spies.calls.clear();
+        frame_end.clear();
+        frames = 0;
+        start();
+        set_ds16(kTimeline, mark);
+        std::vector<uint16_t> level(1, 0);
+        at_flip = [&](int) {
+            level.push_back(w(m.fade_step_reset));
+            set_w(m.fade_step_reset, 50);
+        };
+        go(92);
+        const bool resets = mark == m.fade_resets[0] || mark == m.fade_resets[1];
+        EXPECT_EQ(level[90], 50);  // not before the schedule runs, from frame 91
+        EXPECT_EQ(level[91], resets ? 0 : 50) << mark;
+        EXPECT_EQ(level[92], resets ? 0 : 50) << mark;
+    }
+}
+
 // Stage 1 alone: the screen-clear wait and the palette timeline.
 class Loop1 : public Loop {};
 
