@@ -23,3 +23,9 @@ QX_ROUTINE(stg4, 0000, 1A8B) { stg_sweep_step(r, kSweepStg4); }
 
 QX_ROUTINE(stg5, 0000, 01E1) { prg_main(r, kMainStg5); }
 QX_ROUTINE(stg5, 0000, 1357) { stg_setup(r, kSetupStg5); }
+
+QX_ROUTINE(stg1, 0000, 030B) { stg_frame_loop(r, kLoopStg1); }
+QX_ROUTINE(stg2, 0000, 02D5) { stg_frame_loop(r, kLoopStg2); }
+QX_ROUTINE(stg3, 0000, 02BD) { stg_frame_loop(r, kLoopStg3); }
+QX_ROUTINE(stg4, 0000, 02BD) { stg_frame_loop(r, kLoopStg4); }
+QX_ROUTINE(stg5, 0000, 02BF) { stg5_frame_loop(r, kLoopStg5); }

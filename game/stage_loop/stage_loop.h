@@ -149,3 +149,109 @@ struct SweepCopy {
 void stg_sweep_step(CpuRegs* r, const SweepCopy& k);
 
 }  // namespace stg
+
+namespace stg {
+
+// --- the frame loop ----------------------------------------------------------------------
+
+// The palette work of a stage tied to its timeline.
+enum class LoopPalette : uint8_t {
+    kNone,      // stage 4
+    kTimeline,  // stage 1: three ranges darken over steps 190..219 and brighten over 220..249
+    kStorm,     // stage 2: darkening and lightning after the background
+    kBlink,     // stage 3: darkening and a blinking colour 32
+};
+
+// Return offsets of the loop's far calls.
+struct LoopReturns {
+    uint16_t fade_in, item, boss, enm, ply, pshot, eshot, blast;
+    uint16_t timeline_fade, timeline_load;                      // stage 1
+    uint16_t blink_fade, blink_red, blink_palette;              // stage 3
+    uint16_t cue_stop, cue_theme, cue_boss, cue_boss_song, cue_approach_song;
+    uint16_t late_boss;                                         // stage 1: boss_update after the cue
+    uint16_t spawn, wait, bg;
+    uint16_t storm_fade, storm_rand, storm_load, storm_frame, storm_x, storm_blit, storm_blackout;  // stage 2
+    uint16_t rnd;
+    uint16_t wait_find, wait_song;                              // stage 1: the screen-clear wait
+    uint16_t down_text, down_fade;
+    uint16_t clear_blit, clear_song, clear_bonus, clear_chain;
+    uint16_t prompt_blit, prompt_text, y_stop, y_fade, y_fill, y_flip, y_setup, y_ply_init, n_chain, timeout_chain;
+    uint16_t approach_blit, approach_fade, approach_song, approach_boss;
+    uint16_t sweep, pause_text, randomize, flip, pad, esc_chain;
+};
+
+// Stages 1 to 4. Variables of the data group sit at the same offsets in the
+// four programs (timeline_step 42h, scroll_pos 44h, scroll_speed 46h,
+// sweep_active 4Ah, spawn_divider 4Dh, clear_song_pending 4Eh, effect
+// counters 50h..55h); far variables are reached through the places given.
+struct LoopCopy {
+    uint16_t seg, entry;
+    uint16_t locals;                 // fade_frame at BP-2, continue_marker at BP-4 (stage 3: flash_rgb at BP-14)
+    uint16_t world;                  // load-relative world paragraph: the schedule, the sprite frames
+    Callee fade_step, load_dac, blackout, set_dac_color, item_update, enm_update_all, ply_update, pshot_update,
+        eshot_update, blast_update, boss_update, enm_spawn, wait_vretrace, bg_draw, rnd_draw, sweep_step, randomize,
+        rand, blit_sprite, flip_page, pad, chain_next, mus_stop, mus_start_song, boss_begin_phase, txt_draw_string,
+        fade_blocking, fill_page, setup, ply_init, bonus_run, enm_find_free;
+    LoopReturns rets;
+
+    // The phase byte, as each group of tests reaches it.
+    FarPlace phase_ply, phase_boss, phase_timeline, phase, phase_pause;
+    FarPlace frame_count, palette, fade_step_reset, fade_step_test, fade_word, scenery, pad_on, pacing, last_scan,
+        prompt_scan, song, cue_flag, cue_flag_start, cue_timer, fade_red, lives, ship_frame, bonus_pass, ship_x,
+        ship_y, continues, start_lives, flyoff, sweep_x, approach_x, playing, playing_prompt, approach_height;
+    uint16_t stage_block;            // world offsets
+    uint16_t clear_sprite, continue_sprite, approach_sprite, bolt_frames;
+    uint16_t prompt_text, down_text, pause_text;  // data-group strings
+    uint16_t limits, cue_state;      // data-group offsets
+    uint16_t fade_first;             // the fade-in's range starts here (to 159)
+    uint8_t spawn_after;             // a timeline step after this many frames + 1
+    uint8_t cue_step, theme;
+    uint8_t approach_fade_level;     // fade_step at the start of the approach (0: none written)
+    uint16_t fade_resets[2];         // timeline steps at which the fade level restarts (0: none)
+    LoopPalette palette_kind;
+    bool entry_speed;                // stage 1: scroll_speed := 10 at entry
+    bool entry_marker;               // continue_marker := 16 at entry
+    bool boss_early;                 // boss_update before enm_update_all (else after the cue)
+    bool approach_speed_up;          // stage 1: the scroll speeds up again in the approach
+    bool midboss;                    // the interlude at step 128 and the cues of the mid-stage boss
+    bool approach_fades;             // the approach darkens 128..159
+    bool screen_clear_wait;          // stage 1: phase 14
+    bool down_fades;                 // stage 1: phase 15 brightens 128..159
+    bool continue_speed;             // the 'Y' branch stores 10 into scroll_speed
+    bool continue_ply_init;          // the 'Y' branch calls ply_init
+    bool pause_in_11;                // the pause text also in phase 11
+    uint32_t loop_id;                // poll identifier of every back edge
+};
+// The stage's frames until the program leaves: fade-in, updates gated by
+// the phase, scroll, timeline with the spawn schedule and palette effects,
+// the music cue, the render, the phase cases (approach, screen-clear wait,
+// boss down, stage clear, continue prompt), sweep, pause text, flip, effect
+// counters, pacing wait, Esc. While the continue prompt stands, the ends of
+// the schedule and of a cue change neither phase nor song.
+void stg_frame_loop(CpuRegs* r, const LoopCopy& k);
+
+// Stage 5: a count in phase 1 brings the boss's three forms; the stage ends
+// with a fly-out under palette flashes.
+struct Stage5Returns {
+    uint16_t fade_in, item, boss, enm, ply, pshot, eshot, blast, fade_stop, final_song, final_boss, form0, form1;
+    uint16_t bg, rnd, down_text, flash_low, flash_high, end_chain, prompt_blit, prompt_text, song_end_chain;
+    uint16_t y_stop, y_fade, y_fill, y_flip, y_setup, y_ply_init, n_chain, no_continue_chain;
+    uint16_t pause_text, flip, pad, esc_chain;
+};
+struct Stage5LoopCopy {
+    uint16_t seg, entry;
+    uint16_t locals;
+    uint16_t world;
+    Callee fade_step, item_update, boss_update, enm_update_all, ply_update, pshot_update, eshot_update,
+        blast_update, mus_stop, mus_start_song, boss_begin_phase, bg_draw, rnd_draw, blit_sprite, txt_draw_string,
+        flash_step, chain_next, fade_blocking, fill_page, flip_page, setup, ply_init, pad;
+    Stage5Returns rets;
+    FarPlace fade_flag, fade_level, song, playing_down, playing_prompt, phase, frame_count, ship_x, fade_word,
+        pacing, flyoff, boss_form, boss_hp, boss_flash, continues, pad_on, prompt_scan, last_scan;
+    uint16_t continue_sprite;        // world offset
+    uint16_t prompt_text, down_text, pause_text;
+    uint32_t loop_id;
+};
+void stg5_frame_loop(CpuRegs* r, const Stage5LoopCopy& k);
+
+}  // namespace stg
