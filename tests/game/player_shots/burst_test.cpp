@@ -1,0 +1,169 @@
+// The kind-27 shell's burst of the five stage programs, through the
+// dispatcher, with each program's own dir_to_velocity.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "core/programs.h"
+#include "game/enemy_shots/enemy_shots.h"
+#include "game/player_shots/player_shots.h"
+#include "tests/game/timer/program_fixture.h"
+
+namespace pshottest {
+namespace {
+
+using S = ShotSlot;
+
+const PshotCopy* const kCopies[] = {&kPshotStg1, &kPshotStg2, &kPshotStg3, &kPshotStg4, &kPshotStg5};
+
+class Burst : public qxtest::ProgramTest, public ::testing::WithParamInterface<const PshotCopy*> {
+protected:
+    const PshotCopy* k = nullptr;
+    void SetUp() override {
+        ProgramTest::SetUp();
+        k = GetParam();
+        load(k->program);
+        for (uint32_t off = 0; off < 0x10000; ++off) wr8(dgroup, static_cast<uint16_t>(off), 0xCC);
+        wr16(dgroup, k->special_word.off, world());
+        for (uint16_t i = 0; i < 8; ++i) {
+            for (uint16_t b = 0; b < l().size; ++b) wr8(world(), static_cast<uint16_t>(slot(i).base() + b), 0x66);
+            slot(i).set(S::state, 0);
+        }
+    }
+    uint16_t world() const { return abs_seg(k->world); }
+    const S::Layout& l() const { return *k->layout; }
+    RecordRef<S> slot(uint16_t i) const { return shot_at(world(), k->special_start, l(), i); }
+    void shell(uint16_t i, uint8_t kind, int16_t x, int16_t y) {
+        slot(i).set(S::state, 1);
+        slot(i).set(S::target, 9);
+        slot(i).set(l().kind, kind);
+        slot(i).set(l().frame, 58);
+        slot(i).set(l().x, x);
+        slot(i).set(l().y, y);
+    }
+    void step(uint16_t i) {
+        push_args({i});
+        call(k->seg, k->kind27_off);
+    }
+    std::vector<uint8_t> table() const { return peek_bytes(world(), k->special_start, 8u * l().size); }
+};
+
+TEST_P(Burst, EightFragmentsFromTheShell) {
+    shell(5, 27, 100, 80);
+    shell(1, 25, 10, 10);  // a homing shot in flight
+    r.SI = 0x1357;
+    step(5);
+    EXPECT_EQ(r.SI, 0x1357);
+    for (uint16_t j = 0; j < 8; ++j) {
+        SCOPED_TRACE(j);
+        const RecordRef<S> s = slot(j);
+        EXPECT_EQ(s.get(S::state), 1000);
+        EXPECT_EQ(s.get(S::target), 2 * j);
+        EXPECT_EQ(s.get(l().kind), 28);
+        EXPECT_EQ(s.get(l().frame), 45 + j);
+        EXPECT_EQ(s.get(l().x), 100);
+        EXPECT_EQ(s.get(l().y), 80);
+        EXPECT_EQ(s.get(l().x100), 10000);
+        EXPECT_EQ(s.get(l().y100), 8000);
+        EXPECT_EQ(s.get(l().vx), kDirVelocity[2 * j].x);
+        EXPECT_EQ(s.get(l().vy), kDirVelocity[2 * j].y);
+        if (l().aux_is_word) {
+            EXPECT_EQ(s.get(l().aux16), 0);
+        } else {
+            EXPECT_EQ(s.get(l().aux8), 0);
+        }
+    }
+    EXPECT_EQ(slot(5).get(l().vx), 212);
+    EXPECT_EQ(slot(5).get(l().vy), -212);
+}
+
+TEST_P(Burst, ShortRecordsKeepTheirOffsets) {
+    if (l().size != 19) GTEST_SKIP() << "20-byte records";
+    shell(0, 27, 7, 9);
+    step(0);
+    const uint16_t at = slot(3).base();
+    EXPECT_EQ(peek8(world(), static_cast<uint16_t>(at + 4)), 48) << "frame";
+    EXPECT_EQ(peek8(world(), static_cast<uint16_t>(at + 5)), 28) << "kind";
+    EXPECT_EQ(peek8(world(), static_cast<uint16_t>(at + 6)), 0) << "aux";
+    EXPECT_EQ(peek16(world(), static_cast<uint16_t>(at + 7)), 7) << "x";
+    EXPECT_EQ(peek16(world(), static_cast<uint16_t>(at + 0x0B)), static_cast<uint16_t>(-212)) << "vx";
+    EXPECT_EQ(peek16(world(), static_cast<uint16_t>(at + 0x11)), 900) << "y100";
+    EXPECT_EQ(static_cast<uint16_t>(slot(1).base() - slot(0).base()), 19);
+}
+
+TEST_P(Burst, PositionsWrapInHundredths) {
+    shell(2, 27, -5, 400);
+    step(2);
+    EXPECT_EQ(slot(7).get(l().x100), -500);
+    EXPECT_EQ(slot(7).get(l().y100), -25536);
+}
+
+TEST_P(Burst, AnyOtherKind) {
+    shell(3, 28, 50, 60);
+    shell(6, 25, 1, 2);
+    std::vector<uint8_t> want = table();
+    step(3);
+    const uint16_t at = static_cast<uint16_t>(3 * l().size);
+    if (k->kind_first) {
+        // It explodes: the impact frame and the countdown.
+        want[at] = 0xB1;
+        want[at + 1u] = 0x04;
+        want[at + l().frame.off] = 20;
+    } else {
+        want[at] = want[at + 1u] = 0;  // freed
+    }
+    EXPECT_EQ(table(), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, Burst, ::testing::ValuesIn(kCopies),
+                         [](const ::testing::TestParamInfo<const PshotCopy*>& info) { return info.param->program; });
+
+TEST(PshotInstances, EveryCopyIsRegisteredUnderItsName) {
+    struct Entry {
+        const PshotCopy* copy;
+        uint16_t seg, off;
+    };
+    const Entry entries[] = {
+        {&kPshotStg1, 0x058D, 0x0DBB}, {&kPshotStg2, 0x05CA, 0x0DB7}, {&kPshotStg3, 0x05B0, 0x0DB7},
+        {&kPshotStg4, 0x0560, 0x0DB1}, {&kPshotStg5, 0x05BB, 0x0DAD},
+    };
+    struct Places {
+        uint16_t world, size, word, start, to_velocity;
+        bool kind_first;
+    };
+    const Places places[] = {
+        {0x15B9, 19, 0x0D9C, 0x0392, 0x26A3, false}, {0x16C3, 20, 0x0DF4, 0x03C2, 0x2A4A, true},
+        {0x15F4, 20, 0x0DDC, 0x03C2, 0x2794, true},  {0x15C0, 20, 0x0E5E, 0x03C2, 0x26B3, false},
+        {0x13F3, 19, 0x0CB4, 0x03A2, 0x2513, false},
+    };
+    for (int n = 0; n < 5; ++n) {
+        const Entry& e = entries[n];
+        const PshotCopy& k = *e.copy;
+        char name[32];
+        std::snprintf(name, sizeof name, "f_%s_%04X_%04X", k.program, e.seg, e.off);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(k.seg, e.seg);
+        EXPECT_EQ(k.kind27_off, e.off);
+        EXPECT_EQ(k.world, places[n].world);
+        EXPECT_EQ(k.layout->size, places[n].size);
+        EXPECT_EQ(k.special_word.off, places[n].word);
+        EXPECT_EQ(k.special_start, places[n].start);
+        EXPECT_EQ(k.to_velocity_off, places[n].to_velocity);
+        EXPECT_EQ(k.kind_first, places[n].kind_first);
+        const ProgramRows* rows = program_rows(k.program);
+        ASSERT_NE(rows, nullptr);
+        int found = 0;
+        for (size_t i = 0; i < rows->count; ++i) {
+            if (rows->rows[i].seg == e.seg && rows->rows[i].off == e.off) {
+                ++found;
+                EXPECT_STREQ(rows->rows[i].name, name);
+                EXPECT_NE(rows->rows[i].routine, nullptr);
+            }
+        }
+        EXPECT_EQ(found, 1);
+    }
+}
+
+}  // namespace
+}  // namespace pshottest
