@@ -4,17 +4,85 @@
 #include "game/player_shots/player_shots.h"
 
 namespace {
+
 using W = Field<DataGroup, uint16_t>;
+using E = EnemySlot;
+
+constexpr uint32_t kStg4Entry = code_addr(0x0560, 0x0F4B);
+
 }  // namespace
 
-const PshotCopy kPshotStg1{"stg1", 0x058D, 0x15B9, &ShotSlot::kShort, W{0x0D9C}, 0x0392, 0x0DBB, 0x26A3, false};
-const PshotCopy kPshotStg2{"stg2", 0x05CA, 0x16C3, &ShotSlot::kLong, W{0x0DF4}, 0x03C2, 0x0DB7, 0x2A4A, true};
-const PshotCopy kPshotStg3{"stg3", 0x05B0, 0x15F4, &ShotSlot::kLong, W{0x0DDC}, 0x03C2, 0x0DB7, 0x2794, true};
-const PshotCopy kPshotStg4{"stg4", 0x0560, 0x15C0, &ShotSlot::kLong, W{0x0E5E}, 0x03C2, 0x0DB1, 0x26B3, false};
-const PshotCopy kPshotStg5{"stg5", 0x05BB, 0x13F3, &ShotSlot::kShort, W{0x0CB4}, 0x03A2, 0x0DAD, 0x2513, false};
+const PshotCopy kPshotStg1{
+    .program = "stg1", .seg = 0x058D, .world = 0x15B9, .layout = &ShotSlot::kShort, .special_word = W{0x0D9C},
+    .special_start = 0x0392, .kind27_off = 0x0DBB, .to_velocity_off = 0x26A3, .kind_first = false,
+    .update_off = 0x0F54, .main_start = 0x2694, .enemies = 0x0262, .enemy_layout = &E::kStage1,
+    .shot_frames = 0x3C9A, .enemy_frames = 0x243A, .phase = 0x3C09,
+    .boss_hp = 0x266C, .boss_frame = 0x2671, .boss_x = 0x2677, .boss_y = 0x2679,
+    .frame_counter = 0x285F, .sfx_slot1 = 0x0051,
+    .overlap = {0x0000, 0x1927}, .destroyed = {0x0833, 0x142D}, .boss_hit = {0x047E, 0x103B},
+    .from_vector_off = 0x2820, .remove_off = 0x251B, .main_immune_mark = false,
+    .main_pass = {.state_word = W{0x0D8C}, .width_word = W{0x0D96}, .enemy_word = W{0x0D9A}, .sfx_word = W{0x0D9E},
+                  .phase_word = W{0x0DA0}, .boss_word = W{0x0DA2}, .clip_left = W{0x0DA4},
+                  .clip_right = W{0x0DA6}, .clip_top = W{0x0DA8}, .clip_bottom = W{0x0DAA},
+                  .counter_word = W{0x0DB0}, .shots_word = W{0x0D8A},
+                  .ret_enemy_test = 0x117A, .ret_destroy = 0x11D1, .ret_destroy_spent = 0x11D1,
+                  .ret_boss_test = 0x12E0, .ret_boss_hit = 0x133B, .poll_slot = 0x6CDB, .poll_enemy = 0x6AE6},
+    .special_pass = {.state_word = W{0x0DAC}, .width_word = W{0x0DAE}, .enemy_word = W{0x0DB2},
+                     .sfx_word = W{0x0DB4}, .phase_word = W{0x0DB6}, .boss_word = W{0x0DB8},
+                     .clip_left = W{0x0DBA}, .clip_right = W{0x0DBC}, .clip_top = W{0x0DBE},
+                     .clip_bottom = W{0x0DC0}, .counter_word = W{0x0DB0}, .shots_word = W{0x0D8A},
+                     .ret_enemy_test = 0x1A79, .ret_destroy = 0x1AE4, .ret_destroy_spent = 0x1B2B,
+                     .ret_boss_test = 0x1D52, .ret_boss_hit = 0x1D9C, .poll_slot = 0x7237, .poll_enemy = 0x7558},
+    .ret_heading = 0x1631, .ret_wanted = 0x16BB, .ret_velocity25 = 0x1764, .ret_velocity28 = 0x190B,
+    .ret_burst = 0x17F3, .ret_shot_test = 0x1C6C, .ret_shot_remove = 0x1C7D,
+    .poll_kind = 0x7439, .poll_shots = 0x773C,
+};
+const PshotCopy kPshotStg2{
+    .program = "stg2", .seg = 0x05CA, .world = 0x16C3, .layout = &ShotSlot::kLong, .special_word = W{0x0DF4},
+    .special_start = 0x03C2, .kind27_off = 0x0DB7, .to_velocity_off = 0x2A4A, .kind_first = true,
+};
+const PshotCopy kPshotStg3{
+    .program = "stg3", .seg = 0x05B0, .world = 0x15F4, .layout = &ShotSlot::kLong, .special_word = W{0x0DDC},
+    .special_start = 0x03C2, .kind27_off = 0x0DB7, .to_velocity_off = 0x2794, .kind_first = true,
+};
+// Stage 4's return offsets and poll sites are not on record: the entry
+// stands in for them.
+const PshotCopy kPshotStg4{
+    .program = "stg4", .seg = 0x0560, .world = 0x15C0, .layout = &ShotSlot::kLong, .special_word = W{0x0E5E},
+    .special_start = 0x03C2, .kind27_off = 0x0DB1, .to_velocity_off = 0x26B3, .kind_first = false,
+    .update_off = 0x0F4B, .main_start = 0x2628, .enemies = 0x0282, .enemy_layout = &E::kStage2to4,
+    .shot_frames = 0x3C44, .enemy_frames = 0x244E, .phase = 0x3BB3,
+    .boss_hp = 0x2600, .boss_frame = 0x2606, .boss_x = 0x260C, .boss_y = 0x260E,
+    .frame_counter = 0x2809, .sfx_slot1 = 0x0051,
+    .overlap = {0x0000, 0x156C}, .destroyed = {0x0807, 0x1696}, .boss_hit = {0x04AA, 0x0AD7},
+    .from_vector_off = 0x2830, .remove_off = 0x252B, .main_immune_mark = true,
+    .main_pass = {.state_word = W{0x0E4E}, .width_word = W{0x0E58}, .enemy_word = W{0x0E5C}, .sfx_word = W{0x0E60},
+                  .phase_word = W{0x0E62}, .boss_word = W{0x0E64}, .clip_left = W{0x0E66},
+                  .clip_right = W{0x0E68}, .clip_top = W{0x0E6A}, .clip_bottom = W{0x0E6C},
+                  .counter_word = W{0x0E72}, .shots_word = W{0x0E4C},
+                  .ret_enemy_test = 0x0F4B, .ret_destroy = 0x0F4B, .ret_destroy_spent = 0x0F4B,
+                  .ret_boss_test = 0x0F4B, .ret_boss_hit = 0x0F4B, .poll_slot = kStg4Entry,
+                  .poll_enemy = kStg4Entry},
+    .special_pass = {.state_word = W{0x0E6E}, .width_word = W{0x0E70}, .enemy_word = W{0x0E74},
+                     .sfx_word = W{0x0E76}, .phase_word = W{0x0E78}, .boss_word = W{0x0E7A},
+                     .clip_left = W{0x0E7C}, .clip_right = W{0x0E7E}, .clip_top = W{0x0E80},
+                     .clip_bottom = W{0x0E82}, .counter_word = W{0x0E72}, .shots_word = W{0x0E4C},
+                     .ret_enemy_test = 0x0F4B, .ret_destroy = 0x0F4B, .ret_destroy_spent = 0x0F4B,
+                     .ret_boss_test = 0x0F4B, .ret_boss_hit = 0x0F4B, .poll_slot = kStg4Entry,
+                     .poll_enemy = kStg4Entry},
+    .ret_heading = 0x0F4B, .ret_wanted = 0x0F4B, .ret_velocity25 = 0x0F4B, .ret_velocity28 = 0x0F4B,
+    .ret_burst = 0x0F4B, .ret_shot_test = 0x0F4B, .ret_shot_remove = 0x0F4B,
+    .poll_kind = kStg4Entry, .poll_shots = kStg4Entry,
+};
+const PshotCopy kPshotStg5{
+    .program = "stg5", .seg = 0x05BB, .world = 0x13F3, .layout = &ShotSlot::kShort, .special_word = W{0x0CB4},
+    .special_start = 0x03A2, .kind27_off = 0x0DAD, .to_velocity_off = 0x2513, .kind_first = false,
+};
 
 QX_ROUTINE(stg1, 058D, 0DBB) { pshot_step_kind27(r, kPshotStg1); }
+QX_ROUTINE(stg1, 058D, 0F54) { pshot_update(r, kPshotStg1); }
 QX_ROUTINE(stg2, 05CA, 0DB7) { pshot_step_kind27(r, kPshotStg2); }
 QX_ROUTINE(stg3, 05B0, 0DB7) { pshot_step_kind27(r, kPshotStg3); }
 QX_ROUTINE(stg4, 0560, 0DB1) { pshot_step_kind27(r, kPshotStg4); }
+QX_ROUTINE(stg4, 0560, 0F4B) { pshot_update(r, kPshotStg4); }
 QX_ROUTINE(stg5, 05BB, 0DAD) { pshot_step_kind27(r, kPshotStg5); }

@@ -1,5 +1,6 @@
-// Player shots in the stage programs: the kind-27 shell's burst into a ring
-// of eight kind-28 fragments.
+// Player shots in the stage programs: the per-frame update of the main and
+// special shots with their hits on enemies, enemy shots and the boss, and
+// the kind-27 shell's burst into a ring of eight kind-28 fragments.
 //
 // Each routine is one family over the register record and the program's
 // copy record:
@@ -10,6 +11,7 @@
 #include <cstdint>
 
 #include "core/cpu.h"
+#include "game/enemies/enemy_slot.h"
 #include "game/enemy_shots/shot_slot.h"
 
 struct PshotCopy {
@@ -27,10 +29,43 @@ struct PshotCopy {
     bool kind_first;
     // The return offset of the dir_to_velocity call is not on record: the
     // entry stands in for it.
+
+    // The per-frame update (0: not built for this program).
+    uint16_t update_off = 0;
+    uint16_t main_start = 0;
+    uint16_t enemies = 0;
+    const EnemySlot::Layout* enemy_layout = nullptr;
+    uint16_t shot_frames = 0, enemy_frames = 0;  // sprite-frame tables: player shots; enemies, enemy shots, boss
+    uint16_t phase = 0;                      // the stage phase byte
+    uint16_t boss_hp = 0, boss_frame = 0, boss_x = 0, boss_y = 0;
+    uint16_t frame_counter = 0;  // PlayerBlock +11h
+    uint16_t sfx_slot1 = 0;      // sound-effect slot 1 in the data group
+    FarAddr overlap{}, destroyed{}, boss_hit{};
+    uint16_t from_vector_off = 0, remove_off = 0;
+    bool main_immune_mark = false;  // the main pass spares enemies marked 68 (the special pass always does)
+
+    // The data-group words and return offsets of each pass. Where none are
+    // on record the entry offset stands in (and the entry's linear address
+    // for the polls).
+    struct Pass {
+        Field<DataGroup, uint16_t> state_word, width_word, enemy_word, sfx_word, phase_word, boss_word;
+        Field<DataGroup, uint16_t> clip_left, clip_right, clip_top, clip_bottom;
+        Field<DataGroup, uint16_t> counter_word, shots_word;  // special pass: frame counter, enemy-shot states
+        uint16_t ret_enemy_test, ret_destroy, ret_destroy_spent, ret_boss_test, ret_boss_hit;
+        uint32_t poll_slot, poll_enemy;
+    };
+    Pass main_pass{}, special_pass{};
+    // The special pass's other calls: dir_from_vector (heading, wanted),
+    // dir_to_velocity (kind 25, kind 28), the burst, the enemy-shot test and
+    // its removal; its polls of the kind dispatch and the enemy-shot loop.
+    uint16_t ret_heading = 0, ret_wanted = 0, ret_velocity25 = 0, ret_velocity28 = 0, ret_burst = 0, ret_shot_test = 0,
+             ret_shot_remove = 0;
+    uint32_t poll_kind = 0, poll_shots = 0;
 };
 
 inline constexpr uint8_t kShellKind = 27, kFragmentKind = 28;
 
 void pshot_step_kind27(CpuRegs* r, const PshotCopy& k);
+void pshot_update(CpuRegs* r, const PshotCopy& k);
 
 extern const PshotCopy kPshotStg1, kPshotStg2, kPshotStg3, kPshotStg4, kPshotStg5;

@@ -165,5 +165,61 @@ TEST(PshotInstances, EveryCopyIsRegisteredUnderItsName) {
     }
 }
 
+TEST(PshotInstances, TheUpdateCopiesAndTheirPlaces) {
+    struct Row {
+        const PshotCopy* k;
+        uint16_t off, main_start, enemies, shot_frames, enemy_frames, phase, boss_hp, boss_frame, boss_x, boss_y;
+        uint16_t counter, main_state, special_state, sfx_main, sfx_special;
+        FarAddr overlap, destroyed, boss_hit;
+        bool main_immune;
+    };
+    const Row rows[] = {
+        {&kPshotStg1, 0x0F54, 0x2694, 0x0262, 0x3C9A, 0x243A, 0x3C09, 0x266C, 0x2671, 0x2677, 0x2679, 0x285F, 0x0D8C,
+         0x0DAC, 0x0D9E, 0x0DB4, {0, 0x1927}, {0x0833, 0x142D}, {0x047E, 0x103B}, false},
+        {&kPshotStg4, 0x0F4B, 0x2628, 0x0282, 0x3C44, 0x244E, 0x3BB3, 0x2600, 0x2606, 0x260C, 0x260E, 0x2809, 0x0E4E,
+         0x0E6E, 0x0E60, 0x0E76, {0, 0x156C}, {0x0807, 0x1696}, {0x04AA, 0x0AD7}, true},
+    };
+    const auto same = [](FarAddr a, FarAddr b) { return a.seg == b.seg && a.off == b.off; };
+    for (const Row& w : rows) {
+        const PshotCopy& k = *w.k;
+        char name[32];
+        std::snprintf(name, sizeof name, "f_%s_%04X_%04X", k.program, k.seg, w.off);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(k.update_off, w.off);
+        EXPECT_EQ(k.main_start, w.main_start);
+        EXPECT_EQ(k.enemies, w.enemies);
+        EXPECT_EQ(k.shot_frames, w.shot_frames);
+        EXPECT_EQ(k.enemy_frames, w.enemy_frames);
+        EXPECT_EQ(k.phase, w.phase);
+        EXPECT_EQ(k.boss_hp, w.boss_hp);
+        EXPECT_EQ(k.boss_frame, w.boss_frame);
+        EXPECT_EQ(k.boss_x, w.boss_x);
+        EXPECT_EQ(k.boss_y, w.boss_y);
+        EXPECT_EQ(k.frame_counter, w.counter);
+        EXPECT_EQ(k.main_pass.state_word.off, w.main_state);
+        EXPECT_EQ(k.special_pass.state_word.off, w.special_state);
+        EXPECT_EQ(k.main_pass.sfx_word.off, w.sfx_main);
+        EXPECT_EQ(k.special_pass.sfx_word.off, w.sfx_special);
+        EXPECT_TRUE(same(k.overlap, w.overlap));
+        EXPECT_TRUE(same(k.destroyed, w.destroyed));
+        EXPECT_TRUE(same(k.boss_hit, w.boss_hit));
+        EXPECT_EQ(k.main_immune_mark, w.main_immune);
+        const ProgramRows* prog = program_rows(k.program);
+        ASSERT_NE(prog, nullptr);
+        int found = 0;
+        for (size_t i = 0; i < prog->count; ++i) {
+            if (prog->rows[i].seg == k.seg && prog->rows[i].off == w.off) {
+                ++found;
+                EXPECT_STREQ(prog->rows[i].name, name);
+            }
+        }
+        EXPECT_EQ(found, 1);
+    }
+    EXPECT_EQ(kPshotStg1.main_pass.poll_slot, 0x6CDBu);
+    EXPECT_EQ(kPshotStg1.main_pass.poll_enemy, 0x6AE6u);
+    EXPECT_EQ(kPshotStg1.special_pass.ret_enemy_test, 0x1A79);
+    EXPECT_EQ(kPshotStg1.ret_shot_remove, 0x1C7D);
+}
+
 }  // namespace
 }  // namespace pshottest
