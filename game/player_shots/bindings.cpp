@@ -37,9 +37,33 @@ const PshotCopy kPshotStg1{
     .ret_burst = 0x17F3, .ret_shot_test = 0x1C6C, .ret_shot_remove = 0x1C7D,
     .poll_kind = 0x7439, .poll_shots = 0x773C,
 };
+// Stage 2's shots pierce; it has no sound-effect request of its own (no
+// data-group word for it).
 const PshotCopy kPshotStg2{
     .program = "stg2", .seg = 0x05CA, .world = 0x16C3, .layout = &ShotSlot::kLong, .special_word = W{0x0DF4},
     .special_start = 0x03C2, .kind27_off = 0x0DB7, .to_velocity_off = 0x2A4A, .kind_first = true,
+    .update_off = 0x0F7B, .main_start = 0x271A, .enemies = 0x0282, .enemy_layout = &E::kStage2to4,
+    .shot_frames = 0x3D36, .enemy_frames = 0x244E, .phase = 0x3CA5,
+    .boss_hp = 0x26F2, .boss_frame = 0x26F8, .boss_x = 0x26FE, .boss_y = 0x2700,
+    .frame_counter = 0x28FB, .sfx_slot1 = 0x0051,
+    .overlap = {0x0000, 0x1997}, .destroyed = {0x08AA, 0x1BEE}, .boss_hit = {0x04C4, 0x0FBD},
+    .from_vector_off = 0x2BC7, .remove_off = 0x28C2, .main_immune_mark = true,
+    .piercing = true, .armoured_kind = 9, .sound = false, .boss_from_above = false, .ret_burst_hit = 0x1B9B,
+    .main_pass = {.state_word = W{0x0DE4}, .width_word = W{0x0DEE}, .enemy_word = W{0x0DF2}, .sfx_word = W{0},
+                  .phase_word = W{0x0DF6}, .boss_word = W{0x0DF8}, .clip_left = W{0x0DFA},
+                  .clip_right = W{0x0DFC}, .clip_top = W{0x0DFE}, .clip_bottom = W{0x0E00},
+                  .counter_word = W{0x0E06}, .shots_word = W{0x0DE2},
+                  .ret_enemy_test = 0x11A1, .ret_destroy = 0x1221, .ret_destroy_spent = 0x1221,
+                  .ret_boss_test = 0x13B3, .ret_boss_hit = 0x13EE, .poll_slot = 0x715E, .poll_enemy = 0x6F89},
+    .special_pass = {.state_word = W{0x0E02}, .width_word = W{0x0E04}, .enemy_word = W{0x0E08},
+                     .sfx_word = W{0}, .phase_word = W{0x0E0A}, .boss_word = W{0x0E0C},
+                     .clip_left = W{0x0E0E}, .clip_right = W{0x0E10}, .clip_top = W{0x0E12},
+                     .clip_bottom = W{0x0E14}, .counter_word = W{0x0E06}, .shots_word = W{0x0DE2},
+                     .ret_enemy_test = 0x1B27, .ret_destroy = 0x1B92, .ret_destroy_spent = 0x1C1F,
+                     .ret_boss_test = 0x1E7F, .ret_boss_hit = 0x1EA9, .poll_slot = 0x76B5, .poll_enemy = 0x7A55},
+    .ret_heading = 0x16E4, .ret_wanted = 0x176E, .ret_velocity25 = 0x1817, .ret_velocity28 = 0x19B9,
+    .ret_burst = 0x18A6, .ret_shot_test = 0x1D99, .ret_shot_remove = 0x1DAA,
+    .poll_kind = 0x7936, .poll_shots = 0x7C19,
 };
 const PshotCopy kPshotStg3{
     .program = "stg3", .seg = 0x05B0, .world = 0x15F4, .layout = &ShotSlot::kLong, .special_word = W{0x0DDC},
@@ -82,6 +106,7 @@ const PshotCopy kPshotStg5{
 QX_ROUTINE(stg1, 058D, 0DBB) { pshot_step_kind27(r, kPshotStg1); }
 QX_ROUTINE(stg1, 058D, 0F54) { pshot_update(r, kPshotStg1); }
 QX_ROUTINE(stg2, 05CA, 0DB7) { pshot_step_kind27(r, kPshotStg2); }
+QX_ROUTINE(stg2, 05CA, 0F7B) { pshot_update(r, kPshotStg2); }
 QX_ROUTINE(stg3, 05B0, 0DB7) { pshot_step_kind27(r, kPshotStg3); }
 QX_ROUTINE(stg4, 0560, 0DB1) { pshot_step_kind27(r, kPshotStg4); }
 QX_ROUTINE(stg4, 0560, 0F4B) { pshot_update(r, kPshotStg4); }

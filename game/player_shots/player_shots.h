@@ -43,6 +43,15 @@ struct PshotCopy {
     FarAddr overlap{}, destroyed{}, boss_hit{};
     uint16_t from_vector_off = 0, remove_off = 0;
     bool main_immune_mark = false;  // the main pass spares enemies marked 68 (the special pass always does)
+    // Piercing stages (2): a shot that reaches an enemy's hit points pays
+    // them and destroys it, flying on with what is left; a weaker one
+    // damages it (an enemy of `armoured_kind` not at all) and is spent.
+    // Kinds 27 and 28 burst or explode on the enemy they destroy.
+    bool piercing = false;
+    uint8_t armoured_kind = 0;
+    bool sound = true;             // a hit that leaves an enemy alive requests sound effect 1
+    bool boss_from_above = true;   // the boss is hurt only from above its centre line
+    uint16_t ret_burst_hit = 0;    // the burst after a kind 27 or 28 destroyed an enemy
 
     // The data-group words and return offsets of each pass. Where none are
     // on record the entry offset stands in (and the entry's linear address

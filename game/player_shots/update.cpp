@@ -90,21 +90,60 @@ struct Update {
     }
 
     void main_hit(uint16_t j) const {
-        sound();
+        if (k.piercing) {
+            const int16_t power = state(), hp = enemy_state(j);
+            if (power < hp) {
+                if (enemy(j).get(k.enemy_layout->type) != k.armoured_kind) {
+                    set_enemy_state(j, sw(sub_w(uw(hp), uw(power))));
+                    enemy(j).set(k.enemy_layout->hit_flash, 1);
+                }
+                spend();
+                return;
+            }
+            set_state(sw(sub_w(uw(power), uw(hp))));
+            r->DI = j;
+            push16(r, j);
+            far(k.destroyed, p.ret_destroy, 1);
+            if (state() == 0) spend();
+            return;
+        }
+        if (k.sound) sound();
         set_enemy_state(j, sw(sub_w(uw(enemy_state(j)), uw(state()))));
         if (enemy_state(j) <= 0) destroy(j, p.ret_destroy);
         enemy(j).set(k.enemy_layout->hit_flash, 1);
         spend();
     }
     void special_hit(uint16_t j) const {
-        if (shot().get(l().kind) == kShell || shot().get(l().kind) == kSpin) {
+        const uint8_t kind = shot().get(l().kind);
+        if (kind == kShell || kind == kSpin) {
             destroy(j, p.ret_destroy);
+            if (k.piercing) {
+                push16(r, i);
+                near_module(k.kind27_off, k.ret_burst_hit, 1);
+            }
+            return;
+        }
+        if (k.piercing) {
+            const int16_t hp = enemy_state(j);
+            if (hp > kSpecialDamage) {
+                if (enemy(j).get(k.enemy_layout->type) != k.armoured_kind) {
+                    set_enemy_state(j, sw(sub_w(uw(hp), kSpecialDamage)));
+                    enemy(j).set(k.enemy_layout->hit_flash, 1);
+                }
+                spend();
+                return;
+            }
+            set_state(sw(sub_w(uw(state()), uw(hp))));
+            if (state() <= 0) spend();
+            r->DI = j;
+            push16(r, j);
+            far(k.destroyed, p.ret_destroy_spent, 1);
             return;
         }
         set_enemy_state(j, sw(sub_w(uw(enemy_state(j)), kSpecialDamage)));
         enemy(j).set(k.enemy_layout->hit_flash, 1);
         if (enemy_state(j) > 0) {
-            sound();
+            if (k.sound) sound();
         } else {
             destroy(j, p.ret_destroy_spent);
         }
@@ -137,7 +176,7 @@ struct Update {
         if (!overlap(rd8(b, k.boss_frame), sw(rd16(b, k.boss_x)), sw(rd16(b, k.boss_y)), 1, p.ret_boss_test)) return;
         const uint16_t bs = es(p.boss_word);
         if (sw(rd16(bs, k.boss_hp)) >= kRetire) return;
-        if (shot().get(l().y) < sw(rd16(bs, k.boss_y))) {
+        if (!k.boss_from_above || shot().get(l().y) < sw(rd16(bs, k.boss_y))) {
             wr16(bs, k.boss_hp, sub_w(rd16(bs, k.boss_hp), uw(damage)));
             far(k.boss_hit, p.ret_boss_hit, 0);
         }

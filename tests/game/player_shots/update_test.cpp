@@ -20,7 +20,7 @@ using S = ShotSlot;
 using E = EnemySlot;
 
 constexpr uint16_t kClipSeg = 0x7000;
-const PshotCopy* const kBuilt[] = {&kPshotStg1, &kPshotStg4};
+const PshotCopy* const kBuilt[] = {&kPshotStg1, &kPshotStg2, &kPshotStg4};
 
 struct Overlap {
     uint16_t frame_a, frame_b;
@@ -52,7 +52,7 @@ protected:
                 wr16(dgroup, w.off, world());
             }
             for (auto w : {p->clip_left, p->clip_right, p->clip_top, p->clip_bottom}) wr16(dgroup, w.off, kClipSeg);
-            wr16(dgroup, p->sfx_word.off, dgroup);
+            if (k->sound) wr16(dgroup, p->sfx_word.off, dgroup);
         }
         wr16(dgroup, k->special_word.off, world());  // the burst's own word
         wr16(dgroup, shots_word_of_table().off, world());
@@ -167,6 +167,7 @@ TEST_P(Update, MainShotLifecycle) {
 }
 
 TEST_P(Update, MainHitRules) {
+    if (k->piercing) GTEST_SKIP() << "piercing shots";
     struct Case {
         int16_t hp, power;
         uint8_t mark;
@@ -206,6 +207,7 @@ TEST_P(Update, MainHitRules) {
 }
 
 TEST_P(Update, OnlyTheLowestOverlappingEnemyIsHit) {
+    if (k->piercing) GTEST_SKIP() << "piercing shots";
     contact = [](const Overlap& o) { return o.precise == 1 && o.frame_b == 7; };
     place_enemy(2, 20);
     place_enemy(9, 20);
@@ -229,7 +231,8 @@ TEST_P(Update, BossHitsFromAboveOnly) {
         bool spent;
     };
     const Case cases[] = {
-        {2, 100, 79, 97, 1, true}, {10, 100, 79, 97, 1, true}, {2, 100, 80, 100, 0, true},
+        {2, 100, 79, 97, 1, true}, {10, 100, 79, 97, 1, true},
+        {2, 100, 80, static_cast<int16_t>(k->boss_from_above ? 100 : 97), k->boss_from_above ? 0 : 1, true},
         {2, 1200, 50, 1200, 0, false}, {5, 100, 50, 100, 0, false},
     };
     for (const Case& c : cases) {
@@ -276,6 +279,7 @@ TEST_P(Update, ClipEdgesAreInclusive) {
 }
 
 TEST_P(Update, SpecialHitRules) {
+    if (k->piercing) GTEST_SKIP() << "piercing shots";
     contact = [](const Overlap& o) { return o.precise == 1 && o.frame_b == 7; };
     struct Case {
         uint8_t kind;
@@ -421,10 +425,104 @@ TEST_P(Update, SpecialBossContactSpendsEveryKind) {
     place_special(0, 28, 1000, 17, 100, 60);
     place_special(1, 26, 1, 0, 100, 90);
     update();
-    EXPECT_EQ(rd16(world(), k->boss_hp), 48);
-    EXPECT_EQ(boss_hits, 1);
+    EXPECT_EQ(rd16(world(), k->boss_hp), k->boss_from_above ? 48 : 46) << "the second shot is below the centre";
+    EXPECT_EQ(boss_hits, k->boss_from_above ? 1 : 2);
     EXPECT_EQ(special(0).get(S::state), 1201);
     EXPECT_EQ(special(1).get(S::state), 1201);
+}
+
+TEST_P(Update, PiercingMainShots) {
+    if (!k->piercing) GTEST_SKIP() << "shots that stop at the first enemy";
+    contact = [](const Overlap& o) { return o.precise == 1 && o.frame_b == 7; };
+    struct Case {
+        int16_t power, hp;
+        uint8_t type, mark;
+        int16_t state_after, hp_after;
+        bool destroyed, flash;
+    };
+    const Case cases[] = {
+        {3, 10, 0, 0, 1201, 7, false, true},      // weaker: damages, spent
+        {3, 10, 9, 0, 1201, 10, false, false},    // the armoured kind takes nothing
+        {10, 4, 0, 0, 6, 4, true, false},         // pays 4, flies on
+        {4, 4, 0, 0, 1201, 4, true, false},       // pays all: spent
+        {10, 4, 9, 0, 6, 4, true, false},         // the destroy routine decides for kind 9
+        {3, 10, 0, 68, 3, 10, false, false},      // marked: untouched
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "power " << c.power << " hp " << c.hp << " type " << int{c.type});
+        place_enemy(4, c.hp, 100, 50, c.mark);
+        enemy(4).set(el().type, c.type);
+        place_main(0, c.power, 100, 50);
+        update();
+        EXPECT_EQ(main(0).get(S::state), c.state_after);
+        ASSERT_EQ(destroys.size(), c.destroyed ? 1u : 0u);
+        if (c.destroyed) {
+            EXPECT_EQ(destroys[0].hp, c.hp_after) << "the enemy is not changed before the call";
+            EXPECT_EQ(destroys[0].di, 4);
+        } else {
+            EXPECT_EQ(enemy(4).get(E::hp), c.hp_after);
+        }
+        EXPECT_EQ(enemy(4).get(el().hit_flash), c.flash ? 1 : 0);
+        EXPECT_EQ(sfx1(), 0xFF) << "no sound request of its own";
+    }
+    // Power 12 through enemies of 4, 5 and 6: two destroyed, spent on the third.
+    place_enemy(1, 4);
+    place_enemy(2, 5);
+    place_enemy(3, 6);
+    place_enemy(4, 0);
+    place_main(0, 12, 100, 50);
+    update();
+    ASSERT_EQ(destroys.size(), 2u);
+    EXPECT_EQ(destroys[1].j, 2);
+    EXPECT_EQ(main(0).get(S::state), 1201);
+    EXPECT_EQ(enemy(3).get(E::hp), 3);
+}
+
+TEST_P(Update, PiercingSpecialShots) {
+    if (!k->piercing) GTEST_SKIP() << "shots that stop at the first enemy";
+    contact = [](const Overlap& o) { return o.precise == 1 && o.frame_b == 7; };
+    // A kind-26 shot of 100 through three enemies of 5.
+    for (uint16_t j : {1, 2, 3}) place_enemy(j, 5);
+    place_special(0, 26, 100, 0, 100, 50);
+    update();
+    EXPECT_EQ(destroys.size(), 3u);
+    EXPECT_EQ(special(0).get(S::state), 85);
+    // Age 3 against 5: destroys and is spent; against 6: 5 damage, spent.
+    for (uint16_t j = 0; j < 16; ++j) enemy(j).set(E::hp, 0);
+    place_enemy(1, 5);
+    place_special(0, 29, 3, 0, 100, 50);
+    update();
+    EXPECT_EQ(destroys.size(), 1u);
+    EXPECT_EQ(special(0).get(S::state), 1201);
+    place_enemy(1, 6);
+    place_special(0, 29, 3, 0, 100, 50);
+    update();
+    EXPECT_EQ(enemy(1).get(E::hp), 1);
+    EXPECT_EQ(special(0).get(S::state), 1201);
+    place_enemy(1, 6);
+    enemy(1).set(el().type, 9);
+    place_special(0, 29, 3, 0, 100, 50);
+    update();
+    EXPECT_EQ(enemy(1).get(E::hp), 6) << "the armoured kind";
+    EXPECT_EQ(special(0).get(S::state), 1201);
+    // A kind-28 fragment destroys one enemy and explodes.
+    place_enemy(1, 50);
+    place_enemy(2, 50);
+    enemy(1).set(el().type, 0);
+    place_special(4, 28, 1000, 17, 100, 50);
+    update();
+    EXPECT_EQ(destroys.size(), 1u);
+    EXPECT_EQ(special(4).get(S::state), 1201);
+    EXPECT_EQ(special(4).get(l().frame), 20);
+    // A shell bursts on the enemy it destroys.
+    for (uint16_t j = 0; j < 16; ++j) enemy(j).set(E::hp, 0);
+    place_enemy(1, 50);
+    place_special(4, 27, 1, 2, 100, 50);
+    update();
+    EXPECT_GE(destroys.size(), 1u);
+    EXPECT_EQ(special(0).get(l().kind), 28);
+    EXPECT_EQ(special(0).get(S::target), 0);
+    EXPECT_EQ(special(7).get(S::target), 15) << "the later slots fly (and turn) in the same frame";
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, Update, ::testing::ValuesIn(kBuilt),
