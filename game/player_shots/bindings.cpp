@@ -65,9 +65,38 @@ const PshotCopy kPshotStg2{
     .ret_burst = 0x18A6, .ret_shot_test = 0x1D99, .ret_shot_remove = 0x1DAA,
     .poll_kind = 0x7936, .poll_shots = 0x7C19,
 };
+// Stage 3's shots pierce and mark no enemy immune; its boss takes 2 from any
+// shot while its hit-enable byte is set. Return offsets and poll sites are
+// not on record: the entry stands in for them.
+constexpr uint32_t kStg3Entry = code_addr(0x05B0, 0x0F7B);
 const PshotCopy kPshotStg3{
     .program = "stg3", .seg = 0x05B0, .world = 0x15F4, .layout = &ShotSlot::kLong, .special_word = W{0x0DDC},
     .special_start = 0x03C2, .kind27_off = 0x0DB7, .to_velocity_off = 0x2794, .kind_first = true,
+    .update_off = 0x0F7B, .main_start = 0x26AC, .enemies = 0x0282, .enemy_layout = &E::kStage2to4,
+    .shot_frames = 0x3CC8, .enemy_frames = 0x244E, .phase = 0x3C37,
+    .boss_hp = 0x2684, .boss_frame = 0x268A, .boss_x = 0x2690, .boss_y = 0x2692,
+    .frame_counter = 0x288D, .sfx_slot1 = 0x0051,
+    .overlap = {0x0000, 0x17C6}, .destroyed = {0x0865, 0x14A6}, .boss_hit = {0x04C3, 0x0E22},
+    .from_vector_off = 0x2911, .remove_off = 0x260C, .main_immune_mark = false,
+    .piercing = true, .armoured_kind = 9, .sound = false, .boss_from_above = false, .ret_burst_hit = 0x0F7B,
+    .special_immune_mark = false, .hit_flash = 100, .boss_enable = 0x28D4, .boss_main_damage = 2,
+    .main_pass = {.state_word = W{0x0DCC}, .width_word = W{0x0DD6}, .enemy_word = W{0x0DDA}, .sfx_word = W{0},
+                  .phase_word = W{0x0DDE}, .boss_word = W{0x0DE0}, .clip_left = W{0x0DE4},
+                  .clip_right = W{0x0DE6}, .clip_top = W{0x0DE8}, .clip_bottom = W{0x0DEA},
+                  .counter_word = W{0x0DF0}, .shots_word = W{0x0DCA}, .enable_word = W{0x0DE2},
+                  .ret_enemy_test = 0x0F7B, .ret_destroy = 0x0F7B, .ret_destroy_spent = 0x0F7B,
+                  .ret_boss_test = 0x0F7B, .ret_boss_hit = 0x0F7B, .poll_slot = kStg3Entry, .poll_enemy = kStg3Entry},
+    .special_pass = {.state_word = W{0x0DEC}, .width_word = W{0x0DEE}, .enemy_word = W{0x0DF2},
+                     .sfx_word = W{0}, .phase_word = W{0x0DF4}, .boss_word = W{0x0DF6},
+                     .clip_left = W{0x0DFA}, .clip_right = W{0x0DFC}, .clip_top = W{0x0DFE},
+                     .clip_bottom = W{0x0E00}, .counter_word = W{0x0DF0}, .shots_word = W{0x0DCA},
+                     .enable_word = W{0x0DF8},
+                     .ret_enemy_test = 0x0F7B, .ret_destroy = 0x0F7B, .ret_destroy_spent = 0x0F7B,
+                     .ret_boss_test = 0x0F7B, .ret_boss_hit = 0x0F7B, .poll_slot = kStg3Entry,
+                     .poll_enemy = kStg3Entry},
+    .ret_heading = 0x0F7B, .ret_wanted = 0x0F7B, .ret_velocity25 = 0x0F7B, .ret_velocity28 = 0x0F7B,
+    .ret_burst = 0x0F7B, .ret_shot_test = 0x0F7B, .ret_shot_remove = 0x0F7B,
+    .poll_kind = kStg3Entry, .poll_shots = kStg3Entry,
 };
 // Stage 4's return offsets and poll sites are not on record: the entry
 // stands in for them.
@@ -108,6 +137,7 @@ QX_ROUTINE(stg1, 058D, 0F54) { pshot_update(r, kPshotStg1); }
 QX_ROUTINE(stg2, 05CA, 0DB7) { pshot_step_kind27(r, kPshotStg2); }
 QX_ROUTINE(stg2, 05CA, 0F7B) { pshot_update(r, kPshotStg2); }
 QX_ROUTINE(stg3, 05B0, 0DB7) { pshot_step_kind27(r, kPshotStg3); }
+QX_ROUTINE(stg3, 05B0, 0F7B) { pshot_update(r, kPshotStg3); }
 QX_ROUTINE(stg4, 0560, 0DB1) { pshot_step_kind27(r, kPshotStg4); }
 QX_ROUTINE(stg4, 0560, 0F4B) { pshot_update(r, kPshotStg4); }
 QX_ROUTINE(stg5, 05BB, 0DAD) { pshot_step_kind27(r, kPshotStg5); }

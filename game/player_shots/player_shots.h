@@ -52,6 +52,12 @@ struct PshotCopy {
     bool sound = true;             // a hit that leaves an enemy alive requests sound effect 1
     bool boss_from_above = true;   // the boss is hurt only from above its centre line
     uint16_t ret_burst_hit = 0;    // the burst after a kind 27 or 28 destroyed an enemy
+    bool special_immune_mark = true;  // the special pass spares enemies marked 68
+    uint8_t hit_flash = 1;            // what a wearing hit leaves in the enemy's flash byte
+    // Stage 3: the boss takes a fixed 2 from every shot, and only while its
+    // hit-enable byte (world offset; 0: none) is set.
+    uint16_t boss_enable = 0;
+    int16_t boss_main_damage = 0;     // 0: half the main shot's power
 
     // The data-group words and return offsets of each pass. Where none are
     // on record the entry offset stands in (and the entry's linear address
@@ -60,6 +66,7 @@ struct PshotCopy {
         Field<DataGroup, uint16_t> state_word, width_word, enemy_word, sfx_word, phase_word, boss_word;
         Field<DataGroup, uint16_t> clip_left, clip_right, clip_top, clip_bottom;
         Field<DataGroup, uint16_t> counter_word, shots_word;  // special pass: frame counter, enemy-shot states
+        Field<DataGroup, uint16_t> enable_word{};             // the boss's hit-enable byte
         uint16_t ret_enemy_test, ret_destroy, ret_destroy_spent, ret_boss_test, ret_boss_hit;
         uint32_t poll_slot, poll_enemy;
     };

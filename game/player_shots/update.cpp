@@ -95,7 +95,7 @@ struct Update {
             if (power < hp) {
                 if (enemy(j).get(k.enemy_layout->type) != k.armoured_kind) {
                     set_enemy_state(j, sw(sub_w(uw(hp), uw(power))));
-                    enemy(j).set(k.enemy_layout->hit_flash, 1);
+                    enemy(j).set(k.enemy_layout->hit_flash, k.hit_flash);
                 }
                 spend();
                 return;
@@ -128,7 +128,7 @@ struct Update {
             if (hp > kSpecialDamage) {
                 if (enemy(j).get(k.enemy_layout->type) != k.armoured_kind) {
                     set_enemy_state(j, sw(sub_w(uw(hp), kSpecialDamage)));
-                    enemy(j).set(k.enemy_layout->hit_flash, 1);
+                    enemy(j).set(k.enemy_layout->hit_flash, k.hit_flash);
                 }
                 spend();
                 return;
@@ -158,7 +158,7 @@ struct Update {
                          p.ret_enemy_test)) {
                 continue;
             }
-            if ((special || k.main_immune_mark) && e.get(E::aux) == kImmuneMark) continue;
+            if ((special ? k.special_immune_mark : k.main_immune_mark) && e.get(E::aux) == kImmuneMark) continue;
             if (special) {
                 special_hit(j);
             } else {
@@ -174,6 +174,7 @@ struct Update {
         if (!live()) return;
         const uint16_t b = es(p.boss_word);
         if (!overlap(rd8(b, k.boss_frame), sw(rd16(b, k.boss_x)), sw(rd16(b, k.boss_y)), 1, p.ret_boss_test)) return;
+        if (k.boss_enable != 0 && rd8(es(p.enable_word), k.boss_enable) == 0) return;
         const uint16_t bs = es(p.boss_word);
         if (sw(rd16(bs, k.boss_hp)) >= kRetire) return;
         if (!k.boss_from_above || shot().get(l().y) < sw(rd16(bs, k.boss_y))) {
@@ -218,7 +219,7 @@ struct Update {
         s.set(l().x, sw(add_w(uw(s.get(l().x)), uw(s.get(l().vx)))));
         s.set(l().y, sw(add_w(uw(s.get(l().y)), uw(s.get(l().vy)))));
         enemies(false);
-        boss(sw(sar_w(uw(state()), 1)));  // half the shot's power
+        boss(k.boss_main_damage != 0 ? k.boss_main_damage : sw(sar_w(uw(state()), 1)));  // half the shot's power
         clip_test(hw, hh);
     }
 

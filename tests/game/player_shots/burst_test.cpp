@@ -176,6 +176,10 @@ TEST(PshotInstances, TheUpdateCopiesAndTheirPlaces) {
     const Row rows[] = {
         {&kPshotStg1, 0x0F54, 0x2694, 0x0262, 0x3C9A, 0x243A, 0x3C09, 0x266C, 0x2671, 0x2677, 0x2679, 0x285F, 0x0D8C,
          0x0DAC, 0x0D9E, 0x0DB4, {0, 0x1927}, {0x0833, 0x142D}, {0x047E, 0x103B}, false},
+        {&kPshotStg2, 0x0F7B, 0x271A, 0x0282, 0x3D36, 0x244E, 0x3CA5, 0x26F2, 0x26F8, 0x26FE, 0x2700, 0x28FB, 0x0DE4,
+         0x0E02, 0, 0, {0, 0x1997}, {0x08AA, 0x1BEE}, {0x04C4, 0x0FBD}, true},
+        {&kPshotStg3, 0x0F7B, 0x26AC, 0x0282, 0x3CC8, 0x244E, 0x3C37, 0x2684, 0x268A, 0x2690, 0x2692, 0x288D, 0x0DCC,
+         0x0DEC, 0, 0, {0, 0x17C6}, {0x0865, 0x14A6}, {0x04C3, 0x0E22}, false},
         {&kPshotStg4, 0x0F4B, 0x2628, 0x0282, 0x3C44, 0x244E, 0x3BB3, 0x2600, 0x2606, 0x260C, 0x260E, 0x2809, 0x0E4E,
          0x0E6E, 0x0E60, 0x0E76, {0, 0x156C}, {0x0807, 0x1696}, {0x04AA, 0x0AD7}, true},
     };
@@ -215,6 +219,14 @@ TEST(PshotInstances, TheUpdateCopiesAndTheirPlaces) {
         }
         EXPECT_EQ(found, 1);
     }
+    EXPECT_TRUE(kPshotStg2.piercing && kPshotStg3.piercing && !kPshotStg1.piercing && !kPshotStg4.piercing);
+    EXPECT_EQ(kPshotStg3.boss_enable, 0x28D4);
+    EXPECT_EQ(kPshotStg3.main_pass.enable_word.off, 0x0DE2);
+    EXPECT_EQ(kPshotStg3.special_pass.enable_word.off, 0x0DF8);
+    EXPECT_EQ(kPshotStg3.hit_flash, 100);
+    EXPECT_EQ(kPshotStg2.special_pass.ret_destroy_spent, 0x1C1F);
+    EXPECT_EQ(kPshotStg2.ret_burst_hit, 0x1B9B);
+    EXPECT_EQ(kPshotStg2.main_pass.poll_slot, 0x715Eu);
     EXPECT_EQ(kPshotStg1.main_pass.poll_slot, 0x6CDBu);
     EXPECT_EQ(kPshotStg1.main_pass.poll_enemy, 0x6AE6u);
     EXPECT_EQ(kPshotStg1.special_pass.ret_enemy_test, 0x1A79);

@@ -20,7 +20,7 @@ using S = ShotSlot;
 using E = EnemySlot;
 
 constexpr uint16_t kClipSeg = 0x7000;
-const PshotCopy* const kBuilt[] = {&kPshotStg1, &kPshotStg2, &kPshotStg4};
+const PshotCopy* const kBuilt[] = {&kPshotStg1, &kPshotStg2, &kPshotStg3, &kPshotStg4};
 
 struct Overlap {
     uint16_t frame_a, frame_b;
@@ -48,7 +48,7 @@ protected:
         for (uint32_t off = 0; off < 0x10000; ++off) wr8(dgroup, static_cast<uint16_t>(off), 0xCC);
         for (const PshotCopy::Pass* p : {&k->main_pass, &k->special_pass}) {
             for (auto w : {p->state_word, p->width_word, p->enemy_word, p->phase_word, p->boss_word, p->counter_word,
-                           p->shots_word}) {
+                           p->shots_word, p->enable_word}) {
                 wr16(dgroup, w.off, world());
             }
             for (auto w : {p->clip_left, p->clip_right, p->clip_top, p->clip_bottom}) wr16(dgroup, w.off, kClipSeg);
@@ -64,6 +64,7 @@ protected:
         for (uint16_t i = 0; i < 32; ++i) eshot(i).set(S::state, 0);
         wr8(world(), k->phase, 0);
         wr16(world(), k->boss_hp, 0);
+        if (k->boss_enable != 0) wr8(world(), k->boss_enable, 1);
         wr8(dgroup, k->sfx_slot1, 0xFF);
         wr8(world(), k->frame_counter, 0);
         spies.at(k->overlap.seg, k->overlap.off, [this](CpuRegs* regs) {
@@ -230,9 +231,11 @@ TEST_P(Update, BossHitsFromAboveOnly) {
         int calls;
         bool spent;
     };
+    // Power 7: half of it, or stage 3's fixed 2.
+    const auto hurt = static_cast<int16_t>(100 - (k->boss_main_damage != 0 ? k->boss_main_damage : 3));
     const Case cases[] = {
-        {2, 100, 79, 97, 1, true}, {10, 100, 79, 97, 1, true},
-        {2, 100, 80, static_cast<int16_t>(k->boss_from_above ? 100 : 97), k->boss_from_above ? 0 : 1, true},
+        {2, 100, 79, hurt, 1, true}, {10, 100, 79, hurt, 1, true},
+        {2, 100, 80, static_cast<int16_t>(k->boss_from_above ? 100 : hurt), k->boss_from_above ? 0 : 1, true},
         {2, 1200, 50, 1200, 0, false}, {5, 100, 50, 100, 0, false},
     };
     for (const Case& c : cases) {
@@ -249,8 +252,19 @@ TEST_P(Update, BossHitsFromAboveOnly) {
     wr16(world(), k->boss_hp, 100);
     place_main(0, 1, 100, 10);
     update();
-    EXPECT_EQ(rd16(world(), k->boss_hp), 100) << "power 1 does no damage";
+    EXPECT_EQ(rd16(world(), k->boss_hp), k->boss_main_damage != 0 ? 98 : 100) << "power 1 does no damage by half";
     EXPECT_EQ(boss_hits, 1);
+    if (k->boss_enable != 0) {
+        wr8(world(), k->boss_enable, 0);
+        place_main(0, 9, 100, 10);
+        update();
+        EXPECT_EQ(boss_hits, 0) << "hit-enable byte clear";
+        EXPECT_EQ(main(0).get(S::state), 9) << "the shot passes through";
+        place_special(0, 26, 5, 0, 100, 10);
+        update();
+        EXPECT_EQ(special(0).get(S::state), 5);
+        EXPECT_EQ(boss_hits, 0);
+    }
 }
 
 TEST_P(Update, ClipEdgesAreInclusive) {
@@ -446,7 +460,6 @@ TEST_P(Update, PiercingMainShots) {
         {10, 4, 0, 0, 6, 4, true, false},         // pays 4, flies on
         {4, 4, 0, 0, 1201, 4, true, false},       // pays all: spent
         {10, 4, 9, 0, 6, 4, true, false},         // the destroy routine decides for kind 9
-        {3, 10, 0, 68, 3, 10, false, false},      // marked: untouched
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "power " << c.power << " hp " << c.hp << " type " << int{c.type});
@@ -462,9 +475,16 @@ TEST_P(Update, PiercingMainShots) {
         } else {
             EXPECT_EQ(enemy(4).get(E::hp), c.hp_after);
         }
-        EXPECT_EQ(enemy(4).get(el().hit_flash), c.flash ? 1 : 0);
+        EXPECT_EQ(enemy(4).get(el().hit_flash), c.flash ? k->hit_flash : 0);
         EXPECT_EQ(sfx1(), 0xFF) << "no sound request of its own";
     }
+    // The mark 68 spares an enemy only where the stage has it.
+    place_enemy(4, 10, 100, 50, 68);
+    enemy(4).set(el().type, 0);
+    place_main(0, 3, 100, 50);
+    update();
+    EXPECT_EQ(enemy(4).get(E::hp), k->main_immune_mark ? 10 : 7);
+    EXPECT_EQ(main(0).get(S::state), k->main_immune_mark ? 3 : 1201);
     // Power 12 through enemies of 4, 5 and 6: two destroyed, spent on the third.
     place_enemy(1, 4);
     place_enemy(2, 5);
