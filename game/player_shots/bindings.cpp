@@ -127,9 +127,37 @@ const PshotCopy kPshotStg4{
     .ret_burst = 0x0F4B, .ret_shot_test = 0x0F4B, .ret_shot_remove = 0x0F4B,
     .poll_kind = kStg4Entry, .poll_shots = kStg4Entry,
 };
+// Stage 5's enemy records take their hits on the boss's hit points. Return
+// offsets and poll sites are not on record: the entry stands in for them.
+constexpr uint32_t kStg5Entry = code_addr(0x05BB, 0x0F46);
 const PshotCopy kPshotStg5{
     .program = "stg5", .seg = 0x05BB, .world = 0x13F3, .layout = &ShotSlot::kShort, .special_word = W{0x0CB4},
     .special_start = 0x03A2, .kind27_off = 0x0DAD, .to_velocity_off = 0x2513, .kind_first = false,
+    .update_off = 0x0F46, .main_start = 0x15E8, .enemies = 0x0262, .enemy_layout = &E::kStage5,
+    .shot_frames = 0x2BE3, .enemy_frames = 0x141B, .phase = 0x2B5D,
+    .boss_hp = 0x15D2, .boss_frame = 0x15C3, .boss_x = 0x15CA, .boss_y = 0x15CC,
+    .frame_counter = 0x17B3, .sfx_slot1 = 0x004F,
+    .overlap = {0x0000, 0x1438}, .destroyed = {0, 0}, .boss_hit = {0x0471, 0x1380},
+    .from_vector_off = 0x2690, .remove_off = 0, .main_immune_mark = false,
+    .boss_enable = 0x17FA, .boss_takes_enemy_hits = true, .boss_enable_spends = true,
+    .main_pass = {.state_word = W{0x0CA4}, .width_word = W{0x0CAE}, .enemy_word = W{0}, .sfx_word = W{0x0CB6},
+                  .phase_word = W{0x0CB8}, .boss_word = W{0x0CBA}, .clip_left = W{0x0CBE},
+                  .clip_right = W{0x0CC0}, .clip_top = W{0x0CC2}, .clip_bottom = W{0x0CC4},
+                  .counter_word = W{0x0CCA}, .shots_word = W{0x0CA2}, .enable_word = W{0x0CBC},
+                  .boss_hp_word = W{0x0CB2},
+                  .ret_enemy_test = 0x0F46, .ret_destroy = 0x0F46, .ret_destroy_spent = 0x0F46,
+                  .ret_boss_test = 0x0F46, .ret_boss_hit = 0x0F46, .poll_slot = kStg5Entry, .poll_enemy = kStg5Entry},
+    .special_pass = {.state_word = W{0x0CC6}, .width_word = W{0x0CC8}, .enemy_word = W{0},
+                     .sfx_word = W{0x0CD2}, .phase_word = W{0x0CD4}, .boss_word = W{0x0CCE},
+                     .clip_left = W{0x0CD6}, .clip_right = W{0x0CD8}, .clip_top = W{0x0CDA},
+                     .clip_bottom = W{0x0CDC}, .counter_word = W{0x0CCA}, .shots_word = W{0x0CA2},
+                     .enable_word = W{0x0CD0}, .boss_hp_word = W{0x0CCC},
+                     .ret_enemy_test = 0x0F46, .ret_destroy = 0x0F46, .ret_destroy_spent = 0x0F46,
+                     .ret_boss_test = 0x0F46, .ret_boss_hit = 0x0F46, .poll_slot = kStg5Entry,
+                     .poll_enemy = kStg5Entry},
+    .ret_heading = 0x0F46, .ret_wanted = 0x0F46, .ret_velocity25 = 0x0F46, .ret_velocity28 = 0x0F46,
+    .ret_burst = 0x0F46, .ret_shot_test = 0x0F46, .ret_shot_remove = 0x0F46,
+    .poll_kind = kStg5Entry, .poll_shots = kStg5Entry,
 };
 
 QX_ROUTINE(stg1, 058D, 0DBB) { pshot_step_kind27(r, kPshotStg1); }
@@ -141,3 +169,4 @@ QX_ROUTINE(stg3, 05B0, 0F7B) { pshot_update(r, kPshotStg3); }
 QX_ROUTINE(stg4, 0560, 0DB1) { pshot_step_kind27(r, kPshotStg4); }
 QX_ROUTINE(stg4, 0560, 0F4B) { pshot_update(r, kPshotStg4); }
 QX_ROUTINE(stg5, 05BB, 0DAD) { pshot_step_kind27(r, kPshotStg5); }
+QX_ROUTINE(stg5, 05BB, 0F46) { pshot_update(r, kPshotStg5); }

@@ -58,6 +58,12 @@ struct PshotCopy {
     // hit-enable byte (world offset; 0: none) is set.
     uint16_t boss_enable = 0;
     int16_t boss_main_damage = 0;     // 0: half the main shot's power
+    // Stage 5: a hit on an enemy record is taken off the boss's hit points
+    // (which gate the enemy tests), no enemy is destroyed, the enemy-shot
+    // sweep clears state words itself, and the hit-enable byte only gates
+    // the damage: a shot touching the boss is spent all the same.
+    bool boss_takes_enemy_hits = false;
+    bool boss_enable_spends = false;
 
     // The data-group words and return offsets of each pass. Where none are
     // on record the entry offset stands in (and the entry's linear address
@@ -67,6 +73,7 @@ struct PshotCopy {
         Field<DataGroup, uint16_t> clip_left, clip_right, clip_top, clip_bottom;
         Field<DataGroup, uint16_t> counter_word, shots_word;  // special pass: frame counter, enemy-shot states
         Field<DataGroup, uint16_t> enable_word{};             // the boss's hit-enable byte
+        Field<DataGroup, uint16_t> boss_hp_word{};            // stage 5: the boss's hit points (else boss_word)
         uint16_t ret_enemy_test, ret_destroy, ret_destroy_spent, ret_boss_test, ret_boss_hit;
         uint32_t poll_slot, poll_enemy;
     };

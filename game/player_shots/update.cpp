@@ -84,12 +84,31 @@ struct Update {
         push16(r, j);
         far(k.destroyed, ret, 1);
     }
+    uint16_t boss_hp_seg() const { return es(p.boss_hp_word.off != 0 ? p.boss_hp_word : p.boss_word); }
+    int16_t boss_hp() const { return sw(rd16(boss_hp_seg(), k.boss_hp)); }
+    void hurt_boss(int16_t damage) const {
+        const uint16_t b = boss_hp_seg();
+        wr16(b, k.boss_hp, sub_w(rd16(b, k.boss_hp), uw(damage)));
+    }
+    bool boss_enabled() const { return k.boss_enable == 0 || rd8(es(p.enable_word), k.boss_enable) != 0; }
+    bool above_boss() const { return shot().get(l().y) < sw(rd16(es(p.boss_word), k.boss_y)); }
     bool hittable(uint16_t j) const {
+        if (k.boss_takes_enemy_hits) {
+            const int16_t hp = boss_hp();
+            return hp != 0 && hp < kRetire;
+        }
         const int16_t e = enemy_state(j);
         return e != 0 && e < kRetire;
     }
 
     void main_hit(uint16_t j) const {
+        if (k.boss_takes_enemy_hits) {
+            sound();
+            hurt_boss(state());
+            enemy(j).set(k.enemy_layout->hit_flash, k.hit_flash);
+            spend();
+            return;
+        }
         if (k.piercing) {
             const int16_t power = state(), hp = enemy_state(j);
             if (power < hp) {
@@ -114,6 +133,14 @@ struct Update {
         spend();
     }
     void special_hit(uint16_t j) const {
+        if (k.boss_takes_enemy_hits) {
+            hurt_boss(kBossSpecialDamage);
+            enemy(j).set(k.enemy_layout->hit_flash, k.hit_flash);
+            if (above_boss() && boss_enabled()) far(k.boss_hit, p.ret_boss_hit, 0);
+            sound();
+            spend();
+            return;
+        }
         const uint8_t kind = shot().get(l().kind);
         if (kind == kShell || kind == kSpin) {
             destroy(j, p.ret_destroy);
@@ -166,19 +193,18 @@ struct Update {
             }
         }
     }
-    // Damage comes only from above the boss's centre line; any contact
-    // while it can be hit spends the shot.
+    // Damage comes only from above the boss's centre line (where the stage
+    // says so); any contact while it can be hit spends the shot.
     void boss(int16_t damage) const {
         const uint8_t phase = rd8(es(p.phase_word), k.phase);
         if (phase != kPhaseBoss && phase != kPhasePlay) return;
         if (!live()) return;
         const uint16_t b = es(p.boss_word);
         if (!overlap(rd8(b, k.boss_frame), sw(rd16(b, k.boss_x)), sw(rd16(b, k.boss_y)), 1, p.ret_boss_test)) return;
-        if (k.boss_enable != 0 && rd8(es(p.enable_word), k.boss_enable) == 0) return;
-        const uint16_t bs = es(p.boss_word);
-        if (sw(rd16(bs, k.boss_hp)) >= kRetire) return;
-        if (!k.boss_from_above || shot().get(l().y) < sw(rd16(bs, k.boss_y))) {
-            wr16(bs, k.boss_hp, sub_w(rd16(bs, k.boss_hp), uw(damage)));
+        if (!k.boss_enable_spends && !boss_enabled()) return;
+        if (boss_hp() >= kRetire) return;
+        if ((!k.boss_from_above || above_boss()) && boss_enabled()) {
+            hurt_boss(damage);
             far(k.boss_hit, p.ret_boss_hit, 0);
         }
         spend();
@@ -289,8 +315,12 @@ struct Update {
             if (rd16(es(p.shots_word), at) == 0) continue;
             const RecordRef<S> e(world(), at);
             if (!overlap(e.get(sl.frame), e.get(sl.x), e.get(sl.y), 0, k.ret_shot_test)) continue;
-            push16(r, j);
-            near_module(k.remove_off, k.ret_shot_remove, 1);
+            if (k.remove_off == 0) {
+                wr16(es(p.shots_word), at, 0);
+            } else {
+                push16(r, j);
+                near_module(k.remove_off, k.ret_shot_remove, 1);
+            }
         }
     }
     void special_shot() const {
