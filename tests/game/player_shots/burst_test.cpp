@@ -182,6 +182,8 @@ TEST(PshotInstances, TheUpdateCopiesAndTheirPlaces) {
          0x0DEC, 0, 0, {0, 0x17C6}, {0x0865, 0x14A6}, {0x04C3, 0x0E22}, false},
         {&kPshotStg4, 0x0F4B, 0x2628, 0x0282, 0x3C44, 0x244E, 0x3BB3, 0x2600, 0x2606, 0x260C, 0x260E, 0x2809, 0x0E4E,
          0x0E6E, 0x0E60, 0x0E76, {0, 0x156C}, {0x0807, 0x1696}, {0x04AA, 0x0AD7}, true},
+        {&kPshotStg5, 0x0F46, 0x15E8, 0x0262, 0x2BE3, 0x141B, 0x2B5D, 0x15D2, 0x15C3, 0x15CA, 0x15CC, 0x17B3, 0x0CA4,
+         0x0CC6, 0x0CB6, 0x0CD2, {0, 0x1438}, {0, 0}, {0x0471, 0x1380}, false},
     };
     const auto same = [](FarAddr a, FarAddr b) { return a.seg == b.seg && a.off == b.off; };
     for (const Row& w : rows) {
@@ -224,6 +226,14 @@ TEST(PshotInstances, TheUpdateCopiesAndTheirPlaces) {
     EXPECT_EQ(kPshotStg3.main_pass.enable_word.off, 0x0DE2);
     EXPECT_EQ(kPshotStg3.special_pass.enable_word.off, 0x0DF8);
     EXPECT_EQ(kPshotStg3.hit_flash, 100);
+    EXPECT_EQ(kPshotStg5.boss_enable, 0x17FA);
+    EXPECT_EQ(kPshotStg5.main_pass.enable_word.off, 0x0CBC);
+    EXPECT_EQ(kPshotStg5.special_pass.enable_word.off, 0x0CD0);
+    EXPECT_EQ(kPshotStg5.main_pass.boss_hp_word.off, 0x0CB2);
+    EXPECT_EQ(kPshotStg5.special_pass.boss_hp_word.off, 0x0CCC);
+    EXPECT_EQ(kPshotStg5.main_pass.boss_word.off, 0x0CBA);
+    EXPECT_EQ(kPshotStg5.sfx_slot1, 0x004F);
+    EXPECT_TRUE(kPshotStg5.boss_takes_enemy_hits && kPshotStg5.boss_enable_spends);
     EXPECT_EQ(kPshotStg2.special_pass.ret_destroy_spent, 0x1C1F);
     EXPECT_EQ(kPshotStg2.ret_burst_hit, 0x1B9B);
     EXPECT_EQ(kPshotStg2.main_pass.poll_slot, 0x715Eu);

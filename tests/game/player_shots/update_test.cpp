@@ -20,7 +20,7 @@ using S = ShotSlot;
 using E = EnemySlot;
 
 constexpr uint16_t kClipSeg = 0x7000;
-const PshotCopy* const kBuilt[] = {&kPshotStg1, &kPshotStg2, &kPshotStg3, &kPshotStg4};
+const PshotCopy* const kBuilt[] = {&kPshotStg1, &kPshotStg2, &kPshotStg3, &kPshotStg4, &kPshotStg5};
 
 struct Overlap {
     uint16_t frame_a, frame_b;
@@ -48,7 +48,7 @@ protected:
         for (uint32_t off = 0; off < 0x10000; ++off) wr8(dgroup, static_cast<uint16_t>(off), 0xCC);
         for (const PshotCopy::Pass* p : {&k->main_pass, &k->special_pass}) {
             for (auto w : {p->state_word, p->width_word, p->enemy_word, p->phase_word, p->boss_word, p->counter_word,
-                           p->shots_word, p->enable_word}) {
+                           p->shots_word, p->enable_word, p->boss_hp_word}) {
                 wr16(dgroup, w.off, world());
             }
             for (auto w : {p->clip_left, p->clip_right, p->clip_top, p->clip_bottom}) wr16(dgroup, w.off, kClipSeg);
@@ -168,7 +168,7 @@ TEST_P(Update, MainShotLifecycle) {
 }
 
 TEST_P(Update, MainHitRules) {
-    if (k->piercing) GTEST_SKIP() << "piercing shots";
+    if (k->piercing || k->boss_takes_enemy_hits) GTEST_SKIP() << "other hit rules";
     struct Case {
         int16_t hp, power;
         uint8_t mark;
@@ -208,7 +208,7 @@ TEST_P(Update, MainHitRules) {
 }
 
 TEST_P(Update, OnlyTheLowestOverlappingEnemyIsHit) {
-    if (k->piercing) GTEST_SKIP() << "piercing shots";
+    if (k->piercing || k->boss_takes_enemy_hits) GTEST_SKIP() << "other hit rules";
     contact = [](const Overlap& o) { return o.precise == 1 && o.frame_b == 7; };
     place_enemy(2, 20);
     place_enemy(9, 20);
@@ -254,15 +254,17 @@ TEST_P(Update, BossHitsFromAboveOnly) {
     update();
     EXPECT_EQ(rd16(world(), k->boss_hp), k->boss_main_damage != 0 ? 98 : 100) << "power 1 does no damage by half";
     EXPECT_EQ(boss_hits, 1);
+    wr16(world(), k->boss_hp, 98);
     if (k->boss_enable != 0) {
         wr8(world(), k->boss_enable, 0);
         place_main(0, 9, 100, 10);
         update();
         EXPECT_EQ(boss_hits, 0) << "hit-enable byte clear";
-        EXPECT_EQ(main(0).get(S::state), 9) << "the shot passes through";
+        EXPECT_EQ(rd16(world(), k->boss_hp), 98);
+        EXPECT_EQ(main(0).get(S::state), k->boss_enable_spends ? 1201 : 9) << "spent, or passing through";
         place_special(0, 26, 5, 0, 100, 10);
         update();
-        EXPECT_EQ(special(0).get(S::state), 5);
+        EXPECT_EQ(special(0).get(S::state), k->boss_enable_spends ? 1201 : 5);
         EXPECT_EQ(boss_hits, 0);
     }
 }
@@ -293,7 +295,7 @@ TEST_P(Update, ClipEdgesAreInclusive) {
 }
 
 TEST_P(Update, SpecialHitRules) {
-    if (k->piercing) GTEST_SKIP() << "piercing shots";
+    if (k->piercing || k->boss_takes_enemy_hits) GTEST_SKIP() << "other hit rules";
     contact = [](const Overlap& o) { return o.precise == 1 && o.frame_b == 7; };
     struct Case {
         uint8_t kind;
@@ -344,7 +346,7 @@ TEST_P(Update, SpinShotsSweepEnemyShots) {
     place_special(0, 28, 1000, 17, 100, 50);
     update();
     EXPECT_EQ(eshot(4).get(S::state), 0);
-    EXPECT_EQ(eshot(4).get(l().x), kRemovedX);
+    EXPECT_EQ(eshot(4).get(l().x), k->remove_off != 0 ? kRemovedX : 100) << "stage 5 clears the state word only";
     EXPECT_EQ(eshot(20).get(S::state), 1);
     EXPECT_EQ(special(0).get(S::state), 1000);
     place_special(0, 26, 5, 0, 100, 50);
@@ -543,6 +545,57 @@ TEST_P(Update, PiercingSpecialShots) {
     EXPECT_EQ(special(0).get(l().kind), 28);
     EXPECT_EQ(special(0).get(S::target), 0);
     EXPECT_EQ(special(7).get(S::target), 15) << "the later slots fly (and turn) in the same frame";
+}
+
+TEST_P(Update, EnemyHitsFallOnTheBoss) {
+    if (!k->boss_takes_enemy_hits) GTEST_SKIP() << "enemies take their own hits";
+    contact = [](const Overlap& o) { return o.precise == 1 && o.frame_b == 7; };
+    wr8(world(), k->boss_frame, 9);
+    wr16(world(), k->boss_y, 80);
+    // Boss hit points 0 or 1200 and above: no enemy record is hit.
+    for (const int16_t hp : {0, 1200}) {
+        wr16(world(), k->boss_hp, static_cast<uint16_t>(hp));
+        place_enemy(2, 0);
+        place_main(0, 3, 100, 50);
+        update();
+        EXPECT_EQ(main(0).get(S::state), 3) << hp;
+        EXPECT_TRUE(overlaps.empty());
+    }
+    // A free record (state 0) marked 68 is hit by a main shot: the boss pays.
+    wr16(world(), k->boss_hp, 50);
+    place_enemy(2, 0, 100, 50, 68);
+    place_main(0, 3, 100, 50);
+    update();
+    EXPECT_EQ(rd16(world(), k->boss_hp), 47);
+    EXPECT_EQ(enemy(2).get(el().hit_flash), 1);
+    EXPECT_EQ(enemy(2).get(E::hp), 0);
+    EXPECT_EQ(main(0).get(S::state), 1201);
+    EXPECT_EQ(sfx1(), 0);
+    EXPECT_EQ(boss_hits, 0) << "never after a main shot's enemy hit";
+    EXPECT_TRUE(destroys.empty());
+    // A special shot passes the mark; without it every kind pays 2 and is spent.
+    place_special(0, 26, 5, 0, 100, 50);
+    update();
+    EXPECT_EQ(special(0).get(S::state), 5);
+    special(0).set(S::state, 0);
+    struct Case {
+        uint8_t kind;
+        int16_t y;
+        uint8_t enable;
+        int calls;
+    };
+    for (const Case c : {Case{28, 50, 1, 1}, Case{27, 50, 1, 1}, Case{26, 90, 1, 0}, Case{29, 50, 0, 0}}) {
+        SCOPED_TRACE(int{c.kind});
+        wr16(world(), k->boss_hp, 50);
+        wr8(world(), k->boss_enable, c.enable);
+        place_enemy(2, 0, 100, c.y);
+        place_enemy(3, 0, 100, c.y);
+        place_special(1, c.kind, 1000, c.kind == 28 ? 17 : 0, 100, c.y);
+        update();
+        EXPECT_EQ(rd16(world(), k->boss_hp), 48) << "one enemy only";
+        EXPECT_EQ(special(1).get(S::state), 1201);
+        EXPECT_EQ(boss_hits, c.calls);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, Update, ::testing::ValuesIn(kBuilt),
