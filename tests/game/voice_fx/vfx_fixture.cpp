@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "dos/dos_services.h"
+#include "dos/heap.h"
 #include "dos/crt_binding.h"
 #include "dos/crt_shims.h"
 #include "host/audio.h"
@@ -23,7 +24,7 @@ void log_call(CpuRegs* r, uint16_t seg, uint16_t off, const char*) {
     const uint16_t caller = rd16(r->SS, static_cast<uint16_t>(r->SP + 2));
     if (caller != g_module_cs) return;
     Call c{seg, off, ret, {}};
-    for (uint16_t i = 0; i < 4; ++i) c.args.push_back(rd16(r->SS, static_cast<uint16_t>(r->SP + 4 + 2 * i)));
+    for (uint16_t i = 0; i < 6; ++i) c.args.push_back(rd16(r->SS, static_cast<uint16_t>(r->SP + 4 + 2 * i)));
     g_calls->push_back(std::move(c));
 }
 
@@ -32,6 +33,7 @@ void log_call(CpuRegs* r, uint16_t seg, uint16_t off, const char*) {
 void VfxTest::SetUp() {
     ProgramTest::SetUp();
     ASSERT_EQ(dos_init(game.path().c_str()), 0);
+    heap_init(0x4000, 0x5000);  // the runtime's FILE records
     ASSERT_EQ(audio_init(44100, 0), 0);
     ctvoice_reset();
     ctvoice_set_file_source(dos_handle_file);
@@ -54,6 +56,8 @@ void VfxTest::TearDown() {
 
 void VfxTest::use(const std::string& name) {
     load(name.c_str());
+    const ProgramModule& m = qxtest::program_module(name.c_str());
+    ASSERT_EQ(crt_bind(name.c_str(), m.crt_seg, m.crt), 0);
     k = &copy_of(name);
     g_module_cs = abs_seg(k->seg);
     far_register(k->sb->driver_seg, 0,
@@ -96,11 +100,14 @@ std::vector<Call> VfxTest::calls_to(uint16_t seg, uint16_t off) const {
 bool have_sox() { return std::system("command -v sox >/dev/null 2>&1 && command -v soxi >/dev/null 2>&1") == 0; }
 
 std::vector<uint8_t> voc_clip(const qxtest::TempDir& dir, int n, int samples) {
-    const std::string path = dir.at("clip" + std::to_string(n) + ".voc");
-    const std::string cmd = "sox -n -r 8000 -b 8 -e unsigned-integer -c 1 '" + path + "' synth " +
-                            std::to_string(samples) + "s sine " + std::to_string(300 + 50 * n) + " 2>/dev/null";
+    const std::string base = dir.at("clip" + std::to_string(n));
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.6f", samples / 8000.0);
+    const std::string cmd = "sox -n -r 8000 -b 8 -e unsigned-integer -c 1 '" + base + ".wav' synth " + seconds +
+                            " sine " + std::to_string(300 + 50 * n) + " 2>/dev/null && sox '" + base + ".wav' '" +
+                            base + ".voc' 2>/dev/null";
     if (std::system(cmd.c_str()) != 0) return {};
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(base + ".voc", std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 

@@ -21,7 +21,7 @@ inline constexpr uint16_t kBlock = 0x7000;  // absolute paragraph of the load bl
 
 struct Call {
     uint16_t seg, off, ret;
-    std::vector<uint16_t> args;  // four words above the return address
+    std::vector<uint16_t> args;  // six words above the return address
     bool operator==(const Call&) const = default;
 };
 
@@ -77,7 +77,8 @@ protected:
 };
 
 // sox: a clip of `samples` samples at 8000 Hz, 8-bit unsigned mono, as a
-// Creative Voice File.
+// WAV file (clip<n>.wav, which soxi can count) and as the Creative Voice File
+// returned (clip<n>.voc).
 bool have_sox();
 std::vector<uint8_t> voc_clip(const qxtest::TempDir& dir, int n, int samples);
 // soxi -s of a file.
