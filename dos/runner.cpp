@@ -26,6 +26,7 @@
 #include "dos/mz.h"
 #include "dos/texts.h"
 #include "game/music_seq/music_seq.h"
+#include "game/voice_fx/voice_fx.h"
 #include "host/audio.h"
 #include "host/platform.h"
 #include "host/poll.h"
@@ -256,6 +257,7 @@ static void reset_and_register(const char* name, const ProgramModule& m, const P
     ctvoice_reset();
     shield_reset();
     seq_reset();
+    vfx_reset();
 
     s_running = &rows;
     shield_hooks_register(name, m.dgroup);

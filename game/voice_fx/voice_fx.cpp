@@ -1,0 +1,311 @@
+// The voice module's routines. Far variables are read through their
+// data-group segment words at every use, as the module does.
+#include "game/voice_fx/voice_fx.h"
+
+#include <cstdio>
+#include <string>
+
+#include "core/arith.h"
+#include "core/frame.h"
+#include "core/memory.h"
+#include "core/segment.h"
+#include "dos/dos_services.h"
+
+namespace {
+
+constexpr uint16_t kVoiceOn = 2;
+constexpr uint8_t kBonusPhase = 100;
+constexpr uint16_t kBankBytes = 0xF7DD;        // the most a bank load reads
+constexpr uint16_t kHeaderDataOffset = 0x14;   // first-data-block offset in a voice file header
+constexpr uint8_t kSelParts = 8;               // parts read one by one; the rest as one piece
+constexpr uint32_t kSelTailOffset = 0x00021566;
+constexpr uint16_t kSelTailBytes = 0xF3E8;
+
+// The bank mark: whether the block holds a bank, and whether this program
+// run has already said that it does not.
+bool s_bank_present = false;
+bool s_bank_warned = false;
+
+class VoiceRun {
+public:
+    VoiceRun(CpuRegs* regs, const VfxCopy& copy, uint16_t entry) : r(regs), k(copy), entry_(entry) {}
+
+    // ES := the variable's paragraph; its segment.
+    Segment via(const FarVar& v) const {
+        r->ES = v.segment(r->DS);
+        return Segment(r->ES);
+    }
+    uint8_t get8(const FarVar& v) const { return via(v).rd8(v.off); }
+    void set8(const FarVar& v, uint8_t x) const { via(v).wr8(v.off, x); }
+    FarPtr getp(const FarVar& v) const {
+        const Segment s = via(v);
+        return FarPtr{s.rd16(v.off), s.rd16(add_w(v.off, 2))};
+    }
+    void setp(const FarVar& v, FarPtr p) const {
+        const Segment s = via(v);
+        s.wr16(v.off, p.off);
+        s.wr16(add_w(v.off, 2), p.seg);
+    }
+    Segment ds() const { return Segment(r->DS); }
+
+    // Voice on: the interface byte widened to a word is 2 (sel: its byte is 0).
+    bool voice_on() const {
+        if (k.form == VfxForm::Select) return ds().rd8(k.voice_unavailable) == 0;
+        r->AX = get8(k.voice_on);
+        return r->AX == kVoiceOn;
+    }
+
+    void push(uint16_t v) const { push16(r, v); }
+    void push_far(FarPtr p) const {
+        push(p.seg);
+        push(p.off);
+    }
+    void drop(uint16_t bytes) const { r->SP = add_w(r->SP, bytes); }
+    void sb(uint16_t off) const { call_far(r, nullptr, k.sb->seg, off, k.seg, entry_); }
+    void crt(uint16_t off) const { call_far(r, nullptr, k.crt.seg, off, k.seg, entry_); }
+    uint32_t site() const { return code_addr(k.seg, entry_); }
+
+    // ctv_speaker(on), argument removed after the call.
+    void speaker(uint16_t on) const {
+        push(on);
+        sb(k.sb->ctv_speaker);
+        drop(2);
+    }
+
+    // Element i of vfx_lengths.
+    uint16_t length(uint16_t i) const { return ds().rd16(add_w(k.lengths, shl_w(i, 1))); }
+
+    // Steps shared by both play routines: stop, the walk over `passes`
+    // elements from walk_from, the header offset, the start. The walk
+    // accumulates privately and vfx_play_ptr is written once, just before the
+    // start: a play entered from an interrupt at the walk's poll cannot move
+    // this one's entry.
+    void stop_and_start(int16_t n) const {
+        sb(k.sb->ctv_stop);
+        FarPtr p = getp(k.load_block);
+        for (int16_t i = static_cast<int16_t>(k.walk_from); i < n; ++i) {
+            p.off = add_w(p.off, length(static_cast<uint16_t>(i)));
+            loop_poll(r, site());
+        }
+        p.off = add_w(p.off, Segment(p.seg).rd16(add_w(p.off, kHeaderDataOffset)));
+        setp(k.play_ptr, p);
+        push_far(getp(k.play_ptr));
+        sb(k.sb->ctv_play);
+        drop(4);
+    }
+
+    CpuRegs* const r;
+    const VfxCopy& k;
+
+private:
+    uint16_t entry_;
+};
+
+std::string dgroup_string(const CpuRegs* r, uint16_t off) {
+    std::string s;
+    for (uint16_t i = 0; i < 80; ++i) {
+        const uint8_t c = rd8(r->DS, add_w(off, i));
+        if (c == 0) break;
+        s.push_back(static_cast<char>(c));
+    }
+    return s;
+}
+
+}  // namespace
+
+void vfx_reset() {
+    s_bank_present = false;
+    s_bank_warned = false;
+}
+
+bool vfx_bank_present() { return s_bank_present; }
+
+void vfx_init(CpuRegs* r, const VfxCopy& k) {
+    CFrame f(r, 0, {Saved::SI, Saved::DI});
+    const VoiceRun v(r, k, k.init);
+    if (!v.voice_on()) return f.leave();
+    RecordRef<SbCardVars>(r->DS, k.sb->vars).set(SbCardVars::base_port, 0x0220);
+    v.sb(k.sb->probe_card);
+    r->AX &= 4;  // bit 2: the DSP answered
+    if (r->AX != 0) {
+        v.sb(k.sb->detect_irq);
+        if (k.form == VfxForm::Disk) {
+            v.push(16);  // disk buffers
+            v.sb(k.sb->ctv_init);
+            v.drop(2);
+        } else {
+            v.sb(k.sb->ctv_init);
+        }
+    } else if (k.form == VfxForm::Select) {
+        v.ds().wr8(k.voice_unavailable, 1);
+    } else {
+        v.set8(k.voice_on, 0);
+    }
+    v.speaker(1);
+    f.leave();
+}
+
+void vfx_shutdown(CpuRegs* r, const VfxCopy& k) {
+    CFrame f(r, 0, {Saved::SI, Saved::DI});
+    const VoiceRun v(r, k, k.shutdown);
+    if (v.voice_on()) v.sb(k.sb->ctv_terminate);
+    f.leave();
+}
+
+void vfx_speaker_off_and_shutdown(CpuRegs* r, const VfxCopy& k) {
+    CFrame f(r, 0, {Saved::SI, Saved::DI});
+    const VoiceRun v(r, k, k.shutdown);
+    if (v.voice_on()) {
+        v.speaker(0);
+        v.sb(k.sb->ctv_terminate);
+    }
+    f.leave();
+}
+
+// The epilogue as the module has it: POP DI, POP SI, POP BP, RETF.
+static void module_epilogue(CpuRegs* r) {
+    r->DI = pop16(r);
+    r->SI = pop16(r);
+    r->BP = pop16(r);
+    retf(r);
+}
+
+void vfx_init_tail(CpuRegs* r, const VfxCopy&) { module_epilogue(r); }
+
+void vfx_speaker_off_body(CpuRegs* r, const VfxCopy& k) {
+    const VoiceRun v(r, k, k.shutdown);
+    if (v.voice_on()) {
+        v.speaker(0);
+        v.sb(k.sb->ctv_terminate);
+    }
+    module_epilogue(r);
+}
+
+void vfx_load_bank(CpuRegs* r, const VfxCopy& k) {
+    CFrame f(r, 0, {Saved::SI, Saved::DI});
+    const VoiceRun v(r, k, k.load);
+    if (!v.voice_on()) return f.leave();
+    const uint16_t dg = seg_rel(k.sb->dgroup);
+    v.push_far(FarPtr{k.mode_str, dg});
+    v.push_far(FarPtr{k.name_str, dg});
+    v.crt(k.crt.fopen);
+    v.drop(8);
+    v.setp(k.load_file, FarPtr{r->AX, r->DX});
+    const bool opened = (r->AX | r->DX) != 0;
+    if (!opened && !s_bank_warned) {
+        s_bank_warned = true;
+        std::fprintf(stderr, "qx: voice bank %s is missing from the game folder; the stage plays no voice effects\n",
+                     dgroup_string(r, k.name_str).c_str());
+    }
+    s_bank_present = opened;
+
+    v.push_far(v.getp(k.load_file));
+    v.push(1);
+    v.push(kBankBytes);
+    v.push_far(v.getp(k.load_block));
+    v.crt(k.crt.fread);
+    v.drop(12);
+    v.push_far(v.getp(k.load_file));
+    v.crt(k.crt.fclose);
+    v.drop(4);
+    f.leave();
+}
+
+void vfx_play(CpuRegs* r, const VfxCopy& k) {
+    CFrame f(r, 0, {Saved::SI, Saved::DI});
+    const VoiceRun v(r, k, k.play);
+    r->DI = f.arg(0);
+    if (!v.voice_on()) return f.leave();
+    if (k.form == VfxForm::Stage) {
+        if (v.get8(k.phase) == kBonusPhase) return f.leave();
+        if (!s_bank_present) return f.leave();  // nothing to decode in the block
+    }
+    v.stop_and_start(static_cast<int16_t>(r->DI));
+    f.leave();
+}
+
+void vfx_play_from_bank_start(CpuRegs* r, const VfxCopy& k) {
+    CFrame f(r, 0, {Saved::SI, Saved::DI});
+    const VoiceRun v(r, k, k.play_start);
+    if (!v.voice_on()) return f.leave();
+    if (k.form == VfxForm::Stage && !s_bank_present) return f.leave();
+    v.stop_and_start(static_cast<int16_t>(k.walk_from));  // no walk
+    f.leave();
+}
+
+void vfx_load_part(CpuRegs* r, const VfxCopy& k) {
+    CFrame f(r, 4, {Saved::SI, Saved::DI});  // BP-4: the 32-bit file offset
+    const VoiceRun v(r, k, k.load);
+    if (!v.voice_on()) return f.leave();
+    const uint8_t n = static_cast<uint8_t>(f.arg(0));
+    const uint16_t dg = seg_rel(k.sb->dgroup);
+    v.push_far(FarPtr{k.mode_str, dg});
+    v.push_far(FarPtr{k.name_str, dg});
+    v.crt(k.crt.fopen);
+    v.drop(8);
+    v.setp(k.load_file, FarPtr{r->AX, r->DX});
+    v.setp(k.play_ptr, v.getp(k.load_block));
+
+    uint32_t offset = kSelTailOffset;
+    uint16_t size = kSelTailBytes;
+    if (n < kSelParts) {
+        f.set_local(4, 0);
+        f.set_local(2, 0);
+        for (uint16_t i = 0; i < n; ++i) {
+            const auto add = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v.length(i))));
+            const uint32_t sum = (uint32_t{f.local(2)} << 16 | f.local(4)) + add;
+            f.set_local(4, static_cast<uint16_t>(sum));
+            f.set_local(2, static_cast<uint16_t>(sum >> 16));
+            loop_poll(r, v.site());
+        }
+        offset = uint32_t{f.local(2)} << 16 | f.local(4);
+        size = v.length(n);
+    }
+    v.push(0);  // SEEK_SET
+    v.push(static_cast<uint16_t>(offset >> 16));
+    v.push(static_cast<uint16_t>(offset));
+    v.push_far(v.getp(k.load_file));
+    v.crt(k.crt.fseek);
+    v.drop(10);
+    v.push_far(v.getp(k.load_file));
+    v.push(1);
+    v.push(size);
+    v.push_far(v.getp(k.load_block));
+    v.crt(k.crt.fread);
+    v.drop(12);
+    v.push_far(v.getp(k.load_file));
+    v.crt(k.crt.fclose);
+    v.drop(4);
+    f.leave();
+}
+
+void vfx_play_file(CpuRegs* r, const VfxCopy& k) {
+    CFrame f(r, 2, {Saved::SI, Saved::DI});  // BP-2: the handle
+    const VoiceRun v(r, k, k.play_file);
+    const Segment in = v.via(k.input_word);
+    in.wr16(k.input_word.off, in.rd16(k.input_word.off) & 0xEFFF);
+    const FarPtr name = f.arg_far(0);
+    v.push(r->SS);
+    v.push(f.local_at(2));
+    v.push(0);  // read only
+    v.push_far(name);
+    v.crt(k.crt.dos_open);
+    v.drop(10);
+    if (r->AX != 0) {
+        r->AX = 0;
+        return f.leave();
+    }
+    const uint16_t handle = f.local(2);
+    v.push(handle);
+    v.sb(k.sb->ctv_play);
+    v.drop(2);
+    if (r->AX == 0) {
+        r->AX = handle;
+    } else {
+        // Refused (a clip still plays): nothing plays, so the file is closed
+        // here; the caller's later close of 0 is refused harmlessly.
+        dos_close(handle);
+        r->AX = 0;
+    }
+    f.leave();
+}
