@@ -2,6 +2,7 @@
 // family to the program's instance record per copy.
 #include "core/routine.h"
 #include "game/boss/blast.h"
+#include "game/boss/wreck_instances.h"
 
 using namespace boss;
 
@@ -29,3 +30,14 @@ QX_ROUTINE(stg5, 0471, 1191) { boss_blast_update(r, kBlastStg5); }
 QX_ROUTINE(stg5, 0471, 1250) { boss_blast_clear_all(r, kBlastStg5); }
 QX_ROUTINE(stg5, 0471, 1282) { boss_blast_find_free(r, kBlastStg5); }
 QX_ROUTINE(stg5, 0471, 12C3) { boss_blast_spawn(r, kBlastStg5); }
+
+QX_ROUTINE(stg1, 047E, 09FB) { boss_destroy_sequence(r, kWreckStg1); }
+QX_ROUTINE(stg1, 047E, 103B) { boss_take_hit(r, kWreckStg1); }
+QX_ROUTINE(stg2, 04C4, 09DB) { boss_destroy_sequence(r, kWreckStg2); }
+QX_ROUTINE(stg2, 04C4, 0FBD) { boss_take_hit(r, kWreckStg2); }
+QX_ROUTINE(stg3, 04C3, 085D) { boss_destroy_sequence(r, kWreckStg3); }
+QX_ROUTINE(stg3, 04C3, 0E22) { boss_take_hit(r, kWreckStg3); }
+QX_ROUTINE(stg4, 04AA, 0551) { boss_destroy_sequence(r, kWreckStg4); }
+QX_ROUTINE(stg4, 04AA, 0AD7) { boss_take_hit(r, kWreckStg4); }
+QX_ROUTINE(stg5, 0471, 0DDA) { boss_destroy_sequence(r, kWreckStg5); }
+QX_ROUTINE(stg5, 0471, 1380) { boss_take_hit(r, kWreckStg5); }
