@@ -2,6 +2,7 @@
 // family to the program's instance record per copy.
 #include "core/routine.h"
 #include "game/boss/blast.h"
+#include "game/boss/stage_boss.h"
 #include "game/boss/wreck_instances.h"
 
 using namespace boss;
@@ -41,3 +42,9 @@ QX_ROUTINE(stg4, 04AA, 0551) { boss_destroy_sequence(r, kWreckStg4); }
 QX_ROUTINE(stg4, 04AA, 0AD7) { boss_take_hit(r, kWreckStg4); }
 QX_ROUTINE(stg5, 0471, 0DDA) { boss_destroy_sequence(r, kWreckStg5); }
 QX_ROUTINE(stg5, 0471, 1380) { boss_take_hit(r, kWreckStg5); }
+
+QX_ROUTINE(stg3, 04C3, 000C) { boss_begin_phase_stage3(r, kStage3Boss); }
+QX_ROUTINE(stg3, 04C3, 015E) { boss_update_stage3(r, kStage3Boss); }
+QX_ROUTINE(stg4, 04AA, 0002) { boss_begin_phase_stage4(r, kStage4Boss); }
+QX_ROUTINE(stg4, 04AA, 009D) { boss_update_stage4(r, kStage4Boss); }
+QX_ROUTINE(stg5, 0471, 0002) { boss_begin_phase_stage5(r, kStage5Begin); }

@@ -1,0 +1,392 @@
+// The phase starts and per-frame updates of the stage 3, 4 and 5 bosses.
+#include "game/boss/stage_boss.h"
+
+#include "core/arith.h"
+#include "core/frame.h"
+#include "core/routine.h"
+#include "game/boss/vars.h"
+#include "game/player_ship/player_block.h"
+
+namespace boss {
+
+namespace {
+
+constexpr int16_t kAlive = 1200;
+
+// Far calls of the boss module, arguments pushed last first and removed
+// after the call.
+class Caller {
+public:
+    Caller(CpuRegs* regs, uint16_t seg) : r(regs), seg_(seg) {}
+    uint16_t call(FarAddr to, uint16_t ret, std::initializer_list<uint16_t> args = {}) const {
+        for (auto it = args.end(); it != args.begin();) push16(r, *--it);
+        call_far(r, nullptr, to.seg, to.off, seg_, ret);
+        r->SP = add_w(r->SP, static_cast<uint16_t>(2 * args.size()));
+        return r->AX;
+    }
+
+private:
+    CpuRegs* r;
+    uint16_t seg_;
+};
+
+// A signed 16-bit division as the 8086 makes it: a zero divisor or a
+// quotient that does not fit ends in the core's fault report.
+int16_t idiv(CpuRegs* r, int32_t a, int16_t b, uint32_t at) {
+    if (b == 0 || (a == -32768 && b == -1)) rt_fault(r, FAULT_DIVIDE, at, "divide");
+    return static_cast<int16_t>(a / b);
+}
+int16_t imod(CpuRegs* r, uint16_t a, int16_t b, uint32_t at) {
+    if (b == 0) rt_fault(r, FAULT_DIVIDE, at, "divide");
+    return static_cast<int16_t>(static_cast<int32_t>(sw(a)) % b);
+}
+
+// The boss against the ship: the barrier's rectangle while it has hits
+// left, else the ship itself; no pixel test.
+void contact(const Vars& v, const Caller& c, const BossCallees& calls, const ContactCopy& k,
+             uint16_t world, const BossPlace& b, DataGroup::u16 block, uint16_t boss_frames) {
+    const RecordRef<PlayerBlock> ship(v.seg(k.ship_word), k.ship);
+    const int16_t shield = ship.get(PlayerBlock::shield);
+    if (shield <= 0 || shield >= kAlive || sw(v.get16(block, b.hp)) >= kAlive) return;
+    const uint8_t barrier = ship.get(PlayerBlock::barrier);
+    const bool guarded = (barrier & 0x7F) != 0;
+    const uint16_t frame = guarded ? 63 : ship.get(PlayerBlock::ship_frame);
+    const uint16_t hit = c.call(calls.collide, k.ret_collide,
+                                {frame, v.get8(block, b.pose), uw(ship.get(PlayerBlock::ship_x)),
+                                 uw(ship.get(PlayerBlock::ship_y)), v.get16(block, b.x), v.get16(block, b.y),
+                                 k.ship_frames, world, boss_frames, world, 0});
+    if (hit == 0) return;
+    if (guarded) {
+        c.call(calls.take_hit, k.ret_guarded);
+        const RecordRef<PlayerBlock> s(v.seg(k.ship_word), k.ship);
+        s.set(PlayerBlock::barrier, static_cast<uint8_t>((s.get(PlayerBlock::barrier) - 1) | 0x80));
+    } else {
+        c.call(calls.ply_hit, k.ret_hit);
+        c.call(calls.take_hit, k.ret_unguarded);
+    }
+}
+
+uint16_t frame_rec(uint16_t table, uint8_t pose) { return add_w(table, mul_lo(pose, 11)); }
+
+}  // namespace
+
+// --- stage 3 ----------------------------------------------------------------------
+
+void boss_begin_phase_stage3(CpuRegs* r, const Stage3BossCopy& k) {
+    CFrame f(r, 0, {Saved::SI, Saved::DI});
+    const Vars v(r);
+    const Caller c(r, k.seg);
+    const BossPlace& b = k.boss;
+    const uint16_t a = f.arg(0);
+    if (a != 0) {
+        v.set16(k.block, b.hp, 1000);
+        v.set8(k.block, b.pose, 16);
+        v.set8(k.phase_stage, 10);
+        v.set8(k.block, b.mode, 0);
+        v.set8(k.entry_done_stage, 1);
+        v.set16(k.block, b.x, 320);
+        const uint16_t draw = c.call(k.calls.rand, k.ret);
+        v.set16(k.block, b.y, uw(110 + imod(r, draw, 31, code_addr(k.seg, k.begin))));
+        v.set16(k.block, b.vx, uw(-10));
+        v.set16(k.block, b.vy, uw(-6));
+    } else {
+        v.set16(k.block, b.hp, 900);
+        v.set8(k.block, b.pose, 21);
+        v.set8(k.phase_mid, 2);
+        v.set8(k.block, b.mode, 0);
+        v.set8(k.entry_done_mid, 1);
+        v.set16(k.block, b.x, 260);
+        const uint16_t h = rd16(seg_rel(k.world), add_w(frame_rec(k.frames, 21), 2));
+        v.set16(k.block, b.y, add_w(v.get16(k.clip), static_cast<uint16_t>(h >> 1)));
+        v.set16(k.block, b.vx, 0);
+        v.set16(k.block, b.vy, uw(-10));
+    }
+    v.set8(k.block, b.form, lo(a));
+    v.set8(k.block, b.flash, 0);
+    v.set8(k.block, b.tick, 0);
+    v.set16(k.block, k.bg_shake, 0);
+    v.set16(k.wave_column, add_w(v.get16(k.wave_column), 1));
+    f.leave();
+}
+
+void boss_update_stage3(CpuRegs* r, const Stage3BossCopy& k) {
+    CFrame f(r, 4, {Saved::SI, Saved::DI});
+    const Vars v(r);
+    const Caller c(r, k.seg);
+    const BossPlace& b = k.boss;
+    const uint16_t world = seg_rel(k.world);
+    const uint32_t at = code_addr(k.seg, k.update);
+    const uint16_t rec = frame_rec(k.frames, v.get8(k.block, b.pose));
+    const auto half_w = static_cast<uint16_t>(v.get16(k.widths, rec) >> 1);
+    const auto half_h = static_cast<uint16_t>(rd16(world, add_w(rec, 2)) >> 1);
+    const int16_t hp = sw(v.get16(k.block, b.hp));
+    if (hp > kAlive) {
+        c.call(k.calls.destroy, k.ret);
+        f.leave();
+        return;
+    }
+    if (hp == 0) {
+        f.leave();
+        return;
+    }
+    const auto get = [&](uint16_t off) { return v.get16(k.block, off); };
+    const auto set = [&](uint16_t off, int v16) { v.set16(k.block, off, uw(v16)); };
+    const auto rand_mod = [&](int16_t n) { return imod(r, c.call(k.calls.rand, k.ret), n, at); };
+    set(b.x, add_w(get(b.x), get(b.vx)));
+    set(b.y, add_w(get(b.y), get(b.vy)));
+    v.set8(k.block, b.tick, static_cast<uint8_t>(v.get8(k.block, b.tick) + 1));
+
+    const uint8_t form = v.get8(k.block, b.form);
+    if (form == 0) {
+        const uint8_t mode = v.get8(k.block, b.mode);
+        if (mode == 0) {
+            if (sw(get(b.y)) < 100) {
+                v.set8(k.block, b.mode, 1);
+                v.set8(k.block, k.heading, 0);
+                v.set8(k.block, k.speed, 1);
+            }
+        } else if (mode == 1) {
+            const auto h = static_cast<uint8_t>((v.get8(k.block, k.heading) - 1) & 0x0F);
+            v.set8(k.block, k.heading, h);
+            if (h == 0) {
+                v.set8(k.block, b.mode, 2);
+                v.set8(k.block, k.heading, 0);
+            }
+        } else if (mode == 2) {
+            const auto h = static_cast<uint8_t>((v.get8(k.block, k.heading) + 1) & 0x0F);
+            v.set8(k.block, k.heading, h);
+            if (h == 0) {
+                v.set8(k.block, b.mode, 1);
+                v.set8(k.block, k.heading, 0);
+                v.set8(k.block, k.speed, static_cast<uint8_t>(rand_mod(3) + 1));
+            }
+        }
+        const int16_t hw = sw(half_w), hh = sw(half_h);
+        if (sw(add_w(get(b.x), half_w)) < 0) {
+            set(b.x, 320 - hw);
+        } else if (sw(sub_w(get(b.x), half_w)) > 320) {
+            set(b.x, -hw);
+        }
+        if (sw(add_w(get(b.y), half_h)) < 0) {
+            set(b.y, 200 + hh);
+        } else if (sw(sub_w(get(b.y), half_h)) > 200) {
+            set(b.y, -hh);
+        }
+        if (v.get8(k.block, b.mode) != 0) {
+            const uint16_t vx_at = b.vx, vy_at = b.vy;
+            c.call(k.calls.dir_to_velocity, k.ret, {v.get8(k.block, k.heading), vx_at, world, vy_at, world});
+            const uint8_t speed = v.get8(k.block, k.speed);
+            if (speed == 0) rt_fault(r, FAULT_DIVIDE, at, "divide");
+            set(b.vx, idiv(r, sw(get(b.vx)), static_cast<int16_t>(30 / speed), at));
+            set(b.vy, idiv(r, sw(get(b.vy)), static_cast<int16_t>(40 / speed), at));
+            const int16_t roll = static_cast<int16_t>(rand_mod(100) + 1);
+            if (roll > 75) {
+                const uint16_t dir = v.get8(k.block, b.tick) % 16;
+                const uint16_t x = get(b.x), y = get(b.y);
+                const auto frame = static_cast<uint16_t>(rand_mod(4) + 17);
+                c.call(k.calls.eshot_fire, k.ret, {dir, 2, 1, frame, x, y, 1});
+            }
+        }
+    } else if (form == 1) {
+        const uint8_t tick = v.get8(k.block, b.tick);
+        if (v.get8(k.block, b.mode) != 0 && tick % 3 == 0) {
+            c.call(k.calls.eshot_fire, k.ret,
+                   {static_cast<uint16_t>(tick & 0x0F), 2, 2, 17, get(b.x), add_w(get(b.y), half_h), 1});
+        }
+        // Colour 1 blinks: the flash colour, then its palette value again.
+        f.set_local8(4, 0x1C);
+        f.set_local8(3, 0x3F);
+        f.set_local8(2, 0x08);
+        const uint8_t counter =
+            RecordRef<PlayerBlock>(v.seg(k.contact.ship_word), k.contact.ship).get(PlayerBlock::frame_counter);
+        if ((counter & 3) == 0) {
+            c.call(k.calls.pal_set, k.ret, {f.local_at(4), r->SS, 1});
+        } else if ((counter & 3) == 2) {
+            const uint16_t ps = v.seg(k.palette.seg_word);
+            c.call(k.calls.pal_set, k.ret,
+                   {add_w(rd16(ps, k.palette.off), 3), rd16(ps, add_w(k.palette.off, 2)), 1});
+        }
+        const int16_t left = sw(sub_w(get(b.x), half_w)), right = sw(add_w(get(b.x), half_w));
+        const int16_t top = sw(sub_w(get(b.y), half_h)), bottom = sw(add_w(get(b.y), half_h));
+        switch (v.get8(k.block, b.mode)) {
+            case 0:
+                if (top < 0 || left < 0) {
+                    set(k.bg_shake, -12);
+                    v.set8(k.block, b.mode, 1);
+                    set(b.vx, rand_mod(5) - 12);
+                    set(b.vy, rand_mod(3) + 4);
+                }
+                break;
+            case 1:
+                if (left < 0 || bottom > 200) {
+                    v.set8(k.block, b.mode, 2);
+                    set(b.vx, rand_mod(6) + 8);
+                    set(b.vy, rand_mod(3) + 4);
+                }
+                break;
+            case 2:
+                if (bottom > 200 || right > 320) {
+                    set(k.bg_shake, 12);
+                    v.set8(k.block, b.mode, 3);
+                    c.call(k.calls.rand, k.ret);
+                    set(b.vx, 10);
+                    set(b.vy, rand_mod(3) - 6);
+                }
+                break;
+            case 3:
+                if (right > 320 || top < 0) {
+                    v.set8(k.block, b.mode, 0);
+                    set(b.vx, rand_mod(5) - 12);
+                    set(b.vy, rand_mod(3) - 6);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    contact(v, c, k.calls, k.contact, world, b, k.block, k.frames);
+    f.leave();
+}
+
+// --- stage 4 ----------------------------------------------------------------------
+
+void boss_begin_phase_stage4(CpuRegs* r, const Stage4BossCopy& k) {
+    CFrame f(r, 0, {Saved::SI, Saved::DI});
+    const Vars v(r);
+    const BossPlace& b = k.boss;
+    v.set16(k.block, b.hp, 600);
+    v.set8(k.block, b.pose, 6);
+    v.set8(k.phase, 10);
+    v.set8(k.block, b.mode, 0);
+    v.set8(k.vulnerable, 1);
+    v.set16(k.block, b.x, 320);
+    v.set16(k.block, b.y, v.get16(k.clip));
+    v.set16(k.block, b.vx, uw(-10));
+    v.set16(k.block, b.vy, uw(-6));
+    v.set8(k.block, b.flash, 0);
+    v.set8(k.block, b.tick, 0);
+    v.set8(k.block, k.aux, 0);
+    v.set16(k.progress, add_w(v.get16(k.progress), 1));
+    f.leave();
+}
+
+void boss_update_stage4(CpuRegs* r, const Stage4BossCopy& k) {
+    CFrame f(r, 6, {Saved::SI, Saved::DI});
+    const Vars v(r);
+    const Caller c(r, k.seg);
+    const BossPlace& b = k.boss;
+    const uint16_t world = seg_rel(k.world);
+    const uint32_t at = code_addr(k.seg, k.update);
+    const uint16_t rec = frame_rec(k.frames, v.get8(k.block, b.pose));
+    const auto half_w = static_cast<uint16_t>(v.get16(k.widths, rec) >> 1);
+    const auto half_h = static_cast<uint16_t>(rd16(world, add_w(rec, 2)) >> 1);
+    const uint16_t left_x = sub_w(v.get16(k.block, b.x), half_w);
+    const int16_t hp = sw(v.get16(k.block, b.hp));
+    if (hp > kAlive) {
+        c.call(k.calls.destroy, k.ret_destroy);
+        f.leave();
+        return;
+    }
+    if (hp == 0) {
+        f.leave();
+        return;
+    }
+    const auto get = [&](uint16_t off) { return v.get16(k.block, off); };
+    const auto set = [&](uint16_t off, uint16_t x) { v.set16(k.block, off, x); };
+    const auto rand_mod = [&](int16_t n) { return imod(r, c.call(k.calls.rand, k.ret), n, at); };
+    const RecordRef<PlayerBlock> ship(v.seg(k.contact.ship_word), k.contact.ship);
+    const auto aim = [&] {
+        const uint16_t dx = sub_w(uw(ship.get(PlayerBlock::ship_x)), get(b.x));
+        const uint16_t dy = sub_w(uw(ship.get(PlayerBlock::ship_y)), get(b.y));
+        set(k.aim_dir, c.call(k.calls.dir_from_vector, k.ret, {dx, dy}));
+    };
+    const auto fly_aimed = [&] {
+        c.call(k.calls.dir_to_velocity, k.ret, {get(k.aim_dir), b.vx, world, b.vy, world});
+        set(b.vx, uw(idiv(r, sw(get(b.vx)), 15, at)));
+        set(b.vy, uw(idiv(r, sw(get(b.vy)), 15, at)));
+    };
+    set(b.x, add_w(get(b.x), get(b.vx)));
+    set(b.y, add_w(get(b.y), get(b.vy)));
+    v.set8(k.block, b.tick, static_cast<uint8_t>(v.get8(k.block, b.tick) + 1));
+
+    switch (v.get8(k.block, b.mode)) {
+        case 0:
+            if (sw(add_w(get(b.y), half_h)) < 0 || sw(add_w(get(b.x), half_w)) < 0 ||
+                sw(sub_w(get(b.y), half_h)) > 200) {
+                set(b.x, add_w(add_w(uw(rand_mod(81)), half_w), 320));
+                const auto span = static_cast<int16_t>(2 * half_h + 201);
+                set(b.y, sub_w(uw(rand_mod(span)), half_h));
+                aim();
+                fly_aimed();
+                if (rand_mod(100) + 1 > 70) v.set8(k.block, b.mode, 1);
+            }
+            break;
+        case 1:
+            if (sw(get(b.x)) < 240) {
+                set(b.vy, 0);
+                set(b.vx, 0);
+                v.set8(k.block, b.tick, 0);
+                v.set8(k.block, b.mode, 2);
+                aim();
+            }
+            break;
+        case 2: {
+            const uint8_t tick = v.get8(k.block, b.tick);
+            if (tick % 3 == 0) {
+                const uint16_t shots[3][2] = {{5, 3}, {4, 4}, {3, 5}};
+                for (const auto& s : shots) {
+                    c.call(k.calls.eshot_fire, k.ret,
+                           {s[0], 1, 1, s[1], add_w(left_x, 15), sub_w(get(b.y), 5), 2});
+                }
+            }
+            if (v.get8(k.block, b.tick) > 90) {
+                fly_aimed();
+                v.set8(k.block, b.mode, 0);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    contact(v, c, k.calls, k.contact, world, b, k.block, k.frames);
+    f.leave();
+}
+
+// --- stage 5 ----------------------------------------------------------------------
+
+void boss_begin_phase_stage5(CpuRegs* r, const Stage5BeginCopy& k) {
+    CFrame f(r, 0, {Saved::SI, Saved::DI});
+    const Vars v(r);
+    const BossPlace& b = k.boss;
+    const uint16_t form = f.arg(0);
+    struct Form {
+        int16_t hp;
+        uint8_t pose, phase, sub, vulnerable;
+        int16_t x, vx, vy;
+    };
+    static constexpr Form kForms[3] = {
+        {500, 18, 2, 5, 0, 310, -3, 0}, {800, 23, 2, 0, 1, 320, -10, -6}, {300, 14, 10, 0, 0, 320, -10, 0}};
+    if (form <= 2) {
+        const Form& p = kForms[form];
+        v.set16(k.hp_word, b.hp, uw(p.hp));
+        v.set8(k.block, b.pose, p.pose);
+        v.set8(k.phase[form], p.phase);
+        v.set8(k.block, b.mode, p.sub);
+        v.set8(k.vulnerable[form], p.vulnerable);
+        // Form 0 starts with its frame's left edge at x 310.
+        const uint16_t x = form == 0 ? add_w(static_cast<uint16_t>(v.get16(k.width18) >> 1), 310) : uw(p.x);
+        v.set16(k.block, b.x, x);
+        v.set16(k.block, b.y, 100);
+        v.set16(k.block, b.vx, uw(p.vx));
+        v.set16(k.block, b.vy, uw(p.vy));
+        if (form == 2) v.set8(k.block, b.base_y, 100);
+        if (form == 1) v.set8(k.block, k.dir, 0);
+    }
+    v.set8(k.block, b.form, lo(form));
+    v.set8(k.block, b.flash, 0);
+    v.set8(k.block, b.tick, 0);
+    v.set16(k.progress, add_w(v.get16(k.progress), 1));
+    f.leave();
+}
+
+}  // namespace boss

@@ -1,0 +1,97 @@
+// The stage bosses' phase starts and per-frame updates.
+#pragma once
+
+#include <cstdint>
+
+#include "core/cpu.h"
+#include "core/field.h"
+#include "game/boss/wreck.h"
+
+namespace boss {
+
+// The callees of a stage's boss update.
+struct BossCallees {
+    FarAddr rand, dir_from_vector, dir_to_velocity, eshot_fire, collide, ply_hit, take_hit, destroy, pal_set;
+};
+
+// The contact of the boss with the ship: the ship record and the two frame
+// tables, and the return offsets of the hit calls.
+struct ContactCopy {
+    DataGroup::u16 ship_word;
+    uint16_t ship;          // world offset of the PlayerBlock
+    uint16_t ship_frames;   // world offset of the ship's frame table
+    uint16_t ret_guarded, ret_hit, ret_unguarded;  // take_hit after a guarded contact, ply_hit, take_hit after it
+    uint16_t ret_collide;
+};
+
+struct Stage3BossCopy {
+    uint16_t seg, begin, update, world;
+    BossPlace boss;
+    uint16_t bg_shake, heading, speed;  // world offsets
+    DataGroup::u16 block;
+    FarVar phase_mid, phase_stage, entry_done_mid, entry_done_stage, clip, wave_column;
+    DataGroup::u16 widths;
+    uint16_t frames;
+    FarVar palette;  // far pointer to the stage's palette buffer
+    BossCallees calls;
+    ContactCopy contact;
+    uint16_t ret;  // return offset of the other calls
+};
+void boss_begin_phase_stage3(CpuRegs* r, const Stage3BossCopy& k);
+void boss_update_stage3(CpuRegs* r, const Stage3BossCopy& k);
+
+struct Stage4BossCopy {
+    uint16_t seg, begin, update, world;
+    BossPlace boss;
+    uint16_t aux, aim_dir;  // world offsets
+    DataGroup::u16 block;
+    FarVar phase, vulnerable, clip, progress;
+    DataGroup::u16 widths;
+    uint16_t frames;
+    BossCallees calls;
+    ContactCopy contact;
+    uint16_t ret_destroy, ret;
+};
+void boss_begin_phase_stage4(CpuRegs* r, const Stage4BossCopy& k);
+void boss_update_stage4(CpuRegs* r, const Stage4BossCopy& k);
+
+struct Stage5BeginCopy {
+    uint16_t seg, begin, world;
+    BossPlace boss;
+    uint16_t dir;  // world offset
+    DataGroup::u16 hp_word, block;
+    FarVar phase[3], vulnerable[3];
+    FarVar width18;  // the width of frame 18 of the first frame table
+    FarVar progress;
+};
+void boss_begin_phase_stage5(CpuRegs* r, const Stage5BeginCopy& k);
+
+inline constexpr FarVar fv(uint16_t word, uint16_t off) { return FarVar{{word}, off}; }
+
+inline constexpr Stage3BossCopy kStage3Boss{
+    0x04C3, 0x000C, 0x015E, 0x15F4, boss_place(0x2684, BossBlock::kStage2to4),
+    0x2684 + BossBlock::bg_shake.off, 0x2684 + BossBlock::heading.off, 0x2684 + BossBlock::speed.off,
+    {0x0D9E}, fv(0x0DA4, 0x3C37), fv(0x0DA0, 0x3C37), fv(0x0DA6, 0x28D4), fv(0x0DA2, 0x28D4), fv(0x0DA8, 0x1A),
+    fv(0x0DAA, 0x0042), {0x0DAC}, 0x244E, fv(0x0DB2, 0x243C),
+    {{0x10EC, 0x2620}, {0x05B0, 0x2911}, {0x05B0, 0x2794}, {0x05B0, 0x2648}, {0x0000, 0x17C6}, {0x0AC1, 0x0504},
+     {0x04C3, 0x0E22}, {0x04C3, 0x085D}, {0x03AC, 0x0362}},
+    {{0x0DB0}, 0x287C, 0x3CC8, 0x015E, 0x015E, 0x015E, 0x015E},
+    0x015E};
+
+inline constexpr Stage4BossCopy kStage4Boss{
+    0x04AA, 0x0002, 0x009D, 0x15C0, boss_place(0x2600, BossBlock::kStage2to4), 0x2604,
+    0x2600 + BossBlock::aim_dir.off,
+    {0x0E28}, fv(0x0E2A, 0x3BB3), fv(0x0E2C, 0x2850), fv(0x0E2E, 0x1A), fv(0x0E30, 0x0042), {0x0E32}, 0x244E,
+    {{0x10B8, 0x2620}, {0x0560, 0x2830}, {0x0560, 0x26B3}, {0x0560, 0x2567}, {0x0000, 0x156C}, {0x0A88, 0x050E},
+     {0x04AA, 0x0AD7}, {0x04AA, 0x0551}, {0, 0}},
+    {{0x0E36}, 0x27F8, 0x3C44, 0x04CA, 0x009D, 0x054B, 0x009D},
+    0x0114, 0x009D};
+
+inline constexpr Stage5BeginCopy kStage5Begin{
+    0x0471, 0x0002, 0x13F3, boss_place5(0x15C0), 0x15C0 + Stage5BossBlock::boss_dir.off,
+    {0x0C62}, {0x0C64},
+    {fv(0x0C66, 0x2B5D), fv(0x0C6C, 0x2B5D), fv(0x0C70, 0x2B5D)},
+    {fv(0x0C68, 0x17FA), fv(0x0C6E, 0x17FA), fv(0x0C72, 0x17FA)},
+    fv(0x0C6A, 0x14E1), fv(0x0C74, 0x0042)};
+
+}  // namespace boss
