@@ -22,7 +22,27 @@ struct ContactCopy {
     uint16_t ship_frames;   // world offset of the ship's frame table
     uint16_t ret_guarded, ret_hit, ret_unguarded;  // take_hit after a guarded contact, ply_hit, take_hit after it
     uint16_t ret_collide;
+    uint16_t pixel_test;    // 1: the boss's pixels decide
 };
+
+// Words that differ between the two forms of the stage 1 boss.
+struct Stage1FormWords {
+    FarVar phase, entry_done, ship_y, clip_left, clip_right;
+};
+struct Stage1BossCopy {
+    uint16_t seg, begin, update, world;
+    BossPlace boss;
+    DataGroup::u16 block;
+    Stage1FormWords forms[2];
+    FarVar entry_done, wave_column;  // entry_done: as the update reaches it
+    DataGroup::u16 widths;
+    uint16_t frames;
+    BossCallees calls;
+    ContactCopy contact;
+    uint16_t ret;
+};
+void boss_begin_phase_stage1(CpuRegs* r, const Stage1BossCopy& k);
+void boss_update_stage1(CpuRegs* r, const Stage1BossCopy& k);
 
 struct Stage3BossCopy {
     uint16_t seg, begin, update, world;
@@ -68,6 +88,16 @@ void boss_begin_phase_stage5(CpuRegs* r, const Stage5BeginCopy& k);
 
 inline constexpr FarVar fv(uint16_t word, uint16_t off) { return FarVar{{word}, off}; }
 
+inline constexpr Stage1BossCopy kStage1Boss{
+    0x047E, 0x000A, 0x0104, 0x15B9, boss_place(0x266C, BossBlock::kStage1), {0x0D5A},
+    {{fv(0x0D62, 0x3C09), fv(0x0D64, 0x28A6), fv(0x0D6C, 0x2864), fv(0x0D6E, 0x14), fv(0x0D6A, 0x16)},
+     {fv(0x0D5C, 0x3C09), fv(0x0D5E, 0x28A6), fv(0x0D72, 0x2864), fv(0x0D74, 0x14), fv(0x0D70, 0x16)}},
+    fv(0x0D76, 0x28A6), fv(0x0D66, 0x0042), {0x0D60}, 0x243A,
+    {{0x10B1, 0x2620}, {0, 0}, {0, 0}, {0x058D, 0x2557}, {0x0000, 0x1927}, {0x0A8A, 0x0587},
+     {0x047E, 0x103B}, {0x047E, 0x09FB}, {0, 0}},
+    {{0x0D78}, 0x284E, 0x3C9A, 0x0104, 0x0104, 0x0104, 0x0104, 1},
+    0x0104};
+
 inline constexpr Stage3BossCopy kStage3Boss{
     0x04C3, 0x000C, 0x015E, 0x15F4, boss_place(0x2684, BossBlock::kStage2to4),
     0x2684 + BossBlock::bg_shake.off, 0x2684 + BossBlock::heading.off, 0x2684 + BossBlock::speed.off,
@@ -75,7 +105,7 @@ inline constexpr Stage3BossCopy kStage3Boss{
     fv(0x0DAA, 0x0042), {0x0DAC}, 0x244E, fv(0x0DB2, 0x243C),
     {{0x10EC, 0x2620}, {0x05B0, 0x2911}, {0x05B0, 0x2794}, {0x05B0, 0x2648}, {0x0000, 0x17C6}, {0x0AC1, 0x0504},
      {0x04C3, 0x0E22}, {0x04C3, 0x085D}, {0x03AC, 0x0362}},
-    {{0x0DB0}, 0x287C, 0x3CC8, 0x015E, 0x015E, 0x015E, 0x015E},
+    {{0x0DB0}, 0x287C, 0x3CC8, 0x015E, 0x015E, 0x015E, 0x015E, 0},
     0x015E};
 
 inline constexpr Stage4BossCopy kStage4Boss{
@@ -84,7 +114,7 @@ inline constexpr Stage4BossCopy kStage4Boss{
     {0x0E28}, fv(0x0E2A, 0x3BB3), fv(0x0E2C, 0x2850), fv(0x0E2E, 0x1A), fv(0x0E30, 0x0042), {0x0E32}, 0x244E,
     {{0x10B8, 0x2620}, {0x0560, 0x2830}, {0x0560, 0x26B3}, {0x0560, 0x2567}, {0x0000, 0x156C}, {0x0A88, 0x050E},
      {0x04AA, 0x0AD7}, {0x04AA, 0x0551}, {0, 0}},
-    {{0x0E36}, 0x27F8, 0x3C44, 0x04CA, 0x009D, 0x054B, 0x009D},
+    {{0x0E36}, 0x27F8, 0x3C44, 0x04CA, 0x009D, 0x054B, 0x009D, 0},
     0x0114, 0x009D};
 
 inline constexpr Stage5BeginCopy kStage5Begin{
