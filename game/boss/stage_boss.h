@@ -44,6 +44,24 @@ struct Stage1BossCopy {
 void boss_begin_phase_stage1(CpuRegs* r, const Stage1BossCopy& k);
 void boss_update_stage1(CpuRegs* r, const Stage1BossCopy& k);
 
+struct Stage2BossCopy {
+    uint16_t seg, begin, update, world;
+    BossPlace boss;
+    uint16_t sweep, rested, speed_step, mode2_frames;  // world offsets
+    DataGroup::u16 block;
+    FarVar phase[2], entry_done[2], clip_begin[2];  // forms 0 and 1
+    FarVar clip, wave_column;                       // clip: as the update reaches it
+    uint16_t sweep_speeds;                          // DGROUP offset of the 11 speeds
+    DataGroup::u16 widths;
+    uint16_t frames;
+    FarAddr enm_spawn;
+    BossCallees calls;
+    ContactCopy contact;
+    uint16_t ret;
+};
+void boss_begin_phase_stage2(CpuRegs* r, const Stage2BossCopy& k);
+void boss_update_stage2(CpuRegs* r, const Stage2BossCopy& k);
+
 struct Stage3BossCopy {
     uint16_t seg, begin, update, world;
     BossPlace boss;
@@ -97,6 +115,18 @@ inline constexpr Stage1BossCopy kStage1Boss{
      {0x047E, 0x103B}, {0x047E, 0x09FB}, {0, 0}},
     {{0x0D78}, 0x284E, 0x3C9A, 0x0104, 0x0104, 0x0104, 0x0104, 1},
     0x0104};
+
+inline constexpr Stage2BossCopy kStage2Boss{
+    0x04C4, 0x0000, 0x0184, 0x16C3, boss_place(0x26F2, BossBlock::kStage2to4),
+    0x26F2 + BossBlock::sweep.off, 0x26F2 + BossBlock::rested.off, 0x26F2 + BossBlock::speed_step.off,
+    0x26F2 + BossBlock::mode2_frames.off,
+    {0x0DB4}, {fv(0x0DBC, 0x3CA5), fv(0x0DB6, 0x3CA5)}, {fv(0x0DBE, 0x2942), fv(0x0DB8, 0x2942)},
+    {fv(0x0DC0, 0x1A), fv(0x0DBA, 0x1A)}, fv(0x0DC8, 0x1A), fv(0x0DC2, 0x0042), 0x00C8, {0x0DC4}, 0x244E,
+    {0x08AA, 0x1247},
+    {{0x11AA, 0x272E}, {0, 0}, {0, 0}, {0x05CA, 0x28FE}, {0x0000, 0x1997}, {0x0B7F, 0x0508},
+     {0x04C4, 0x0FBD}, {0x04C4, 0x09DB}, {0, 0}},
+    {{0x0DCA}, 0x28EA, 0x3D36, 0x0184, 0x0184, 0x0184, 0x0184, 0},
+    0x0184};
 
 inline constexpr Stage3BossCopy kStage3Boss{
     0x04C3, 0x000C, 0x015E, 0x15F4, boss_place(0x2684, BossBlock::kStage2to4),
