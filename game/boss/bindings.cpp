@@ -52,3 +52,4 @@ QX_ROUTINE(stg1, 047E, 000A) { boss_begin_phase_stage1(r, kStage1Boss); }
 QX_ROUTINE(stg1, 047E, 0104) { boss_update_stage1(r, kStage1Boss); }
 QX_ROUTINE(stg2, 04C4, 0000) { boss_begin_phase_stage2(r, kStage2Boss); }
 QX_ROUTINE(stg2, 04C4, 0184) { boss_update_stage2(r, kStage2Boss); }
+QX_ROUTINE(stg5, 0471, 01C1) { boss_update_stage5(r, kStage5Boss); }

@@ -104,6 +104,23 @@ struct Stage5BeginCopy {
 };
 void boss_begin_phase_stage5(CpuRegs* r, const Stage5BeginCopy& k);
 
+struct Stage5BossCopy {
+    uint16_t seg, update, world;
+    BossPlace boss;
+    uint16_t dir;  // world offset
+    DataGroup::u16 hp_word, block, widths;
+    FarVar clip_right, ship_y, clip_left, vulnerable_form0, ship_aim, vulnerable_form2, sfx5, shape_block;
+    DataGroup::u16 ship_word;  // contact: the PlayerBlock
+    FarVar vulnerable;         // contact
+    DataGroup::u16 plain_block;  // contact without the barrier: the boss's position and pose
+    uint16_t ship, frames1, frames2;
+    uint16_t volley_dirs, pose_offset;  // DGROUP offsets
+    BossCallees calls;
+    FarAddr eshot_find_free, enm_clear_all, enm_spawn;
+    uint16_t ret;
+};
+void boss_update_stage5(CpuRegs* r, const Stage5BossCopy& k);
+
 inline constexpr FarVar fv(uint16_t word, uint16_t off) { return FarVar{{word}, off}; }
 
 inline constexpr Stage1BossCopy kStage1Boss{
@@ -153,5 +170,17 @@ inline constexpr Stage5BeginCopy kStage5Begin{
     {fv(0x0C66, 0x2B5D), fv(0x0C6C, 0x2B5D), fv(0x0C70, 0x2B5D)},
     {fv(0x0C68, 0x17FA), fv(0x0C6E, 0x17FA), fv(0x0C72, 0x17FA)},
     fv(0x0C6A, 0x14E1), fv(0x0C74, 0x0042)};
+
+inline constexpr Stage5BossCopy kStage5Boss{
+    0x0471, 0x01C1, 0x13F3, boss_place5(0x15C0), 0x15C0 + Stage5BossBlock::boss_dir.off,
+    {0x0C62}, {0x0C64}, {0x0C6A},
+    fv(0x0C76, 0x16), fv(0x0C78, 0x17B8), fv(0x0C7A, 0x14), fv(0x0C7C, 0x17FA), fv(0x0C7E, 0x17A2),
+    fv(0x0C80, 0x17FA), fv(0x0C82, 0x0053), fv(0x0C84, 0x15C0),
+    {0x0C86}, fv(0x0C88, 0x17FA), {0x0C8A},
+    0x17A2, 0x141B, 0x2BE3, 0x00C8, 0x00D0,
+    {{0x0F24, 0x2286}, {0x05BB, 0x2690}, {0x05BB, 0x2513}, {0x05BB, 0x23C7}, {0x0000, 0x1438}, {0x098A, 0x050A},
+     {0x0471, 0x1380}, {0x0471, 0x0DDA}, {0, 0}},
+    {0x05BB, 0x1EA7}, {0x0848, 0x0002}, {0x0848, 0x06D0},
+    0x01C1};
 
 }  // namespace boss
