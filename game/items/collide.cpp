@@ -24,15 +24,18 @@ void col_rects_overlap(CpuRegs* r, const CollideCopy& k) {
     const uint16_t x_a = f.arg(2), y_a = f.arg(3), x_b = f.arg(4), y_b = f.arg(5);
     const FarPtr frames_a = f.arg_far(6), frames_b = f.arg_far(8);
 
-    const uint16_t left_b = sub_w(x_b, half_width(frames_b, frame_b));
-    const uint16_t top_b = sub_w(y_b, half_height(frames_b, frame_b));
-    const uint16_t right_b = add_w(x_b, half_width(frames_b, frame_b));
-    const uint16_t bottom_b = add_w(y_b, half_height(frames_b, frame_b));
-    const uint16_t left_a = sub_w(x_a, half_width(frames_a, frame_a));
-    uint16_t right_a = add_w(x_a, half_width(frames_a, frame_a));
+    // Each half size is read once; the reads have no effect of their own.
+    const uint16_t hw_b = half_width(frames_b, frame_b), hh_b = half_height(frames_b, frame_b);
+    const uint16_t hw_a = half_width(frames_a, frame_a), hh_a = half_height(frames_a, frame_a);
+    const uint16_t left_b = sub_w(x_b, hw_b);
+    const uint16_t top_b = sub_w(y_b, hh_b);
+    const uint16_t right_b = add_w(x_b, hw_b);
+    const uint16_t bottom_b = add_w(y_b, hh_b);
+    const uint16_t left_a = sub_w(x_a, hw_a);
+    uint16_t right_a = add_w(x_a, hw_a);
     if (k.inner_a) right_a = sub_w(right_a, 1);
-    const uint16_t top_a = sub_w(y_a, half_height(frames_a, frame_a));
-    uint16_t bottom_a = add_w(y_a, half_height(frames_a, frame_a));
+    const uint16_t top_a = sub_w(y_a, hh_a);
+    uint16_t bottom_a = add_w(y_a, hh_a);
     if (k.inner_a) bottom_a = sub_w(bottom_a, 1);
 
     // All four edge tests signed: an object straddling the left or top edge
