@@ -237,6 +237,7 @@ TEST_P(EnemyUpdate, HopperCycleAndItsShot) {
     set_enemy_frame(kFrame, 20, 20);  // half height 10
     // Stage 1 lands when the lower edge reaches 200 and pulls down above 120;
     // stages 3 and 4 land on the clip bottom and pull down above aux.
+    set_lives(1);  // no aimed shots: the jump's draw is the only one
     RecordRef<EnemySlot> s = enemy(1, 50, 5, 600, 200, -1, -9);
     s.set(EnemySlot::state, 1);
     s.set(EnemySlot::aux, 150);
@@ -296,7 +297,8 @@ TEST_P(EnemyUpdate, HopperLandingLine) {
 
 TEST_P(EnemyUpdate, DashAimsAtStateThirty) {
     begin();
-    direction_answer = 12;
+    ship().set(P::ship_x, 260);
+    direction_answer = 12;  // straight right, as the real routine answers (100, 0)
     RecordRef<EnemySlot> s = enemy(6, 50, 7, 160, 100);
     s.set(EnemySlot::state, 29);
     frame();
@@ -304,7 +306,7 @@ TEST_P(EnemyUpdate, DashAimsAtStateThirty) {
     EXPECT_EQ(s.get(EnemySlot::state), 30);
     frame();
     ASSERT_EQ(vectors_asked.size(), 1u);
-    EXPECT_EQ(vectors_asked[0], std::make_pair(int16_t{60 - 160}, int16_t{0}));
+    EXPECT_EQ(vectors_asked[0], std::make_pair(int16_t{100}, int16_t{0}));
     EXPECT_EQ(s.get(EnemySlot::aux), 12);
     EXPECT_EQ(s.get(EnemySlot::state), 31);
     EXPECT_EQ(s.get(L().vx), 9);
@@ -443,28 +445,28 @@ INSTANTIATE_TEST_SUITE_P(Stages, EnemyUpdate, ::testing::Values("stg1", "stg2", 
 class EnemyUpdateStage : public EnemyUpdate {};
 
 TEST_F(EnemyUpdateStage, RandomReAimAtRollsAboveSeventy) {
-  for (const char* stage : {"stg1", "stg2"}) {
-    SCOPED_TRACE(stage);
-    begin(stage);
-    direction_answer = 4;
-    // A generator state whose next value gives the roll wanted.
-    auto state_for_roll = [](int roll) {
-        for (uint32_t st = 1;; ++st) {
-            const uint32_t next = st * 214013u + 2531011u;
-            if (static_cast<int>((next >> 16) & 0x7FFF) % 100 + 1 == roll) return st;
+    for (const char* stage : {"stg1", "stg2"}) {
+        SCOPED_TRACE(stage);
+        begin(stage);
+        direction_answer = 4;
+        // A generator state whose next value gives the roll wanted.
+        auto state_for_roll = [](int roll) {
+            for (uint32_t st = 1;; ++st) {
+                const uint32_t next = st * 214013u + 2531011u;
+                if (static_cast<int>((next >> 16) & 0x7FFF) % 100 + 1 == roll) return st;
+            }
+        };
+        for (const auto& [roll, aims] : {std::pair{70, false}, std::pair{71, true}}) {
+            RecordRef<EnemySlot> s = enemy(0, 50, 8, 160, 100, 1, 1);
+            s.set(EnemySlot::state, 5);
+            vectors_asked.clear();
+            g_rand_state = state_for_roll(roll);
+            frame();
+            EXPECT_EQ(vectors_asked.size(), aims ? 1u : 0u) << roll;
+            EXPECT_EQ(s.get(EnemySlot::state), aims ? 1 : 6);
+            EXPECT_EQ(s.get(L().vx), aims ? -5 : 1) << "shifted by 6";
         }
-    };
-    for (const auto& [roll, aims] : {std::pair{70, false}, std::pair{71, true}}) {
-        RecordRef<EnemySlot> s = enemy(0, 50, 8, 160, 100, 1, 1);
-        s.set(EnemySlot::state, 5);
-        vectors_asked.clear();
-        g_rand_state = state_for_roll(roll);
-        frame();
-        EXPECT_EQ(vectors_asked.size(), aims ? 1u : 0u) << roll;
-        EXPECT_EQ(s.get(EnemySlot::state), aims ? 1 : 6);
-        EXPECT_EQ(s.get(L().vx), aims ? -5 : 1) << "shifted by 6";
     }
-  }
 }
 
 TEST_F(EnemyUpdateStage, Stage3RiseAndDash) {
