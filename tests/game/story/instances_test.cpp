@@ -35,6 +35,7 @@ const Copy kCopies[] = {
     {"prolog", 0x0001, 0x0F3B, Kind::kDead, {}, 0},
     {"prolog", 0x00FF, 0x005C, Kind::kDead, {}, 0},
     {"epilog", 0x0000, 0x0000, Kind::kMain, {0x0000, 0x17C4}, 0x002F},
+    {"epilog", 0x0000, 0x00D5, Kind::kMain, {0x0000, 0x1621}, 0x010E},
     {"epilog", 0x0000, 0x1834, Kind::kDissolve, {}, 0},
 };
 
