@@ -47,6 +47,24 @@ inline constexpr DissolveCopy kDissolveEpilog{
     .picture = far_via(0x17DC, 0x0FCE), .canvas = far_via(0x17DE, 0x10CE),
 };
 
+// The intro's services and fixed variables for the story steps; its loops
+// are traced by the entry offset of the routine they are in.
+constexpr StepsCopy steps_prolog(uint16_t entry) {
+    return StepsCopy{
+        .seg = 0x0000, .far_para = 0x0F3B, .pictures = 0x0FD8, .pacing = 0x0042, .voice_status = 0x0E90,
+        .text_mode = true, .loop_id = code_addr(0x0000, entry),
+        .fade = {0x045E, 0x00BC}, .read_palette = {0x045E, 0x0700}, .fill = {0x045E, 0x04F8},
+        .flip = {0x0E50, 0x0B92}, .wait_ticks = {0x040A, 0x04BB}, .wait_vretrace = {0x045E, 0x06DB},
+        .copy_background = {0x0E50, 0x0BBE},
+        .free_buffers = {0x0000, 0x184C}, .load_pictures = {0x05A3, 0x03EB}, .load_music = {0x0293, 0x158F},
+        .start_song = {0x0293, 0x0030},
+        .play_file = {0x026C, 0x00A3}, .ctv_stop = {0x0C96, 0x0413}, .dos_close = {0x09B0, 0x2BE4},
+        .sprintf = {0x09B0, 0x1DD0}, .draw_string = {0x05A3, 0x06BC}, .load_dac_range = {0x045E, 0x000C},
+        .sprite = {0x0E50, 0x003B}, .image = {0x0E50, 0x0385}, .image_transparent = {0x0E50, 0x0E0F},
+    };
+}
+inline constexpr StepsCopy kStepsOpening = steps_prolog(0x19BA);
+
 // The ending's services and fixed variables for the story steps; its loops
 // are traced by the script's entry offset.
 inline constexpr StepsCopy kStepsEpilog{

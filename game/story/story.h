@@ -74,9 +74,15 @@ struct DissolveCopy {
 // from the picture (clear 0) or as colour 0.
 void story_credits_helper(CpuRegs* r, const DissolveCopy& k);
 
-// --- the ending's script -------------------------------------------------------------
+// --- the intro's opening -------------------------------------------------------------
 
 struct StepsCopy;
+// The opening animation over song 15, the wait for the song's end, and
+// picture 59 for a timed wait.
+void story_intro_opening(CpuRegs* r, const StepsCopy& k);
+
+// --- the ending's script -------------------------------------------------------------
+
 // The ending story, the music fade, the credits roll and the closing
 // pictures; leaves the program through the chain to the front program, or
 // returns to main at an Esc checkpoint.
