@@ -64,6 +64,7 @@ constexpr StepsCopy steps_prolog(uint16_t entry) {
     };
 }
 inline constexpr StepsCopy kStepsOpening = steps_prolog(0x19BA);
+inline constexpr StepsCopy kStepsTitle = steps_prolog(0x1C23);
 
 // The ending's services and fixed variables for the story steps; its loops
 // are traced by the script's entry offset.

@@ -81,6 +81,13 @@ struct StepsCopy;
 // picture 59 for a timed wait.
 void story_intro_opening(CpuRegs* r, const StepsCopy& k);
 
+// --- the intro's title animation -----------------------------------------------------
+
+// The title screen: the sprite's flight over the composed background, the
+// colour pauses, picture 62's descent, the zoom and the idle loop until the
+// title song ends; a key held down returns at once.
+void story_title_animation(CpuRegs* r, const StepsCopy& k);
+
 // --- the ending's script -------------------------------------------------------------
 
 // The ending story, the music fade, the credits roll and the closing
