@@ -156,12 +156,12 @@ TEST_F(TitleTest, APictureUnderEightPixelsEndsShrinkAndZoomAfterThreeFrames) {
     EXPECT_EQ(count(kFlip, 0x2639), 3u);
     // A height that runs out first ends the shrink there, never at 0 rows.
     again();
-    size(65, 64, 20);  // height step 2: 20, 18, ..., 2, then 0
+    size(65, 60, 16);  // heights 16, 14, ..., 2, then 0 while the width is still 4
     ASSERT_TRUE(run(0x0000, 0x1C23).returned);
     for (const auto& c : at(0x2159)) {
         EXPECT_GT(static_cast<int16_t>(c.args[3]), 0);
     }
-    EXPECT_EQ(count(kFlip, 0x217D), 30u);
+    EXPECT_EQ(count(kFlip, 0x217D), 24u);
 }
 
 TEST_F(TitleTest, DescentSqueezesPictureSixtyOne) {
