@@ -134,7 +134,7 @@ TEST_F(Dissolve, TheIndexDoesNotWrapOnANearlyFullSegment) {
 // FFFFh), pixels and canvas anywhere (near a segment's end, in the VGA
 // window, over the step word or the frame records), poll countdowns, and a
 // poll that changes the step or the canvas pointer. A canvas over the step
-// word can make the step 0: such a run is cut at its 300th poll, in both.
+// word can make the step 0: such a run is ended at its 300th poll, in both.
 TEST_F(Dissolve, NativeRunsMatchTheStepByStepLoop) {
     std::mt19937 rng(0xD155017);
     const auto pick = [&](uint32_t lo, uint32_t hi) { return std::uniform_int_distribution<uint32_t>(lo, hi)(rng); };
@@ -164,9 +164,16 @@ TEST_F(Dissolve, NativeRunsMatchTheStepByStepLoop) {
         place(w, h, pseg, poff, cseg, coff);
         poke16(ds, kPhase, phase);
         rt_poll_countdown = countdown;
-        const auto run_it = [&](CpuRegs&) { run(k.seg, k.entry, {clear}); };
+        const auto run_it = [&](CpuRegs&) {
+            push_args({clear});
+            call(k.seg, k.entry);
+        };
         const auto handler = [&](CpuRegs* regs, uint32_t n, uint32_t) {
-            if (n > 300) dos_exit_hook(1);
+            if (n > 300) {
+                // Out of a step of 0: the canvas elsewhere, a step past the end.
+                wr16(far_block(), static_cast<uint16_t>(k.canvas.off + 9), 0x6000);
+                wr16(regs->DS, kPhase, 0xFFFF);
+            }
             if (n != handler_poll) return;
             if (handler_poll == 1) wr16(regs->DS, kPhase, new_phase);
             if (handler_poll == 2) wr16(far_block(), static_cast<uint16_t>(k.canvas.off + 7), 0x0100);

@@ -137,7 +137,7 @@ TEST_F(TitleTest, LoopsAndPhasesFrameCounts) {
 }
 
 TEST_F(TitleTest, ShrinkOfAWidthOfSixtyTakesTwentySevenFrames) {
-    size(65, 60, 48);
+    size(65, 60, 60);
     ASSERT_TRUE(run(0x0000, 0x1C23).returned);
     std::vector<uint16_t> widths;
     for (const auto& c : at(0x2159)) widths.push_back(c.args[2]);
