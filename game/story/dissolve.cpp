@@ -2,6 +2,7 @@
 // (or cleared), the step counted down by one a call, so that the picture
 // builds up (or vanishes) as ever denser dots.
 #include <algorithm>
+#include <cstring>
 
 #include "core/arith.h"
 #include "core/field.h"
@@ -44,7 +45,8 @@ uint32_t run_room(uint16_t seg, uint16_t off, uint32_t i, uint32_t step, uint32_
 uint32_t native_run(const CpuRegs* r, const DissolveCopy& k, const CFrame& f, bool clear, uint16_t i,
                     uint16_t n, uint16_t step, FarPtr src, FarPtr dst) {
     if (!rt_fast_paths || step == 0 || i >= n) return 0;
-    uint32_t m = std::min<uint32_t>(poll_edges_free(), (uint32_t{n} - i + step - 1) / step);
+    // The back edge of the last iteration may be the one that polls.
+    uint32_t m = std::min<uint32_t>(poll_edges_free() + 1, (uint32_t{n} - i + step - 1) / step);
     m = std::min<uint32_t>(m, (0xFFFFu - i) / step);
     m = run_room(dst.seg, dst.off, i, step, m);
     if (!clear) m = run_room(src.seg, src.off, i, step, m);
@@ -89,15 +91,21 @@ void story_credits_helper(CpuRegs* r, const DissolveCopy& k) {
         const FarPtr dst = pixels_of(r, k.canvas);
         if (const uint32_t m = native_run(r, k, f, clear, i, f.local(kCount), step, src, dst)) {
             uint8_t* out = &ram[lin(dst.seg, static_cast<uint16_t>(dst.off + i))];
-            if (clear) {
+            const uint8_t* in = clear ? nullptr : &ram[lin(src.seg, static_cast<uint16_t>(src.off + i))];
+            if (step == 1 && clear) {
+                std::memset(out, 0, m);
+            } else if (step == 1 && (out <= in || out >= in + m)) {
+                std::memmove(out, in, m);  // as the bytes one by one: no later source byte is written first
+            } else if (clear) {
                 for (uint32_t t = 0; t < m; ++t) out[t * step] = 0;
             } else {
-                const uint8_t* in = &ram[lin(src.seg, static_cast<uint16_t>(src.off + i))];
                 for (uint32_t t = 0; t < m; ++t) out[t * step] = in[t * step];
             }
             writes_count(3 * m - 2);  // the byte and the index of each; the last index below
-            poll_edges_take(m);
+            const bool polls = m > poll_edges_free();
+            poll_edges_take(polls ? m - 1 : m);
             f.set_local(kIndex, static_cast<uint16_t>(i + m * step));
+            if (polls) loop_poll(r, loop_id);
             continue;
         }
 
