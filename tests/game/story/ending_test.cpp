@@ -328,5 +328,23 @@ TEST_F(Ending, CreditsDissolveInAndOutAndTheLastLines) {
     EXPECT_EQ(count(kChain, 0x161B), 1u);
 }
 
+// From the 3240th tick of the roll the picture shrinks in the middle of the
+// screen instead of circling, one row and column a pass, until a size is 1.
+TEST_F(Ending, ALongSongShrinksTheCirclingPictureAway) {
+    song_ticks = 3300;
+    ASSERT_TRUE(play().returned);
+    EXPECT_EQ(count(kSprite, 0x1318), 3239u);
+    std::vector<std::pair<uint16_t, uint16_t>> sizes;
+    for (const auto& c : spies.calls) {
+        if (c.ret_off != 0x138E) continue;
+        sizes.emplace_back(c.args[2], c.args[3]);
+        EXPECT_EQ(c.args[0], (320 - c.args[2]) / 2);
+        EXPECT_EQ(c.args[1], (200 - c.args[3]) / 2);
+    }
+    ASSERT_EQ(sizes.size(), 47u);  // picture 7 is 64x48
+    EXPECT_EQ(sizes.front(), (std::pair<uint16_t, uint16_t>{63, 47}));
+    EXPECT_EQ(sizes.back(), (std::pair<uint16_t, uint16_t>{17, 1}));
+}
+
 }  // namespace
 }  // namespace storytest
