@@ -1,0 +1,84 @@
+// The intro's and the ending's copies of the story routines: what differs
+// between them, as the two program images have it.
+#pragma once
+
+#include "game/story/steps.h"
+#include "game/story/story.h"
+
+namespace story {
+
+inline constexpr MainCopy kMainProlog{
+    .seg = 0x0000, .entry = 0x0000, .locals = 2,
+    .exit = {0x09B0, 0x01DB}, .load_state = {0x0000, 0x2658}, .mpu_init = {0x027C, 0x000C},
+    .sbd_midi_init = {0x0672, 0x0000}, .vfx_init = {0x026C, 0x0008}, .init = {0x0000, 0x197E},
+    .ctv_stop = {0x0C96, 0x0413}, .dos_close = {0x09B0, 0x2BE4}, .chain_next = {0x0000, 0x18BB},
+    .rets = {.exit = 0x0027, .load_state = 0x002F, .sbd_midi_init = 0x006D, .mpu_init = 0x0075,
+             .vfx_init = 0x008D, .init = 0x0092, .ctv_stop = 0x011A, .dos_close = 0x0128,
+             .chain_next = 0x013A},
+    .record = far_via(0x1206, 0x1312), .handle = far_via(0x120A, 0x26BA), .voice_status = 0x0E90,
+    .ending = false,
+    .opening = {0x0000, 0x19BA}, .script = {0x0000, 0x0140}, .fade = {0x045E, 0x00BC},
+    .fill = {0x045E, 0x04F8}, .mus_stop = {0x0293, 0x046F}, .title = {0x0000, 0x1C23},
+    .intro = {.opening = 0x00AC, .script = 0x00B1, .fade = 0x00BA, .fill = 0x00C6, .mus_stop = 0x0102,
+              .title = 0x0130, .title_mus_stop = 0x0135},
+    .attenuation = far_via(0x1208, 0x2744), .fade_flag = 0x0043,
+    .ending_script = {0, 0}, .ret_ending_script = 0,
+};
+
+inline constexpr MainCopy kMainEpilog{
+    .seg = 0x0000, .entry = 0x0000, .locals = 0,
+    .exit = {0x085B, 0x01E1}, .load_state = {0x0000, 0x17C4}, .mpu_init = {0x019F, 0x0004},
+    .sbd_midi_init = {0x0462, 0x0000}, .vfx_init = {0x018F, 0x0000}, .init = {0x0000, 0x1788},
+    .ctv_stop = {0x0B4C, 0x0417}, .dos_close = {0x085B, 0x2C98}, .chain_next = {0x0000, 0x16BD},
+    .rets = {.exit = 0x0027, .load_state = 0x002F, .sbd_midi_init = 0x006D, .mpu_init = 0x0075,
+             .vfx_init = 0x008D, .init = 0x0092, .ctv_stop = 0x00B9, .dos_close = 0x00C7,
+             .chain_next = 0x00CF},
+    .record = far_via(0x171C, 0x108A), .handle = far_via(0x171E, 0x2438), .voice_status = 0x139E,
+    .ending = true,
+    .opening = {0, 0}, .script = {0, 0}, .fade = {0, 0}, .fill = {0, 0}, .mus_stop = {0, 0},
+    .title = {0, 0}, .intro = {0, 0, 0, 0, 0, 0, 0},
+    .attenuation = far_via(0, 0), .fade_flag = 0,
+    .ending_script = {0x0000, 0x00D5}, .ret_ending_script = 0x0097,
+};
+
+// The ending's credits dissolve; its loop is traced by its entry offset.
+inline constexpr DissolveCopy kDissolveEpilog{
+    .seg = 0x0000, .entry = 0x1834, .phase = 0x0044,
+    .picture = far_via(0x17DC, 0x0FCE), .canvas = far_via(0x17DE, 0x10CE),
+};
+
+// The intro's services and fixed variables for the story steps; its loops
+// are traced by the entry offset of the routine they are in.
+constexpr StepsCopy steps_prolog(uint16_t entry) {
+    return StepsCopy{
+        .seg = 0x0000, .far_para = 0x0F3B, .pictures = 0x0FD8, .pacing = 0x0042, .voice_status = 0x0E90,
+        .text_mode = true, .loop_id = code_addr(0x0000, entry),
+        .fade = {0x045E, 0x00BC}, .read_palette = {0x045E, 0x0700}, .fill = {0x045E, 0x04F8},
+        .flip = {0x0E50, 0x0B92}, .wait_ticks = {0x040A, 0x04BB}, .wait_vretrace = {0x045E, 0x06DB},
+        .copy_background = {0x0E50, 0x0BBE},
+        .free_buffers = {0x0000, 0x184C}, .load_pictures = {0x05A3, 0x03EB}, .load_music = {0x0293, 0x158F},
+        .start_song = {0x0293, 0x0030},
+        .play_file = {0x026C, 0x00A3}, .ctv_stop = {0x0C96, 0x0413}, .dos_close = {0x09B0, 0x2BE4},
+        .sprintf = {0x09B0, 0x1DD0}, .draw_string = {0x05A3, 0x06BC}, .load_dac_range = {0x045E, 0x000C},
+        .sprite = {0x0E50, 0x003B}, .image = {0x0E50, 0x0385}, .image_transparent = {0x0E50, 0x0E0F},
+    };
+}
+inline constexpr StepsCopy kStepsOpening = steps_prolog(0x19BA);
+inline constexpr StepsCopy kStepsTitle = steps_prolog(0x1C23);
+
+// The ending's services and fixed variables for the story steps; its loops
+// are traced by the script's entry offset.
+inline constexpr StepsCopy kStepsEpilog{
+    .seg = 0x0000, .far_para = 0x0DF1, .pictures = 0x0FA2, .pacing = 0x0042, .voice_status = 0x139E,
+    .text_mode = false, .loop_id = code_addr(0x0000, 0x00D5),
+    .fade = {0x0359, 0x00BF}, .read_palette = {0x0359, 0x066D}, .fill = {0x0359, 0x0525},
+    .flip = {0x0D06, 0x0B92}, .wait_ticks = {0x0337, 0x019C}, .wait_vretrace = {0x0359, 0x0648},
+    .copy_background = {0x0D06, 0x0BBE},
+    .free_buffers = {0x0000, 0x1621}, .load_pictures = {0x06A8, 0x02F4}, .load_music = {0x01B2, 0x1663},
+    .start_song = {0x01B2, 0x0085},
+    .play_file = {0x018F, 0x009B}, .ctv_stop = {0x0B4C, 0x0417}, .dos_close = {0x085B, 0x2C98},
+    .sprintf = {0x085B, 0x1ECC}, .draw_string = {0x06A8, 0x05DB}, .load_dac_range = {0x0359, 0x000A},
+    .sprite = {0x0D06, 0x003B}, .image = {0x0D06, 0x0385}, .image_transparent = {0x0D06, 0x0E0F},
+};
+
+}  // namespace story

@@ -1,0 +1,128 @@
+// The steps the story scripts are made of, written once for the intro and
+// the ending: each is the calls, arguments and memory accesses of one kind
+// of step, in their order, over a script's frame and the program's copy
+// record. They are no routines of their own: a script performs them inline,
+// and every far call carries the script's own return offset.
+#pragma once
+
+#include <cstdint>
+
+#include "core/cpu.h"
+#include "core/frame.h"
+#include "core/routine.h"
+#include "game/program_control/program_control.h"
+
+namespace story {
+
+// What the steps use of one program: its services, its fixed data-group
+// variables and how its text routine is called.
+struct StepsCopy {
+    uint16_t seg;            // the scripts' code segment
+    uint16_t far_para;       // load-relative paragraph of the far data block
+    uint16_t pictures;       // far offset of picture entry 0 (11 bytes each)
+    uint16_t pacing;         // DS offset of the pacing flag
+    uint16_t voice_status;   // DS offset of the voice status word
+    bool text_mode;          // the text routine takes a fifth word (1: draw into the page)
+    uint32_t loop_id;        // traces the scripts' loops (the script's entry)
+    Callee fade, read_palette, fill, flip, wait_ticks, wait_vretrace, copy_background;
+    Callee free_buffers, load_pictures, load_music, start_song;
+    Callee play_file, ctv_stop, dos_close, sprintf, draw_string, load_dac_range;
+    Callee sprite, image, image_transparent;
+};
+
+// The frame words of a voice chain: the clip number, the idle counter and
+// the 14-byte name buffer (BP offsets below BP).
+struct ChainLocals {
+    uint16_t clip_no, idle, buffer;
+};
+// One voice chain: its name format, last clip and gap, the variables it
+// reaches through their own words, and the return offsets of its calls.
+struct Chain {
+    uint16_t format;      // DS offset of the sprintf format
+    uint16_t last, gap;
+    FarPlace voice;       // the voice byte
+    FarPlace handle;      // the voice handle word
+    uint16_t ret_close, ret_sprintf, ret_play;
+};
+
+class Steps {
+public:
+    Steps(CpuRegs* regs, const StepsCopy& copy, CFrame& frame) : r(regs), k(copy), f(frame) {}
+
+    void push(uint16_t w) const { push16(r, w); }
+    void push_far(uint16_t seg, uint16_t off) const {
+        push16(r, seg);
+        push16(r, off);
+    }
+    // CALL FAR, then ADD SP,arg_bytes.
+    void call(Callee c, uint16_t ret, uint16_t arg_bytes = 0) const;
+    // The far address of picture entry n, pushed.
+    void push_picture(uint16_t n) const { push_far(seg_rel(k.far_para), picture(n)); }
+    uint16_t picture(uint16_t n) const { return static_cast<uint16_t>(k.pictures + 11 * n); }
+    uint16_t picture_word(FarPlace via, uint16_t n, uint16_t field) const;
+
+    uint8_t far8(FarPlace v) const { return rd8(v.segment(r), v.off); }
+    uint16_t far16(FarPlace v) const { return rd16(v.segment(r), v.off); }
+    void set_far8(FarPlace v, uint8_t x) const { wr8(v.segment(r), v.off, x); }
+    void set_far16(FarPlace v, uint16_t x) const { wr16(v.segment(r), v.off, x); }
+    bool voice_on(FarPlace voice) const { return far8(voice) == 2; }
+    // InputWord &= EFFFh; the key bit is 1000h.
+    void clear_key(FarPlace input) const { set_far16(input, far16(input) & 0xEFFF); }
+    bool key_down(FarPlace input) const { return (far16(input) & 0x1000) != 0; }
+
+    // The simple steps.
+    void fade_out(uint16_t ret) const {
+        push(1);
+        call(k.fade, ret, 2);
+    }
+    void fade_in(uint16_t ret) const {
+        push(0);
+        call(k.fade, ret, 2);
+    }
+    void palette(uint16_t record, uint16_t ret) const {
+        push(record);
+        call(k.read_palette, ret, 2);
+    }
+    void fill(uint16_t colour, uint16_t ret) const {
+        push(colour);
+        call(k.fill, ret, 2);
+    }
+    void flip(uint16_t ret) const { call(k.flip, ret); }
+    void timed_wait(uint16_t n, uint16_t ret) const {
+        push(n);
+        call(k.wait_ticks, ret, 2);
+    }
+    void wait_vretrace(uint16_t ret) const { call(k.wait_vretrace, ret); }
+    void copy_background(uint16_t ret) const { call(k.copy_background, ret); }
+    void free_buffers(uint16_t ret) const { call(k.free_buffers, ret); }
+    void load_pictures(uint16_t ret) const { call(k.load_pictures, ret); }
+    void ctv_stop(uint16_t ret) const { call(k.ctv_stop, ret); }
+    // Waits for the pacing flag's 0, then sets it to 1.
+    void pace_tick() const;
+    // Waits while the music playing byte is not 0; no key ends it.
+    void wait_music_end(FarPlace playing) const;
+    // _dos_close(the voice handle word); the result is not looked at.
+    void close_clip(FarPlace handle, uint16_t ret) const {
+        push(far16(handle));
+        call(k.dos_close, ret, 2);
+    }
+
+    // Sets the song's flag, loads the music file, sets the song byte, starts.
+    void start_music(uint8_t song, FarPlace flag, FarPlace song_byte, uint16_t ret_load, uint16_t ret_start) const;
+    // vfx_play_file(DS:name) into the voice handle word.
+    void play_clip(uint16_t name, FarPlace handle, uint16_t ret) const;
+    // Voice on: vfx_play_file(DS:name) into the voice handle word.
+    void start_clip(uint16_t name, FarPlace voice, FarPlace handle, uint16_t ret) const;
+    // txt_draw_string(x, y, colour, far text), the intro's with its fifth word 1.
+    void caption(uint16_t x, uint16_t y, uint16_t colour, uint16_t text_seg, uint16_t text, uint16_t ret) const;
+    // Voice on: waits for the clip's end (no key ends it) and closes it.
+    void wait_clip_end(FarPlace voice, FarPlace handle, uint16_t ret_close) const;
+    // One pass of a voice chain over the script's frame words.
+    void voice_chain(const Chain& c, const ChainLocals& at) const;
+
+    CpuRegs* const r;
+    const StepsCopy& k;
+    CFrame& f;
+};
+
+}  // namespace story
