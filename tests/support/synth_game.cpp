@@ -1,0 +1,499 @@
+#include "tests/support/synth_game.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "dos/program_files.h"
+#include "game/bank_loader/instances.h"
+#include "game/music_control/music_file.h"
+#include "game/program_control/instances.h"
+#include "game/resources/records.h"
+
+namespace synth {
+
+namespace {
+
+void put16(std::string& s, uint16_t v) {
+    s.push_back(static_cast<char>(v & 0xFF));
+    s.push_back(static_cast<char>(v >> 8));
+}
+void put32be(std::string& s, uint32_t v) {
+    for (int sh = 24; sh >= 0; sh -= 8) s.push_back(static_cast<char>((v >> sh) & 0xFF));
+}
+void put_vlq(std::string& s, uint32_t v) {
+    uint8_t buf[4];
+    int n = 0;
+    buf[n++] = static_cast<uint8_t>(v & 0x7F);
+    while ((v >>= 7) != 0) buf[n++] = static_cast<uint8_t>(0x80 | (v & 0x7F));
+    while (n > 0) s.push_back(static_cast<char>(buf[--n]));
+}
+
+bool write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    if (!f) return false;
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(f);
+}
+
+std::string as_string(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
+
+// The font file: each glyph shows its code as bars so that text on screen
+// is readable as numbers.
+std::string font_bytes() {
+    std::string s;
+    for (int c = 32; c < 127; ++c) {  // 8x8
+        for (int row = 0; row < 8; ++row) {
+            s.push_back(static_cast<char>(row == 0 || row == 7 ? 0x7E : ((c >> (row - 1)) & 1) ? 0x66 : 0x42));
+        }
+    }
+    for (int c = 32; c < 127; ++c) {  // 8x16
+        for (int row = 0; row < 16; ++row) {
+            const int bit = (row - 1) / 2;
+            s.push_back(static_cast<char>(row == 0 || row == 15 ? 0x7E
+                                          : ((c >> bit) & 1)    ? 0x7E
+                                                                : 0x42));
+        }
+    }
+    // The jamo sets: each 16x16 glyph (32 bytes) a frame with a number of
+    // bars that grows with its place in the file.
+    int glyph = 0;
+    while (s.size() < font_file::kBytes) {
+        for (int row = 0; row < 16 && s.size() < font_file::kBytes; ++row) {
+            const uint8_t left = row == 0 || row == 15 ? 0xFF : static_cast<uint8_t>(0x80 | (glyph & 0x7F));
+            s.push_back(static_cast<char>(left));
+            if (s.size() < font_file::kBytes) s.push_back(static_cast<char>(row == 0 || row == 15 ? 0xFF : 0x01));
+        }
+        ++glyph;
+    }
+    return s;
+}
+
+// Palette records: record 0..16, entry 0 black; the other entries ramps
+// whose slope and tint differ per record.
+std::string palette_bytes() {
+    std::string s;
+    for (int n = 0; n < kPaletteRecords; ++n) {
+        for (int i = 0; i < 256; ++i) {
+            if (i == 0) {
+                s.append(3, '\0');
+                continue;
+            }
+            s.push_back(static_cast<char>((i * (n + 1)) & 63));
+            s.push_back(static_cast<char>((i >> 2) & 63));
+            s.push_back(static_cast<char>((63 - (i & 63) + n * 3) & 63));
+        }
+    }
+    return s;
+}
+
+// The select program's score table: five entries, best first.
+std::string score_bytes() {
+    std::string s;
+    const char* names[ScoreEntry::kEntries] = {"ALPHA", "BRAVO", "CHARLIE", "DELTA", "ECHO"};
+    for (int i = 0; i < ScoreEntry::kEntries; ++i) {
+        const uint32_t score = 50000u - 10000u * static_cast<uint32_t>(i);
+        for (int b = 0; b < 4; ++b) s.push_back(static_cast<char>((score >> (8 * b)) & 0xFF));
+        std::string name(names[i]);
+        name.resize(ScoreEntry::kNameBytes, '\0');
+        s += name;
+        s.push_back(3);
+    }
+    return s;
+}
+
+// The state record as the front program writes it on a first start with
+// AdLib and no voice.
+std::string state_bytes() {
+    std::string s(24, '\0');
+    s[0x00] = 2;
+    s[0x03] = 1;
+    s[0x09] = 3;
+    s[0x0A] = 6;
+    return s;
+}
+
+struct ModuleRow {
+    const ProgramModule* m;
+    const char* dos_name;
+};
+const ProgramModule& module_of(const char* program) {
+    for (const ProgramModule* m = g_qx_modules; m->name; ++m) {
+        if (std::strcmp(m->name, program) == 0) return *m;
+    }
+    std::abort();
+}
+const char* dos_name_of(const char* program) {
+    for (const ProgramFile* p = g_progs; p->program; ++p) {
+        if (std::strcmp(p->program, program) == 0) return p->file;
+    }
+    std::abort();
+}
+
+ProgramImage image_for(const char* program) {
+    const ProgramModule& m = module_of(program);
+    ProgramImage img{program, dos_name_of(program), m.dgroup, m.stack_base, m.stack_size, m.bss_start,
+                     m.main_seg, m.main_off, {}, {}};
+    return img;
+}
+
+void add_file(ProgramImage& img, uint16_t mode, uint16_t name, const std::string& file, const char* how = "rb") {
+    img.strings.push_back({mode, how});
+    img.strings.push_back({name, file});
+}
+void add_words(ProgramImage& img, std::initializer_list<uint16_t> offs, uint16_t seg) {
+    for (uint16_t off : offs) img.words.push_back({off, seg});
+}
+
+// The music file names of the four devices, each row at its own offset.
+void add_music_names(ProgramImage& img, const uint16_t (&offs)[4], uint16_t mode) {
+    for (uint8_t d = 1; d <= 4; ++d) img.strings.push_back({offs[d - 1], music_file_name(d)});
+    img.strings.push_back({mode, "rb"});
+}
+
+}  // namespace
+
+std::vector<uint8_t> picture(uint16_t w, uint16_t h, int index) {
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h);
+    const int band = h >= 16 ? h / 8 : 2;
+    for (uint16_t y = 0; y < h; ++y) {
+        for (uint16_t x = 0; x < w; ++x) {
+            uint8_t v = static_cast<uint8_t>(1 + ((index * 16 + y / band) % 254));
+            // Eight bars across the top rows: bar b is lit when bit b of the
+            // index is set.
+            if (y < h / 4 && w >= 16) {
+                const int b = x * 8 / w;
+                const bool lit = ((index >> (7 - b)) & 1) != 0;
+                const bool gap = (x % (w / 8 == 0 ? 1 : w / 8)) == 0;
+                v = gap ? 0 : lit ? 255 : static_cast<uint8_t>(1 + (index % 254));
+            }
+            px[static_cast<size_t>(y) * w + x] = v;
+        }
+    }
+    return px;
+}
+
+std::vector<uint8_t> rle_pack(const std::vector<uint8_t>& p) {
+    std::vector<uint8_t> out;
+    size_t i = 0;
+    std::vector<uint8_t> lit;
+    const auto flush = [&] {
+        for (size_t k = 0; k < lit.size(); k += 127) {
+            const size_t n = std::min<size_t>(127, lit.size() - k);
+            out.push_back(static_cast<uint8_t>(n));
+            out.insert(out.end(), lit.begin() + static_cast<long>(k), lit.begin() + static_cast<long>(k + n));
+        }
+        lit.clear();
+    };
+    while (i < p.size()) {
+        size_t run = 1;
+        while (i + run < p.size() && p[i + run] == p[i] && run < 127) ++run;
+        if (run >= 3) {
+            flush();
+            out.push_back(static_cast<uint8_t>(0x80 | run));
+            out.push_back(p[i]);
+            i += run;
+        } else {
+            lit.push_back(p[i]);
+            ++i;
+        }
+    }
+    flush();
+    return out;
+}
+
+std::vector<uint8_t> rle_unpack(const std::vector<uint8_t>& s, size_t count) {
+    std::vector<uint8_t> out;
+    size_t i = 0;
+    while (out.size() < count && i < s.size()) {
+        const uint8_t b = s[i++];
+        const size_t n = b & 0x7F;
+        if (b & 0x80) {
+            const uint8_t v = i < s.size() ? s[i] : 0;
+            ++i;
+            for (size_t k = 0; k < n && out.size() < count; ++k) out.push_back(v);
+        } else {
+            for (size_t k = 0; k < n && out.size() < count && i < s.size(); ++k) out.push_back(s[i++]);
+        }
+    }
+    return out;
+}
+
+std::vector<Picture> archive_pictures(int n, int backgrounds, int seed) {
+    std::vector<Picture> pics;
+    for (int i = 0; i < n; ++i) {
+        Picture p{};
+        if (i < backgrounds) {
+            p.width = 320;
+            p.height = 200;
+            p.packed = true;
+        } else {
+            p.width = static_cast<uint16_t>(16 + 8 * ((i + seed) % 6));
+            p.height = static_cast<uint16_t>(12 + 4 * ((i + seed) % 5));
+            p.packed = (i % 3) != 0;  // every third stored raw
+        }
+        p.pixels = picture(p.width, p.height, seed * 100 + i);
+        pics.push_back(std::move(p));
+    }
+    return pics;
+}
+
+std::string archive_bytes(const std::vector<Picture>& pics) {
+    std::string data, dir;
+    for (const Picture& p : pics) {
+        uint16_t packed = 0;
+        if (p.packed) {
+            const std::vector<uint8_t> s = rle_pack(p.pixels);
+            packed = static_cast<uint16_t>(s.size());
+            data += as_string(s);
+        } else {
+            data += as_string(p.pixels);
+        }
+        put16(dir, p.width);
+        put16(dir, p.height);
+        put16(dir, packed);
+    }
+    return data + dir;
+}
+
+std::string smf_song(int song) {
+    std::string trk;
+    put_vlq(trk, 0);
+    trk += std::string("\xFF\x51\x03", 3);  // tempo 500000 us per beat
+    trk.push_back(0x07);
+    trk.push_back(static_cast<char>(0xA1));
+    trk.push_back(0x20);
+    put_vlq(trk, 0);
+    trk.push_back(static_cast<char>(0xC0));
+    trk.push_back(static_cast<char>(song % 8));
+    for (int k = 0; k < 4; ++k) {
+        const int note = 48 + (song * 5 + k * 4) % 36;
+        put_vlq(trk, 0);
+        trk.push_back(static_cast<char>(0x90));
+        trk.push_back(static_cast<char>(note));
+        trk.push_back(0x60);
+        put_vlq(trk, 96);
+        trk.push_back(static_cast<char>(0x80));
+        trk.push_back(static_cast<char>(note));
+        trk.push_back(0x40);
+    }
+    put_vlq(trk, 0);
+    trk += std::string("\xFF\x2F\x00", 3);
+    std::string s = "MThd";
+    put32be(s, 6);
+    s += std::string("\x00\x00\x00\x01\x00\x60", 6);  // format 0, one track, 96 ticks per beat
+    s += "MTrk";
+    put32be(s, static_cast<uint32_t>(trk.size()));
+    return s + trk;
+}
+
+std::string music_file(uint8_t key, int device) {
+    std::string sizes, songs;
+    for (int slot = 0; slot < kMusicSlots; ++slot) {
+        const std::string song = smf_song(slot + device * 3);
+        put16(sizes, static_cast<uint16_t>(song.size()));
+        songs += song;
+    }
+    std::string s = sizes + songs;
+    for (size_t i = kMusicSizeTable; i < s.size(); ++i) s[i] = static_cast<char>(s[i] ^ key);
+    return s;
+}
+
+std::vector<ProgramImage> program_images() {
+    std::vector<ProgramImage> out;
+
+    // Menu, intro and ending: font file, picture archive (opened by the
+    // start-up and by the picture loader), palette file; every far
+    // variable of theirs in the far data block.
+    struct Front {
+        const char* program;
+        uint16_t font_mode, archive_mode, picture_mode, palette_mode, far_seg;
+        const char* archive;
+        std::initializer_list<uint16_t> words;
+    };
+    const Front fronts[] = {
+        {"menu", 0x0C6C, 0x0C7C, 0x0CA6, 0x0C50, 0x0D11, kMenuArchive,
+         {0x0C64, 0x0C66, 0x0C68, 0x0C6A, 0x0C78, 0x0C7A, 0x0CA2, 0x0CA4, 0x0CB2, 0x0CB4, 0x0C5C, 0x0C4A}},
+        {"prolog", 0x13F4, 0x1404, 0x142A, 0x13D2, 0x0F3B, kPrologArchive,
+         {0x13EC, 0x13EE, 0x13F0, 0x13F2, 0x1400, 0x1402, 0x1412, 0x1420, 0x1422, 0x1424, 0x1426, 0x1428, 0x1438,
+          0x13DE, 0x13CC}},
+        {"epilog", 0x1894, 0x18A4, 0x18D4, 0x1874, 0x0DF1, kEpilogArchive,
+         {0x188C, 0x188E, 0x1890, 0x1892, 0x18A0, 0x18A2, 0x18D0, 0x18E4, 0x18D2, 0x18E2, 0x1880, 0x186E}},
+    };
+    for (const Front& f : fronts) {
+        ProgramImage img = image_for(f.program);
+        add_file(img, f.font_mode, static_cast<uint16_t>(f.font_mode + 3), kFontFile);
+        add_file(img, f.archive_mode, static_cast<uint16_t>(f.archive_mode + 3), f.archive);
+        add_file(img, f.picture_mode, static_cast<uint16_t>(f.picture_mode + 3), f.archive);
+        add_file(img, f.palette_mode, static_cast<uint16_t>(f.palette_mode + 3), kPaletteFile);
+        add_words(img, f.words, f.far_seg);
+        out.push_back(std::move(img));
+    }
+    // The intro's and ending's music file names and state file.
+    add_music_names(out[1], {0x138C, 0x1399, 0x13A3, 0x13AC}, 0x13B5);
+    add_music_names(out[2], {0x1836, 0x1843, 0x184D, 0x1856}, 0x185F);
+    add_file(out[1], pc::kLoadProlog.mode, pc::kLoadProlog.name, kStateFile);
+    add_file(out[2], pc::kLoadEpilog.mode, pc::kLoadEpilog.name, kStateFile);
+    add_file(out[1], 0x1414, 0x1417, kSetupFile);
+
+    // The select program: font file, SEL.PAT (start-up and bank loader),
+    // palette, score file, state file, music names.
+    {
+        ProgramImage img = image_for("sel");
+        const uint16_t far_seg = bank::kSel.world;
+        add_file(img, 0x0B04, 0x0B07, kFontFile);
+        add_file(img, 0x0B14, 0x0B17, kSelBank);
+        add_file(img, bank::kSel.strings.first_mode, bank::kSel.strings.first_name, kSelBank);
+        add_music_names(img, bank::kSel.strings.names, bank::kSel.strings.music_mode);
+        add_file(img, 0x0A63, 0x0A66, kPaletteFile);
+        add_file(img, 0x0B67, 0x0B6A, kScoreFile);
+        add_file(img, 0x0A02, 0x0A05, kScoreFile, "wb");
+        add_file(img, 0x0A56, 0x0A59, kScoreFile, "wb");
+        add_file(img, pc::kLoadSel.mode, pc::kLoadSel.name, kStateFile);
+        add_file(img, pc::kWriteSel.mode, pc::kWriteSel.name, kStateFile, "wb");
+        const char* defaults[ScoreEntry::kEntries] = {"ANNA", "BORIS", "CARLA", "DMITRI", "EVA"};
+        const uint16_t default_at[ScoreEntry::kEntries] = {0x0B3A, 0x0B42, 0x0B4A, 0x0B53, 0x0B5F};
+        for (int i = 0; i < ScoreEntry::kEntries; ++i) img.strings.push_back({default_at[i], defaults[i]});
+        add_words(img, {0x0AFC, 0x0AFE, 0x0B00, 0x0B02, 0x0B10, 0x0B12, 0x0B74, 0x0B76, 0x0B78, 0x0A10, 0x0A00},
+                  far_seg);
+        const BankWords& w = bank::kSel.words;
+        add_words(img, {w.table.off, w.bank_file.off, w.scratch.off, w.device.off, w.song_used.off, w.song_table.off},
+                  far_seg);
+        out.push_back(std::move(img));
+    }
+
+    // The stages: font file, first file (its directory read by the start-up,
+    // its pictures and frames by the bank loader), pattern bank, music,
+    // palette, state file; every far variable in the world segment.
+    struct Stage {
+        const char* program;
+        const BankCopy* bank;
+        uint16_t font_mode, res_bank_mode, palette_mode;
+        const StateFileCopy *load, *save;
+        std::initializer_list<uint16_t> words;
+    };
+    const Stage stages[] = {
+        {"stg1", &bank::kStg1, 0x0E52, 0x0E62, 0x0D38, &pc::kLoadStg1, &pc::kSaveStg1,
+         {0x0E4A, 0x0E4C, 0x0E4E, 0x0E50, 0x0E5E, 0x0E60, 0x0E6E, 0x0D44, 0x0D46}},
+        {"stg2", &bank::kStg2, 0x0EA8, 0x0EB8, 0x0D92, &pc::kLoadStg2, &pc::kSaveStg2,
+         {0x0EA0, 0x0EA2, 0x0EA4, 0x0EA6, 0x0EB4, 0x0EB6, 0x0EC4, 0x0D9E, 0x0DA0}},
+        {"stg3", &bank::kStg3, 0x0E90, 0x0EA0, 0x0D7C, &pc::kLoadStg3, &pc::kSaveStg3,
+         {0x0E88, 0x0E8A, 0x0E8C, 0x0E8E, 0x0E9C, 0x0E9E, 0x0EAC, 0x0D88, 0x0D8A}},
+        {"stg4", &bank::kStg4, 0x0F14, 0x0F24, 0x0E06, &pc::kLoadStg4, &pc::kSaveStg4,
+         {0x0F0C, 0x0F0E, 0x0F10, 0x0F12, 0x0F20, 0x0F22, 0x0F30, 0x0E12, 0x0E14}},
+        {"stg5", &bank::kStg5, 0x0D4A, 0x0D5A, 0x0C40, &pc::kLoadStg5, &pc::kSaveStg5,
+         {0x0D42, 0x0D44, 0x0D46, 0x0D48, 0x0D56, 0x0D58, 0x0D66, 0x0C4C, 0x0C4E}},
+    };
+    int n = 1;
+    for (const Stage& s : stages) {
+        ProgramImage img = image_for(s.program);
+        const std::string first = "STAGE" + std::to_string(n) + ".DAT";
+        const std::string pat = "ST" + std::to_string(n) + ".PAT";
+        const BankStrings& bs = s.bank->strings;
+        add_file(img, s.font_mode, static_cast<uint16_t>(s.font_mode + 3), kFontFile);
+        add_file(img, s.res_bank_mode, static_cast<uint16_t>(s.res_bank_mode + 3), first);
+        add_file(img, bs.first_mode, bs.first_name, first);
+        add_file(img, bs.second_mode, bs.second_name, pat);
+        add_music_names(img, bs.names, bs.music_mode);
+        add_file(img, s.palette_mode, static_cast<uint16_t>(s.palette_mode + 3), kPaletteFile);
+        add_file(img, s.load->mode, s.load->name, kStateFile);
+        add_file(img, s.save->mode, s.save->name, kStateFile, "wb");
+        const uint16_t world = s.bank->world;
+        add_words(img, s.words, world);
+        const BankWords& w = s.bank->words;
+        add_words(img, {w.table.off, w.bank_file.off, w.scratch.off, w.width_b.off, w.device.off,
+                        w.song_used.off, w.song_table.off},
+                  world);
+        out.push_back(std::move(img));
+        ++n;
+    }
+    return out;
+}
+
+std::string mz_bytes(const ProgramImage& img) {
+    // The initialised part of the image reaches the start of the data
+    // group's zeroed area; the stack above it is the minimum extra memory.
+    const uint32_t image_bytes = static_cast<uint32_t>(img.dgroup) * 16 + img.bss_start;
+    std::string image(image_bytes, '\0');
+    const uint32_t dg = static_cast<uint32_t>(img.dgroup) * 16;
+    for (const ImageString& s : img.strings) {
+        std::memcpy(&image[dg + s.off], s.text.c_str(), s.text.size() + 1);
+    }
+    std::string relocs;
+    for (const ImageWord& w : img.words) {
+        image[dg + w.off] = static_cast<char>(w.rel_seg & 0xFF);
+        image[dg + w.off + 1] = static_cast<char>(w.rel_seg >> 8);
+        put16(relocs, w.off);
+        put16(relocs, img.dgroup);
+    }
+    const uint32_t header_paras = (0x1C + static_cast<uint32_t>(relocs.size()) + 15) / 16;
+    const uint32_t file_bytes = header_paras * 16 + image_bytes;
+    const uint32_t top = dg + img.stack_base + img.stack_size;
+    const uint32_t image_paras = (image_bytes + 15) / 16;
+    const uint32_t extra = (top + 15) / 16 - image_paras;
+
+    std::string h;
+    h += "MZ";
+    put16(h, static_cast<uint16_t>(file_bytes % 512));
+    put16(h, static_cast<uint16_t>((file_bytes + 511) / 512));
+    put16(h, static_cast<uint16_t>(img.words.size()));
+    put16(h, static_cast<uint16_t>(header_paras));
+    put16(h, static_cast<uint16_t>(extra));
+    put16(h, static_cast<uint16_t>(extra));  // maximum extra
+    put16(h, img.dgroup);                   // SS
+    put16(h, static_cast<uint16_t>((img.stack_base + img.stack_size) & 0xFFFE));
+    put16(h, 0);  // checksum
+    put16(h, img.main_off);
+    put16(h, img.main_seg);
+    put16(h, 0x1C);
+    put16(h, 0);  // overlay
+    h += relocs;
+    h.resize(header_paras * 16, '\0');
+    return h + image;
+}
+
+std::string make_game(const std::string& dir) {
+    const auto put = [&dir](const std::string& name, const std::string& bytes) -> std::string {
+        return write_file(dir + "/" + name, bytes) ? std::string() : "cannot write " + name;
+    };
+    std::string err;
+    const auto check = [&err](std::string e) {
+        if (err.empty()) err = std::move(e);
+    };
+    check(put(kFontFile, font_bytes()));
+    check(put(kPaletteFile, palette_bytes()));
+    check(put(kMenuArchive, archive_bytes(archive_pictures(12, 1, 1))));
+    check(put(kPrologArchive, archive_bytes(archive_pictures(75, 1, 2))));
+    check(put(kEpilogArchive, archive_bytes(archive_pictures(21, 1, 3))));
+    check(put(kSelBank, archive_bytes(archive_pictures(15, 2, 4))));
+    const int first_frames[5] = {40, 50, 40, 28, 27};
+    for (int s = 1; s <= 5; ++s) {
+        check(put("STAGE" + std::to_string(s) + ".DAT", archive_bytes(archive_pictures(first_frames[s - 1], 2, 10 + s))));
+        check(put("ST" + std::to_string(s) + ".PAT", archive_bytes(archive_pictures(75, 0, 20 + s))));
+    }
+    for (uint8_t d = 1; d <= 4; ++d) {
+        check(put(music_file_name(d), music_file(static_cast<uint8_t>(0x5A + d), d)));
+    }
+    check(put(kScoreFile, score_bytes()));
+    // The Sound Canvas set-up: a GS reset.
+    check(put(kSetupFile, std::string("\xF0\x41\x10\x42\x12\x40\x00\x7F\x00\x41\xF7", 11)));
+    check(put(kStateFile, state_bytes()));
+
+    const std::string unpacked = dir + "/unpacked";
+    if (::mkdir(unpacked.c_str(), 0755) != 0) check("cannot make unpacked/");
+    for (const ProgramImage& img : program_images()) {
+        const std::string bytes = mz_bytes(img);
+        std::string upper(img.program);
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        check(put("unpacked/" + upper + ".EXE", bytes));
+        check(put(img.dos_name, bytes));
+    }
+    return err;
+}
+
+}  // namespace synth

@@ -1,0 +1,258 @@
+// The synthetic game folder, checked file by file with the project's own
+// readers: the program images through the MZ loader, the music files
+// through the music driver's unscrambler (and mido), the archives and banks
+// through their directory layout and the run-length decoder.
+#include "tests/support/synth_game.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "core/memory.h"
+#include "dos/mz.h"
+#include "dos/program_files.h"
+#include "game/music_control/music_file.h"
+#include "game/resources/records.h"
+#include "tests/support/machine.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr uint16_t kLoad = 0x0800;
+
+std::string slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+uint16_t le16(const std::string& s, size_t at) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8);
+}
+
+class SynthGame : public qxtest::MachineTest {
+protected:
+    qxtest::TempDir game;
+    void SetUp() override {
+        MachineTest::SetUp();
+        ASSERT_EQ(synth::make_game(game.path()), "");
+    }
+};
+
+TEST_F(SynthGame, ImagesLoadWithTheirStringsAndRelocatedWords) {
+    const std::vector<synth::ProgramImage> images = synth::program_images();
+    ASSERT_EQ(images.size(), 9u);
+    for (const synth::ProgramImage& img : images) {
+        SCOPED_TRACE(img.program);
+        const ProgramModule* row = nullptr;
+        for (const ProgramModule* m = g_qx_modules; m->name; ++m) {
+            if (std::string(m->name) == img.program) row = m;
+        }
+        ASSERT_NE(row, nullptr);
+        std::string upper(img.program);
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        // The packed name beside it holds the same program.
+        EXPECT_EQ(game.read("unpacked/" + upper + ".EXE"), game.read(img.dos_name));
+
+        MzLoadInfo info{};
+        ASSERT_EQ(mz_load(game.at("unpacked/" + upper + ".EXE").c_str(), kLoad, " k", &info), 0);
+        // The image reaches the zeroed area of the data group; the stack
+        // above it lies below the first free paragraph.
+        EXPECT_EQ(info.image_bytes, static_cast<uint32_t>(row->dgroup) * 16 + row->bss_start);
+        const uint32_t stack_top = static_cast<uint32_t>(kLoad + row->dgroup) * 16 + row->stack_base + row->stack_size;
+        EXPECT_GE(static_cast<uint32_t>(info.first_free) * 16, stack_top);
+        EXPECT_EQ(info.ss, kLoad + row->dgroup);
+        const uint16_t ds = static_cast<uint16_t>(kLoad + row->dgroup);
+        for (const synth::ImageString& s : img.strings) {
+            std::string got;
+            for (uint16_t i = 0; i < 64; ++i) {
+                const uint8_t c = rd8(ds, static_cast<uint16_t>(s.off + i));
+                if (c == 0) break;
+                got.push_back(static_cast<char>(c));
+            }
+            EXPECT_EQ(got, s.text) << "at DS:" << std::hex << s.off;
+            // A name the routines open must exist in the folder (mode
+            // strings and the file the select program writes aside).
+            if (s.text.find('.') != std::string::npos) {
+                EXPECT_NE(game.read(s.text), "<missing>") << s.text;
+            }
+        }
+        for (const synth::ImageWord& w : img.words) {
+            EXPECT_EQ(rd16(ds, w.off), kLoad + w.rel_seg) << "at DS:" << std::hex << w.off;
+        }
+    }
+}
+
+// Two strings of one image must not overlap: each keeps its zero.
+TEST(SynthImages, StringsDoNotOverlap) {
+    for (const synth::ProgramImage& img : synth::program_images()) {
+        std::vector<std::pair<uint16_t, uint16_t>> spans;
+        for (const synth::ImageString& s : img.strings) {
+            spans.emplace_back(s.off, static_cast<uint16_t>(s.off + s.text.size() + 1));
+        }
+        for (const synth::ImageWord& w : img.words) spans.emplace_back(w.off, static_cast<uint16_t>(w.off + 2));
+        std::sort(spans.begin(), spans.end());
+        for (size_t i = 1; i < spans.size(); ++i) {
+            // The same string placed twice at one offset is one span.
+            if (spans[i] == spans[i - 1]) continue;
+            EXPECT_LE(spans[i - 1].second, spans[i].first)
+                << img.program << " at DS:" << std::hex << spans[i - 1].first << " and " << spans[i].first;
+        }
+    }
+}
+
+struct ArchiveCase {
+    const char* name;
+    int records;
+    int backgrounds;
+};
+
+TEST_F(SynthGame, ArchivesAndBanksDecodeToDistinctPictures) {
+    const ArchiveCase cases[] = {
+        {synth::kMenuArchive, 12, 1},  {synth::kPrologArchive, 75, 1}, {synth::kEpilogArchive, 21, 1},
+        {synth::kSelBank, 15, 2},      {"STAGE1.DAT", 40, 2},          {"STAGE2.DAT", 50, 2},
+        {"STAGE3.DAT", 40, 2},         {"STAGE4.DAT", 28, 2},          {"STAGE5.DAT", 27, 2},
+        {"ST1.PAT", 75, 0},            {"ST5.PAT", 75, 0},
+    };
+    for (const ArchiveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string f = game.read(c.name);
+        ASSERT_GT(f.size(), static_cast<size_t>(6 * c.records));
+        const size_t dir = f.size() - 6u * static_cast<size_t>(c.records);
+        size_t at = 0;
+        std::vector<std::vector<uint8_t>> seen;
+        for (int i = 0; i < c.records; ++i) {
+            const uint16_t w = le16(f, dir + 6u * i), h = le16(f, dir + 6u * i + 2), packed = le16(f, dir + 6u * i + 4);
+            const size_t n = static_cast<size_t>(w) * h;
+            ASSERT_LE(n, 65535u);
+            if (i < c.backgrounds) {
+                EXPECT_EQ(n, 64000u);
+            }
+            std::vector<uint8_t> px;
+            if (packed == 0) {
+                px.assign(f.begin() + static_cast<long>(at), f.begin() + static_cast<long>(at + n));
+                at += n;
+            } else {
+                EXPECT_LE(packed, 64000);
+                const std::vector<uint8_t> s(f.begin() + static_cast<long>(at),
+                                             f.begin() + static_cast<long>(at + packed));
+                px = synth::rle_unpack(s, n);
+                at += packed;
+            }
+            ASSERT_EQ(px.size(), n);
+            // Visible: more than one colour; distinct from every earlier one
+            // of the same size.
+            EXPECT_NE(std::count(px.begin(), px.end(), px[n / 2]), static_cast<long>(n));
+            for (const auto& other : seen) {
+                if (other.size() == n) {
+                    EXPECT_NE(other, px) << "picture " << i;
+                }
+            }
+            seen.push_back(px);
+        }
+        EXPECT_EQ(at, dir) << "pictures fill the file up to the directory";
+    }
+}
+
+TEST(SynthRle, PacksToTheDocumentedUnits) {
+    // A fill unit for a run of three or more, a literal unit otherwise.
+    EXPECT_EQ(synth::rle_pack({5, 5, 5, 0x0A, 0x0B}), (std::vector<uint8_t>{0x83, 5, 2, 0x0A, 0x0B}));
+    // Runs and literals longer than one unit are split at 127 bytes.
+    std::vector<uint8_t> run(300, 7);
+    EXPECT_EQ(synth::rle_pack(run), (std::vector<uint8_t>{0xFF, 7, 0xFF, 7, 0xAE, 7}));
+    std::vector<uint8_t> lit(130);
+    for (size_t i = 0; i < lit.size(); ++i) lit[i] = static_cast<uint8_t>(i & 1);
+    const std::vector<uint8_t> s = synth::rle_pack(lit);
+    EXPECT_EQ(s[0], 127);
+    EXPECT_EQ(s[128], 3);
+    EXPECT_EQ(synth::rle_unpack(s, lit.size()), lit);
+}
+
+TEST_F(SynthGame, FontAndPaletteHaveTheirSizes) {
+    EXPECT_EQ(game.read(synth::kFontFile).size(), font_file::kBytes);
+    const std::string pal = game.read(synth::kPaletteFile);
+    ASSERT_EQ(pal.size(), 768u * synth::kPaletteRecords);
+    for (char c : pal) EXPECT_LT(static_cast<uint8_t>(c), 64);
+    // The glyph of 'A' (8x16) differs from that of 'B'.
+    const std::string font = game.read(synth::kFontFile);
+    EXPECT_NE(font.substr(font_file::kAscii16At + 16 * ('A' - 32), 16),
+              font.substr(font_file::kAscii16At + 16 * ('B' - 32), 16));
+}
+
+TEST_F(SynthGame, StateAndScoreFiles) {
+    const std::string ref = game.read(synth::kStateFile);
+    ASSERT_EQ(ref.size(), 24u);
+    EXPECT_EQ(ref[0], 2);
+    EXPECT_EQ(ref[3], 1);
+    EXPECT_EQ(le16(ref, 9), 0x0603);
+    const std::string sco = game.read(synth::kScoreFile);
+    ASSERT_EQ(sco.size(), static_cast<size_t>(ScoreEntry::kSize) * ScoreEntry::kEntries);
+    for (int i = 1; i < ScoreEntry::kEntries; ++i) {
+        const auto score = [&sco](int e) {
+            return static_cast<uint32_t>(le16(sco, e * ScoreEntry::kSize)) |
+                   static_cast<uint32_t>(le16(sco, e * ScoreEntry::kSize + 2)) << 16;
+        };
+        EXPECT_GT(score(i - 1), score(i)) << "best first";
+    }
+}
+
+TEST_F(SynthGame, MusicFilesUnscrambleToSongs) {
+    for (uint8_t d = 1; d <= 4; ++d) {
+        const char* name = music_file_name(d);
+        SCOPED_TRACE(name);
+        const std::string f = game.read(name);
+        ASSERT_GE(f.size(), kMusicSizeTable);
+        size_t at = kMusicSizeTable;
+        for (int slot = 0; slot < kMusicSlots; ++slot) {
+            const uint16_t n = le16(f, 2u * slot);
+            ASSERT_LE(at + n, f.size());
+            std::vector<uint8_t> bytes(f.begin() + static_cast<long>(at), f.begin() + static_cast<long>(at + n));
+            poke_bytes(0x3000, 0x0000, bytes);
+            testing::internal::CaptureStderr();
+            const uint8_t key = music_unscramble(0x3000, 0x0000, n, name, slot);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+            EXPECT_EQ(key, 0x5A + d);
+            const std::vector<uint8_t> plain = peek_bytes(0x3000, 0x0000, n);
+            const std::string song = synth::smf_song(slot + d * 3);
+            EXPECT_EQ(std::string(plain.begin(), plain.end()), song);
+            at += n;
+        }
+        EXPECT_EQ(at, f.size());
+    }
+}
+
+// mido reads every song the generator makes as a Standard MIDI File with
+// its notes.
+TEST(SynthSongs, MidoReadsThem) {
+    qxtest::TempDir dir;
+    for (int song = 0; song < kMusicSlots + 12; ++song) {
+        dir.write("s" + std::to_string(song) + ".mid", synth::smf_song(song));
+    }
+    const std::string script = dir.at("check.py");
+    dir.write("check.py",
+              "import glob, sys, mido\n"
+              "for p in glob.glob(sys.argv[1] + '/*.mid'):\n"
+              "    m = mido.MidiFile(p)\n"
+              "    notes = [x for x in m.tracks[0] if x.type == 'note_on']\n"
+              "    assert m.type == 0 and len(notes) == 4, p\n"
+              "    assert any(x.type == 'set_tempo' for x in m.tracks[0]), p\n"
+              "print('ok')\n");
+    const std::string cmd = "/usr/bin/python3 " + script + " " + dir.path() + " > " + dir.at("out.txt") + " 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << dir.read("out.txt");
+    EXPECT_EQ(dir.read("out.txt"), "ok\n");
+}
+
+// With QX_SYNTH_OUT naming a folder, the generator writes the game there
+// (for runs by hand); without it the test has nothing to do.
+TEST(SynthGameByHand, WritesFolderNamedByEnvironment) {
+    const char* out = std::getenv("QX_SYNTH_OUT");
+    if (out == nullptr || *out == '\0') GTEST_SKIP() << "QX_SYNTH_OUT not set";
+    EXPECT_EQ(synth::make_game(out), "");
+}
+
+}  // namespace
