@@ -1,19 +1,27 @@
 #include "tests/support/synth_game.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "dos/program_files.h"
 #include "game/bank_loader/instances.h"
 #include "game/music_control/music_file.h"
+#include "game/music_control/music_state.h"
 #include "game/program_control/instances.h"
 #include "game/resources/records.h"
+
+extern char** environ;
 
 namespace synth {
 
@@ -138,7 +146,7 @@ const char* dos_name_of(const char* program) {
 ProgramImage image_for(const char* program) {
     const ProgramModule& m = module_of(program);
     ProgramImage img{program, dos_name_of(program), m.dgroup, m.stack_base, m.stack_size, m.bss_start,
-                     m.main_seg, m.main_off, {}, {}};
+                     m.main_seg, m.main_off, {}, {}, {}};
     return img;
 }
 
@@ -157,6 +165,42 @@ void add_music_names(ProgramImage& img, const uint16_t (&offs)[4], uint16_t mode
 }
 
 }  // namespace
+
+std::string voice_bank_name(int stage) { return "STG" + std::to_string(stage) + ".VOC"; }
+
+// Voice entry e: a tone of its own pitch, 8-bit unsigned mono at 8000 Hz,
+// in a Creative Voice File that sox writes.
+uint16_t voice_entry_bytes(int e) {
+    // 26-byte header, a sound block (4 + 2 + samples), the terminator.
+    return static_cast<uint16_t>(26 + 4 + 2 + voice_entry_samples(e) + 1);
+}
+uint16_t voice_entry_samples(int e) { return static_cast<uint16_t>(400 + 40 * e); }
+
+std::string voice_entry(const std::string& scratch_dir, int e, std::string* err) {
+    const std::string path = scratch_dir + "/voice-entry.voc";
+    // sox runs without a shell, so the folder's name is only ever a path.
+    const std::string length = std::to_string(voice_entry_samples(e)) + "s";
+    const std::string pitch = std::to_string(300 + 60 * e);
+    const char* argv[] = {"sox", "-q", "-r", "8000", "-n", "-r", "8000", "-c", "1", "-b", "8", "-e",
+                          "unsigned-integer", path.c_str(), "synth", length.c_str(), "sine", pitch.c_str(),
+                          "vol", "0.5", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int status = -1;
+    const int rc = posix_spawnp(&pid, "sox", &actions, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        *err = "sox could not make a voice entry (is sox installed?)";
+        return {};
+    }
+    std::ifstream f(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::remove(path.c_str());
+    if (bytes.size() != voice_entry_bytes(e)) *err = "sox wrote an unexpected voice file layout";
+    return bytes;
+}
 
 std::vector<uint8_t> picture(uint16_t w, uint16_t h, int index) {
     std::vector<uint8_t> px(static_cast<size_t>(w) * h);
@@ -304,6 +348,29 @@ std::string music_file(uint8_t key, int device) {
     return s;
 }
 
+std::string adlib_frequency_tables() {
+    std::string s;
+    // F-number of a pitch in its block b: f * 2^(20 - b) / 49716 Hz, with
+    // the C of block b at 16.3516 * 2^b Hz, so the block cancels out.
+    for (int row = 0; row < 12; ++row) {
+        for (int col = 0; col < 16; ++col) {
+            const double f = 16.3516 * std::pow(2.0, (row + col / 16.0) / 12.0);
+            const auto fnum = static_cast<uint16_t>(std::lround(f * 1048576.0 / 49716.0));
+            put16(s, static_cast<uint16_t>(0x8000 | (fnum & 0x3FF)));
+        }
+    }
+    for (int i = 0; i < 96; ++i) s.push_back(static_cast<char>(i / 12));
+    for (int i = 0; i < 96; ++i) s.push_back(static_cast<char>(i % 12));
+    return s;
+}
+
+std::string speaker_note_table() {
+    static const uint16_t kHz[12] = {262, 277, 294, 311, 330, 349, 370, 392, 415, 440, 466, 494};
+    std::string s;
+    for (uint16_t hz : kHz) put16(s, hz);
+    return s;
+}
+
 std::vector<ProgramImage> program_images() {
     std::vector<ProgramImage> out;
 
@@ -375,19 +442,25 @@ std::vector<ProgramImage> program_images() {
         const BankCopy* bank;
         uint16_t font_mode, res_bank_mode, palette_mode;
         const StateFileCopy *load, *save;
+        uint16_t voice_mode, voice_lengths;
         std::initializer_list<uint16_t> words;
     };
     const Stage stages[] = {
-        {"stg1", &bank::kStg1, 0x0E52, 0x0E62, 0x0D38, &pc::kLoadStg1, &pc::kSaveStg1,
-         {0x0E4A, 0x0E4C, 0x0E4E, 0x0E50, 0x0E5E, 0x0E60, 0x0E6E, 0x0D44, 0x0D46}},
-        {"stg2", &bank::kStg2, 0x0EA8, 0x0EB8, 0x0D92, &pc::kLoadStg2, &pc::kSaveStg2,
-         {0x0EA0, 0x0EA2, 0x0EA4, 0x0EA6, 0x0EB4, 0x0EB6, 0x0EC4, 0x0D9E, 0x0DA0}},
-        {"stg3", &bank::kStg3, 0x0E90, 0x0EA0, 0x0D7C, &pc::kLoadStg3, &pc::kSaveStg3,
-         {0x0E88, 0x0E8A, 0x0E8C, 0x0E8E, 0x0E9C, 0x0E9E, 0x0EAC, 0x0D88, 0x0D8A}},
-        {"stg4", &bank::kStg4, 0x0F14, 0x0F24, 0x0E06, &pc::kLoadStg4, &pc::kSaveStg4,
-         {0x0F0C, 0x0F0E, 0x0F10, 0x0F12, 0x0F20, 0x0F22, 0x0F30, 0x0E12, 0x0E14}},
-        {"stg5", &bank::kStg5, 0x0D4A, 0x0D5A, 0x0C40, &pc::kLoadStg5, &pc::kSaveStg5,
-         {0x0D42, 0x0D44, 0x0D46, 0x0D48, 0x0D56, 0x0D58, 0x0D66, 0x0C4C, 0x0C4E}},
+        {"stg1", &bank::kStg1, 0x0E52, 0x0E62, 0x0D38, &pc::kLoadStg1, &pc::kSaveStg1, 0x0E3A, 0x0120,
+         {0x0E4A, 0x0E4C, 0x0E4E, 0x0E50, 0x0E5E, 0x0E60, 0x0E6E, 0x0D44, 0x0D46, 0x0E32, 0x0E34, 0x0E36, 0x0E38,
+          0x0E48}},
+        {"stg2", &bank::kStg2, 0x0EA8, 0x0EB8, 0x0D92, &pc::kLoadStg2, &pc::kSaveStg2, 0x0E90, 0x0132,
+         {0x0EA0, 0x0EA2, 0x0EA4, 0x0EA6, 0x0EB4, 0x0EB6, 0x0EC4, 0x0D9E, 0x0DA0, 0x0E88, 0x0E8A, 0x0E8C, 0x0E8E,
+          0x0E9E}},
+        {"stg3", &bank::kStg3, 0x0E90, 0x0EA0, 0x0D7C, &pc::kLoadStg3, &pc::kSaveStg3, 0x0E78, 0x0132,
+         {0x0E88, 0x0E8A, 0x0E8C, 0x0E8E, 0x0E9C, 0x0E9E, 0x0EAC, 0x0D88, 0x0D8A, 0x0E70, 0x0E72, 0x0E74, 0x0E76,
+          0x0E86}},
+        {"stg4", &bank::kStg4, 0x0F14, 0x0F24, 0x0E06, &pc::kLoadStg4, &pc::kSaveStg4, 0x0EFC, 0x0120,
+         {0x0F0C, 0x0F0E, 0x0F10, 0x0F12, 0x0F20, 0x0F22, 0x0F30, 0x0E12, 0x0E14, 0x0EF4, 0x0EF6, 0x0EF8, 0x0EFA,
+          0x0F0A}},
+        {"stg5", &bank::kStg5, 0x0D4A, 0x0D5A, 0x0C40, &pc::kLoadStg5, &pc::kSaveStg5, 0x0D32, 0x0112,
+         {0x0D42, 0x0D44, 0x0D46, 0x0D48, 0x0D56, 0x0D58, 0x0D66, 0x0C4C, 0x0C4E, 0x0D2A, 0x0D2C, 0x0D2E, 0x0D30,
+          0x0D40}},
     };
     int n = 1;
     for (const Stage& s : stages) {
@@ -403,6 +476,10 @@ std::vector<ProgramImage> program_images() {
         add_file(img, s.palette_mode, static_cast<uint16_t>(s.palette_mode + 3), kPaletteFile);
         add_file(img, s.load->mode, s.load->name, kStateFile);
         add_file(img, s.save->mode, s.save->name, kStateFile, "wb");
+        add_file(img, s.voice_mode, static_cast<uint16_t>(s.voice_mode + 3), voice_bank_name(n));
+        std::string lengths;
+        for (int e = 0; e < kVoiceEntries; ++e) put16(lengths, voice_entry_bytes(e));
+        img.tables.push_back({s.voice_lengths, lengths, "voice bank lengths"});
         const uint16_t world = s.bank->world;
         add_words(img, s.words, world);
         const BankWords& w = s.bank->words;
@@ -411,6 +488,35 @@ std::vector<ProgramImage> program_images() {
                   world);
         out.push_back(std::move(img));
         ++n;
+    }
+    // Every program's music driver: its AdLib frequency tables and its
+    // speaker octave.
+    struct Tables {
+        const char* program;
+        uint16_t fnum;
+    };
+    const Tables tables[] = {{"menu", 0x0124}, {"prolog", 0x0966}, {"sel", 0x0158}, {"epilog", 0x0E74},
+                             {"stg1", 0x01BC}, {"stg2", 0x01CE}, {"stg3", 0x01CE}, {"stg4", 0x0272},
+                             {"stg5", 0x0246}};
+    for (ProgramImage& img : out) {
+        for (const Tables& t : tables) {
+            if (std::strcmp(t.program, img.program) != 0) continue;
+            img.tables.push_back({t.fnum, adlib_frequency_tables(), "AdLib frequency tables"});
+            const MusicDriverState* ms = music_state(img.program);
+            if (ms == nullptr) continue;
+            if (ms->speaker_note_table.count == 12) {
+                img.tables.push_back({ms->speaker_note_table.off, speaker_note_table(), "speaker octave"});
+            }
+            // Data bytes of the channel events 8xh to Exh.
+            std::string lengths;
+            for (uint16_t n : {2, 2, 2, 2, 1, 1, 2}) put16(lengths, n);
+            if (ms->fm_event_lengths.count == 7) {
+                img.tables.push_back({ms->fm_event_lengths.off, lengths, "FM event lengths"});
+            }
+            if (ms->speaker_event_lengths.count == 7) {
+                img.tables.push_back({ms->speaker_event_lengths.off, lengths, "speaker event lengths"});
+            }
+        }
     }
     return out;
 }
@@ -424,6 +530,7 @@ std::string mz_bytes(const ProgramImage& img) {
     for (const ImageString& s : img.strings) {
         std::memcpy(&image[dg + s.off], s.text.c_str(), s.text.size() + 1);
     }
+    for (const ImageTable& t : img.tables) std::memcpy(&image[dg + t.off], t.bytes.data(), t.bytes.size());
     std::string relocs;
     for (const ImageWord& w : img.words) {
         image[dg + w.off] = static_cast<char>(w.rel_seg & 0xFF);
@@ -479,11 +586,36 @@ std::string make_game(const std::string& dir) {
     for (uint8_t d = 1; d <= 4; ++d) {
         check(put(music_file_name(d), music_file(static_cast<uint8_t>(0x5A + d), d)));
     }
+    std::string bank;
+    for (int e = 0; e < kVoiceEntries && err.empty(); ++e) bank += voice_entry(dir, e, &err);
+    for (int st = 1; st <= 5; ++st) check(put(voice_bank_name(st), bank));
     check(put(kScoreFile, score_bytes()));
     // The Sound Canvas set-up: a GS reset.
     check(put(kSetupFile, std::string("\xF0\x41\x10\x42\x12\x40\x00\x7F\x00\x41\xF7", 11)));
     check(put(kStateFile, state_bytes()));
 
+    // The front program's own file: the game plays its logic natively, so a
+    // stub that ends at once (mov ax,4C00h; int 21h) stands in for it.
+    {
+        std::string front("MZ", 2);
+        put16(front, 32 + 16);  // bytes in the last page
+        put16(front, 1);        // pages
+        put16(front, 0);        // relocations
+        put16(front, 2);        // header paragraphs
+        put16(front, 0);
+        put16(front, 0xFFFF);
+        put16(front, 0);     // SS
+        put16(front, 0x100);  // SP
+        put16(front, 0);
+        put16(front, 0);  // IP
+        put16(front, 0);  // CS
+        put16(front, 0x1C);
+        put16(front, 0);
+        front.resize(32, '\0');
+        front += std::string("\xB8\x00\x4C\xCD\x21", 5);
+        front.resize(48, '\0');
+        check(put("QVX.EXE", front));
+    }
     const std::string unpacked = dir + "/unpacked";
     if (::mkdir(unpacked.c_str(), 0755) != 0) check("cannot make unpacked/");
     for (const ProgramImage& img : program_images()) {

@@ -66,6 +66,12 @@ struct ImageWord {
     uint16_t off;  // data-group offset of a word that the relocation fills
     uint16_t rel_seg;  // load-relative paragraph it holds
 };
+// Initialised data that routines read as a table.
+struct ImageTable {
+    uint16_t off;  // data-group offset
+    std::string bytes;
+    const char* what;
+};
 struct ProgramImage {
     const char* program;    // menu, prolog, ...
     const char* dos_name;   // QVX2.DAT, PROLOG.P1, ...
@@ -73,7 +79,22 @@ struct ProgramImage {
     uint16_t main_seg, main_off;
     std::vector<ImageString> strings;
     std::vector<ImageWord> words;
+    std::vector<ImageTable> tables;
 };
+// The AdLib driver's frequency tables: 12 x 16 F-number words (bit 15 set:
+// the note's own block), then the block and the row of each of the 96
+// semitone indexes (index 0 = C of block 0).
+std::string adlib_frequency_tables();
+// The speaker back-end's one octave, C4 to B4, in hertz.
+std::string speaker_note_table();
+
+// The stages' voice banks: kVoiceEntries Creative Voice Files back to back,
+// each a tone of its own pitch made by sox.
+inline constexpr int kVoiceEntries = 15;
+std::string voice_bank_name(int stage);
+uint16_t voice_entry_samples(int e);
+uint16_t voice_entry_bytes(int e);
+
 // The nine images the generator writes, with their contents.
 std::vector<ProgramImage> program_images();
 // The MZ file of one image.

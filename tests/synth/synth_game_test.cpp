@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -85,6 +86,13 @@ TEST_F(SynthGame, ImagesLoadWithTheirStringsAndRelocatedWords) {
         for (const synth::ImageWord& w : img.words) {
             EXPECT_EQ(rd16(ds, w.off), kLoad + w.rel_seg) << "at DS:" << std::hex << w.off;
         }
+        for (const synth::ImageTable& t : img.tables) {
+            const std::vector<uint8_t> got = peek_bytes(ds, t.off, t.bytes.size());
+            EXPECT_EQ(std::string(got.begin(), got.end()), t.bytes) << t.what;
+        }
+        // Every program carries its driver's frequency tables and both
+        // event-length tables.
+        EXPECT_GE(img.tables.size(), 3u);
     }
 }
 
@@ -96,6 +104,9 @@ TEST(SynthImages, StringsDoNotOverlap) {
             spans.emplace_back(s.off, static_cast<uint16_t>(s.off + s.text.size() + 1));
         }
         for (const synth::ImageWord& w : img.words) spans.emplace_back(w.off, static_cast<uint16_t>(w.off + 2));
+        for (const synth::ImageTable& t : img.tables) {
+            spans.emplace_back(t.off, static_cast<uint16_t>(t.off + t.bytes.size()));
+        }
         std::sort(spans.begin(), spans.end());
         for (size_t i = 1; i < spans.size(); ++i) {
             // The same string placed twice at one offset is one span.
@@ -157,6 +168,29 @@ TEST_F(SynthGame, ArchivesAndBanksDecodeToDistinctPictures) {
         }
         EXPECT_EQ(at, dir) << "pictures fill the file up to the directory";
     }
+}
+
+// Every pitch of the AdLib tables, semitone index by sixteenth, sounds
+// higher than the one before, and the speaker octave rises too.
+TEST(SynthTables, FrequenciesRise) {
+    const std::string t = synth::adlib_frequency_tables();
+    ASSERT_EQ(t.size(), 384u + 96u + 96u);
+    double last = 0;
+    for (int s = 0; s < 96; ++s) {
+        const int block = static_cast<uint8_t>(t[0x180 + s]);
+        const int row = static_cast<uint8_t>(t[0x1E0 + s]);
+        for (int c = 0; c < 16; ++c) {
+            const uint16_t w = le16(t, static_cast<size_t>(row) * 32 + c * 2);
+            ASSERT_TRUE(w & 0x8000);
+            const double hz = (w & 0x3FF) * 49716.0 / std::pow(2.0, 20 - block);
+            EXPECT_GT(hz, last) << s << "/" << c;
+            last = hz;
+        }
+    }
+    EXPECT_NEAR(last, 16.3516 * std::pow(2.0, 95.9375 / 12.0), 4.0);
+    const std::string spk = synth::speaker_note_table();
+    for (int i = 1; i < 12; ++i) EXPECT_GT(le16(spk, 2u * i), le16(spk, 2u * (i - 1)));
+    EXPECT_EQ(le16(spk, 18), 440);
 }
 
 TEST(SynthRle, PacksToTheDocumentedUnits) {
@@ -223,6 +257,35 @@ TEST_F(SynthGame, MusicFilesUnscrambleToSongs) {
             at += n;
         }
         EXPECT_EQ(at, f.size());
+    }
+}
+
+TEST_F(SynthGame, VoiceBanksHoldFifteenVoiceFiles) {
+    for (int st = 1; st <= 5; ++st) {
+        const std::string bank = game.read(synth::voice_bank_name(st));
+        SCOPED_TRACE(st);
+        ASSERT_LE(bank.size(), 63453u);
+        size_t at = 0;
+        for (int e = 0; e < synth::kVoiceEntries; ++e) {
+            const uint16_t n = synth::voice_entry_bytes(e);
+            ASSERT_LE(at + n, bank.size());
+            const std::string v = bank.substr(at, n);
+            EXPECT_EQ(v.substr(0, 20), "Creative Voice File\x1A");
+            const uint16_t first = le16(v, 0x14);
+            ASSERT_EQ(first, 0x1A);
+            EXPECT_EQ(v[first], 1) << "a sound data block";
+            EXPECT_EQ(v[first + 5], 0) << "8-bit unsigned";
+            EXPECT_EQ(v.back(), 0) << "the terminator ends the entry";
+            const std::string pcm = v.substr(first + 6, synth::voice_entry_samples(e));
+            EXPECT_GT(std::count_if(pcm.begin(), pcm.end(), [](char c) {
+                          const int x = static_cast<uint8_t>(c);
+                          return x < 0x60 || x > 0xA0;
+                      }),
+                      10)
+                << "entry " << e << " is not silent";
+            at += n;
+        }
+        EXPECT_EQ(at, bank.size());
     }
 }
 
