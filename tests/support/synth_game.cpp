@@ -166,6 +166,25 @@ void add_music_names(ProgramImage& img, const uint16_t (&offs)[4], uint16_t mode
 
 }  // namespace
 
+std::string first_file_name(int stage) { return "ST" + std::to_string(stage) + ".GFX"; }
+std::string schedule_name(int stage) { return "STAGE" + std::to_string(stage) + ".DAT"; }
+
+std::string schedule_bytes(int stage) {
+    // Eight lanes of 256 columns, two bytes a cell: (enemy code, parameter).
+    // Code 100 spawns nothing; every fourth column spawns one enemy, its
+    // lane and kind walking on so that every lane and several kinds appear.
+    std::string s(4096, '\0');
+    for (int lane = 0; lane < 8; ++lane) {
+        for (int col = 0; col < 256; ++col) {
+            const size_t at = static_cast<size_t>(lane) * 512 + 2 * static_cast<size_t>(col);
+            const bool spawn = col % 4 == 0 && (col / 4) % 8 == lane;
+            s[at] = static_cast<char>(spawn ? (col / 32 + stage) % 4 : 100);
+            s[at + 1] = static_cast<char>(spawn ? col % 16 : 0);
+        }
+    }
+    return s;
+}
+
 std::string voice_bank_name(int stage) { return "STG" + std::to_string(stage) + ".VOC"; }
 
 // Voice entry e: a tone of its own pitch, 8-bit unsigned mono at 8000 Hz,
@@ -442,30 +461,30 @@ std::vector<ProgramImage> program_images() {
         const BankCopy* bank;
         uint16_t font_mode, res_bank_mode, palette_mode;
         const StateFileCopy *load, *save;
-        uint16_t voice_mode, voice_lengths;
+        uint16_t voice_mode, voice_lengths, schedule_mode;
         std::initializer_list<uint16_t> words;
     };
     const Stage stages[] = {
-        {"stg1", &bank::kStg1, 0x0E52, 0x0E62, 0x0D38, &pc::kLoadStg1, &pc::kSaveStg1, 0x0E3A, 0x0120,
+        {"stg1", &bank::kStg1, 0x0E52, 0x0E62, 0x0D38, &pc::kLoadStg1, &pc::kSaveStg1, 0x0E3A, 0x0120, 0x0C72,
          {0x0E4A, 0x0E4C, 0x0E4E, 0x0E50, 0x0E5E, 0x0E60, 0x0E6E, 0x0D44, 0x0D46, 0x0E32, 0x0E34, 0x0E36, 0x0E38,
           0x0E48}},
-        {"stg2", &bank::kStg2, 0x0EA8, 0x0EB8, 0x0D92, &pc::kLoadStg2, &pc::kSaveStg2, 0x0E90, 0x0132,
+        {"stg2", &bank::kStg2, 0x0EA8, 0x0EB8, 0x0D92, &pc::kLoadStg2, &pc::kSaveStg2, 0x0E90, 0x0132, 0x0C92,
          {0x0EA0, 0x0EA2, 0x0EA4, 0x0EA6, 0x0EB4, 0x0EB6, 0x0EC4, 0x0D9E, 0x0DA0, 0x0E88, 0x0E8A, 0x0E8C, 0x0E8E,
           0x0E9E}},
-        {"stg3", &bank::kStg3, 0x0E90, 0x0EA0, 0x0D7C, &pc::kLoadStg3, &pc::kSaveStg3, 0x0E78, 0x0132,
+        {"stg3", &bank::kStg3, 0x0E90, 0x0EA0, 0x0D7C, &pc::kLoadStg3, &pc::kSaveStg3, 0x0E78, 0x0132, 0x0C8C,
          {0x0E88, 0x0E8A, 0x0E8C, 0x0E8E, 0x0E9C, 0x0E9E, 0x0EAC, 0x0D88, 0x0D8A, 0x0E70, 0x0E72, 0x0E74, 0x0E76,
           0x0E86}},
-        {"stg4", &bank::kStg4, 0x0F14, 0x0F24, 0x0E06, &pc::kLoadStg4, &pc::kSaveStg4, 0x0EFC, 0x0120,
+        {"stg4", &bank::kStg4, 0x0F14, 0x0F24, 0x0E06, &pc::kLoadStg4, &pc::kSaveStg4, 0x0EFC, 0x0120, 0x0D16,
          {0x0F0C, 0x0F0E, 0x0F10, 0x0F12, 0x0F20, 0x0F22, 0x0F30, 0x0E12, 0x0E14, 0x0EF4, 0x0EF6, 0x0EF8, 0x0EFA,
           0x0F0A}},
-        {"stg5", &bank::kStg5, 0x0D4A, 0x0D5A, 0x0C40, &pc::kLoadStg5, &pc::kSaveStg5, 0x0D32, 0x0112,
+        {"stg5", &bank::kStg5, 0x0D4A, 0x0D5A, 0x0C40, &pc::kLoadStg5, &pc::kSaveStg5, 0x0D32, 0x0112, 0,
          {0x0D42, 0x0D44, 0x0D46, 0x0D48, 0x0D56, 0x0D58, 0x0D66, 0x0C4C, 0x0C4E, 0x0D2A, 0x0D2C, 0x0D2E, 0x0D30,
           0x0D40}},
     };
     int n = 1;
     for (const Stage& s : stages) {
         ProgramImage img = image_for(s.program);
-        const std::string first = "STAGE" + std::to_string(n) + ".DAT";
+        const std::string first = first_file_name(n);
         const std::string pat = "ST" + std::to_string(n) + ".PAT";
         const BankStrings& bs = s.bank->strings;
         add_file(img, s.font_mode, static_cast<uint16_t>(s.font_mode + 3), kFontFile);
@@ -480,6 +499,9 @@ std::vector<ProgramImage> program_images() {
         std::string lengths;
         for (int e = 0; e < kVoiceEntries; ++e) put16(lengths, voice_entry_bytes(e));
         img.tables.push_back({s.voice_lengths, lengths, "voice bank lengths"});
+        if (s.schedule_mode != 0) {
+            add_file(img, s.schedule_mode, static_cast<uint16_t>(s.schedule_mode + 3), schedule_name(n));
+        }
         const uint16_t world = s.bank->world;
         add_words(img, s.words, world);
         const BankWords& w = s.bank->words;
@@ -580,7 +602,8 @@ std::string make_game(const std::string& dir) {
     check(put(kSelBank, archive_bytes(archive_pictures(15, 2, 4))));
     const int first_frames[5] = {40, 50, 40, 28, 27};
     for (int s = 1; s <= 5; ++s) {
-        check(put("STAGE" + std::to_string(s) + ".DAT", archive_bytes(archive_pictures(first_frames[s - 1], 2, 10 + s))));
+        check(put(first_file_name(s), archive_bytes(archive_pictures(first_frames[s - 1], 2, 10 + s))));
+        if (s <= 4) check(put(schedule_name(s), schedule_bytes(s)));
         check(put("ST" + std::to_string(s) + ".PAT", archive_bytes(archive_pictures(75, 0, 20 + s))));
     }
     for (uint8_t d = 1; d <= 4; ++d) {

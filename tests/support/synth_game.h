@@ -88,6 +88,13 @@ std::string adlib_frequency_tables();
 // The speaker back-end's one octave, C4 to B4, in hertz.
 std::string speaker_note_table();
 
+// A stage's first file (backgrounds and sprite frames, in the archive
+// layout) and its schedule file (stages 1 to 4: 8 lanes x 256 cells of an
+// enemy code and a parameter; code 100 spawns nothing).
+std::string first_file_name(int stage);
+std::string schedule_name(int stage);
+std::string schedule_bytes(int stage);
+
 // The stages' voice banks: kVoiceEntries Creative Voice Files back to back,
 // each a tone of its own pitch made by sox.
 inline constexpr int kVoiceEntries = 15;

@@ -126,8 +126,8 @@ struct ArchiveCase {
 TEST_F(SynthGame, ArchivesAndBanksDecodeToDistinctPictures) {
     const ArchiveCase cases[] = {
         {synth::kMenuArchive, 12, 1},  {synth::kPrologArchive, 75, 1}, {synth::kEpilogArchive, 21, 1},
-        {synth::kSelBank, 15, 2},      {"STAGE1.DAT", 40, 2},          {"STAGE2.DAT", 50, 2},
-        {"STAGE3.DAT", 40, 2},         {"STAGE4.DAT", 28, 2},          {"STAGE5.DAT", 27, 2},
+        {synth::kSelBank, 15, 2},      {"ST1.GFX", 40, 2},             {"ST2.GFX", 50, 2},
+        {"ST3.GFX", 40, 2},            {"ST4.GFX", 28, 2},             {"ST5.GFX", 27, 2},
         {"ST1.PAT", 75, 0},            {"ST5.PAT", 75, 0},
     };
     for (const ArchiveCase& c : cases) {
@@ -205,6 +205,21 @@ TEST(SynthRle, PacksToTheDocumentedUnits) {
     EXPECT_EQ(s[0], 127);
     EXPECT_EQ(s[128], 3);
     EXPECT_EQ(synth::rle_unpack(s, lit.size()), lit);
+}
+
+TEST_F(SynthGame, SchedulesSpawnInEveryLane) {
+    for (int st = 1; st <= 4; ++st) {
+        const std::string f = game.read(synth::schedule_name(st));
+        ASSERT_EQ(f.size(), 4096u);
+        int lanes = 0;
+        for (int lane = 0; lane < 8; ++lane) {
+            int spawns = 0;
+            for (int col = 0; col < 256; ++col) spawns += f[lane * 512 + 2 * col] != 100;
+            lanes += spawns > 0;
+        }
+        EXPECT_EQ(lanes, 8) << st;
+    }
+    EXPECT_EQ(game.read(synth::schedule_name(5)), "<missing>") << "stage 5 has no schedule";
 }
 
 TEST_F(SynthGame, FontAndPaletteHaveTheirSizes) {
