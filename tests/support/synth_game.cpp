@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 
 #include "dos/program_files.h"
 #include "game/bank_loader/instances.h"
+#include "game/music_adlib/music_adlib.h"
 #include "game/music_control/music_file.h"
 #include "game/music_control/music_state.h"
 #include "game/program_control/instances.h"
@@ -324,8 +326,32 @@ std::string archive_bytes(const std::vector<Picture>& pics) {
     return data + dir;
 }
 
-std::string smf_song(int song) {
+std::string smf_song(int song, bool adlib) {
     std::string trk;
+    if (adlib) {
+        // The AdLib device's set-up events: melodic mode, a bend range of
+        // two semitones, and an instrument for voice 0 whose carrier is a
+        // loud sustained sine (its multiplier moving with the song).
+        const auto event = [&trk](uint16_t type, uint8_t arg, const std::string& extra) {
+            std::string payload(reinterpret_cast<const char*>(kAdlibEventId), 3);
+            payload.push_back(static_cast<char>(type >> 8));
+            payload.push_back(static_cast<char>(type & 0xFF));
+            payload.push_back(static_cast<char>(arg));
+            payload += extra;
+            put_vlq(trk, 0);
+            trk += std::string("\xFF\x7F", 2);
+            put_vlq(trk, static_cast<uint32_t>(payload.size()));
+            trk += payload;
+        };
+        event(kAdlibEventMode, 0, {});
+        event(kAdlibEventPitchRange, 2, {});
+        // Per operator: KSL, MULT, FB, AR, SL, EG, DR, RR, TL, AM, VIB, KSR,
+        // CON; then the two waveforms.
+        const uint8_t timbre[28] = {0, 1, 0, 15, 0, 1, 0, 15, 63, 0, 0, 0, 1,
+                                    0, static_cast<uint8_t>(1 + song % 4), 0, 15, 0, 1, 0, 15, 0, 0, 0, 0, 1,
+                                    0, 0};
+        event(kAdlibEventTimbre, 0, std::string(reinterpret_cast<const char*>(timbre), sizeof timbre));
+    }
     put_vlq(trk, 0);
     trk += std::string("\xFF\x51\x03", 3);  // tempo 500000 us per beat
     trk.push_back(0x07);
@@ -358,7 +384,7 @@ std::string smf_song(int song) {
 std::string music_file(uint8_t key, int device) {
     std::string sizes, songs;
     for (int slot = 0; slot < kMusicSlots; ++slot) {
-        const std::string song = smf_song(slot + device * 3);
+        const std::string song = smf_song(slot + device * 3, device == 2);
         put16(sizes, static_cast<uint16_t>(song.size()));
         songs += song;
     }
@@ -640,7 +666,7 @@ std::string make_game(const std::string& dir) {
         check(put("QVX.EXE", front));
     }
     const std::string unpacked = dir + "/unpacked";
-    if (::mkdir(unpacked.c_str(), 0755) != 0) check("cannot make unpacked/");
+    if (::mkdir(unpacked.c_str(), 0755) != 0 && errno != EEXIST) check("cannot make unpacked/");
     for (const ProgramImage& img : program_images()) {
         const std::string bytes = mz_bytes(img);
         std::string upper(img.program);

@@ -5,7 +5,7 @@
 // coloured bands with their index drawn as bars, songs are a few notes.
 //
 // Run the generator by hand into a folder of your choice:
-//   QX_SYNTH_OUT=/tmp/qvx build/test/tests/qx_test_synth --gtest_filter=SynthGame.WritesFolderNamedByEnvironment
+//   QX_SYNTH_OUT=/tmp/qvx build/test/tests/synth/qx_test_synth --gtest_filter=SynthGameByHand.*
 // The tests call synth::make_game on a temporary folder.
 #pragma once
 
@@ -51,8 +51,9 @@ std::vector<Picture> archive_pictures(int n, int backgrounds, int seed);
 std::string archive_bytes(const std::vector<Picture>& pics);
 
 // A small type-0 Standard MIDI File: tempo, program change, a few notes
-// whose pitches depend on `song`.
-std::string smf_song(int song);
+// whose pitches depend on `song`; for the AdLib device first its mode,
+// bend-range and instrument events (sequencer-specific meta events).
+std::string smf_song(int song, bool adlib);
 // A music file: 22 little-endian sizes, then the 22 songs, every byte XORed
 // with key.
 std::string music_file(uint8_t key, int device);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sys/stat.h>
 #include <sstream>
 
 #include "core/memory.h"
@@ -250,7 +251,10 @@ TEST_F(SynthGame, StateAndScoreFiles) {
     }
 }
 
-TEST_F(SynthGame, MusicFilesUnscrambleToSongs) {
+// Every slot of every music file unscrambles through the music driver's own
+// routine to a song that mido reads as a Standard MIDI File with its notes.
+TEST_F(SynthGame, MusicFilesUnscrambleToSongsThatMidoReads) {
+    qxtest::TempDir songs;
     for (uint8_t d = 1; d <= 4; ++d) {
         const char* name = music_file_name(d);
         SCOPED_TRACE(name);
@@ -267,12 +271,31 @@ TEST_F(SynthGame, MusicFilesUnscrambleToSongs) {
             EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
             EXPECT_EQ(key, 0x5A + d);
             const std::vector<uint8_t> plain = peek_bytes(0x3000, 0x0000, n);
-            const std::string song = synth::smf_song(slot + d * 3);
+            const std::string song = synth::smf_song(slot + d * 3, d == 2);
             EXPECT_EQ(std::string(plain.begin(), plain.end()), song);
+            songs.write(std::string(name) + "-" + std::to_string(slot) + ".mid", std::string(plain.begin(), plain.end()));
             at += n;
         }
         EXPECT_EQ(at, f.size());
     }
+    qxtest::TempDir tools;
+    tools.write("check.py",
+                "import glob, sys, mido\n"
+                "paths = glob.glob(sys.argv[1] + '/*.mid')\n"
+                "for p in paths:\n"
+                "    m = mido.MidiFile(p)\n"
+                "    notes = [x for x in m.tracks[0] if x.type == 'note_on' and x.velocity > 0]\n"
+                "    assert m.type == 0 and len(notes) == 4, p\n"
+                "    assert any(x.type == 'set_tempo' for x in m.tracks[0]), p\n"
+                "    assert any(x.type == 'program_change' for x in m.tracks[0]), p\n"
+                "    adlib = [x for x in m.tracks[0] if x.type == 'sequencer_specific']\n"
+                "    assert len(adlib) == (3 if 'ADLIB' in p else 0), p\n"
+                "    assert all(list(x.data[:3]) == [0, 0, 0x3F] for x in adlib), p\n"
+                "print(len(paths))\n");
+    const std::string cmd = "/usr/bin/python3 '" + tools.at("check.py") + "' '" + songs.path() + "' > '" +
+                            tools.at("out.txt") + "' 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << tools.read("out.txt");
+    EXPECT_EQ(tools.read("out.txt"), std::to_string(4 * kMusicSlots) + "\n");
 }
 
 TEST_F(SynthGame, VoiceBanksHoldFifteenVoiceFiles) {
@@ -304,32 +327,12 @@ TEST_F(SynthGame, VoiceBanksHoldFifteenVoiceFiles) {
     }
 }
 
-// mido reads every song the generator makes as a Standard MIDI File with
-// its notes.
-TEST(SynthSongs, MidoReadsThem) {
-    qxtest::TempDir dir;
-    for (int song = 0; song < kMusicSlots + 12; ++song) {
-        dir.write("s" + std::to_string(song) + ".mid", synth::smf_song(song));
-    }
-    const std::string script = dir.at("check.py");
-    dir.write("check.py",
-              "import glob, sys, mido\n"
-              "for p in glob.glob(sys.argv[1] + '/*.mid'):\n"
-              "    m = mido.MidiFile(p)\n"
-              "    notes = [x for x in m.tracks[0] if x.type == 'note_on']\n"
-              "    assert m.type == 0 and len(notes) == 4, p\n"
-              "    assert any(x.type == 'set_tempo' for x in m.tracks[0]), p\n"
-              "print('ok')\n");
-    const std::string cmd = "/usr/bin/python3 " + script + " " + dir.path() + " > " + dir.at("out.txt") + " 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << dir.read("out.txt");
-    EXPECT_EQ(dir.read("out.txt"), "ok\n");
-}
-
 // With QX_SYNTH_OUT naming a folder, the generator writes the game there
 // (for runs by hand); without it the test has nothing to do.
 TEST(SynthGameByHand, WritesFolderNamedByEnvironment) {
     const char* out = std::getenv("QX_SYNTH_OUT");
     if (out == nullptr || *out == '\0') GTEST_SKIP() << "QX_SYNTH_OUT not set";
+    static_cast<void>(::mkdir(out, 0755));  // may exist already
     EXPECT_EQ(synth::make_game(out), "");
 }
 
