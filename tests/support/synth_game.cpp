@@ -156,8 +156,24 @@ void add_file(ProgramImage& img, uint16_t mode, uint16_t name, const std::string
     img.strings.push_back({mode, how});
     img.strings.push_back({name, file});
 }
+// A word that several routines read through is placed (and relocated) once.
+void add_word(ProgramImage& img, uint16_t off, uint16_t seg) {
+    for (const ImageWord& w : img.words) {
+        if (w.off == off && w.rel_seg == seg) return;
+    }
+    img.words.push_back({off, seg});
+}
 void add_words(ProgramImage& img, std::initializer_list<uint16_t> offs, uint16_t seg) {
-    for (uint16_t off : offs) img.words.push_back({off, seg});
+    for (uint16_t off : offs) add_word(img, off, seg);
+}
+
+// The state file's name and mode, and the segment words of its record,
+// stream and player places.
+void add_state_file(ProgramImage& img, const StateFileCopy& k, const char* mode, uint16_t far_seg) {
+    add_file(img, k.mode, k.name, kStateFile, mode);
+    for (const FarPlace& p : {k.record, k.stream, k.player}) {
+        if (p.via == FarPlace::kSegWord && p.seg != 0) add_word(img, p.seg, far_seg);
+    }
 }
 
 // The music file names of the four devices, each row at its own offset.
@@ -449,8 +465,8 @@ std::vector<ProgramImage> program_images() {
     // The intro's and ending's music file names and state file.
     add_music_names(out[1], {0x138C, 0x1399, 0x13A3, 0x13AC}, 0x13B5);
     add_music_names(out[2], {0x1836, 0x1843, 0x184D, 0x1856}, 0x185F);
-    add_file(out[1], pc::kLoadProlog.mode, pc::kLoadProlog.name, kStateFile);
-    add_file(out[2], pc::kLoadEpilog.mode, pc::kLoadEpilog.name, kStateFile);
+    add_state_file(out[1], pc::kLoadProlog, "rb", 0x0F3B);
+    add_state_file(out[2], pc::kLoadEpilog, "rb", 0x0DF1);
     add_file(out[1], 0x1414, 0x1417, kSetupFile);
 
     // The select program: font file, SEL.PAT (start-up and bank loader),
@@ -466,8 +482,8 @@ std::vector<ProgramImage> program_images() {
         add_file(img, 0x0B67, 0x0B6A, kScoreFile);
         add_file(img, 0x0A02, 0x0A05, kScoreFile, "wb");
         add_file(img, 0x0A56, 0x0A59, kScoreFile, "wb");
-        add_file(img, pc::kLoadSel.mode, pc::kLoadSel.name, kStateFile);
-        add_file(img, pc::kWriteSel.mode, pc::kWriteSel.name, kStateFile, "wb");
+        add_state_file(img, pc::kLoadSel, "rb", far_seg);
+        add_state_file(img, pc::kWriteSel, "wb", far_seg);
         const char* defaults[ScoreEntry::kEntries] = {"ANNA", "BORIS", "CARLA", "DMITRI", "EVA"};
         const uint16_t default_at[ScoreEntry::kEntries] = {0x0B3A, 0x0B42, 0x0B4A, 0x0B53, 0x0B5F};
         for (int i = 0; i < ScoreEntry::kEntries; ++i) img.strings.push_back({default_at[i], defaults[i]});
@@ -519,8 +535,8 @@ std::vector<ProgramImage> program_images() {
         add_file(img, bs.second_mode, bs.second_name, pat);
         add_music_names(img, bs.names, bs.music_mode);
         add_file(img, s.palette_mode, static_cast<uint16_t>(s.palette_mode + 3), kPaletteFile);
-        add_file(img, s.load->mode, s.load->name, kStateFile);
-        add_file(img, s.save->mode, s.save->name, kStateFile, "wb");
+        add_state_file(img, *s.load, "rb", s.bank->world);
+        add_state_file(img, *s.save, "wb", s.bank->world);
         add_file(img, s.voice_mode, static_cast<uint16_t>(s.voice_mode + 3), voice_bank_name(n));
         std::string lengths;
         for (int e = 0; e < kVoiceEntries; ++e) put16(lengths, voice_entry_bytes(e));

@@ -27,12 +27,6 @@ namespace {
 
 constexpr uint16_t kLoad = 0x0800;
 
-std::string slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 uint16_t le16(const std::string& s, size_t at) {
     return static_cast<uint16_t>(static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8);
 }
@@ -97,23 +91,34 @@ TEST_F(SynthGame, ImagesLoadWithTheirStringsAndRelocatedWords) {
     }
 }
 
-// Two strings of one image must not overlap: each keeps its zero.
-TEST(SynthImages, StringsDoNotOverlap) {
+// Two things placed into one image never overlap: each string keeps its
+// zero; one place given twice holds the same thing both times.
+TEST(SynthImages, PlacesDoNotOverlap) {
+    struct Span {
+        uint16_t from, to;
+        std::string what;
+        bool operator<(const Span& o) const { return from != o.from ? from < o.from : to < o.to; }
+    };
     for (const synth::ProgramImage& img : synth::program_images()) {
-        std::vector<std::pair<uint16_t, uint16_t>> spans;
+        std::vector<Span> spans;
         for (const synth::ImageString& s : img.strings) {
-            spans.emplace_back(s.off, static_cast<uint16_t>(s.off + s.text.size() + 1));
+            spans.push_back({s.off, static_cast<uint16_t>(s.off + s.text.size() + 1), "text " + s.text});
         }
-        for (const synth::ImageWord& w : img.words) spans.emplace_back(w.off, static_cast<uint16_t>(w.off + 2));
+        for (const synth::ImageWord& w : img.words) {
+            spans.push_back({w.off, static_cast<uint16_t>(w.off + 2), "word " + std::to_string(w.rel_seg)});
+        }
         for (const synth::ImageTable& t : img.tables) {
-            spans.emplace_back(t.off, static_cast<uint16_t>(t.off + t.bytes.size()));
+            spans.push_back({t.off, static_cast<uint16_t>(t.off + t.bytes.size()), t.what});
         }
         std::sort(spans.begin(), spans.end());
         for (size_t i = 1; i < spans.size(); ++i) {
-            // The same string placed twice at one offset is one span.
-            if (spans[i] == spans[i - 1]) continue;
-            EXPECT_LE(spans[i - 1].second, spans[i].first)
-                << img.program << " at DS:" << std::hex << spans[i - 1].first << " and " << spans[i].first;
+            const Span& a = spans[i - 1];
+            const Span& b = spans[i];
+            if (a.from == b.from && a.to == b.to) {
+                EXPECT_EQ(a.what, b.what) << img.program << " at DS:" << std::hex << a.from;
+                continue;
+            }
+            EXPECT_LE(a.to, b.from) << img.program << ": " << a.what << " and " << b.what;
         }
     }
 }

@@ -72,7 +72,8 @@ TEST_F(SynthImport, PackedProgramsImportIntoAReadyFolder) {
     int k = 0;
     for (const synth::ProgramImage& img : synth::program_images()) {
         const std::string plain = synth::mz_bytes(img);
-        const qxpack::DosProgram p = qxpack::read_mz(qxpack::Bytes(plain.begin(), plain.end()));
+        qxpack::DosProgram p = qxpack::read_mz(qxpack::Bytes(plain.begin(), plain.end()));
+        p.image.resize((p.image.size() + 15) / 16 * 16, 0);  // the packers take whole paragraphs
         const qxpack::Bytes packed = (k++ % 2 == 0) ? qxpack::exepack_pack(p) : qxpack::pklite_pack(p);
         src.write(img.dos_name, std::string(packed.begin(), packed.end()));
         EXPECT_NE(src.read(img.dos_name), plain) << img.dos_name << " is packed";
