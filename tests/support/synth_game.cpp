@@ -17,6 +17,7 @@
 
 #include "dos/program_files.h"
 #include "game/bank_loader/instances.h"
+#include "game/blit/module_segs.h"
 #include "game/music_adlib/music_adlib.h"
 #include "game/music_control/music_file.h"
 #include "game/music_control/music_state.h"
@@ -492,6 +493,7 @@ std::vector<ProgramImage> program_images() {
         const BankWords& w = bank::kSel.words;
         add_words(img, {w.table.off, w.bank_file.off, w.scratch.off, w.device.off, w.song_used.off, w.song_table.off},
                   far_seg);
+        add_word(img, w.draw_page.off, blit_seg::sel);
         out.push_back(std::move(img));
     }
 
@@ -523,6 +525,7 @@ std::vector<ProgramImage> program_images() {
          {0x0D42, 0x0D44, 0x0D46, 0x0D48, 0x0D56, 0x0D58, 0x0D66, 0x0C4C, 0x0C4E, 0x0D2A, 0x0D2C, 0x0D2E, 0x0D30,
           0x0D40}},
     };
+    const uint16_t blit_segs[5] = {blit_seg::stg1, blit_seg::stg2, blit_seg::stg3, blit_seg::stg4, blit_seg::stg5};
     int n = 1;
     for (const Stage& s : stages) {
         ProgramImage img = image_for(s.program);
@@ -540,7 +543,9 @@ std::vector<ProgramImage> program_images() {
         add_file(img, s.voice_mode, static_cast<uint16_t>(s.voice_mode + 3), voice_bank_name(n));
         std::string lengths;
         for (int e = 0; e < kVoiceEntries; ++e) put16(lengths, voice_entry_bytes(e));
-        img.tables.push_back({s.voice_lengths, lengths, "voice bank lengths"});
+        img.tables.push_back({kInDataGroup, s.voice_lengths, lengths, "voice bank lengths"});
+        // Every song slot is one the stage uses, so the loader reads all.
+        img.tables.push_back({s.bank->world, s.bank->at.song_used, std::string(kMusicSlots, '\1'), "songs used"});
         if (s.schedule_mode != 0) {
             add_file(img, s.schedule_mode, static_cast<uint16_t>(s.schedule_mode + 3), schedule_name(n));
         }
@@ -550,6 +555,7 @@ std::vector<ProgramImage> program_images() {
         add_words(img, {w.table.off, w.bank_file.off, w.scratch.off, w.width_b.off, w.device.off,
                         w.song_used.off, w.song_table.off},
                   world);
+        add_word(img, w.draw_page.off, blit_segs[n - 1]);
         out.push_back(std::move(img));
         ++n;
     }
@@ -565,20 +571,20 @@ std::vector<ProgramImage> program_images() {
     for (ProgramImage& img : out) {
         for (const Tables& t : tables) {
             if (std::strcmp(t.program, img.program) != 0) continue;
-            img.tables.push_back({t.fnum, adlib_frequency_tables(), "AdLib frequency tables"});
+            img.tables.push_back({kInDataGroup, t.fnum, adlib_frequency_tables(), "AdLib frequency tables"});
             const MusicDriverState* ms = music_state(img.program);
             if (ms == nullptr) continue;
             if (ms->speaker_note_table.count == 12) {
-                img.tables.push_back({ms->speaker_note_table.off, speaker_note_table(), "speaker octave"});
+                img.tables.push_back({kInDataGroup, ms->speaker_note_table.off, speaker_note_table(), "speaker octave"});
             }
             // Data bytes of the channel events 8xh to Exh.
             std::string lengths;
             for (uint16_t n : {2, 2, 2, 2, 1, 1, 2}) put16(lengths, n);
             if (ms->fm_event_lengths.count == 7) {
-                img.tables.push_back({ms->fm_event_lengths.off, lengths, "FM event lengths"});
+                img.tables.push_back({kInDataGroup, ms->fm_event_lengths.off, lengths, "FM event lengths"});
             }
             if (ms->speaker_event_lengths.count == 7) {
-                img.tables.push_back({ms->speaker_event_lengths.off, lengths, "speaker event lengths"});
+                img.tables.push_back({kInDataGroup, ms->speaker_event_lengths.off, lengths, "speaker event lengths"});
             }
         }
     }
@@ -594,7 +600,10 @@ std::string mz_bytes(const ProgramImage& img) {
     for (const ImageString& s : img.strings) {
         std::memcpy(&image[dg + s.off], s.text.c_str(), s.text.size() + 1);
     }
-    for (const ImageTable& t : img.tables) std::memcpy(&image[dg + t.off], t.bytes.data(), t.bytes.size());
+    for (const ImageTable& t : img.tables) {
+        const uint32_t base = t.seg == kInDataGroup ? dg : static_cast<uint32_t>(t.seg) * 16;
+        std::memcpy(&image[base + t.off], t.bytes.data(), t.bytes.size());
+    }
     std::string relocs;
     for (const ImageWord& w : img.words) {
         image[dg + w.off] = static_cast<char>(w.rel_seg & 0xFF);

@@ -68,8 +68,10 @@ struct ImageWord {
     uint16_t rel_seg;  // load-relative paragraph it holds
 };
 // Initialised data that routines read as a table.
+inline constexpr uint16_t kInDataGroup = 0;
 struct ImageTable {
-    uint16_t off;  // data-group offset
+    uint16_t seg;  // load-relative paragraph of its segment, or kInDataGroup
+    uint16_t off;
     std::string bytes;
     const char* what;
 };

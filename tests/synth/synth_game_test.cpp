@@ -82,7 +82,8 @@ TEST_F(SynthGame, ImagesLoadWithTheirStringsAndRelocatedWords) {
             EXPECT_EQ(rd16(ds, w.off), kLoad + w.rel_seg) << "at DS:" << std::hex << w.off;
         }
         for (const synth::ImageTable& t : img.tables) {
-            const std::vector<uint8_t> got = peek_bytes(ds, t.off, t.bytes.size());
+            const uint16_t seg = t.seg == synth::kInDataGroup ? ds : static_cast<uint16_t>(kLoad + t.seg);
+            const std::vector<uint8_t> got = peek_bytes(seg, t.off, t.bytes.size());
             EXPECT_EQ(std::string(got.begin(), got.end()), t.bytes) << t.what;
         }
         // Every program carries its driver's frequency tables and both
@@ -108,6 +109,7 @@ TEST(SynthImages, PlacesDoNotOverlap) {
             spans.push_back({w.off, static_cast<uint16_t>(w.off + 2), "word " + std::to_string(w.rel_seg)});
         }
         for (const synth::ImageTable& t : img.tables) {
+            if (t.seg != synth::kInDataGroup) continue;  // in a far segment of its own
             spans.push_back({t.off, static_cast<uint16_t>(t.off + t.bytes.size()), t.what});
         }
         std::sort(spans.begin(), spans.end());

@@ -11,6 +11,8 @@
 #include "core/memory.h"
 #include "dos/heap.h"
 #include "dos/mz.h"
+#include "game/bank_loader/instances.h"
+#include "game/music_control/music_file.h"
 #include "game/resources/records.h"
 #include "tests/game/resources/res_fixture.h"
 #include "tests/support/synth_game.h"
@@ -66,6 +68,91 @@ TEST_P(SynthPictures, StartUpAndLoaderReadTheGeneratedArchive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fronts, SynthPictures, ::testing::ValuesIn(kFronts),
+                         [](const auto& info) { return std::string(info.param.program); });
+
+}  // namespace
+
+namespace {
+
+struct StageCopy {
+    const char* program;
+    int stage;
+    uint16_t seg, init, bank;  // code segment, res_init, bank_load_graphics
+    uint16_t dgroup;
+    const BankCopy* copy;
+    int first_records;
+};
+std::ostream& operator<<(std::ostream& os, const StageCopy& c) { return os << c.program; }
+
+const StageCopy kStages[] = {
+    {"stg1", 1, 0x0B78, 0x000A, 0x02D7, 0x19B7, &bank::kStg1, 40},
+    {"stg2", 2, 0x0C5B, 0x0006, 0x02D3, 0x1ACB, &bank::kStg2, 50},
+    {"stg3", 3, 0x0BB3, 0x000C, 0x02D9, 0x19F6, &bank::kStg3, 40},
+    {"stg4", 4, 0x0B7B, 0x0006, 0x02D3, 0x19B9, &bank::kStg4, 28},
+    {"stg5", 5, 0x0A7D, 0x0002, 0x02CF, 0x16E6, &bank::kStg5, 27},
+};
+
+class SynthStages : public restest::ResTest, public ::testing::WithParamInterface<StageCopy> {};
+
+// A stage's start-up reads the directory of its first file; its bank loader
+// then gives every frame of both tables the generated pixels and reads the
+// AdLib songs, which the music driver's format makes songs again.
+TEST_P(SynthStages, StartUpAndBankLoaderReadTheGeneratedFiles) {
+    const StageCopy& k = GetParam();
+    ASSERT_EQ(synth::make_game(game.path()), "");
+    use_program(k.program);
+    std::string upper(k.program);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    MzLoadInfo info{};
+    ASSERT_EQ(mz_load(game.at("unpacked/" + upper + ".EXE").c_str(), qxtest::kLoadSeg, nullptr, &info), 0);
+    heap_init(info.first_free, 0x8000);
+    set_dgroup(k.dgroup);
+
+    run(k.seg, k.init);
+    const uint16_t W = static_cast<uint16_t>(qxtest::kLoadSeg + k.copy->world);
+    const BankPlaces& at = k.copy->at;
+    const std::vector<synth::Picture> first = synth::archive_pictures(k.first_records, 2, 10 + k.stage);
+    for (int i = 0; i < k.first_records; ++i) {
+        const auto e = RecordRef<SpriteFrame>::element(W, at.table_a, static_cast<uint16_t>(i));
+        ASSERT_EQ(e.get(SpriteFrame::width), first[i].width) << "entry " << i;
+        ASSERT_EQ(e.get(SpriteFrame::height), first[i].height) << "entry " << i;
+    }
+
+    poke8(W, at.device, 2);  // AdLib
+    testing::internal::CaptureStderr();
+    run(k.seg, k.bank, {0});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    for (int i = 2; i <= k.copy->last_frame; ++i) {
+        SCOPED_TRACE(i);
+        const auto e = RecordRef<SpriteFrame>::element(W, at.table_a, static_cast<uint16_t>(i));
+        const FarPtr px = e.get(SpriteFrame::pixels);
+        ASSERT_NE(px.seg, 0);
+        EXPECT_EQ(peek_bytes(px.seg, px.off, first[i].pixels.size()), first[i].pixels);
+    }
+    const std::vector<synth::Picture> pat = synth::archive_pictures(75, 0, 20 + k.stage);
+    for (int i = 0; i < 75; ++i) {
+        SCOPED_TRACE(i);
+        const auto e = RecordRef<SpriteFrame>::element(W, at.table_b, static_cast<uint16_t>(i));
+        ASSERT_EQ(e.get(SpriteFrame::width), pat[i].width);
+        const FarPtr px = e.get(SpriteFrame::pixels);
+        ASSERT_NE(px.seg, 0);
+        EXPECT_EQ(peek_bytes(px.seg, px.off, pat[i].pixels.size()), pat[i].pixels);
+    }
+    int songs = 0;
+    for (int slot = 0; slot < kMusicSlots; ++slot) {
+        const FarPtr p{rd16(W, static_cast<uint16_t>(at.song_table + 4 * slot)),
+                       rd16(W, static_cast<uint16_t>(at.song_table + 4 * slot + 2))};
+        if (p.seg == 0) continue;
+        const std::string song = synth::smf_song(slot + 2 * 3, true);
+        const std::vector<uint8_t> got = peek_bytes(p.seg, p.off, song.size());
+        EXPECT_EQ(std::string(got.begin(), got.end()), song) << "slot " << slot;
+        ++songs;
+    }
+    EXPECT_GT(songs, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, SynthStages, ::testing::ValuesIn(kStages),
                          [](const auto& info) { return std::string(info.param.program); });
 
 }  // namespace
