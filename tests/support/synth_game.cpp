@@ -494,6 +494,7 @@ std::vector<ProgramImage> program_images() {
         add_words(img, {w.table.off, w.bank_file.off, w.scratch.off, w.device.off, w.song_used.off, w.song_table.off},
                   far_seg);
         add_word(img, w.draw_page.off, blit_seg::sel);
+        img.tables.push_back({far_seg, bank::kSel.at.song_used, std::string(kMusicSlots, '\1'), "songs used"});
         out.push_back(std::move(img));
     }
 
@@ -660,8 +661,13 @@ std::string make_game(const std::string& dir) {
     for (uint8_t d = 1; d <= 4; ++d) {
         check(put(music_file_name(d), music_file(static_cast<uint8_t>(0x5A + d), d)));
     }
-    std::string bank;
-    for (int e = 0; e < kVoiceEntries && err.empty(); ++e) bank += voice_entry(dir, e, &err);
+    // sox makes the entries once per process.
+    static std::string bank;
+    if (bank.empty()) {
+        std::string made;
+        for (int e = 0; e < kVoiceEntries && err.empty(); ++e) made += voice_entry(dir, e, &err);
+        if (err.empty()) bank = made;
+    }
     for (int st = 1; st <= 5; ++st) check(put(voice_bank_name(st), bank));
     check(put(kScoreFile, score_bytes()));
     // The Sound Canvas set-up: a GS reset.

@@ -149,10 +149,59 @@ TEST_P(SynthStages, StartUpAndBankLoaderReadTheGeneratedFiles) {
         EXPECT_EQ(std::string(got.begin(), got.end()), song) << "slot " << slot;
         ++songs;
     }
-    EXPECT_GT(songs, 0);
+    EXPECT_EQ(songs, kMusicSlots);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, SynthStages, ::testing::ValuesIn(kStages),
                          [](const auto& info) { return std::string(info.param.program); });
+
+}  // namespace
+
+namespace {
+
+class SynthSelect : public restest::ResTest {};
+
+// The select program's start-up reads the score file and SEL.PAT's
+// directory; its bank loader decodes SEL.PAT's frames and reads the songs.
+TEST_F(SynthSelect, StartUpAndBankLoaderReadTheGeneratedFiles) {
+    ASSERT_EQ(synth::make_game(game.path()), "");
+    use_program("sel");
+    MzLoadInfo info{};
+    ASSERT_EQ(mz_load(game.at("unpacked/SEL.EXE").c_str(), qxtest::kLoadSeg, nullptr, &info), 0);
+    heap_init(info.first_free, 0x8000);
+    set_dgroup(0x1044);
+
+    run(0x0382, 0x0004);
+    const uint16_t F = static_cast<uint16_t>(qxtest::kLoadSeg + bank::kSel.world);
+    const std::string scores = game.read(synth::kScoreFile);
+    const std::vector<uint8_t> table = peek_bytes(F, 0x24C2, scores.size());
+    EXPECT_EQ(std::string(table.begin(), table.end()), scores) << "the score table comes from the score file";
+
+    const BankPlaces& at = bank::kSel.at;
+    poke8(F, at.device, 2);  // AdLib
+    testing::internal::CaptureStderr();
+    run(0x0382, 0x0463);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const std::vector<synth::Picture> pics = synth::archive_pictures(15, 2, 4);
+    for (int i = 2; i <= bank::kSel.last_frame; ++i) {
+        SCOPED_TRACE(i);
+        const auto e = RecordRef<SpriteFrame>::element(F, at.table_a, static_cast<uint16_t>(i));
+        ASSERT_EQ(e.get(SpriteFrame::width), pics[i].width);
+        const FarPtr px = e.get(SpriteFrame::pixels);
+        ASSERT_NE(px.seg, 0);
+        EXPECT_EQ(peek_bytes(px.seg, px.off, pics[i].pixels.size()), pics[i].pixels);
+    }
+    int songs = 0;
+    for (int slot = 0; slot < kMusicSlots; ++slot) {
+        const FarPtr p{rd16(F, static_cast<uint16_t>(at.song_table + 4 * slot)),
+                       rd16(F, static_cast<uint16_t>(at.song_table + 4 * slot + 2))};
+        if (p.seg == 0) continue;
+        const std::string song = synth::smf_song(slot + 2 * 3, true);
+        const std::vector<uint8_t> got = peek_bytes(p.seg, p.off, song.size());
+        EXPECT_EQ(std::string(got.begin(), got.end()), song) << "slot " << slot;
+        ++songs;
+    }
+    EXPECT_EQ(songs, kMusicSlots);
+}
 
 }  // namespace
