@@ -24,13 +24,14 @@ struct FrontCopy {
     uint16_t seg, init, load;  // code segment, res_init, res_load_picture
     uint16_t dgroup, block, table;
     int records, backgrounds, seed;
+    uint16_t pal_seg, pal_off, pal_buffer;  // the palette reader and its buffer pointer in the block
 };
 std::ostream& operator<<(std::ostream& os, const FrontCopy& c) { return os << c.program; }
 
 const FrontCopy kFronts[] = {
-    {"menu", 0x0593, 0x0008, 0x02F5, 0x0F76, 0x0D11, 0x0F98, 12, 1, 1},
-    {"prolog", 0x05A3, 0x000A, 0x03EB, 0x11B0, 0x0F3B, 0x0FD8, 75, 1, 2},
-    {"epilog", 0x06A8, 0x0008, 0x02F4, 0x103E, 0x0DF1, 0x0FA2, 21, 1, 3},
+    {"menu", 0x0593, 0x0008, 0x02F5, 0x0F76, 0x0D11, 0x0F98, 12, 1, 1, 0x028B, 0x0505, 0x0F80},
+    {"prolog", 0x05A3, 0x000A, 0x03EB, 0x11B0, 0x0F3B, 0x0FD8, 75, 1, 2, 0x045E, 0x0700, 0x0FC0},
+    {"epilog", 0x06A8, 0x0008, 0x02F4, 0x103E, 0x0DF1, 0x0FA2, 21, 1, 3, 0x0359, 0x066D, 0x0F8A},
 };
 
 class SynthPictures : public restest::ResTest, public ::testing::WithParamInterface<FrontCopy> {};
@@ -64,6 +65,17 @@ TEST_P(SynthPictures, StartUpAndLoaderReadTheGeneratedArchive) {
         const FarPtr px = e.get(PictureEntry::pixels);
         ASSERT_NE(px.seg, 0);
         EXPECT_EQ(peek_bytes(px.seg, px.off, pics[i].pixels.size()), pics[i].pixels);
+    }
+
+    // The palette reader finds the palette file by the image's name and
+    // fills the buffer that the start-up allocated with the record asked for.
+    const std::string pal = game.read(synth::kPaletteFile);
+    for (uint16_t rec : {uint16_t{0}, uint16_t{9}, uint16_t{16}}) {
+        run(k.pal_seg, k.pal_off, {rec});
+        const FarPtr buf{rd16(B, k.pal_buffer), rd16(B, static_cast<uint16_t>(k.pal_buffer + 2))};
+        ASSERT_NE(buf.seg, 0);
+        const std::vector<uint8_t> got = peek_bytes(buf.seg, buf.off, 768);
+        EXPECT_EQ(std::string(got.begin(), got.end()), pal.substr(768u * rec, 768)) << "record " << rec;
     }
 }
 
