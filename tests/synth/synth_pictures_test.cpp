@@ -93,15 +93,16 @@ struct StageCopy {
     uint16_t dgroup;
     const BankCopy* copy;
     int first_records;
+    uint16_t pal_seg, pal_off, pal_buffer;  // the palette reader and its buffer pointer in the world
 };
 std::ostream& operator<<(std::ostream& os, const StageCopy& c) { return os << c.program; }
 
 const StageCopy kStages[] = {
-    {"stg1", 1, 0x0B78, 0x000A, 0x02D7, 0x19B7, &bank::kStg1, 40},
-    {"stg2", 2, 0x0C5B, 0x0006, 0x02D3, 0x1ACB, &bank::kStg2, 50},
-    {"stg3", 3, 0x0BB3, 0x000C, 0x02D9, 0x19F6, &bank::kStg3, 40},
-    {"stg4", 4, 0x0B7B, 0x0006, 0x02D3, 0x19B9, &bank::kStg4, 28},
-    {"stg5", 5, 0x0A7D, 0x0002, 0x02CF, 0x16E6, &bank::kStg5, 27},
+    {"stg1", 1, 0x0B78, 0x000A, 0x02D7, 0x19B7, &bank::kStg1, 40, 0x0383, 0x0A6B, 0x2404},
+    {"stg2", 2, 0x0C5B, 0x0006, 0x02D3, 0x1ACB, &bank::kStg2, 50, 0x03BF, 0x0B00, 0x243C},
+    {"stg3", 3, 0x0BB3, 0x000C, 0x02D9, 0x19F6, &bank::kStg3, 40, 0x03AC, 0x0C2D, 0x243C},
+    {"stg4", 4, 0x0B7B, 0x0006, 0x02D3, 0x19B9, &bank::kStg4, 28, 0x037D, 0x0D82, 0x243C},
+    {"stg5", 5, 0x0A7D, 0x0002, 0x02CF, 0x16E6, &bank::kStg5, 27, 0x0360, 0x0B81, 0x1414},
 };
 
 class SynthStages : public restest::ResTest, public ::testing::WithParamInterface<StageCopy> {};
@@ -162,6 +163,14 @@ TEST_P(SynthStages, StartUpAndBankLoaderReadTheGeneratedFiles) {
         ++songs;
     }
     EXPECT_EQ(songs, kMusicSlots);
+
+    const std::string pal = game.read(synth::kPaletteFile);
+    const uint16_t rec = static_cast<uint16_t>(9 + k.stage);
+    run(k.pal_seg, k.pal_off, {rec});
+    const FarPtr buf{rd16(W, k.pal_buffer), rd16(W, static_cast<uint16_t>(k.pal_buffer + 2))};
+    ASSERT_NE(buf.seg, 0);
+    const std::vector<uint8_t> got = peek_bytes(buf.seg, buf.off, 768);
+    EXPECT_EQ(std::string(got.begin(), got.end()), pal.substr(768u * rec, 768)) << "record " << rec;
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, SynthStages, ::testing::ValuesIn(kStages),
