@@ -575,6 +575,14 @@ std::vector<ProgramImage> program_images() {
             img.tables.push_back({kInDataGroup, t.fnum, adlib_frequency_tables(), "AdLib frequency tables"});
             const MusicDriverState* ms = music_state(img.program);
             if (ms == nullptr) continue;
+            // The music driver reaches its data block through many words,
+            // every one of them holding the block's paragraph.
+            static_assert(sizeof(MusicSegWords) % sizeof(uint16_t) == 0 && sizeof(DataGroup::u16) == 2);
+            uint16_t words[sizeof(MusicSegWords) / sizeof(uint16_t)];
+            std::memcpy(words, &ms->words, sizeof words);
+            for (uint16_t off : words) {
+                if (off != kNoWord) add_word(img, off, ms->data_para);
+            }
             if (ms->speaker_note_table.count == 12) {
                 img.tables.push_back({kInDataGroup, ms->speaker_note_table.off, speaker_note_table(), "speaker octave"});
             }
