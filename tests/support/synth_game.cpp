@@ -23,6 +23,7 @@
 #include "game/music_control/music_state.h"
 #include "game/program_control/instances.h"
 #include "game/resources/records.h"
+#include "game/sound_blaster/sound_blaster.h"
 
 extern char** environ;
 
@@ -569,7 +570,23 @@ std::vector<ProgramImage> program_images() {
     const Tables tables[] = {{"menu", 0x0124}, {"prolog", 0x0966}, {"sel", 0x0158}, {"epilog", 0x0E74},
                              {"stg1", 0x01BC}, {"stg2", 0x01CE}, {"stg3", 0x01CE}, {"stg4", 0x0272},
                              {"stg5", 0x0246}};
+    // Where each program carries its voice driver image, the runner finds a
+    // near jump and the driver's signature and puts the native driver there.
+    struct Driver {
+        const char* program;
+        const SbcModule* m;
+    };
+    const Driver drivers[] = {{"menu", &kSbcMenu}, {"prolog", &kSbcProlog}, {"sel", &kSbcSel},
+                              {"epilog", &kSbcEpilog}, {"stg1", &kSbcStg1}, {"stg2", &kSbcStg2},
+                              {"stg3", &kSbcStg3}, {"stg4", &kSbcStg4}, {"stg5", &kSbcStg5}};
     for (ProgramImage& img : out) {
+        for (const Driver& d : drivers) {
+            if (std::strcmp(d.program, img.program) != 0) continue;
+            const bool memory = d.m->form == SbDriverForm::Memory;
+            std::string head("\xE9\x00\x00", 3);  // jmp near $+3
+            head += memory ? "CT-VOICE" : "CTVDSK";
+            img.tables.push_back({d.m->driver_seg, 0x0000, head, "voice driver signature"});
+        }
         for (const Tables& t : tables) {
             if (std::strcmp(t.program, img.program) != 0) continue;
             img.tables.push_back({kInDataGroup, t.fnum, adlib_frequency_tables(), "AdLib frequency tables"});

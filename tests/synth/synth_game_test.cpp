@@ -89,6 +89,17 @@ TEST_F(SynthGame, ImagesLoadWithTheirStringsAndRelocatedWords) {
         // Every program carries its driver's frequency tables and both
         // event-length tables.
         EXPECT_GE(img.tables.size(), 3u);
+        // One voice-driver image, found the way the runner scans for it: a
+        // near jump at a paragraph start, the signature three bytes on.
+        int drivers = 0;
+        for (uint32_t off = 0; off + 16 < info.image_bytes; off += 16) {
+            const uint16_t seg = static_cast<uint16_t>(kLoad + off / 16);
+            if (rd8(seg, 0) != 0xE9) continue;
+            const std::vector<uint8_t> sig = peek_bytes(seg, 3, 8);
+            const std::string text(sig.begin(), sig.end());
+            drivers += text == "CT-VOICE" || text.substr(0, 6) == "CTVDSK";
+        }
+        EXPECT_EQ(drivers, 1);
     }
 }
 
