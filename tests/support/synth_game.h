@@ -1,0 +1,117 @@
+// A synthetic game folder: every data file the programs open, in their own
+// formats, and the nine program images under unpacked/ as MZ files whose
+// data groups hold the file names, mode strings and segment words that the
+// routines read. No byte of it comes from the original game: pictures are
+// coloured bands with their index drawn as bars, songs are a few notes.
+//
+// Run the generator by hand into a folder of your choice:
+//   QX_SYNTH_OUT=/tmp/qvx build/test/tests/synth/qx_test_synth --gtest_filter=SynthGameByHand.*
+// The tests call synth::make_game on a temporary folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace synth {
+
+// The names the synthetic images give their files (the real names are data
+// of each program image, so a synthetic image chooses its own).
+inline constexpr const char* kFontFile = "QVX.DAT";
+inline constexpr const char* kPaletteFile = "QVX.PAL";
+inline constexpr const char* kMenuArchive = "MENU.PIC";
+inline constexpr const char* kPrologArchive = "PROLOG.PIC";
+inline constexpr const char* kEpilogArchive = "EPILOG.PIC";
+inline constexpr const char* kSelBank = "SEL.PAT";
+inline constexpr const char* kStateFile = "qvx.ref";
+inline constexpr const char* kScoreFile = "QVX.SCO";
+inline constexpr const char* kSetupFile = "qvx1.syx";
+inline constexpr int kPaletteRecords = 17;
+
+// A picture of w x h bytes: horizontal bands in colours that depend on
+// `index`, with `index` drawn in binary as bars across the top rows.
+std::vector<uint8_t> picture(uint16_t w, uint16_t h, int index);
+// Run-length packs pixels into fill units (runs of 3 or more) and literal
+// units, at most 127 bytes per unit.
+std::vector<uint8_t> rle_pack(const std::vector<uint8_t>& pixels);
+// The decoder, for checks on the host.
+std::vector<uint8_t> rle_unpack(const std::vector<uint8_t>& stream, size_t count);
+
+// One picture of an archive or bank: its size, the stored bytes and whether
+// they are packed.
+struct Picture {
+    uint16_t width, height;
+    bool packed;
+    std::vector<uint8_t> pixels;  // decoded
+};
+// The pictures of an archive of n records; the first `backgrounds` are
+// full-screen 320 x 200 pictures.
+std::vector<Picture> archive_pictures(int n, int backgrounds, int seed);
+// Pictures back to back, then the directory of 6-byte records.
+std::string archive_bytes(const std::vector<Picture>& pics);
+
+// A small type-0 Standard MIDI File: tempo, program change, a few notes
+// whose pitches depend on `song`; for the AdLib device first its mode,
+// bend-range and instrument events (sequencer-specific meta events).
+std::string smf_song(int song, bool adlib);
+// A music file: 22 little-endian sizes, then the 22 songs, every byte XORed
+// with key.
+std::string music_file(uint8_t key, int device);
+
+// A program image and what the generator placed into it.
+struct ImageString {
+    uint16_t off;  // data-group offset
+    std::string text;
+};
+struct ImageWord {
+    uint16_t off;  // data-group offset of a word that the relocation fills
+    uint16_t rel_seg;  // load-relative paragraph it holds
+};
+// Initialised data that routines read as a table.
+inline constexpr uint16_t kInDataGroup = 0;
+struct ImageTable {
+    uint16_t seg;  // load-relative paragraph of its segment, or kInDataGroup
+    uint16_t off;
+    std::string bytes;
+    const char* what;
+};
+struct ProgramImage {
+    const char* program;    // menu, prolog, ...
+    const char* dos_name;   // QVX2.DAT, PROLOG.P1, ...
+    uint16_t dgroup, stack_base, stack_size, bss_start;
+    uint16_t main_seg, main_off;
+    std::vector<ImageString> strings;
+    std::vector<ImageWord> words;
+    std::vector<ImageTable> tables;
+};
+// The AdLib driver's frequency tables: 12 x 16 F-number words (bit 15 set:
+// the note's own block), then the block and the row of each of the 96
+// semitone indexes (index 0 = C of block 0).
+std::string adlib_frequency_tables();
+// The speaker back-end's one octave, C4 to B4, in hertz.
+std::string speaker_note_table();
+
+// A stage's first file (backgrounds and sprite frames, in the archive
+// layout) and its schedule file (stages 1 to 4: 8 lanes x 256 cells of an
+// enemy code and a parameter; code 100 spawns nothing).
+std::string first_file_name(int stage);
+std::string schedule_name(int stage);
+std::string schedule_bytes(int stage);
+
+// The stages' voice banks: kVoiceEntries Creative Voice Files back to back,
+// each a tone of its own pitch made by sox.
+inline constexpr int kVoiceEntries = 15;
+std::string voice_bank_name(int stage);
+uint16_t voice_entry_samples(int e);
+uint16_t voice_entry_bytes(int e);
+
+// The nine images the generator writes, with their contents.
+std::vector<ProgramImage> program_images();
+// The MZ file of one image.
+std::string mz_bytes(const ProgramImage& img);
+
+// Writes the whole folder into dir (which must exist). Empty on success,
+// else what failed.
+std::string make_game(const std::string& dir);
+
+}  // namespace synth
