@@ -27,11 +27,7 @@ protected:
         StageTest::SetUp();
         load_program("stg1");
         for (uint16_t w : {k.block.off, k.entry_done.seg_word.off, k.widths.off, k.contact.ship_word.off}) point(w, world);
-        for (const auto& f : k.forms) {
-            point(f.ship_y.seg_word.off, world);
-            point(f.clip_left.seg_word.off, kClipSeg);
-            point(f.clip_right.seg_word.off, kClipSeg);
-        }
+        use_form_words(-1);
         poke16(kClipSeg, 0x14, 0);
         poke16(kClipSeg, 0x16, 320);
         for (uint16_t n : {6, 7, 11}) {
@@ -45,6 +41,16 @@ protected:
         for (FarAddr a : {k.calls.eshot_fire, k.calls.ply_hit, k.calls.destroy}) spies.at(a.seg, a.off);
         ship().set(PlayerBlock::shield, 0);
         ship().set(PlayerBlock::ship_y, 100);
+    }
+    // Only the words of the form that runs lead to their data; the other
+    // form's words lead to the poison paragraph.
+    void use_form_words(int form) {
+        for (int i = 0; i < 2; ++i) {
+            const auto& f = k.forms[i];
+            point(f.ship_y.seg_word.off, i == form ? world : kPoison);
+            point(f.clip_left.seg_word.off, i == form ? kClipSeg : kPoison);
+            point(f.clip_right.seg_word.off, i == form ? kClipSeg : kPoison);
+        }
     }
     RecordRef<PlayerBlock> ship() const { return RecordRef<PlayerBlock>(world, k.contact.ship); }
     uint8_t get8(uint16_t off) const { return peek8(world, off); }
@@ -102,6 +108,7 @@ TEST_F(Stage1Modes, ModeSteps) {
         {"m3 past the left clip: dash back", 0, 3, 9, 500, 10, 100, -16, 0, 2, 0, 7, 30, 100, 10, 1, {}},
         {"m3 centre on the left clip", 0, 3, 9, 500, 16, 100, -16, 0, 3, 10, 7, 0, 100, -16, 1, {}},
         {"m4 not listed", 0, 4, 9, 500, 200, 100, -16, 0, 4, 10, 7, 184, 100, -16, 0, {}},
+        {"m5 not listed in form 0", 0, 5, 9, 500, 200, 100, -3, 0, 5, 10, 7, 197, 100, -3, 0, {}},
         // form 1
         {"m5 left 149: entry ends", 1, 5, 9, 500, 182, 100, -3, 0, 0, 10, 7, 179, 100, 5, 0, {}},
         {"m5 left 150", 1, 5, 9, 500, 183, 100, -3, 0, 5, 10, 7, 180, 100, -3, 0, {}},
@@ -134,6 +141,7 @@ TEST_F(Stage1Modes, ModeSteps) {
         set16(b.y, c.y);
         set16(b.vx, c.vx);
         set16(b.vy, 0);
+        use_form_words(c.form);
         gen.next_is(c.draw);
         update();
         EXPECT_EQ(get8(b.mode), c.mode_);
@@ -160,6 +168,7 @@ TEST_F(Stage1Modes, EntryEndSetsFlagAndClimb) {
     set16(b.vx, -3);
     set16(b.vy, 0);
     set8(k.entry_done.off, 0);
+    use_form_words(1);
     update();
     EXPECT_EQ(get16(b.vy), -1);
     EXPECT_EQ(get8(k.entry_done.off), 1);
@@ -177,6 +186,7 @@ TEST_F(Stage1Modes, Fan) {
     set16(b.y, 100);
     set16(b.vx, 0);
     set16(b.vy, 0);
+    use_form_words(1);
     gen.next_is(1234);
     update();
     const auto v = gen.series(2);

@@ -249,6 +249,31 @@ TEST_F(Stage3Modes, Blink) {
     }
 }
 
+// No boss: nothing written, nothing drawn; a wreck: only the destruction;
+// 1200: alive, it moves.
+TEST_F(Stage3Modes, IdleDyingAlive) {
+    for (const int16_t hp : {int16_t{0}, int16_t{1201}, int16_t{1200}}) {
+        SCOPED_TRACE(hp);
+        set16(b.hp, hp);
+        set8(b.form, 7);
+        set8(b.mode, 0);
+        set8(b.tick, 9);
+        set8(b.pose, 21);
+        set16(b.x, 100);
+        set16(b.y, 100);
+        set16(b.vx, 3);
+        set16(b.vy, 0);
+        crt_rand_reset();
+        update();
+        std::vector<std::string> want;
+        if (hp == 1201) want.push_back(call_at(k.calls.destroy, k.ret));
+        EXPECT_EQ(trail_of(spies.calls), want);
+        EXPECT_EQ(get16(b.x), hp == 1200 ? 103 : 100);
+        EXPECT_EQ(get8(b.tick), hp == 1200 ? 10 : 9);
+        EXPECT_EQ(rand_draws(), 0);
+    }
+}
+
 TEST_F(Stage3Modes, ContactMatrix) {
     for (const auto& c : contact_rows()) {
         SCOPED_TRACE(describe(c));

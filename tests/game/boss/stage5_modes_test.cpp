@@ -83,6 +83,13 @@ protected:
         set16(b.vy, vy);
         set8(b.base_y, 100);
     }
+    // The three words of the boss's vulnerability: only the one the path
+    // names leads to the world segment.
+    void use_vulnerable_word(const FarVar& v) {
+        for (const FarVar* w : {&k.vulnerable_form0, &k.vulnerable_form2, &k.vulnerable}) {
+            point(w->seg_word.off, w == &v ? world : kPoison);
+        }
+    }
     void update() {
         spies.calls.clear();
         contact.clear();
@@ -96,6 +103,33 @@ protected:
         return out;
     }
 };
+
+// The move and the bounce run in every form, also at 0 hit points; a wreck
+// only hands over to the destruction.
+TEST_F(Stage5Modes, MoveBounceAndWreck) {
+    const struct {
+        const char* what;
+        int16_t hp, y, vy;
+        int16_t y_, vy_;
+        bool destroys;
+    } cases[] = {
+        {"up to 19: turns", 300, 21, -2, 19, 2, false},  {"up to 20", 300, 22, -2, 20, -2, false},
+        {"down to 181: turns", 300, 178, 3, 181, -3, false}, {"down to 180", 300, 177, 3, 180, 3, false},
+        {"0 hit points: moves", 0, 100, 1, 101, 1, false},    {"1201: the wreck", 1201, 100, 1, 100, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        place(7, 0, 9, c.hp, 100, c.y, 2, c.vy, 14);
+        update();
+        EXPECT_EQ(get16(b.y), c.y_);
+        EXPECT_EQ(get16(b.vy), c.vy_);
+        EXPECT_EQ(get16(b.x), c.destroys ? 100 : 102);
+        EXPECT_EQ(get8(b.tick), c.destroys ? 9 : 10);
+        std::vector<std::string> want;
+        if (c.destroys) want.push_back(call_at(k.calls.destroy, k.ret));
+        EXPECT_EQ(trail_of(spies.calls), want);
+    }
+}
 
 // Form 0 at pose 18 (half sizes 30, 20), clip 0..320, ship y 100, vy 0.
 struct PassCase {
@@ -136,6 +170,7 @@ TEST_F(Stage5Modes, FormZeroPasses) {
         SCOPED_TRACE(c.what);
         place(0, c.sub, c.tick, 500, c.x, c.y, c.vx, 0, 18);
         set8(0x17FA, 0);
+        use_vulnerable_word(k.vulnerable_form0);
         gen.next_is(c.draw);
         update();
         EXPECT_EQ(get8(b.mode), c.sub_);
@@ -326,6 +361,8 @@ TEST_F(Stage5Modes, ShapeChainWords) {
         poke8(shape, b.mode, c.sub);
         poke8(dgroup, k.pose_offset, 1);
         poke8(dgroup, 0x0053, 0xFF);
+        set8(0x17FA, 0);
+        use_vulnerable_word(k.vulnerable_form2);
         update();
         if (c.sub == 0) {
             EXPECT_EQ(get8(b.mode), 1);
@@ -362,6 +399,7 @@ TEST_F(Stage5Modes, ContactMatrix) {
             point(k.plain_block.off, guarded ? kPoison : world);
             place(7, 0, 0, c.hp, 100, 100, 3, -2, 14);
             set8(0x17FA, vulnerable);
+            use_vulnerable_word(k.vulnerable);
             ship().set(PlayerBlock::shield, c.shield);
             ship().set(PlayerBlock::barrier, c.barrier);
             ship().set(PlayerBlock::ship_frame, 40);
