@@ -197,6 +197,27 @@ TEST_F(Stage1Modes, Fan) {
     EXPECT_EQ(gen.draws(), 2);
 }
 
+// The contact tests the pose and place this frame's step has left: pose 6
+// of shot E, the boss put back at the right edge.
+TEST_F(Stage1Modes, ContactAfterTheStep) {
+    set16(b.hp, 500);
+    set8(b.form, 1);
+    set8(b.mode, 2);
+    set8(b.tick, 9);
+    set8(b.pose, 7);
+    set16(b.x, 318);
+    set16(b.y, 100);
+    set16(b.vx, 5);
+    set16(b.vy, 0);
+    ship().set(PlayerBlock::shield, 5);
+    ship().set(PlayerBlock::barrier, 0);
+    use_form_words(1);
+    update();
+    ASSERT_EQ(contact.tests.size(), 1u);
+    EXPECT_EQ(contact.tests[0][1], 6);
+    EXPECT_EQ(contact.tests[0][4], 319);
+}
+
 // The contact: barrier x overlap x shield x hit points, with the calls and
 // their order, the words of the test, and the barrier as the hit finds it.
 TEST_F(Stage1Modes, ContactMatrix) {

@@ -313,6 +313,29 @@ TEST_F(Stage5Modes, Attacks) {
     EXPECT_TRUE(shots().empty());
     EXPECT_EQ(get8(b.pose), 14);
     EXPECT_EQ(peek8(dgroup, k.pose_offset), 0);
+    // The volley: the first roll at most 60, the second above; eight shots
+    // from the centre, the directions from the table.
+    for (uint16_t i = 0; i < 8; ++i) poke8(dgroup, static_cast<uint16_t>(k.volley_dirs + i), static_cast<uint8_t>(15 - i));
+    uint16_t volley = 0;
+    for (uint16_t t = 0; t < 60; ++t) {
+        gen.next_is(t);
+        if (gen.series(2)[1] % 100 + 1 > 60) {
+            volley = t;
+            break;
+        }
+    }
+    place(2, 3, 0, 50, 200, 100, 0, 0, 16);
+    poke8(dgroup, k.pose_offset, 1);
+    gen.next_is(volley);
+    update();
+    const auto w = gen.series(10);
+    EXPECT_EQ(gen.draws(), 10);
+    const int vy = get16(b.y);
+    std::vector<Shot> eight;
+    for (int i = 0; i < 8; ++i) eight.push_back({15 - i, 2, 1, 7, 200, vy + (i - 3) * 10, w[static_cast<size_t>(i) + 2] % 5 + 2});
+    EXPECT_EQ(shots(), eight);
+    EXPECT_EQ(get8(b.pose), 16 - 1 + 2);
+    EXPECT_EQ(peek8(dgroup, k.pose_offset), 2);
 }
 
 // Sub 0 stops left of 220 while it moves, once; it stays put at 220.
@@ -383,6 +406,18 @@ TEST_F(Stage5Modes, ShapeChainWords) {
         EXPECT_EQ(summons, c.summons);
         EXPECT_EQ(calls_to(k.enm_clear_all).size(), c.clears);
     }
+}
+
+// The contact tests the pose and place this frame's step has left: pose 21
+// of the downward shot, the boss put back at the right edge.
+TEST_F(Stage5Modes, ContactAfterTheStep) {
+    place(0, 2, 9, 500, 318, 100, 5, 0, 18);
+    ship().set(PlayerBlock::shield, 5);
+    ship().set(PlayerBlock::barrier, 0);
+    update();
+    ASSERT_EQ(contact.tests.size(), 1u);
+    EXPECT_EQ(contact.tests[0][1], 21);
+    EXPECT_EQ(contact.tests[0][4], 319);
 }
 
 // The contact: barrier x overlap x shield x hit points x vulnerability. A
