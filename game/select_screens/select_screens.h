@@ -34,6 +34,35 @@ struct InfoCopy {
 
 void sel_info_screen(CpuRegs* r, const InfoCopy& k);
 
+// The options screen: its places, callees and return offsets (in its code
+// segment).
+struct OptionsCopy {
+    uint16_t seg, entry;
+    uint16_t w_page;  // the blitter's record, for the draw page's paragraph
+    uint16_t w_scan, w_record, w_pacing, w_song_start, w_loop_start, w_playing, w_song_row, w_loop_silent;
+    uint16_t scan, record, pacing, song, loop, playing;  // offsets in the far data
+
+    // The text tables' rows: string, its bytes with the zero, the frame
+    // offset of the row (BP-d), the row's length, and the return offsets
+    // of the copy and of the fill (0: none).
+    struct TableRow {
+        uint16_t string, bytes, bp_d, length, ret_copy, ret_fill;
+    };
+    TableRow rows[19];
+    struct Label {
+        uint16_t y, string, ret;
+    };
+    Label labels[4];
+
+    uint16_t crt_seg, fmemcpy, fmemset;
+    FarAddr wait_retrace, copy_page, draw_string, flip, fade, start_song, stop;
+    uint16_t ret_retrace_first, ret_retrace, ret_copy_page, ret_strings[7], ret_flip, ret_fade_in, ret_fade_out,
+        ret_start_song, ret_stop_silent, ret_stop_end;
+};
+
+void sel_select_loop(CpuRegs* r, const OptionsCopy& k);
+
 }  // namespace selscreens
 
 extern const selscreens::InfoCopy kInfoSel;
+extern const selscreens::OptionsCopy kOptionsSel;
