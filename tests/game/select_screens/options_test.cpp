@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/programs.h"
 #include "game/blit/draw_page.h"
 #include "game/program_control/state_record.h"
 #include "game/select_screens/select_screens.h"
@@ -311,6 +312,35 @@ TEST_F(Options, ValuesOutsideTheSetsShowAndStepAsTheFirstStart) {
         EXPECT_EQ(record(StateRecord::start_lives.off), c.lives_after);
         EXPECT_EQ(record(StateRecord::full_shield.off), c.shield_after);
     }
+}
+
+}  // namespace
+}  // namespace seltest
+
+namespace seltest {
+namespace {
+
+TEST(SelectScreenRows, BoundAtTheirAddresses) {
+    struct Row {
+        uint16_t off;
+        const char* name;
+    };
+    const Row rows[] = {{0x012B, "f_sel_06C5_012B"}, {0x0C3C, "f_sel_06C5_0C3C"}};
+    const ProgramRows* table = program_rows("sel");
+    ASSERT_NE(table, nullptr);
+    for (const Row& want : rows) {
+        const RegRow* found = nullptr;
+        for (size_t i = 0; i < table->count; ++i) {
+            if (table->rows[i].seg == 0x06C5 && table->rows[i].off == want.off) found = &table->rows[i];
+        }
+        ASSERT_NE(found, nullptr) << want.name;
+        EXPECT_STREQ(found->name, want.name);
+        EXPECT_EQ(found->flags, 0u);
+    }
+    EXPECT_EQ(kOptionsSel.seg, 0x06C5);
+    EXPECT_EQ(kOptionsSel.entry, 0x012B);
+    EXPECT_EQ(kInfoSel.seg, 0x06C5);
+    EXPECT_EQ(kInfoSel.entry, 0x0C3C);
 }
 
 }  // namespace
