@@ -2,6 +2,9 @@
 // record per copy.
 #include "game/music_parse/music_parse.h"
 
+QX_ROUTINE(menu, 00F2, 0238) { smf_read_varlen(r, kSmfMenu); }
+QX_ROUTINE(menu, 00F2, 053D) { smf_apply_tempo(r, kSmfMenu); }
+
 QX_ROUTINE(prolog, 0293, 0105) { smf_read_be16(r, kSmfProlog); }
 QX_ROUTINE(prolog, 0293, 014E) { smf_read_be32(r, kSmfProlog); }
 QX_ROUTINE(prolog, 0293, 01B8) { smf_find_track_chunk(r, kSmfProlog); }

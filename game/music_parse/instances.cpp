@@ -5,6 +5,28 @@
 // every SysEx skip) the call pushes the routine's entry offset.
 #include "game/music_parse/music_parse.h"
 
+// The menu builds two copies, the variable-length reader and the tempo. Its
+// chunk readers have no address on record (0); every call without a return
+// offset of its own pushes the calling routine's entry offset.
+const SmfCopy kSmfMenu = {
+    .s = &kMusicMenu,
+    .seg = 0x00F2,
+    .read_be16 = 0, .read_be32 = 0, .find_track_chunk = 0, .read_varlen = 0x0238,
+    .parse_header = 0x02FF, .start_playback = 0x03FF, .apply_tempo = 0x053D, .skip_sysex = 0x0F2F,
+    .crt_seg = 0x073F, .crt_lshl = 0x321A, .crt_ldiv = 0x30AE, .crt_lmul = 0x3148,
+    .timer_seg = 0x072A, .mtmr_set_rate = 0x0038, .mtmr_set_callback = 0x00B9,
+    .process_events = 0x0F8E,
+    .ret_be32_lshl = 0,
+    .ret_find_be32 = 0,
+    .ret_varlen_lshl = 0x02B9,
+    .ret_parse_be32 = 0x02FF, .ret_parse_be16_count = 0x02FF, .ret_parse_be16_division = 0x02FF,
+    .ret_parse_find = 0x02FF, .ret_parse_varlen = 0x02FF,
+    .ret_start_tempo = 0x03FF, .ret_start_events = 0x03FF, .ret_start_callback = 0x03FF,
+    .ret_tempo_div_ms = 0x053D, .ret_tempo_mul = 0x053D, .ret_tempo_div_division = 0x053D,
+    .ret_tempo_set_rate = 0x053D,
+    .ret_skip_varlen = 0x0F2F,
+};
+
 const SmfCopy kSmfProlog = {
     .s = &kMusicProlog,
     .seg = 0x0293,

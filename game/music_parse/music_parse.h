@@ -53,7 +53,7 @@ struct SmfCopy {
     uint16_t ret_skip_varlen;
 };
 
-extern const SmfCopy kSmfProlog, kSmfSel, kSmfStg1, kSmfStg2, kSmfStg3, kSmfStg4, kSmfStg5,
+extern const SmfCopy kSmfMenu, kSmfProlog, kSmfSel, kSmfStg1, kSmfStg2, kSmfStg3, kSmfStg4, kSmfStg5,
     kSmfEpilog;
 
 // smf_read_be16(p): AX = p[0] * 256 + p[1]; the argument's offset moves on by 2.

@@ -14,31 +14,34 @@ namespace {
 
 struct ProgramFacts {
     const char* program;
-    size_t final_rows;
+    size_t rows;        // the rows the list holds now
+    size_t final_rows;  // the rows of the complete list
     // kbd_isr, tmr_isr, then the six that stand last: mtmr_isr and the
     // Sound Blaster IRQ 2/3/5/7 and tick handlers (load-relative SEG, OFF).
     uint16_t isr[8][2];
 };
 
+// The lists grow as routines are built: each count here moves with the rows
+// that land, towards the complete list's count beside it.
 const ProgramFacts kFacts[] = {
-    {"menu", 148, {{0x02EA, 0x013D}, {0x0269, 0x012D}, {0x072A, 0x00C8}, {0x0A6C, 0x01B1},
-                   {0x0A6C, 0x01CF}, {0x0A6C, 0x01DC}, {0x0A6C, 0x01E9}, {0x0A6C, 0x0364}}},
-    {"prolog", 156, {{0x053F, 0x0139}, {0x040A, 0x014A}, {0x099B, 0x00C6}, {0x0C96, 0x01AB},
-                     {0x0C96, 0x01C9}, {0x0C96, 0x01D6}, {0x0C96, 0x01E3}, {0x0C96, 0x035E}}},
-    {"sel", 154, {{0x00FB, 0x013B}, {0x018A, 0x0144}, {0x0832, 0x00CA}, {0x0C20, 0x01AF},
-                  {0x0C20, 0x01CD}, {0x0C20, 0x01DA}, {0x0C20, 0x01E7}, {0x0C20, 0x0362}}},
-    {"stg1", 206, {{0x0988, 0x013D}, {0x0B19, 0x014C}, {0x109C, 0x00C6}, {0x13E7, 0x01B5},
-                   {0x13E7, 0x01D3}, {0x13E7, 0x01E0}, {0x13E7, 0x01ED}, {0x13E7, 0x0368}}},
-    {"stg2", 209, {{0x0A7D, 0x013B}, {0x0C12, 0x0152}, {0x10C3, 0x00C6}, {0x14F1, 0x01B3},
-                   {0x14F1, 0x01D1}, {0x14F1, 0x01DE}, {0x14F1, 0x01EB}, {0x14F1, 0x0366}}},
-    {"stg3", 210, {{0x09BF, 0x0137}, {0x0B54, 0x014E}, {0x1005, 0x00C6}, {0x1422, 0x01B5},
-                   {0x1422, 0x01D3}, {0x1422, 0x01E0}, {0x1422, 0x01ED}, {0x1422, 0x0368}}},
-    {"stg4", 209, {{0x0986, 0x0141}, {0x0B1C, 0x0148}, {0x0FD1, 0x00C6}, {0x13EE, 0x01B5},
-                   {0x13EE, 0x01D3}, {0x13EE, 0x01E0}, {0x13EE, 0x01ED}, {0x13EE, 0x0368}}},
-    {"stg5", 199, {{0x08E9, 0x013F}, {0x0A1E, 0x0144}, {0x0E3D, 0x00C6}, {0x1221, 0x01AB},
-                   {0x1221, 0x01C9}, {0x1221, 0x01D6}, {0x1221, 0x01E3}, {0x1221, 0x035E}}},
-    {"epilog", 148, {{0x03F9, 0x0145}, {0x0337, 0x014F}, {0x0846, 0x00CC}, {0x0B4C, 0x01AF},
-                     {0x0B4C, 0x01CD}, {0x0B4C, 0x01DA}, {0x0B4C, 0x01E7}, {0x0B4C, 0x0362}}},
+    {"menu", 103, 148, {{0x02EA, 0x013D}, {0x0269, 0x012D}, {0x072A, 0x00C8}, {0x0A6C, 0x01B1},
+                        {0x0A6C, 0x01CF}, {0x0A6C, 0x01DC}, {0x0A6C, 0x01E9}, {0x0A6C, 0x0364}}},
+    {"prolog", 130, 156, {{0x053F, 0x0139}, {0x040A, 0x014A}, {0x099B, 0x00C6}, {0x0C96, 0x01AB},
+                          {0x0C96, 0x01C9}, {0x0C96, 0x01D6}, {0x0C96, 0x01E3}, {0x0C96, 0x035E}}},
+    {"sel", 129, 154, {{0x00FB, 0x013B}, {0x018A, 0x0144}, {0x0832, 0x00CA}, {0x0C20, 0x01AF},
+                       {0x0C20, 0x01CD}, {0x0C20, 0x01DA}, {0x0C20, 0x01E7}, {0x0C20, 0x0362}}},
+    {"stg1", 145, 206, {{0x0988, 0x013D}, {0x0B19, 0x014C}, {0x109C, 0x00C6}, {0x13E7, 0x01B5},
+                        {0x13E7, 0x01D3}, {0x13E7, 0x01E0}, {0x13E7, 0x01ED}, {0x13E7, 0x0368}}},
+    {"stg2", 146, 209, {{0x0A7D, 0x013B}, {0x0C12, 0x0152}, {0x10C3, 0x00C6}, {0x14F1, 0x01B3},
+                        {0x14F1, 0x01D1}, {0x14F1, 0x01DE}, {0x14F1, 0x01EB}, {0x14F1, 0x0366}}},
+    {"stg3", 149, 210, {{0x09BF, 0x0137}, {0x0B54, 0x014E}, {0x1005, 0x00C6}, {0x1422, 0x01B5},
+                        {0x1422, 0x01D3}, {0x1422, 0x01E0}, {0x1422, 0x01ED}, {0x1422, 0x0368}}},
+    {"stg4", 146, 209, {{0x0986, 0x0141}, {0x0B1C, 0x0148}, {0x0FD1, 0x00C6}, {0x13EE, 0x01B5},
+                        {0x13EE, 0x01D3}, {0x13EE, 0x01E0}, {0x13EE, 0x01ED}, {0x13EE, 0x0368}}},
+    {"stg5", 144, 199, {{0x08E9, 0x013F}, {0x0A1E, 0x0144}, {0x0E3D, 0x00C6}, {0x1221, 0x01AB},
+                        {0x1221, 0x01C9}, {0x1221, 0x01D6}, {0x1221, 0x01E3}, {0x1221, 0x035E}}},
+    {"epilog", 126, 148, {{0x03F9, 0x0145}, {0x0337, 0x014F}, {0x0846, 0x00CC}, {0x0B4C, 0x01AF},
+                          {0x0B4C, 0x01CD}, {0x0B4C, 0x01DA}, {0x0B4C, 0x01E7}, {0x0B4C, 0x0362}}},
 };
 
 uint32_t addr(uint16_t seg, uint16_t off) { return (uint32_t{seg} << 4) + off; }
@@ -49,23 +52,21 @@ TEST_P(Registration, RowsFollowTheListRules) {
     const ProgramFacts& facts = GetParam();
     const ProgramRows* p = program_rows(facts.program);
     ASSERT_NE(p, nullptr);
-    EXPECT_LE(p->count, facts.final_rows);
+    EXPECT_EQ(p->count, facts.rows);
+    EXPECT_LE(facts.rows, facts.final_rows);
+    ASSERT_GE(p->count, 6u);
 
     std::set<uint32_t> isr_addrs, last_six;
     for (int i = 0; i < 8; ++i) isr_addrs.insert(addr(facts.isr[i][0], facts.isr[i][1]));
     for (int i = 2; i < 8; ++i) last_six.insert(addr(facts.isr[i][0], facts.isr[i][1]));
 
-    // The tail: rows at the six trailing handlers' addresses, in their order.
-    size_t tail = p->count;
-    while (tail > 0 && last_six.count(addr(p->rows[tail - 1].seg, p->rows[tail - 1].off))) --tail;
-    int prev_index = -1;
+    // The tail: exactly the six trailing handlers, flagged, in their order.
+    const size_t tail = p->count - 6;
     for (size_t i = tail; i < p->count; ++i) {
-        int index = -1;
-        for (int k = 2; k < 8; ++k) {
-            if (addr(facts.isr[k][0], facts.isr[k][1]) == addr(p->rows[i].seg, p->rows[i].off)) index = k;
-        }
-        EXPECT_GT(index, prev_index) << "trailing handlers out of order";
-        prev_index = index;
+        const uint16_t* want = facts.isr[2 + (i - tail)];
+        EXPECT_EQ(p->rows[i].seg, want[0]) << "trailing row " << i - tail;
+        EXPECT_EQ(p->rows[i].off, want[1]) << "trailing row " << i - tail;
+        EXPECT_EQ(p->rows[i].flags, FAR_ISR) << "trailing row " << i - tail;
     }
 
     std::set<uint32_t> seen;
@@ -104,6 +105,17 @@ TEST_P(Registration, EveryRowIsFoundAfterRegistration) {
                   row.routine);
         EXPECT_EQ(flags, row.flags);
         EXPECT_STREQ(name, row.name);
+    }
+}
+
+// How far each list still is from its complete count; informative only.
+TEST_P(Registration, ReportsTheRowsStillMissing) {
+    const ProgramFacts& facts = GetParam();
+    const ProgramRows* p = program_rows(facts.program);
+    ASSERT_NE(p, nullptr);
+    if (p->count < facts.final_rows) {
+        std::printf("%s: %zu of %zu rows, %zu still missing\n", facts.program, p->count, facts.final_rows,
+                    facts.final_rows - p->count);
     }
 }
 

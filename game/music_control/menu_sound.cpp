@@ -1,0 +1,56 @@
+// The menu's sound glue.
+#include "game/music_control/menu_sound.h"
+
+#include "core/frame.h"
+#include "core/routine.h"
+
+namespace {
+
+// mspk_note(channel 1, the chosen note, velocity) when the speaker plays.
+// The call carries the routine's entry offset as its return offset.
+void speaker_note(CpuRegs* r, const MenuSoundCopy& k, uint8_t velocity, uint16_t entry) {
+    const Segment state(seg_rel(k.state_para));
+    if (state.rd8(k.device) != 1 || state.rd8(k.midi_interface) == 1) return;
+    const DataRef ds(r->DS);
+    const uint8_t note = ds.get(k.notes[ds.get(k.note_index)]);
+    push16(r, velocity);
+    push16(r, note);
+    push16(r, kMenuSoundChannel);
+    call_far(r, nullptr, k.mspk_note.seg, k.mspk_note.off, k.seg, entry);
+    r->SP = static_cast<uint16_t>(r->SP + 6);
+}
+
+}  // namespace
+
+void mus_menu_sound_on(CpuRegs* r, const MenuSoundCopy& k) {
+    CFrame f(r);
+    const DataRef ds(r->DS);
+    ds.set(k.countdown, ds.get(k.lengths[ds.get(k.length_index)]));
+    speaker_note(r, k, kMenuSoundVelocity, k.on);
+    f.leave();
+}
+
+void mus_menu_sound_off(CpuRegs* r, const MenuSoundCopy& k) {
+    CFrame f(r);
+    speaker_note(r, k, 0, k.off);
+    f.leave();
+}
+
+// The menu's copy. Its calls are labelled with the routine's entry offset.
+const MenuSoundCopy kMenuSound = {
+    .seg = 0x0000,
+    .on = 0x0A4B,
+    .off = 0x0B15,
+    .state_para = 0x0D11,
+    .device = 0x101E,
+    .midi_interface = 0x101F,
+    .countdown = {0x005E},
+    .lengths = {0x0042, 256},
+    .length_index = {0x005C},
+    .notes = {0x0048, 256},
+    .note_index = {0x005B},
+    .mspk_note = {0x00F2, 0x07FB},
+};
+
+QX_ROUTINE(menu, 0000, 0A4B) { mus_menu_sound_on(r, kMenuSound); }
+QX_ROUTINE(menu, 0000, 0B15) { mus_menu_sound_off(r, kMenuSound); }
