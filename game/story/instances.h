@@ -87,6 +87,28 @@ inline constexpr Passage kIntroPassage1{
              .close_end = 0x0519},
 };
 
+// The second: lines 8-16 under picture 40, or clips 4-6; the text moves from
+// the first pass.
+inline constexpr Passage kIntroPassage2{
+    .first_clip = 0x1236, .format = 0x1242, .last = 6, .gap = 18,
+    .lines = 0x0044, .first_line = 8, .line_count = 9, .advance_limit = 12,
+    .x = 32, .base_y = 140, .spacing = 31, .colour = 255, .scroll_delay = 0, .top = 76, .bottom = 138,
+    .voice = far_via(0x1206, 0x1313), .handle = far_via(0x1230, 0x26BA), .handle_end = far_via(0x1230, 0x26BA),
+    .input_clear = far_via(0x123E, 0x1336), .input_test = far_via(0x123E, 0x1336),
+    .scan = far_via(0x122E, 0x1311),
+    .clip_top = far_via(0x1240, 0x0018), .clip_bottom = far_via(0x1222, 0x001A),
+    .clip_top_end = far_via(0x1240, 0x0018), .clip_bottom_end = far_via(0x1222, 0x001A),
+    .rets = {.start_clip = 0x05E0, .close = 0x0652, .sprintf = 0x067A, .play = 0x0691, .vretrace = 0x06E1,
+             .copy_background = 0x06E6, .text = 0x079E, .flip = 0x07B7, .ctv_stop = 0x083F,
+             .close_end = 0x084D},
+};
+// Its flicker of pictures 41 and 42 into the blink word.
+inline constexpr Flicker kIntroFlicker{
+    .rand = {0x09B0, 0x20EE}, .image = {0x0E50, 0x0D89}, .result_at = 22,
+    .a = 41, .ax = 70, .ay = 15, .b = 42, .bx = 80, .by = 18,
+    .ret_rand = 0x06EB, .ret_a = 0x0715, .ret_b = 0x0739,
+};
+
 // The ending's services and fixed variables for the story steps; its loops
 // are traced by the script's entry offset.
 inline constexpr StepsCopy kStepsEpilog{

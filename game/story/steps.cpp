@@ -79,11 +79,28 @@ void Steps::passage_start(const Passage& p, const PassageLocals& at) const {
     start_clip(p.first_clip, p.voice, p.handle, p.rets.start_clip);
     clear_key(p.input_clear);
     f.set_local(at.idle, 0);
-    f.set_local(at.scroll_delay, 0);
+    if (p.scroll_delay != 0) f.set_local(at.scroll_delay, 0);
     set_far16(p.clip_top, p.top);
     set_far16(p.clip_bottom, p.bottom);
     f.set_local(at.saved_page, r->SI);
     r->SI = f.local(at.clip_no);
+}
+
+void Steps::flicker(const Flicker& fl) const {
+    call(fl.rand, fl.ret_rand);
+    const int16_t v = static_cast<int16_t>(static_cast<int16_t>(r->AX) % 100 + 1);
+    f.set_local(fl.result_at, static_cast<uint16_t>(v));
+    const auto draw = [&](uint16_t n, uint16_t x, uint16_t y, uint16_t ret) {
+        push_picture(n);
+        push(y);
+        push(x);
+        call(fl.image, ret, 8);
+    };
+    if (v < 6) {
+        draw(fl.a, fl.ax, fl.ay, fl.ret_a);
+    } else if (v < 12) {
+        draw(fl.b, fl.bx, fl.by, fl.ret_b);
+    }
 }
 
 void Steps::passage_chain(const Passage& p, const PassageLocals& at) const {

@@ -71,6 +71,15 @@ struct Passage {
     PassageRets rets;
 };
 
+// The random flicker of two pictures over a passage's background: r :=
+// rand() % 100 + 1 into a frame word; picture a for r below 6, b below 12.
+struct Flicker {
+    Callee rand, image;
+    uint16_t result_at;  // frame word (below BP) receiving r
+    uint16_t a, ax, ay, b, bx, by;
+    uint16_t ret_rand, ret_a, ret_b;
+};
+
 class Steps {
 public:
     Steps(CpuRegs* regs, const StepsCopy& copy, CFrame& frame) : r(regs), k(copy), f(frame) {}
@@ -167,6 +176,7 @@ public:
         return passage_end(p, at);
     }
     void passage_start(const Passage& p, const PassageLocals& at) const;
+    void flicker(const Flicker& fl) const;
     // The voice chain over the clip number in SI.
     void passage_chain(const Passage& p, const PassageLocals& at) const;
     // The scroll offset and line advances of a pass, and its visible lines.

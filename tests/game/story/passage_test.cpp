@@ -18,7 +18,7 @@ using namespace story;
 
 constexpr Callee kFlip{0x0E50, 0x0B92}, kRetrace{0x045E, 0x06DB}, kCopyBg{0x0E50, 0x0BBE};
 constexpr Callee kText{0x05A3, 0x06BC}, kPlay{0x026C, 0x00A3}, kCtvStop{0x0C96, 0x0413};
-constexpr Callee kClose{0x09B0, 0x2BE4}, kSprintf{0x09B0, 0x1DD0};
+constexpr Callee kClose{0x09B0, 0x2BE4}, kSprintf{0x09B0, 0x1DD0}, kImage2{0x0E50, 0x0D89};
 constexpr uint16_t kRoutineSeg = 0x3000, kBlitSeg = 0x0E50, kSavedPage = 0xA400;
 constexpr uint16_t kVoice = 0x1313, kInput = 0x1336, kScan = 0x1311, kHandle = 0x26BA, kStatus = 0x0E90;
 
@@ -49,6 +49,24 @@ void passage_routine(CpuRegs* r) {
     f.leave();
 }
 
+// The second passage as the script reaches it: the scroll offset as the
+// first left it (2 after its last advance), clip 4 next.
+void passage2_routine(CpuRegs* r) {
+    CFrame f(r, 48, {Saved::SI, Saved::DI});
+    r->SI = kSavedPage;
+    f.set_local(30, 2);
+    r->DI = 0;
+    f.set_local(4, 4);
+    const Steps s(r, kStepsScript, f);
+    g_after.esc = s.narrated_passage(kIntroPassage2, kIntroPassageAt, [&] { s.flicker(kIntroFlicker); }, [] {});
+    g_after.si = r->SI;
+    g_after.di = r->DI;
+    g_after.clip_no = f.local(4);
+    g_after.scroll_y = f.local(30);
+    g_after.extra = f.local(22);
+    f.leave();
+}
+
 class Passage1;
 Passage1* g_test = nullptr;
 
@@ -61,7 +79,7 @@ protected:
     int key_pass = -1;       // the pass during which a key goes down
     uint8_t key_scan = 0x1E;
     uint16_t handle = 7;     // what the clip file's open answers
-    std::vector<int> play_passes, end_polls, text_passes;
+    std::vector<int> play_passes, end_polls, text_passes, image_passes;
     std::vector<uint16_t> rows_during;  // the clip rows at the last line drawn
 
     void SetUp() override {
@@ -87,11 +105,13 @@ protected:
                 clip_started = polls;
             }
         });
+        spy(kImage2, [this](CpuRegs*) { image_passes.push_back(passes + 1); });
         for (Callee c : {kRetrace, kCopyBg, kCtvStop, kClose, kSprintf}) spy(c);
         load_program("prolog");
         far_register(kRoutineSeg, 0x0000, passage_routine, "passage test");
-        for (uint16_t w : {0x1206, 0x120A, 0x1230, 0x121E, 0x122E}) poke16(r.DS, w, far_block());
-        for (uint16_t w : {0x1220, 0x1222}) poke16(r.DS, w, seg_rel(kBlitSeg));
+        far_register(kRoutineSeg, 0x0010, passage2_routine, "second passage test");
+        for (uint16_t w : {0x1206, 0x120A, 0x1230, 0x121E, 0x122E, 0x123E}) poke16(r.DS, w, far_block());
+        for (uint16_t w : {0x1220, 0x1222, 0x1240}) poke16(r.DS, w, seg_rel(kBlitSeg));
         poke16(seg_rel(kBlitSeg), 0x0018, 0);
         poke16(seg_rel(kBlitSeg), 0x001A, 200);
         rt_poll_interval = 1;
@@ -278,6 +298,64 @@ TEST_F(Passage1, AKeyEndsThePassageAtItsPass) {
         EXPECT_EQ(clip_bottom(), 200);
         const bool stops = c.voice_on && c.scan != 0x01;
         EXPECT_EQ(calls_to(kCtvStop).size(), stops ? 1u : 0u);
+    }
+}
+
+// The second passage, voice off: the text moves from the first pass, so the
+// twelfth advance comes on pass 16 + 11*16; each pass draws r = rand() % 100
+// + 1 from the runtime's generator, which starts at 1.
+TEST_F(Passage1, SecondPassageScrollsAndFlickersFromTheRuntimeGenerator) {
+    voice(false);
+    ASSERT_TRUE(run(kRoutineSeg, 0x0010).returned);
+    EXPECT_FALSE(g_after.esc);
+    EXPECT_EQ(passes, 192);
+    EXPECT_EQ(g_after.di, 12);
+    EXPECT_EQ(g_after.clip_no, 4);
+
+    uint32_t state = 1;
+    std::vector<int> want_passes;
+    std::vector<uint16_t> want_pics;
+    uint16_t last = 0;
+    for (int pass = 1; pass <= 192; ++pass) {
+        state = state * 214013u + 2531011u;
+        const int v = static_cast<int>((state >> 16) & 0x7FFF) % 100 + 1;
+        last = static_cast<uint16_t>(v);
+        if (v < 12) {
+            want_passes.push_back(pass);
+            want_pics.push_back(v < 6 ? 41 : 42);
+        }
+    }
+    ASSERT_FALSE(want_passes.empty());
+    EXPECT_EQ(image_passes, want_passes);
+    EXPECT_EQ(g_after.extra, last);
+    const std::vector<qxtest::SpyCall> images = calls_to(kImage2);
+    ASSERT_EQ(images.size(), want_pics.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+        const bool a = want_pics[i] == 41;
+        EXPECT_EQ(images[i].ret_off, a ? 0x0715 : 0x0739);
+        EXPECT_EQ(images[i].args[0], a ? 70 : 80);
+        EXPECT_EQ(images[i].args[1], a ? 15 : 18);
+        EXPECT_EQ(images[i].args[2], 0x0FD8 + 11 * want_pics[i]);
+        EXPECT_EQ(images[i].args[3], far_block());
+    }
+    // The flicker comes between the background and the lines.
+    const std::vector<std::string> t = trail();
+    const std::string copy = hex_call(kCopyBg, 0x06E6), image = hex_call(kImage2, 0x0715);
+    for (size_t i = 0; i + 1 < t.size(); ++i) {
+        if (t[i + 1] == image || t[i + 1] == hex_call(kImage2, 0x0739)) {
+            EXPECT_EQ(t[i], copy);
+        }
+    }
+    // Line 8 + j first shows at the window's bottom on pass 16 + 16j, in colour 255.
+    const std::vector<qxtest::SpyCall> texts = calls_to(kText);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(text_passes.front(), 16);
+    EXPECT_EQ(texts.front().args[1], 138);
+    EXPECT_EQ(texts.front().args[3], 0x014C);
+    for (const qxtest::SpyCall& c : texts) {
+        EXPECT_EQ(c.ret_off, 0x079E);
+        EXPECT_EQ(c.args[2], 255);
+        EXPECT_LE(c.args[3], 0x014C + 33 * 8);
     }
 }
 
