@@ -65,6 +65,49 @@ constexpr StepsCopy steps_prolog(uint16_t entry) {
 }
 inline constexpr StepsCopy kStepsOpening = steps_prolog(0x19BA);
 inline constexpr StepsCopy kStepsTitle = steps_prolog(0x1C23);
+inline constexpr StepsCopy kStepsScript = steps_prolog(0x0140);
+
+// The intro script's frame words of its narrated passages.
+inline constexpr PassageLocals kIntroPassageAt{
+    .saved_page = 2, .clip_no = 4, .clip_name = 18, .line_slot = 20, .idle = 24, .scroll_delay = 26,
+    .scroll_y = 30, .visible = 34};
+
+// The intro's first narrated passage: lines 0-7 under picture 39, or clips 1-3.
+inline constexpr Passage kIntroPassage1{
+    .first_clip = 0x1216, .format = 0x1224, .last = 3, .gap = 18,
+    .lines = 0x0044, .first_line = 0, .line_count = 8, .advance_limit = 11,
+    .x = 32, .base_y = 140, .spacing = 31, .colour = 1, .scroll_delay = 30, .top = 76, .bottom = 138,
+    .voice = far_via(0x1206, 0x1313), .handle = far_via(0x120A, 0x26BA), .handle_end = far_via(0x1230, 0x26BA),
+    .input_clear = far_via(0x121E, 0x1336), .input_test = far_via(0x121E, 0x1336),
+    .scan = far_via(0x122E, 0x1311),
+    .clip_top = far_via(0x1220, 0x0018), .clip_bottom = far_via(0x1222, 0x001A),
+    .clip_top_end = far_via(0x1220, 0x0018), .clip_bottom_end = far_via(0x1222, 0x001A),
+    .rets = {.start_clip = 0x0247, .close = 0x02B4, .sprintf = 0x02DC, .play = 0x02F3, .vretrace = 0x0355,
+             .copy_background = 0x035A, .text = 0x03BC, .flip = 0x03D5, .ctv_stop = 0x050B,
+             .close_end = 0x0519},
+};
+
+// The second: lines 8-16 under picture 40, or clips 4-6; the text moves from
+// the first pass.
+inline constexpr Passage kIntroPassage2{
+    .first_clip = 0x1236, .format = 0x1242, .last = 6, .gap = 18,
+    .lines = 0x0044, .first_line = 8, .line_count = 9, .advance_limit = 12,
+    .x = 32, .base_y = 140, .spacing = 31, .colour = 255, .scroll_delay = 0, .top = 76, .bottom = 138,
+    .voice = far_via(0x1206, 0x1313), .handle = far_via(0x1230, 0x26BA), .handle_end = far_via(0x1230, 0x26BA),
+    .input_clear = far_via(0x123E, 0x1336), .input_test = far_via(0x123E, 0x1336),
+    .scan = far_via(0x122E, 0x1311),
+    .clip_top = far_via(0x1240, 0x0018), .clip_bottom = far_via(0x1222, 0x001A),
+    .clip_top_end = far_via(0x1240, 0x0018), .clip_bottom_end = far_via(0x1222, 0x001A),
+    .rets = {.start_clip = 0x05E0, .close = 0x0652, .sprintf = 0x067A, .play = 0x0691, .vretrace = 0x06E1,
+             .copy_background = 0x06E6, .text = 0x079E, .flip = 0x07B7, .ctv_stop = 0x083F,
+             .close_end = 0x084D},
+};
+// Its flicker of pictures 41 and 42 into the blink word.
+inline constexpr Flicker kIntroFlicker{
+    .rand = {0x09B0, 0x20EE}, .image = {0x0E50, 0x0D89}, .result_at = 22,
+    .a = 41, .ax = 70, .ay = 15, .b = 42, .bx = 80, .by = 18,
+    .ret_rand = 0x06EB, .ret_a = 0x0715, .ret_b = 0x0739,
+};
 
 // The ending's services and fixed variables for the story steps; its loops
 // are traced by the script's entry offset.

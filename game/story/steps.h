@@ -45,6 +45,41 @@ struct Chain {
     uint16_t ret_close, ret_sprintf, ret_play;
 };
 
+// The frame words of a narrated passage (BP offsets below BP). The clip
+// number rests in its word and lives in SI during the passage loop, the line
+// advances live in DI.
+struct PassageLocals {
+    uint16_t saved_page, clip_no, clip_name, line_slot, idle, scroll_delay, scroll_y, visible;
+};
+// The return offsets of a passage's calls.
+struct PassageRets {
+    uint16_t start_clip, close, sprintf, play, vretrace, copy_background, text, flip;
+    uint16_t ctv_stop, close_end;
+};
+// One narrated passage: story lines scrolling up in a window and, with the
+// voice on, a chain of numbered clips instead.
+struct Passage {
+    uint16_t first_clip, format;  // DS offsets: clip 1's name, the format of the others
+    uint16_t last, gap;           // the last clip; idle passes after a clip, exceeded
+    uint16_t lines;               // DS offset of the passage's line table (33 bytes a line)
+    uint16_t first_line, line_count, advance_limit;
+    uint16_t x, base_y, spacing, colour;
+    uint16_t scroll_delay;        // passes before the text moves; 0: it moves from the first
+    uint16_t top, bottom;         // the window's clip rows
+    FarPlace voice, handle, handle_end, input_clear, input_test, scan;
+    FarPlace clip_top, clip_bottom, clip_top_end, clip_bottom_end;
+    PassageRets rets;
+};
+
+// The random flicker of two pictures over a passage's background: r :=
+// rand() % 100 + 1 into a frame word; picture a for r below 6, b below 12.
+struct Flicker {
+    Callee rand, image;
+    uint16_t result_at;  // frame word (below BP) receiving r
+    uint16_t a, ax, ay, b, bx, by;
+    uint16_t ret_rand, ret_a, ret_b;
+};
+
 class Steps {
 public:
     Steps(CpuRegs* regs, const StepsCopy& copy, CFrame& frame) : r(regs), k(copy), f(frame) {}
@@ -119,6 +154,45 @@ public:
     void wait_clip_end(FarPlace voice, FarPlace handle, uint16_t ret_close) const;
     // One pass of a voice chain over the script's frame words.
     void voice_chain(const Chain& c, const ChainLocals& at) const;
+
+    // The passage's set-up, its loop and its end. The script's own work of a
+    // pass runs after the background copy (before the lines) and after the
+    // flip. Returns true when Esc ended it: the script returns at once.
+    template <class AfterBackground, class AfterFlip>
+    bool narrated_passage(const Passage& p, const PassageLocals& at, AfterBackground&& after_background,
+                          AfterFlip&& after_flip) const {
+        passage_start(p, at);
+        do {
+            passage_chain(p, at);
+            scroll_move(p, at);
+            wait_vretrace(p.rets.vretrace);
+            copy_background(p.rets.copy_background);
+            after_background();
+            draw_lines(p, at);
+            flip(p.rets.flip);
+            after_flip();
+            pace_tick();
+        } while (!passage_over(p));
+        return passage_end(p, at);
+    }
+    void passage_start(const Passage& p, const PassageLocals& at) const;
+    void flicker(const Flicker& fl) const;
+    // The voice chain over the clip number in SI.
+    void passage_chain(const Passage& p, const PassageLocals& at) const;
+    // The scroll offset and line advances of a pass, and its visible lines.
+    void scroll_move(const Passage& p, const PassageLocals& at) const;
+    // The visible lines (voice off), SI walking the slots.
+    void draw_lines(const Passage& p, const PassageLocals& at) const;
+    // The whole text step of a pass: move, background, lines.
+    void scroll_text(const Passage& p, const PassageLocals& at) const {
+        scroll_move(p, at);
+        wait_vretrace(p.rets.vretrace);
+        copy_background(p.rets.copy_background);
+        draw_lines(p, at);
+    }
+    bool passage_over(const Passage& p) const;
+    // Clip rows back; Esc returns true before anything else; the voice stops.
+    bool passage_end(const Passage& p, const PassageLocals& at) const;
 
     CpuRegs* const r;
     const StepsCopy& k;
