@@ -69,7 +69,7 @@ TEST_F(Slots, ByteFormWidensUnsigned) {
         start();
         melodic_ready();
         std::vector<uint16_t> seen;
-        spies.at(l->seg, l->at(ADL_SLOT_SET_PARAMS), [this, &seen](CpuRegs* rr) {
+        spies.at(l->seg, l->at(ADL_SLOT_SET_PARAMS), [&seen](CpuRegs* rr) {
             const uint16_t off = rd16(rr->SS, static_cast<uint16_t>(rr->SP + 6));
             const uint16_t seg = rd16(rr->SS, static_cast<uint16_t>(rr->SP + 8));
             for (uint16_t i = 0; i < 13; ++i) seen.push_back(rd16(seg, static_cast<uint16_t>(off + 2 * i)));
