@@ -20,7 +20,7 @@ constexpr Callee kFlip{0x0E50, 0x0B92}, kRetrace{0x045E, 0x06DB}, kCopyBg{0x0E50
 constexpr Callee kText{0x05A3, 0x06BC}, kPlay{0x026C, 0x00A3}, kCtvStop{0x0C96, 0x0413};
 constexpr Callee kClose{0x09B0, 0x2BE4}, kSprintf{0x09B0, 0x1DD0}, kImage2{0x0E50, 0x0D89};
 constexpr uint16_t kRoutineSeg = 0x3000, kBlitSeg = 0x0E50, kSavedPage = 0xA400;
-constexpr uint16_t kVoice = 0x1313, kInput = 0x1336, kScan = 0x1311, kHandle = 0x26BA, kStatus = 0x0E90;
+constexpr uint16_t kVoice = 0x1313, kInput = 0x1336, kScan = 0x1311, kStatus = 0x0E90;
 
 // What the test routine saw when the passage was over.
 struct After {
