@@ -288,4 +288,6 @@ QX_ROUTINE(stg2, 00FF, 005C) { rnd_unused_entry(r, 0x00FF, 0x005C, "f_stg2_00FF_
 QX_ROUTINE(stg3, 0000, 0BB3) { rnd_draw_frame(r, kRndStg3); }
 QX_ROUTINE(stg3, 00FF, 016E) { rnd_unused_entry(r, 0x00FF, 0x016E, "f_stg3_00FF_016E"); }
 QX_ROUTINE(stg4, 0000, 09D4) { rnd_draw_frame(r, kRndStg4); }
+QX_ROUTINE(stg4, 00FF, 005C) { rnd_unused_entry(r, 0x00FF, 0x005C, "f_stg4_00FF_005C"); }
 QX_ROUTINE(stg5, 0000, 0860) { rnd_draw_frame(r, kRndStg5); }
+QX_ROUTINE(stg5, 00FF, 005C) { rnd_unused_entry(r, 0x00FF, 0x005C, "f_stg5_00FF_005C"); }

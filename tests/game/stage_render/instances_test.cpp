@@ -19,7 +19,8 @@ struct Entry {
 };
 const Entry kEntries[] = {
     {"stg1", 0x0000, 0x0C97}, {"stg1", 0x00FF, 0x005C}, {"stg2", 0x0000, 0x0C6D}, {"stg2", 0x00FF, 0x005C},
-    {"stg3", 0x0000, 0x0BB3}, {"stg3", 0x00FF, 0x016E}, {"stg4", 0x0000, 0x09D4}, {"stg5", 0x0000, 0x0860},
+    {"stg3", 0x0000, 0x0BB3}, {"stg3", 0x00FF, 0x016E}, {"stg4", 0x0000, 0x09D4}, {"stg4", 0x00FF, 0x005C}, {"stg5", 0x0000, 0x0860},
+    {"stg5", 0x00FF, 0x005C},
 };
 
 TEST(RenderInstances, EveryCopyIsRegisteredUnderItsName) {
@@ -319,7 +320,8 @@ TEST_P(UnusedEntry, EndsTheRunWithTheFaultReportNamingIt) {
 
 INSTANTIATE_TEST_SUITE_P(Stages, UnusedEntry,
                          ::testing::Values(Entry{"stg1", 0x00FF, 0x005C}, Entry{"stg2", 0x00FF, 0x005C},
-                                           Entry{"stg3", 0x00FF, 0x016E}));
+                                           Entry{"stg3", 0x00FF, 0x016E}, Entry{"stg4", 0x00FF, 0x005C},
+                                           Entry{"stg5", 0x00FF, 0x005C}));
 
 }  // namespace
 }  // namespace rndtest
