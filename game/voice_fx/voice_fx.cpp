@@ -152,13 +152,18 @@ void vfx_shutdown(CpuRegs* r, const VfxCopy& k) {
     f.leave();
 }
 
-void vfx_speaker_off_and_shutdown(CpuRegs* r, const VfxCopy& k) {
-    CFrame f(r, 0, {Saved::SI, Saved::DI});
+// The speaker-off routine's body: speaker off, then terminate, while voice is on.
+static void speaker_off_body(CpuRegs* r, const VfxCopy& k) {
     const VoiceRun v(r, k, k.shutdown);
     if (v.voice_on()) {
         v.speaker(0);
         v.sb(k.sb->ctv_terminate);
     }
+}
+
+void vfx_speaker_off_and_shutdown(CpuRegs* r, const VfxCopy& k) {
+    CFrame f(r, 0, {Saved::SI, Saved::DI});
+    speaker_off_body(r, k);
     f.leave();
 }
 
@@ -173,11 +178,7 @@ static void module_epilogue(CpuRegs* r) {
 void vfx_init_tail(CpuRegs* r, const VfxCopy&) { module_epilogue(r); }
 
 void vfx_speaker_off_body(CpuRegs* r, const VfxCopy& k) {
-    const VoiceRun v(r, k, k.shutdown);
-    if (v.voice_on()) {
-        v.speaker(0);
-        v.sb(k.sb->ctv_terminate);
-    }
+    speaker_off_body(r, k);
     module_epilogue(r);
 }
 
