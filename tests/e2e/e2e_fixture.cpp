@@ -1,0 +1,242 @@
+#include "tests/e2e/e2e_fixture.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "tests/support/synth_game.h"
+
+extern char** environ;
+
+namespace qxe2e {
+
+uint32_t Shot::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= w || y >= h) return 0xFFFFFFFFu;
+    const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
+    return static_cast<uint32_t>(rgb[at]) << 16 | static_cast<uint32_t>(rgb[at + 1]) << 8 | rgb[at + 2];
+}
+
+size_t Shot::differing(const Shot& other) const {
+    if (w != other.w || h != other.h) return static_cast<size_t>(w) * static_cast<size_t>(h);
+    size_t n = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        if (std::memcmp(&rgb[i], &other.rgb[i], 3) != 0) ++n;
+    }
+    return n;
+}
+
+size_t Shot::distinct_colours() const {
+    std::set<uint32_t> seen;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) seen.insert(pixel(x, y));
+    }
+    return seen.size();
+}
+
+Shot read_ppm(const std::string& path) {
+    Shot s;
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, max = 0;
+    if (!(in >> magic >> w >> h >> max) || magic != "P6" || max != 255 || w <= 0 || h <= 0 || w > 4096 ||
+        h > 4096) {
+        return s;
+    }
+    in.get();
+    std::vector<uint8_t> rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+    if (!in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()))) return s;
+    s.w = w;
+    s.h = h;
+    s.rgb = std::move(rgb);
+    return s;
+}
+
+namespace {
+
+uint32_t le32(const std::string& b, size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
+}
+uint16_t le16(const std::string& b, size_t at) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+Wav read_wav(const std::string& path) {
+    Wav w;
+    const std::string b = slurp(path);
+    if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) return w;
+    size_t at = 12;
+    int channels = 0, rate = 0, bits = 0;
+    while (at + 8 <= b.size()) {
+        const std::string id = b.substr(at, 4);
+        const uint32_t size = le32(b, at + 4);
+        const size_t body = at + 8;
+        const size_t len = std::min<size_t>(size, b.size() - body);
+        if (id == "fmt " && len >= 16) {
+            channels = le16(b, body + 2);
+            rate = static_cast<int>(le32(b, body + 4));
+            bits = le16(b, body + 14);
+        } else if (id == "data" && bits == 16 && channels > 0) {
+            w.channels = channels;
+            w.rate = rate;
+            w.samples.resize(len / 2);
+            std::memcpy(w.samples.data(), b.data() + body, w.samples.size() * 2);
+            return w;
+        }
+        at = body + len + (len & 1);
+    }
+    return w;
+}
+
+int Wav::peak(double from, double to) const {
+    if (!ok()) return 0;
+    const auto frame = [&](double t) {
+        const double f = std::max(0.0, t) * rate * channels;
+        return std::min(samples.size(), static_cast<size_t>(f));
+    };
+    int p = 0;
+    for (size_t i = frame(from); i < frame(to); ++i) p = std::max(p, std::abs(static_cast<int>(samples[i])));
+    return p;
+}
+
+std::string Outcome::fault_line() const {
+    static const char* const kMarks[] = {"no recompiled or native function", "recomp fault", "far_call: no function",
+                                         "not recompiled", "AddressSanitizer", "runtime error:"};
+    std::istringstream in(err);
+    std::string line;
+    while (std::getline(in, line)) {
+        for (const char* m : kMarks) {
+            if (line.find(m) != std::string::npos) return line;
+        }
+    }
+    return "";
+}
+
+void E2eTest::SetUp() {
+    for (const char* d : {"config", "data", "cache", "runtime"}) home.mkdir(d);
+    const std::string why = synth::make_game(game.path());
+    ASSERT_EQ(why, "") << "the synthetic game folder";
+}
+
+Outcome E2eTest::start(const GameRun& run) {
+    const int n = runs_++;
+    std::vector<std::string> args = {QX_E2E_PROGRAM, "--no-launcher", "--game", game.path(), "--headless", "--sound",
+                                     run.sound};
+    std::ostringstream secs;
+    secs << run.seconds;
+    args.insert(args.end(), {"--seconds", secs.str()});
+    if (!run.voice) args.push_back("--no-voice");
+    if (!run.keys.empty()) {
+        std::string k;
+        for (const auto& e : run.keys) k += (k.empty() ? "" : ",") + e;
+        args.insert(args.end(), {"--keys", k});
+    }
+    if (!run.shots.empty()) {
+        std::string s;
+        for (size_t i = 0; i < run.shots.size(); ++i) {
+            std::ostringstream t;
+            t << run.shots[i] << ":" << shot_path(i);
+            s += (s.empty() ? "" : ",") + t.str();
+        }
+        args.insert(args.end(), {"--shots", s});
+    }
+    if (run.wav) args.insert(args.end(), {"--wav", wav_path()});
+    args.insert(args.end(), run.extra.begin(), run.extra.end());
+    if (!run.run.empty()) {
+        args.push_back("--run");
+        args.insert(args.end(), run.run.begin(), run.run.end());
+    }
+
+    // The environment: ours without the home, XDG and trace settings, then
+    // the test's own folders.
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string v = *e;
+        if (v.rfind("HOME=", 0) == 0 || v.rfind("XDG_", 0) == 0 || v.rfind("QX_CALLHIST=", 0) == 0 ||
+            v.rfind("QX_TRACE", 0) == 0) {
+            continue;
+        }
+        env.push_back(v);
+    }
+    env.push_back("HOME=" + home.path());
+    env.push_back("XDG_CONFIG_HOME=" + home.at("config"));
+    env.push_back("XDG_DATA_HOME=" + home.at("data"));
+    env.push_back("XDG_CACHE_HOME=" + home.at("cache"));
+    env.push_back("XDG_RUNTIME_DIR=" + home.at("runtime"));
+    const char* hist_dir = std::getenv("QX_E2E_CALLHIST_DIR");
+    if (hist_dir && *hist_dir) env.push_back("QX_CALLHIST=1");
+
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const std::string log = out.at("log_" + std::to_string(n) + ".txt");
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+
+    Outcome o;
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) {
+        o.err = std::string("cannot start ") + argv[0] + ": " + std::strerror(rc);
+        return o;
+    }
+    int st = 0;
+    for (;;) {
+        const pid_t w = waitpid(pid, &st, WNOHANG);
+        if (w == pid) break;
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (w < 0) break;
+        if (wall > run.wall_limit && !o.timed_out) {
+            o.timed_out = true;
+            kill(pid, SIGKILL);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    o.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (WIFEXITED(st)) {
+        o.exited = !o.timed_out;
+        o.status = WEXITSTATUS(st);
+    } else if (WIFSIGNALED(st)) {
+        o.signal = WTERMSIG(st);
+    }
+    o.err = slurp(log);
+    if (hist_dir && *hist_dir) {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "run";
+        for (char& c : name) {
+            if (c == '/') c = '_';
+        }
+        std::ofstream(std::string(hist_dir) + "/" + name + "_" + std::to_string(n) + ".txt") << o.err;
+    }
+    return o;
+}
+
+}  // namespace qxe2e

@@ -1,0 +1,89 @@
+// End-to-end runs: the game's executable started headless on a synthetic
+// game folder, with its own home and XDG folders, scripted keys, screenshots
+// and a WAV file; what it leaves behind read back for the checks.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace qxe2e {
+
+// A screenshot (binary PPM) as RGB bytes.
+struct Shot {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    bool ok() const { return w > 0 && h > 0; }
+    uint32_t pixel(int x, int y) const;  // 0xRRGGBB
+    // The number of pixels whose colour differs from other's.
+    size_t differing(const Shot& other) const;
+    size_t distinct_colours() const;
+};
+Shot read_ppm(const std::string& path);
+
+// A 16-bit PCM WAV file's samples (channels interleaved).
+struct Wav {
+    int channels = 0, rate = 0;
+    std::vector<int16_t> samples;
+    bool ok() const { return channels > 0 && rate > 0; }
+    // The largest absolute sample between the two times (seconds).
+    int peak(double from, double to) const;
+};
+Wav read_wav(const std::string& path);
+
+struct GameRun {
+    double seconds = 10;            // --seconds (virtual)
+    std::string sound = "A";        // --sound
+    std::vector<std::string> keys;  // "T:KEY" or "T:KEY~HOLD"
+    std::vector<double> shots;      // times; files shot_<i>.ppm in out
+    bool wav = false;               // --wav out/run.wav
+    bool voice = true;              // false: --no-voice
+    std::vector<std::string> extra; // further options before --run
+    std::vector<std::string> run;   // --run PROG ARGS... (empty: the front route)
+    double wall_limit = 120;        // the process is killed after this
+};
+
+struct Outcome {
+    bool exited = false;  // ended by itself (not killed, no signal)
+    int status = -1;      // exit status
+    int signal = 0;
+    bool timed_out = false;
+    std::string err;      // everything it wrote to stderr and stdout
+    double wall = 0;      // seconds
+    // A line of stderr that reports a missing routine, a fault or an abort;
+    // empty when there is none.
+    std::string fault_line() const;
+};
+
+class E2eTest : public ::testing::Test {
+protected:
+    qxtest::TempDir home;  // HOME and XDG_* below it
+    qxtest::TempDir game;  // the synthetic game folder
+    qxtest::TempDir out;   // screenshots, WAV, logs
+
+    void SetUp() override;
+    // Starts the executable and waits for it. With QX_E2E_CALLHIST_DIR set,
+    // the run's far-call histogram is kept there as <test>_<n>.txt.
+    Outcome start(const GameRun& run);
+    std::string shot_path(size_t i) const { return out.at("shot_" + std::to_string(i) + ".ppm"); }
+    Shot shot(size_t i) const { return read_ppm(shot_path(i)); }
+    std::string wav_path() const { return out.at("run.wav"); }
+
+private:
+    int runs_ = 0;
+};
+
+// Expect a clean end: no fault, not killed, exit status 0.
+#define EXPECT_CLEAN_RUN(o)                                                    \
+    do {                                                                       \
+        EXPECT_EQ((o).fault_line(), "") << (o).err;                            \
+        EXPECT_TRUE((o).exited) << "signal " << (o).signal << "\n" << (o).err; \
+        EXPECT_FALSE((o).timed_out);                                           \
+        EXPECT_EQ((o).status, 0) << (o).err;                                   \
+    } while (0)
+
+}  // namespace qxe2e
