@@ -4,9 +4,10 @@
 // boss position and the clip window. Every data-group word that the module
 // reads holds its segment; the rest of the data group is poisoned.
 //
-// The routines of other modules that are not built here are spies at their
-// addresses: item_drop, and the two direction routines, which answer as
-// the real ones do for the cases the tests use.
+// The routines of other modules are spies at their addresses: item_drop,
+// and the two direction routines, which answer as the real ones do for the
+// cases the tests use (with real_directions set, the program's own
+// direction routines run instead).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -58,6 +59,7 @@ protected:
     qxtest::Spies spies;
     int drop_spy = -1, from_spy = -1, to_spy = -1;
     int spy_count = 0;
+    bool real_directions = false;  // set before start()
 
     // What item_drop saw: DI and the record's hp and y.
     struct Drop {
@@ -97,6 +99,7 @@ protected:
                 drops.push_back({s, regs->DI, slot(s).get(EnemySlot::hp), slot(s).get(L().y)});
             });
         }
+        if (real_directions) return;
         if (k->dir_from_vector.seg != 0) {
             from_spy = add_spy(k->dir_from_vector, [this](CpuRegs* regs) {
                 const auto dx = static_cast<int16_t>(rd16(regs->SS, static_cast<uint16_t>(regs->SP + 4)));

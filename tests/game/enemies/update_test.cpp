@@ -8,6 +8,7 @@
 
 #include <deque>
 
+#include "game/enemy_shots/enemy_shots.h"
 #include "game/player_ship/player_block.h"
 #include "tests/game/enemies/enemy_fixture.h"
 
@@ -34,6 +35,7 @@ protected:
     int col_spy = -1, hit_spy = -1, aimed_spy = -1, fire_spy = -1;
     std::vector<uint8_t> aimed_ages;               // the firing enemy's age at each aimed shot
     std::vector<std::vector<uint16_t>> shots;      // eshot_fire's seven words
+    bool real_shots = false;  // set before begin(): the program's own shot module fires
 
     void begin(const char* stage = nullptr) {
         start(stage ? stage : GetParam());
@@ -67,6 +69,7 @@ protected:
             }
         });
         hit_spy = add_spy(u->ply_hit);
+        if (real_shots) return;
         aimed_spy = add_spy(u->eshot_fire_aimed, [this](CpuRegs* regs) {
             const uint16_t s = rd16(regs->SS, static_cast<uint16_t>(regs->SP + 4));
             aimed_ages.push_back(slot(s).get(L().age));
@@ -211,6 +214,39 @@ TEST_P(EnemyUpdate, AimedFireByAgeAndTheStartingLivesFactor) {
     EXPECT_EQ(aimed_ages.size(), 1u);
 }
 
+// Aimed fire through the stage's own shot module and direction routines:
+// one record of the shot table comes alive, at the enemy, heading for the
+// ship straight right.
+TEST_P(EnemyUpdate, AimedShotLandsInTheRealShotTable) {
+    const std::string name = GetParam();
+    if (name == "stg2") GTEST_SKIP() << "stage 2 fires its patterns, not aimed shots";
+    const EshotCopy& e = name == "stg1" ? kEshotStg1 : name == "stg3" ? kEshotStg3 : kEshotStg4;
+    real_directions = true;
+    real_shots = true;
+    begin();
+    for (auto w : {e.shots_word, e.main_word, e.special_word}) wr16(dgroup, w.off, world());
+    wr16(dgroup, e.ship.seg_word.off, world());
+    call(e.seg, e.clear_off);
+    ship().set(P::ship_x, 260);
+    ship().set(P::ship_y, 100);
+    set_ship(260, 100);
+    set_lives(3);
+    enemy(0, 50, 0, 160, 100);
+    for (int i = 0; i < 11; ++i) frame();
+    std::vector<uint16_t> live;
+    for (uint16_t i = 0; i < kEnemyShots; ++i) {
+        if (shot_at(world(), kEnemyShotTable, *e.layout, i).get(ShotSlot::state) != 0) live.push_back(i);
+    }
+    ASSERT_EQ(live.size(), 1u) << "one shot fired";
+    const auto shot = shot_at(world(), kEnemyShotTable, *e.layout, live[0]);
+    EXPECT_EQ(shot.get(ShotSlot::state), e.aimed_strength);
+    EXPECT_EQ(shot.get(e.layout->vx) % 300, 0);
+    EXPECT_GT(shot.get(e.layout->vx), 0);
+    EXPECT_EQ(shot.get(e.layout->vy), 0);
+    EXPECT_EQ(shot.get(e.layout->x), 160);
+    EXPECT_EQ(shot.get(e.layout->y), 100);
+}
+
 TEST_P(EnemyUpdate, SweepSwingsBetweenOneAndSeven) {
     begin();
     RecordRef<EnemySlot> s = enemy(2, 50, 3, 200, 100);
@@ -315,6 +351,22 @@ TEST_P(EnemyUpdate, DashAimsAtStateThirty) {
     // Stage 1 steers before it moves: the new velocity counts a frame earlier.
     EXPECT_EQ(s.get(L().x), stage1() ? 178 : 169);
     EXPECT_EQ(vectors_asked.size(), 1u);
+}
+
+// The same dash through the stage's own direction routines: the vector to
+// the ship names direction 12, whose velocity gives the dash speed.
+TEST_P(EnemyUpdate, DashAimsThroughTheRealDirectionRoutines) {
+    real_directions = true;
+    begin();
+    ship().set(P::ship_x, 260);
+    RecordRef<EnemySlot> s = enemy(6, 50, 7, 160, 100);
+    s.set(EnemySlot::state, 30);
+    frame();
+    EXPECT_TRUE(vectors_asked.empty());
+    EXPECT_EQ(s.get(EnemySlot::aux), 12);
+    EXPECT_EQ(s.get(EnemySlot::state), 31);
+    EXPECT_EQ(s.get(L().vx), 9);
+    EXPECT_EQ(s.get(L().vy), 0);
 }
 
 TEST_P(EnemyUpdate, PollsPerSlotAndOnEnteringABody) {

@@ -215,6 +215,16 @@ struct Stage4Case {
     int scene_row;  // first source row of the middle band: scene (0 or 100) plus bob
 };
 
+// What stage 4 shows at (row, col): the bands at their speeds around the
+// middle scene.
+Quad stage4_quad(const Stage4Case& c, int row, int col) {
+    for (int i = 0; i < 4; ++i) {
+        if (row >= kUpper4[i] && row < kUpper4[i + 1]) return half(row, col, (6 - i) * c.pos % 80);
+        if (row >= kLower4[i] && row < kLower4[i + 1]) return half(row, col, (i + 3) * c.pos % 80);
+    }
+    return shifted(1, c.scene_row + row - 68, col, c.pos % 80);
+}
+
 class Stage4 : public StageBg, public ::testing::WithParamInterface<Stage4Case> {
 protected:
     void SetUp() override {
@@ -240,13 +250,7 @@ TEST_P(Stage4, MiddleSceneBobsBetweenRepeatedHalfBands) {
     poke16(dgroup(), 0x0042, static_cast<uint16_t>(c.column));
     poke8(world(), 0x2809, static_cast<uint8_t>(c.frame));
     draw(kStage4);
-    EXPECT_TRUE(page_is([&](int row, int col) {
-        for (int i = 0; i < 4; ++i) {
-            if (row >= kUpper4[i] && row < kUpper4[i + 1]) return half(row, col, (6 - i) * c.pos % 80);
-            if (row >= kLower4[i] && row < kLower4[i + 1]) return half(row, col, (i + 3) * c.pos % 80);
-        }
-        return shifted(1, c.scene_row + row - 68, col, c.pos % 80);
-    }));
+    EXPECT_TRUE(page_is([&](int row, int col) { return stage4_quad(c, row, col); }));
     expect_common(34);
     EXPECT_EQ(bytes_moved(), 16000u);
     const auto dirs = calls_to(0x0560, 0x26B3);
@@ -265,6 +269,23 @@ INSTANTIATE_TEST_SUITE_P(
                       Stage4Case{40, 181, 0, 100}, Stage4Case{16, 229, 0, 100}, Stage4Case{79, 230, 0, 0},
                       Stage4Case{0, 0, 8, 10}, Stage4Case{3, 60, 8, 110}, Stage4Case{0, 0, 255, 1},
                       Stage4Case{159, 256, 16, 0}, Stage4Case{1, 257, 13, 4}));
+
+// The bob through the stage's own direction routine, which nothing stands in
+// for here.
+TEST_F(StageBg, Stage4BobsThroughTheRealDirectionRoutine) {
+    for (const Stage4Case& c : {Stage4Case{0, 0, 8, 10}, Stage4Case{3, 60, 8, 110}, Stage4Case{1, 257, 13, 4}}) {
+        SCOPED_TRACE(c.frame);
+        load("stg4");
+        word_to_dgroup(0x0DCA);
+        word_to_dgroup(0x0DCE);
+        word_to_world(0x0DCC);
+        poke16(dgroup(), 0x0044, static_cast<uint16_t>(c.pos));
+        poke16(dgroup(), 0x0042, static_cast<uint16_t>(c.column));
+        poke8(world(), 0x2809, static_cast<uint8_t>(c.frame));
+        draw(kStage4);
+        EXPECT_TRUE(page_is([&](int row, int col) { return stage4_quad(c, row, col); }));
+    }
+}
 
 // Position 80 draws what 0 draws, 81 what 1 draws.
 TEST_F(StageBg, Stage4RepeatsEveryEightyPositions) {

@@ -91,6 +91,7 @@ protected:
     std::vector<TextCall> texts;
     std::vector<std::vector<uint16_t>> dir_calls;  // args and return offset
     uint16_t frames_a_count = 0;
+    bool real_directions = false;  // set before start(): the program's own dir_to_velocity runs
 
     void start(const std::string& name) {
         load(name.c_str());
@@ -143,6 +144,7 @@ protected:
             }
             texts.push_back(t);
         });
+        if (real_directions) return;
         spy(k->dir_to_velocity, "dir_to_velocity", [this](CpuRegs* r) {
             const uint16_t sp = r->SP;
             std::vector<uint16_t> a;

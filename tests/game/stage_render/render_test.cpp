@@ -246,6 +246,23 @@ TEST_P(Render, PodOffsetsFollowTheDirection) {
     }
 }
 
+// The same offsets through the stage's own direction routine.
+TEST_P(Render, PodOffsetsThroughTheRealDirectionRoutine) {
+    real_directions = true;
+    start(GetParam());
+    for (int angle : {0, 4, 8, 12, 15}) {
+        SCOPED_TRACE(angle);
+        live_ship(160, 100);
+        ship().set(P::orbiter, 1);
+        ship().set(P::orbiter_angle, static_cast<uint8_t>(angle));
+        render();
+        EXPECT_TRUE(dir_calls.empty());
+        EXPECT_EQ(ship().get(P::orbiter_dx), dir_x(angle) >> 3);
+        EXPECT_EQ(ship().get(P::orbiter_dy), dir_y(angle) >> 4);
+        EXPECT_EQ(ship().get(P::orbiter_angle), angle + 1);
+    }
+}
+
 TEST(RenderPods, TheDocumentedOffsets) {
     EXPECT_EQ(dir_x(12) >> 3, 37);
     EXPECT_EQ(dir_x(4) >> 3, -38);
