@@ -704,6 +704,17 @@ TEST_F(Script, VoiceOnPlaysTheClips) {
     EXPECT_EQ(restarts, 3u);
 }
 
+// A zoom clip longer than the zoom: the loop still ends after 80 passes,
+// never closes the playing clip, and the stop cuts it before the close.
+TEST_F(Script, ALongZoomClipIsCutAfterEightyPasses) {
+    voice = 2;
+    clip_ticks = 100;
+    ASSERT_TRUE(play().returned);
+    EXPECT_EQ(count(kFlip, 0x0D9C), 80u);
+    EXPECT_EQ(count(kClose, 0x0D39), 0u);
+    EXPECT_EQ(trail_from(0x0E17, 3), (Trail{c(kCtvStop, 0x0E17), c(kClose, 0x0E25), c(kFade, 0x0E31)}));
+}
+
 // Missing clips: the handle stored is 0 and the chains go on after the gap.
 TEST_F(Script, MissingClipFilesGoOnAfterTheGap) {
     voice = 2;
