@@ -60,6 +60,7 @@ protected:
     uint32_t key_at = 0;        // poll that presses a key (0: none)
     uint32_t key_polls = 0;     // polls it is held (0: for good)
     uint8_t key_scan = 0x01;
+    uint32_t fade_flag_at = 0;  // poll that raises the music fade flag (0: none)
 
     // What the run saw.
     uint32_t polls = 0, clip_polls = 0, song_polls = 0;
@@ -185,6 +186,7 @@ protected:
             poke8(far_block(), kScan, static_cast<uint8_t>(key_scan | 0x80));
             poke16(far_block(), kInput, static_cast<uint16_t>(peek16(far_block(), kInput) & 0xEFFF));
         }
+        if (polls == fade_flag_at) wr8(regs->DS, kFadeFlag, 1);
         if (polls == max_polls) {
             ADD_FAILURE() << "a wait does not end";
             dos_exit_hook(1);
@@ -233,6 +235,7 @@ std::string c(Callee callee, uint16_t ret) { return hex_call(callee, ret); }
 
 TEST_F(Script, VoiceOffPassCountsOfEveryLoop) {
     song_ticks = 1000;  // song 18 outlasts the flights: the script waits for its end
+    fade_flag_at = 1600;  // during that wait
     const Outcome o = play();
     ASSERT_TRUE(o.returned);
     const size_t want[] = {191, 192, 816, 80, 34, 30 / 2 + 1, 80, 80, 80};
@@ -246,7 +249,7 @@ TEST_F(Script, VoiceOffPassCountsOfEveryLoop) {
     for (const qxtest::SpyCall& s : spies.calls) EXPECT_EQ(s.caller_cs, seg_rel(0x0000));
     // The last song ran out during the final wait, which then cleared the fade flag.
     EXPECT_EQ(spies.calls.back().ret_off, 0x17D7);
-    EXPECT_GE(polls, 1000u);
+    EXPECT_GE(polls, 1329u + 1000);
     EXPECT_EQ(peek8(r.DS, kFadeFlag), 0);
     EXPECT_EQ(r.SP, qxtest::kStackTop);
 }
