@@ -4,6 +4,7 @@
 using namespace story;
 
 QX_ROUTINE(prolog, 0000, 0000) { story_main(r, kMainProlog); }
+QX_ROUTINE(prolog, 0000, 0140) { story_intro_script(r, kStepsScript); }
 QX_ROUTINE(prolog, 0000, 19BA) { story_intro_opening(r, kStepsOpening); }
 QX_ROUTINE(prolog, 0000, 1C23) { story_title_animation(r, kStepsTitle); }
 // Entries inside the intro's story script that nothing calls.

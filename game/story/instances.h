@@ -109,6 +109,28 @@ inline constexpr Flicker kIntroFlicker{
     .ret_rand = 0x06EB, .ret_a = 0x0715, .ret_b = 0x0739,
 };
 
+// The third: lines 17-64 under picture 0, or clips 7-24. Its clip number
+// stays in its frame word; SI is the first palette entry fading in, kept in
+// its own word while SI walks the lines.
+inline constexpr Passage kIntroPassage3{
+    .first_clip = 0x1250, .format = 0x125E, .last = 24, .gap = 18,
+    .lines = 0x0276, .first_line = 0, .line_count = 48, .advance_limit = 51,
+    .x = 32, .base_y = 140, .spacing = 31, .colour = 255, .scroll_delay = 0, .top = 76, .bottom = 138,
+    .voice = far_via(0x1206, 0x1313), .handle = far_via(0x1230, 0x26BA), .handle_end = far_via(0x126E, 0x26BA),
+    .input_clear = far_via(0x1258, 0x1336), .input_test = far_via(0x126A, 0x1336),
+    .scan = far_via(0x122E, 0x1311),
+    .clip_top = far_via(0x125A, 0x0018), .clip_bottom = far_via(0x125C, 0x001A),
+    .clip_top_end = far_via(0x126C, 0x0018), .clip_bottom_end = far_via(0x125C, 0x001A),
+    .rets = {.start_clip = 0x090E, .close = 0x0980, .sprintf = 0x09AB, .play = 0x09C3, .vretrace = 0x0AD8,
+             .copy_background = 0x0ADD, .text = 0x0B3F, .flip = 0x0B58, .ctv_stop = 0x0BE1,
+             .close_end = 0x0BEF},
+};
+// Its frame words: what the passage steps park in the clip number's word is
+// the palette range's first entry.
+inline constexpr PassageLocals kIntroPassage3At{
+    .saved_page = 2, .clip_no = 28, .clip_name = 18, .line_slot = 20, .idle = 24, .scroll_delay = 26,
+    .scroll_y = 30, .visible = 34};
+
 // The ending's services and fixed variables for the story steps; its loops
 // are traced by the script's entry offset.
 inline constexpr StepsCopy kStepsEpilog{

@@ -163,6 +163,7 @@ public:
                           AfterFlip&& after_flip) const {
         passage_start(p, at);
         do {
+            loop_poll(r, k.loop_id);
             passage_chain(p, at);
             scroll_move(p, at);
             wait_vretrace(p.rets.vretrace);

@@ -81,6 +81,12 @@ struct StepsCopy;
 // picture 59 for a timed wait.
 void story_intro_opening(CpuRegs* r, const StepsCopy& k);
 
+// --- the intro's story script -------------------------------------------------------
+
+// The story from picture 39 to the closing flight, until its last song ends;
+// an Esc still down at a checkpoint returns at once.
+void story_intro_script(CpuRegs* r, const StepsCopy& k);
+
 // --- the intro's title animation -----------------------------------------------------
 
 // The title screen: the sprite's flight over the composed background, the

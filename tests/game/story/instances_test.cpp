@@ -32,6 +32,7 @@ std::ostream& operator<<(std::ostream& os, const Copy& c) { return os << name_of
 
 const Copy kCopies[] = {
     {"prolog", 0x0000, 0x0000, Kind::kMain, {0x0000, 0x2658}, 0x002F},
+    {"prolog", 0x0000, 0x0140, Kind::kMain, {0x045E, 0x00BC}, 0x018F},
     {"prolog", 0x0000, 0x19BA, Kind::kMain, {0x0000, 0x184C}, 0x19F5},
     {"prolog", 0x0000, 0x1C23, Kind::kMain, {0x0000, 0x184C}, 0x1C47},
     {"prolog", 0x0001, 0x0F3B, Kind::kDead, {}, 0},
