@@ -18,6 +18,7 @@ int32_t rt_poll_interval = 1024;
 PollFn rt_poll_fn = nullptr;
 CallHookFn rt_call_hook = nullptr;
 CallLogFn rt_call_log = nullptr;
+CallCountFn rt_call_count = nullptr;
 std::jmp_buf* rt_trap = nullptr;
 int rt_lenient_mode = 0;
 
@@ -78,6 +79,8 @@ void rt_call_far(CpuRegs* r, Routine fn, uint16_t seg, uint16_t off, uint16_t ca
     const char* name = nullptr;
     if (Routine entry = far_lookup_ex(abs_seg, off, &flags, &name)) fn = entry;
     if (rt_call_log) [[unlikely]] rt_call_log(r, seg, off, name);
+    // An interrupt handler is counted where rt_isr_call enters it.
+    if (rt_call_count && !(flags & FAR_ISR)) [[unlikely]] rt_call_count(r, CallKind::Far, seg, off, name, fn);
     note_recent(seg, off, caller_cs, ret_off, name);
     if (!fn) [[unlikely]] {
         missing(r, 1, seg, off);
@@ -100,10 +103,19 @@ void rt_call_far(CpuRegs* r, Routine fn, uint16_t seg, uint16_t off, uint16_t ca
     r->CS = saved_cs;
 }
 
+// The name of a near callee is looked up only for the counter: the entry at
+// the address, when it is the routine that runs.
+static void count_near(CpuRegs* r, Routine fn, uint16_t seg, uint16_t off) {
+    const char* name = nullptr;
+    const Routine entry = far_lookup_ex(static_cast<uint16_t>(g_load_seg + seg), off, nullptr, &name);
+    rt_call_count(r, CallKind::Near, seg, off, entry == fn ? name : nullptr, fn);
+}
+
 void rt_call_near(CpuRegs* r, Routine fn, uint16_t seg, uint16_t off, uint16_t ret_off) {
     push16(r, ret_off);
     if (rt_call_hook && rt_call_hook(r, 0, seg, off)) return;
     if (!fn) fn = far_lookup(static_cast<uint16_t>(g_load_seg + seg), off);
+    if (rt_call_count) [[unlikely]] count_near(r, fn, seg, off);
     if (!fn) {
         missing(r, 0, seg, off);
         return;

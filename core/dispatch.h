@@ -35,11 +35,25 @@ using PollFn = void (*)(CpuRegs*, uint32_t loop_id);
 using CallHookFn = int (*)(CpuRegs*, int far_call, uint16_t seg, uint16_t off);
 using CallLogFn = void (*)(CpuRegs*, uint16_t seg, uint16_t off, const char* name);
 
+// How a routine was entered, for the call counter.
+enum class CallKind : uint8_t {
+    Far,        // rt_call_far (also through a far pointer)
+    Near,       // rt_call_near
+    Interrupt,  // rt_isr_call: a handler entered by an interrupt, a chain or a far call;
+                // off is not known there (0) and name is null
+    Direct,     // native code that runs a registered routine itself (a program's main,
+                // a hook passing the call on to the routine it stands in for)
+};
+// Sees every routine entry: seg is load-relative, fn null for a missing routine.
+using CallCountFn = void (*)(CpuRegs*, CallKind kind, uint16_t seg, uint16_t off, const char* name,
+                             Routine fn);
+
 extern int32_t rt_poll_countdown;  // backward jumps left before the next poll
 extern int32_t rt_poll_interval;   // 1024
 extern PollFn rt_poll_fn;
 extern CallHookFn rt_call_hook;
-extern CallLogFn rt_call_log;
+extern CallLogFn rt_call_log;    // every far call (before the call, also a missing one)
+extern CallCountFn rt_call_count;  // every routine entry (see CallKind); null when off
 
 // Optional survival settings for tools; nothing in the game sets them.
 extern std::jmp_buf* rt_trap;  // rt_fault jumps here with its status, missing with 6

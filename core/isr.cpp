@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/dispatch.h"
+#include "core/memory.h"
 
 int32_t g_isr_depth = 0;
 std::jmp_buf* g_isr_ctx[kIsrMaxDepth];
@@ -15,6 +16,9 @@ void rt_isr_call(CpuRegs* r, Routine fn) {
     if (g_isr_depth >= kIsrMaxDepth) {
         std::fputs("interrupt nesting too deep\n", stderr);
         std::abort();
+    }
+    if (rt_call_count) [[unlikely]] {
+        rt_call_count(r, CallKind::Interrupt, static_cast<uint16_t>(r->CS - g_load_seg), 0, nullptr, fn);
     }
     std::jmp_buf ctx;
     g_isr_ctx[g_isr_depth] = &ctx;

@@ -108,7 +108,9 @@ const ProgramModule* qx_module_find(const char* name) { return find_module(g_qx_
 void qx_call_replaced(CpuRegs* r, uint16_t seg, uint16_t off) {
     for (size_t i = 0; s_running && i < s_running->count; ++i) {
         const RegRow& row = s_running->rows[i];
-        if (lin(row.seg, row.off) == lin(seg, off)) return row.routine(r);
+        if (lin(row.seg, row.off) != lin(seg, off)) continue;
+        if (rt_call_count) rt_call_count(r, CallKind::Direct, row.seg, row.off, row.name, row.routine);
+        return row.routine(r);
     }
     missing(r, 1, seg, off);
 }
@@ -296,6 +298,11 @@ static int enter_main(const char* name, const char* upper, const ProgramModule& 
     r.SP = static_cast<uint16_t>(sp0 - sizeof frame);
     for (uint16_t i = 0; i < 7; ++i) wr16(r.SS, static_cast<uint16_t>(r.SP + 2 * i), frame[i]);
     r.CS = static_cast<uint16_t>(load + m.main_seg);
+    if (rt_call_count) {
+        const char* main_name = nullptr;
+        far_lookup_ex(r.CS, m.main_off, nullptr, &main_name);
+        rt_call_count(&r, CallKind::Direct, m.main_seg, m.main_off, main_name, main_fn);
+    }
     main_fn(&r);
     return static_cast<int16_t>(r.AX);
 }

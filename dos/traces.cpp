@@ -2,9 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "core/dispatch.h"
+#include "core/far_table.h"
 #include "core/memory.h"
+#include "dos/runner.h"
 #include "host/ports.h"
 
 HistogramRow g_ch[kHistogramRows];
@@ -50,38 +54,133 @@ static void watch_check(CpuRegs* regs, uint16_t seg, uint16_t off, const char* n
     s_watch = {value, true, seg, off, name};
 }
 
-static void histogram_count(uint16_t seg, uint16_t off, const char* name) {
+// --- call histogram ----------------------------------------------------------------
+// One row per (program, SEG:OFF, name): a hook that stands in for a routine
+// and the routine it passes the call on to are told apart by their names.
+// Counting runs on every routine entry: it looks up and writes fixed arrays
+// only.
+
+static char s_programs[kHistogramPrograms][16];
+static int s_program_count = 0;
+static int s_program = -1;
+static char s_program_name[16];
+static uint64_t s_uncounted = 0;
+
+// The index of the running program, g_cur ("" before the first one).
+static uint8_t current_program() {
+    if (s_program >= 0 && std::strncmp(s_program_name, g_cur, sizeof s_program_name) == 0) {
+        return static_cast<uint8_t>(s_program);
+    }
+    std::snprintf(s_program_name, sizeof s_program_name, "%s", g_cur);
+    s_program = -1;
+    for (int i = 0; i < s_program_count && s_program < 0; ++i) {
+        if (std::strcmp(s_programs[i], s_program_name) == 0) s_program = i;
+    }
+    if (s_program < 0) {
+        // More programs than places: the last place takes the rest.
+        s_program = s_program_count < kHistogramPrograms ? s_program_count++ : kHistogramPrograms - 1;
+        std::snprintf(s_programs[s_program], sizeof s_programs[s_program], "%s", s_program_name);
+    }
+    return static_cast<uint8_t>(s_program);
+}
+
+// Where an interrupt handler begins: the far-table entry of its routine in
+// its code segment. A few handlers run thousands of times a second, so the
+// answers are kept.
+struct IsrPlace {
+    Routine fn;
+    uint16_t seg;
+    uint8_t program;
+    bool found;
+    uint16_t off;
+    const char* name;
+};
+static IsrPlace s_isr_places[16];
+
+static const IsrPlace& isr_place(Routine fn, uint16_t seg, uint8_t program) {
+    IsrPlace* free_place = nullptr;
+    for (IsrPlace& p : s_isr_places) {
+        if (p.fn == fn && p.seg == seg && p.program == program) return p;
+        if (!p.fn && !free_place) free_place = &p;
+    }
+    IsrPlace& p = free_place ? *free_place : s_isr_places[0];
+    p = IsrPlace{fn, seg, program, false, 0, nullptr};
+    const int32_t base = static_cast<int32_t>(seg) * 16;
+    for (const FarEntry& e : g_far) {
+        if (g_far_init != 1 || e.key < base || e.key - base > 0xFFFF || e.routine != fn) continue;
+        p.found = true;
+        p.off = static_cast<uint16_t>(e.key - base);
+        p.name = e.name;
+        break;
+    }
+    return p;
+}
+
+void ch_count(CpuRegs*, CallKind kind, uint16_t seg, uint16_t off, const char* name, Routine fn) {
+    if (!g_ch_on) return;
+    const uint8_t program = current_program();
+    if (kind == CallKind::Interrupt && fn) {
+        const IsrPlace& p = isr_place(fn, seg, program);
+        if (p.found) {
+            off = p.off;
+            name = p.name;
+        }
+    }
     const uint32_t key = uint32_t{seg} << 16 | off;
-    const uint32_t h = uint32_t{off} * 6577;
+    const uint32_t h = (uint32_t{off} * 6577) ^ (uint32_t{seg} * 131) ^ (uint32_t{program} * 40503);
     for (uint32_t k = 0; k < kHistogramRows; ++k) {
         HistogramRow& row = g_ch[(h + k) & (kHistogramRows - 1)];
-        if (row.count != 0 && row.key != key) continue;
+        if (row.count != 0 && (row.key != key || row.program != program || row.name != name)) continue;
         row.key = key;
         row.name = name;
+        row.program = program;
         ++row.count;
         return;
     }
+    ++s_uncounted;
 }
 
 void ch_log(CpuRegs* regs, uint16_t seg, uint16_t off, const char* name) {
     if (g_watch_on) watch_check(regs, seg, off, name);
-    if (g_ch_on) histogram_count(seg, off, name);
+}
+
+void ch_reset() {
+    for (HistogramRow& row : g_ch) row = HistogramRow{};
+    for (IsrPlace& p : s_isr_places) p = IsrPlace{};
+    s_program_count = 0;
+    s_program = -1;
+    s_uncounted = 0;
+}
+
+static const char* program_name(uint8_t program) {
+    return program < s_program_count && s_programs[program][0] ? s_programs[program] : "?";
 }
 
 int ch_cmp(const void* a, const void* b) {
-    const uint64_t ca = static_cast<const HistogramRow*>(a)->count;
-    const uint64_t cb = static_cast<const HistogramRow*>(b)->count;
-    return ca < cb ? 1 : ca > cb ? -1 : 0;
+    const auto& ra = *static_cast<const HistogramRow*>(a);
+    const auto& rb = *static_cast<const HistogramRow*>(b);
+    if (ra.count != rb.count) return ra.count < rb.count ? 1 : -1;
+    if (const int c = std::strcmp(program_name(ra.program), program_name(rb.program))) return c;
+    if (ra.key != rb.key) return ra.key < rb.key ? -1 : 1;
+    return std::strcmp(ra.name ? ra.name : "", rb.name ? rb.name : "");
 }
 
 void ch_dump() {
     if (!g_ch_on) return;
-    std::qsort(g_ch, kHistogramRows, sizeof g_ch[0], ch_cmp);
-    std::fputs("---- far call histogram ----\n", stderr);
+    // Sorted apart from the table, which keeps counting if the run goes on.
+    std::vector<HistogramRow> rows;
     for (const HistogramRow& row : g_ch) {
-        if (row.count == 0) break;
-        std::fprintf(stderr, "%10llu  %04X:%04X  %s\n", static_cast<unsigned long long>(row.count),
-                     row.key >> 16, row.key & 0xFFFF, row.name ? row.name : "");
+        if (row.count != 0) rows.push_back(row);
+    }
+    std::qsort(rows.data(), rows.size(), sizeof rows[0], ch_cmp);
+    std::fputs("---- call histogram (calls, program, SEG:OFF, routine) ----\n", stderr);
+    for (const HistogramRow& row : rows) {
+        std::fprintf(stderr, "%10llu  %-6s  %04X:%04X  %s\n", static_cast<unsigned long long>(row.count),
+                     program_name(row.program), row.key >> 16, row.key & 0xFFFF, row.name ? row.name : "");
+    }
+    if (s_uncounted != 0) {
+        std::fprintf(stderr, "%10llu  calls not counted (the histogram is full)\n",
+                     static_cast<unsigned long long>(s_uncounted));
     }
 }
 
@@ -91,7 +190,7 @@ void traces_from_env() {
     if (std::getenv("QX_TRACE_PORTS")) g_io.trace = port_trace;
     if (std::getenv("QX_CALLHIST")) {
         g_ch_on = 1;
-        rt_call_log = ch_log;
+        rt_call_count = ch_count;
     }
     if (const char* watch = std::getenv("QX_WATCH")) {
         unsigned short ptr = 0, off = 0;

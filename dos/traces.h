@@ -1,19 +1,24 @@
 // Debug traces that start-up switches on from the environment: the port
-// trace (QX_TRACE_PORTS), the far-call histogram (QX_CALLHIST) and the
+// trace (QX_TRACE_PORTS), the call histogram (QX_CALLHIST: every routine
+// entered through the dispatcher, by far or near call, as an interrupt
+// handler, as a program's main or from a hook; counted per program) and the
 // memory watch (QX_WATCH=ptr,off), all on stderr.
 #pragma once
 
 #include <cstdint>
 
 #include "core/cpu.h"
+#include "core/dispatch.h"
 
 struct HistogramRow {
     uint32_t key;      // segment << 16 | offset of the called routine
     const char* name;  // its registered name, may be null
     uint64_t count;    // 0: an empty row
+    uint8_t program;   // which of the programs run so far (in the order they ran)
 };
 
 inline constexpr int kHistogramRows = 8192;
+inline constexpr int kHistogramPrograms = 16;
 extern HistogramRow g_ch[kHistogramRows];
 extern uint8_t g_ch_on;
 extern uint16_t g_watch_ptr, g_watch_off;
@@ -23,11 +28,18 @@ extern uint8_t g_watch_on;
 void port_trace(int is_out, uint16_t port, uint8_t value);
 // The number of traced OUTs to the DSP reset port (226h).
 int32_t port_trace_stacks();
-// Installed as rt_call_log: the watch and the histogram.
+// Installed as rt_call_log: the memory watch.
 void ch_log(CpuRegs* regs, uint16_t seg, uint16_t off, const char* name);
-// Prints the histogram, most called first (when it is on).
+// Installed as rt_call_count: counts the entry in the histogram (when it is
+// on) under the running program (g_cur). An interrupt handler's offset and
+// name come from the far table.
+void ch_count(CpuRegs* regs, CallKind kind, uint16_t seg, uint16_t off, const char* name, Routine fn);
+// Empties the histogram and forgets the programs.
+void ch_reset();
+// Prints the histogram (when it is on), most called first, one line each:
+// count, program, SEG:OFF, routine name.
 void ch_dump();
-// Sort order of histogram rows: larger counts first.
+// Sort order of histogram rows: larger counts first, then program, address, name.
 int ch_cmp(const void* a, const void* b);
 
 // Reads QX_TRACE_PORTS, QX_CALLHIST and QX_WATCH and installs what they ask for.

@@ -90,6 +90,7 @@ void RunnerTest::SetUp() {
     far_reset();
     rt_poll_fn = nullptr;
     rt_call_log = nullptr;
+    rt_call_count = nullptr;
     rt_call_hook = nullptr;
     PlatformOptions headless{};
     headless.headless = 1;

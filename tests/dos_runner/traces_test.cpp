@@ -1,15 +1,25 @@
 // The debug traces: ports, the far-call histogram and the memory watch.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "core/dispatch.h"
+#include "core/far_table.h"
+#include "core/isr.h"
 #include "core/memory.h"
+#include "dos/runner.h"
 #include "dos/traces.h"
+#include "core/programs.h"
 #include "host/ports.h"
+#include "tests/dos_runner/runner_fixture.h"
+#include "tests/support/machine.h"
 
 namespace {
+
+using qxtest::kLoadSeg;
+using qxtest::MachineTest;
 
 TEST(PortTrace, ShowsTheSoundAndTimerPortsOnly) {
     const struct {
@@ -37,24 +47,167 @@ TEST(PortTrace, ShowsTheSoundAndTimerPortsOnly) {
     EXPECT_EQ(port_trace_stacks(), before + 1);  // OUTs only
 }
 
-TEST(CallHistogram, CountsCallsAndDumpsThemMostCalledFirst) {
-    for (HistogramRow& row : g_ch) row = HistogramRow{};
-    g_ch_on = 1;
-    CpuRegs r{};
-    for (int i = 0; i < 3; ++i) ch_log(&r, 0x0012, 0x0034, "f_x_0012_0034");
-    ch_log(&r, 0x0100, 0x0000, nullptr);
-    for (int i = 0; i < 5; ++i) ch_log(&r, 0x0013, 0x0034, "f_x_0013_0034");  // same offset: probes on
-    ::testing::internal::CaptureStderr();
-    ch_dump();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "---- far call histogram ----\n"
-              "         5  0013:0034  f_x_0013_0034\n"
-              "         3  0012:0034  f_x_0012_0034\n"
-              "         1  0100:0000  \n");
+// The histogram on, empty, and counting through rt_call_count; off again at
+// the end of the test.
+class CallHistogramTest : public MachineTest {
+protected:
+    qxtest::Spies spies;
+
+    void SetUp() override {
+        MachineTest::SetUp();
+        ch_reset();
+        g_ch_on = 1;
+        rt_call_count = ch_count;
+        g_cur[0] = '\0';
+    }
+    void TearDown() override {
+        g_ch_on = 0;
+        rt_call_count = nullptr;
+        g_cur[0] = '\0';
+        ch_reset();
+    }
+    static std::string dump() {
+        ::testing::internal::CaptureStderr();
+        ch_dump();
+        return ::testing::internal::GetCapturedStderr();
+    }
+    static void in_program(const char* name) { std::snprintf(g_cur, sizeof g_cur, "%s", name); }
+};
+
+void no_op(CpuRegs*) {}
+
+TEST_F(CallHistogramTest, CountsPerProgramAndNameAndDumpsMostCalledFirst) {
+    static const char kRowA[] = "f_x_0012_0034";
+    static const char kRowB[] = "f_x_0013_0034";
+    static const char kHook[] = "hook";
+    in_program("alpha");
+    for (int i = 0; i < 3; ++i) ch_count(&r, CallKind::Far, 0x0012, 0x0034, kRowA, no_op);
+    ch_count(&r, CallKind::Far, 0x0100, 0x0000, nullptr, nullptr);  // a missing routine
+    for (int i = 0; i < 5; ++i) ch_count(&r, CallKind::Near, 0x0013, 0x0034, kRowB, no_op);  // same offset
+    ch_count(&r, CallKind::Far, 0x0012, 0x0034, kHook, no_op);     // a hook at a row's address
+    ch_count(&r, CallKind::Direct, 0x0012, 0x0034, kRowA, no_op);  // ... passing the call on
+    in_program("beta");
+    ch_count(&r, CallKind::Direct, 0x0012, 0x0034, kRowA, no_op);  // another program, same address
+    ch_count(&r, CallKind::Far, 0x0012, 0x0034, kRowA, no_op);
+    EXPECT_EQ(dump(),
+              "---- call histogram (calls, program, SEG:OFF, routine) ----\n"
+              "         5  alpha   0013:0034  f_x_0013_0034\n"
+              "         4  alpha   0012:0034  f_x_0012_0034\n"
+              "         2  beta    0012:0034  f_x_0012_0034\n"
+              "         1  alpha   0012:0034  hook\n"
+              "         1  alpha   0100:0000  \n");
+    EXPECT_EQ(dump(), dump());  // dumping leaves the table as it was
+
     g_ch_on = 0;
+    ch_count(&r, CallKind::Far, 0x0012, 0x0034, kRowA, no_op);
+    EXPECT_EQ(dump(), "");
+    g_ch_on = 1;
+    EXPECT_NE(dump().find("         2  beta    0012:0034"), std::string::npos);  // nothing counted while off
+}
+
+TEST_F(CallHistogramTest, AnInterruptHandlerIsNamedFromTheFarTable) {
+    in_program("alpha");
+    far_register_flags(0x0200, 0x0140, no_op, "f_x_0200_0140", FAR_ISR);
+    far_register(0x1300, 0x0000, no_op, "same_routine_elsewhere");  // beyond segment 0200's reach
+    for (int i = 0; i < 3; ++i) ch_count(&r, CallKind::Interrupt, 0x0200, 0, nullptr, no_op);
+    ch_count(&r, CallKind::Interrupt, 0x0300, 0, nullptr, no_op);  // not in the table at 0300
+    EXPECT_EQ(dump(),
+              "---- call histogram (calls, program, SEG:OFF, routine) ----\n"
+              "         3  alpha   0200:0140  f_x_0200_0140\n"
+              "         1  alpha   0300:0000  \n");
+}
+
+// Every way the dispatcher enters a routine counts once: a far call, a far
+// call through a pointer, a near call (through the table or to a given
+// routine), an interrupt handler entered by a far call or by an interrupt.
+TEST_F(CallHistogramTest, EveryEntryThroughTheDispatcherIsCounted) {
+    in_program("alpha");
+    const Routine near_given = spies.routine(0x0600, 0x0020, {}, qxtest::SpyReturn::Near);
+    spies.at(0x0600, 0x0020, {}, qxtest::SpyReturn::Near, 0, "near_in_table");
+    spies.at(0x0600, 0x0010, {}, qxtest::SpyReturn::Near, 0, "near_b");
+    spies.at(0x0700, 0x0000, {}, qxtest::SpyReturn::Iret, FAR_ISR, "handler");
+    spies.at(0x0500, 0x0000, [&](CpuRegs* regs) {
+        call_near(regs, nullptr, 0x0600, 0x0010, 0x0003);       // through the table
+        call_near(regs, near_given, 0x0600, 0x0020, 0x0006);    // a routine given: not the table's
+        call_far_ptr(regs, static_cast<uint16_t>(kLoadSeg + 0x0600), 0x0030, 0x0500, 0x0009);  // missing
+    }, qxtest::SpyReturn::Far, 0, "far_a");
+    rt_lenient_mode = 1;  // the missing routine is skipped
+    ::testing::internal::CaptureStderr();
+    call(0x0500, 0x0000);
+    ::testing::internal::GetCapturedStderr();
+    rt_lenient_mode = 0;
+
+    pushf(&r);  // a far call to an interrupt handler, as a chain does
+    rt_call_far(&r, nullptr, 0x0700, 0x0000, r.CS, 0x1234);
+    // An interrupt as the host delivers it: CS is the handler's segment.
+    pushf(&r);
+    push16(&r, r.CS);
+    push16(&r, 0xFFFF);
+    const uint16_t saved_cs = r.CS;
+    r.CS = static_cast<uint16_t>(kLoadSeg + 0x0700);
+    rt_isr_call(&r, far_lookup(r.CS, 0x0000));
+    r.CS = saved_cs;
+
+    EXPECT_EQ(dump(),
+              "---- call histogram (calls, program, SEG:OFF, routine) ----\n"
+              "         2  alpha   0700:0000  handler\n"
+              "         1  alpha   0500:0000  far_a\n"
+              "         1  alpha   0600:0010  near_b\n"
+              "         1  alpha   0600:0020  \n"
+              "         1  alpha   0600:0030  \n");
+}
+
+// A hook that stands in for a row passes the call on: the row counts too.
+TEST_F(CallHistogramTest, ARowAHookPassesTheCallOnToIsCounted) {
+    in_program("alpha");
+    static const char kRow[] = "f_alpha_0300_0010";
+    const RegRow rows[] = {{0x0300, 0x0010, no_op, kRow, 0}};
+    const ProgramRows program{"alpha", rows, 1, nullptr};
+    qx_runner_set_rows(&program);
+    qx_call_replaced(&r, 0x0300, 0x0010);
+    qx_runner_set_rows(nullptr);
+    EXPECT_EQ(dump(),
+              "---- call histogram (calls, program, SEG:OFF, routine) ----\n"
+              "         1  alpha   0300:0010  f_alpha_0300_0010\n");
+}
+
+// Through the runner: each program's main counts under its own name, and
+// rows at the same address in two programs stay apart.
+class CallHistogramRun : public qxtest::RunnerTest {
+protected:
+    void SetUp() override {
+        RunnerTest::SetUp();
+        ch_reset();
+        g_ch_on = 1;
+        rt_call_count = ch_count;
+    }
+    void TearDown() override {
+        g_ch_on = 0;
+        rt_call_count = nullptr;
+        ch_reset();
+        RunnerTest::TearDown();
+    }
+};
+
+TEST_F(CallHistogramRun, MainAndRowsCountUnderTheirProgram) {
+    add_program("alpha", [](CpuRegs* r) {
+        rt_call_far(r, nullptr, 0x0030, 0x0000, r->CS, 0x0011);
+        qxtest::call_execl(r, {"beta.exe", "beta.exe"});
+    });
+    add_row("alpha", 0x0030, 0x0000);
+    add_program("beta", [](CpuRegs* r) {
+        for (int i = 0; i < 2; ++i) rt_call_far(r, nullptr, 0x0030, 0x0000, r->CS, 0x0022);
+        qxtest::call_exit(r, 0);
+    });
+    add_row("beta", 0x0030, 0x0000);
+    run("alpha.exe");
     ::testing::internal::CaptureStderr();
     ch_dump();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    const std::string out = ::testing::internal::GetCapturedStderr();
+    for (const char* line : {"         1  alpha   0001:0000  main\n", "         1  alpha   0030:0000  row\n",
+                             "         1  beta    0001:0000  main\n", "         2  beta    0030:0000  row\n"}) {
+        EXPECT_NE(out.find(line), std::string::npos) << line << out;
+    }
 }
 
 TEST(MemoryWatch, ReportsAChangeBetweenTwoCalls) {
@@ -83,9 +236,11 @@ TEST(TraceSwitches, TheEnvironmentTurnsThemOn) {
     unsetenv("QX_TRACE_PORTS");
     g_watch_on = 0;
     rt_call_log = nullptr;
+    rt_call_count = nullptr;
     traces_from_env();
     EXPECT_EQ(g_watch_on, 0);  // one word only: no watch
     EXPECT_EQ(rt_call_log, nullptr);
+    EXPECT_EQ(rt_call_count, nullptr);
 
     setenv("QX_WATCH", "1a,FF00", 1);
     setenv("QX_CALLHIST", "1", 1);
@@ -95,6 +250,7 @@ TEST(TraceSwitches, TheEnvironmentTurnsThemOn) {
     EXPECT_EQ(g_watch_ptr, 0x1A);
     EXPECT_EQ(g_watch_off, 0xFF00);
     EXPECT_EQ(g_ch_on, 1);
+    EXPECT_EQ(rt_call_count, &ch_count);
     EXPECT_EQ(rt_call_log, &ch_log);
     EXPECT_EQ(g_io.trace, &port_trace);
 
@@ -103,6 +259,7 @@ TEST(TraceSwitches, TheEnvironmentTurnsThemOn) {
     unsetenv("QX_TRACE_PORTS");
     g_watch_on = g_ch_on = 0;
     rt_call_log = nullptr;
+    rt_call_count = nullptr;
     g_io.trace = saved_trace;
 }
 

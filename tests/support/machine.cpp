@@ -18,6 +18,7 @@ void reset_machine(CpuRegs& r) {
     rt_fast_paths = true;
     rt_call_hook = nullptr;
     rt_call_log = nullptr;
+    rt_call_count = nullptr;
     rt_trap = nullptr;
     rt_lenient_mode = 0;
     r = CpuRegs{};
