@@ -112,10 +112,18 @@ protected:
         }
         spies.at(qxtest::kCallerSeg, kDecoySinkOff);
 
-        // Every word of the data group names the decoy; then the menu's
-        // driver words (0BC4h to 0C10h, and the loader's 0C3Eh and 0C40h)
-        // name the driver data, as the loader's relocation leaves them.
+        // Every word of the data group around the menu's and every driver
+        // word of the other programs names the decoy; then the menu's driver
+        // words (0BC4h to 0C10h, and the loader's 0C3Eh and 0C40h) name the
+        // driver data, as the loader's relocation leaves them.
         for (uint16_t w = 0x0B00; w < 0x0D00; w += 2) poke16(kDs, w, kDecoySeg);
+        for (const char* p : kPrograms) {
+            uint16_t words[sizeof(MusicSegWords) / 2];
+            std::memcpy(words, &control_of(p).s->words, sizeof words);
+            for (uint16_t w : words) {
+                if (w != kNoWord) poke16(kDs, w, kDecoySeg);
+            }
+        }
         use_program("menu");
         for (uint16_t w = 0x0BC4; w <= 0x0C10; w += 2) poke16(kDs, w, data_seg());
         poke16(kDs, 0x0C3E, data_seg());
