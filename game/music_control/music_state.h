@@ -135,11 +135,11 @@ inline FarPtr music_element_ptr(const MusicDriverState& s, MusicData::array<T> t
 // The menu's: the far variables, the timer byte and most words are the
 // menu's own on record. Its song-request table is derived: as in every other
 // program it lies 4 bytes after the current-track pointer. Derived too are
-// the words of the song start, stop, header parse, playback start, SysEx skip
-// and music file loader, the device selection's words of the interface byte
-// and output vector, and the loader's file names: every menu word on record
-// lies 77Ah below the prolog's (0BCCh for 1346h, 0BE0h for 135Ah, 0C0Ah for
-// 1384h, ...), and these are the prolog's less 77Ah.
+// the words of the song start, stop, header parse, playback start, SysEx skip,
+// music file loader and device selection that are on record nowhere, and the
+// loader's file names: every menu word on record lies 77Ah below the
+// prolog's (0BCCh for 1346h, 0BE0h for 135Ah, 0C0Ah for 1384h, ...), and
+// these are the prolog's less 77Ah.
 inline constexpr MusicDriverState kMusicMenu = {
     .program = "menu",
     .data_para = 0x0D11,
@@ -165,8 +165,8 @@ inline constexpr MusicDriverState kMusicMenu = {
     .track_next_time = {0x2380, 16},
     .track_status = {0x0F88, 16},
     .voice_volume = {0x23EA, 11},
-    .velocity_cut = {kNoField},
-    .velocity_cut_on = {{kNoWord}, kNoField},
+    .velocity_cut = {0x2444},
+    .velocity_cut_on = {{0x0C04}, 0x005A},
     .timer_installed = {0x006F},
     .song_clock = {0x0066},
     .current_track = {0x006A},
@@ -188,9 +188,9 @@ inline constexpr MusicDriverState kMusicMenu = {
             .select = {.device{0x0C0A}, .midi_interface{0x0C0A}, .out_vector{0x0C00}, .sfx_vector{kNoWord}, .channel_handler{0x0C0C}, .meta_handler{0x0C0E}, .sysex_handler{0x0C10}},
             .stop = {.device{0x0BDE}, .out_vector{0x0BCA}, .playing{0x0BDC}, .voice_volume{0x0BE0}},
             .sfx_note = {.device{kNoWord}, .midi_interface{kNoWord}, .sfx_vector{kNoWord}},
-            .mid_channel = {.out_vector{kNoWord}, .track_cursor{kNoWord}, .track_cursor_late{kNoWord}, .velocity_cut{kNoWord}, .velocity_cut_on{kNoWord}},
-            .mid_meta = {.out_vector{kNoWord}, .division{kNoWord}, .track_cursor{kNoWord}, .status_cursor{kNoWord}},
-            .mid_sysex = {.out_vector{kNoWord}, .track_cursor{kNoWord}},
+            .mid_channel = {.out_vector{0x0C00}, .track_cursor{0x0BCC}, .track_cursor_late{0x0BCC}, .velocity_cut{0x0C02}, .velocity_cut_on{0x0C04}},
+            .mid_meta = {.out_vector{0x0C00}, .division{0x0C08}, .track_cursor{0x0BCC}, .status_cursor{0x0C06}},
+            .mid_sysex = {.out_vector{0x0C00}, .track_cursor{0x0BCC}},
             .ensure_timer = {.out_vector{kNoWord}},
             .start_song = {.out_vector{0x0BCA}, .song_table{kNoWord}, .song_buffer{0x0BC4}, .song_number{0x0BC6}, .loop_flag{0x0BC8}},
             .tick = {.playing{0x0BF4}},

@@ -257,7 +257,7 @@ TEST(MusicCopies, MenuWordsLieBelowTheProlog) {
         ASSERT_NE(prolog[i], kNoWord) << i;
         EXPECT_EQ(menu[i], prolog[i] - 0x77A) << i;
     }
-    EXPECT_EQ(given, 46);
+    EXPECT_EQ(given, 57);
     for (int n = 0; n < 4; ++n) {
         EXPECT_EQ(kMusMenu.music_file_names[n], kMusProlog.music_file_names[n] - 0x77A);
     }
