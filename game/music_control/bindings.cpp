@@ -2,6 +2,13 @@
 // record per copy.
 #include "game/music_control/music_control.h"
 
+QX_ROUTINE(menu, 00F2, 0004) { mus_ensure_timer(r, kMusMenu); }
+QX_ROUTINE(menu, 00F2, 002E) { mus_start_song(r, kMusMenu); }
+QX_ROUTINE(menu, 00F2, 00D2) { mus_shutdown(r, kMusMenu); }
+QX_ROUTINE(menu, 00F2, 0468) { mus_stop(r, kMusMenu); }
+QX_ROUTINE(menu, 00F2, 1471) { mus_select_device(r, kMusMenu); }
+QX_ROUTINE(menu, 00F2, 1588) { mus_load_music_file(r, kMusMenu); }
+
 QX_ROUTINE(prolog, 0293, 0006) { mus_ensure_timer(r, kMusProlog); }
 QX_ROUTINE(prolog, 0293, 0030) { mus_start_song(r, kMusProlog); }
 QX_ROUTINE(prolog, 0293, 00D4) { mus_shutdown(r, kMusProlog); }

@@ -9,6 +9,43 @@ constexpr CodeAddr kNone{0, 0};
 
 }  // namespace
 
+// The menu's copies. Its song start, stop and device selection are the
+// prolog's code, and the entry offsets of its timer check (0004h) and
+// shutdown (00D2h) are derived from it: the song start lies 2 bytes and every
+// later routine 7 bytes below the prolog's, and the 5 bytes between are the
+// far call of the MPU-401 reset that only the prolog's shutdown makes. No
+// call of the menu's copies has a return offset on record: each pushes the
+// calling routine's entry offset. The address of the menu's own chain to the
+// next program is on record nowhere: its music file loader, which calls it
+// when the file cannot be opened, reports the file and loads nothing.
+const MusControlCopy kMusMenu = {
+    .s = &kMusicMenu,
+    .seg = 0x00F2,
+    .ensure_timer = 0x0004, .start_song = 0x002E, .shutdown = 0x00D2, .stop = 0x0468,
+    .set_timer_rate = 0, .select_device = 0x1471, .load_music_file = 0x1588,
+    .sbd_send = {0x034D, 0x001F}, .mpu_write = {0x00DB, 0x00E5}, .sbd_send2 = kNone, .mpu_write2 = kNone,
+    .afm_channel = {0x00F2, 0x09C8}, .mspk_channel = {0x00F2, 0x0B9F}, .mid_channel = {0x00F2, 0x10B9},
+    .afm_meta = {0x00F2, 0x0D23}, .mid_meta = {0x00F2, 0x11F9},
+    .skip_sysex = {0x00F2, 0x0F2F}, .mid_sysex = {0x00F2, 0x13D5},
+    .adl_cold_init = {0x0658, 0x0006}, .sfx = SfxVectors::None,
+    .mtmr_install = {0x072A, 0x005C}, .startup_sysex = false, .ret_install = 0, .ret_sysex = 0,
+    .mtmr_set_rate = {0x072A, 0x0038}, .ret_set_rate = 0,
+    .layout = SongLayout::ParseFirst,
+    .parse_header = {0x00F2, 0x02FF}, .start_playback = {0x00F2, 0x03FF},
+    .ret_song_stop = 0, .ret_parse = 0, .ret_ch = {0, 0, 0}, .ret_ch14 = {0, 0, 0},
+    .ret_start = 0,
+    .stop_resets_directly = true,
+    .adl_set_voice_volume = {0x0658, 0x02F7}, .adl_note_off = {0x0658, 0x04D7}, .spk_tone = {0x0269, 0x006A},
+    .ret_reset = 0, .ret_volume = 0, .ret_note_off = 0, .ret_tone = 0,
+    .ret_notes_off = {0, 0, 0},
+    .mtmr_remove = {0x072A, 0x00A4}, .mpu_init = kNone, .shutdown_resets_mpu = false,
+    .ret_shutdown_stop = 0, .ret_remove = 0, .ret_mpu_init = 0,
+    .music_file_names = {0x0C12, 0x0C1F, 0x0C29, 0x0C32}, .mode_string = 0x0C3B,
+    .crt_seg = 0x073F, .crt_fmemcpy = 0x3232, .crt_fmemset = 0x3290, .crt_fopen = 0x079E,
+    .crt_fread = 0x07BA, .crt_fseek = 0x1D30, .crt_fclose = 0x06A4,
+    .prg_chain_next = kNone,
+};
+
 const MusControlCopy kMusProlog = {
     .s = &kMusicProlog,
     .seg = 0x0293,

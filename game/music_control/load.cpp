@@ -39,6 +39,14 @@ uint32_t room_at(FarPtr p) {
     return 0x10000u - p.off;
 }
 
+// Without a music file the program leaves for the next one. A copy whose
+// chain routine has no address on record (the menu's) loads nothing and
+// returns.
+void leave_for_next(CpuRegs* r, const MusControlCopy& k) {
+    if (k.prg_chain_next.seg == 0 && k.prg_chain_next.off == 0) return;
+    call_far(r, nullptr, k.prg_chain_next.seg, k.prg_chain_next.off, k.seg, k.load_music_file);
+}
+
 }  // namespace
 
 void mus_load_music_file(CpuRegs* r, const MusControlCopy& k) {
@@ -68,7 +76,7 @@ void mus_load_music_file(CpuRegs* r, const MusControlCopy& k) {
     if (!file) {
         // Only the four names exist: no name is read outside the table.
         std::fprintf(stderr, "qx: sound device %u has no music file\n", device);
-        call_far(r, nullptr, k.prg_chain_next.seg, k.prg_chain_next.off, k.seg, k.load_music_file);
+        leave_for_next(r, k);
         f.leave();
         return;
     }
@@ -79,7 +87,7 @@ void mus_load_music_file(CpuRegs* r, const MusControlCopy& k) {
     f.set_local(kStream - 2, stream.seg);
     if (stream.off == 0 && stream.seg == 0) {
         std::fprintf(stderr, "qx: cannot open the music file %s\n", file);
-        call_far(r, nullptr, k.prg_chain_next.seg, k.prg_chain_next.off, k.seg, k.load_music_file);
+        leave_for_next(r, k);
         f.leave();  // the chain does not come back; nothing is read if it does
         return;
     }

@@ -78,10 +78,10 @@ struct MusControlCopy {
     // the C runtime it calls.
     uint16_t music_file_names[4], mode_string;
     uint16_t crt_seg, crt_fmemcpy, crt_fmemset, crt_fopen, crt_fread, crt_fseek, crt_fclose;
-    CodeAddr prg_chain_next;
+    CodeAddr prg_chain_next;  // none on record: {0, 0}
 };
 
-extern const MusControlCopy kMusProlog, kMusSel, kMusStg1, kMusStg2, kMusStg3, kMusStg4, kMusStg5,
+extern const MusControlCopy kMusMenu, kMusProlog, kMusSel, kMusStg1, kMusStg2, kMusStg3, kMusStg4, kMusStg5,
     kMusEpilog;
 
 // mus_select_device(): binds the output vectors and the three event-handler

@@ -130,13 +130,22 @@ inline FarPtr music_element_ptr(const MusicDriverState& s, MusicData::array<T> t
     return FarPtr{table[i].off, seg_rel(s.data_para)};
 }
 
-// The nine programs' records. The menu's gives only what its sequencer uses.
+// The nine programs' records.
+//
+// The menu's: the far variables, the timer byte and most words are the
+// menu's own on record. Its song-request table is derived: as in every other
+// program it lies 4 bytes after the current-track pointer. Derived too are
+// the words of the song start, stop, header parse, playback start, SysEx skip,
+// music file loader and device selection that are on record nowhere, and the
+// loader's file names: every menu word on record lies 77Ah below the
+// prolog's (0BCCh for 1346h, 0BE0h for 135Ah, 0C0Ah for 1384h, ...), and
+// these are the prolog's less 77Ah.
 inline constexpr MusicDriverState kMusicMenu = {
     .program = "menu",
     .data_para = 0x0D11,
-    .device = {kNoField},
-    .midi_interface = {kNoField},
-    .out_vector = {kNoField},
+    .device = {0x101E},
+    .midi_interface = {0x101F},
+    .out_vector = {0x0A34},
     .playing = {0x0A38},
     .song_table = {kNoField, 0},
     .song_buffer = {0x0A3A},
@@ -145,20 +154,20 @@ inline constexpr MusicDriverState kMusicMenu = {
     .meta_handler = {0x105E},
     .sysex_handler = {0x2400},
     .track_count = {0x105C},
-    .division = {kNoField},
+    .division = {0x2644},
     .track_cursor = {0x1062},
     .status_cursor = {0x2646},
     .song_ended = {0x103E},
     .song_number = {0x23C0},
     .loop_flag = {0x0F84},
-    .song_request = {kNoField, 0},
+    .song_request = {0x1066, 22},
     .track_position = {0x2404, 16},
     .track_next_time = {0x2380, 16},
     .track_status = {0x0F88, 16},
-    .voice_volume = {kNoField, 0},
-    .velocity_cut = {kNoField},
-    .velocity_cut_on = {{kNoWord}, kNoField},
-    .timer_installed = {kNoField},
+    .voice_volume = {0x23EA, 11},
+    .velocity_cut = {0x2444},
+    .velocity_cut_on = {{0x0C04}, 0x005A},
+    .timer_installed = {0x006F},
     .song_clock = {0x0066},
     .current_track = {0x006A},
     .afm_pressure_enable = {kNoField},
@@ -175,25 +184,25 @@ inline constexpr MusicDriverState kMusicMenu = {
     .bend_range = {{0x0BF0}, 0x1174},
     .words =
         {
-            .load = {.device{kNoWord}, .song_buffer{kNoWord}, .song_request{kNoWord}},
-            .select = {.device{kNoWord}, .midi_interface{kNoWord}, .out_vector{kNoWord}, .sfx_vector{kNoWord}, .channel_handler{kNoWord}, .meta_handler{kNoWord}, .sysex_handler{kNoWord}},
-            .stop = {.device{kNoWord}, .out_vector{kNoWord}, .playing{kNoWord}, .voice_volume{kNoWord}},
+            .load = {.device{0x0C0A}, .song_buffer{0x0C40}, .song_request{0x0C3E}},
+            .select = {.device{0x0C0A}, .midi_interface{0x0C0A}, .out_vector{0x0C00}, .sfx_vector{kNoWord}, .channel_handler{0x0C0C}, .meta_handler{0x0C0E}, .sysex_handler{0x0C10}},
+            .stop = {.device{0x0BDE}, .out_vector{0x0BCA}, .playing{0x0BDC}, .voice_volume{0x0BE0}},
             .sfx_note = {.device{kNoWord}, .midi_interface{kNoWord}, .sfx_vector{kNoWord}},
-            .mid_channel = {.out_vector{kNoWord}, .track_cursor{kNoWord}, .track_cursor_late{kNoWord}, .velocity_cut{kNoWord}, .velocity_cut_on{kNoWord}},
-            .mid_meta = {.out_vector{kNoWord}, .division{kNoWord}, .track_cursor{kNoWord}, .status_cursor{kNoWord}},
-            .mid_sysex = {.out_vector{kNoWord}, .track_cursor{kNoWord}},
+            .mid_channel = {.out_vector{0x0C00}, .track_cursor{0x0BCC}, .track_cursor_late{0x0BCC}, .velocity_cut{0x0C02}, .velocity_cut_on{0x0C04}},
+            .mid_meta = {.out_vector{0x0C00}, .division{0x0C08}, .track_cursor{0x0BCC}, .status_cursor{0x0C06}},
+            .mid_sysex = {.out_vector{0x0C00}, .track_cursor{0x0BCC}},
             .ensure_timer = {.out_vector{kNoWord}},
-            .start_song = {.out_vector{kNoWord}, .song_table{kNoWord}, .song_buffer{kNoWord}, .song_number{kNoWord}, .loop_flag{kNoWord}},
+            .start_song = {.out_vector{0x0BCA}, .song_table{kNoWord}, .song_buffer{0x0BC4}, .song_number{0x0BC6}, .loop_flag{0x0BC8}},
             .tick = {.playing{0x0BF4}},
-            .start_playback = {.playing{kNoWord}, .track_cursor{kNoWord}, .status_cursor{kNoWord}, .song_ended{kNoWord}},
+            .start_playback = {.playing{0x0BDC}, .track_cursor{0x0BCC}, .status_cursor{0x0BD8}, .song_ended{0x0BDA}},
             .track_end = {.song_table{kNoWord}, .song_buffer{0x0BE8}, .track_count{0x0BE6}, .track_cursor{0x0BCC}, .status_cursor{0x0BD8}, .song_ended{0x0BEA}, .song_number{kNoWord}, .loop_flag{0x0BC8}, .next_time{0x0BE2}, .next_time_chosen{0x0BEC}, .status{0x0BE4}},
             .process_events = {.channel_handler{0x0BFC}, .meta_handler{0x0BFA}, .sysex_handler{0x0BF8}, .track_cursor{0x0BCC}, .status_cursor{0x0BF6}, .song_ended{0x0BFE}, .sfx_step{kNoWord}, .sfx_length{kNoWord}, .sfx_start_arg{kNoWord}},
-            .parse_header = {.track_count{kNoWord}, .track_count_loop{kNoWord}, .division{kNoWord}, .track_cursor{kNoWord}, .next_time{kNoWord}, .status{kNoWord}},
+            .parse_header = {.track_count{0x0BCE}, .track_count_loop{0x0BD6}, .division{0x0BD0}, .track_cursor{0x0BCC}, .next_time{0x0BD2}, .status{0x0BD4}},
             .afm_meta = {.division{kNoWord}, .track_cursor{kNoWord}, .status_cursor{kNoWord}},
             .afm_channel = {.track_cursor{kNoWord}, .voice_volume{kNoWord}},
             .mspk_channel = {.track_cursor{0x0BCC}},
             .read_varlen = {.track_cursor{0x0BCC}},
-            .skip_sysex = {.track_cursor{kNoWord}},
+            .skip_sysex = {.track_cursor{0x0BCC}},
             .afm_note = {.voice_volume{kNoWord}},
         },
 };

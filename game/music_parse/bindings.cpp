@@ -2,8 +2,14 @@
 // record per copy.
 #include "game/music_parse/music_parse.h"
 
+QX_ROUTINE(menu, 00F2, 00FE) { smf_read_be16(r, kSmfMenu); }
+QX_ROUTINE(menu, 00F2, 0147) { smf_read_be32(r, kSmfMenu); }
+QX_ROUTINE(menu, 00F2, 01B1) { smf_find_track_chunk(r, kSmfMenu); }
 QX_ROUTINE(menu, 00F2, 0238) { smf_read_varlen(r, kSmfMenu); }
+QX_ROUTINE(menu, 00F2, 02FF) { smf_parse_header(r, kSmfMenu); }
+QX_ROUTINE(menu, 00F2, 03FF) { smf_start_playback(r, kSmfMenu); }
 QX_ROUTINE(menu, 00F2, 053D) { smf_apply_tempo(r, kSmfMenu); }
+QX_ROUTINE(menu, 00F2, 0F2F) { smf_skip_sysex(r, kSmfMenu); }
 
 QX_ROUTINE(prolog, 0293, 0105) { smf_read_be16(r, kSmfProlog); }
 QX_ROUTINE(prolog, 0293, 014E) { smf_read_be32(r, kSmfProlog); }

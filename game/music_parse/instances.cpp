@@ -5,19 +5,20 @@
 // every SysEx skip) the call pushes the routine's entry offset.
 #include "game/music_parse/music_parse.h"
 
-// The menu builds two copies, the variable-length reader and the tempo. Its
-// chunk readers have no address on record (0); every call without a return
-// offset of its own pushes the calling routine's entry offset.
+// The menu's copies. The entries of its chunk readers (00FEh, 0147h, 01B1h)
+// are derived: every routine of the menu's parser on record lies 7 bytes
+// below the prolog's copy. Every call without a return offset of its own
+// pushes the calling routine's entry offset.
 const SmfCopy kSmfMenu = {
     .s = &kMusicMenu,
     .seg = 0x00F2,
-    .read_be16 = 0, .read_be32 = 0, .find_track_chunk = 0, .read_varlen = 0x0238,
+    .read_be16 = 0x00FE, .read_be32 = 0x0147, .find_track_chunk = 0x01B1, .read_varlen = 0x0238,
     .parse_header = 0x02FF, .start_playback = 0x03FF, .apply_tempo = 0x053D, .skip_sysex = 0x0F2F,
     .crt_seg = 0x073F, .crt_lshl = 0x321A, .crt_ldiv = 0x30AE, .crt_lmul = 0x3148,
     .timer_seg = 0x072A, .mtmr_set_rate = 0x0038, .mtmr_set_callback = 0x00B9,
     .process_events = 0x0F8E,
-    .ret_be32_lshl = 0,
-    .ret_find_be32 = 0,
+    .ret_be32_lshl = 0x0147,
+    .ret_find_be32 = 0x01B1,
     .ret_varlen_lshl = 0x02B9,
     .ret_parse_be32 = 0x02FF, .ret_parse_be16_count = 0x02FF, .ret_parse_be16_division = 0x02FF,
     .ret_parse_find = 0x02FF, .ret_parse_varlen = 0x02FF,

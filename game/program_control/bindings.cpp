@@ -4,6 +4,9 @@
 
 using namespace pc;
 
+QX_ROUTINE(menu, 0000, 05AD) { prg_quit_to_dos(r, kLeaveMenu); }
+QX_ROUTINE(menu, 0000, 05F8) { prg_init(r, kInitMenu); }
+
 QX_ROUTINE(prolog, 0000, 184C) { prg_free_buffers(r, kFreeProlog); }
 QX_ROUTINE(prolog, 0000, 18BB) { prg_chain_next(r, kLeaveProlog); }
 QX_ROUTINE(prolog, 0000, 1943) { prg_quit_to_dos(r, kLeaveProlog); }

@@ -77,6 +77,15 @@ inline constexpr StateFileCopy kSaveStg5 = stage_state(
 
 constexpr InitCall call(Callee c, uint16_t ret) { return InitCall{InitStep::kCall, c, ret}; }
 
+// The menu's start-up: res_init (its return offset on record), tmr_install,
+// kbd_install and mus_select_device, the others labelled with the entry
+// offset. The panel-file read that follows them has neither an address nor
+// arguments on record and is not made.
+inline constexpr InitCopy kInitMenu{
+    "menu", 0x0000,
+    {call({0x0593, 0x0008}, 0x0606), call({0x0269, 0x0000}, 0x05F8), call({0x02EA, 0x000A}, 0x05F8),
+     call({0x00F2, 0x1471}, 0x05F8)},
+    4, 0, {}, {}, 0, {}};
 inline constexpr InitCopy kInitProlog{
     "prolog", 0x0000,
     {call({0x05A3, 0x000A}, 0x198C), {InitStep::kSongBuffer, {0x09B0, 0x1722}, 0x1995},
@@ -179,6 +188,27 @@ inline constexpr LeaveCopy kLeaveEpilog{
     ListChoice::kOne, {{0x17C4, 0x17BC, 0x17BA, 0x17B8, 0x17B6, 0x1744}}, 1,
     {0x16CB, 0x16D0, 0x16D5, 0x16DA, 0, 0, 0, 0, 0x16E3, 0, 0x1707, 0x170F, 0},
     {0x175F, 0x1767, 0x176C, 0x1771, 0x1776, 0, 0, 0, 0, 0, 0x177F}};
+
+// The menu's quit: mus_menu_sound_off, text mode, mus_shutdown, kbd_restore,
+// tmr_restore, exit(0). The menu's mus_shutdown lies at 00F2:00D2, derived
+// with the driver's other entries. The offset of the menu's closing message
+// is on record nowhere: the quit prints none. The menu has no chain on
+// record, so only the quit's fields are given; every call is labelled with
+// the entry offset.
+inline constexpr LeaveCopy kLeaveMenu{
+    "menu", 0x0000, 0x0F76, 0x0C4E,
+    {0x00F2, 0x00D2}, {0x02EA, 0x0114}, {0x0269, 0x003C}, {},
+    false, {},
+    {}, {}, {}, {}, {0x028B, 0x00A0},
+    WriteModeZero::kNone,
+    {}, {}, {}, {}, {}, {0x073F, 0x01DD}, {0x073F, 0x092C},
+    false,
+    false, {}, {}, 0, 0, 0, 0,
+    0,
+    ListChoice::kOne, {}, 0,
+    {},
+    {0x05AD, 0x05AD, 0x05AD, 0x05AD, 0, 0, 0, 0, 0, 0, 0x05AD},
+    {0x0000, 0x0B15}, 0x05AD};
 
 struct StageLeave {
     const char* program;

@@ -16,7 +16,7 @@ void take_down(const pc::Calls& c, const LeaveCopy& k, uint16_t mus, uint16_t kb
     c.call(k.mus_shutdown, mus);
     c.call(k.kbd_restore, kbd);
     c.call(k.tmr_restore, tmr);
-    c.call(k.voice, voice);
+    if (k.voice.seg != 0 || k.voice.off != 0) c.call(k.voice, voice);
 }
 
 // The select program's table of best scores into its file: 5 entries of 17
@@ -102,6 +102,7 @@ void prg_chain_next(CpuRegs* r, const LeaveCopy& k) {
 void prg_quit_to_dos(CpuRegs* r, const LeaveCopy& k) {
     CFrame f(r, 0, {Saved::SI, Saved::DI});
     const pc::Calls c(r, k.seg);
+    if (k.sound_off.seg != 0 || k.sound_off.off != 0) c.call(k.sound_off, k.ret_sound_off);
     c.push(3);
     c.call(k.video_mode, k.quit.video, 2);
     take_down(c, k, k.quit.mus, k.quit.kbd, k.quit.tmr, k.quit.voice);

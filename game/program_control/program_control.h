@@ -137,7 +137,7 @@ struct LeaveCopy {
     uint16_t seg;          // code segment of both routines
     uint16_t dgroup;
     uint16_t draw_page_word;  // DS offset of the word holding the blitter module's paragraph
-    Callee mus_shutdown, kbd_restore, tmr_restore, voice;
+    Callee mus_shutdown, kbd_restore, tmr_restore, voice;  // voice {0, 0}: the program has none
     bool saves_state;      // calls its state writer after the voice step
     Callee state_writer;   // prg_write_state (select) or prg_save_state (stages)
     Callee fade, write_mode, fill_page, flip_page, video_mode;
@@ -155,6 +155,9 @@ struct LeaveCopy {
     uint8_t list_count;
     ChainReturns chain;
     QuitReturns quit;
+    // The menu's quit first ends the menu sound (none: {0, 0}).
+    Callee sound_off{};
+    uint16_t ret_sound_off = 0;
 };
 // Takes the program's handlers and sound down, saves what the program keeps,
 // fades to black, clears and shows the first page and calls execl with the

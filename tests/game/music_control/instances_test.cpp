@@ -2,8 +2,10 @@
 // routines: each registered under its name at its address (the family tests
 // run every copy through the table with its own program's addresses), and
 // the programs' variable addresses as the tables give them.
+#include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/game/music_control/music_fixture.h"
 
@@ -17,6 +19,20 @@ struct Copy {
 };
 
 const Copy kCopies[] = {
+    {"menu", 0x00F2, 0x0004, "mus_ensure_timer"},
+    {"menu", 0x00F2, 0x002E, "mus_start_song"},
+    {"menu", 0x00F2, 0x00D2, "mus_shutdown"},
+    {"menu", 0x00F2, 0x0468, "mus_stop"},
+    {"menu", 0x00F2, 0x1471, "mus_select_device"},
+    {"menu", 0x00F2, 0x1588, "mus_load_music_file"},
+    {"menu", 0x00F2, 0x00FE, "smf_read_be16"},
+    {"menu", 0x00F2, 0x0147, "smf_read_be32"},
+    {"menu", 0x00F2, 0x01B1, "smf_find_track_chunk"},
+    {"menu", 0x00F2, 0x0238, "smf_read_varlen"},
+    {"menu", 0x00F2, 0x02FF, "smf_parse_header"},
+    {"menu", 0x00F2, 0x03FF, "smf_start_playback"},
+    {"menu", 0x00F2, 0x053D, "smf_apply_tempo"},
+    {"menu", 0x00F2, 0x0F2F, "smf_skip_sysex"},
     {"prolog", 0x0293, 0x0006, "mus_ensure_timer"},
     {"prolog", 0x0293, 0x0030, "mus_start_song"},
     {"prolog", 0x0293, 0x00D4, "mus_shutdown"},
@@ -138,7 +154,7 @@ std::string name_of(const Copy& c) {
 }
 
 TEST(MusicCopies, EveryCopyRegisteredAtItsAddress) {
-    EXPECT_EQ(std::size(kCopies), 112u);
+    EXPECT_EQ(std::size(kCopies), 126u);
     for (const Copy& c : kCopies) {
         const ProgramRows* rows = program_rows(c.program);
         ASSERT_NE(rows, nullptr);
@@ -156,7 +172,9 @@ TEST(MusicCopies, EveryCopyRegisteredAtItsAddress) {
 TEST(MusicCopies, InstanceEntriesAreTheCopies) {
     std::set<std::string> want, have;
     for (const Copy& c : kCopies) want.insert(name_of(c));
-    for (const char* p : kPrograms) {
+    std::vector<const char*> programs = {"menu"};
+    programs.insert(programs.end(), std::begin(kPrograms), std::end(kPrograms));
+    for (const char* p : programs) {
         const MusControlCopy& k = control_of(p);
         const SmfCopy& q = parser_of(p);
         const uint16_t control[] = {k.ensure_timer, k.start_song, k.shutdown, k.stop, k.select_device};
@@ -178,7 +196,7 @@ struct StateRow {
         next_time, status, timer_installed, song_clock, loop_table, varlen_word, stop_playing_word;
 };
 const StateRow kStates[] = {
-    {"menu", 0x0D11, kNoField, kNoField, 0x0A38, 0x105C, 0x1062, 0x2646, 0x2404, 0x2380, 0x0F88, kNoField, 0x0066, 0x0070, 0x0BCC, kNoWord},
+    {"menu", 0x0D11, 0x101E, 0x0A34, 0x0A38, 0x105C, 0x1062, 0x2646, 0x2404, 0x2380, 0x0F88, 0x006F, 0x0066, 0x0070, 0x0BCC, 0x0BDC},
     {"prolog", 0x0F3B, 0x1312, 0x0A74, 0x0A78, 0x1356, 0x135C, 0x2748, 0x2704, 0x267A, 0x0FC8, 0x08B1, 0x08A8, 0x08B2, 0x1346, 0x1356},
     {"sel", 0x0DF2, 0x1088, 0x0A2A, 0x0A2E, 0x10D0, 0x10D6, 0x251A, 0x247C, 0x23F0, 0x0FD2, 0x0083, 0x007A, 0x0084, 0x0A9E, 0x0AAE},
     {"stg1", 0x15B9, 0x2654, 0x0E54, 0x0E58, 0x289E, 0x28E8, 0x3FD8, 0x3C50, 0x28A8, 0x23F4, 0x0071, 0x0068, 0x0072, 0x0CB0, 0x0CC0},
@@ -223,6 +241,37 @@ TEST(MusicCopies, VariableAddresses) {
             EXPECT_EQ(s->song_buffer.off, w.playing + 2);
         }
     }
+}
+
+// The menu's words and driver strings on record all lie 77Ah below the
+// prolog's; the words given nowhere are derived the same way.
+TEST(MusicCopies, MenuWordsLieBelowTheProlog) {
+    static_assert(sizeof(MusicSegWords) % 2 == 0);
+    uint16_t menu[sizeof(MusicSegWords) / 2], prolog[sizeof(MusicSegWords) / 2];
+    std::memcpy(menu, &kMusicMenu.words, sizeof menu);
+    std::memcpy(prolog, &kMusicProlog.words, sizeof prolog);
+    int given = 0;
+    for (size_t i = 0; i < std::size(menu); ++i) {
+        if (menu[i] == kNoWord) continue;
+        ++given;
+        ASSERT_NE(prolog[i], kNoWord) << i;
+        EXPECT_EQ(menu[i], prolog[i] - 0x77A) << i;
+    }
+    EXPECT_EQ(given, 57);
+    for (int n = 0; n < 4; ++n) {
+        EXPECT_EQ(kMusMenu.music_file_names[n], kMusProlog.music_file_names[n] - 0x77A);
+    }
+    EXPECT_EQ(kMusMenu.mode_string, kMusProlog.mode_string - 0x77A);
+    // And the driver's code: from the chunk readers on, 7 bytes below.
+    const uint16_t menu_code[] = {kSmfMenu.read_be16, kSmfMenu.read_be32, kSmfMenu.find_track_chunk,
+                                  kSmfMenu.read_varlen, kSmfMenu.parse_header, kSmfMenu.start_playback,
+                                  kSmfMenu.apply_tempo, kSmfMenu.skip_sysex, kMusMenu.stop,
+                                  kMusMenu.select_device, kMusMenu.load_music_file};
+    const uint16_t prolog_code[] = {kSmfProlog.read_be16, kSmfProlog.read_be32, kSmfProlog.find_track_chunk,
+                                    kSmfProlog.read_varlen, kSmfProlog.parse_header, kSmfProlog.start_playback,
+                                    kSmfProlog.apply_tempo, kSmfProlog.skip_sysex, kMusProlog.stop,
+                                    kMusProlog.select_device, kMusProlog.load_music_file};
+    for (size_t i = 0; i < std::size(menu_code); ++i) EXPECT_EQ(menu_code[i], prolog_code[i] - 7) << i;
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ inline const char* const kPrograms[] = {"prolog", "sel",  "stg1", "stg2",
                                         "stg3",   "stg4", "stg5", "epilog"};
 
 inline const MusControlCopy& control_of(const std::string& p) {
+    if (p == "menu") return kMusMenu;
     if (p == "prolog") return kMusProlog;
     if (p == "sel") return kMusSel;
     if (p == "stg1") return kMusStg1;
@@ -45,6 +46,7 @@ inline const MusControlCopy& control_of(const std::string& p) {
     return kMusEpilog;
 }
 inline const SmfCopy& parser_of(const std::string& p) {
+    if (p == "menu") return kSmfMenu;
     if (p == "prolog") return kSmfProlog;
     if (p == "sel") return kSmfSel;
     if (p == "stg1") return kSmfStg1;

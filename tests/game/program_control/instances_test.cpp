@@ -31,6 +31,9 @@ std::ostream& operator<<(std::ostream& os, const Copy& c) { return os << name_of
 constexpr Callee kNone{0xFFFF, 0};
 
 const Copy kCopies[] = {
+    {"menu", 0x0000, 0x05AD, "prg_quit_to_dos", {0x0000, 0x0B15}, 0x05AD},
+    {"menu", 0x0000, 0x05F8, "prg_init", {0x0593, 0x0008}, 0x0606},
+
     {"prolog", 0x0000, 0x184C, "prg_free_buffers", {0x09B0, 0x1728}, 0x1877},
     {"prolog", 0x0000, 0x18BB, "prg_chain_next", {0x0293, 0x00D4}, 0x18C9},
     {"prolog", 0x0000, 0x1943, "prg_quit_to_dos", {0x045E, 0x00A8}, 0x1955},
@@ -85,7 +88,7 @@ const Copy kCopies[] = {
     {"stg5", 0x0360, 0x03C7, "prg_chain_next", {0x01E5, 0x011D}, 0x03C7},
     {"stg5", 0x0360, 0x04A2, "prg_quit_to_dos", {0x0360, 0x03B3}, 0x04A2},
 };
-static_assert(sizeof kCopies / sizeof kCopies[0] == 46);
+static_assert(sizeof kCopies / sizeof kCopies[0] == 48);
 
 const RegRow* find_row(const char* program, uint16_t seg, uint16_t off) {
     const ProgramRows* rows = program_rows(program);
