@@ -614,6 +614,11 @@ std::vector<ProgramImage> program_images() {
             }
         }
     }
+    // Last, so that they leave every word placed above as it is.
+    for (ProgramImage& img : out) {
+        const char* p = img.program;
+        if (std::strncmp(p, "stg", 3) == 0 && p[3] >= '1' && p[3] <= '4') add_stage_data(img, p[3] - '0');
+    }
     return out;
 }
 
