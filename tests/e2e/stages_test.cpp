@@ -1,0 +1,72 @@
+// Stages 1 to 4, each started alone on the synthetic folder and played for
+// half a virtual minute with scripted movement and fire.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/e2e_fixture.h"
+
+namespace qxe2e {
+namespace {
+
+struct StageCase {
+    const char* program;
+};
+
+class StageAlone : public E2eTest, public ::testing::WithParamInterface<StageCase> {};
+
+// Movement in every direction and the fire button held through most of it.
+std::vector<std::string> scripted_play() {
+    return {"2:FIRE~24", "3:UP~1", "4.5:RIGHT~2", "7:DOWN~2", "10:LEFT~1", "12:SPACE~3", "15:UP~2",
+            "18:RIGHT~1", "20:DOWN~1", "22:LEFT~2"};
+}
+
+// The colour that most pixels of row y between x0 and x1 have.
+uint32_t row_colour(const Shot& s, int y, int x0, int x1) {
+    std::map<uint32_t, int> seen;
+    for (int x = x0; x < x1; ++x) ++seen[s.pixel(x, y)];
+    uint32_t best = 0;
+    int most = -1;
+    for (const auto& [colour, n] : seen) {
+        if (n > most) best = colour, most = n;
+    }
+    return best;
+}
+
+// The background is the stage's first picture in off-screen memory: eight
+// horizontal bands of 25 rows, one colour each. Its bottom band reaches the
+// screen unmoved, whatever the scroll position, under a few sprites.
+void expect_band_picture(const Shot& s, const std::string& what) {
+    ASSERT_TRUE(s.ok()) << what;
+    EXPECT_GE(s.distinct_colours(), 8u) << what << ": not the synthetic picture";
+    // Two rows of the last band, right of the panel at the bottom left.
+    EXPECT_EQ(row_colour(s, 185, 160, 320), row_colour(s, 195, 160, 320)) << what;
+    // The band above it has another colour.
+    EXPECT_NE(row_colour(s, 160, 160, 320), row_colour(s, 185, 160, 320)) << what;
+}
+
+TEST_P(StageAlone, PlaysHalfAMinuteWithTheBandPictureAndAnimation) {
+    GameRun r;
+    r.seconds = 30;
+    r.keys = scripted_play();
+    r.shots = {6.0, 6.1, 25.0};
+    r.run = {GetParam().program, "k"};
+    r.wall_limit = 240;
+    const Outcome o = start(r);
+    EXPECT_CLEAN_RUN(o);
+    const Shot a = shot(0), b = shot(1), c = shot(2);
+    expect_band_picture(a, "at 6 s");
+    expect_band_picture(c, "at 25 s");
+    // The background scrolls and the sprites move: frames a tenth of a
+    // second apart differ, and so do frames far apart.
+    EXPECT_GT(a.differing(b), 500u);
+    EXPECT_GT(a.differing(c), 500u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, StageAlone,
+                         ::testing::Values(StageCase{"stg1"}, StageCase{"stg2"}, StageCase{"stg3"},
+                                           StageCase{"stg4"}),
+                         [](const ::testing::TestParamInfo<StageCase>& i) { return std::string(i.param.program); });
+
+}  // namespace
+}  // namespace qxe2e
