@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/blit/draw_page.h"
+#include "game/enemies/enemy_slot.h"
 #include "game/blit/module_segs.h"
 #include "tests/support/synth_game.h"
 
@@ -86,6 +87,31 @@ const StageWords kWords[4] = {
 
 // A word that the image already holds (another module's word, a string or
 // a table of the data group) stays as it is.
+// The enemy type table of the data group: type t shows frames 2 + 2t and
+// 3 + 2t of the stage's first frame table in turn (the frame-link set-up
+// joins them into a loop), takes three hits and fires the first kind of
+// shot.
+struct TypeTable {
+    uint16_t off;    // data-group offset
+    uint8_t count;   // types
+};
+constexpr TypeTable kTypes[4] = {{0x00C8, 9}, {0x00D4, 10}, {0x00D4, 10}, {0x00D4, 7}};
+
+std::string type_rows(uint8_t count) {
+    std::string s;
+    for (uint8_t t = 0; t < count; ++t) {
+        const uint16_t first = static_cast<uint16_t>(2 + 2 * t);
+        s.push_back(static_cast<char>(first & 0xFF));
+        s.push_back(static_cast<char>(first >> 8));
+        s.push_back(3);  // hit points
+        s.push_back(0);
+        s.push_back(0);  // shot kind
+        s.push_back(2);  // frames
+    }
+    static_assert(EnemyTypeRow::kSize == 6);
+    return s;
+}
+
 void add_seg_word(ProgramImage& img, uint16_t off, uint16_t seg) {
     const auto overlaps = [off](uint16_t at, size_t n) { return off + 2 > at && off < at + n; };
     for (const ImageWord& w : img.words) {
@@ -106,6 +132,8 @@ void add_stage_data(ProgramImage& img, int stage) {
     if (stage < 1 || stage > 4) return;
     const StageWords& w = kWords[stage - 1];
     add_draw_page(img, w.blit);
+    const TypeTable& types = kTypes[stage - 1];
+    img.tables.push_back({kInDataGroup, types.off, type_rows(types.count), "enemy types"});
     for (uint16_t off : w.world_words) add_seg_word(img, off, w.world);
     for (uint16_t off : w.dgroup_words) add_seg_word(img, off, w.dgroup);
     for (uint16_t off : w.blit_words) add_seg_word(img, off, w.blit);
