@@ -63,6 +63,44 @@ TEST_P(StageAlone, PlaysHalfAMinuteWithTheBandPictureAndAnimation) {
     EXPECT_GT(a.differing(c), 500u);
 }
 
+// The stage byte pair (song, phase) of stage 1 as the run's memory watch
+// reports its changes: "WATCH <seg>:3C08 <old> -> <new> between ...", the
+// song in the low byte of <new>, the phase in the next.
+std::vector<std::string> song_phase_changes(const std::string& log) {
+    std::vector<std::string> out;
+    const std::string arrow = " -> ";
+    for (size_t at = log.find("WATCH "); at != std::string::npos; at = log.find("WATCH ", at + 1)) {
+        const size_t a = log.find(arrow, at);
+        if (a == std::string::npos || a + arrow.size() + 8 > log.size()) break;
+        out.push_back(log.substr(a + arrow.size() + 4, 4));  // phase, song as hex bytes
+    }
+    return out;
+}
+
+// Played with the fire button held, stage 1 runs its spawn schedule to the
+// middle step, where the interlude (phase 13) hands over to the mid-stage
+// boss (phase 2, song 1).
+TEST_F(E2eTest, StageOneReachesItsMidStageBoss) {
+    GameRun r;
+    r.seconds = 90;
+    r.keys = {"2:FIRE~85"};
+    for (int t = 5; t < 85; t += 10) {
+        r.keys.push_back(std::to_string(t) + ":UP~2");
+        r.keys.push_back(std::to_string(t + 4) + ":DOWN~2");
+    }
+    r.shots = {80};
+    r.run = {"stg1", "k"};
+    // The word at 0BF4h of the data group holds the world segment.
+    r.env = {"QX_WATCH=0BF4,3C08"};
+    r.wall_limit = 240;
+    const Outcome o = start(r);
+    EXPECT_CLEAN_RUN(o);
+    const std::vector<std::string> changes = song_phase_changes(o.err);
+    const std::vector<std::string> expected = {"0000", "0100", "0105", "0D05", "0201"};
+    EXPECT_EQ(changes, expected) << o.err;
+    expect_band_picture(shot(0), "in the boss fight");
+}
+
 INSTANTIATE_TEST_SUITE_P(Stages, StageAlone,
                          ::testing::Values(StageCase{"stg1"}, StageCase{"stg2"}, StageCase{"stg3"},
                                            StageCase{"stg4"}),
