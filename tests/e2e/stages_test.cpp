@@ -45,15 +45,22 @@ void expect_band_picture(const Shot& s, const std::string& what) {
     EXPECT_NE(row_colour(s, 160, 160, 320), row_colour(s, 185, 160, 320)) << what;
 }
 
-TEST_P(StageAlone, PlaysHalfAMinuteWithTheBandPictureAndAnimation) {
+TEST_P(StageAlone, PlaysHalfAMinuteWithPictureAnimationAndMusic) {
     GameRun r;
     r.seconds = 30;
     r.keys = scripted_play();
     r.shots = {6.0, 6.1, 25.0};
+    r.wav = true;  // FM music (--sound A)
     r.run = {GetParam().program, "k"};
     r.wall_limit = 240;
     const Outcome o = start(r);
     EXPECT_CLEAN_RUN(o);
+    // The stage's theme starts with the stage: its first notes are heard,
+    // and the file spans the whole run.
+    const Wav w = read_wav(wav_path());
+    ASSERT_TRUE(w.ok());
+    EXPECT_GT(w.peak(0.2, 2.0), 200);
+    EXPECT_GE(w.samples.size(), static_cast<size_t>(29 * w.rate * w.channels));
     const Shot a = shot(0), b = shot(1), c = shot(2);
     expect_band_picture(a, "at 6 s");
     expect_band_picture(c, "at 25 s");
