@@ -185,6 +185,7 @@ Outcome E2eTest::start(const GameRun& run) {
     env.push_back("XDG_RUNTIME_DIR=" + home.at("runtime"));
     const char* hist_dir = std::getenv("QX_E2E_CALLHIST_DIR");
     if (hist_dir && *hist_dir) env.push_back("QX_CALLHIST=1");
+    for (const std::string& e : run.env) env.push_back(e);
 
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());

@@ -45,6 +45,7 @@ struct GameRun {
     std::vector<std::string> extra; // further options before --run
     std::vector<std::string> run;   // --run PROG ARGS... (empty: the front route)
     double wall_limit = 120;        // the process is killed after this
+    std::vector<std::string> env;   // further NAME=VALUE settings of its environment
 };
 
 struct Outcome {

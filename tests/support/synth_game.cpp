@@ -199,7 +199,10 @@ std::string schedule_bytes(int stage) {
             const size_t at = static_cast<size_t>(lane) * 512 + 2 * static_cast<size_t>(col);
             const bool spawn = col % 4 == 0 && (col / 4) % 8 == lane;
             s[at] = static_cast<char>(spawn ? (col / 32 + stage) % 4 : 100);
-            s[at + 1] = static_cast<char>(spawn ? col % 16 : 0);
+            // The parameter's low bits choose how the enemy enters: from
+            // the right edge aimed at the ship, from an edge in its column,
+            // or from the right edge drifting.
+            s[at + 1] = static_cast<char>(spawn ? (col / 4) % 3 : 0);
         }
     }
     return s;
@@ -613,6 +616,11 @@ std::vector<ProgramImage> program_images() {
                 img.tables.push_back({kInDataGroup, ms->speaker_event_lengths.off, lengths, "speaker event lengths"});
             }
         }
+    }
+    // Last, so that they leave every word placed above as it is.
+    for (ProgramImage& img : out) {
+        const char* p = img.program;
+        if (std::strncmp(p, "stg", 3) == 0 && p[3] >= '1' && p[3] <= '4') add_stage_data(img, p[3] - '0');
     }
     return out;
 }

@@ -105,6 +105,11 @@ std::string voice_bank_name(int stage);
 uint16_t voice_entry_samples(int e);
 uint16_t voice_entry_bytes(int e);
 
+// Stages 1 to 4: the start values and tables of the stage program's own
+// modules (draw page record, enemy and boss tables, frame orders), added to
+// the image of stage `stage` (synth_stages.cpp).
+void add_stage_data(ProgramImage& img, int stage);
+
 // The nine images the generator writes, with their contents.
 std::vector<ProgramImage> program_images();
 // The MZ file of one image.
