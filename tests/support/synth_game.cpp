@@ -567,6 +567,10 @@ std::vector<ProgramImage> program_images() {
         const char* program;
         uint16_t fnum;
     };
+    for (ProgramImage& img : out) {
+        if (std::strcmp(img.program, "stg5") == 0) add_stage5_data(img);
+        if (std::strcmp(img.program, "epilog") == 0) add_ending_data(img);
+    }
     const Tables tables[] = {{"menu", 0x0124}, {"prolog", 0x0966}, {"sel", 0x0158}, {"epilog", 0x0E74},
                              {"stg1", 0x01BC}, {"stg2", 0x01CE}, {"stg3", 0x01CE}, {"stg4", 0x0272},
                              {"stg5", 0x0246}};
@@ -694,6 +698,7 @@ std::string make_game(const std::string& dir) {
         if (err.empty()) bank = made;
     }
     for (int st = 1; st <= 5; ++st) check(put(voice_bank_name(st), bank));
+    if (err.empty()) check(write_ending_clips(dir, bank));
     check(put(kScoreFile, score_bytes()));
     // The Sound Canvas set-up: a GS reset.
     check(put(kSetupFile, std::string("\xF0\x41\x10\x42\x12\x40\x00\x7F\x00\x41\xF7", 11)));

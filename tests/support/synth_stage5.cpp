@@ -1,0 +1,168 @@
+// The synthetic data of the final stage and of the ending: the segment words
+// their modules load ES from, the tables their routines read from the data
+// group (sine, enemy kinds, volley directions), their texts, the ending's
+// scene lines, credit records and voice clip names, and the clips
+// themselves.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "game/blit/module_segs.h"
+#include "tests/support/synth_game.h"
+
+namespace synth {
+
+namespace {
+
+void put16(std::string& s, uint16_t v) {
+    s.push_back(static_cast<char>(v & 0xFF));
+    s.push_back(static_cast<char>(v >> 8));
+}
+
+void word(ProgramImage& img, uint16_t off, uint16_t seg) {
+    for (const ImageWord& w : img.words) {
+        if (w.off == off && w.rel_seg == seg) return;
+    }
+    img.words.push_back({off, seg});
+}
+void words(ProgramImage& img, std::initializer_list<uint16_t> offs, uint16_t seg) {
+    for (uint16_t off : offs) word(img, off, seg);
+}
+
+// 91 words: the sine of 0..90 degrees in units of 1/10000.
+std::string sine_table() {
+    std::string s;
+    for (int k = 0; k <= 90; ++k) {
+        put16(s, static_cast<uint16_t>(std::lround(10000.0 * std::sin(k * M_PI / 180.0))));
+    }
+    return s;
+}
+
+}  // namespace
+
+std::string sine_quadrant() { return sine_table(); }
+
+void add_stage5_data(ProgramImage& img) {
+    const uint16_t world = 0x13F3;
+    const uint16_t dgroup = img.dgroup;
+    const uint16_t page = blit_seg::stg5;
+    // The program's main: the state record and the song flags.
+    words(img, {0x0AEC, 0x0AEE}, world);
+    // The frame loop: player block, phase, music fade level and flag, song
+    // selector, boss block, playing flag, fade step, clear speed, last scan
+    // code, pacing flag.
+    words(img, {0x0AF0, 0x0AF2, 0x0AF4, 0x0AF6, 0x0AF8, 0x0AFA, 0x0AFC, 0x0B0A, 0x0B0C, 0x0B0E, 0x0B20, 0x0B22,
+                0x0B2E, 0x0B30},
+          world);
+    // The background reads its two scroll bytes from the data group.
+    words(img, {0x0C06, 0x0C08}, dgroup);
+    // The boss module.
+    words(img, {0x0C62, 0x0C64, 0x0C66, 0x0C68, 0x0C6A, 0x0C6C, 0x0C6E, 0x0C70, 0x0C72, 0x0C78, 0x0C7C, 0x0C7E,
+                0x0C80, 0x0C84, 0x0C86, 0x0C88, 0x0C8A, 0x0C8C, 0x0C8E, 0x0C96, 0x0C98, 0x0C9C},
+          world);
+    words(img, {0x0C74, 0x0C82, 0x0C9E, 0x0CA0}, dgroup);
+    words(img, {0x0C76, 0x0C7A, 0x0C90, 0x0C94}, page);
+    // The enemy module.
+    words(img, {0x0CE4, 0x0CE8, 0x0CEE}, world);
+    words(img, {0x0CEA, 0x0CEC}, dgroup);
+
+    // The loop's texts: boss destroyed, continue prompt, pause.
+    img.strings.push_back({0x0AFE, "DESTROYED"});
+    img.strings.push_back({0x0B10, "CONTINUE Y/N"});
+    img.strings.push_back({0x0B28, "PAUSE"});
+
+    // The final form's volley fans out to the left, around direction 4.
+    img.tables.push_back({kInDataGroup, 0x00C8, std::string("\x02\x03\x03\x04\x04\x05\x05\x06", 8), "volley directions"});
+    // The three kinds the boss summons: first frame, hit points, aux frame,
+    // frame count.
+    std::string kinds;
+    for (int k = 0; k < 3; ++k) {
+        put16(kinds, static_cast<uint16_t>(3 + 2 * k));
+        put16(kinds, static_cast<uint16_t>(20 + 10 * k));
+        kinds.push_back(0);
+        kinds.push_back(2);
+    }
+    img.tables.push_back({kInDataGroup, 0x00D2, kinds, "stage 5 enemy kinds"});
+    img.tables.push_back({kInDataGroup, 0x0190, sine_table(), "sine quadrant"});
+    // The fly-out's start speed.
+    img.tables.push_back({world, 0x1545, std::string("\x14", 1), "clear speed"});
+}
+
+std::string ending_clip_name(int n) { return "E" + std::to_string(n) + ".VOC"; }
+std::string ending_scene_line(int i) {
+    char s[24];
+    std::snprintf(s, sizeof s, "SCENE LINE %02d", i);
+    return s;
+}
+std::string ending_credit_line(int i) {
+    char s[24];
+    std::snprintf(s, sizeof s, "CREDIT %02d", i);
+    return s;
+}
+
+void add_ending_data(ProgramImage& img) {
+    const uint16_t far = 0x0DF1;
+    const uint16_t dgroup = img.dgroup;
+    const uint16_t page = blit_seg::epilog;
+    words(img, {0x171C, 0x171E, 0x1722, 0x1724, 0x1726, 0x1730, 0x173C, 0x1746, 0x1750, 0x175C, 0x1766, 0x1768,
+                0x176C, 0x1770, 0x1772, 0x1776, 0x1780, 0x179C, 0x179E, 0x17A0, 0x17A6, 0x17A8, 0x17AE, 0x17B0,
+                0x17B2, 0x17DC, 0x17DE},
+          far);
+    words(img, {0x1720, 0x1732, 0x175A, 0x176A, 0x176E, 0x1774, 0x178A, 0x17A2, 0x17AC}, page);
+    // The game timer's tick counter and the background's phase word live
+    // in the data group.
+    words(img, {0x17AA, 0x1884}, dgroup);
+    // The credits canvas: the far pointer at offset 0 of the segment in
+    // DS:17A4h names a buffer of picture 4's size. The pointer sits in the
+    // data group at 1A60h, the buffer in code space that no routine of the
+    // synthetic image uses.
+    constexpr uint16_t kCanvasPtr = 0x1A60;
+    word(img, 0x17A4, static_cast<uint16_t>(dgroup + kCanvasPtr / 16));
+    img.tables.push_back({kInDataGroup, kCanvasPtr, std::string(2, '\0'), "canvas offset"});
+    word(img, kCanvasPtr + 2, kEndingCanvasPara);
+
+    // Clip names and the formats of the clips that follow them.
+    const uint16_t names[] = {0x1728, 0x1734, 0x1748, 0x1752, 0x1778, 0x178C};
+    const int first[] = {1, 2, 3, 4, 6, 8};
+    for (int i = 0; i < 6; ++i) img.strings.push_back({names[i], ending_clip_name(first[i])});
+    for (uint16_t at : {0x173E, 0x175E, 0x1782, 0x1793}) {
+        img.tables.push_back({kInDataGroup, at, std::string("E%d.VOC", 8), "clip name format"});
+    }
+
+    // Scene lines (41 bytes each) and credit records (a colour byte, then
+    // the text; 42 bytes each).
+    std::string lines(20 * 41, '\0');
+    for (int i = 0; i < 20; ++i) {
+        const std::string t = ending_scene_line(i);
+        std::memcpy(&lines[static_cast<size_t>(i) * 41], t.data(), t.size());
+    }
+    img.tables.push_back({kInDataGroup, 0x0048, lines, "scene lines"});
+    std::string credits(kEndingCredits * 42, '\0');
+    for (int i = 0; i < kEndingCredits; ++i) {
+        credits[static_cast<size_t>(i) * 42] = static_cast<char>(ending_credit_colour(i));
+        const std::string t = ending_credit_line(i);
+        std::memcpy(&credits[static_cast<size_t>(i) * 42 + 1], t.data(), t.size());
+    }
+    img.tables.push_back({kInDataGroup, 0x037C, credits, "credit records"});
+    img.tables.push_back({kInDataGroup, 0x0DBE, sine_table(), "sine quadrant"});
+}
+
+uint8_t ending_credit_colour(int i) { return static_cast<uint8_t>(200 + (i * 7) % 56); }
+
+std::string write_ending_clips(const std::string& dir, const std::string& bank) {
+    size_t at = 0;
+    for (int n = 1; n <= kEndingClips; ++n) {
+        const int e = (n - 1) % kVoiceEntries;
+        if (e == 0) at = 0;
+        const size_t len = voice_entry_bytes(e);
+        if (at + len > bank.size()) return "no voice entry for " + ending_clip_name(n);
+        std::FILE* f = std::fopen((dir + "/" + ending_clip_name(n)).c_str(), "wb");
+        if (f == nullptr) return "cannot write " + ending_clip_name(n);
+        const bool ok = std::fwrite(bank.data() + at, 1, len, f) == len;
+        if (std::fclose(f) != 0 || !ok) return "cannot write " + ending_clip_name(n);
+        at += len;
+    }
+    return {};
+}
+
+}  // namespace synth
