@@ -683,7 +683,8 @@ std::string make_game(const std::string& dir) {
     check(put(kSelBank, archive_bytes(archive_pictures(15, 2, 4))));
     const int first_frames[5] = {40, 50, 40, 28, 27};
     for (int s = 1; s <= 5; ++s) {
-        check(put(first_file_name(s), archive_bytes(archive_pictures(first_frames[s - 1], 2, 10 + s))));
+        check(put(first_file_name(s), archive_bytes(s == 5 ? stage5_first_pictures()
+                                                           : archive_pictures(first_frames[s - 1], 2, 10 + s))));
         if (s <= 4) check(put(schedule_name(s), schedule_bytes(s)));
         check(put("ST" + std::to_string(s) + ".PAT", archive_bytes(archive_pictures(75, 0, 20 + s))));
     }

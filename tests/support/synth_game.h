@@ -114,6 +114,10 @@ std::string mz_bytes(const ProgramImage& img);
 // tables and texts (tests/support/synth_stage5.cpp).
 void add_stage5_data(ProgramImage& img);
 void add_ending_data(ProgramImage& img);
+// Stage 5's first file: its two backgrounds carry stripes of colour
+// kStage5Stripe three columns wide every 16 columns below their bars.
+inline constexpr uint8_t kStage5Stripe = 254;
+std::vector<Picture> stage5_first_pictures();
 // The sine of 0..90 degrees in units of 1/10000, as both programs hold it.
 std::string sine_quadrant();
 // The ending's texts: scene line i (0..19), credit record i's text and

@@ -54,6 +54,16 @@ void add_stage5_data(ProgramImage& img) {
     words(img, {0x0AF0, 0x0AF2, 0x0AF4, 0x0AF6, 0x0AF8, 0x0AFA, 0x0AFC, 0x0B0A, 0x0B0C, 0x0B0E, 0x0B20, 0x0B22,
                 0x0B2E, 0x0B30},
           world);
+    // Stage set-up: fade flags, phase, song selector, the ship's fly-in
+    // flag (beside the music fade flag at world 0000h), loop flag, fade step.
+    words(img, {0x0B5A, 0x0B5C, 0x0B5E, 0x0B60, 0x0B62, 0x0B64, 0x0B66, 0x0B68}, world);
+    // The fade step: its step counter, palette pointer and colour flags.
+    words(img, {0x0C50, 0x0C52, 0x0C54, 0x0C56, 0x0C58, 0x0C5A, 0x0C5C, 0x0C5E, 0x0C60}, world);
+    // The game timer: the old vector, the speaker's frequency lock byte,
+    // the phase, the pacing flag and the input word.
+    words(img, {0x0D20, 0x0D22, 0x0D24, 0x0D26, 0x0D28}, world);
+    // The page module reaches the draw page through one word.
+    word(img, 0x0C0A, page);
     // The background reads its two scroll bytes from the data group.
     words(img, {0x0C06, 0x0C08}, dgroup);
     // The boss module.
@@ -66,6 +76,16 @@ void add_stage5_data(ProgramImage& img) {
     words(img, {0x0CE4, 0x0CE8, 0x0CEE}, world);
     words(img, {0x0CEA, 0x0CEC}, dgroup);
 
+    // The frame links: both frame tables (world) and the kind table (data
+    // group).
+    words(img, {0x0AE6, 0x0AEA}, world);
+    word(img, 0x0AE8, dgroup);
+    // The item module's block: slots, ship frame, frames, the clip window,
+    // ship, sound-effect counters, score, sweep x, sweep flag, shield limit.
+    words(img, {0x0DCC, 0x0DCE, 0x0DD0, 0x0DDA, 0x0DDE, 0x0DE0, 0x0DE4}, world);
+    words(img, {0x0DD2, 0x0DD4, 0x0DD6, 0x0DD8}, page);
+    words(img, {0x0DDC, 0x0DE2}, dgroup);
+
     // The loop's texts: boss destroyed, continue prompt, pause.
     img.strings.push_back({0x0AFE, "DESTROYED"});
     img.strings.push_back({0x0B10, "CONTINUE Y/N"});
@@ -73,10 +93,11 @@ void add_stage5_data(ProgramImage& img) {
 
     // The final form's volley fans out to the left, around direction 4.
     img.tables.push_back({kInDataGroup, 0x00C8, std::string("\x02\x03\x03\x04\x04\x05\x05\x06", 8), "volley directions"});
-    // The three kinds the boss summons: first frame, hit points, aux frame,
+    // The kinds the boss summons (0 to 2) and two more that the frame
+    // links read: first frame, hit points, aux frame,
     // frame count.
     std::string kinds;
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < 5; ++k) {
         put16(kinds, static_cast<uint16_t>(3 + 2 * k));
         put16(kinds, static_cast<uint16_t>(20 + 10 * k));
         kinds.push_back(0);
@@ -86,6 +107,21 @@ void add_stage5_data(ProgramImage& img) {
     img.tables.push_back({kInDataGroup, 0x0190, sine_table(), "sine quadrant"});
     // The fly-out's start speed.
     img.tables.push_back({world, 0x1545, std::string("\x14", 1), "clear speed"});
+}
+
+std::vector<Picture> stage5_first_pictures() {
+    std::vector<Picture> pics = archive_pictures(27, 2, 15);
+    // The two backgrounds get light stripes below their bars, so that the
+    // wave and the drifting bands show in every row.
+    for (int b = 0; b < 2; ++b) {
+        Picture& p = pics[static_cast<size_t>(b)];
+        for (int y = p.height / 4; y < p.height; ++y) {
+            for (int x = 0; x < p.width; ++x) {
+                if (x % 16 < 3) p.pixels[static_cast<size_t>(y) * p.width + static_cast<size_t>(x)] = kStage5Stripe;
+            }
+        }
+    }
+    return pics;
 }
 
 std::string ending_clip_name(int n) { return "E" + std::to_string(n) + ".VOC"; }
@@ -108,10 +144,15 @@ void add_ending_data(ProgramImage& img) {
                 0x176C, 0x1770, 0x1772, 0x1776, 0x1780, 0x179C, 0x179E, 0x17A0, 0x17A6, 0x17A8, 0x17AE, 0x17B0,
                 0x17B2, 0x17DC, 0x17DE},
           far);
+    // The page module's two words of the draw page, then the script's.
+    words(img, {0x1872, 0x1882}, page);
     words(img, {0x1720, 0x1732, 0x175A, 0x176A, 0x176E, 0x1774, 0x178A, 0x17A2, 0x17AC}, page);
     // The game timer's tick counter and the background's phase word live
     // in the data group.
     words(img, {0x17AA, 0x1884}, dgroup);
+    // The game timer: its old vector (far 2460h) and pacing flag (DS:0042h).
+    word(img, 0x1866, far);
+    word(img, 0x186A, dgroup);
     // The credits canvas: the far pointer at offset 0 of the segment in
     // DS:17A4h names a buffer of picture 4's size. The pointer sits in the
     // data group at 1A60h, the buffer in code space that no routine of the
