@@ -567,10 +567,6 @@ std::vector<ProgramImage> program_images() {
         const char* program;
         uint16_t fnum;
     };
-    for (ProgramImage& img : out) {
-        if (std::strcmp(img.program, "stg5") == 0) add_stage5_data(img);
-        if (std::strcmp(img.program, "epilog") == 0) add_ending_data(img);
-    }
     const Tables tables[] = {{"menu", 0x0124}, {"prolog", 0x0966}, {"sel", 0x0158}, {"epilog", 0x0E74},
                              {"stg1", 0x01BC}, {"stg2", 0x01CE}, {"stg3", 0x01CE}, {"stg4", 0x0272},
                              {"stg5", 0x0246}};
@@ -617,6 +613,10 @@ std::vector<ProgramImage> program_images() {
                 img.tables.push_back({kInDataGroup, ms->speaker_event_lengths.off, lengths, "speaker event lengths"});
             }
         }
+    }
+    for (ProgramImage& img : out) {
+        if (std::strcmp(img.program, "stg5") == 0) add_stage5_data(img);
+        if (std::strcmp(img.program, "epilog") == 0) add_ending_data(img);
     }
     return out;
 }

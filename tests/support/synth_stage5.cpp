@@ -19,9 +19,14 @@ void put16(std::string& s, uint16_t v) {
     s.push_back(static_cast<char>(v >> 8));
 }
 
+// A word placed once; a word that the generic music driver data gave
+// another segment takes the one named here.
 void word(ProgramImage& img, uint16_t off, uint16_t seg) {
-    for (const ImageWord& w : img.words) {
-        if (w.off == off && w.rel_seg == seg) return;
+    for (ImageWord& w : img.words) {
+        if (w.off == off) {
+            w.rel_seg = seg;
+            return;
+        }
     }
     img.words.push_back({off, seg});
 }
@@ -38,6 +43,14 @@ std::string sine_table() {
     return s;
 }
 
+// The blitter's draw page record as the image holds it: drawing into the
+// first visible page, the clip window the whole screen.
+std::string draw_page_start() {
+    std::string s;
+    for (uint16_t v : {0xA000, 0, 320, 0, 200}) put16(s, v);
+    return s;
+}
+
 }  // namespace
 
 std::string sine_quadrant() { return sine_table(); }
@@ -46,6 +59,7 @@ void add_stage5_data(ProgramImage& img) {
     const uint16_t world = 0x13F3;
     const uint16_t dgroup = img.dgroup;
     const uint16_t page = blit_seg::stg5;
+    img.tables.push_back({page, 0x0012, draw_page_start(), "draw page"});
     // The program's main: the state record and the song flags.
     words(img, {0x0AEC, 0x0AEE}, world);
     // The frame loop: player block, phase, music fade level and flag, song
@@ -85,6 +99,32 @@ void add_stage5_data(ProgramImage& img) {
     words(img, {0x0DCC, 0x0DCE, 0x0DD0, 0x0DDA, 0x0DDE, 0x0DE0, 0x0DE4}, world);
     words(img, {0x0DD2, 0x0DD4, 0x0DD6, 0x0DD8}, page);
     words(img, {0x0DDC, 0x0DE2}, dgroup);
+
+    // The render's object lists, boss block and the blitter's tint.
+    words(img, {0x0B32, 0x0B34, 0x0B36, 0x0B3A, 0x0B3C, 0x0B3E, 0x0B40, 0x0B42, 0x0B44, 0x0B46, 0x0B48, 0x0B52},
+          world);
+    word(img, 0x0B38, page);
+    img.strings.push_back({0x0B4A, "%06ld"});
+    img.strings.push_back({0x0B54, "%d"});
+    // The shot module: enemy shots, player shots and the weapons; their
+    // sound-effect slots lie in the data group, their clip window in the
+    // blitter's record.
+    words(img, {0x0C9A, 0x0CA2, 0x0CA4, 0x0CA6, 0x0CA8, 0x0CAA, 0x0CAE, 0x0CB0, 0x0CB2, 0x0CB4, 0x0CB8, 0x0CBA,
+                0x0CBC, 0x0CC6, 0x0CC8, 0x0CCA, 0x0CCC, 0x0CCE, 0x0CD0, 0x0CD4, 0x0CDE},
+          world);
+    words(img, {0x0CAC, 0x0CB6, 0x0CD2}, dgroup);
+    words(img, {0x0CBE, 0x0CC0, 0x0CC2, 0x0CC4, 0x0CD6, 0x0CD8, 0x0CDA, 0x0CDC, 0x0CE0, 0x0CE2}, page);
+    // The keyboard module; its stage word is the data group's.
+    words(img, {0x0CF0, 0x0CF2, 0x0CF4, 0x0CF6, 0x0CF8, 0x0CFA, 0x0CFC, 0x0CFE}, world);
+    word(img, 0x0D00, dgroup);
+    // The ship module: its block, frame table, glide flag, input, lives,
+    // phase, continues, song; the clip window.
+    words(img, {0x0D02, 0x0D04, 0x0D08, 0x0D0A, 0x0D12, 0x0D14, 0x0D16, 0x0D18, 0x0D1A, 0x0D1C, 0x0D1E}, world);
+    words(img, {0x0D06, 0x0D0C, 0x0D0E, 0x0D10}, page);
+    // The AdLib driver's pitch bends (world, also through the chip layer's
+    // far block word) and bend range (data group).
+    words(img, {0x0BDC, 0x0DE6}, world);
+    word(img, 0x0BDE, dgroup);
 
     // The loop's texts: boss destroyed, continue prompt, pause.
     img.strings.push_back({0x0AFE, "DESTROYED"});
@@ -144,12 +184,18 @@ void add_ending_data(ProgramImage& img) {
                 0x176C, 0x1770, 0x1772, 0x1776, 0x1780, 0x179C, 0x179E, 0x17A0, 0x17A6, 0x17A8, 0x17AE, 0x17B0,
                 0x17B2, 0x17DC, 0x17DE},
           far);
+    img.tables.push_back({page, 0x0012, draw_page_start(), "draw page"});
     // The page module's two words of the draw page, then the script's.
     words(img, {0x1872, 0x1882}, page);
     words(img, {0x1720, 0x1732, 0x175A, 0x176A, 0x176E, 0x1774, 0x178A, 0x17A2, 0x17AC}, page);
     // The game timer's tick counter and the background's phase word live
     // in the data group.
     words(img, {0x17AA, 0x1884}, dgroup);
+    // The AdLib chip layer's far block and the music driver's pitch bends
+    // (far data); the music fade flag and the bend range, which the ending
+    // keeps in its data group.
+    words(img, {0x18F4, 0x1812}, far);
+    words(img, {0x1828, 0x1814}, dgroup);
     // The game timer: its old vector (far 2460h) and pacing flag (DS:0042h).
     word(img, 0x1866, far);
     word(img, 0x186A, dgroup);
