@@ -196,6 +196,10 @@ void add_ending_data(ProgramImage& img) {
     // keeps in its data group.
     words(img, {0x18F4, 0x1812}, far);
     words(img, {0x1828, 0x1814}, dgroup);
+    // The song buffer pointer, the timer wait's input word, the fade's
+    // music attenuation byte, the keyboard's input word, old vector and
+    // last scan code: all far data.
+    words(img, {0x17CC, 0x186C, 0x1870, 0x1886, 0x1888, 0x188A}, far);
     // The game timer: its old vector (far 2460h) and pacing flag (DS:0042h).
     word(img, 0x1866, far);
     word(img, 0x186A, dgroup);
