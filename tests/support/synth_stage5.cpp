@@ -51,6 +51,41 @@ std::string draw_page_start() {
     return s;
 }
 
+// The AdLib driver's chip tables as the image holds them, back to back:
+// the five percussion key bits, a spare byte, eight default operator
+// records, the slot pairs of the melodic and percussive voices, each slot's
+// operator register offset, carrier flag and voice in both modes.
+std::string adlib_chip_tables() {
+    std::string s("\x10\x08\x04\x02\x01", 5);
+    s.push_back(0);
+    // KSL, MULT, FB, AR, SL, EG, DR, RR, TL, AM, VIB, KSR, CON, WAVE.
+    const uint8_t modulator[14] = {0, 1, 0, 15, 2, 1, 4, 6, 24, 0, 0, 0, 0, 0};
+    const uint8_t carrier[14] = {0, 1, 0, 15, 2, 1, 4, 6, 0, 0, 0, 0, 0, 0};
+    for (int rec = 0; rec < 8; ++rec) {
+        const uint8_t* r = rec == 1 || rec == 3 ? carrier : modulator;
+        s.append(reinterpret_cast<const char*>(r), 14);
+    }
+    const uint8_t mel[18] = {0, 3, 1, 4, 2, 5, 6, 9, 7, 10, 8, 11, 12, 15, 13, 16, 14, 17};
+    s.append(reinterpret_cast<const char*>(mel), 18);
+    const uint8_t perc[22] = {0, 3, 1, 4, 2, 5, 6, 9, 7, 10, 8, 11, 12, 15, 16, 255, 14, 255, 17, 255, 13, 255};
+    s.append(reinterpret_cast<const char*>(perc), 22);
+    const uint8_t reg[18] = {0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 21};
+    s.append(reinterpret_cast<const char*>(reg), 18);
+    for (int slot = 0; slot < 18; ++slot) s.push_back(static_cast<char>(slot % 6 >= 3 ? 1 : 0));
+    for (int slot = 0; slot < 18; ++slot) s.push_back(static_cast<char>(slot / 6 * 3 + slot % 3));
+    const uint8_t voice_perc[18] = {0, 1, 2, 0, 1, 2, 3, 4, 5, 3, 4, 5, 6, 10, 8, 6, 7, 9};
+    s.append(reinterpret_cast<const char*>(voice_perc), 18);
+    return s;
+}
+
+// A table placed unless one already starts at its offset.
+void table(ProgramImage& img, uint16_t seg, uint16_t off, std::string bytes, const char* what) {
+    for (const ImageTable& t : img.tables) {
+        if (t.seg == seg && t.off == off) return;
+    }
+    img.tables.push_back({seg, off, std::move(bytes), what});
+}
+
 }  // namespace
 
 std::string sine_quadrant() { return sine_table(); }
@@ -126,6 +161,14 @@ void add_stage5_data(ProgramImage& img) {
     words(img, {0x0BDC, 0x0DE6}, world);
     word(img, 0x0BDE, dgroup);
 
+    // The hand-over to the front program: after the stage the ending (E),
+    // after a game over or Esc the select screen (N).
+    const char* const chain[2][5] = {{"QVX.EXE", "QVX.EXE", "R", "n", "E"}, {"QVX.EXE", "QVX.EXE", "R", "n", "N"}};
+    const uint16_t chain_at[2][5] = {{0x0C1A, 0x0C12, 0x0C10, 0x0C0E, 0x0C0C}, {0x0C30, 0x0C28, 0x0C26, 0x0C24, 0x0C22}};
+    for (int l = 0; l < 2; ++l) {
+        for (int i = 0; i < 5; ++i) img.strings.push_back({chain_at[l][i], chain[l][i]});
+    }
+
     // The loop's texts: boss destroyed, continue prompt, pause.
     img.strings.push_back({0x0AFE, "DESTROYED"});
     img.strings.push_back({0x0B10, "CONTINUE Y/N"});
@@ -145,6 +188,7 @@ void add_stage5_data(ProgramImage& img) {
     }
     img.tables.push_back({kInDataGroup, 0x00D2, kinds, "stage 5 enemy kinds"});
     img.tables.push_back({kInDataGroup, 0x0190, sine_table(), "sine quadrant"});
+    table(img, kInDataGroup, 0x0688, adlib_chip_tables(), "AdLib chip tables");
     // The fly-out's start speed.
     img.tables.push_back({world, 0x1545, std::string("\x14", 1), "clear speed"});
 }
@@ -185,6 +229,12 @@ void add_ending_data(ProgramImage& img) {
                 0x17B2, 0x17DC, 0x17DE},
           far);
     img.tables.push_back({page, 0x0012, draw_page_start(), "draw page"});
+    // The hand-over to the front program, whose route letter q is none of
+    // its routes: the run ends after the credits.
+    word(img, 0x17B4, page);
+    const char* const chain[5] = {"QVX.EXE", "QVX.EXE", "R", "n", "q"};
+    const uint16_t chain_at[5] = {0x17C4, 0x17BC, 0x17BA, 0x17B8, 0x17B6};
+    for (int i = 0; i < 5; ++i) img.strings.push_back({chain_at[i], chain[i]});
     // The page module's two words of the draw page, then the script's.
     words(img, {0x1872, 0x1882}, page);
     words(img, {0x1720, 0x1732, 0x175A, 0x176A, 0x176E, 0x1774, 0x178A, 0x17A2, 0x17AC}, page);
@@ -236,6 +286,7 @@ void add_ending_data(ProgramImage& img) {
     }
     img.tables.push_back({kInDataGroup, 0x037C, credits, "credit records"});
     img.tables.push_back({kInDataGroup, 0x0DBE, sine_table(), "sine quadrant"});
+    table(img, kInDataGroup, 0x10B4, adlib_chip_tables(), "AdLib chip tables");
 }
 
 uint8_t ending_credit_colour(int i) { return static_cast<uint8_t>(200 + (i * 7) % 56); }
