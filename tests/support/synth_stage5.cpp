@@ -250,6 +250,8 @@ void add_ending_data(ProgramImage& img) {
     // music attenuation byte, the keyboard's input word, old vector and
     // last scan code: all far data.
     words(img, {0x17CC, 0x186C, 0x1870, 0x1886, 0x1888, 0x188A}, far);
+    // The voice module's voice byte and input word.
+    words(img, {0x17E0, 0x17E2}, far);
     // The game timer: its old vector (far 2460h) and pacing flag (DS:0042h).
     word(img, 0x1866, far);
     word(img, 0x186A, dgroup);
