@@ -29,9 +29,10 @@ std::string read_file(const std::string& path) {
 }
 
 // The state record as the front program writes it, for a device byte.
-void write_state(const std::string& path, uint8_t device) {
+void write_state(const std::string& path, uint8_t device, uint8_t voice = 0) {
     std::string s(24, '\0');
     s[0x00] = static_cast<char>(device);
+    s[0x01] = static_cast<char>(voice);
     s[0x03] = 1;
     s[0x09] = 3;
     s[0x0A] = 6;
@@ -191,6 +192,23 @@ TEST_F(Ending, PlaysItsScenesAndCreditsToItsExit) {
     ASSERT_TRUE(w.ok());
     EXPECT_GT(w.peak(0.0, 6.0), 200);
     EXPECT_GT(w.peak(50.0, 80.0), 200);
+}
+
+// The ending with digitized voice on: instead of scene lines its twelve
+// voice clips, named by its image, play one after the other.
+TEST_F(Ending, PlaysItsTwelveVoiceClipsWithVoiceOn) {
+    write_state(game.at(synth::kStateFile), 2, 2);
+    GameRun r;
+    r.seconds = 200;
+    r.run = {"epilog", "k"};
+    r.extra = {"--verbose"};
+    r.callhist = true;
+    r.wall_limit = 400;
+    const Outcome o = start(r);
+    EXPECT_CLEAN_RUN(o);
+    EXPECT_EQ(o.calls("f_epilog_018F_009B"), static_cast<uint64_t>(synth::kEndingClips));  // vfx_play_file
+    EXPECT_NE(o.err.find("12 voice clips"), std::string::npos) << o.err;
+    EXPECT_EQ(o.calls("f_epilog_0000_16BD"), 1u);
 }
 
 // The ending with each music device the state record can name: the speaker,
