@@ -48,7 +48,8 @@ void Steps::caption(uint16_t x, uint16_t y, uint16_t colour, uint16_t text_seg, 
     push(colour);
     push(y);
     push(x);
-    call(k.draw_string, ret, k.text_mode ? 10 : 8);
+    // Four words and the far text pointer, the intro's mode word besides.
+    call(k.draw_string, ret, k.text_mode ? 12 : 10);
 }
 
 void Steps::wait_clip_end(FarPlace voice, FarPlace handle, uint16_t ret_close) const {

@@ -132,6 +132,18 @@ std::string Outcome::fault_line() const {
     return "";
 }
 
+uint64_t Outcome::calls(const std::string& routine) const {
+    std::istringstream in(err);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream f(line);
+        uint64_t n = 0;
+        std::string addr, name;
+        if (f >> n >> addr >> name && name == routine) return n;
+    }
+    return 0;
+}
+
 void E2eTest::SetUp() {
     for (const char* d : {"config", "data", "cache", "runtime"}) home.mkdir(d);
     const std::string why = synth::make_game(game.path());
@@ -184,7 +196,7 @@ Outcome E2eTest::start(const GameRun& run) {
     env.push_back("XDG_CACHE_HOME=" + home.at("cache"));
     env.push_back("XDG_RUNTIME_DIR=" + home.at("runtime"));
     const char* hist_dir = std::getenv("QX_E2E_CALLHIST_DIR");
-    if (hist_dir && *hist_dir) env.push_back("QX_CALLHIST=1");
+    if ((hist_dir && *hist_dir) || run.callhist) env.push_back("QX_CALLHIST=1");
     for (const std::string& e : run.env) env.push_back(e);
 
     std::vector<char*> argv, envp;

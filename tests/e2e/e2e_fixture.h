@@ -46,6 +46,7 @@ struct GameRun {
     std::vector<std::string> run;   // --run PROG ARGS... (empty: the front route)
     double wall_limit = 120;        // the process is killed after this
     std::vector<std::string> env;   // further NAME=VALUE settings of its environment
+    bool callhist = false;          // QX_CALLHIST=1: the far-call histogram into err
 };
 
 struct Outcome {
@@ -58,6 +59,9 @@ struct Outcome {
     // A line of stderr that reports a missing routine, a fault or an abort;
     // empty when there is none.
     std::string fault_line() const;
+    // With GameRun::callhist: how often the routine (its histogram name,
+    // e.g. "f_stg5_0471_0002") was called; 0 when it is not listed.
+    uint64_t calls(const std::string& routine) const;
 };
 
 class E2eTest : public ::testing::Test {

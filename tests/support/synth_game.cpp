@@ -621,6 +621,8 @@ std::vector<ProgramImage> program_images() {
     for (ProgramImage& img : out) {
         const char* p = img.program;
         if (std::strncmp(p, "stg", 3) == 0 && p[3] >= '1' && p[3] <= '4') add_stage_data(img, p[3] - '0');
+        if (std::strcmp(p, "stg5") == 0) add_stage5_data(img);
+        if (std::strcmp(p, "epilog") == 0) add_ending_data(img);
     }
     return out;
 }
@@ -687,7 +689,8 @@ std::string make_game(const std::string& dir) {
     check(put(kSelBank, archive_bytes(archive_pictures(15, 2, 4))));
     const int first_frames[5] = {40, 50, 40, 28, 27};
     for (int s = 1; s <= 5; ++s) {
-        check(put(first_file_name(s), archive_bytes(archive_pictures(first_frames[s - 1], 2, 10 + s))));
+        check(put(first_file_name(s), archive_bytes(s == 5 ? stage5_first_pictures()
+                                                           : archive_pictures(first_frames[s - 1], 2, 10 + s))));
         if (s <= 4) check(put(schedule_name(s), schedule_bytes(s)));
         check(put("ST" + std::to_string(s) + ".PAT", archive_bytes(archive_pictures(75, 0, 20 + s))));
     }
@@ -702,6 +705,7 @@ std::string make_game(const std::string& dir) {
         if (err.empty()) bank = made;
     }
     for (int st = 1; st <= 5; ++st) check(put(voice_bank_name(st), bank));
+    if (err.empty()) check(write_ending_clips(dir, bank));
     check(put(kScoreFile, score_bytes()));
     // The Sound Canvas set-up: a GS reset.
     check(put(kSetupFile, std::string("\xF0\x41\x10\x42\x12\x40\x00\x7F\x00\x41\xF7", 11)));

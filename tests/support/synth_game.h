@@ -115,6 +115,30 @@ std::vector<ProgramImage> program_images();
 // The MZ file of one image.
 std::string mz_bytes(const ProgramImage& img);
 
+// The final stage's and the ending's own data: segment words, data-group
+// tables and texts (tests/support/synth_stage5.cpp).
+void add_stage5_data(ProgramImage& img);
+void add_ending_data(ProgramImage& img);
+// Stage 5's first file: its two backgrounds carry stripes of colour
+// kStage5Stripe three columns wide every 16 columns below their bars.
+inline constexpr uint8_t kStage5Stripe = 254;
+std::vector<Picture> stage5_first_pictures();
+// The sine of 0..90 degrees in units of 1/10000, as both programs hold it.
+std::string sine_quadrant();
+// The ending's texts: scene line i (0..19), credit record i's text and
+// colour (0..kEndingCredits-1).
+inline constexpr int kEndingCredits = 57;
+std::string ending_scene_line(int i);
+std::string ending_credit_line(int i);
+uint8_t ending_credit_colour(int i);
+// The ending's voice clips 1..kEndingClips, named by its image; the clip
+// files are entries of the stage voice bank.
+inline constexpr int kEndingClips = 12;
+std::string ending_clip_name(int n);
+std::string write_ending_clips(const std::string& dir, const std::string& bank);
+// Where the ending's credits canvas lies (load-relative paragraph).
+inline constexpr uint16_t kEndingCanvasPara = 0x0010;
+
 // Writes the whole folder into dir (which must exist). Empty on success,
 // else what failed.
 std::string make_game(const std::string& dir);

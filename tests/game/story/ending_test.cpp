@@ -200,6 +200,23 @@ TEST_F(Ending, VoiceOffLoopLengthsAndTheChain) {
     EXPECT_EQ(count(kText, 0x0C88), 5u * 83);
 }
 
+// Every text call takes its five words off the stack again: the stack
+// pointer at each call of one site stays where it was on the first pass, so
+// the long loops of scene lines and credits do not run the stack down.
+TEST_F(Ending, TextCallsLeaveTheStackAsTheyFoundIt) {
+    const Outcome o = play();
+    ASSERT_TRUE(o.returned);
+    for (uint16_t site : {0x03F1, 0x06D9, 0x0C88, 0x0FC1, 0x14E8}) {
+        SCOPED_TRACE(site);
+        std::vector<uint16_t> sps;
+        for (const auto& c : spies.calls) {
+            if (c.seg == kText.seg && c.off == kText.off && c.ret_off == site) sps.push_back(c.sp);
+        }
+        ASSERT_GT(sps.size(), 10u);
+        EXPECT_EQ(*std::min_element(sps.begin(), sps.end()), *std::max_element(sps.begin(), sps.end()));
+    }
+}
+
 TEST_F(Ending, SceneOneLineScrollsFromRow184To119) {
     play();
     std::vector<int16_t> rows;
