@@ -614,6 +614,7 @@ std::vector<ProgramImage> program_images() {
             }
         }
     }
+    add_front_route_data(out);
     return out;
 }
 

@@ -1,0 +1,115 @@
+// The front route's data in the select program's image: the argument lists
+// with which it hands over to the front program.
+#include <cstring>
+
+#include "game/blit/draw_page.h"
+#include "game/blit/module_segs.h"
+#include "game/keyboard/keyboard.h"
+#include "game/music_control/music_state.h"
+#include "game/program_control/instances.h"
+#include "game/timer/timer.h"
+#include "tests/support/synth_game.h"
+
+namespace synth {
+
+namespace {
+
+// One execl argument list: the path, argv[0] and the three one-letter
+// arguments (device, option, route) at their data-group offsets.
+struct ChainList {
+    uint16_t path, arg0, device, option, route;
+    const char* route_letter;
+};
+
+// A relocated word, placed once however many helpers ask for it (a second
+// relocation of the same word would add the load segment twice).
+void add_word_once(ProgramImage& img, uint16_t off, uint16_t seg) {
+    for (const ImageWord& w : img.words) {
+        if (w.off == off) return;
+    }
+    img.words.push_back({off, seg});
+}
+
+// The blitter module's record as the image holds it: the first display page
+// to draw into and the whole screen as the clip window.
+void add_draw_page(ProgramImage& img, uint16_t module_seg) {
+    std::string rec(DrawPage::row_plane_mask.off + 1, '\0');
+    const auto set = [&rec](uint16_t off, uint16_t v) {
+        rec[off] = static_cast<char>(v & 0xFF);
+        rec[off + 1] = static_cast<char>(v >> 8);
+    };
+    set(DrawPage::page_seg.off, 0xA000);
+    set(DrawPage::clip_left.off, 0);
+    set(DrawPage::clip_right.off, 320);
+    set(DrawPage::clip_top.off, 0);
+    set(DrawPage::clip_bottom.off, 200);
+    img.tables.push_back({module_seg, 0x0000, rec, "draw page record"});
+}
+
+template <class T>
+void add_var(ProgramImage& img, FarVarOf<T> v, uint16_t seg) {
+    if (v.seg_word.off != 0) add_word_once(img, v.seg_word.off, seg);
+}
+
+// The segment words of the game timer's and keyboard handler's variables:
+// the far data block, apart from the frame flag, which `frame_seg` holds.
+void add_handler_words(ProgramImage& img, const TmrModule& t, const KbdModule& kb, uint16_t far_seg,
+                       uint16_t frame_seg) {
+    add_var(img, t.old_vector, far_seg);
+    add_var(img, t.data.frame_flag, frame_seg);
+    for (FarVarOf<uint8_t> v : {t.data.sound_countdown, t.data.phase, t.data.pad_flag, t.data.last_scan}) {
+        add_var(img, v, far_seg);
+    }
+    for (FarVarOf<uint16_t> v : {t.data.pad_a, t.data.pad_b, t.data.input}) add_var(img, v, far_seg);
+    add_var(img, kb.input, far_seg);
+    add_var(img, kb.old_vector, far_seg);
+    add_var(img, kb.last_scan, far_seg);
+}
+
+}  // namespace
+
+void add_front_route_data(std::vector<ProgramImage>& images) {
+    for (ProgramImage& img : images) {
+        // The intro's start-up keeps the song buffer's pointer in the music
+        // driver's data block, reached through a word of its own.
+        if (std::strcmp(img.program, "prolog") == 0) {
+            add_word_once(img, pc::kInitProlog.song_buffer.seg, music_state("prolog")->data_para);
+            // The animation loops wait on the timer's frame flag in the
+            // data group itself.
+            add_handler_words(img, kTmrProlog, kKbdProlog, 0x0F3B, 0x11B0);
+            // The opening's far variables: the song flags, the song byte,
+            // the playing byte and the picture table; the draw page words.
+            for (uint16_t off : {0x126E, 0x12C6, 0x12FC, 0x1316}) add_word_once(img, off, 0x0F3B);
+            for (uint16_t off : {0x12D8, 0x13D0, 0x13E0}) add_word_once(img, off, blit_seg::prolog);
+            add_draw_page(img, blit_seg::prolog);
+        }
+        if (std::strcmp(img.program, "sel") != 0) continue;
+        // The handlers' variables and the title menu's key, input and pacing
+        // variables, all in the far data block.
+        const uint16_t far_seg = pc::kSelTop.far_para;
+        add_handler_words(img, kTmrSel, kKbdSel, far_seg, far_seg);
+        add_word_once(img, 0x0A12, blit_seg::sel);  // the draw page word of the screen routines
+        add_draw_page(img, blit_seg::sel);
+        for (const FarPlace& p : {pc::kSelTop.record, pc::kSelTop.last_scan, pc::kSelTop.input_word,
+                                 pc::kSelTop.pace_flag}) {
+            if (p.via == FarPlace::kSegWord) add_word_once(img, p.seg, far_seg);
+        }
+        // The device and option letters are r: the front program reads the
+        // stored ones back from the state file. A new stage (list 2) goes
+        // through route K; the information screen's chain (list 1) to the
+        // intro's title animation, and the title menu's Esc (any other
+        // selector) to the intro.
+        const ChainList lists[] = {{0x0A22, 0x0A1A, 0x0A18, 0x0A16, 0x0A14, "K"},
+                                   {0x0A38, 0x0A30, 0x0A2E, 0x0A2C, 0x0A2A, "T"},
+                                   {0x0A4E, 0x0A46, 0x0A44, 0x0A42, 0x0A40, "P"}};
+        for (const ChainList& l : lists) {
+            img.strings.push_back({l.path, "QVX.EXE"});
+            img.strings.push_back({l.arg0, "QVX.EXE"});
+            img.strings.push_back({l.device, "r"});
+            img.strings.push_back({l.option, "r"});
+            img.strings.push_back({l.route, l.route_letter});
+        }
+    }
+}
+
+}  // namespace synth
