@@ -2,6 +2,7 @@
 // with which it hands over to the front program.
 #include <cstring>
 
+#include "game/adlib_chip/adlib_chip.h"
 #include "game/blit/draw_page.h"
 #include "game/blit/module_segs.h"
 #include "game/keyboard/keyboard.h"
@@ -66,10 +67,61 @@ void add_handler_words(ProgramImage& img, const TmrModule& t, const KbdModule& k
     add_var(img, kb.last_scan, far_seg);
 }
 
+// The AdLib driver's tables, as a driver for the chip's usual slot order
+// holds them: melodic voice v on channel v with its modulator and carrier
+// slot; in percussive mode the bass drum on channel 6 and the four one-slot
+// voices on the slots of channels 7 and 8.
+std::string adlib_tables() {
+    std::string s;
+    s += std::string("\x10\x08\x04\x02\x01", 5);  // key bits: bass drum, snare, tom, cymbal, hi-hat
+    s.push_back('\0');
+    // Operator records: KSL, MULT, FB, AR, SL, EG, DR, RR, TL, AM, VIB, KSR,
+    // CON, waveform. The modulator and carrier defaults, then the records of
+    // slots 12, 15, 16, 14, 17 and 13 in percussive mode.
+    static const uint8_t kDefaults[8][14] = {
+        {1, 1, 3, 15, 5, 0, 1, 3, 15, 0, 0, 0, 1, 0}, {0, 1, 1, 15, 7, 0, 2, 4, 0, 0, 0, 1, 0, 0},
+        {0, 0, 0, 10, 4, 0, 8, 12, 11, 0, 0, 0, 1, 0}, {0, 0, 0, 13, 4, 0, 6, 15, 0, 0, 0, 0, 1, 0},
+        {0, 12, 0, 15, 11, 0, 8, 5, 0, 0, 0, 0, 0, 0}, {0, 4, 0, 15, 11, 0, 7, 5, 0, 0, 0, 0, 0, 0},
+        {0, 1, 0, 15, 11, 0, 5, 5, 0, 0, 0, 0, 0, 0}, {0, 1, 0, 15, 11, 0, 7, 5, 0, 0, 0, 0, 0, 0}};
+    for (const auto& rec : kDefaults) s.append(reinterpret_cast<const char*>(rec), 14);
+    static const uint8_t kMel[18] = {0, 3, 1, 4, 2, 5, 6, 9, 7, 10, 8, 11, 12, 15, 13, 16, 14, 17};
+    static const uint8_t kPerc[22] = {0,  3,  1,  4,    2,  5,    6,  9,    7,  10,   8,
+                                      11, 12, 15, 16, 0xFF, 14, 0xFF, 17, 0xFF, 13, 0xFF};
+    static const uint8_t kRegOffset[18] = {0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 21};
+    static const uint8_t kCarrier[18] = {0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1};
+    static const uint8_t kVoiceMel[18] = {0, 1, 2, 0, 1, 2, 3, 4, 5, 3, 4, 5, 6, 7, 8, 6, 7, 8};
+    static const uint8_t kVoicePerc[18] = {0, 1, 2, 0, 1, 2, 3, 4, 5, 3, 4, 5, 6, 10, 8, 6, 7, 9};
+    for (const uint8_t* t : {kMel, kPerc}) s.append(reinterpret_cast<const char*>(t), t == kMel ? 18 : 22);
+    for (const uint8_t* t : {kRegOffset, kCarrier, kVoiceMel, kVoicePerc}) {
+        s.append(reinterpret_cast<const char*>(t), 18);
+    }
+    return s;
+}
+
+// The AdLib driver's tables and far-block word, and the music driver's words
+// of the bend values it shares with the speaker back-end.
+void add_adlib_data(ProgramImage& img) {
+    const struct {
+        const char* program;
+        const AdlibLayout* l;
+    } layouts[] = {{"menu", &kAdlibMenu}, {"prolog", &kAdlibProlog}, {"sel", &kAdlibSel},
+                   {"epilog", &kAdlibEpilog}, {"stg1", &kAdlibStg1}, {"stg2", &kAdlibStg2},
+                   {"stg3", &kAdlibStg3}, {"stg4", &kAdlibStg4}, {"stg5", &kAdlibStg5}};
+    const MusicDriverState* ms = music_state(img.program);
+    for (const auto& e : layouts) {
+        if (std::strcmp(e.program, img.program) != 0 || ms == nullptr) continue;
+        img.tables.push_back({kInDataGroup, e.l->adl_perc_key_mask.off, adlib_tables(), "AdLib slot tables"});
+        add_word_once(img, e.l->adl_far_seg.off, ms->data_para);
+        add_word_once(img, ms->voice_bend.seg_word.off, ms->data_para);
+        add_word_once(img, ms->bend_range.seg_word.off, e.l->dgroup);
+    }
+}
+
 }  // namespace
 
 void add_front_route_data(std::vector<ProgramImage>& images) {
     for (ProgramImage& img : images) {
+        add_adlib_data(img);
         // The intro's start-up keeps the song buffer's pointer in the music
         // driver's data block, reached through a word of its own.
         if (std::strcmp(img.program, "prolog") == 0) {
