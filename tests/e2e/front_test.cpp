@@ -3,6 +3,7 @@
 // state file and the score table that the route writes; every music device
 // and the voice effects; the same run twice; and a run from a folder whose
 // programs came packed and went through the launcher's import.
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -243,6 +244,84 @@ INSTANTIATE_TEST_SUITE_P(Devices, MusicDevice,
                                            Device{"M", "FluidSynth (MT-32)"},
                                            Device{"S", "FluidSynth (Sound Canvas)"}),
                          [](const ::testing::TestParamInfo<Device>& i) { return std::string(i.param.letter); });
+
+// The power of one frequency in the first channel between two times
+// (Goertzel), per sample squared.
+double tone_power(const Wav& w, double from, double to, double hz) {
+    const size_t a = static_cast<size_t>(from * w.rate), b = static_cast<size_t>(to * w.rate);
+    const double k = 2 * std::cos(2 * M_PI * hz / w.rate);
+    double s1 = 0, s2 = 0;
+    size_t n = 0;
+    for (size_t i = a; i < b && i * static_cast<size_t>(w.channels) < w.samples.size(); ++i, ++n) {
+        const double s0 = w.samples[i * static_cast<size_t>(w.channels)] + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return n == 0 ? 0 : (s1 * s1 + s2 * s2 - k * s1 * s2) / (static_cast<double>(n) * static_cast<double>(n));
+}
+
+// The voice effects of stage 1: with every special weapon given by the
+// stage's key sequence, Space steps to the next one and announces it with
+// its clip of the stage's voice bank, which the WAV then holds: the
+// generator's tone of that entry, for as long as the entry lasts. Voice is
+// on while the state file's option byte says so (a stage started by name
+// takes it from there), and then only.
+class VoiceEffects : public E2eTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(VoiceEffects, SpaceAnnouncesTheNextWeapon) {
+    const bool voice = GetParam();
+    std::string state(24, '\0');
+    state[0x00] = 2;  // AdLib
+    state[0x01] = voice ? 2 : 0;  // the option letter v, or none
+    state[0x03] = 1;
+    state[0x09] = 3;
+    state[0x0A] = 6;
+    std::ofstream(game.at(synth::kStateFile), std::ios::binary) << state;
+
+    GameRun r;
+    r.seconds = 6;
+    r.wav = true;
+    r.run = {"stg1", "k"};
+    r.keys = {"3:Q", "3.1:W", "3.2:E", "3.3:R", "3.4:T", "3.5:Y", "3.6:U", "4:SPACE"};
+    const Outcome o = start(r);
+    EXPECT_CLEAN_RUN(o);
+    const Wav w = read_wav(wav_path());
+    ASSERT_TRUE(w.ok());
+
+    // Special weapon 26, the one after the first: voice entry 26 - 23.
+    constexpr int kEntry = 3;
+    const auto pitch = [](int e) { return 300.0 + 60.0 * e; };
+    if (!voice) {
+        EXPECT_LT(tone_power(w, 4.0, 4.06, pitch(kEntry)), 1e4) << "a clip played with voice off";
+        return;
+    }
+    // The loudest of the bank's pitches while the clip plays.
+    int loudest = -1;
+    double best = 0;
+    for (int e = 0; e < synth::kVoiceEntries; ++e) {
+        const double p = tone_power(w, 4.0, 4.06, pitch(e));
+        if (p > best) {
+            best = p;
+            loudest = e;
+        }
+    }
+    EXPECT_EQ(loudest, kEntry);
+    EXPECT_GT(best, 1e6);
+    // How long it sounds against the entry's length.
+    size_t first = 0, last = 0;
+    for (size_t i = static_cast<size_t>(3.9 * w.rate); i < static_cast<size_t>(4.5 * w.rate); ++i) {
+        if (std::abs(w.samples[i * static_cast<size_t>(w.channels)]) > 2000) {
+            if (first == 0) first = i;
+            last = i;
+        }
+    }
+    const double heard = static_cast<double>(last - first) / w.rate;
+    const double length = synth::voice_entry_samples(kEntry) / 8000.0;
+    EXPECT_NEAR(heard, length, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Voice, VoiceEffects, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "On" : "Off"; });
 
 // The same route twice from the same state: the same pictures and sound,
 // byte for byte.

@@ -8,6 +8,7 @@
 #include "game/keyboard/keyboard.h"
 #include "game/music_control/music_state.h"
 #include "game/program_control/instances.h"
+#include "game/stage_loop/instances.h"
 #include "game/timer/timer.h"
 #include "tests/support/synth_game.h"
 
@@ -122,6 +123,38 @@ void add_adlib_data(ProgramImage& img) {
 void add_front_route_data(std::vector<ProgramImage>& images) {
     for (ProgramImage& img : images) {
         add_adlib_data(img);
+        // Stage 1's main reads the state record (music device, voice) through
+        // a word of its own.
+        if (std::strcmp(img.program, "stg1") == 0) {
+            add_word_once(img, stg::kMainStg1.record.seg, stg::kMainStg1.flags_para);
+            // Its keyboard handler's variables: Space steps to the next owned
+            // special weapon and announces it with its voice effect.
+            const KbdStage& ks = *kKbdStg1.stage;
+            add_var(img, kKbdStg1.input, ks.world);
+            add_var(img, kKbdStg1.old_vector, ks.world);
+            add_var(img, kKbdStg1.last_scan, ks.world);
+            for (FarVarOf<uint8_t> v : {ks.shield_max, ks.phase, ks.weapon_steps, ks.pad_flag}) {
+                add_var(img, v, ks.world);
+            }
+            add_var(img, ks.player, ks.world);
+            add_var(img, ks.stage_word, kKbdStg1.dgroup);
+            // The ship routines' words: the ship's block, the record, the
+            // clip window, the input word and the frames, all in the world.
+            for (uint16_t off = 0x0E08; off <= 0x0E26; off = static_cast<uint16_t>(off + 2)) {
+                add_word_once(img, off, ks.world);
+            }
+            // The handler's three key sequences, unless the stage's data
+            // brings its own: Q W E R T Y U (every special weapon), A S D F G
+            // H J and Z X C V B N M.
+            bool present = false;
+            for (const ImageTable& t : img.tables) present = present || (t.seg == kInDataGroup && t.off == ks.seq_table.off);
+            if (!present) {
+                static const char kRows[] = "\x10\x11\x12\x13\x14\x15\x16"
+                                            "\x1E\x1F\x20\x21\x22\x23\x24"
+                                            "\x2C\x2D\x2E\x2F\x30\x31\x32";
+                img.tables.push_back({kInDataGroup, ks.seq_table.off, std::string(kRows, 21), "key sequences"});
+            }
+        }
         // The intro's start-up keeps the song buffer's pointer in the music
         // driver's data block, reached through a word of its own.
         if (std::strcmp(img.program, "prolog") == 0) {
