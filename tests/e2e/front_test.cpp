@@ -3,6 +3,7 @@
 // state file and the score table that the route writes; every music device
 // and the voice effects; the same run twice; and a run from a folder whose
 // programs came packed and went through the launcher's import.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <utility>
 
+#include "dos/texts.h"
 #include "launcher/game_import.h"
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/launcher/packers.h"
@@ -44,10 +46,12 @@ private:
 };
 
 // Whether the shot shows the picture with its top-left corner at (x, y):
-// every pixel of it but the transparent colour 0 in the palette's colour.
-bool shows_at(const Shot& s, const synth::Picture& p, const Palettes& pal, int record, int x, int y) {
+// every pixel of it (of its first `rows` rows) but the transparent colour 0
+// in the palette's colour.
+bool shows_at(const Shot& s, const synth::Picture& p, const Palettes& pal, int record, int x, int y,
+              int rows = 0xFFFF) {
     bool any = false;
-    for (int py = 0; py < p.height; ++py) {
+    for (int py = 0; py < std::min<int>(p.height, rows); ++py) {
         for (int px = 0; px < p.width; ++px) {
             const uint8_t v = p.pixels[static_cast<size_t>(py) * p.width + static_cast<size_t>(px)];
             if (v == 0) continue;
@@ -74,9 +78,41 @@ bool shows_centred(const Shot& s, const synth::Picture& p, const Palettes& pal, 
 }
 
 // The pictures of an archive the generator wrote, checked against the file.
-std::vector<synth::Picture> archive(const std::string& path, int n, int backgrounds, int seed) {
-    std::vector<synth::Picture> pics = synth::archive_pictures(n, backgrounds, seed);
+std::vector<synth::Picture> archive(const std::string& path, std::vector<synth::Picture> pics) {
     EXPECT_EQ(synth::archive_bytes(pics), slurp(path)) << path << " is not the archive the test expects";
+    return pics;
+}
+
+// The pictures of SEL.PAT as the select program is handed the file: the
+// stage-name banners (pictures 2 to 6) redrawn in English from the font.
+std::vector<synth::Picture> served_sel(const std::string& game_dir) {
+    const std::string sel = slurp(game_dir + "/" + synth::kSelBank);
+    const std::string font = slurp(game_dir + "/" + synth::kFontFile);
+    size_t size = 0;
+    uint8_t* out = sel_pat_build(reinterpret_cast<const uint8_t*>(sel.data()), sel.size(),
+                                 reinterpret_cast<const uint8_t*>(font.data()), font.size(), &size);
+    std::vector<synth::Picture> pics;
+    if (!out) {
+        ADD_FAILURE() << "SEL.PAT is not patched";
+        return pics;
+    }
+    const std::string file(reinterpret_cast<const char*>(out), size);
+    std::free(out);
+    const auto get16 = [&file](size_t at) {
+        return static_cast<uint16_t>(static_cast<uint8_t>(file[at]) | static_cast<uint8_t>(file[at + 1]) << 8);
+    };
+    size_t at = 0;
+    for (int i = 0; i < 15; ++i) {
+        const size_t e = file.size() - 90 + 6 * static_cast<size_t>(i);
+        synth::Picture p{get16(e), get16(e + 2), get16(e + 4) != 0, {}};
+        const size_t count = size_t{p.width} * p.height;
+        const size_t stored = p.packed ? get16(e + 4) : count;
+        const std::vector<uint8_t> bytes(file.begin() + static_cast<long>(at),
+                                         file.begin() + static_cast<long>(at + stored));
+        p.pixels = p.packed ? synth::rle_unpack(bytes, count) : bytes;
+        pics.push_back(std::move(p));
+        at += stored;
+    }
     return pics;
 }
 
@@ -135,8 +171,11 @@ TEST_F(FrontRoute, FromAFreshStateIntoStageOne) {
 
     const Palettes pal(game.at(synth::kPaletteFile));
     ASSERT_TRUE(pal.ok());
-    const auto intro = archive(game.at(synth::kPrologArchive), 75, 1, 2);
-    const auto sel = archive(game.at(synth::kSelBank), 15, 2, 4);
+    const auto intro = archive(game.at(synth::kPrologArchive), synth::archive_pictures(75, 1, 2));
+    const auto sel = archive(game.at(synth::kSelBank), synth::sel_pictures());
+    const auto served = served_sel(game.path());
+    ASSERT_EQ(served.size(), 15u);
+    EXPECT_EQ(o.err.find("SEL.PAT not recognised"), std::string::npos);
 
     // The opening: one of its animation pictures centred on colour 15.
     const Shot opening = shot(0);
@@ -156,13 +195,14 @@ TEST_F(FrontRoute, FromAFreshStateIntoStageOne) {
     EXPECT_TRUE(shows_centred(menu, sel[7], pal, kSelPalette, 100, 90)) << "cursor on the first entry";
 
     // The stage announcement of a new game, once faded in: pictures 8 and
-    // 9 and the banner of stage 1 (picture 2), the title menu gone.
+    // 9 and the English banner of stage 1 (picture 2, drawn last, over the
+    // bottom row of picture 9), the title menu gone.
     bool announced = false;
     for (size_t i = kAnnouncement; i < r.shots.size(); ++i) {
         const Shot next = shot(i);
         ASSERT_TRUE(next.ok());
-        if (shows_at(next, sel[8], pal, kSelPalette, 99, 48) && shows_at(next, sel[9], pal, kSelPalette, 189, 75) &&
-            shows_at(next, sel[2], pal, kSelPalette, 110, 98)) {
+        if (shows_at(next, sel[8], pal, kSelPalette, 99, 48) && shows_at(next, sel[9], pal, kSelPalette, 189, 75, 98 - 75) &&
+            shows_at(next, served[2], pal, kSelPalette, 110, 98)) {
             announced = true;
             EXPECT_FALSE(locate(next, sel[14], pal, kSelPalette)) << "the title menu is gone";
         }
@@ -407,7 +447,7 @@ TEST_F(ImportedFolder, PlaysFromTheImportedFolder) {
 
     const Palettes pal(std::string(game_dir) + "/" + synth::kPaletteFile);
     ASSERT_TRUE(pal.ok());
-    const auto sel = archive(std::string(game_dir) + "/" + synth::kSelBank, 15, 2, 4);
+    const auto sel = archive(std::string(game_dir) + "/" + synth::kSelBank, synth::sel_pictures());
     EXPECT_TRUE(shows_centred(shot(0), sel[14], pal, kSelPalette, 160, 100)) << "title menu picture";
     EXPECT_TRUE(shows_centred(shot(0), sel[7], pal, kSelPalette, 100, 90)) << "cursor on the first entry";
     EXPECT_TRUE(shot(1).ok());

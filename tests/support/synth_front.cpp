@@ -120,6 +120,16 @@ void add_adlib_data(ProgramImage& img) {
 
 }  // namespace
 
+std::vector<Picture> sel_pictures() {
+    std::vector<Picture> pics = archive_pictures(15, 2, 4);
+    for (int i = 2; i <= 6; ++i) {
+        Picture& p = pics[static_cast<size_t>(i)];
+        p.height = 14;
+        p.pixels = picture(p.width, p.height, 400 + i);
+    }
+    return pics;
+}
+
 void add_front_route_data(std::vector<ProgramImage>& images) {
     for (ProgramImage& img : images) {
         add_adlib_data(img);

@@ -107,6 +107,9 @@ uint16_t voice_entry_bytes(int e);
 
 // The nine images the generator writes, with their contents.
 std::vector<ProgramImage> program_images();
+// The pictures of SEL.PAT: pictures 2 to 6, the stage-name banners, are 14
+// rows high as the runner's English banners expect.
+std::vector<Picture> sel_pictures();
 // The front route's data of the select program (its hand-over argument
 // lists), added to the images by program_images.
 void add_front_route_data(std::vector<ProgramImage>& images);
