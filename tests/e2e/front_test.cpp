@@ -121,17 +121,14 @@ std::vector<synth::Picture> served_sel(const std::string& game_dir) {
 constexpr int kIntroPalette = 0;
 constexpr int kSelPalette = 10;
 
-// The route: Esc during the intro's opening animation, Enter on the title
-// menu's first entry (a new game).
-constexpr double kEsc = 2.0;
-constexpr double kEnter = 5.0;
-
 class FrontRoute : public E2eTest {
 protected:
     void fresh_state() {
         std::remove(game.at(synth::kStateFile).c_str());
         std::remove(game.at(synth::kScoreFile).c_str());
     }
+    // The route: Esc at 2 s, during the intro's opening animation; Enter at
+    // 5 s on the title menu's first entry (a new game).
     GameRun route(double seconds) const {
         GameRun r;
         r.seconds = seconds;
@@ -201,7 +198,8 @@ TEST_F(FrontRoute, FromAFreshStateIntoStageOne) {
     for (size_t i = kAnnouncement; i < r.shots.size(); ++i) {
         const Shot next = shot(i);
         ASSERT_TRUE(next.ok());
-        if (shows_at(next, sel[8], pal, kSelPalette, 99, 48) && shows_at(next, sel[9], pal, kSelPalette, 189, 75, 98 - 75) &&
+        if (shows_at(next, sel[8], pal, kSelPalette, 99, 48) &&
+            shows_at(next, sel[9], pal, kSelPalette, 189, 75, 98 - 75) &&
             shows_at(next, served[2], pal, kSelPalette, 110, 98)) {
             announced = true;
             EXPECT_FALSE(locate(next, sel[14], pal, kSelPalette)) << "the title menu is gone";

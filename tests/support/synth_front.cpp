@@ -1,5 +1,9 @@
-// The front route's data in the select program's image: the argument lists
-// with which it hands over to the front program.
+// What the front route (the intro, the select program, stage 1) reads from
+// the program images beyond the generator's common part: the segment words
+// of the game timer, keyboard handler, intro opening and title menu, the
+// blitter's draw page records, the select program's hand-over argument
+// lists, stage 1's record, keyboard, ship words and key sequences, the AdLib
+// driver's tables in every image, and SEL.PAT's pictures.
 #include <cstring>
 
 #include "game/adlib_chip/adlib_chip.h"
@@ -157,7 +161,9 @@ void add_front_route_data(std::vector<ProgramImage>& images) {
             // brings its own: Q W E R T Y U (every special weapon), A S D F G
             // H J and Z X C V B N M.
             bool present = false;
-            for (const ImageTable& t : img.tables) present = present || (t.seg == kInDataGroup && t.off == ks.seq_table.off);
+            for (const ImageTable& t : img.tables) {
+                present = present || (t.seg == kInDataGroup && t.off == ks.seq_table.off);
+            }
             if (!present) {
                 static const char kRows[] = "\x10\x11\x12\x13\x14\x15\x16"
                                             "\x1E\x1F\x20\x21\x22\x23\x24"
