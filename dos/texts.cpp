@@ -164,8 +164,14 @@ uint8_t* sel_pat_build(const uint8_t* sel, size_t sel_size, const uint8_t* font,
                        size_t* out_size) {
     if (!sel || !font || sel_size < kDirBytes || font_size < kFontMinBytes) return nullptr;
     const uint8_t* dir = sel + sel_size - kDirBytes;
+    // An image's bytes in the file: its packed size, or width * height for
+    // an image stored raw (size 0).
     size_t starts[kImages + 1] = {0};
-    for (int i = 0; i < kImages; ++i) starts[i + 1] = starts[i] + get16(dir + 6 * i + 4);
+    for (int i = 0; i < kImages; ++i) {
+        const uint8_t* e = dir + 6 * i;
+        const size_t packed = get16(e + 4);
+        starts[i + 1] = starts[i] + (packed != 0 ? packed : size_t{get16(e)} * get16(e + 2));
+    }
     if (starts[kImages] != sel_size - kDirBytes) return nullptr;
     for (int i = kFirstBanner; i < kFirstBanner + kStages; ++i) {
         const uint16_t height = get16(dir + 6 * i + 2);

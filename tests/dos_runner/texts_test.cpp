@@ -170,6 +170,26 @@ TEST(SelPat, BannersAreRedrawnFromTheStageNames) {
     EXPECT_EQ(out.size(), at + 90);
 }
 
+// An image stored raw (size 0) takes width * height bytes of the file: the
+// images after it are found, and it comes across unchanged.
+TEST(SelPat, RawImagesKeepTheirBytes) {
+    std::string sel = sel_pat_file();
+    for (int i : {0, 4, 9}) sel[sel.size() - 90 + 6 * i + 4] = sel[sel.size() - 90 + 6 * i + 5] = '\0';
+    const std::string out = build(sel, font_file());
+    ASSERT_NE(out, "<refused>");
+    size_t at = 0;
+    for (int i = 0; i < kPatImages; ++i) {
+        const PatEntry e = pat_entry(out, i);
+        const size_t stored = e.size != 0 ? e.size : size_t{e.width} * e.height;
+        if (i < 2 || i > 6) {
+            EXPECT_EQ(e.size, i == 0 || i == 9 ? 0 : e.width * 10) << i;
+            EXPECT_EQ(out.substr(at, stored), std::string(stored, static_cast<char>(0x10 + i))) << i;
+        }
+        at += stored;
+    }
+    EXPECT_EQ(out.size(), at + 90);
+}
+
 TEST(SelPat, StageNamesArePlainEnglishOfEightToSixteenCharacters) {
     for (const char* name : g_stage_names) {
         const std::string s = name;

@@ -152,7 +152,8 @@ void E2eTest::SetUp() {
 
 Outcome E2eTest::start(const GameRun& run) {
     const int n = runs_++;
-    std::vector<std::string> args = {QX_E2E_PROGRAM, "--no-launcher", "--game", game.path(), "--headless", "--sound",
+    const std::string game_dir = run.game_dir.empty() ? game.path() : run.game_dir;
+    std::vector<std::string> args = {QX_E2E_PROGRAM, "--no-launcher", "--game", game_dir, "--headless", "--sound",
                                      run.sound};
     std::ostringstream secs;
     secs << run.seconds;
@@ -195,6 +196,7 @@ Outcome E2eTest::start(const GameRun& run) {
     env.push_back("XDG_DATA_HOME=" + home.at("data"));
     env.push_back("XDG_CACHE_HOME=" + home.at("cache"));
     env.push_back("XDG_RUNTIME_DIR=" + home.at("runtime"));
+    env.insert(env.end(), run.env.begin(), run.env.end());
     const char* hist_dir = std::getenv("QX_E2E_CALLHIST_DIR");
     if ((hist_dir && *hist_dir) || run.callhist) env.push_back("QX_CALLHIST=1");
     for (const std::string& e : run.env) env.push_back(e);

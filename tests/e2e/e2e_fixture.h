@@ -45,8 +45,9 @@ struct GameRun {
     std::vector<std::string> extra; // further options before --run
     std::vector<std::string> run;   // --run PROG ARGS... (empty: the front route)
     double wall_limit = 120;        // the process is killed after this
-    std::vector<std::string> env;   // further NAME=VALUE settings of its environment
+    std::vector<std::string> env;   // further environment entries "NAME=value"
     bool callhist = false;          // QX_CALLHIST=1: the far-call histogram into err
+    std::string game_dir;           // the game folder (empty: the test's synthetic one)
 };
 
 struct Outcome {

@@ -624,6 +624,7 @@ std::vector<ProgramImage> program_images() {
         if (std::strcmp(p, "stg5") == 0) add_stage5_data(img);
         if (std::strcmp(p, "epilog") == 0) add_ending_data(img);
     }
+    add_front_route_data(out);
     return out;
 }
 
@@ -686,7 +687,7 @@ std::string make_game(const std::string& dir) {
     check(put(kMenuArchive, archive_bytes(archive_pictures(12, 1, 1))));
     check(put(kPrologArchive, archive_bytes(archive_pictures(75, 1, 2))));
     check(put(kEpilogArchive, archive_bytes(archive_pictures(21, 1, 3))));
-    check(put(kSelBank, archive_bytes(archive_pictures(15, 2, 4))));
+    check(put(kSelBank, archive_bytes(sel_pictures())));
     const int first_frames[5] = {40, 50, 40, 28, 27};
     for (int s = 1; s <= 5; ++s) {
         check(put(first_file_name(s), archive_bytes(s == 5 ? stage5_first_pictures()

@@ -112,6 +112,12 @@ void add_stage_data(ProgramImage& img, int stage);
 
 // The nine images the generator writes, with their contents.
 std::vector<ProgramImage> program_images();
+// The pictures of SEL.PAT: pictures 2 to 6, the stage-name banners, are 14
+// rows high as the runner's English banners expect.
+std::vector<Picture> sel_pictures();
+// The front route's data of the select program (its hand-over argument
+// lists), added to the images by program_images.
+void add_front_route_data(std::vector<ProgramImage>& images);
 // The MZ file of one image.
 std::string mz_bytes(const ProgramImage& img);
 

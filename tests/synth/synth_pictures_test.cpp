@@ -203,7 +203,7 @@ TEST_F(SynthSelect, StartUpAndBankLoaderReadTheGeneratedFiles) {
     testing::internal::CaptureStderr();
     run(0x0382, 0x0463);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    const std::vector<synth::Picture> pics = synth::archive_pictures(15, 2, 4);
+    const std::vector<synth::Picture> pics = synth::sel_pictures();
     for (int i = 2; i <= bank::kSel.last_frame; ++i) {
         SCOPED_TRACE(i);
         const auto e = RecordRef<SpriteFrame>::element(F, at.table_a, static_cast<uint16_t>(i));
