@@ -17,13 +17,16 @@
 
 #include "dos/program_files.h"
 #include "game/bank_loader/instances.h"
+#include "game/blit/draw_page.h"
 #include "game/blit/module_segs.h"
+#include "game/gfx/screens.h"
 #include "game/music_adlib/music_adlib.h"
 #include "game/music_control/music_file.h"
 #include "game/music_control/music_state.h"
 #include "game/program_control/instances.h"
 #include "game/resources/records.h"
 #include "game/sound_blaster/sound_blaster.h"
+#include "game/stage_background/stage_background.h"
 
 extern char** environ;
 
@@ -434,6 +437,31 @@ std::string speaker_note_table() {
     return s;
 }
 
+namespace {
+
+// The words through which a stage's background reaches its variables: the
+// scroll position and the other data-group variables through words holding
+// the data group's own paragraph, stage 3's shake and stage 4's frame
+// counter through words holding the world segment's.
+void add_background_words(ProgramImage& img, int stage, uint16_t world) {
+    const uint16_t dg = img.dgroup;
+    switch (stage) {
+        case 1: add_word(img, kBgStage1.scroll_pos.seg_word.off, dg); break;
+        case 2: add_word(img, kBgStage2.scroll_pos.seg_word.off, dg); break;
+        case 3:
+            add_word(img, kBgStage3.scroll_pos.seg_word.off, dg);
+            add_word(img, kBgStage3.shake_rows.seg_word.off, world);
+            break;
+        case 4:
+            add_words(img, {kBgStage4.scroll_pos.seg_word.off, kBgStage4.spawn_column.seg_word.off}, dg);
+            add_word(img, kBgStage4.frame_counter.seg_word.off, world);
+            break;
+        default: add_words(img, {kBgStage5.wave_phase.seg_word.off, kBgStage5.scroll_pos.seg_word.off}, dg); break;
+    }
+}
+
+}  // namespace
+
 std::vector<ProgramImage> program_images() {
     std::vector<ProgramImage> out;
 
@@ -470,6 +498,7 @@ std::vector<ProgramImage> program_images() {
     add_state_file(out[1], pc::kLoadProlog, "rb", 0x0F3B);
     add_state_file(out[2], pc::kLoadEpilog, "rb", 0x0DF1);
     add_file(out[1], 0x1414, 0x1417, kSetupFile);
+    add_word(out[2], kBgEnding.wave_phase.seg_word.off, out[2].dgroup);
 
     // The select program: font file, SEL.PAT (start-up and bank loader),
     // palette, score file, state file, music names.
@@ -558,6 +587,7 @@ std::vector<ProgramImage> program_images() {
                         w.song_used.off, w.song_table.off},
                   world);
         add_word(img, w.draw_page.off, blit_segs[n - 1]);
+        add_background_words(img, n, world);
         out.push_back(std::move(img));
         ++n;
     }
@@ -612,6 +642,34 @@ std::vector<ProgramImage> program_images() {
             if (ms->speaker_event_lengths.count == 7) {
                 img.tables.push_back({kInDataGroup, ms->speaker_event_lengths.off, lengths, "speaker event lengths"});
             }
+        }
+    }
+    // The screen module reaches the draw page record through its own DGROUP
+    // words, which hold the blitter module's paragraph like the bank
+    // loader's word: without them the fill, the page toggle and the
+    // rectangle copies would take the interrupt table for the record. The
+    // record itself starts on page A000h.
+    struct Screen {
+        const char* program;
+        const GfxScreen& screen;
+        uint16_t blit;
+    };
+    const Screen screens[] = {{"menu", gfx_screens::kMenu, blit_seg::menu},
+                              {"prolog", gfx_screens::kProlog, blit_seg::prolog},
+                              {"sel", gfx_screens::kSel, blit_seg::sel},
+                              {"epilog", gfx_screens::kEpilog, blit_seg::epilog},
+                              {"stg1", gfx_screens::kStg1, blit_seg::stg1},
+                              {"stg2", gfx_screens::kStg2, blit_seg::stg2},
+                              {"stg3", gfx_screens::kStg3, blit_seg::stg3},
+                              {"stg4", gfx_screens::kStg4, blit_seg::stg4},
+                              {"stg5", gfx_screens::kStg5, blit_seg::stg5}};
+    for (ProgramImage& img : out) {
+        for (const Screen& sc : screens) {
+            if (std::strcmp(sc.program, img.program) != 0) continue;
+            add_words(img, {sc.screen.page_word.off, sc.screen.copy_word.off}, sc.blit);
+            // The record's first draw page, as the image holds it: the
+            // displayed page until the first toggle.
+            img.tables.push_back({sc.blit, DrawPage::page_seg.off, std::string("\x00\xA0", 2), "draw page"});
         }
     }
     return out;
