@@ -27,6 +27,7 @@
 #include "game/resources/records.h"
 #include "game/sound_blaster/sound_blaster.h"
 #include "game/stage_background/stage_background.h"
+#include "game/stage_loop/instances.h"
 
 extern char** environ;
 
@@ -460,6 +461,62 @@ void add_background_words(ProgramImage& img, int stage, uint16_t world) {
     }
 }
 
+// The far variables of a stage's main routine, setup, sweep and frame loop,
+// all in the world segment, each reached through the data-group word of its
+// access site: the song flags that choose what the bank loader reads, the
+// phase, the fade, the scenery and the rest.
+void add_places(ProgramImage& img, std::initializer_list<FarPlace> places, uint16_t world) {
+    for (const FarPlace& p : places) {
+        if (p.via == FarPlace::kSegWord && p.seg != 0) add_word(img, p.seg, world);
+    }
+}
+void add_main_places(ProgramImage& img, const stg::MainCopy& m, const stg::SetupCopy& s, uint16_t world) {
+    add_places(img, {m.record, m.flags, s.phase, s.stream, s.song, s.palette, s.fade_step}, world);
+    for (uint8_t i = 0; i < s.start_count; ++i) {
+        if (s.starts[i].where == stg::StartStore::kFar) add_places(img, {s.starts[i].var}, world);
+    }
+}
+void add_loop_places(ProgramImage& img, const stg::LoopCopy& k, const stg::SweepCopy& sw, uint16_t world) {
+    add_places(img,
+               {k.phase_ply, k.phase_boss, k.phase_timeline, k.phase, k.phase_pause, k.frame_count, k.palette,
+                k.fade_step_reset, k.fade_step_test, k.fade_word, k.scenery, k.pad_on, k.pacing, k.last_scan,
+                k.prompt_scan, k.song, k.cue_flag, k.cue_flag_start, k.cue_timer, k.fade_red, k.lives, k.ship_frame,
+                k.bonus_pass, k.ship_x, k.ship_y, k.continues, k.start_lives, k.flyoff, k.sweep_x, k.approach_x,
+                k.playing, k.playing_prompt, k.approach_height, sw.sweep_x, sw.width},
+               world);
+}
+void add_stage_places(ProgramImage& img, int stage, uint16_t world) {
+    switch (stage) {
+        case 1:
+            add_main_places(img, stg::kMainStg1, stg::kSetupStg1, world);
+            add_loop_places(img, stg::kLoopStg1, stg::kSweepStg1, world);
+            break;
+        case 2:
+            add_main_places(img, stg::kMainStg2, stg::kSetupStg2, world);
+            add_loop_places(img, stg::kLoopStg2, stg::kSweepStg2, world);
+            break;
+        case 3:
+            add_main_places(img, stg::kMainStg3, stg::kSetupStg3, world);
+            add_loop_places(img, stg::kLoopStg3, stg::kSweepStg3, world);
+            add_places(img, {stg::kRandomizeStg3.scenery}, world);
+            break;
+        case 4:
+            add_main_places(img, stg::kMainStg4, stg::kSetupStg4, world);
+            add_loop_places(img, stg::kLoopStg4, stg::kSweepStg4, world);
+            break;
+        default: {
+            add_main_places(img, stg::kMainStg5, stg::kSetupStg5, world);
+            const stg::Stage5LoopCopy& k = stg::kLoopStg5;
+            add_places(img,
+                       {k.fade_flag, k.fade_level, k.song, k.playing_down, k.playing_prompt, k.phase, k.frame_count,
+                        k.ship_x, k.fade_word, k.pacing, k.flyoff, k.boss_form, k.boss_hp, k.boss_flash, k.continues,
+                        k.pad_on, k.prompt_scan, k.last_scan},
+                       world);
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<ProgramImage> program_images() {
@@ -588,6 +645,7 @@ std::vector<ProgramImage> program_images() {
                   world);
         add_word(img, w.draw_page.off, blit_segs[n - 1]);
         add_background_words(img, n, world);
+        add_stage_places(img, n, world);
         out.push_back(std::move(img));
         ++n;
     }
