@@ -556,6 +556,10 @@ std::vector<ProgramImage> program_images() {
     add_state_file(out[2], pc::kLoadEpilog, "rb", 0x0DF1);
     add_file(out[1], 0x1414, 0x1417, kSetupFile);
     add_word(out[2], kBgEnding.wave_phase.seg_word.off, out[2].dgroup);
+    // The song buffer's far pointer, stored by the start-up where the music
+    // driver reads it.
+    add_word(out[1], pc::kInitProlog.song_buffer.seg, music_state("prolog")->data_para);
+    add_word(out[2], pc::kInitEpilog.song_buffer.seg, music_state("epilog")->data_para);
 
     // The select program: font file, SEL.PAT (start-up and bank loader),
     // palette, score file, state file, music names.
