@@ -28,6 +28,8 @@
 #include "game/sound_blaster/sound_blaster.h"
 #include "game/stage_background/stage_background.h"
 #include "game/stage_loop/instances.h"
+#include "game/keyboard/keyboard.h"
+#include "game/timer/timer.h"
 
 extern char** environ;
 
@@ -517,6 +519,22 @@ void add_stage_places(ProgramImage& img, int stage, uint16_t world) {
     }
 }
 
+// The game timer's and the keyboard handler's far variables (the frame
+// pacing flag the timer clears, the phase, the input word, the saved
+// vectors), all in the program's far data segment.
+template <class... T>
+void add_vars(ProgramImage& img, uint16_t far_seg, const FarVarOf<T>&... vars) {
+    for (const uint16_t word : {vars.seg_word.off...}) {
+        if (word != 0) add_word(img, word, far_seg);
+    }
+}
+void add_timer_words(ProgramImage& img, const TmrModule& t, const KbdModule& k, uint16_t far_seg) {
+    add_vars(img, far_seg, t.old_vector, t.data.frame_flag, t.data.sound_countdown, t.data.phase, t.data.pad_flag,
+             t.data.pad_a, t.data.pad_b, t.data.input, t.data.last_scan, t.wait_input);
+    if (t.spk.stores_freq) add_vars(img, far_seg, t.spk.freq_lock);
+    add_vars(img, far_seg, k.input, k.old_vector, k.last_scan);
+}
+
 }  // namespace
 
 std::vector<ProgramImage> program_images() {
@@ -650,6 +668,9 @@ std::vector<ProgramImage> program_images() {
         add_word(img, w.draw_page.off, blit_segs[n - 1]);
         add_background_words(img, n, world);
         add_stage_places(img, n, world);
+        const TmrModule* tmr[5] = {&kTmrStg1, &kTmrStg2, &kTmrStg3, &kTmrStg4, &kTmrStg5};
+        const KbdModule* kbd[5] = {&kKbdStg1, &kKbdStg2, &kKbdStg3, &kKbdStg4, &kKbdStg5};
+        add_timer_words(img, *tmr[n - 1], *kbd[n - 1], world);
         out.push_back(std::move(img));
         ++n;
     }
