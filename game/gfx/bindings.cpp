@@ -3,18 +3,19 @@
 // program calls it or not.
 #include "game/blit/module_segs.h"
 #include "game/gfx/gfx.h"
+#include "game/gfx/screens.h"
 
 namespace {
 
-constexpr GfxScreen kScreenMenu = gfx_screen(0x028B, 0x0C4E, 0x0C4E, 0x04E0, 0, RectShape::Standard);
-constexpr GfxScreen kScreenProlog = gfx_screen(0x045E, 0x13D0, 0x13E0, 0x06DB, 0x07AA, RectShape::ColumnClip);
-constexpr GfxScreen kScreenSel = gfx_screen(0x0000, 0x0A12, 0x0A12, 0x07B0, 0x07D5, RectShape::Standard);
-constexpr GfxScreen kScreenStg1 = gfx_screen(0x0383, 0x0D02, 0x0D02, 0x099E, 0x09C3, RectShape::Standard);
-constexpr GfxScreen kScreenStg2 = gfx_screen(0x03BF, 0x0D48, 0x0D48, 0x0A33, 0x0A58, RectShape::Standard);
-constexpr GfxScreen kScreenStg3 = gfx_screen(0x03AC, 0x0D46, 0x0D46, 0x0B32, 0x0B57, RectShape::RowClip);
-constexpr GfxScreen kScreenStg4 = gfx_screen(0x037D, 0x0DD0, 0x0DD0, 0x0CB5, 0x0CDA, RectShape::Standard);
-constexpr GfxScreen kScreenStg5 = gfx_screen(0x0360, 0x0C0A, 0x0C0A, 0x0A86, 0x0AAB, RectShape::RowClip);
-constexpr GfxScreen kScreenEpilog = gfx_screen(0x0359, 0x1872, 0x1882, 0x0648, 0x0717, RectShape::Standard);
+constexpr const GfxScreen& kScreenMenu = gfx_screens::kMenu;
+constexpr const GfxScreen& kScreenProlog = gfx_screens::kProlog;
+constexpr const GfxScreen& kScreenSel = gfx_screens::kSel;
+constexpr const GfxScreen& kScreenStg1 = gfx_screens::kStg1;
+constexpr const GfxScreen& kScreenStg2 = gfx_screens::kStg2;
+constexpr const GfxScreen& kScreenStg3 = gfx_screens::kStg3;
+constexpr const GfxScreen& kScreenStg4 = gfx_screens::kStg4;
+constexpr const GfxScreen& kScreenStg5 = gfx_screens::kStg5;
+constexpr const GfxScreen& kScreenEpilog = gfx_screens::kEpilog;
 
 constexpr GlyphModule kGlyphMenu = glyph_module(blit_seg::menu);
 constexpr GlyphModule kGlyphProlog = glyph_module(blit_seg::prolog);

@@ -112,7 +112,7 @@ constexpr InitCopy stage_init(const char* program, uint16_t seg, uint16_t entry,
     k.calls[k.count++] = call(res, entry);
     if (has_second) k.calls[k.count++] = call(second, entry);
     k.calls[k.count++] = call({0x0000, 0x0000}, entry);
-    k.calls[k.count++] = call(bank, entry);
+    k.calls[k.count++] = InitCall{InitStep::kBankLoad, bank, entry};
     k.calls[k.count++] = call(tmr, entry);
     k.calls[k.count++] = call(kbd, entry);
     k.calls[k.count++] = call(mus, entry);

@@ -69,6 +69,7 @@ void prg_save_state(CpuRegs* r, const StateFileCopy& k);
 
 enum class InitStep : uint8_t {
     kCall,          // a call without arguments
+    kBankLoad,      // bank_load_graphics(skip_music = 0): the music file is read
     kSongBuffer,    // _fmalloc(song_bytes) into the song buffer pointer
     kPaletteRead,   // pal_read_record(palette_record); its argument word stays pushed
     kPaletteLoad,   // pal_load_dac_range(palette buffer, 0, 255) over that word

@@ -15,6 +15,10 @@ void prg_init(CpuRegs* r, const InitCopy& k) {
             case InitStep::kCall:
                 c.call(s.callee, s.ret);
                 break;
+            case InitStep::kBankLoad:
+                c.push(0);
+                c.call(s.callee, s.ret, 2);
+                break;
             case InitStep::kSongBuffer:
                 c.push(k.song_bytes);
                 c.call(s.callee, s.ret, 2);

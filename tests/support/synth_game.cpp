@@ -17,13 +17,19 @@
 
 #include "dos/program_files.h"
 #include "game/bank_loader/instances.h"
+#include "game/blit/draw_page.h"
 #include "game/blit/module_segs.h"
+#include "game/gfx/screens.h"
 #include "game/music_adlib/music_adlib.h"
 #include "game/music_control/music_file.h"
 #include "game/music_control/music_state.h"
 #include "game/program_control/instances.h"
 #include "game/resources/records.h"
 #include "game/sound_blaster/sound_blaster.h"
+#include "game/stage_background/stage_background.h"
+#include "game/stage_loop/instances.h"
+#include "game/keyboard/keyboard.h"
+#include "game/timer/timer.h"
 
 extern char** environ;
 
@@ -437,6 +443,103 @@ std::string speaker_note_table() {
     return s;
 }
 
+namespace {
+
+// The words through which a stage's background reaches its variables: the
+// scroll position and the other data-group variables through words holding
+// the data group's own paragraph, stage 3's shake and stage 4's frame
+// counter through words holding the world segment's.
+void add_background_words(ProgramImage& img, int stage, uint16_t world) {
+    const uint16_t dg = img.dgroup;
+    switch (stage) {
+        case 1: add_word(img, kBgStage1.scroll_pos.seg_word.off, dg); break;
+        case 2: add_word(img, kBgStage2.scroll_pos.seg_word.off, dg); break;
+        case 3:
+            add_word(img, kBgStage3.scroll_pos.seg_word.off, dg);
+            add_word(img, kBgStage3.shake_rows.seg_word.off, world);
+            break;
+        case 4:
+            add_words(img, {kBgStage4.scroll_pos.seg_word.off, kBgStage4.spawn_column.seg_word.off}, dg);
+            add_word(img, kBgStage4.frame_counter.seg_word.off, world);
+            break;
+        default: add_words(img, {kBgStage5.wave_phase.seg_word.off, kBgStage5.scroll_pos.seg_word.off}, dg); break;
+    }
+}
+
+// The far variables of a stage's main routine, setup, sweep and frame loop,
+// all in the world segment, each reached through the data-group word of its
+// access site: the song flags that choose what the bank loader reads, the
+// phase, the fade, the scenery and the rest.
+void add_places(ProgramImage& img, std::initializer_list<FarPlace> places, uint16_t world) {
+    for (const FarPlace& p : places) {
+        if (p.via == FarPlace::kSegWord && p.seg != 0) add_word(img, p.seg, world);
+    }
+}
+void add_main_places(ProgramImage& img, const stg::MainCopy& m, const stg::SetupCopy& s, uint16_t world) {
+    add_places(img, {m.record, m.flags, s.phase, s.stream, s.song, s.palette, s.fade_step}, world);
+    for (uint8_t i = 0; i < s.start_count; ++i) {
+        if (s.starts[i].where == stg::StartStore::kFar) add_places(img, {s.starts[i].var}, world);
+    }
+}
+void add_loop_places(ProgramImage& img, const stg::LoopCopy& k, const stg::SweepCopy& sw, uint16_t world) {
+    add_places(img,
+               {k.phase_ply, k.phase_boss, k.phase_timeline, k.phase, k.phase_pause, k.frame_count, k.palette,
+                k.fade_step_reset, k.fade_step_test, k.fade_word, k.scenery, k.pad_on, k.pacing, k.last_scan,
+                k.prompt_scan, k.song, k.cue_flag, k.cue_flag_start, k.cue_timer, k.fade_red, k.lives, k.ship_frame,
+                k.bonus_pass, k.ship_x, k.ship_y, k.continues, k.start_lives, k.flyoff, k.sweep_x, k.approach_x,
+                k.playing, k.playing_prompt, k.approach_height, sw.sweep_x, sw.width},
+               world);
+}
+void add_stage_places(ProgramImage& img, int stage, uint16_t world) {
+    switch (stage) {
+        case 1:
+            add_main_places(img, stg::kMainStg1, stg::kSetupStg1, world);
+            add_loop_places(img, stg::kLoopStg1, stg::kSweepStg1, world);
+            break;
+        case 2:
+            add_main_places(img, stg::kMainStg2, stg::kSetupStg2, world);
+            add_loop_places(img, stg::kLoopStg2, stg::kSweepStg2, world);
+            break;
+        case 3:
+            add_main_places(img, stg::kMainStg3, stg::kSetupStg3, world);
+            add_loop_places(img, stg::kLoopStg3, stg::kSweepStg3, world);
+            add_places(img, {stg::kRandomizeStg3.scenery}, world);
+            break;
+        case 4:
+            add_main_places(img, stg::kMainStg4, stg::kSetupStg4, world);
+            add_loop_places(img, stg::kLoopStg4, stg::kSweepStg4, world);
+            break;
+        default: {
+            add_main_places(img, stg::kMainStg5, stg::kSetupStg5, world);
+            const stg::Stage5LoopCopy& k = stg::kLoopStg5;
+            add_places(img,
+                       {k.fade_flag, k.fade_level, k.song, k.playing_down, k.playing_prompt, k.phase, k.frame_count,
+                        k.ship_x, k.fade_word, k.pacing, k.flyoff, k.boss_form, k.boss_hp, k.boss_flash, k.continues,
+                        k.pad_on, k.prompt_scan, k.last_scan},
+                       world);
+            break;
+        }
+    }
+}
+
+// The game timer's and the keyboard handler's far variables (the frame
+// pacing flag the timer clears, the phase, the input word, the saved
+// vectors), all in the program's far data segment.
+template <class... T>
+void add_vars(ProgramImage& img, uint16_t far_seg, const FarVarOf<T>&... vars) {
+    for (const uint16_t word : {vars.seg_word.off...}) {
+        if (word != 0) add_word(img, word, far_seg);
+    }
+}
+void add_timer_words(ProgramImage& img, const TmrModule& t, const KbdModule& k, uint16_t far_seg) {
+    add_vars(img, far_seg, t.old_vector, t.data.frame_flag, t.data.sound_countdown, t.data.phase, t.data.pad_flag,
+             t.data.pad_a, t.data.pad_b, t.data.input, t.data.last_scan, t.wait_input);
+    if (t.spk.stores_freq) add_vars(img, far_seg, t.spk.freq_lock);
+    add_vars(img, far_seg, k.input, k.old_vector, k.last_scan);
+}
+
+}  // namespace
+
 std::vector<ProgramImage> program_images() {
     std::vector<ProgramImage> out;
 
@@ -473,6 +576,11 @@ std::vector<ProgramImage> program_images() {
     add_state_file(out[1], pc::kLoadProlog, "rb", 0x0F3B);
     add_state_file(out[2], pc::kLoadEpilog, "rb", 0x0DF1);
     add_file(out[1], 0x1414, 0x1417, kSetupFile);
+    add_word(out[2], kBgEnding.wave_phase.seg_word.off, out[2].dgroup);
+    // The song buffer's far pointer, stored by the start-up where the music
+    // driver reads it.
+    add_word(out[1], pc::kInitProlog.song_buffer.seg, music_state("prolog")->data_para);
+    add_word(out[2], pc::kInitEpilog.song_buffer.seg, music_state("epilog")->data_para);
 
     // The select program: font file, SEL.PAT (start-up and bank loader),
     // palette, score file, state file, music names.
@@ -561,6 +669,11 @@ std::vector<ProgramImage> program_images() {
                         w.song_used.off, w.song_table.off},
                   world);
         add_word(img, w.draw_page.off, blit_segs[n - 1]);
+        add_background_words(img, n, world);
+        add_stage_places(img, n, world);
+        const TmrModule* tmr[5] = {&kTmrStg1, &kTmrStg2, &kTmrStg3, &kTmrStg4, &kTmrStg5};
+        const KbdModule* kbd[5] = {&kKbdStg1, &kKbdStg2, &kKbdStg3, &kKbdStg4, &kKbdStg5};
+        add_timer_words(img, *tmr[n - 1], *kbd[n - 1], world);
         out.push_back(std::move(img));
         ++n;
     }
@@ -615,6 +728,34 @@ std::vector<ProgramImage> program_images() {
             if (ms->speaker_event_lengths.count == 7) {
                 img.tables.push_back({kInDataGroup, ms->speaker_event_lengths.off, lengths, "speaker event lengths"});
             }
+        }
+    }
+    // The screen module reaches the draw page record through its own DGROUP
+    // words, which hold the blitter module's paragraph like the bank
+    // loader's word: without them the fill, the page toggle and the
+    // rectangle copies would take the interrupt table for the record. The
+    // record itself starts on page A000h.
+    struct Screen {
+        const char* program;
+        const GfxScreen& screen;
+        uint16_t blit;
+    };
+    const Screen screens[] = {{"menu", gfx_screens::kMenu, blit_seg::menu},
+                              {"prolog", gfx_screens::kProlog, blit_seg::prolog},
+                              {"sel", gfx_screens::kSel, blit_seg::sel},
+                              {"epilog", gfx_screens::kEpilog, blit_seg::epilog},
+                              {"stg1", gfx_screens::kStg1, blit_seg::stg1},
+                              {"stg2", gfx_screens::kStg2, blit_seg::stg2},
+                              {"stg3", gfx_screens::kStg3, blit_seg::stg3},
+                              {"stg4", gfx_screens::kStg4, blit_seg::stg4},
+                              {"stg5", gfx_screens::kStg5, blit_seg::stg5}};
+    for (ProgramImage& img : out) {
+        for (const Screen& sc : screens) {
+            if (std::strcmp(sc.program, img.program) != 0) continue;
+            add_words(img, {sc.screen.page_word.off, sc.screen.copy_word.off}, sc.blit);
+            // The record's first draw page, as the image holds it: the
+            // displayed page until the first toggle.
+            img.tables.push_back({sc.blit, DrawPage::page_seg.off, std::string("\x00\xA0", 2), "draw page"});
         }
     }
     // Last, so that they leave every word placed above as it is.

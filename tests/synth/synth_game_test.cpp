@@ -18,8 +18,13 @@
 #include "core/memory.h"
 #include "dos/mz.h"
 #include "dos/program_files.h"
+#include "game/bank_loader/instances.h"
+#include "game/blit/draw_page.h"
+#include "game/blit/module_segs.h"
+#include "game/gfx/screens.h"
 #include "game/music_control/music_file.h"
 #include "game/resources/records.h"
+#include "game/stage_background/stage_background.h"
 #include "tests/support/machine.h"
 #include "tests/support/temp_dir.h"
 
@@ -100,6 +105,59 @@ TEST_F(SynthGame, ImagesLoadWithTheirStringsAndRelocatedWords) {
             drivers += text == "CT-VOICE" || text.substr(0, 6) == "CTVDSK";
         }
         EXPECT_EQ(drivers, 1);
+    }
+}
+
+// The screen module's draw page words lead to the blitter module's record,
+// which starts on the displayed page; the backgrounds' variable words lead
+// to the data group (or the world segment). Without them the rectangle
+// copies take the interrupt table for the record and the backgrounds read
+// an interrupt vector for their scroll position.
+TEST_F(SynthGame, ScreenAndBackgroundWordsLeadToTheirRecords) {
+    struct Case {
+        const char* program;
+        const GfxScreen& screen;
+        uint16_t blit;
+        std::vector<uint16_t> dgroup_words, world_words;
+    };
+    const Case cases[] = {
+        {"menu", gfx_screens::kMenu, blit_seg::menu, {}, {}},
+        {"prolog", gfx_screens::kProlog, blit_seg::prolog, {}, {}},
+        {"sel", gfx_screens::kSel, blit_seg::sel, {}, {}},
+        {"epilog", gfx_screens::kEpilog, blit_seg::epilog, {kBgEnding.wave_phase.seg_word.off}, {}},
+        {"stg1", gfx_screens::kStg1, blit_seg::stg1, {kBgStage1.scroll_pos.seg_word.off}, {}},
+        {"stg2", gfx_screens::kStg2, blit_seg::stg2, {kBgStage2.scroll_pos.seg_word.off}, {}},
+        {"stg3", gfx_screens::kStg3, blit_seg::stg3, {kBgStage3.scroll_pos.seg_word.off},
+         {kBgStage3.shake_rows.seg_word.off}},
+        {"stg4", gfx_screens::kStg4, blit_seg::stg4,
+         {kBgStage4.scroll_pos.seg_word.off, kBgStage4.spawn_column.seg_word.off},
+         {kBgStage4.frame_counter.seg_word.off}},
+        {"stg5", gfx_screens::kStg5, blit_seg::stg5,
+         {kBgStage5.wave_phase.seg_word.off, kBgStage5.scroll_pos.seg_word.off}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        const ProgramModule* row = nullptr;
+        for (const ProgramModule* m = g_qx_modules; m->name; ++m) {
+            if (std::string(m->name) == c.program) row = m;
+        }
+        ASSERT_NE(row, nullptr);
+        std::string upper(c.program);
+        for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        MzLoadInfo info{};
+        ASSERT_EQ(mz_load(game.at("unpacked/" + upper + ".EXE").c_str(), kLoad, " k", &info), 0);
+        const uint16_t ds = static_cast<uint16_t>(kLoad + row->dgroup);
+        const auto blit = static_cast<uint16_t>(kLoad + c.blit);
+        for (const uint16_t w : {c.screen.page_word.off, c.screen.copy_word.off}) {
+            EXPECT_EQ(rd16(ds, w), blit) << "at DS:" << std::hex << w;
+        }
+        EXPECT_EQ(rd16(blit, DrawPage::page_seg.off), 0xA000);
+        for (const uint16_t w : c.dgroup_words) EXPECT_EQ(rd16(ds, w), ds) << "at DS:" << std::hex << w;
+        uint16_t world = 0;
+        for (const BankCopy* b : {&bank::kStg3, &bank::kStg4}) {
+            if (std::string(b->program) == c.program) world = static_cast<uint16_t>(kLoad + b->world);
+        }
+        for (const uint16_t w : c.world_words) EXPECT_EQ(rd16(ds, w), world) << "at DS:" << std::hex << w;
     }
 }
 

@@ -80,10 +80,20 @@ TEST_P(Init, CallsInOrderWithTheirReturnOffsets) {
     const uint16_t song_word = program == "prolog" ? 0x1324 : 0x17CC;
     if (program == "prolog" || program == "epilog") poke16(r.DS, song_word, 0x3800);
 
+    // A stage passes skip_music = 0 to its bank loader, whatever the word
+    // under it (the saved DI) holds: otherwise the songs are never read and
+    // the music plays from a null pointer.
+    const bool stage = program.rfind("stg", 0) == 0;
+    if (stage) r.DI = 0x1234;
     const Outcome o = run(c.routine.seg, c.routine.off);
     EXPECT_TRUE(o.returned);
     EXPECT_EQ(trail(), c.trail);
     EXPECT_EQ(r.SP, qxtest::kStackTop);
+    if (stage) {
+        const auto load = calls_to(c.callees[c.callees.size() - 4]);
+        ASSERT_EQ(load.size(), 1u);
+        EXPECT_EQ(load[0].args[0], 0) << "skip_music";
+    }
 
     if (program == "sel") {
         const auto read = calls_to({0x0000, 0x087D});

@@ -1,0 +1,190 @@
+// Whole headless runs of the game on the synthetic game folder: virtual
+// seconds per wall second of each stage and of the front route, with the FM
+// music rendered into a WAV file and without FM (the speaker device, voices
+// off); beside them the idle pacing figure of the host benchmark, and the
+// routines a stage run calls most (the far-call histogram).
+//
+// The game is run as the real program (a child process), so the figures
+// include start-up, loading and the audio path exactly as a user gets them.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/support/bench_report.h"
+#include "tests/support/synth_game.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr double kVirtualSeconds = 60;
+
+std::string g_root;  // the temporary folder: home, game folder, outputs
+
+// Runs argv with stdout and stderr into `log`; gives the exit status, -1
+// when the program could not be started.
+int spawn(const std::vector<std::string>& args, const std::string& log, const std::vector<std::string>& env = {}) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> env_text = env;
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e) envp.push_back(*e);
+    for (std::string& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The game's arguments for a run: stage 1 to 5, or 0 for the front route
+// (intro onwards, no key pressed).
+std::vector<std::string> game_args(int stage, bool fm, double seconds) {
+    std::vector<std::string> a = {QX_APP_PATH, "--no-launcher", "--game", g_root + "/game", "--headless",
+                                  "--seconds", std::to_string(seconds)};
+    if (fm) {
+        a.insert(a.end(), {"--sound", "A", "--wav", g_root + "/run.wav"});
+    } else {
+        a.insert(a.end(), {"--sound", "I", "--no-voice"});
+    }
+    if (stage > 0) a.insert(a.end(), {"--run", "stg" + std::to_string(stage), "k"});
+    return a;
+}
+
+// One run of kVirtualSeconds per iteration; arguments: stage (0: front
+// route), FM audio (1) or none (0).
+void BM_GameRun(benchmark::State& state) {
+    const int stage = static_cast<int>(state.range(0));
+    const bool fm = state.range(1) != 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const int rc = spawn(game_args(stage, fm, kVirtualSeconds), g_root + "/run.log");
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (rc != 0) {
+            state.SkipWithError(("the game ended with status " + std::to_string(rc) + ", see " + g_root + "/run.log")
+                                    .c_str());
+            return;
+        }
+        state.SetIterationTime(wall);
+    }
+    state.counters["virtual_s_per_wall_s"] =
+        benchmark::Counter(kVirtualSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_GameRun)
+    ->ArgsProduct({{1, 2, 3, 4, 5, 0}, {1, 0}})
+    ->ArgNames({"stage", "fm"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The host benchmark's pacing figure, run as its own program.
+std::string pacing_line() {
+    const std::string log = g_root + "/pacing.log";
+    if (spawn({QX_HOST_BENCH_PATH, "--benchmark_filter=BM_HeadlessPacingGame"}, log) != 0) return "";
+    const std::string text = read_file(log);
+    const size_t at = text.find("headless pacing game:");
+    if (at == std::string::npos) return "";
+    return text.substr(at, text.find('\n', at) - at);
+}
+
+// The ten rows of the far-call histogram of a stage 1 run with FM.
+std::vector<std::string> most_called() {
+    const std::string log = g_root + "/callhist.log";
+    spawn(game_args(1, true, kVirtualSeconds), log, {"QX_CALLHIST=1"});
+    std::istringstream in(read_file(log));
+    std::vector<std::string> rows;
+    bool in_table = false;
+    for (std::string line; std::getline(in, line) && rows.size() < 10;) {
+        if (line.find("---- far call histogram ----") != std::string::npos) {
+            in_table = true;
+        } else if (in_table) {
+            rows.push_back(line);
+        }
+    }
+    return rows;
+}
+
+void remove_tree(const std::string& dir) {
+    if (dir.size() > 5) spawn({"/bin/rm", "-rf", dir}, "/dev/null");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    char root[] = "/tmp/qx_bench_run.XXXXXX";
+    if (!mkdtemp(root)) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    g_root = root;
+    // The game's settings and data stay in the temporary folder.
+    for (const char* sub : {"home", "config", "data", "cache", "runtime", "game"}) {
+        ::mkdir((g_root + "/" + sub).c_str(), 0700);
+    }
+    setenv("HOME", (g_root + "/home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (g_root + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (g_root + "/data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (g_root + "/cache").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (g_root + "/runtime").c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string made = synth::make_game(g_root + "/game");
+    if (!made.empty()) {
+        std::fprintf(stderr, "synthetic game folder: %s\n", made.c_str());
+        remove_tree(g_root);
+        return 1;
+    }
+
+    benchmark::Initialize(&argc, argv);
+    qxbench::BenchReport rep;
+    benchmark::RunSpecifiedBenchmarks(&rep);
+    benchmark::Shutdown();
+
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    std::printf("\n%.0f virtual seconds per run; load average %.2f %.2f %.2f on %ld processors\n", kVirtualSeconds,
+                load[0], load[1], load[2], sysconf(_SC_NPROCESSORS_ONLN));
+    for (int stage : {1, 2, 3, 4, 5, 0}) {
+        const std::string name = stage > 0 ? "stage " + std::to_string(stage) : "front route";
+        double x[2] = {0, 0};
+        for (int fm : {1, 0}) {
+            const auto* run = rep.find("BM_GameRun/stage:" + std::to_string(stage) + "/fm:" + std::to_string(fm) +
+                                       "/iterations:1/manual_time");
+            if (run) x[fm] = run->counters.at("virtual_s_per_wall_s").value;
+        }
+        std::printf("%-12s %6.1f x real time with FM audio (goal: at least 50 x), %6.1f x without FM\n",
+                    name.c_str(), x[1], x[0]);
+    }
+    const std::string pacing = pacing_line();
+    std::printf("%s\n", pacing.empty() ? "headless pacing game: the host benchmark did not run" : pacing.c_str());
+    std::printf("most called routines of a stage 1 run (far-call histogram: calls, address, name):\n");
+    for (const std::string& row : most_called()) std::printf("  %s\n", row.c_str());
+    remove_tree(g_root);
+    return 0;
+}
