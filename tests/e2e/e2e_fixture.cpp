@@ -136,10 +136,11 @@ uint64_t Outcome::calls(const std::string& routine) const {
     std::istringstream in(err);
     std::string line;
     while (std::getline(in, line)) {
+        // "calls  program  SEG:OFF  routine"
         std::istringstream f(line);
         uint64_t n = 0;
-        std::string addr, name;
-        if (f >> n >> addr >> name && name == routine) return n;
+        std::string program, addr, name;
+        if (f >> n >> program >> addr >> name && name == routine) return n;
     }
     return 0;
 }

@@ -115,7 +115,14 @@ void add_adlib_data(ProgramImage& img) {
     const MusicDriverState* ms = music_state(img.program);
     for (const auto& e : layouts) {
         if (std::strcmp(e.program, img.program) != 0 || ms == nullptr) continue;
-        img.tables.push_back({kInDataGroup, e.l->adl_perc_key_mask.off, adlib_tables(), "AdLib slot tables"});
+        // Where a program's own data already holds them, they stay.
+        const std::string t = adlib_tables();
+        const uint16_t at = e.l->adl_perc_key_mask.off;
+        bool placed = false;
+        for (const ImageTable& o : img.tables) {
+            placed |= o.seg == kInDataGroup && at < o.off + o.bytes.size() && o.off < at + t.size();
+        }
+        if (!placed) img.tables.push_back({kInDataGroup, at, t, "AdLib slot tables"});
         add_word_once(img, e.l->adl_far_seg.off, ms->data_para);
         add_word_once(img, ms->voice_bend.seg_word.off, ms->data_para);
         add_word_once(img, ms->bend_range.seg_word.off, e.l->dgroup);

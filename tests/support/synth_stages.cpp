@@ -3,7 +3,6 @@
 // and segment words.
 #include <cstring>
 
-#include "game/adlib_chip/adlib_chip.h"
 #include "game/blit/draw_page.h"
 #include "game/enemies/enemy_slot.h"
 #include "game/blit/module_segs.h"
@@ -117,33 +116,6 @@ std::string type_rows(uint8_t count) {
     return s;
 }
 
-// The AdLib driver's slot tables as the chip is laid out: the operator
-// register offset of each of the 18 slots, whether it is its channel's
-// carrier, its channel in melodic and in percussive mode; the slot pairs of
-// the 9 melodic and 11 percussive voices; the rhythm bits of voices 6-10.
-void add_adlib_tables(ProgramImage& img, const AdlibLayout& a) {
-    const auto bytes = [](std::initializer_list<int> v) {
-        std::string s;
-        for (int b : v) s.push_back(static_cast<char>(b));
-        return s;
-    };
-    img.tables.push_back({kInDataGroup, a.adl_perc_key_mask.off, bytes({0x10, 0x08, 0x04, 0x02, 0x01}),
-                          "AdLib rhythm bits"});
-    img.tables.push_back({kInDataGroup, a.adl_voice_slots_mel.off,
-                          bytes({0, 3, 1, 4, 2, 5, 6, 9, 7, 10, 8, 11, 12, 15, 13, 16, 14, 17}), "AdLib voice slots"});
-    img.tables.push_back({kInDataGroup, a.adl_voice_slots_perc.off,
-                          bytes({0, 3, 1, 4, 2, 5, 6, 9, 7, 10, 8, 11, 12, 15, 16, 255, 14, 255, 17, 255, 13, 255}),
-                          "AdLib percussive voice slots"});
-    img.tables.push_back({kInDataGroup, a.adl_slot_reg_offset.off,
-                          bytes({0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 21}), "AdLib slot registers"});
-    img.tables.push_back({kInDataGroup, a.adl_slot_is_carrier.off,
-                          bytes({0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1}), "AdLib carriers"});
-    img.tables.push_back({kInDataGroup, a.adl_slot_voice_mel.off,
-                          bytes({0, 1, 2, 0, 1, 2, 3, 4, 5, 3, 4, 5, 6, 7, 8, 6, 7, 8}), "AdLib slot channels"});
-    img.tables.push_back({kInDataGroup, a.adl_slot_voice_perc.off,
-                          bytes({0, 1, 2, 0, 1, 2, 3, 4, 5, 3, 4, 5, 6, 10, 8, 6, 7, 9}), "AdLib percussive slot voices"});
-}
-
 void add_seg_word(ProgramImage& img, uint16_t off, uint16_t seg) {
     const auto overlaps = [off](uint16_t at, size_t n) { return off + 2 > at && off < at + n; };
     for (const ImageWord& w : img.words) {
@@ -164,8 +136,6 @@ void add_stage_data(ProgramImage& img, int stage) {
     if (stage < 1 || stage > 4) return;
     const StageWords& w = kWords[stage - 1];
     add_draw_page(img, w.blit);
-    static const AdlibLayout* const kAdlib[4] = {&kAdlibStg1, &kAdlibStg2, &kAdlibStg3, &kAdlibStg4};
-    add_adlib_tables(img, *kAdlib[stage - 1]);
     const TypeTable& types = kTypes[stage - 1];
     img.tables.push_back({kInDataGroup, types.off, type_rows(types.count), "enemy types"});
     for (uint16_t off : w.world_words) add_seg_word(img, off, w.world);
