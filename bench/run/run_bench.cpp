@@ -114,7 +114,7 @@ std::string pacing_line() {
     return text.substr(at, text.find('\n', at) - at);
 }
 
-// The ten rows of the far-call histogram of a stage 1 run with FM.
+// The ten rows of the call histogram of a stage 1 run with FM.
 std::vector<std::string> most_called() {
     const std::string log = g_root + "/callhist.log";
     spawn(game_args(1, true, kVirtualSeconds), log, {"QX_CALLHIST=1"});
@@ -122,7 +122,7 @@ std::vector<std::string> most_called() {
     std::vector<std::string> rows;
     bool in_table = false;
     for (std::string line; std::getline(in, line) && rows.size() < 10;) {
-        if (line.find("---- far call histogram ----") != std::string::npos) {
+        if (line.rfind("---- call histogram", 0) == 0) {
             in_table = true;
         } else if (in_table) {
             rows.push_back(line);
@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
     }
     const std::string pacing = pacing_line();
     std::printf("%s\n", pacing.empty() ? "headless pacing game: the host benchmark did not run" : pacing.c_str());
-    std::printf("most called routines of a stage 1 run (far-call histogram: calls, address, name):\n");
+    std::printf("most called routines of a stage 1 run (call histogram: calls, program, address, name):\n");
     for (const std::string& row : most_called()) std::printf("  %s\n", row.c_str());
     remove_tree(g_root);
     return 0;

@@ -208,7 +208,11 @@ std::vector<Picture> stage5_first_pictures() {
     return pics;
 }
 
-std::string ending_clip_name(int n) { return "E" + std::to_string(n) + ".VOC"; }
+std::string ending_clip_name(int n) {
+    char s[16];
+    std::snprintf(s, sizeof s, "E%d.VOC", n);
+    return s;
+}
 std::string ending_scene_line(int i) {
     char s[24];
     std::snprintf(s, sizeof s, "SCENE LINE %02d", i);
