@@ -25,7 +25,18 @@ namespace {
 struct ChainList {
     uint16_t path, arg0, device, option, route;
     const char* route_letter;
+    const char* arg0_text = "QVX.EXE";
 };
+
+// A hand-over list to the front program: its path, a name for it, the device
+// and option letters r (read back from the state file) and the route.
+void add_chain_list(ProgramImage& img, const ChainList& l) {
+    img.strings.push_back({l.path, "QVX.EXE"});
+    img.strings.push_back({l.arg0, l.arg0_text});
+    img.strings.push_back({l.device, "r"});
+    img.strings.push_back({l.option, "r"});
+    img.strings.push_back({l.route, l.route_letter});
+}
 
 // A relocated word, placed once however many helpers ask for it (a second
 // relocation of the same word would add the load segment twice).
@@ -190,6 +201,11 @@ void add_front_route_data(std::vector<ProgramImage>& images) {
             for (uint16_t off : {0x126E, 0x12C6, 0x12FC, 0x1316}) add_word_once(img, off, 0x0F3B);
             for (uint16_t off : {0x12D8, 0x13D0, 0x13E0}) add_word_once(img, off, blit_seg::prolog);
             add_draw_page(img, blit_seg::prolog);
+            // Its one hand-over list: back to the front program, which goes
+            // on to the select screen (route S). Its argv[0] has two bytes
+            // before the picture table's word at DS:1316h.
+            const ChainList back{0x131C, 0x1314, 0x1312, 0x1310, 0x130E, "S", "Q"};
+            add_chain_list(img, back);
         }
         if (std::strcmp(img.program, "sel") != 0) continue;
         // The handlers' variables and the title menu's key, input and pacing
@@ -210,13 +226,7 @@ void add_front_route_data(std::vector<ProgramImage>& images) {
         const ChainList lists[] = {{0x0A22, 0x0A1A, 0x0A18, 0x0A16, 0x0A14, "K"},
                                    {0x0A38, 0x0A30, 0x0A2E, 0x0A2C, 0x0A2A, "T"},
                                    {0x0A4E, 0x0A46, 0x0A44, 0x0A42, 0x0A40, "P"}};
-        for (const ChainList& l : lists) {
-            img.strings.push_back({l.path, "QVX.EXE"});
-            img.strings.push_back({l.arg0, "QVX.EXE"});
-            img.strings.push_back({l.device, "r"});
-            img.strings.push_back({l.option, "r"});
-            img.strings.push_back({l.route, l.route_letter});
-        }
+        for (const ChainList& l : lists) add_chain_list(img, l);
     }
 }
 
