@@ -5,6 +5,7 @@
 
 #include "game/blit/draw_page.h"
 #include "game/enemies/enemy_slot.h"
+#include "game/program_control/instances.h"
 #include "game/blit/module_segs.h"
 #include "tests/support/synth_game.h"
 
@@ -142,6 +143,20 @@ void add_stage_data(ProgramImage& img, int stage) {
     for (uint16_t off : w.dgroup_words) add_seg_word(img, off, w.dgroup);
     for (uint16_t off : w.blit_words) add_seg_word(img, off, w.blit);
     for (uint16_t off : w.cue_words) add_seg_word(img, off, kCueSeg);
+    // The two hand-over lists to the front program, the state read back
+    // from the file: abandoned (Esc, game over) to the select screen's
+    // next-game entry, onward to the next stage.
+    static const LeaveCopy* const kLeave[4] = {&pc::kLeaveStg1, &pc::kLeaveStg2, &pc::kLeaveStg3,
+                                                   &pc::kLeaveStg4};
+    const char* const routes[2] = {"N", "K"};
+    for (int l = 0; l < 2; ++l) {
+        const ExecList& e = kLeave[stage - 1]->lists[l];
+        for (const ImageString& t : {ImageString{e.path, "QVX.EXE"}, ImageString{e.argv0, "QVX.EXE"},
+                                     ImageString{e.argv1, "R"}, ImageString{e.argv2, "n"},
+                                     ImageString{e.argv3, routes[l]}}) {
+            img.strings.push_back(t);
+        }
+    }
 }
 
 }  // namespace synth
