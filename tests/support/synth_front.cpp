@@ -47,21 +47,6 @@ void add_word_once(ProgramImage& img, uint16_t off, uint16_t seg) {
     img.words.push_back({off, seg});
 }
 
-// The blitter module's record as the image holds it: the first display page
-// to draw into and the whole screen as the clip window.
-void add_draw_page(ProgramImage& img, uint16_t module_seg) {
-    std::string rec(DrawPage::row_plane_mask.off + 1, '\0');
-    const auto set = [&rec](uint16_t off, uint16_t v) {
-        rec[off] = static_cast<char>(v & 0xFF);
-        rec[off + 1] = static_cast<char>(v >> 8);
-    };
-    set(DrawPage::page_seg.off, 0xA000);
-    set(DrawPage::clip_left.off, 0);
-    set(DrawPage::clip_right.off, 320);
-    set(DrawPage::clip_top.off, 0);
-    set(DrawPage::clip_bottom.off, 200);
-    img.tables.push_back({module_seg, 0x0000, rec, "draw page record"});
-}
 
 template <class T>
 void add_var(ProgramImage& img, FarVarOf<T> v, uint16_t seg) {
@@ -200,7 +185,6 @@ void add_front_route_data(std::vector<ProgramImage>& images) {
             // the playing byte and the picture table; the draw page words.
             for (uint16_t off : {0x126E, 0x12C6, 0x12FC, 0x1316}) add_word_once(img, off, 0x0F3B);
             for (uint16_t off : {0x12D8, 0x13D0, 0x13E0}) add_word_once(img, off, blit_seg::prolog);
-            add_draw_page(img, blit_seg::prolog);
             // Its one hand-over list: back to the front program, which goes
             // on to the select screen (route S). Its argv[0] has two bytes
             // before the picture table's word at DS:1316h.
@@ -213,7 +197,6 @@ void add_front_route_data(std::vector<ProgramImage>& images) {
         const uint16_t far_seg = pc::kSelTop.far_para;
         add_handler_words(img, kTmrSel, kKbdSel, far_seg, far_seg);
         add_word_once(img, 0x0A12, blit_seg::sel);  // the draw page word of the screen routines
-        add_draw_page(img, blit_seg::sel);
         for (const FarPlace& p : {pc::kSelTop.record, pc::kSelTop.last_scan, pc::kSelTop.input_word,
                                  pc::kSelTop.pace_flag}) {
             if (p.via == FarPlace::kSegWord) add_word_once(img, p.seg, far_seg);

@@ -753,9 +753,17 @@ std::vector<ProgramImage> program_images() {
         for (const Screen& sc : screens) {
             if (std::strcmp(sc.program, img.program) != 0) continue;
             add_words(img, {sc.screen.page_word.off, sc.screen.copy_word.off}, sc.blit);
-            // The record's first draw page, as the image holds it: the
-            // displayed page until the first toggle.
-            img.tables.push_back({sc.blit, DrawPage::page_seg.off, std::string("\x00\xA0", 2), "draw page"});
+            // The record as the image holds it: drawing into the displayed
+            // page until the first toggle, the whole screen as the clip
+            // window.
+            std::string rec;
+            for (const uint16_t v : {0xA000, 0, 320, 0, 200}) {
+                rec.push_back(static_cast<char>(v & 0xFF));
+                rec.push_back(static_cast<char>(v >> 8));
+            }
+            static_assert(DrawPage::clip_left.off == DrawPage::page_seg.off + 2 &&
+                          DrawPage::clip_bottom.off == DrawPage::page_seg.off + 8);
+            img.tables.push_back({sc.blit, DrawPage::page_seg.off, rec, "draw page"});
         }
     }
     // Last, so that they leave every word placed above as it is.

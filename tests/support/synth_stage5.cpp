@@ -43,14 +43,6 @@ std::string sine_table() {
     return s;
 }
 
-// The blitter's draw page record as the image holds it: drawing into the
-// first visible page, the clip window the whole screen.
-std::string draw_page_start() {
-    std::string s;
-    for (uint16_t v : {0xA000, 0, 320, 0, 200}) put16(s, v);
-    return s;
-}
-
 // The AdLib driver's chip tables as the image holds them, back to back:
 // the five percussion key bits, a spare byte, eight default operator
 // records, the slot pairs of the melodic and percussive voices, each slot's
@@ -94,7 +86,6 @@ void add_stage5_data(ProgramImage& img) {
     const uint16_t world = 0x13F3;
     const uint16_t dgroup = img.dgroup;
     const uint16_t page = blit_seg::stg5;
-    img.tables.push_back({page, 0x0012, draw_page_start(), "draw page"});
     // The program's main: the state record and the song flags.
     words(img, {0x0AEC, 0x0AEE}, world);
     // The frame loop: player block, phase, music fade level and flag, song
@@ -232,7 +223,6 @@ void add_ending_data(ProgramImage& img) {
                 0x176C, 0x1770, 0x1772, 0x1776, 0x1780, 0x179C, 0x179E, 0x17A0, 0x17A6, 0x17A8, 0x17AE, 0x17B0,
                 0x17B2, 0x17DC, 0x17DE},
           far);
-    img.tables.push_back({page, 0x0012, draw_page_start(), "draw page"});
     // The hand-over to the front program, whose route letter q is none of
     // its routes: the run ends after the credits.
     word(img, 0x17B4, page);

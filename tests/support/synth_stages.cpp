@@ -13,21 +13,6 @@ namespace synth {
 
 namespace {
 
-// The blitter module's record starts as the image holds it: the first
-// display page to draw into and the whole screen as the clip window.
-void add_draw_page(ProgramImage& img, uint16_t module_seg) {
-    std::string rec(DrawPage::row_plane_mask.off + 1, '\0');
-    const auto set = [&rec](uint16_t off, uint16_t v) {
-        rec[off] = static_cast<char>(v & 0xFF);
-        rec[off + 1] = static_cast<char>(v >> 8);
-    };
-    set(DrawPage::page_seg.off, 0xA000);
-    set(DrawPage::clip_left.off, 0);
-    set(DrawPage::clip_right.off, 320);
-    set(DrawPage::clip_top.off, 0);
-    set(DrawPage::clip_bottom.off, 200);
-    img.tables.push_back({module_seg, 0x0000, rec, "draw page record"});
-}
 
 // The data-group words through which a stage program's modules reach their
 // far data, by the paragraph they hold.
@@ -136,7 +121,6 @@ void add_seg_word(ProgramImage& img, uint16_t off, uint16_t seg) {
 void add_stage_data(ProgramImage& img, int stage) {
     if (stage < 1 || stage > 4) return;
     const StageWords& w = kWords[stage - 1];
-    add_draw_page(img, w.blit);
     const TypeTable& types = kTypes[stage - 1];
     img.tables.push_back({kInDataGroup, types.off, type_rows(types.count), "enemy types"});
     for (uint16_t off : w.world_words) add_seg_word(img, off, w.world);

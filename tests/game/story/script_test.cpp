@@ -161,15 +161,7 @@ protected:
         g_test = nullptr;
         StoryTest::TearDown();
     }
-    void put_ds(uint16_t off, const std::string& s) {
-        for (size_t i = 0; i <= s.size(); ++i) {
-            poke8(r.DS, static_cast<uint16_t>(off + i), i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
-        }
-    }
-    void picture(uint16_t n, uint16_t w, uint16_t h) {
-        poke16(far_block(), static_cast<uint16_t>(kPictures + 11 * n), w);
-        poke16(far_block(), static_cast<uint16_t>(kPictures + 11 * n + 2), h);
-    }
+    void picture(uint16_t n, uint16_t w, uint16_t h) { picture_size(kPictures, n, w, h); }
 
     // One timer tick: the pacing flag cleared, a clip or a song ended after
     // its ticks, a key pressed at its poll and released after its time.

@@ -47,6 +47,18 @@ protected:
     void via_far(const FarPlace& v) {
         if (v.via == FarPlace::kSegWord) poke16(r.DS, v.seg, far_);
     }
+    // A C string at DS:off.
+    void put_ds(uint16_t off, const std::string& s) {
+        for (size_t i = 0; i <= s.size(); ++i) {
+            poke8(r.DS, static_cast<uint16_t>(off + i), i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
+        }
+    }
+    // The width and height of picture n of the far block's picture table at
+    // `table` (11-byte entries).
+    void picture_size(uint16_t table, uint16_t n, uint16_t w, uint16_t h) {
+        poke16(far_, static_cast<uint16_t>(table + 11 * n), w);
+        poke16(far_, static_cast<uint16_t>(table + 11 * n + 2), h);
+    }
 
     Outcome run(uint16_t seg, uint16_t off, std::initializer_list<uint16_t> args = {});
 
