@@ -38,19 +38,10 @@ void add_chain_list(ProgramImage& img, const ChainList& l) {
     img.strings.push_back({l.route, l.route_letter});
 }
 
-// A relocated word, placed once however many helpers ask for it (a second
-// relocation of the same word would add the load segment twice).
-void add_word_once(ProgramImage& img, uint16_t off, uint16_t seg) {
-    for (const ImageWord& w : img.words) {
-        if (w.off == off) return;
-    }
-    img.words.push_back({off, seg});
-}
-
 
 template <class T>
 void add_var(ProgramImage& img, FarVarOf<T> v, uint16_t seg) {
-    if (v.seg_word.off != 0) add_word_once(img, v.seg_word.off, seg);
+    if (v.seg_word.off != 0) place_word(img, v.seg_word.off, seg);
 }
 
 // The segment words of the game timer's and keyboard handler's variables:
@@ -119,9 +110,9 @@ void add_adlib_data(ProgramImage& img) {
             placed |= o.seg == kInDataGroup && at < o.off + o.bytes.size() && o.off < at + t.size();
         }
         if (!placed) img.tables.push_back({kInDataGroup, at, t, "AdLib slot tables"});
-        add_word_once(img, e.l->adl_far_seg.off, ms->data_para);
-        add_word_once(img, ms->voice_bend.seg_word.off, ms->data_para);
-        add_word_once(img, ms->bend_range.seg_word.off, e.l->dgroup);
+        place_word(img, e.l->adl_far_seg.off, ms->data_para);
+        place_word(img, ms->voice_bend.seg_word.off, ms->data_para);
+        place_word(img, ms->bend_range.seg_word.off, e.l->dgroup);
     }
 }
 
@@ -143,7 +134,7 @@ void add_front_route_data(std::vector<ProgramImage>& images) {
         // Stage 1's main reads the state record (music device, voice) through
         // a word of its own.
         if (std::strcmp(img.program, "stg1") == 0) {
-            add_word_once(img, stg::kMainStg1.record.seg, stg::kMainStg1.flags_para);
+            place_word(img, stg::kMainStg1.record.seg, stg::kMainStg1.flags_para);
             // Its keyboard handler's variables: Space steps to the next owned
             // special weapon and announces it with its voice effect.
             const KbdStage& ks = *kKbdStg1.stage;
@@ -158,7 +149,7 @@ void add_front_route_data(std::vector<ProgramImage>& images) {
             // The ship routines' words: the ship's block, the record, the
             // clip window, the input word and the frames, all in the world.
             for (uint16_t off = 0x0E08; off <= 0x0E26; off = static_cast<uint16_t>(off + 2)) {
-                add_word_once(img, off, ks.world);
+                place_word(img, off, ks.world);
             }
             // The handler's three key sequences, unless the stage's data
             // brings its own: Q W E R T Y U (every special weapon), A S D F G
@@ -177,14 +168,14 @@ void add_front_route_data(std::vector<ProgramImage>& images) {
         // The intro's start-up keeps the song buffer's pointer in the music
         // driver's data block, reached through a word of its own.
         if (std::strcmp(img.program, "prolog") == 0) {
-            add_word_once(img, pc::kInitProlog.song_buffer.seg, music_state("prolog")->data_para);
+            place_word(img, pc::kInitProlog.song_buffer.seg, music_state("prolog")->data_para);
             // The animation loops wait on the timer's frame flag in the
             // data group itself.
             add_handler_words(img, kTmrProlog, kKbdProlog, 0x0F3B, 0x11B0);
             // The opening's far variables: the song flags, the song byte,
             // the playing byte and the picture table; the draw page words.
-            for (uint16_t off : {0x126E, 0x12C6, 0x12FC, 0x1316}) add_word_once(img, off, 0x0F3B);
-            for (uint16_t off : {0x12D8, 0x13D0, 0x13E0}) add_word_once(img, off, blit_seg::prolog);
+            for (uint16_t off : {0x126E, 0x12C6, 0x12FC, 0x1316}) place_word(img, off, 0x0F3B);
+            for (uint16_t off : {0x12D8, 0x13D0, 0x13E0}) place_word(img, off, blit_seg::prolog);
             // Its one hand-over list: back to the front program, which goes
             // on to the select screen (route S). Its argv[0] has two bytes
             // before the picture table's word at DS:1316h.
@@ -196,10 +187,10 @@ void add_front_route_data(std::vector<ProgramImage>& images) {
         // variables, all in the far data block.
         const uint16_t far_seg = pc::kSelTop.far_para;
         add_handler_words(img, kTmrSel, kKbdSel, far_seg, far_seg);
-        add_word_once(img, 0x0A12, blit_seg::sel);  // the draw page word of the screen routines
+        place_word(img, 0x0A12, blit_seg::sel);  // the draw page word of the screen routines
         for (const FarPlace& p : {pc::kSelTop.record, pc::kSelTop.last_scan, pc::kSelTop.input_word,
                                  pc::kSelTop.pace_flag}) {
-            if (p.via == FarPlace::kSegWord) add_word_once(img, p.seg, far_seg);
+            if (p.via == FarPlace::kSegWord) place_word(img, p.seg, far_seg);
         }
         // The device and option letters are r: the front program reads the
         // stored ones back from the state file. A new stage (list 2) goes

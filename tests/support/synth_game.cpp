@@ -165,14 +165,9 @@ void add_file(ProgramImage& img, uint16_t mode, uint16_t name, const std::string
     img.strings.push_back({name, file});
 }
 // A word that several routines read through is placed (and relocated) once.
-void add_word(ProgramImage& img, uint16_t off, uint16_t seg) {
-    for (const ImageWord& w : img.words) {
-        if (w.off == off && w.rel_seg == seg) return;
-    }
-    img.words.push_back({off, seg});
-}
+void add_word(ProgramImage& img, uint16_t off, uint16_t seg) { place_word(img, off, seg); }
 void add_words(ProgramImage& img, std::initializer_list<uint16_t> offs, uint16_t seg) {
-    for (uint16_t off : offs) add_word(img, off, seg);
+    place_words(img, offs, seg);
 }
 
 // The state file's name and mode, and the segment words of its record,
@@ -191,6 +186,30 @@ void add_music_names(ProgramImage& img, const uint16_t (&offs)[4], uint16_t mode
 }
 
 }  // namespace
+
+void place_word(ProgramImage& img, uint16_t off, uint16_t seg, Place how) {
+    const auto overlaps = [off](uint16_t at, size_t n) { return off + 2 > at && off < at + n; };
+    for (ImageWord& w : img.words) {
+        if (w.off == off && how == Place::kReplace) {
+            w.rel_seg = seg;
+            return;
+        }
+        if (w.off == off || (how == Place::kIfFree && overlaps(w.off, 2))) return;
+    }
+    if (how == Place::kIfFree) {
+        for (const ImageString& t : img.strings) {
+            if (overlaps(t.off, t.text.size() + 1)) return;
+        }
+        for (const ImageTable& t : img.tables) {
+            if (t.seg == kInDataGroup && overlaps(t.off, t.bytes.size())) return;
+        }
+    }
+    img.words.push_back({off, seg});
+}
+
+void place_words(ProgramImage& img, std::initializer_list<uint16_t> offs, uint16_t seg, Place how) {
+    for (uint16_t off : offs) place_word(img, off, seg, how);
+}
 
 std::string first_file_name(int stage) { return "ST" + std::to_string(stage) + ".GFX"; }
 std::string schedule_name(int stage) { return "STAGE" + std::to_string(stage) + ".DAT"; }

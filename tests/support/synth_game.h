@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,14 @@ uint16_t voice_entry_bytes(int e);
 // modules (draw page record, enemy and boss tables, frame orders), added to
 // the image of stage `stage` (synth_stages.cpp).
 void add_stage_data(ProgramImage& img, int stage);
+
+// A relocated word at data-group offset off holding load-relative
+// paragraph seg. A word is relocated once: with kKeep a word already at off
+// stays as it is, with kReplace it takes the new paragraph, with kIfFree
+// nothing is placed where any word, string or data-group table lies.
+enum class Place { kKeep, kReplace, kIfFree };
+void place_word(ProgramImage& img, uint16_t off, uint16_t seg, Place how = Place::kKeep);
+void place_words(ProgramImage& img, std::initializer_list<uint16_t> offs, uint16_t seg, Place how = Place::kKeep);
 
 // The nine images the generator writes, with their contents.
 std::vector<ProgramImage> program_images();

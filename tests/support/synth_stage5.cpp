@@ -19,21 +19,6 @@ void put16(std::string& s, uint16_t v) {
     s.push_back(static_cast<char>(v >> 8));
 }
 
-// A word placed once; a word that the generic music driver data gave
-// another segment takes the one named here.
-void word(ProgramImage& img, uint16_t off, uint16_t seg) {
-    for (ImageWord& w : img.words) {
-        if (w.off == off) {
-            w.rel_seg = seg;
-            return;
-        }
-    }
-    img.words.push_back({off, seg});
-}
-void words(ProgramImage& img, std::initializer_list<uint16_t> offs, uint16_t seg) {
-    for (uint16_t off : offs) word(img, off, seg);
-}
-
 // 91 words: the sine of 0..90 degrees in units of 1/10000.
 std::string sine_table() {
     std::string s;
@@ -87,70 +72,66 @@ void add_stage5_data(ProgramImage& img) {
     const uint16_t dgroup = img.dgroup;
     const uint16_t page = blit_seg::stg5;
     // The program's main: the state record and the song flags.
-    words(img, {0x0AEC, 0x0AEE}, world);
+    place_words(img, {0x0AEC, 0x0AEE}, world, Place::kReplace);
     // The frame loop: player block, phase, music fade level and flag, song
     // selector, boss block, playing flag, fade step, clear speed, last scan
     // code, pacing flag.
-    words(img, {0x0AF0, 0x0AF2, 0x0AF4, 0x0AF6, 0x0AF8, 0x0AFA, 0x0AFC, 0x0B0A, 0x0B0C, 0x0B0E, 0x0B20, 0x0B22,
-                0x0B2E, 0x0B30},
-          world);
+    place_words(img, {0x0AF0, 0x0AF2, 0x0AF4, 0x0AF6, 0x0AF8, 0x0AFA, 0x0AFC, 0x0B0A, 0x0B0C, 0x0B0E, 0x0B20, 0x0B22,
+                0x0B2E, 0x0B30}, world, Place::kReplace);
     // Stage set-up: fade flags, phase, song selector, the ship's fly-in
     // flag (beside the music fade flag at world 0000h), loop flag, fade step.
-    words(img, {0x0B5A, 0x0B5C, 0x0B5E, 0x0B60, 0x0B62, 0x0B64, 0x0B66, 0x0B68}, world);
+    place_words(img, {0x0B5A, 0x0B5C, 0x0B5E, 0x0B60, 0x0B62, 0x0B64, 0x0B66, 0x0B68}, world, Place::kReplace);
     // The fade step: its step counter, palette pointer and colour flags.
-    words(img, {0x0C50, 0x0C52, 0x0C54, 0x0C56, 0x0C58, 0x0C5A, 0x0C5C, 0x0C5E, 0x0C60}, world);
+    place_words(img, {0x0C50, 0x0C52, 0x0C54, 0x0C56, 0x0C58, 0x0C5A, 0x0C5C, 0x0C5E, 0x0C60}, world, Place::kReplace);
     // The game timer: the old vector, the speaker's frequency lock byte,
     // the phase, the pacing flag and the input word.
-    words(img, {0x0D20, 0x0D22, 0x0D24, 0x0D26, 0x0D28}, world);
+    place_words(img, {0x0D20, 0x0D22, 0x0D24, 0x0D26, 0x0D28}, world, Place::kReplace);
     // The page module reaches the draw page through one word.
-    word(img, 0x0C0A, page);
+    place_word(img, 0x0C0A, page, Place::kReplace);
     // The background reads its two scroll bytes from the data group.
-    words(img, {0x0C06, 0x0C08}, dgroup);
+    place_words(img, {0x0C06, 0x0C08}, dgroup, Place::kReplace);
     // The boss module.
-    words(img, {0x0C62, 0x0C64, 0x0C66, 0x0C68, 0x0C6A, 0x0C6C, 0x0C6E, 0x0C70, 0x0C72, 0x0C78, 0x0C7C, 0x0C7E,
-                0x0C80, 0x0C84, 0x0C86, 0x0C88, 0x0C8A, 0x0C8C, 0x0C8E, 0x0C96, 0x0C98, 0x0C9C},
-          world);
-    words(img, {0x0C74, 0x0C82, 0x0C9E, 0x0CA0}, dgroup);
-    words(img, {0x0C76, 0x0C7A, 0x0C90, 0x0C94}, page);
+    place_words(img, {0x0C62, 0x0C64, 0x0C66, 0x0C68, 0x0C6A, 0x0C6C, 0x0C6E, 0x0C70, 0x0C72, 0x0C78, 0x0C7C, 0x0C7E,
+                0x0C80, 0x0C84, 0x0C86, 0x0C88, 0x0C8A, 0x0C8C, 0x0C8E, 0x0C96, 0x0C98, 0x0C9C}, world, Place::kReplace);
+    place_words(img, {0x0C74, 0x0C82, 0x0C9E, 0x0CA0}, dgroup, Place::kReplace);
+    place_words(img, {0x0C76, 0x0C7A, 0x0C90, 0x0C94}, page, Place::kReplace);
     // The enemy module.
-    words(img, {0x0CE4, 0x0CE8, 0x0CEE}, world);
-    words(img, {0x0CEA, 0x0CEC}, dgroup);
+    place_words(img, {0x0CE4, 0x0CE8, 0x0CEE}, world, Place::kReplace);
+    place_words(img, {0x0CEA, 0x0CEC}, dgroup, Place::kReplace);
 
     // The frame links: both frame tables (world) and the kind table (data
     // group).
-    words(img, {0x0AE6, 0x0AEA}, world);
-    word(img, 0x0AE8, dgroup);
+    place_words(img, {0x0AE6, 0x0AEA}, world, Place::kReplace);
+    place_word(img, 0x0AE8, dgroup, Place::kReplace);
     // The item module's block: slots, ship frame, frames, the clip window,
     // ship, sound-effect counters, score, sweep x, sweep flag, shield limit.
-    words(img, {0x0DCC, 0x0DCE, 0x0DD0, 0x0DDA, 0x0DDE, 0x0DE0, 0x0DE4}, world);
-    words(img, {0x0DD2, 0x0DD4, 0x0DD6, 0x0DD8}, page);
-    words(img, {0x0DDC, 0x0DE2}, dgroup);
+    place_words(img, {0x0DCC, 0x0DCE, 0x0DD0, 0x0DDA, 0x0DDE, 0x0DE0, 0x0DE4}, world, Place::kReplace);
+    place_words(img, {0x0DD2, 0x0DD4, 0x0DD6, 0x0DD8}, page, Place::kReplace);
+    place_words(img, {0x0DDC, 0x0DE2}, dgroup, Place::kReplace);
 
     // The render's object lists, boss block and the blitter's tint.
-    words(img, {0x0B32, 0x0B34, 0x0B36, 0x0B3A, 0x0B3C, 0x0B3E, 0x0B40, 0x0B42, 0x0B44, 0x0B46, 0x0B48, 0x0B52},
-          world);
-    word(img, 0x0B38, page);
+    place_words(img, {0x0B32, 0x0B34, 0x0B36, 0x0B3A, 0x0B3C, 0x0B3E, 0x0B40, 0x0B42, 0x0B44, 0x0B46, 0x0B48, 0x0B52}, world, Place::kReplace);
+    place_word(img, 0x0B38, page, Place::kReplace);
     img.strings.push_back({0x0B4A, "%06ld"});
     img.strings.push_back({0x0B54, "%d"});
     // The shot module: enemy shots, player shots and the weapons; their
     // sound-effect slots lie in the data group, their clip window in the
     // blitter's record.
-    words(img, {0x0C9A, 0x0CA2, 0x0CA4, 0x0CA6, 0x0CA8, 0x0CAA, 0x0CAE, 0x0CB0, 0x0CB2, 0x0CB4, 0x0CB8, 0x0CBA,
-                0x0CBC, 0x0CC6, 0x0CC8, 0x0CCA, 0x0CCC, 0x0CCE, 0x0CD0, 0x0CD4, 0x0CDE},
-          world);
-    words(img, {0x0CAC, 0x0CB6, 0x0CD2}, dgroup);
-    words(img, {0x0CBE, 0x0CC0, 0x0CC2, 0x0CC4, 0x0CD6, 0x0CD8, 0x0CDA, 0x0CDC, 0x0CE0, 0x0CE2}, page);
+    place_words(img, {0x0C9A, 0x0CA2, 0x0CA4, 0x0CA6, 0x0CA8, 0x0CAA, 0x0CAE, 0x0CB0, 0x0CB2, 0x0CB4, 0x0CB8, 0x0CBA,
+                0x0CBC, 0x0CC6, 0x0CC8, 0x0CCA, 0x0CCC, 0x0CCE, 0x0CD0, 0x0CD4, 0x0CDE}, world, Place::kReplace);
+    place_words(img, {0x0CAC, 0x0CB6, 0x0CD2}, dgroup, Place::kReplace);
+    place_words(img, {0x0CBE, 0x0CC0, 0x0CC2, 0x0CC4, 0x0CD6, 0x0CD8, 0x0CDA, 0x0CDC, 0x0CE0, 0x0CE2}, page, Place::kReplace);
     // The keyboard module; its stage word is the data group's.
-    words(img, {0x0CF0, 0x0CF2, 0x0CF4, 0x0CF6, 0x0CF8, 0x0CFA, 0x0CFC, 0x0CFE}, world);
-    word(img, 0x0D00, dgroup);
+    place_words(img, {0x0CF0, 0x0CF2, 0x0CF4, 0x0CF6, 0x0CF8, 0x0CFA, 0x0CFC, 0x0CFE}, world, Place::kReplace);
+    place_word(img, 0x0D00, dgroup, Place::kReplace);
     // The ship module: its block, frame table, glide flag, input, lives,
     // phase, continues, song; the clip window.
-    words(img, {0x0D02, 0x0D04, 0x0D08, 0x0D0A, 0x0D12, 0x0D14, 0x0D16, 0x0D18, 0x0D1A, 0x0D1C, 0x0D1E}, world);
-    words(img, {0x0D06, 0x0D0C, 0x0D0E, 0x0D10}, page);
+    place_words(img, {0x0D02, 0x0D04, 0x0D08, 0x0D0A, 0x0D12, 0x0D14, 0x0D16, 0x0D18, 0x0D1A, 0x0D1C, 0x0D1E}, world, Place::kReplace);
+    place_words(img, {0x0D06, 0x0D0C, 0x0D0E, 0x0D10}, page, Place::kReplace);
     // The AdLib driver's pitch bends (world, also through the chip layer's
     // far block word) and bend range (data group).
-    words(img, {0x0BDC, 0x0DE6}, world);
-    word(img, 0x0BDE, dgroup);
+    place_words(img, {0x0BDC, 0x0DE6}, world, Place::kReplace);
+    place_word(img, 0x0BDE, dgroup, Place::kReplace);
 
     // The hand-over to the front program: after the stage the ending (E),
     // after a game over or Esc the select screen (N).
@@ -219,44 +200,43 @@ void add_ending_data(ProgramImage& img) {
     const uint16_t far = 0x0DF1;
     const uint16_t dgroup = img.dgroup;
     const uint16_t page = blit_seg::epilog;
-    words(img, {0x171C, 0x171E, 0x1722, 0x1724, 0x1726, 0x1730, 0x173C, 0x1746, 0x1750, 0x175C, 0x1766, 0x1768,
+    place_words(img, {0x171C, 0x171E, 0x1722, 0x1724, 0x1726, 0x1730, 0x173C, 0x1746, 0x1750, 0x175C, 0x1766, 0x1768,
                 0x176C, 0x1770, 0x1772, 0x1776, 0x1780, 0x179C, 0x179E, 0x17A0, 0x17A6, 0x17A8, 0x17AE, 0x17B0,
-                0x17B2, 0x17DC, 0x17DE},
-          far);
+                0x17B2, 0x17DC, 0x17DE}, far, Place::kReplace);
     // The hand-over to the front program, whose route letter q is none of
     // its routes: the run ends after the credits.
-    word(img, 0x17B4, page);
+    place_word(img, 0x17B4, page, Place::kReplace);
     const char* const chain[5] = {"QVX.EXE", "QVX.EXE", "R", "n", "q"};
     const uint16_t chain_at[5] = {0x17C4, 0x17BC, 0x17BA, 0x17B8, 0x17B6};
     for (int i = 0; i < 5; ++i) img.strings.push_back({chain_at[i], chain[i]});
     // The page module's two words of the draw page, then the script's.
-    words(img, {0x1872, 0x1882}, page);
-    words(img, {0x1720, 0x1732, 0x175A, 0x176A, 0x176E, 0x1774, 0x178A, 0x17A2, 0x17AC}, page);
+    place_words(img, {0x1872, 0x1882}, page, Place::kReplace);
+    place_words(img, {0x1720, 0x1732, 0x175A, 0x176A, 0x176E, 0x1774, 0x178A, 0x17A2, 0x17AC}, page, Place::kReplace);
     // The game timer's tick counter and the background's phase word live
     // in the data group.
-    words(img, {0x17AA, 0x1884}, dgroup);
+    place_words(img, {0x17AA, 0x1884}, dgroup, Place::kReplace);
     // The AdLib chip layer's far block and the music driver's pitch bends
     // (far data); the music fade flag and the bend range, which the ending
     // keeps in its data group.
-    words(img, {0x18F4, 0x1812}, far);
-    words(img, {0x1828, 0x1814}, dgroup);
+    place_words(img, {0x18F4, 0x1812}, far, Place::kReplace);
+    place_words(img, {0x1828, 0x1814}, dgroup, Place::kReplace);
     // The song buffer pointer, the timer wait's input word, the fade's
     // music attenuation byte, the keyboard's input word, old vector and
     // last scan code: all far data.
-    words(img, {0x17CC, 0x186C, 0x1870, 0x1886, 0x1888, 0x188A}, far);
+    place_words(img, {0x17CC, 0x186C, 0x1870, 0x1886, 0x1888, 0x188A}, far, Place::kReplace);
     // The voice module's voice byte and input word.
-    words(img, {0x17E0, 0x17E2}, far);
+    place_words(img, {0x17E0, 0x17E2}, far, Place::kReplace);
     // The game timer: its old vector (far 2460h) and pacing flag (DS:0042h).
-    word(img, 0x1866, far);
-    word(img, 0x186A, dgroup);
+    place_word(img, 0x1866, far, Place::kReplace);
+    place_word(img, 0x186A, dgroup, Place::kReplace);
     // The credits canvas: the far pointer at offset 0 of the segment in
     // DS:17A4h names a buffer of picture 4's size. The pointer sits in the
     // data group at 1A60h, the buffer in code space that no routine of the
     // synthetic image uses.
     constexpr uint16_t kCanvasPtr = 0x1A60;
-    word(img, 0x17A4, static_cast<uint16_t>(dgroup + kCanvasPtr / 16));
+    place_word(img, 0x17A4, static_cast<uint16_t>(dgroup + kCanvasPtr / 16), Place::kReplace);
     img.tables.push_back({kInDataGroup, kCanvasPtr, std::string(2, '\0'), "canvas offset"});
-    word(img, kCanvasPtr + 2, kEndingCanvasPara);
+    place_word(img, kCanvasPtr + 2, kEndingCanvasPara, Place::kReplace);
 
     // Clip names and the formats of the clips that follow them.
     const uint16_t names[] = {0x1728, 0x1734, 0x1748, 0x1752, 0x1778, 0x178C};

@@ -102,20 +102,6 @@ std::string type_rows(uint8_t count) {
     return s;
 }
 
-void add_seg_word(ProgramImage& img, uint16_t off, uint16_t seg) {
-    const auto overlaps = [off](uint16_t at, size_t n) { return off + 2 > at && off < at + n; };
-    for (const ImageWord& w : img.words) {
-        if (overlaps(w.off, 2)) return;
-    }
-    for (const ImageString& s : img.strings) {
-        if (overlaps(s.off, s.text.size() + 1)) return;
-    }
-    for (const ImageTable& t : img.tables) {
-        if (t.seg == kInDataGroup && overlaps(t.off, t.bytes.size())) return;
-    }
-    img.words.push_back({off, seg});
-}
-
 }  // namespace
 
 void add_stage_data(ProgramImage& img, int stage) {
@@ -123,10 +109,10 @@ void add_stage_data(ProgramImage& img, int stage) {
     const StageWords& w = kWords[stage - 1];
     const TypeTable& types = kTypes[stage - 1];
     img.tables.push_back({kInDataGroup, types.off, type_rows(types.count), "enemy types"});
-    for (uint16_t off : w.world_words) add_seg_word(img, off, w.world);
-    for (uint16_t off : w.dgroup_words) add_seg_word(img, off, w.dgroup);
-    for (uint16_t off : w.blit_words) add_seg_word(img, off, w.blit);
-    for (uint16_t off : w.cue_words) add_seg_word(img, off, kCueSeg);
+    for (uint16_t off : w.world_words) place_word(img, off, w.world, Place::kIfFree);
+    for (uint16_t off : w.dgroup_words) place_word(img, off, w.dgroup, Place::kIfFree);
+    for (uint16_t off : w.blit_words) place_word(img, off, w.blit, Place::kIfFree);
+    for (uint16_t off : w.cue_words) place_word(img, off, kCueSeg, Place::kIfFree);
     // The two hand-over lists to the front program, the state read back
     // from the file: abandoned (Esc, game over) to the select screen's
     // next-game entry, onward to the next stage.
