@@ -131,13 +131,27 @@ std::vector<std::string> most_called() {
     return rows;
 }
 
+bool g_keep = false;  // --keep: the temporary folder stays, for profiling runs by hand
+
 void remove_tree(const std::string& dir) {
+    if (g_keep) {
+        std::printf("kept %s (game folder: %s/game)\n", dir.c_str(), dir.c_str());
+        return;
+    }
     if (dir.size() > 5) spawn({"/bin/rm", "-rf", dir}, "/dev/null");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--keep") == 0) {
+            g_keep = true;
+            for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    }
     char root[] = "/tmp/qx_bench_run.XXXXXX";
     if (!mkdtemp(root)) {
         std::perror("mkdtemp");
