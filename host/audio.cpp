@@ -227,9 +227,11 @@ std::atomic<uint32_t> g_ahead_done{0};  // frames finished (render thread)
 std::atomic<uint32_t> g_bell{0};        // moved on to wake the render thread
 std::atomic<bool> g_ahead_idle{false};  // the render thread is asleep (or about to be)
 std::atomic<bool> g_emu_waiting{false}; // the emulation thread waits on g_ahead_done
+std::atomic<uint32_t> g_emu_want{0};    // ... until it reaches this
 std::atomic<bool> g_ahead_stop{false};
 std::thread g_ahead_thread;
 // Emulation thread only.
+bool g_heard = true;         // false: nothing listens to the output (audio_set_heard)
 bool g_ahead_on = false;     // the render thread has the chip
 uint32_t g_ahead_posted = 0;  // frames posted
 uint32_t g_ahead_taken = 0;   // frames taken back
@@ -272,7 +274,9 @@ void ahead_main() {
             }
             g_ahead_done.store(pos);
             g_words_tail.store(tail + 1, std::memory_order_release);
-            if (g_emu_waiting.load()) g_ahead_done.notify_one();
+            if (g_emu_waiting.load() && static_cast<int32_t>(pos - g_emu_want.load(kRelaxed)) >= 0) {
+                g_ahead_done.notify_one();
+            }
         }
     }
 }
@@ -318,6 +322,8 @@ void apply_events() {
         const AudioEvent e = g_ring[t & kRingMask];
         if (e & kAudioMidiFlag) {
             midi_byte(static_cast<uint8_t>(e));
+        } else if (!g_heard) {
+            // Nobody hears the chip: it is left out.
         } else if (g_ahead_on) {
             push_word(e);
         } else {
@@ -397,6 +403,7 @@ void set_volume(std::atomic<int32_t>& v, int32_t percent) {
 int audio_init(int32_t rate, int32_t open_device) {
     close_device();
     ahead_stop();
+    g_heard = true;
     g_skip_quiet = !open_device;
     reset_render_state(rate > 0 ? rate : 44100);
     g_head.store(0);
@@ -511,6 +518,8 @@ int32_t audio_get_voice_volume() { return g_vol_voice.load(kRelaxed); }
 
 int32_t audio_sample_rate() { return g_rate; }
 
+void audio_set_heard(int32_t heard) { g_heard = heard != 0 || g_dev; }
+
 void audio_pause(int32_t pause_on) {
     if (g_dev) SDL_PauseAudioDevice(g_dev, pause_on);
 }
@@ -574,7 +583,7 @@ void render_frames(uint32_t frames, Block block) {
     for (uint32_t done = 0; done < frames;) {
         const uint32_t n = std::min(kChunk, frames - done);
         if (track) enhanced_music_render(track_buf, n, g_rate);
-        if (g_fs) {
+        if (g_fs && g_heard) {
             fluid_synth_write_s16(g_fs, static_cast<int>(n), synth_buf, 0, 2, synth_buf, 1, 2);
         } else {
             std::memset(synth_buf, 0, n * 4);
@@ -623,6 +632,11 @@ void audio_render(int16_t* out, uint32_t frames) {
 }
 
 bool audio_ahead_post(uint32_t frames) {
+    if (!g_heard) {
+        // Events, voice clips and their counts move on; no sound is made.
+        render_frames(frames, [](const MixIn*, uint32_t, bool, int32_t, int32_t) {});
+        return true;
+    }
     if (frames > kAheadFrames - (g_ahead_posted - g_ahead_taken)) {
         if (g_ahead_idle.load()) ring_bell();
         return false;
@@ -642,9 +656,11 @@ uint32_t audio_ahead_take(int16_t* out, uint32_t max, int32_t wait) {
     if (!g_ahead_on) return 0;
     uint32_t done = g_ahead_done.load(std::memory_order_acquire);
     if (wait && done == g_ahead_taken && g_ahead_posted != g_ahead_taken) {
-        if (g_ahead_idle.load()) ring_bell();
+        // Waits for a good batch, not for a single block: fewer wake-ups.
+        const uint32_t want = g_ahead_taken + std::min(g_ahead_posted - g_ahead_taken, kWakeFrames * 4);
+        g_emu_want.store(want, kRelaxed);
         g_emu_waiting.store(true);
-        while ((done = g_ahead_done.load()) == g_ahead_taken) {
+        while (static_cast<int32_t>((done = g_ahead_done.load()) - want) < 0) {
             if (g_ahead_idle.load()) ring_bell();
             g_ahead_done.wait(done);
         }

@@ -60,6 +60,11 @@ int32_t audio_get_sfx_volume();
 int32_t audio_get_voice_volume();
 
 int32_t audio_sample_rate();
+// 0: nothing will ever listen to the mixed frames (a headless run without a
+// WAV file): audio_ahead_post then leaves out the FM chip and the MIDI
+// synthesizer, which nothing else observes, and gives back no frames.
+// Ignored while a device is open; audio_init sets 1.
+void audio_set_heard(int32_t heard);
 void audio_pause(int32_t pause_on);
 AudioStats* audio_stats(AudioStats* out);
 // Closes the device, then deletes the MIDI synthesizer.
