@@ -3,8 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <thread>
 
 #include "host/audio_chip.h"
@@ -229,7 +231,9 @@ std::atomic<bool> g_ahead_idle{false};  // the render thread is asleep (or about
 std::atomic<bool> g_emu_waiting{false}; // the emulation thread waits on g_ahead_done
 std::atomic<uint32_t> g_emu_want{0};    // ... until it reaches this
 std::atomic<bool> g_ahead_stop{false};
-std::thread g_ahead_thread;
+// Made at the first post and never destroyed by exit(): a run that exits
+// without audio_shutdown leaves the thread to the process's end.
+std::thread* g_ahead_thread = nullptr;
 // Emulation thread only.
 bool g_heard = true;         // false: nothing listens to the output (audio_set_heard)
 bool g_ahead_on = false;     // the render thread has the chip
@@ -292,20 +296,35 @@ void push_word(uint32_t w) {
     g_words_head.store(head + 1);  // ordered before the look at g_ahead_idle
 }
 
+bool g_ahead_failed = false;  // no thread could be made: the frames are rendered at once
+
 void ahead_start() {
-    if (g_ahead_on) return;
+    if (g_ahead_on || g_ahead_failed) return;
     g_ahead_stop.store(false);
-    g_ahead_thread = std::thread(ahead_main);
-    g_ahead_on = true;
+    try {
+        g_ahead_thread = new std::thread(ahead_main);
+        g_ahead_on = true;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "audio: no render thread (%s); rendering on the main thread\n", e.what());
+        g_ahead_failed = true;
+    }
 }
 
 // Ends the render thread (what it has not finished is dropped) and clears
 // the rings.
 void ahead_stop() {
-    if (!g_ahead_on) return;
+    g_ahead_failed = false;
+    if (!g_ahead_on) {
+        g_ahead_done.store(0);
+        g_ahead_posted = 0;
+        g_ahead_taken = 0;
+        return;
+    }
     g_ahead_stop.store(true);
     ring_bell();
-    g_ahead_thread.join();
+    g_ahead_thread->join();
+    delete g_ahead_thread;
+    g_ahead_thread = nullptr;
     g_ahead_on = false;
     g_words_head.store(0);
     g_words_tail.store(0);
@@ -643,6 +662,15 @@ bool audio_ahead_post(uint32_t frames) {
     }
     ahead_start();
     render_frames(frames, [](const MixIn* in, uint32_t n, bool track, int32_t music, int32_t master) {
+        if (!g_ahead_on) {  // no thread: finished at once
+            for (uint32_t k = 0; k < n; ++k, ++g_ahead_posted) {
+                int16_t fm[2];
+                chip_frame(fm);
+                mix_out(in[k], fm, track, music, master, &g_ahead_out[2 * (g_ahead_posted & kAheadMask)]);
+            }
+            g_ahead_done.store(g_ahead_posted, std::memory_order_release);
+            return;
+        }
         for (uint32_t k = 0; k < n; ++k) g_ahead_in[(g_ahead_posted + k) & kAheadMask] = in[k];
         g_ahead_posted += n;
         push_word(kMarker | (track ? kMarkerTrack : 0) | static_cast<uint32_t>(music) << 23 |
@@ -653,7 +681,6 @@ bool audio_ahead_post(uint32_t frames) {
 }
 
 uint32_t audio_ahead_take(int16_t* out, uint32_t max, int32_t wait) {
-    if (!g_ahead_on) return 0;
     uint32_t done = g_ahead_done.load(std::memory_order_acquire);
     if (wait && done == g_ahead_taken && g_ahead_posted != g_ahead_taken) {
         // Waits for a good batch, not for a single block: fewer wake-ups.

@@ -1,11 +1,13 @@
 // Whole headless runs of the game on the synthetic game folder: virtual
 // seconds per wall second of each stage and of the front route, with the FM
-// music rendered into a WAV file and without FM (the speaker device, voices
-// off); beside them the idle pacing figure of the host benchmark, and the
-// routines a stage run calls most (the far-call histogram).
+// music and the voices rendered into a WAV file (AdLib), and without audio
+// (the speaker device, voices off, no WAV file); beside them the idle pacing
+// figure of the host benchmark, and the routines a stage run calls most (the
+// far-call histogram).
 //
 // The game is run as the real program (a child process), so the figures
 // include start-up, loading and the audio path exactly as a user gets them.
+// --keep leaves the temporary folder (game folder, WAV, logs) for profiling.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -64,9 +66,23 @@ std::string read_file(const std::string& path) {
     return s.str();
 }
 
+// The state file the programs hand on: a stage started on its own plays the
+// sound set-up written there, not the one of --sound. With FM: AdLib music
+// and digitized voices; without: the speaker, no voices.
+void write_state(bool fm) {
+    std::string s(24, '\0');
+    s[0x00] = fm ? 2 : 1;  // music device
+    s[0x01] = fm ? 2 : 0;  // interface: digitized voice
+    s[0x03] = 1;           // stage
+    s[0x09] = 3;           // lives of a new ship
+    s[0x0A] = 6;           // full shield
+    std::ofstream(g_root + "/game/" + synth::kStateFile, std::ios::binary | std::ios::trunc) << s;
+}
+
 // The game's arguments for a run: stage 1 to 5, or 0 for the front route
-// (intro onwards, no key pressed).
+// (intro onwards, no key pressed). Writes the state file to match.
 std::vector<std::string> game_args(int stage, bool fm, double seconds) {
+    write_state(fm);
     std::vector<std::string> a = {QX_APP_PATH, "--no-launcher", "--game", g_root + "/game", "--headless",
                                   "--seconds", std::to_string(seconds)};
     if (fm) {
