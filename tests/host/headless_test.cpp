@@ -21,8 +21,9 @@ int32_t rate_44100() { return 44100; }
 
 // A stand-in for the render-ahead thread: posted frames are rendered by
 // ramp_render into a small ring and come back in pieces of at most 1000
-// frames, as from a thread that lags behind.
-constexpr uint32_t kFakeRing = 6000;
+// frames, the last 2995 posted only when waited for, as from a thread that
+// lags behind.
+constexpr uint32_t kFakeRing = 3000;
 int16_t g_fake_ring[kFakeRing * 2];
 uint64_t g_fake_posted = 0, g_fake_taken = 0;
 int g_fake_refused = 0;
@@ -31,11 +32,14 @@ bool fake_post(uint32_t frames) {
         ++g_fake_refused;
         return false;
     }
-    for (uint32_t i = 0; i < frames; ++i, ++g_fake_posted) ramp_render(&g_fake_ring[2 * (g_fake_posted % kFakeRing)], 1);
+    for (uint32_t i = 0; i < frames; ++i, ++g_fake_posted) {
+        ramp_render(&g_fake_ring[2 * (g_fake_posted % kFakeRing)], 1);
+    }
     return true;
 }
 uint32_t fake_take(int16_t* out, uint32_t max, int32_t wait) {
-    const uint64_t ready = wait ? g_fake_posted : std::min(g_fake_posted, g_fake_taken + 1000);
+    const uint64_t lagging = std::min<uint64_t>(g_fake_posted, 2995);
+    const uint64_t ready = wait ? g_fake_posted : std::max(g_fake_taken, g_fake_posted - lagging);
     const auto n = static_cast<uint32_t>(std::min<uint64_t>({ready - g_fake_taken, max, 1000}));
     for (uint32_t i = 0; i < n; ++i, ++g_fake_taken) {
         out[2 * i] = g_fake_ring[2 * (g_fake_taken % kFakeRing)];
@@ -126,8 +130,9 @@ TEST_F(HeadlessTest, FramesRenderedAheadGoIntoTheWavInOrderAndAllOfThem) {
     uint32_t wrong = 0;
     for (uint32_t n = 0; n < frames; ++n) {
         const uint32_t at = 44 + 4 * n;
-        wrong += static_cast<int16_t>(data[at] | data[at + 1] << 8) != static_cast<int16_t>(n) ||
-                 static_cast<int16_t>(data[at + 2] | data[at + 3] << 8) != static_cast<int16_t>(-static_cast<int32_t>(n));
+        const auto left = static_cast<int16_t>(data[at] | data[at + 1] << 8);
+        const auto right = static_cast<int16_t>(data[at + 2] | data[at + 3] << 8);
+        wrong += left != static_cast<int16_t>(n) || right != static_cast<int16_t>(-static_cast<int32_t>(n));
     }
     EXPECT_EQ(wrong, 0u);
 }
