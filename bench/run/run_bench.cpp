@@ -2,8 +2,9 @@
 // seconds per wall second of each stage and of the front route, with the FM
 // music and the voices rendered into a WAV file (AdLib), and without audio
 // (the speaker device, voices off, no WAV file); beside them the idle pacing
-// figure of the host benchmark, and the routines a stage run calls most (the
-// far-call histogram).
+// figure of the host benchmark, the FM chip's own speed (the audio
+// benchmark), and the routines a stage run calls most (the far-call
+// histogram).
 //
 // The game is run as the real program (a child process), so the figures
 // include start-up, loading and the audio path exactly as a user gets them.
@@ -130,6 +131,20 @@ std::string pacing_line() {
     return text.substr(at, text.find('\n', at) - at);
 }
 
+// The FM chip's own speed, from the audio benchmark: a headless run with FM
+// renders the chip on a thread of its own, so it cannot run faster than
+// this. 0 when the benchmark did not run.
+double chip_alone() {
+    const std::string log = g_root + "/audio.log";
+    if (spawn({QX_AUDIO_BENCH_PATH}, log) != 0) return 0;
+    const std::string text = read_file(log);
+    const std::string key = "bare OPL3 ";
+    const size_t at = text.find(key);
+    if (at == std::string::npos) return 0;
+    const double share = std::atof(text.c_str() + at + key.size());
+    return share > 0 ? 1.0 / share : 0;
+}
+
 // The ten rows of the call histogram of a stage 1 run with FM.
 std::vector<std::string> most_called() {
     const std::string log = g_root + "/callhist.log";
@@ -211,6 +226,10 @@ int main(int argc, char** argv) {
         std::printf("%-12s %6.1f x real time with FM audio (goal: at least 50 x), %6.1f x without FM\n",
                     name.c_str(), x[1], x[0]);
     }
+    const double chip = chip_alone();
+    std::printf("FM chip alone %6.1f x real time (the bound of a run with FM audio: the chip has a thread of its "
+                "own)\n",
+                chip);
     const std::string pacing = pacing_line();
     std::printf("%s\n", pacing.empty() ? "headless pacing game: the host benchmark did not run" : pacing.c_str());
     std::printf("most called routines of a stage 1 run (call histogram: calls, program, address, name):\n");
