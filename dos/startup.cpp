@@ -435,6 +435,12 @@ int qx_main(int argc, char** argv) {
     if (audio_init(44100, !headless) != 0 && !headless) {
         std::fputs("audio: no output device, continuing silently\n", stderr);
     }
+    // Headless, the FM chip renders ahead on a thread of its own; without a
+    // WAV file nobody hears it, and it is left out.
+    if (headless) {
+        audio_set_heard(o.platform.wav && *o.platform.wav);
+        platform_set_audio_ahead(HostAudioAhead{audio_ahead_post, audio_ahead_take});
+    }
     audio_set_speaker_source(&g_io.pit_reload[2], &g_io.port_61h);
     ctvoice_set_file_source(dos_handle_file);
     const char device = o.sound[0];

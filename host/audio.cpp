@@ -3,8 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <thread>
 
 #include "host/audio_chip.h"
 #include "host/audio_port.h"
@@ -86,6 +89,10 @@ void free_retired_clips() {
 
 void count(std::atomic<uint32_t>& c, uint32_t n = 1) { c.fetch_add(n, kRelaxed); }
 
+int32_t scale(int32_t v, int32_t percent) { return percent == 100 ? v : v * percent / 100; }
+
+int16_t clamp16(int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
+
 // The game's AdLib detection only needs the timers to appear run out the
 // moment they are started.
 void opl_timer_status(int32_t reg, uint8_t value) {
@@ -110,10 +117,56 @@ void queue_event(AudioEvent word, std::atomic<uint32_t>& counter) {
     count(counter);
 }
 
+// --- render side: the chip -------------------------------------------------------
+//
+// A chip that has only had writes since its reset that leave it silent
+// (keeps_chip_silent) gives 0 for every frame; while no device is open the
+// frames of such a quiet chip are counted instead of generated, and the chip
+// generates them (the outputs thrown away) just before its next write. The
+// chip therefore goes through exactly the same calls in the same order as
+// without the skip, only later; a run that never plays FM never runs it.
+bool g_skip_quiet = false;    // set by audio_init: no device open
+bool g_chip_quiet = false;    // silent since the reset, frames being skipped
+uint64_t g_chip_skipped = 0;  // frames owed to the chip
+
+// Why these leave a reset chip silent: bank 0's registers 00h..07h (test,
+// timers) do not reach the operators; B0h..B8h written 0 keep every channel's
+// F-number 0 (A0h..A8h are never written while quiet), so no phase ever
+// moves from 0, and no key goes on, so every envelope stays at its full
+// attenuation and every operator gives 0; the forced release of such a
+// write only puts an envelope that is already at rest into release, which
+// ends on the next frame.
+bool keeps_chip_silent(uint16_t reg, uint8_t value) {
+    return reg <= 0x07 || (reg >= 0xB0 && reg <= 0xB8 && value == 0);
+}
+
+void chip_reset(int32_t rate) {
+    OPL3_Reset(&g_chip, static_cast<Bit32u>(rate));
+    g_chip_quiet = g_skip_quiet;
+    g_chip_skipped = 0;
+}
+
+// One output frame of the chip.
+void chip_frame(int16_t fm[2]) {
+    if (g_chip_quiet) {
+        ++g_chip_skipped;
+        fm[0] = fm[1] = 0;
+        return;
+    }
+    OPL3_GenerateResampled(&g_chip, fm);
+}
+
 void release_op(int chan, int op) { g_chip.channel[chan].slots[op]->eg_gen = kOplEgRelease; }
 
 // Notes stop at once on key-off: the operators go straight to release.
 void apply_opl(uint16_t reg, uint8_t value) {
+    if (g_chip_quiet) {
+        for (; g_chip_skipped > 0; --g_chip_skipped) {
+            int16_t owed[2];
+            OPL3_GenerateResampled(&g_chip, owed);
+        }
+        g_chip_quiet = keeps_chip_silent(reg, value);
+    }
     OPL3_WriteReg(&g_chip, reg, value);
     const uint8_t low = static_cast<uint8_t>(reg);
     if (low == 0xBD) {
@@ -128,12 +181,170 @@ void apply_opl(uint16_t reg, uint8_t value) {
     }
 }
 
+// --- the render-ahead thread (headless runs) ----------------------------------------
+//
+// The chip is most of a headless run's work, so there it runs on a thread of
+// its own. The emulation thread renders everything but the chip as before,
+// frame by frame (MixIn), and passes the chip's register writes and, for
+// each block of frames, a marker word through a single-producer,
+// single-consumer ring (g_words), in the order the direct render applies
+// them; the thread applies the writes, generates the block's chip frames,
+// mixes them in (mix_out) and hands the finished frames back in g_ahead_out.
+// Its output is therefore the direct render's, frame for frame.
+
+// A frame before the chip: the music channels without FM (MIDI synthesizer,
+// plus the replacement track when one plays) and voice plus speaker.
+struct MixIn {
+    int32_t l, r, vs;
+};
+
+// The last step of the mix: the music at its volume (the FM chip's frame
+// unless a replacement track plays), voice and speaker, at the master volume.
+void mix_out(const MixIn& in, const int16_t fm[2], bool track, int32_t music, int32_t master, int16_t* o) {
+    const int32_t ml = scale(in.l + (track ? 0 : fm[0]), music);
+    const int32_t mr = scale(in.r + (track ? 0 : fm[1]), music);
+    o[0] = clamp16(scale(ml + in.vs, master));
+    o[1] = clamp16(scale(mr + in.vs, master));
+}
+
+constexpr uint32_t kAheadFrames = 1u << 16;  // about 1.5 s at 44100 Hz
+constexpr uint32_t kAheadMask = kAheadFrames - 1;
+constexpr uint32_t kWords = 1u << 16;
+constexpr uint32_t kWordMask = kWords - 1;
+// A marker word: frames in bits 0..15, master volume 16..22, music volume
+// 23..29, bit 30 a replacement track plays; other words are OPL writes as in
+// g_ring.
+constexpr uint32_t kMarker = 0x80000000u;
+constexpr uint32_t kMarkerTrack = 0x40000000u;
+// The thread, once asleep, is woken when this many frames wait for it (or
+// when the emulation thread waits for it).
+constexpr uint32_t kWakeFrames = 2048;
+
+MixIn g_ahead_in[kAheadFrames];
+int16_t g_ahead_out[kAheadFrames * 2];
+uint32_t g_words[kWords];
+std::atomic<uint32_t> g_words_head{0};  // words written (emulation thread)
+std::atomic<uint32_t> g_words_tail{0};  // words done (render thread)
+std::atomic<uint32_t> g_ahead_done{0};  // frames finished (render thread)
+std::atomic<uint32_t> g_bell{0};        // moved on to wake the render thread
+std::atomic<bool> g_ahead_idle{false};  // the render thread is asleep (or about to be)
+std::atomic<bool> g_emu_waiting{false}; // the emulation thread waits on g_ahead_done
+std::atomic<uint32_t> g_emu_want{0};    // ... until it reaches this
+std::atomic<bool> g_ahead_stop{false};
+// Made at the first post and never destroyed by exit(): a run that exits
+// without audio_shutdown leaves the thread to the process's end.
+std::thread* g_ahead_thread = nullptr;
+// Emulation thread only.
+bool g_heard = true;         // false: nothing listens to the output (audio_set_heard)
+bool g_ahead_on = false;     // the render thread has the chip
+uint32_t g_ahead_posted = 0;  // frames posted
+uint32_t g_ahead_taken = 0;   // frames taken back
+
+void ring_bell() {
+    g_ahead_idle.store(false);
+    g_bell.fetch_add(1);
+    g_bell.notify_one();
+}
+
+void ahead_main() {
+    uint32_t tail = 0;
+    uint32_t pos = 0;  // frames finished
+    for (;;) {
+        const uint32_t bell = g_bell.load();
+        uint32_t head = g_words_head.load(std::memory_order_acquire);
+        if (tail == head) {
+            if (g_ahead_stop.load()) return;
+            g_ahead_idle.store(true);
+            head = g_words_head.load();
+            if (tail == head && !g_ahead_stop.load()) g_bell.wait(bell);
+            g_ahead_idle.store(false);
+            continue;
+        }
+        for (; tail != head; ++tail) {
+            const uint32_t w = g_words[tail & kWordMask];
+            if (!(w & kMarker)) {
+                apply_opl(static_cast<uint16_t>((w >> 8) & 0x1FF), static_cast<uint8_t>(w));
+                g_words_tail.store(tail + 1, std::memory_order_release);
+                continue;
+            }
+            const uint32_t n = w & 0xFFFF;
+            const bool track = (w & kMarkerTrack) != 0;
+            const auto music = static_cast<int32_t>((w >> 23) & 0x7F);
+            const auto master = static_cast<int32_t>((w >> 16) & 0x7F);
+            for (uint32_t k = 0; k < n; ++k, ++pos) {
+                int16_t fm[2];
+                chip_frame(fm);
+                mix_out(g_ahead_in[pos & kAheadMask], fm, track, music, master, &g_ahead_out[2 * (pos & kAheadMask)]);
+            }
+            g_ahead_done.store(pos);
+            g_words_tail.store(tail + 1, std::memory_order_release);
+            if (g_emu_waiting.load() && static_cast<int32_t>(pos - g_emu_want.load(kRelaxed)) >= 0) {
+                g_ahead_done.notify_one();
+            }
+        }
+    }
+}
+
+// Emulation thread: queues one word for the render thread, waiting for room.
+void push_word(uint32_t w) {
+    const uint32_t head = g_words_head.load(kRelaxed);
+    while (head - g_words_tail.load(std::memory_order_acquire) >= kWords) {
+        if (g_ahead_idle.load()) ring_bell();
+        std::this_thread::yield();
+    }
+    g_words[head & kWordMask] = w;
+    g_words_head.store(head + 1);  // ordered before the look at g_ahead_idle
+}
+
+bool g_ahead_failed = false;  // no thread could be made: the frames are rendered at once
+
+void ahead_start() {
+    if (g_ahead_on || g_ahead_failed) return;
+    g_ahead_stop.store(false);
+    try {
+        g_ahead_thread = new std::thread(ahead_main);
+        g_ahead_on = true;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "audio: no render thread (%s); rendering on the main thread\n", e.what());
+        g_ahead_failed = true;
+    }
+}
+
+// Ends the render thread (what it has not finished is dropped) and clears
+// the rings.
+void ahead_stop() {
+    g_ahead_failed = false;
+    if (!g_ahead_on) {
+        g_ahead_done.store(0);
+        g_ahead_posted = 0;
+        g_ahead_taken = 0;
+        return;
+    }
+    g_ahead_stop.store(true);
+    ring_bell();
+    g_ahead_thread->join();
+    delete g_ahead_thread;
+    g_ahead_thread = nullptr;
+    g_ahead_on = false;
+    g_words_head.store(0);
+    g_words_tail.store(0);
+    g_ahead_done.store(0);
+    g_ahead_posted = 0;
+    g_ahead_taken = 0;
+}
+
+// Applies the queued events: MIDI bytes here, OPL writes to the chip, or
+// in order to the render thread when it has the chip.
 void apply_events() {
     const uint32_t head = g_head.load(std::memory_order_acquire);
     for (uint32_t t = g_tail.load(kRelaxed); t != head; ++t) {
         const AudioEvent e = g_ring[t & kRingMask];
         if (e & kAudioMidiFlag) {
             midi_byte(static_cast<uint8_t>(e));
+        } else if (!g_heard) {
+            // Nobody hears the chip: it is left out.
+        } else if (g_ahead_on) {
+            push_word(e);
         } else {
             apply_opl(static_cast<uint16_t>((e >> 8) & 0x1FF), static_cast<uint8_t>(e));
         }
@@ -167,7 +378,6 @@ void take_voice_clips() {
     }
 }
 
-int32_t scale(int32_t v, int32_t percent) { return percent == 100 ? v : v * percent / 100; }
 
 // One speaker sample: a square wave of 1193182 / reload Hz, low half first.
 int32_t speaker_sample(uint16_t reload, uint8_t port61, int32_t sfx) {
@@ -186,11 +396,10 @@ int32_t speaker_sample(uint16_t reload, uint8_t port61, int32_t sfx) {
     return s;
 }
 
-int16_t clamp16(int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 
 void reset_render_state(int32_t rate) {
     g_rate = rate;
-    OPL3_Reset(&g_chip, static_cast<Bit32u>(rate));
+    chip_reset(rate);
     g_spk_phase = 0;
     g_spk_step_reload = 0;
 }
@@ -212,6 +421,9 @@ void set_volume(std::atomic<int32_t>& v, int32_t percent) {
 
 int audio_init(int32_t rate, int32_t open_device) {
     close_device();
+    ahead_stop();
+    g_heard = true;
+    g_skip_quiet = !open_device;
     reset_render_state(rate > 0 ? rate : 44100);
     g_head.store(0);
     g_tail.store(0);
@@ -325,6 +537,8 @@ int32_t audio_get_voice_volume() { return g_vol_voice.load(kRelaxed); }
 
 int32_t audio_sample_rate() { return g_rate; }
 
+void audio_set_heard(int32_t heard) { g_heard = heard != 0 || g_dev; }
+
 void audio_pause(int32_t pause_on) {
     if (g_dev) SDL_PauseAudioDevice(g_dev, pause_on);
 }
@@ -338,6 +552,7 @@ AudioStats* audio_stats(AudioStats* out) {
 
 void audio_shutdown() {
     close_device();  // the callback is gone before the synthesizer goes
+    ahead_stop();
     free_retired_clips();
     if (g_fs) delete_fluid_synth(g_fs);
     if (g_fs_settings) delete_fluid_settings(g_fs_settings);
@@ -360,7 +575,13 @@ AudioDeviceLock::~AudioDeviceLock() {
 
 // --- render side -------------------------------------------------------------
 
-void audio_render(int16_t* out, uint32_t frames) {
+namespace {
+
+// Renders `frames` frames up to the chip: applies the queued events, takes
+// over voice clips, and hands each block of at most kChunk frames to
+// block(in, n, track, music, master).
+template <class Block>
+void render_frames(uint32_t frames, Block block) {
     apply_events();
     take_voice_clips();
 
@@ -377,20 +598,18 @@ void audio_render(int16_t* out, uint32_t frames) {
 
     int16_t track_buf[kChunk * 2];
     int16_t synth_buf[kChunk * 2];
+    MixIn in[kChunk];
     for (uint32_t done = 0; done < frames;) {
         const uint32_t n = std::min(kChunk, frames - done);
         if (track) enhanced_music_render(track_buf, n, g_rate);
-        if (g_fs) {
+        if (g_fs && g_heard) {
             fluid_synth_write_s16(g_fs, static_cast<int>(n), synth_buf, 0, 2, synth_buf, 1, 2);
         } else {
             std::memset(synth_buf, 0, n * 4);
         }
         for (uint32_t k = 0; k < n; ++k) {
-            int16_t fm[2];
-            OPL3_GenerateResampled(&g_chip, fm);
-            const int16_t* m = track ? &track_buf[2 * k] : fm;
-            const int32_t ml = scale(synth_buf[2 * k] + m[0], music);
-            const int32_t mr = scale(synth_buf[2 * k + 1] + m[1], music);
+            in[k].l = synth_buf[2 * k] + (track ? track_buf[2 * k] : 0);
+            in[k].r = synth_buf[2 * k + 1] + (track ? track_buf[2 * k + 1] : 0);
 
             int32_t v = 0;
             if (g_cur) {
@@ -411,13 +630,76 @@ void audio_render(int16_t* out, uint32_t frames) {
                                   ? speaker_sample(reload_src->load(kRelaxed),
                                                    port61_src->load(kRelaxed), sfx)
                                   : 0;
-            int16_t* o = out + 2 * (done + k);
-            o[0] = clamp16(scale(ml + v + s, master));
-            o[1] = clamp16(scale(mr + v + s, master));
+            in[k].vs = v + s;
         }
+        block(in, n, track, music, master);
         done += n;
     }
     count(g_stats.voice_frames, voice_frames);
+}
+
+}  // namespace
+
+void audio_render(int16_t* out, uint32_t frames) {
+    render_frames(frames, [&out](const MixIn* in, uint32_t n, bool track, int32_t music, int32_t master) {
+        for (uint32_t k = 0; k < n; ++k, out += 2) {
+            int16_t fm[2];
+            chip_frame(fm);
+            mix_out(in[k], fm, track, music, master, out);
+        }
+    });
+}
+
+bool audio_ahead_post(uint32_t frames) {
+    if (!g_heard) {
+        // Events, voice clips and their counts move on; no sound is made.
+        render_frames(frames, [](const MixIn*, uint32_t, bool, int32_t, int32_t) {});
+        return true;
+    }
+    if (frames > kAheadFrames - (g_ahead_posted - g_ahead_taken)) {
+        if (g_ahead_idle.load()) ring_bell();
+        return false;
+    }
+    ahead_start();
+    render_frames(frames, [](const MixIn* in, uint32_t n, bool track, int32_t music, int32_t master) {
+        if (!g_ahead_on) {  // no thread: finished at once
+            for (uint32_t k = 0; k < n; ++k, ++g_ahead_posted) {
+                int16_t fm[2];
+                chip_frame(fm);
+                mix_out(in[k], fm, track, music, master, &g_ahead_out[2 * (g_ahead_posted & kAheadMask)]);
+            }
+            g_ahead_done.store(g_ahead_posted, std::memory_order_release);
+            return;
+        }
+        for (uint32_t k = 0; k < n; ++k) g_ahead_in[(g_ahead_posted + k) & kAheadMask] = in[k];
+        g_ahead_posted += n;
+        push_word(kMarker | (track ? kMarkerTrack : 0) | static_cast<uint32_t>(music) << 23 |
+                  static_cast<uint32_t>(master) << 16 | n);
+    });
+    if (g_ahead_idle.load() && g_ahead_posted - g_ahead_done.load(kRelaxed) >= kWakeFrames) ring_bell();
+    return true;
+}
+
+uint32_t audio_ahead_take(int16_t* out, uint32_t max, int32_t wait) {
+    uint32_t done = g_ahead_done.load(std::memory_order_acquire);
+    if (wait && done == g_ahead_taken && g_ahead_posted != g_ahead_taken) {
+        // Waits for a good batch, not for a single block: fewer wake-ups.
+        const uint32_t want = g_ahead_taken + std::min(g_ahead_posted - g_ahead_taken, kWakeFrames * 4);
+        g_emu_want.store(want, kRelaxed);
+        g_emu_waiting.store(true);
+        while (static_cast<int32_t>((done = g_ahead_done.load()) - want) < 0) {
+            if (g_ahead_idle.load()) ring_bell();
+            g_ahead_done.wait(done);
+        }
+        g_emu_waiting.store(false);
+    }
+    const uint32_t n = std::min(done - g_ahead_taken, max);
+    for (uint32_t k = 0; k < n; ++k, ++g_ahead_taken) {
+        const uint32_t at = 2 * (g_ahead_taken & kAheadMask);
+        out[2 * k] = g_ahead_out[at];
+        out[2 * k + 1] = g_ahead_out[at + 1];
+    }
+    return n;
 }
 
 void sdl_cb(void* /*userdata*/, uint8_t* stream, int len) {

@@ -60,6 +60,11 @@ int32_t audio_get_sfx_volume();
 int32_t audio_get_voice_volume();
 
 int32_t audio_sample_rate();
+// 0: nothing will ever listen to the mixed frames (a headless run without a
+// WAV file): audio_ahead_post then leaves out the FM chip and the MIDI
+// synthesizer, which nothing else observes, and gives back no frames.
+// Ignored while a device is open; audio_init sets 1.
+void audio_set_heard(int32_t heard);
 void audio_pause(int32_t pause_on);
 AudioStats* audio_stats(AudioStats* out);
 // Closes the device, then deletes the MIDI synthesizer.
@@ -89,5 +94,14 @@ private:
 // Applies the queued events, takes over voice clips and mixes `frames`
 // interleaved stereo frames into out.
 void audio_render(int16_t* out, uint32_t frames);
+// Headless runs: the same frames rendered ahead, the FM chip on a thread of
+// its own (started by the first post; audio_init and audio_shutdown end
+// it). post renders `frames` frames up to the chip on the calling thread
+// and queues them (false: no room until finished frames are taken); take
+// moves up to `max` finished frames into out, in order, and gives their
+// number, with `wait` waiting for at least one unless none is outstanding.
+// audio_render must not be used while posted frames are outstanding.
+bool audio_ahead_post(uint32_t frames);
+uint32_t audio_ahead_take(int16_t* out, uint32_t max, int32_t wait);
 // The SDL audio callback.
 void sdl_cb(void* userdata, uint8_t* stream, int len);

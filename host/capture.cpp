@@ -227,9 +227,30 @@ void wav_close() {
     g_wav = nullptr;
 }
 
+// Appends the frames the render-ahead thread has finished: all of them, or
+// with `wait` until none is outstanding.
+static void take_rendered(const HostAudioAhead& ahead, bool wait) {
+    while (const uint32_t n = ahead.take(s_audio, kAudioChunkFrames, wait)) wav_append(s_audio, n);
+}
+
 void headless_audio_step(uint64_t now) {
     const uint64_t target = now * static_cast<uint64_t>(platform_sample_rate()) / 1000000u;
     const HostAudio& audio = platform_audio();
+    const HostAudioAhead& ahead = platform_audio_ahead();
+    if (ahead.post && ahead.take) {
+        // The frames are cut exactly where the direct path below cuts them.
+        while (g_wav_frames < target) {
+            const uint32_t n = static_cast<uint32_t>(
+                std::min<uint64_t>(target - g_wav_frames, kAudioChunkFrames));
+            while (!ahead.post(n)) {
+                const uint32_t got = ahead.take(s_audio, kAudioChunkFrames, 1);
+                wav_append(s_audio, got);
+            }
+            g_wav_frames += n;
+        }
+        take_rendered(ahead, false);
+        return;
+    }
     while (g_wav_frames < target) {
         const uint32_t n = static_cast<uint32_t>(
             std::min<uint64_t>(target - g_wav_frames, kAudioChunkFrames));
@@ -241,6 +262,11 @@ void headless_audio_step(uint64_t now) {
         wav_append(s_audio, n);
         g_wav_frames += n;
     }
+}
+
+void headless_audio_finish() {
+    const HostAudioAhead& ahead = platform_audio_ahead();
+    if (ahead.post && ahead.take) take_rendered(ahead, true);
 }
 
 void capture_reset() {

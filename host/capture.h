@@ -43,8 +43,14 @@ void wav_append(const int16_t* stereo, uint32_t frames);
 void wav_close();
 
 // The headless audio step of the poll: renders the audio up to `now`
-// (microseconds) and appends it to the WAV file when one is open.
+// (microseconds) and appends it to the WAV file when one is open. With a
+// render-ahead thread (platform_audio_ahead) the frames are posted there
+// and appended as they come back finished.
 void headless_audio_step(uint64_t now);
+
+// With a render-ahead thread: waits for every frame posted so far and
+// appends them to the WAV file (before it is closed).
+void headless_audio_finish();
 
 // Clears the recording and WAV state for a new run (closing no file).
 void capture_reset();

@@ -32,6 +32,7 @@ int32_t g_fire_held = 0;
 uint8_t g_swallowed[kSdlScancodes];
 
 static HostAudio s_audio{};
+static HostAudioAhead s_audio_ahead{};
 static HostCheat s_cheat{};
 static int s_tex_w = 0;  // width the texture was made for
 
@@ -113,9 +114,14 @@ void key_event(int32_t scancode, int32_t down) {
 
 void platform_set_key_hook(HostKeyHook hook) { g_host_key_hook = hook; }
 void platform_set_exit(HostExitFn callback) { g_exit_fn = callback; }
-void platform_set_audio(const HostAudio& audio) { s_audio = audio; }
+void platform_set_audio(const HostAudio& audio) {
+    s_audio = audio;
+    s_audio_ahead = HostAudioAhead{};
+}
+void platform_set_audio_ahead(const HostAudioAhead& ahead) { s_audio_ahead = ahead; }
 void platform_set_cheat(const HostCheat& cheat) { s_cheat = cheat; }
 const HostAudio& platform_audio() { return s_audio; }
+const HostAudioAhead& platform_audio_ahead() { return s_audio_ahead; }
 const HostCheat& platform_cheat() { return s_cheat; }
 int32_t platform_sample_rate() {
     const int32_t rate = s_audio.sample_rate ? s_audio.sample_rate() : 0;
@@ -281,6 +287,7 @@ void platform_clear_pause() {
 }
 
 void platform_shutdown() {
+    headless_audio_finish();
     wav_close();
     destroy_window();
 }

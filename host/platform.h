@@ -54,6 +54,17 @@ struct HostAudio {
     void (*voice_pump)();
 };
 
+// A headless run may have its audio rendered ahead on a second thread: post
+// queues `frames` more frames after those posted before (false: no room
+// until finished frames are taken), take moves up to `max` finished frames
+// into out, in order, and gives their number; with `wait` it waits until at
+// least one is finished, unless none is outstanding. Null entries: the
+// headless step renders through HostAudio::render.
+struct HostAudioAhead {
+    bool (*post)(uint32_t frames);
+    uint32_t (*take)(int16_t* out, uint32_t max, int32_t wait);
+};
+
 // The game-side hooks of the cheat key sequence (cheat_on_key on every key
 // press that reaches the game, cheat_poll at the start of every poll); null
 // entries do nothing.
@@ -88,7 +99,9 @@ void platform_present();
 void key_event(int32_t scancode, int32_t down);
 void platform_set_key_hook(HostKeyHook hook);
 void platform_set_exit(HostExitFn callback);
+// Also clears the render-ahead connection.
 void platform_set_audio(const HostAudio& audio);
+void platform_set_audio_ahead(const HostAudioAhead& ahead);
 void platform_set_cheat(const HostCheat& cheat);
 // The next ASCII code of the BIOS key buffer; polls while it is empty.
 uint8_t platform_bios_getkey(CpuRegs* regs);
@@ -114,6 +127,7 @@ double platform_sleep_until_us(double until);
 uint64_t platform_counter();
 // The connections as the poll and the WAV writer use them.
 const HostAudio& platform_audio();
+const HostAudioAhead& platform_audio_ahead();
 const HostCheat& platform_cheat();
 int32_t platform_sample_rate();
 // The XT set-1 make codes of an SDL scancode (0, 1 or 2 of them).

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "core/dispatch.h"
 #include "core/far_table.h"
@@ -151,9 +152,18 @@ void bios_int09(CpuRegs* r) {
 
 void bios_dummy(CpuRegs* r) { native_iret(r); }
 
+// A retrace wait reads the status over and over at the same clock time
+// (headless, the clock moves only with the poll): the answer for the last
+// time read is kept.
 void status_read(VgaState* vga) {
-    const double phase = std::fmod(static_cast<double>(platform_now_us()) - g_t_frame0, kFramePeriodUs);
-    vga->retrace = phase < kRetraceUs ? 1 : 0;
+    static double s_last_t = std::numeric_limits<double>::quiet_NaN();
+    static uint8_t s_last_retrace = 0;
+    const double t = static_cast<double>(platform_now_us()) - g_t_frame0;
+    if (t != s_last_t) {
+        s_last_t = t;
+        s_last_retrace = std::fmod(t, kFramePeriodUs) < kRetraceUs ? 1 : 0;
+    }
+    vga->retrace = s_last_retrace;
 }
 
 void platform_install() {

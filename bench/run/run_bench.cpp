@@ -1,11 +1,14 @@
 // Whole headless runs of the game on the synthetic game folder: virtual
 // seconds per wall second of each stage and of the front route, with the FM
-// music rendered into a WAV file and without FM (the speaker device, voices
-// off); beside them the idle pacing figure of the host benchmark, and the
-// routines a stage run calls most (the far-call histogram).
+// music and the voices rendered into a WAV file (AdLib), and without audio
+// (the speaker device, voices off, no WAV file); beside them the idle pacing
+// figure of the host benchmark, the FM chip's own speed (the audio
+// benchmark), and the routines a stage run calls most (the far-call
+// histogram).
 //
 // The game is run as the real program (a child process), so the figures
 // include start-up, loading and the audio path exactly as a user gets them.
+// --keep leaves the temporary folder (game folder, WAV, logs) for profiling.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -64,9 +67,23 @@ std::string read_file(const std::string& path) {
     return s.str();
 }
 
+// The state file the programs hand on: a stage started on its own plays the
+// sound set-up written there, not the one of --sound. With FM: AdLib music
+// and digitized voices; without: the speaker, no voices.
+void write_state(bool fm) {
+    std::string s(24, '\0');
+    s[0x00] = fm ? 2 : 1;  // music device
+    s[0x01] = fm ? 2 : 0;  // interface: digitized voice
+    s[0x03] = 1;           // stage
+    s[0x09] = 3;           // lives of a new ship
+    s[0x0A] = 6;           // full shield
+    std::ofstream(g_root + "/game/" + synth::kStateFile, std::ios::binary | std::ios::trunc) << s;
+}
+
 // The game's arguments for a run: stage 1 to 5, or 0 for the front route
-// (intro onwards, no key pressed).
+// (intro onwards, no key pressed). Writes the state file to match.
 std::vector<std::string> game_args(int stage, bool fm, double seconds) {
+    write_state(fm);
     std::vector<std::string> a = {QX_APP_PATH, "--no-launcher", "--game", g_root + "/game", "--headless",
                                   "--seconds", std::to_string(seconds)};
     if (fm) {
@@ -114,6 +131,20 @@ std::string pacing_line() {
     return text.substr(at, text.find('\n', at) - at);
 }
 
+// The FM chip's own speed, from the audio benchmark: a headless run with FM
+// renders the chip on a thread of its own, so it cannot run faster than
+// this. 0 when the benchmark did not run.
+double chip_alone() {
+    const std::string log = g_root + "/audio.log";
+    if (spawn({QX_AUDIO_BENCH_PATH}, log) != 0) return 0;
+    const std::string text = read_file(log);
+    const std::string key = "bare OPL3 ";
+    const size_t at = text.find(key);
+    if (at == std::string::npos) return 0;
+    const double share = std::atof(text.c_str() + at + key.size());
+    return share > 0 ? 1.0 / share : 0;
+}
+
 // The ten rows of the call histogram of a stage 1 run with FM.
 std::vector<std::string> most_called() {
     const std::string log = g_root + "/callhist.log";
@@ -131,13 +162,27 @@ std::vector<std::string> most_called() {
     return rows;
 }
 
+bool g_keep = false;  // --keep: the temporary folder stays, for profiling runs by hand
+
 void remove_tree(const std::string& dir) {
+    if (g_keep) {
+        std::printf("kept %s (game folder: %s/game)\n", dir.c_str(), dir.c_str());
+        return;
+    }
     if (dir.size() > 5) spawn({"/bin/rm", "-rf", dir}, "/dev/null");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--keep") == 0) {
+            g_keep = true;
+            for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    }
     char root[] = "/tmp/qx_bench_run.XXXXXX";
     if (!mkdtemp(root)) {
         std::perror("mkdtemp");
@@ -181,6 +226,10 @@ int main(int argc, char** argv) {
         std::printf("%-12s %6.1f x real time with FM audio (goal: at least 50 x), %6.1f x without FM\n",
                     name.c_str(), x[1], x[0]);
     }
+    const double chip = chip_alone();
+    std::printf("FM chip alone %6.1f x real time (the bound of a run with FM audio: the chip has a thread of its "
+                "own)\n",
+                chip);
     const std::string pacing = pacing_line();
     std::printf("%s\n", pacing.empty() ? "headless pacing game: the host benchmark did not run" : pacing.c_str());
     std::printf("most called routines of a stage 1 run (call histogram: calls, program, address, name):\n");

@@ -19,15 +19,48 @@ void ramp_render(int16_t* out, uint32_t frames) {
 }
 int32_t rate_44100() { return 44100; }
 
+// A stand-in for the render-ahead thread: posted frames are rendered by
+// ramp_render into a small ring and come back in pieces of at most 1000
+// frames, the last 2995 posted only when waited for, as from a thread that
+// lags behind.
+constexpr uint32_t kFakeRing = 3000;
+int16_t g_fake_ring[kFakeRing * 2];
+uint64_t g_fake_posted = 0, g_fake_taken = 0;
+int g_fake_refused = 0;
+bool fake_post(uint32_t frames) {
+    if (g_fake_posted + frames - g_fake_taken > kFakeRing) {
+        ++g_fake_refused;
+        return false;
+    }
+    for (uint32_t i = 0; i < frames; ++i, ++g_fake_posted) {
+        ramp_render(&g_fake_ring[2 * (g_fake_posted % kFakeRing)], 1);
+    }
+    return true;
+}
+uint32_t fake_take(int16_t* out, uint32_t max, int32_t wait) {
+    const uint64_t lagging = std::min<uint64_t>(g_fake_posted, 2995);
+    const uint64_t ready = wait ? g_fake_posted : std::max(g_fake_taken, g_fake_posted - lagging);
+    const auto n = static_cast<uint32_t>(std::min<uint64_t>({ready - g_fake_taken, max, 1000}));
+    for (uint32_t i = 0; i < n; ++i, ++g_fake_taken) {
+        out[2 * i] = g_fake_ring[2 * (g_fake_taken % kFakeRing)];
+        out[2 * i + 1] = g_fake_ring[2 * (g_fake_taken % kFakeRing) + 1];
+    }
+    return n;
+}
+
 class HeadlessTest : public HostTest {
 protected:
-    // One run of the pacing game with `opt`, from a fresh machine.
-    void run_game() {
+    // One run of the pacing game with `opt`, from a fresh machine; with
+    // `ahead`, its frames are rendered through the render-ahead stand-in.
+    void run_game(bool ahead = false) {
         reset_machine(r);
         vga_reset(&g_vga);
         reset_ports();
         g_rendered = 0;
+        g_fake_posted = g_fake_taken = 0;
+        g_fake_refused = 0;
         platform_set_audio(HostAudio{rate_44100, ramp_render, nullptr, nullptr});
+        if (ahead) platform_set_audio_ahead(HostAudioAhead{fake_post, fake_take});
         start();
         pacing::install();
         EXPECT_EQ(run_until_exit(pacing::kCodeSeg, pacing::kMainOff), 0);
@@ -80,6 +113,28 @@ TEST_F(HeadlessTest, ARunWritesTheSamePpmAndWavBytesEveryTime) {
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(read_file(shot), ppm);
     EXPECT_EQ(read_file(wav), data);
+}
+
+TEST_F(HeadlessTest, FramesRenderedAheadGoIntoTheWavInOrderAndAllOfThem) {
+    const std::string wav = path("ahead.wav");
+    opt.seconds = 1;
+    opt.wav = wav.c_str();
+    run_game(true);
+    EXPECT_GT(g_fake_refused, 0) << "the ring was full at times";
+    EXPECT_EQ(g_fake_taken, 44100u);
+    EXPECT_EQ(g_wav_frames, 44100u);
+    const std::vector<uint8_t> data = read_file(wav);
+    const uint32_t frames = 44100;
+    ASSERT_EQ(data.size(), 44u + 4u * frames);
+    EXPECT_EQ(le32(data, 40), 4u * frames);
+    uint32_t wrong = 0;
+    for (uint32_t n = 0; n < frames; ++n) {
+        const uint32_t at = 44 + 4 * n;
+        const auto left = static_cast<int16_t>(data[at] | data[at + 1] << 8);
+        const auto right = static_cast<int16_t>(data[at + 2] | data[at + 3] << 8);
+        wrong += left != static_cast<int16_t>(n) || right != static_cast<int16_t>(-static_cast<int32_t>(n));
+    }
+    EXPECT_EQ(wrong, 0u);
 }
 
 TEST_F(HeadlessTest, WithoutAWavFileTheAudioIsStillRenderedToTheClock) {
