@@ -133,9 +133,9 @@ std::vector<Picture> sel_pictures();
 // The front route's data of the select program (its hand-over argument
 // lists), added to the images by program_images.
 void add_front_route_data(std::vector<ProgramImage>& images);
-// The music's own data in the images: the words through which the intro's
-// start-up and fades reach the state record and the music's attenuation
-// (tests/support/synth_music.cpp).
+// The music's own data in the images: the SB-MIDI driver's handler table,
+// and the words through which the intro's start-up and fades reach the
+// state record and the music's attenuation (tests/support/synth_music.cpp).
 void add_music_data(std::vector<ProgramImage>& images);
 // The MZ file of one image.
 std::string mz_bytes(const ProgramImage& img);

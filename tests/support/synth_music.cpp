@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/sound_blaster/sound_blaster.h"
 #include "tests/support/synth_game.h"
 
 namespace synth {
@@ -43,7 +44,34 @@ std::string song_note_events(int song, int k) {
 }
 
 void add_music_data(std::vector<ProgramImage>& images) {
+    // The SB-MIDI driver's table of the near offsets of its five function
+    // handlers, in its own code segment: handler code of the image lies
+    // between the driver's byte routines and its entry (the select
+    // program's build 20h lower).
+    struct SbMidi {
+        const char* program;
+        uint16_t seg;
+        const SbcModule& card;
+        uint16_t shift;
+    };
+    const SbMidi drivers[] = {{"menu", 0x034D, kSbcMenu, 0x00},     {"prolog", 0x0672, kSbcProlog, 0x00},
+                              {"sel", 0x0481, kSbcSel, 0x20},       {"stg1", 0x0D73, kSbcStg1, 0x00},
+                              {"stg2", 0x0E6C, kSbcStg2, 0x00},     {"stg3", 0x0DAE, kSbcStg3, 0x00},
+                              {"stg4", 0x0D7A, kSbcStg4, 0x00},     {"stg5", 0x0BE6, kSbcStg5, 0x00},
+                              {"epilog", 0x0462, kSbcEpilog, 0x00}};
     for (ProgramImage& img : images) {
+        for (const SbMidi& d : drivers) {
+            if (std::strcmp(d.program, img.program) != 0) continue;
+            const SbdModule m = sbd_module(d.seg, d.card, d.shift, false);
+            std::string table;
+            for (uint16_t n = 0; n < 5; ++n) {
+                const auto off = static_cast<uint16_t>(0x2200 + 0x40 * n - d.shift);
+                table.push_back(static_cast<char>(off & 0xFF));
+                table.push_back(static_cast<char>(off >> 8));
+            }
+            img.tables.push_back({m.seg, static_cast<uint16_t>(m.vars + SbMidiDriverVars::handler_table.off), table,
+                                  "SB-MIDI handler table"});
+        }
         if (std::strcmp(img.program, "prolog") != 0) continue;
         // The intro's start-up reads the state record's device and interface
         // bytes (far 1312h) to open the MIDI interface, and its fades set the
