@@ -403,11 +403,13 @@ std::string smf_song(int song, bool adlib) {
     trk.push_back(0x07);
     trk.push_back(static_cast<char>(0xA1));
     trk.push_back(0x20);
+    trk += song_setup_events(song);
     put_vlq(trk, 0);
     trk.push_back(static_cast<char>(0xC0));
     trk.push_back(static_cast<char>(song % 8));
     for (int k = 0; k < 4; ++k) {
         const int note = 48 + (song * 5 + k * 4) % 36;
+        trk += song_note_events(song, k);
         put_vlq(trk, 0);
         trk.push_back(static_cast<char>(0x90));
         trk.push_back(static_cast<char>(note));
@@ -793,6 +795,7 @@ std::vector<ProgramImage> program_images() {
         if (std::strcmp(p, "epilog") == 0) add_ending_data(img);
     }
     add_front_route_data(out);
+    add_music_data(out);
     return out;
 }
 

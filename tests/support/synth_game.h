@@ -51,10 +51,16 @@ std::vector<Picture> archive_pictures(int n, int backgrounds, int seed);
 // Pictures back to back, then the directory of 6-byte records.
 std::string archive_bytes(const std::vector<Picture>& pics);
 
-// A small type-0 Standard MIDI File: tempo, program change, a few notes
-// whose pitches depend on `song`; for the AdLib device first its mode,
+// A small type-0 Standard MIDI File: tempo, the set-up events below,
+// program change, a few notes whose pitches depend on `song` with the
+// bends below; for the AdLib device first its mode,
 // bend-range and instrument events (sequencer-specific meta events).
 std::string smf_song(int song, bool adlib);
+// Events of a song besides its notes (tests/support/synth_music.cpp): at
+// time 0 after the tempo a SysEx message, a text meta event and two
+// controllers; before note k (0..3) its pitch bend, if any.
+std::string song_setup_events(int song);
+std::string song_note_events(int song, int k);
 // A music file: 22 little-endian sizes, then the 22 songs, every byte XORed
 // with key.
 std::string music_file(uint8_t key, int device);
@@ -127,6 +133,10 @@ std::vector<Picture> sel_pictures();
 // The front route's data of the select program (its hand-over argument
 // lists), added to the images by program_images.
 void add_front_route_data(std::vector<ProgramImage>& images);
+// The music's own data in the images: the SB-MIDI driver's handler table,
+// and the words through which the intro's start-up and fades reach the
+// state record and the music's attenuation (tests/support/synth_music.cpp).
+void add_music_data(std::vector<ProgramImage>& images);
 // The MZ file of one image.
 std::string mz_bytes(const ProgramImage& img);
 

@@ -367,6 +367,9 @@ TEST_F(SynthGame, MusicFilesUnscrambleToSongsThatMidoReads) {
                 "    adlib = [x for x in m.tracks[0] if x.type == 'sequencer_specific']\n"
                 "    assert len(adlib) == (3 if 'ADLIB' in p else 0), p\n"
                 "    assert all(list(x.data[:3]) == [0, 0, 0x3F] for x in adlib), p\n"
+                "    kinds = [x.type for x in m.tracks[0]]\n"
+                "    assert kinds.count('sysex') == 1 and kinds.count('text') == 1, p\n"
+                "    assert kinds.count('control_change') == 2 and kinds.count('pitchwheel') == 2, p\n"
                 "print(len(paths))\n");
     const std::string cmd = "/usr/bin/python3 '" + tools.at("check.py") + "' '" + songs.path() + "' > '" +
                             tools.at("out.txt") + "' 2>&1";
