@@ -114,11 +114,15 @@ TEST_P(StageVoice, SpaceAnnouncesTheWeaponAndEscShutsTheDriverDown) {
     r.extra = {"--verbose"};
     r.callhist = true;
     r.run = {name, "k"};
-    if (!c.irq_delivered) r.env = {"QX_NO_SB_IRQ=1"};
+    r.env = {"QX_TRACE_VOICE=1"};
+    if (!c.irq_delivered) r.env.push_back("QX_NO_SB_IRQ=1");
     const Outcome o = start(r);
     EXPECT_CLEAN_RUN(o);
 
     expect_probed(o, probe_rows(p, *c.sb), c.irq_delivered);
+    // The driver learns the card's port and the line the probe found.
+    EXPECT_NE(o.err.find("ctvoice fn 1 ax=0220 "), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(c.irq_delivered ? "ctvoice fn 2 ax=0007 " : "ctvoice fn 2 ax=0000 "), std::string::npos);
     EXPECT_EQ(o.calls(row(p, c.sb->seg, c.sb->ctv_init)), 1u);
     EXPECT_EQ(o.calls(row(p, c.sb->seg, c.sb->ctv_speaker)), 1u);
     // Each Space plays the weapon's effect: the current one stops, the new
@@ -164,7 +168,7 @@ TEST_F(IntroVoice, TellsTheStoryByItsClipsAndHandsOver) {
     r.seconds = 110;
     r.wav = true;
     r.extra = {"--verbose"};
-    r.env = {"QX_TRACE_EXEC=1"};
+    r.env = {"QX_TRACE_EXEC=1", "QX_TRACE_VOICE=1"};
     r.callhist = true;
     r.run = {"prolog", "k", "P"};
     r.wall_limit = 240;
@@ -177,6 +181,8 @@ TEST_F(IntroVoice, TellsTheStoryByItsClipsAndHandsOver) {
     const SbcModule& sb = kSbcProlog;
     const VfxCopy& v = vfx::kProlog;
     expect_probed(o, probe_rows("prolog", sb), true);
+    EXPECT_NE(o.err.find("ctvdsk fn 1 ax=0220 "), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("ctvdsk fn 2 ax=0007 "), std::string::npos);
     EXPECT_EQ(o.calls(row("prolog", v.seg, v.init)), 1u);
     EXPECT_EQ(o.calls(row("prolog", sb.seg, sb.ctv_init)), 1u);
     const auto clips = static_cast<uint64_t>(synth::kIntroClips + 1);
