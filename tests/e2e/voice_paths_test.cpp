@@ -199,6 +199,60 @@ TEST_F(IntroVoice, TellsTheStoryByItsClipsAndHandsOver) {
     EXPECT_GT(w.peak(0.0, 100.0), 2000) << "no clip was heard";
 }
 
+// --- voice files missing from the game folder --------------------------------
+
+class MissingVoice : public E2eTest {};
+
+// A stage whose voice bank is missing says so once and plays no effect; the
+// run goes on as with voice off.
+TEST_F(MissingVoice, AStageWithoutItsBankSaysSoAndPlaysNothing) {
+    write_state(game.at(synth::kStateFile), kMt32, kVoice, 2);
+    ASSERT_EQ(std::remove(game.at(synth::voice_bank_name(2)).c_str()), 0);
+    GameRun r;
+    r.seconds = 4;
+    r.wav = true;
+    r.keys = {"2:SPACE~0.2", "3:SPACE~0.2"};
+    r.extra = {"--verbose"};
+    r.callhist = true;
+    r.run = {"stg2", "k"};
+    const Outcome o = start(r);
+    EXPECT_CLEAN_RUN(o);
+    const std::string said = "voice bank " + synth::voice_bank_name(2) + " is missing";
+    const size_t at = o.err.find(said);
+    EXPECT_NE(at, std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find(said, at + 1), std::string::npos) << "said more than once";
+    EXPECT_GE(o.calls(row("stg2", vfx::kStg2.seg, vfx::kStg2.play)), 2u);
+    EXPECT_EQ(o.calls(row("stg2", kSbcStg2.seg, kSbcStg2.ctv_play)), 0u);
+    EXPECT_EQ(voice_clips(o.err), 0) << o.err;
+    const Wav w = read_wav(wav_path());
+    ASSERT_TRUE(w.ok());
+    EXPECT_EQ(w.peak(0.0, 4.0), 0);
+}
+
+// The intro without its clip files: every clip it asks for fails to open,
+// nothing plays, and the story still goes through its passages to the
+// hand-over.
+TEST_F(MissingVoice, TheIntroWithoutItsClipsStillTellsItsStory) {
+    write_state(game.at(synth::kStateFile), kMt32, kVoice);
+    for (int n = 0; n <= synth::kIntroClips; ++n) {
+        ASSERT_EQ(std::remove(game.at(synth::intro_clip_name(n)).c_str()), 0);
+    }
+    GameRun r;
+    r.seconds = 110;
+    r.extra = {"--verbose"};
+    r.env = {"QX_TRACE_EXEC=1"};
+    r.callhist = true;
+    r.run = {"prolog", "k", "P"};
+    r.wall_limit = 240;
+    const Outcome o = start(r);
+    EXPECT_CLEAN_RUN(o);
+    EXPECT_NE(o.err.find("qx: exec QVX.EXE r r S"), std::string::npos) << "the intro never handed over";
+    EXPECT_EQ(o.calls(row("prolog", vfx::kProlog.seg, vfx::kProlog.play_file)),
+              static_cast<uint64_t>(synth::kIntroClips + 1));
+    EXPECT_EQ(o.calls(row("prolog", kSbcProlog.seg, kSbcProlog.ctv_play)), 0u);
+    EXPECT_EQ(voice_clips(o.err), 0) << o.err;
+}
+
 // --- the card's MIDI driver in the disk-driver programs ----------------------
 
 struct MidiCase {
