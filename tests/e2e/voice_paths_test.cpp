@@ -9,6 +9,7 @@
 // whatever the WAV holds is voice.
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 
@@ -153,6 +154,28 @@ INSTANTIATE_TEST_SUITE_P(Stages, StageVoice,
                              return "stg" + std::to_string(info.param.stage) +
                                     (info.param.irq_delivered ? "_Irq7" : "_NoCardIrq");
                          });
+
+class StageVoiceTwice : public E2eTest {};
+
+// The same stage run twice with FM music and voice effects, two of them
+// started within a few frames of each other, gives the same WAV to the byte.
+TEST_F(StageVoiceTwice, GivesTheSameWav) {
+    std::string wavs[2];
+    for (std::string& bytes : wavs) {
+        write_state(game.at(synth::kStateFile), 2, kVoice, 2);
+        GameRun r;
+        r.seconds = 4;
+        r.wav = true;
+        r.keys = {"1:SPACE", "1.03:SPACE", "2:SPACE", "2.5:SPACE"};
+        r.run = {"stg2", "k"};
+        const Outcome o = start(r);
+        EXPECT_CLEAN_RUN(o);
+        std::ifstream in(wav_path(), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(wavs[0].size(), 44u);
+    EXPECT_TRUE(wavs[0] == wavs[1]) << "the two runs sound different";
+}
 
 // --- the intro: its story told by voice clips ------------------------------
 
