@@ -154,11 +154,11 @@ TEST_F(FrontRoute, FromAFreshStateIntoStageOne) {
     fresh_state();
     GameRun r = route(12);
     // The intro, the title menu, four stage frames, then the stage
-    // announcement, which is on screen between two palette fades for a few
-    // tenths of a second: a shot every 50 ms there.
+    // announcement, which is on screen at full brightness between two
+    // palette fades for only two or three frames: a shot every 10 ms there.
     r.shots = {1.0, 4.0, 9.0, 10.0, 11.0, 12.0};
     constexpr size_t kAnnouncement = 6;
-    for (int i = 0; i <= 16; ++i) r.shots.push_back(5.1 + 0.05 * i);
+    for (int i = 0; i <= 80; ++i) r.shots.push_back(5.1 + 0.01 * i);
     const Outcome o = start(r);
     EXPECT_CLEAN_RUN(o);
     EXPECT_EQ(exec_lines(o.err), (std::vector<std::string>{"qvx.exe A v", "prolog.p1 k P", "qvx.exe r r S",

@@ -793,6 +793,7 @@ std::vector<ProgramImage> program_images() {
         if (std::strncmp(p, "stg", 3) == 0 && p[3] >= '1' && p[3] <= '4') add_stage_data(img, p[3] - '0');
         if (std::strcmp(p, "stg5") == 0) add_stage5_data(img);
         if (std::strcmp(p, "epilog") == 0) add_ending_data(img);
+        if (std::strcmp(p, "prolog") == 0) add_intro_voice_data(img);
     }
     add_front_route_data(out);
     add_music_data(out);
@@ -878,6 +879,7 @@ std::string make_game(const std::string& dir) {
     }
     for (int st = 1; st <= 5; ++st) check(put(voice_bank_name(st), bank));
     if (err.empty()) check(write_ending_clips(dir, bank));
+    if (err.empty()) check(write_intro_clips(dir, bank));
     check(put(kScoreFile, score_bytes()));
     // The Sound Canvas set-up: a GS reset.
     check(put(kSetupFile, std::string("\xF0\x41\x10\x42\x12\x40\x00\x7F\x00\x41\xF7", 11)));

@@ -161,6 +161,14 @@ uint8_t ending_credit_colour(int i);
 inline constexpr int kEndingClips = 12;
 std::string ending_clip_name(int n);
 std::string write_ending_clips(const std::string& dir, const std::string& bank);
+// The intro's voice clips 1..kIntroClips of its narrated passages and the
+// zoom scene's clip, named by its image; the clip files are entries of the
+// stage voice bank (tests/support/synth_voice.cpp).
+inline constexpr int kIntroClips = 24;
+inline constexpr int kIntroZoomClip = 0;
+std::string intro_clip_name(int n);
+void add_intro_voice_data(ProgramImage& img);
+std::string write_intro_clips(const std::string& dir, const std::string& bank);
 // Where the ending's credits canvas lies (load-relative paragraph).
 inline constexpr uint16_t kEndingCanvasPara = 0x0010;
 
