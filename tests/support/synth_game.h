@@ -157,7 +157,7 @@ inline constexpr uint16_t kEndingCanvasPara = 0x0010;
 // Items and special weapons (tests/support/synth_items.cpp): the drop class
 // (1..6) of the n-th enemy that schedule_with_drops spawns; stage `stage`'s
 // schedule with those classes in its cells' parameters; a state record of a
-// player entering stage `stage` with a full shield and three lives: with
+// player entering stage `stage` with a full shield of 10 and five lives: with
 // `special` 0 a new ship's weapons (main weapon 23 at level 1, no special
 // weapon), else the main weapon 24 at level 3 and all five special weapons,
 // `special` selected.

@@ -103,9 +103,9 @@ std::string carried_state_bytes(int stage, uint8_t special) {
     s[0x02] = 3;  // continues
     s[0x03] = static_cast<char>(stage);
     s[0x09] = 3;  // lives of a new ship
-    s[0x0A] = 6;  // full shield
-    s[0x0B] = 6;  // shield (low byte of the word)
-    s[0x0D] = 3;  // lives
+    s[0x0A] = 10;  // full shield, the most a ship can hold
+    s[0x0B] = 10;  // shield (low byte of the word)
+    s[0x0D] = 5;   // lives
     const bool armed = special != 0;
     s[0x0E] = armed ? 3 : 1;    // weapon level
     s[0x0F] = armed ? 24 : 23;  // main weapon
