@@ -29,12 +29,12 @@ class Stage5Boss : public E2eTest {};
 TEST_F(Stage5Boss, ItsThreeFormsAreDestroyedAndTheEndingFollows) {
     write_file(game.at(synth::kStateFile), synth::carried_state_bytes(5, 27));
     GameRun r;
-    r.seconds = 90;
+    r.seconds = 75;
     r.run = {"stg5", "k"};
-    r.keys = {"1:FIRE~80", "1:BOMB~80"};
-    for (int t = 5; t < 80; t += 10) {
-        r.keys.push_back(std::to_string(t) + ":UP~2");
-        r.keys.push_back(std::to_string(t + 5) + ":DOWN~2");
+    r.keys = {"1:FIRE~73", "1:BOMB~73"};
+    for (int t = 5; t < 70; t += 10) {
+        r.keys.push_back(std::to_string(t) + ":UP~1");
+        r.keys.push_back(std::to_string(t + 5) + ":DOWN~1");
     }
     r.env = {"QX_TRACE_EXEC=1"};
     r.callhist = true;
