@@ -19,6 +19,8 @@ std::string read_file(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+constexpr int kStagePalette = 14;  // the palette record stage 5 loads
+
 class Stage5Boss : public E2eTest {};
 
 // A player who reaches the final stage with the main weapon at level 3 and
@@ -36,6 +38,8 @@ TEST_F(Stage5Boss, ItsThreeFormsAreDestroyedAndTheEndingFollows) {
         r.keys.push_back(std::to_string(t) + ":UP~1");
         r.keys.push_back(std::to_string(t + 5) + ":DOWN~1");
     }
+    // Screenshots every half second through the fights' end.
+    for (double t = 30; t <= 66; t += 0.5) r.shots.push_back(t);
     r.env = {"QX_TRACE_EXEC=1"};
     r.callhist = true;
     r.wall_limit = 240;
@@ -59,6 +63,28 @@ TEST_F(Stage5Boss, ItsThreeFormsAreDestroyedAndTheEndingFollows) {
     EXPECT_GT(o.calls("f_stg5_05BB_058F"), 500u);  // wpn_fire_special
     EXPECT_GT(o.calls("f_stg5_05BB_0D26"), 100u);  // wpn_find_free_special
     EXPECT_GE(o.calls("f_stg5_05BB_0DAD"), 3u);    // pshot_step_kind27
+
+    // The boss-destroyed text in its colour (entry 255 of the stage's
+    // palette) in its box at (112, 92) in some of the shots: the background
+    // holds that colour too, but never that much of it in the box.
+    const std::string pal = read_file(game.at(synth::kPaletteFile));
+    ASSERT_EQ(pal.size(), 768u * synth::kPaletteRecords);
+    uint32_t text = 0;
+    for (int k = 0; k < 3; ++k) {
+        const auto v = static_cast<uint8_t>(pal[static_cast<size_t>(kStagePalette * 768 + 3 * 255 + k)]);
+        text = text << 8 | static_cast<uint32_t>((v << 2) | (v >> 4));
+    }
+    int showing = 0;
+    for (size_t i = 0; i < r.shots.size(); ++i) {
+        const Shot sh = shot(i);
+        if (!sh.ok()) continue;
+        int n = 0;
+        for (int y = 88; y < 104; ++y) {
+            for (int x = 108; x < 190; ++x) n += sh.pixel(x, y) == text;
+        }
+        showing += n >= 300;
+    }
+    EXPECT_GE(showing, 1) << "no shot shows the boss-destroyed text";
 
     // The stage is left once, onward: the state saved, the front program
     // started with the ending's route, the ending started by it.
