@@ -3,6 +3,7 @@
 // them up, and the special weapon it owns fires, a kind-27 shell bursting
 // into fragments.
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,13 @@ void write_file(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// Both fire buttons held, the ship weaving up and down across the lanes.
-std::vector<std::string> weaving_fire(int seconds) {
+// Both fire buttons held, the ship weaving up and down across the lanes,
+// each move held for `hold` seconds.
+std::vector<std::string> weaving_fire(int seconds, int hold) {
     std::vector<std::string> keys = {"1:FIRE~" + std::to_string(seconds - 2), "1:BOMB~" + std::to_string(seconds - 2)};
     for (int t = 5; t + 7 < seconds; t += 10) {
-        keys.push_back(std::to_string(t) + ":UP~2");
-        keys.push_back(std::to_string(t + 5) + ":DOWN~2");
+        keys.push_back(std::to_string(t) + ":UP~" + std::to_string(hold));
+        keys.push_back(std::to_string(t + 5) + ":DOWN~" + std::to_string(hold));
     }
     return keys;
 }
@@ -61,7 +63,7 @@ TEST_P(ItemsCarried, EnemiesDropItemsAndTheShellBursts) {
     write_file(game.at(synth::kStateFile), synth::carried_state_bytes(road.stage, 27));
     GameRun r;
     r.seconds = 60;
-    r.keys = weaving_fire(60);
+    r.keys = weaving_fire(60, 2);
     r.run = {"stg" + std::to_string(road.stage), "k"};
     r.callhist = true;
     r.wall_limit = 240;
@@ -92,13 +94,13 @@ INSTANTIATE_TEST_SUITE_P(Stages, ItemsCarried, ::testing::ValuesIn(kRoads),
                          [](const auto& info) { return "stg" + std::to_string(info.param.stage); });
 
 // Stage 1 with a new ship: items dropped by the enemies it shoots down are
-// picked up, one of them a special weapon, which item_update selects and
-// which then fires with the special button.
+// picked up, among them special weapons, which item_update selects in turn
+// and which then fire with the special button, the shell among them.
 TEST_F(E2eTest, StageOneShipPicksUpItemsAndFiresTheSpecialWeapon) {
     write_file(game.at(synth::schedule_name(1)), synth::schedule_with_drops(1));
     GameRun r;
     r.seconds = 60;
-    r.keys = weaving_fire(60);
+    r.keys = weaving_fire(60, 1);
     r.run = {"stg1", "k"};
     r.callhist = true;
     // The ship's weapon bytes: level, main weapon, bonus draws, special
@@ -116,7 +118,7 @@ TEST_F(E2eTest, StageOneShipPicksUpItemsAndFiresTheSpecialWeapon) {
 
     // A pickup by item_update that selects a special weapon 25 to 29 (the
     // watch's top byte).
-    bool special = false;
+    std::set<int> specials;
     for (size_t at = o.err.find("WATCH "); at != std::string::npos; at = o.err.find("WATCH ", at + 1)) {
         const size_t eol = o.err.find('\n', at);
         const std::string line = o.err.substr(at, eol - at);
@@ -124,13 +126,15 @@ TEST_F(E2eTest, StageOneShipPicksUpItemsAndFiresTheSpecialWeapon) {
         const size_t arrow = line.find(" -> ");
         if (arrow == std::string::npos) continue;
         const int kind = std::stoi(line.substr(arrow + 4, 2), nullptr, 16);
-        special = special || (kind >= 26 && kind <= 29);
+        if (kind >= 25 && kind <= 29) specials.insert(kind);
     }
-    EXPECT_TRUE(special) << o.err.substr(0, 4000);
+    EXPECT_GE(specials.size(), 3u) << o.err.substr(0, 4000);
+    EXPECT_EQ(specials.count(27), 1u) << "the shell was not picked up";
     // Kinds 26 to 29 look for free special records; kind 25, the new ship's
     // own, never does and is not owned.
     EXPECT_GT(o.calls("f_stg1_058D_058F"), 500u);
     EXPECT_GT(o.calls("f_stg1_058D_0D34"), 50u);
+    EXPECT_GE(o.calls("f_stg1_058D_0DBB"), 1u);  // the shell's burst
 }
 
 }  // namespace
