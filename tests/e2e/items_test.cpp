@@ -3,6 +3,7 @@
 // them up, and the special weapon it owns fires, a kind-27 shell bursting
 // into fragments.
 #include <fstream>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,27 +40,31 @@ struct ItemRoad {
     const char* fire_special;  // wpn_fire_special
     const char* find_special;  // wpn_find_free_special
     const char* shell_burst;   // pshot_step_kind27
+    const char* sweep;         // stg_sweep_step
 };
 
 constexpr ItemRoad kRoads[] = {
     {2, "f_stg2_08AA_1BEE", "f_stg2_08AA_1BC7", "f_stg2_0B1E_0035", "f_stg2_0B1E_01D9", "f_stg2_0C38_0090",
-     "f_stg2_05CA_058B", "f_stg2_05CA_0D30", "f_stg2_05CA_0DB7"},
+     "f_stg2_05CA_058B", "f_stg2_05CA_0D30", "f_stg2_05CA_0DB7", "f_stg2_0000_1EB6"},
     {3, "f_stg3_0865_14A6", "f_stg3_0865_147F", "f_stg3_0A60_0031", "f_stg3_0A60_01D5", "f_stg3_0B90_0096",
-     "f_stg3_05B0_058B", "f_stg3_05B0_0D30", "f_stg3_05B0_0DB7"},
+     "f_stg3_05B0_058B", "f_stg3_05B0_0D30", "f_stg3_05B0_0DB7", "f_stg3_0000_1CE5"},
     {4, "f_stg4_0807_1696", "f_stg4_0807_166F", "f_stg4_0A27_003B", "f_stg4_0A27_01DF", "f_stg4_0B58_0090",
-     "f_stg4_0560_0585", "f_stg4_0560_0D2A", "f_stg4_0560_0DB1"},
+     "f_stg4_0560_0585", "f_stg4_0560_0D2A", "f_stg4_0560_0DB1", "f_stg4_0000_1A8B"},
 };
+
+void PrintTo(const ItemRoad& road, std::ostream* os) { *os << "stg" << road.stage; }
 
 class ItemsCarried : public E2eTest, public ::testing::WithParamInterface<ItemRoad> {};
 
 // Stages 2 to 4 entered with the weapons of the stages before (the state
 // record carries them) and the shell selected: the schedule's enemies are
-// shot down and fall away as wrecks, each leaves an item in a free slot,
-// the ship flies into some of them, and the shells fired with the special
-// button burst on their fuse.
+// shot down and fall away as wrecks, each leaves a random item in a free
+// slot, the ship flies into some of them, one of them the sweep, which then
+// runs across the screen, and the shells fired with the special button
+// burst on their fuse.
 TEST_P(ItemsCarried, EnemiesDropItemsAndTheShellBursts) {
     const ItemRoad& road = GetParam();
-    write_file(game.at(synth::schedule_name(road.stage)), synth::schedule_with_drops(road.stage));
+    write_file(game.at(synth::schedule_name(road.stage)), synth::schedule_with_drops(road.stage, false));
     write_file(game.at(synth::kStateFile), synth::carried_state_bytes(road.stage, 27));
     GameRun r;
     r.seconds = 60;
@@ -82,12 +87,13 @@ TEST_P(ItemsCarried, EnemiesDropItemsAndTheShellBursts) {
     // run plays one but the ship's destruction, which the full shield
     // keeps away for most of the run.
     EXPECT_GE(o.calls(road.pickup_voice), 3u);
-    // The special weapon is called every frame the button is held; for the
-    // shell it looks for free special records each time, and each shell
-    // bursts on its fuse.
+    // The special weapon is called every frame the button is held; the
+    // shell (and the other kinds picked up but the first) looks for free
+    // special records, and each shell bursts on its fuse.
     EXPECT_GT(o.calls(road.fire_special), 500u);
-    EXPECT_GE(o.calls(road.find_special), o.calls(road.fire_special));
+    EXPECT_GT(o.calls(road.find_special), 100u);
     EXPECT_GE(o.calls(road.shell_burst), 3u);
+    EXPECT_GT(o.calls(road.sweep), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, ItemsCarried, ::testing::ValuesIn(kRoads),
@@ -97,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Stages, ItemsCarried, ::testing::ValuesIn(kRoads),
 // picked up, among them special weapons, which item_update selects in turn
 // and which then fire with the special button, the shell among them.
 TEST_F(E2eTest, StageOneShipPicksUpItemsAndFiresTheSpecialWeapon) {
-    write_file(game.at(synth::schedule_name(1)), synth::schedule_with_drops(1));
+    write_file(game.at(synth::schedule_name(1)), synth::schedule_with_drops(1, true));
     GameRun r;
     r.seconds = 60;
     r.keys = weaving_fire(60, 1);
@@ -135,6 +141,7 @@ TEST_F(E2eTest, StageOneShipPicksUpItemsAndFiresTheSpecialWeapon) {
     EXPECT_GT(o.calls("f_stg1_058D_058F"), 500u);
     EXPECT_GT(o.calls("f_stg1_058D_0D34"), 50u);
     EXPECT_GE(o.calls("f_stg1_058D_0DBB"), 1u);  // the shell's burst
+    EXPECT_GT(o.calls("f_stg1_0000_1E4C"), 0u);  // the sweep picked up runs
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ int drop_class_of_spawn(int n) {
     return n % 2 == 0 ? 5 : kFixed[(n / 2) % 5];
 }
 
-std::string schedule_with_drops(int stage) {
+std::string schedule_with_drops(int stage, bool mixed) {
     std::string s = schedule_bytes(stage);
     // The spawns in the order the schedule reaches them: column by column,
     // lane 0 to 7 within a column. The drop class sits in bits 5 to 7 of
@@ -28,7 +28,8 @@ std::string schedule_with_drops(int stage) {
             const size_t at = static_cast<size_t>(lane) * 512 + 2 * static_cast<size_t>(col);
             if (static_cast<uint8_t>(s[at]) == 100) continue;
             const auto param = static_cast<uint8_t>(s[at + 1]);
-            s[at + 1] = static_cast<char>((param & 0x1F) | drop_class_of_spawn(n++) << 5);
+            const int drop = mixed ? drop_class_of_spawn(n++) : 5;
+            s[at + 1] = static_cast<char>((param & 0x1F) | drop << 5);
         }
     }
     return s;
