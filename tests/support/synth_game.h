@@ -172,6 +172,21 @@ std::string write_intro_clips(const std::string& dir, const std::string& bank);
 // Where the ending's credits canvas lies (load-relative paragraph).
 inline constexpr uint16_t kEndingCanvasPara = 0x0010;
 
+// Items and special weapons (tests/support/synth_items.cpp): the drop class
+// (1..6) of the n-th enemy that schedule_with_drops spawns when `mixed`;
+// stage `stage`'s schedule with those classes in its cells' parameters, or
+// with class 5 (a random item) for every enemy; a state record of a
+// player entering stage `stage` with a full shield of 10 and five lives: with
+// `special` 0 a new ship's weapons (main weapon 23 at level 1, no special
+// weapon), else the main weapon 24 at level 3 and all five special weapons,
+// `special` selected.
+int drop_class_of_spawn(int n);
+// The segment words of the weapon, player-shot and item modules of stages
+// 1 to 4, added by add_stage_data.
+void add_weapon_words(ProgramImage& img, int stage);
+std::string schedule_with_drops(int stage, bool mixed);
+std::string carried_state_bytes(int stage, uint8_t special);
+
 // Writes the whole folder into dir (which must exist). Empty on success,
 // else what failed.
 std::string make_game(const std::string& dir);

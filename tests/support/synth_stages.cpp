@@ -113,6 +113,7 @@ void add_stage_data(ProgramImage& img, int stage) {
     for (uint16_t off : w.dgroup_words) place_word(img, off, w.dgroup, Place::kIfFree);
     for (uint16_t off : w.blit_words) place_word(img, off, w.blit, Place::kIfFree);
     for (uint16_t off : w.cue_words) place_word(img, off, kCueSeg, Place::kIfFree);
+    add_weapon_words(img, stage);
     // The two hand-over lists to the front program, the state read back
     // from the file: abandoned (Esc, game over) to the select screen's
     // next-game entry, onward to the next stage.
