@@ -791,6 +791,7 @@ std::vector<ProgramImage> program_images() {
         if (std::strncmp(p, "stg", 3) == 0 && p[3] >= '1' && p[3] <= '4') add_stage_data(img, p[3] - '0');
         if (std::strcmp(p, "stg5") == 0) add_stage5_data(img);
         if (std::strcmp(p, "epilog") == 0) add_ending_data(img);
+        add_death_data(img);
     }
     add_front_route_data(out);
     return out;

@@ -154,6 +154,18 @@ std::string write_ending_clips(const std::string& dir, const std::string& bank);
 // Where the ending's credits canvas lies (load-relative paragraph).
 inline constexpr uint16_t kEndingCanvasPara = 0x0010;
 
+// The ship module's words, the continue and quit prompts and stage 2's
+// closing message (tests/support/synth_death.cpp).
+void add_death_data(ProgramImage& img);
+std::string continue_prompt_text();
+std::string quit_prompt_text();
+std::string closing_message_text();
+// A state record as a stage leaves it for stage `stage`: the continues
+// left, a new game's lives and shield, the ship's lives left and a full
+// shield, the first weapons.
+std::string stage_state_bytes(int stage, uint8_t continues, uint8_t start_lives, uint8_t full_shield,
+                              uint8_t lives);
+
 // Writes the whole folder into dir (which must exist). Empty on success,
 // else what failed.
 std::string make_game(const std::string& dir);
