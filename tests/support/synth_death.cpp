@@ -8,6 +8,7 @@
 #include "game/blit/module_segs.h"
 #include "game/enemies/enemies.h"
 #include "game/enemy_shots/enemy_shots.h"
+#include "game/music_control/music_state.h"
 #include "game/player_ship/player_ship.h"
 #include "game/stage_loop/instances.h"
 #include "tests/support/synth_game.h"
@@ -111,6 +112,15 @@ void add_death_data(ProgramImage& img) {
         if (v->seg_word.off != 0) place_word(img, v->seg_word.off, blit[stage - 1], Place::kIfFree);
     }
     add_enemy_places(img, stage, blit[stage - 1]);
+    // The sound effects' step, length and start bytes are the stage's
+    // effect counters and their limits in the data group: the sequencer
+    // reaches them through words that hold the data group's paragraph.
+    if (const MusicDriverState* ms = music_state(p)) {
+        const auto& w = ms->words.process_events;
+        for (const uint16_t word : {w.sfx_step.off, w.sfx_length.off, w.sfx_start_arg.off}) {
+            if (word != kNoWord) place_word(img, word, img.dgroup, Place::kReplace);
+        }
+    }
     static const uint16_t prompt[5] = {stg::kLoopStg1.prompt_text, stg::kLoopStg2.prompt_text,
                                        stg::kLoopStg3.prompt_text, stg::kLoopStg4.prompt_text,
                                        stg::kLoopStg5.prompt_text};

@@ -12,6 +12,7 @@
 #include "game/blit/module_segs.h"
 #include "game/enemies/enemies.h"
 #include "game/enemy_shots/enemy_shots.h"
+#include "game/music_control/music_state.h"
 #include "game/player_ship/player_ship.h"
 #include "game/stage_loop/instances.h"
 #include "tests/support/synth_game.h"
@@ -19,6 +20,7 @@
 namespace {
 
 struct Image {
+    uint16_t dgroup = 0;
     std::map<uint16_t, uint16_t> words;
     std::map<uint16_t, std::string> strings;
 };
@@ -27,6 +29,7 @@ Image image(const char* program) {
     Image out;
     for (const synth::ProgramImage& img : synth::program_images()) {
         if (std::strcmp(img.program, program) != 0) continue;
+        out.dgroup = img.dgroup;
         for (const synth::ImageWord& w : img.words) out.words[w.off] = w.rel_seg;
         for (const synth::ImageString& s : img.strings) out.strings[s.off] = s.text;
     }
@@ -72,6 +75,12 @@ TEST(SynthDeath, ShipEnemyAndShotWordsLeadToWorldAndDrawPage) {
                                      u.clip_bottom.seg_word.off}) {
                 expect(w, blit[stage - 1]);
             }
+        }
+        // The sequencer's sound effect bytes are the loop's effect counters
+        // in the data group, apart from the world's shot table.
+        const auto& sfx = music_state(program.c_str())->words.process_events;
+        for (const uint16_t w : {sfx.sfx_step.off, sfx.sfx_length.off, sfx.sfx_start_arg.off}) {
+            expect(w, img.dgroup);
         }
         const auto text = img.strings.find(prompt[stage - 1]);
         ASSERT_NE(text, img.strings.end());
