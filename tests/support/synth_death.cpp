@@ -128,6 +128,15 @@ void add_death_data(ProgramImage& img) {
     if (stage == 2) text_if_free(img, 0x0D76, closing_message_text());
 }
 
+std::string first_start_state_bytes(uint8_t start_lives, uint8_t full_shield) {
+    std::string s(24, '\0');
+    s[0x00] = 2;  // AdLib
+    s[0x03] = 1;
+    s[0x09] = static_cast<char>(start_lives);
+    s[0x0A] = static_cast<char>(full_shield);
+    return s;
+}
+
 std::string stage_state_bytes(int stage, uint8_t continues, uint8_t start_lives, uint8_t full_shield,
                               uint8_t lives) {
     std::string s(24, '\0');

@@ -160,6 +160,9 @@ void add_death_data(ProgramImage& img);
 std::string continue_prompt_text();
 std::string quit_prompt_text();
 std::string closing_message_text();
+// The state record of a first start with the options screen's lives and
+// shield.
+std::string first_start_state_bytes(uint8_t start_lives, uint8_t full_shield);
 // A state record as a stage leaves it for stage `stage`: the continues
 // left, a new game's lives and shield, the ship's lives left and a full
 // shield, the first weapons.
