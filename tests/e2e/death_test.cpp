@@ -24,19 +24,20 @@ struct StageRoutines {
     const char* setup;
     const char* save_state;
     const char* chain_next;
+    const char* fire;  // an enemy's shot: aimed (stage 2: its pattern; stage 5: on the boss's signal)
 };
 
 const StageRoutines kStages[5] = {
     {1, "f_stg1_0A8A_0587", "f_stg1_0A8A_052D", "f_stg1_0A8A_03ED", "f_stg1_0A8A_0008", "f_stg1_0000_17D8",
-     "f_stg1_0000_1F5F", "f_stg1_0383_033D"},
+     "f_stg1_0000_1F5F", "f_stg1_0383_033D", "f_stg1_058D_1E75"},
     {2, "f_stg2_0B7F_0508", "f_stg2_0B7F_04AE", "f_stg2_0B7F_036E", "f_stg2_0B7F_0878", "f_stg2_0000_184A",
-     "f_stg2_0000_2089", "f_stg2_03BF_039C"},
+     "f_stg2_0000_2089", "f_stg2_03BF_039C", "f_stg2_05CA_1F82"},
     {3, "f_stg3_0AC1_0504", "f_stg3_0AC1_04AA", "f_stg3_0AC1_036A", "f_stg3_0AC1_0874", "f_stg3_0000_167F",
-     "f_stg3_0000_1EB8", "f_stg3_03AC_03DC"},
+     "f_stg3_0000_1EB8", "f_stg3_03AC_03DC", "f_stg3_05B0_1F5B"},
     {4, "f_stg4_0A88_050E", "f_stg4_0A88_04B4", "f_stg4_0A88_0374", "f_stg4_0A88_087E", "f_stg4_0000_142A",
-     "f_stg4_0000_1C5E", "f_stg4_037D_055F"},
+     "f_stg4_0000_1C5E", "f_stg4_037D_055F", "f_stg4_0560_1E85"},
     {5, "f_stg5_098A_050A", "f_stg5_098A_04B0", "f_stg5_098A_0370", "f_stg5_098A_087A", "f_stg5_0000_1357",
-     "f_stg5_0000_1A8D", "f_stg5_0360_03C7"},
+     "f_stg5_0000_1A8D", "f_stg5_0360_03C7", "f_stg5_05BB_23C7"},
 };
 
 // Screenshots every half second from 2 s on.
@@ -71,11 +72,13 @@ void PrintTo(const StageRoutines& s, std::ostream* os) { *os << "stg" << s.stage
 class ShipLost : public E2eTest, public ::testing::WithParamInterface<StageRoutines> {
 protected:
     // A stage entered as the one before leaves it: `continues` left, a new
-    // game with one life and a shield of 3, the ship itself with `lives`.
+    // game with two lives and a shield of 3, the ship itself with `lives`.
     // Stage 1 sets its own continues and takes the ship from the new game.
+    // With two lives for a new game the enemies fire every 20 frames of
+    // their life.
     void write_state(uint8_t continues, uint8_t lives) {
         const int stage = GetParam().stage;
-        game.write(synth::kStateFile, synth::stage_state_bytes(stage, continues, stage == 1 ? 2 : 1, 3, lives));
+        game.write(synth::kStateFile, synth::stage_state_bytes(stage, continues, 2, 3, lives));
     }
     GameRun run(double seconds, const std::string& key) {
         GameRun r;
@@ -115,13 +118,14 @@ TEST_P(ShipLost, ContinueWithYThenGiveUpWhenNoneIsLeft) {
     const GameRun r = run(80, "Y");
     const Outcome o = start(r);
     EXPECT_CLEAN_RUN(o);
-    // Stages 2 to 5: a life lost and the ship back, then two game overs
-    // with one restart between. Stage 1: three games of two lives.
+    // Games of two lives each, with a restart between two games: stage 1
+    // three (its start gives three continues), the others two.
     const bool one = s.stage == 1;
-    const uint64_t lost = one ? 6 : 3, restarts = one ? 2 : 1;
+    const uint64_t games = one ? 3 : 2, lost = 2 * games, restarts = games - 1;
     EXPECT_EQ(o.calls(s.lose_life), lost);
     EXPECT_GE(o.calls(s.destroy), lost);
     EXPECT_GE(o.calls(s.hit), 1u);
+    EXPECT_GE(o.calls(s.fire), 1u);
     EXPECT_EQ(o.calls(s.setup), 1 + restarts);
     // Stage 1's set-up gives the new ship; the others' restart calls it.
     EXPECT_EQ(o.calls(s.init), one ? 1 + restarts : restarts);
