@@ -8,6 +8,7 @@
 #include "game/blit/module_segs.h"
 #include "game/enemies/enemies.h"
 #include "game/enemy_shots/enemy_shots.h"
+#include "game/keyboard/keyboard.h"
 #include "game/music_control/music_state.h"
 #include "game/player_ship/player_ship.h"
 #include "game/stage_loop/instances.h"
@@ -112,6 +113,17 @@ void add_death_data(ProgramImage& img) {
         if (v->seg_word.off != 0) place_word(img, v->seg_word.off, blit[stage - 1], Place::kIfFree);
     }
     add_enemy_places(img, stage, blit[stage - 1]);
+    // The stage keyboard handler's hot keys: the pause (phase), the pad
+    // switch (the record's pad flag), the weapon search and the power-up
+    // (ship block, record), the timeline jump (the data group's word).
+    static const KbdModule* const kbd[5] = {&kKbdStg1, &kKbdStg2, &kKbdStg3, &kKbdStg4, &kKbdStg5};
+    if (const KbdStage* ks = kbd[stage - 1]->stage) {
+        for (const FarVarOf<uint8_t>* v : {&ks->shield_max, &ks->phase, &ks->weapon_steps, &ks->pad_flag}) {
+            world_word(img, *v, k.world);
+        }
+        world_word(img, ks->player, k.world);
+        world_word(img, ks->stage_word, img.dgroup);
+    }
     // The sound effects' step, length and start bytes are the stage's
     // effect counters and their limits in the data group: the sequencer
     // reaches them through words that hold the data group's paragraph.

@@ -12,6 +12,7 @@
 #include "game/blit/module_segs.h"
 #include "game/enemies/enemies.h"
 #include "game/enemy_shots/enemy_shots.h"
+#include "game/keyboard/keyboard.h"
 #include "game/music_control/music_state.h"
 #include "game/player_ship/player_ship.h"
 #include "game/stage_loop/instances.h"
@@ -76,6 +77,15 @@ TEST(SynthDeath, ShipEnemyAndShotWordsLeadToWorldAndDrawPage) {
                 expect(w, blit[stage - 1]);
             }
         }
+        // The keyboard handler's hot keys reach the phase, the record, the
+        // ship and the data group's timeline word.
+        const KbdModule* const kbd[5] = {&kKbdStg1, &kKbdStg2, &kKbdStg3, &kKbdStg4, &kKbdStg5};
+        const KbdStage& ks = *kbd[stage - 1]->stage;
+        for (const uint16_t w : {ks.shield_max.seg_word.off, ks.player.seg_word.off, ks.phase.seg_word.off,
+                                 ks.weapon_steps.seg_word.off, ks.pad_flag.seg_word.off}) {
+            expect(w, k.world);
+        }
+        expect(ks.stage_word.seg_word.off, img.dgroup);
         // The sequencer's sound effect bytes are the loop's effect counters
         // in the data group, apart from the world's shot table.
         const auto& sfx = music_state(program.c_str())->words.process_events;
