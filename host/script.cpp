@@ -24,6 +24,12 @@ int32_t name_to_sdl(const char* name) {
     for (const auto& row : t) {
         if (std::strcmp(name, row.name) == 0) return row.scancode;
     }
+    // F1 to F10, the function keys the game reads (F10 with the left Shift
+    // quits to DOS).
+    if (name[0] == 'F' && name[1] >= '1' && name[1] <= '9') {
+        const int n = name[2] == '\0' ? name[1] - '0' : (name[1] == '1' && name[2] == '0' && name[3] == '\0') ? 10 : 0;
+        if (n != 0) return 58 + (n - 1);
+    }
     if (name[0] == '\0' || name[1] != '\0') return -1;
     const char c = name[0];
     if (c >= 'A' && c <= 'Z') return 4 + (c - 'A');

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/e2e/e2e_fixture.h"
+#include "tests/support/synth_game.h"
 
 namespace qxe2e {
 namespace {
@@ -97,6 +98,9 @@ TEST_F(E2eTest, StageOneReachesItsMidStageBoss) {
     }
     r.shots = {80};
     r.run = {"stg1", "k"};
+    // The enemies fire aimed shots: a ship of the options screen's most
+    // lives and shield lasts to the boss.
+    game.write(synth::kStateFile, synth::first_start_state_bytes(5, 9));
     // The word at 0BF4h of the data group holds the world segment.
     r.env = {"QX_WATCH=0BF4,3C08"};
     r.wall_limit = 240;

@@ -99,7 +99,8 @@ TEST(ScriptTest, NameTable) {
         {"ENTER", 40}, {"SPACE", 44}, {"ESC", 41},   {"UP", 82},    {"DOWN", 81},
         {"LEFT", 80},  {"RIGHT", 79}, {"CTRL", 224}, {"ALT", 226},  {"SHIFT", 225},
         {"FIRE", 7},   {"BOMB", 6},   {"A", 4},      {"Z", 29},     {"1", 30},
-        {"9", 38},     {"0", 39},     {"a", -1},     {"enter", -1}, {"F1", -1},
+        {"9", 38},     {"0", 39},     {"a", -1},     {"enter", -1}, {"F1", 58},
+        {"F9", 66},    {"F10", 67},   {"F11", -1},   {"F0", -1},    {"F", 9},     {"F1X", -1}, {"f1", -1},
     };
     for (const auto& [name, sc] : names) EXPECT_EQ(name_to_sdl(name), sc) << name;
 }

@@ -794,6 +794,7 @@ std::vector<ProgramImage> program_images() {
         if (std::strcmp(p, "stg5") == 0) add_stage5_data(img);
         if (std::strcmp(p, "epilog") == 0) add_ending_data(img);
         if (std::strcmp(p, "prolog") == 0) add_intro_voice_data(img);
+        add_death_data(img);
     }
     add_front_route_data(out);
     add_music_data(out);

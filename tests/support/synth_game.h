@@ -186,6 +186,20 @@ int drop_class_of_spawn(int n);
 void add_weapon_words(ProgramImage& img, int stage);
 std::string schedule_with_drops(int stage, bool mixed);
 std::string carried_state_bytes(int stage, uint8_t special);
+// The ship module's words, the continue and quit prompts and stage 2's
+// closing message (tests/support/synth_death.cpp).
+void add_death_data(ProgramImage& img);
+std::string continue_prompt_text();
+std::string quit_prompt_text();
+std::string closing_message_text();
+// The state record of a first start with the options screen's lives and
+// shield.
+std::string first_start_state_bytes(uint8_t start_lives, uint8_t full_shield);
+// A state record as a stage leaves it for stage `stage`: the continues
+// left, a new game's lives and shield, the ship's lives left and a full
+// shield, the first weapons.
+std::string stage_state_bytes(int stage, uint8_t continues, uint8_t start_lives, uint8_t full_shield,
+                              uint8_t lives);
 
 // Writes the whole folder into dir (which must exist). Empty on success,
 // else what failed.
