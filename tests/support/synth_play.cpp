@@ -1,0 +1,149 @@
+// What a stage of stages 1 to 4 needs in its synthetic image to be played
+// to its end: the segment words through which the weapon module fires, the
+// shot module hits enemies and the boss, the boss module runs its hits and
+// its wreck, and the bonus screen reaches its variables. Each word holds the
+// paragraph of what it points at: the stage's world segment, its data group
+// or the blitter module (its draw page record).
+#include "game/blit/module_segs.h"
+#include "game/bonus/bonus.h"
+#include "game/boss/stage_boss.h"
+#include "game/boss/wreck_instances.h"
+#include "game/player_shots/player_shots.h"
+#include "game/weapon_fire/weapon_fire.h"
+#include "tests/support/synth_game.h"
+
+namespace synth {
+
+namespace {
+
+struct Paras {
+    uint16_t world, dgroup, blit;
+};
+
+void word(ProgramImage& img, uint16_t off, uint16_t para) {
+    if (off != 0) place_word(img, off, para);
+}
+
+// A far variable's word, by where the variable lies: the draw page record's
+// words (12h to 1Fh), the data group's variables (below 100h, e.g. the
+// sound-effect slots and the timeline), else the world segment.
+void var(ProgramImage& img, const FarVar& v, const Paras& p) {
+    if (v.seg_word.off == 0) return;
+    const uint16_t para = v.off >= 0x12 && v.off < 0x20 ? p.blit : v.off < 0x100 ? p.dgroup : p.world;
+    word(img, v.seg_word.off, para);
+}
+
+void weapon_words(ProgramImage& img, const WpnCopy& k, const Paras& p) {
+    for (const auto& w : {k.main.state_word, k.special.state_word, k.special_word_kind25, k.block.seg_word,
+                          k.frames_word_option, k.frames_word, k.target_word}) {
+        word(img, w.off, p.world);
+    }
+    word(img, k.sfx_slot0.seg_word.off, p.dgroup);
+}
+
+void shot_words(ProgramImage& img, const PshotCopy& k, const Paras& p) {
+    word(img, k.special_word.off, p.world);
+    for (const PshotCopy::Pass* pass : {&k.main_pass, &k.special_pass}) {
+        for (const auto& w : {pass->state_word, pass->width_word, pass->enemy_word, pass->phase_word, pass->boss_word,
+                              pass->counter_word, pass->shots_word, pass->enable_word, pass->boss_hp_word}) {
+            word(img, w.off, p.world);
+        }
+        word(img, pass->sfx_word.off, p.dgroup);
+        for (const auto& w : {pass->clip_left, pass->clip_right, pass->clip_top, pass->clip_bottom}) {
+            word(img, w.off, p.blit);
+        }
+    }
+}
+
+void wreck_words(ProgramImage& img, const boss::WreckCopy& k, const Paras& p) {
+    for (const auto& w : {k.hit_block, k.hit_hp, k.read_block, k.hp_block, k.move_block, k.widths}) {
+        word(img, w.off, p.world);
+    }
+    for (const FarVar& v : {k.score, k.sfx_hit, k.sfx_wreck, k.cue, k.phase, k.sub_phase, k.done_flag, k.fade_step,
+                            k.song, k.vulnerable, k.clip_area, k.clip_sink}) {
+        var(img, v, p);
+    }
+}
+
+void boss_words(ProgramImage& img, int stage, const Paras& p) {
+    switch (stage) {
+        case 1: {
+            const boss::Stage1BossCopy& k = boss::kStage1Boss;
+            word(img, k.block.off, p.world);
+            word(img, k.widths.off, p.world);
+            word(img, k.contact.ship_word.off, p.world);
+            for (const boss::Stage1FormWords& f : k.forms) {
+                for (const FarVar& v : {f.phase, f.entry_done, f.ship_y, f.clip_left, f.clip_right}) var(img, v, p);
+            }
+            var(img, k.entry_done, p);
+            var(img, k.wave_column, p);
+            break;
+        }
+        case 2: {
+            const boss::Stage2BossCopy& k = boss::kStage2Boss;
+            word(img, k.block.off, p.world);
+            word(img, k.widths.off, p.world);
+            word(img, k.contact.ship_word.off, p.world);
+            for (int f = 0; f < 2; ++f) {
+                for (const FarVar& v : {k.phase[f], k.entry_done[f], k.clip_begin[f]}) var(img, v, p);
+            }
+            var(img, k.clip, p);
+            var(img, k.wave_column, p);
+            break;
+        }
+        case 3: {
+            const boss::Stage3BossCopy& k = boss::kStage3Boss;
+            word(img, k.block.off, p.world);
+            word(img, k.widths.off, p.world);
+            word(img, k.contact.ship_word.off, p.world);
+            for (const FarVar& v : {k.phase_mid, k.phase_stage, k.entry_done_mid, k.entry_done_stage, k.clip,
+                                    k.wave_column, k.palette}) {
+                var(img, v, p);
+            }
+            break;
+        }
+        default: {
+            const boss::Stage4BossCopy& k = boss::kStage4Boss;
+            word(img, k.block.off, p.world);
+            word(img, k.widths.off, p.world);
+            word(img, k.contact.ship_word.off, p.world);
+            for (const FarVar& v : {k.phase, k.vulnerable, k.clip, k.progress}) var(img, v, p);
+            break;
+        }
+    }
+}
+
+void bonus_words(ProgramImage& img, const bonus::BonusCopy& k, const Paras& p) {
+    for (uint16_t w = 0; w < bonus::kRunWords; ++w) {
+        const bool blit = w == bonus::kWPage || w == bonus::kWClipTop || w == bonus::kWClipBottom;
+        word(img, static_cast<uint16_t>(k.run_words + 2 * w), blit ? p.blit : p.world);
+    }
+    for (uint16_t w : {k.rd_passes, k.rd_border, k.rd_record, k.rd_dirs, k.rd_buttons, k.rd_input, k.rd_scan,
+                       k.sel_input, k.sel_pacing, k.sel_scan, k.sel_owned, k.msg_input, k.msg_pacing}) {
+        word(img, w, p.world);
+    }
+    word(img, k.sel_page, p.blit);
+    word(img, k.sel_tint, p.blit);
+    word(img, k.roll_odds, p.dgroup);
+}
+
+}  // namespace
+
+void add_play_data(ProgramImage& img, int stage) {
+    if (stage < 1 || stage > 4) return;
+    static const WpnCopy* const kWpn[4] = {&kWpnStg1, &kWpnStg2, &kWpnStg3, &kWpnStg4};
+    static const PshotCopy* const kShots[4] = {&kPshotStg1, &kPshotStg2, &kPshotStg3, &kPshotStg4};
+    static const boss::WreckCopy* const kWreck[4] = {&boss::kWreckStg1, &boss::kWreckStg2, &boss::kWreckStg3,
+                                                     &boss::kWreckStg4};
+    static const bonus::BonusCopy* const kBonus[4] = {&kBonusStg1, &kBonusStg2, &kBonusStg3, &kBonusStg4};
+    static const uint16_t kBlit[4] = {blit_seg::stg1, blit_seg::stg2, blit_seg::stg3, blit_seg::stg4};
+    const int i = stage - 1;
+    const Paras p{kWpn[i]->world, img.dgroup, kBlit[i]};
+    weapon_words(img, *kWpn[i], p);
+    shot_words(img, *kShots[i], p);
+    wreck_words(img, *kWreck[i], p);
+    boss_words(img, stage, p);
+    bonus_words(img, *kBonus[i], p);
+}
+
+}  // namespace synth
