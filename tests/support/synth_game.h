@@ -114,6 +114,8 @@ void add_stage_data(ProgramImage& img, int stage);
 // modules, so that a stage can be played to its boss and its bonus screen
 // (synth_play.cpp).
 void add_play_data(ProgramImage& img, int stage);
+// Stages 1 to 4: the schedule's enemies that drop bonus passes.
+void add_play_schedule(std::string& schedule, int stage);
 
 // A relocated word at data-group offset off holding load-relative
 // paragraph seg. A word is relocated once: with kKeep a word already at off

@@ -6,6 +6,7 @@
 // or the blitter module (its draw page record).
 #include "game/blit/module_segs.h"
 #include "game/bonus/bonus.h"
+#include "game/items/instances.h"
 #include "game/boss/stage_boss.h"
 #include "game/boss/wreck_instances.h"
 #include "game/player_shots/player_shots.h"
@@ -19,6 +20,8 @@ namespace {
 struct Paras {
     uint16_t world, dgroup, blit;
 };
+
+constexpr uint8_t kPrizeKinds[9] = {25, 26, 27, 28, 29, 32, 33, 34, 35};
 
 void word(ProgramImage& img, uint16_t off, uint16_t para) {
     if (off != 0) place_word(img, off, para);
@@ -125,6 +128,25 @@ void bonus_words(ProgramImage& img, const bonus::BonusCopy& k, const Paras& p) {
     word(img, k.sel_page, p.blit);
     word(img, k.sel_tint, p.blit);
     word(img, k.roll_odds, p.dgroup);
+    // The nine prizes, all open at the start: the five special weapons, the
+    // shield refill, the barrier, an extra life and the satellites.
+    img.tables.push_back({kInDataGroup, k.prize_left, std::string(9, '\1'), "bonus prizes left"});
+    std::string codes;
+    for (uint8_t kind : kPrizeKinds) {
+        codes.push_back(static_cast<char>(kind));
+        codes.push_back(0);
+    }
+    img.tables.push_back({kInDataGroup, k.prize_code, codes, "bonus prize kinds"});
+}
+
+// The item module's thirteen words, in their order: the slots' kinds, the
+// ship's frame, the frame table, the four clip bounds, the ship block, the
+// sound-effect slots, the score, the sweep's x, the sweep's flag and the
+// shield maximum of the state record.
+void item_words(ProgramImage& img, const items::ItemCopy& k, const Paras& p) {
+    const uint16_t paras[13] = {p.world, p.world, p.world, p.blit,   p.blit,  p.blit,  p.blit,
+                                p.world, p.dgroup, p.world, p.world, p.dgroup, p.world};
+    for (uint16_t w = 0; w < 13; ++w) word(img, static_cast<uint16_t>(k.words + 2 * w), paras[w]);
 }
 
 }  // namespace
@@ -144,6 +166,22 @@ void add_play_data(ProgramImage& img, int stage) {
     wreck_words(img, *kWreck[i], p);
     boss_words(img, stage, p);
     bonus_words(img, *kBonus[i], p);
+    static const items::ItemCopy* const kItems[4] = {&items::kItemsStg1, &items::kItemsStg2, &items::kItemsStg3,
+                                                     &items::kItemsStg4};
+    item_words(img, *kItems[i], p);
+}
+
+void add_play_schedule(std::string& schedule, int stage) {
+    if (stage < 1 || stage > 4) return;
+    // The enemies of the first 64 columns carry drop class 6 (a bonus pass)
+    // above their pattern, so that a ship that shoots them on its row
+    // flies into the pass that drifts towards it.
+    for (size_t lane = 0; lane < 8; ++lane) {
+        for (size_t col = 0; col < 64; ++col) {
+            const size_t at = lane * 512 + 2 * col;
+            if (static_cast<uint8_t>(schedule[at]) != 100) schedule[at + 1] = static_cast<char>(schedule[at + 1] | 0xC0);
+        }
+    }
 }
 
 }  // namespace synth
