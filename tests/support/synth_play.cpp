@@ -9,6 +9,7 @@
 #include "game/items/instances.h"
 #include "game/boss/stage_boss.h"
 #include "game/boss/wreck_instances.h"
+#include "game/enemies/enemies.h"
 #include "game/player_shots/player_shots.h"
 #include "game/weapon_fire/weapon_fire.h"
 #include "tests/support/synth_game.h"
@@ -128,9 +129,11 @@ void bonus_words(ProgramImage& img, const bonus::BonusCopy& k, const Paras& p) {
     word(img, k.sel_page, p.blit);
     word(img, k.sel_tint, p.blit);
     word(img, k.roll_odds, p.dgroup);
-    // The nine prizes, all open at the start: the five special weapons, the
-    // shield refill, the barrier, an extra life and the satellites.
-    img.tables.push_back({kInDataGroup, k.prize_left, std::string(9, '\1'), "bonus prizes left"});
+    // The nine prizes: the five special weapons, the shield refill, the
+    // barrier, an extra life and the satellites; two of them (the shield
+    // refill and the extra life) can be won, so that a screen of lucky
+    // turns ends soon.
+    img.tables.push_back({kInDataGroup, k.prize_left, std::string("\0\0\0\0\0\1\0\1\0", 9), "bonus prizes left"});
     std::string codes;
     for (uint8_t kind : kPrizeKinds) {
         codes.push_back(static_cast<char>(kind));
@@ -148,6 +151,33 @@ void item_words(ProgramImage& img, const items::ItemCopy& k, const Paras& p) {
                                 p.world, p.dgroup, p.world, p.world, p.dgroup, p.world};
     for (uint16_t w = 0; w < 13; ++w) word(img, static_cast<uint16_t>(k.words + 2 * w), paras[w]);
 }
+
+template <class T>
+void var(ProgramImage& img, const FarVarOf<T>& v, const Paras& p) {
+    var(img, FarVar{{v.seg_word.off}, v.off}, p);
+}
+
+// The enemy module's words: its slot table, the score and sound request of a
+// kill, the ship and boss places of the spawn, and those of the per-frame
+// step (stage 2's boss chain among them).
+void enemy_words(ProgramImage& img, const enm::EnmCopy& k, const enm::UpdCopy& u, const Paras& p) {
+    word(img, k.table_word.off, p.world);
+    var(img, k.score, p);
+    var(img, k.sfx, p);
+    for (const auto& v : {k.ship_x, k.ship_y, k.boss_x, k.boss_y, k.clip_bottom}) var(img, v, p);
+    var(img, u.wreck_bottom, p);
+    word(img, u.frames_word.off, p.world);
+    var(img, u.block, p);
+    var(img, u.lives, p);
+    for (const auto& v : {u.clip_left, u.clip_right, u.clip_top, u.clip_bottom, u.land_bottom}) var(img, v, p);
+    var(img, u.input, p);
+    var(img, u.chain.boss, p);
+    var(img, u.chain.swing, p);
+}
+
+// The blocking palette fade's words: the palette buffer's pointer and the
+// three fade colours, all in the world segment.
+constexpr uint16_t kFadeWords[4] = {0x0D30, 0x0D8A, 0x0D74, 0x0DFE};
 
 }  // namespace
 
@@ -169,6 +199,10 @@ void add_play_data(ProgramImage& img, int stage) {
     static const items::ItemCopy* const kItems[4] = {&items::kItemsStg1, &items::kItemsStg2, &items::kItemsStg3,
                                                      &items::kItemsStg4};
     item_words(img, *kItems[i], p);
+    static const enm::EnmCopy* const kEnm[4] = {&kEnmStg1, &kEnmStg2, &kEnmStg3, &kEnmStg4};
+    static const enm::UpdCopy* const kUpd[4] = {&kEnmUpdStg1, &kEnmUpdStg2, &kEnmUpdStg3, &kEnmUpdStg4};
+    enemy_words(img, *kEnm[i], *kUpd[i], p);
+    for (uint16_t w = 0; w < 4; ++w) word(img, static_cast<uint16_t>(kFadeWords[i] + 2 * w), p.world);
 }
 
 void add_play_schedule(std::string& schedule, int stage) {
