@@ -209,11 +209,13 @@ void add_play_schedule(std::string& schedule, int stage) {
     if (stage < 1 || stage > 4) return;
     // The enemies of the first 64 columns carry drop class 6 (a bonus pass)
     // above their pattern, so that a ship that shoots them on its row
-    // flies into the pass that drifts towards it.
+    // flies into the pass that drifts towards it; those of the next 64 drop
+    // class 5, an item of a random kind (the screen sweep among them).
     for (size_t lane = 0; lane < 8; ++lane) {
-        for (size_t col = 0; col < 64; ++col) {
+        for (size_t col = 0; col < 128; ++col) {
             const size_t at = lane * 512 + 2 * col;
-            if (static_cast<uint8_t>(schedule[at]) != 100) schedule[at + 1] = static_cast<char>(schedule[at + 1] | 0xC0);
+            const uint8_t drop = col < 64 ? 0xC0 : 0xA0;
+            if (static_cast<uint8_t>(schedule[at]) != 100) schedule[at + 1] = static_cast<char>(schedule[at + 1] | drop);
         }
     }
 }
