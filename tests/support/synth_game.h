@@ -114,6 +114,9 @@ void add_stage_data(ProgramImage& img, int stage);
 // modules, so that a stage can be played to its boss and its bonus screen
 // (synth_play.cpp).
 void add_play_data(ProgramImage& img, int stage);
+// The item kinds of the bonus screen's nine prizes (their pictures are
+// frames of the stage's second frame table).
+inline constexpr uint8_t kBonusPrizeKinds[9] = {25, 26, 27, 28, 29, 32, 33, 34, 35};
 // Stages 1 to 4: the schedule's enemies that drop bonus passes.
 void add_play_schedule(std::string& schedule, int stage);
 

@@ -22,8 +22,6 @@ struct Paras {
     uint16_t world, dgroup, blit;
 };
 
-constexpr uint8_t kPrizeKinds[9] = {25, 26, 27, 28, 29, 32, 33, 34, 35};
-
 void word(ProgramImage& img, uint16_t off, uint16_t para) {
     if (off != 0) place_word(img, off, para);
 }
@@ -135,7 +133,7 @@ void bonus_words(ProgramImage& img, const bonus::BonusCopy& k, const Paras& p) {
     // turns ends soon.
     img.tables.push_back({kInDataGroup, k.prize_left, std::string("\0\0\0\0\0\1\0\1\0", 9), "bonus prizes left"});
     std::string codes;
-    for (uint8_t kind : kPrizeKinds) {
+    for (uint8_t kind : kBonusPrizeKinds) {
         codes.push_back(static_cast<char>(kind));
         codes.push_back(0);
     }
