@@ -230,6 +230,7 @@ std::string schedule_bytes(int stage) {
             s[at + 1] = static_cast<char>(spawn ? (col / 4) % 3 : 0);
         }
     }
+    add_play_schedule(s, stage);
     return s;
 }
 

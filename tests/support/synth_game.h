@@ -116,6 +116,15 @@ uint16_t voice_entry_bytes(int e);
 // modules (draw page record, enemy and boss tables, frame orders), added to
 // the image of stage `stage` (synth_stages.cpp).
 void add_stage_data(ProgramImage& img, int stage);
+// Stages 1 to 4: the segment words of the weapon, shot, boss and bonus
+// modules, so that a stage can be played to its boss and its bonus screen
+// (synth_play.cpp).
+void add_play_data(ProgramImage& img, int stage);
+// The item kinds of the bonus screen's nine prizes (their pictures are
+// frames of the stage's second frame table).
+inline constexpr uint8_t kBonusPrizeKinds[9] = {25, 26, 27, 28, 29, 32, 33, 34, 35};
+// Stages 1 to 4: the schedule's enemies that drop bonus passes.
+void add_play_schedule(std::string& schedule, int stage);
 
 // A relocated word at data-group offset off holding load-relative
 // paragraph seg. A word is relocated once: with kKeep a word already at off

@@ -108,6 +108,7 @@ void add_stage_data(ProgramImage& img, int stage) {
     if (stage < 1 || stage > 4) return;
     const StageWords& w = kWords[stage - 1];
     const TypeTable& types = kTypes[stage - 1];
+    add_play_data(img, stage);
     img.tables.push_back({kInDataGroup, types.off, type_rows(types.count), "enemy types"});
     for (uint16_t off : w.world_words) place_word(img, off, w.world, Place::kIfFree);
     for (uint16_t off : w.dgroup_words) place_word(img, off, w.dgroup, Place::kIfFree);
