@@ -98,7 +98,7 @@ TEST_F(Stage5Boss, ItsThreeFormsAreDestroyedAndTheEndingFollows) {
     ASSERT_NE(ending, std::string::npos) << "the front program did not start the ending";
     EXPECT_LT(stage, onward);
     EXPECT_LT(onward, ending);
-    EXPECT_EQ(o.err.find("qx: exec QVX.EXE R n N"), std::string::npos) << "the stage was abandoned";
+    EXPECT_EQ(o.err.find("qx: exec QVX.EXE R n S"), std::string::npos) << "the stage was abandoned";
 
     // The saved state record carries the score: 1000 for every hit on the
     // boss, and the stage number.

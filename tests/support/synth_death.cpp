@@ -79,7 +79,7 @@ const PlyCopy* ship_copy(int stage) {
 
 std::string continue_prompt_text() { return "CONTINUE Y/N"; }
 std::string quit_prompt_text() { return "QUIT TO DOS? Y/N"; }
-std::string closing_message_text() { return "Thank you for playing!"; }
+std::string closing_message_text() { return "Thanks for playing!"; }
 
 void add_death_data(ProgramImage& img) {
     const char* p = img.program;

@@ -134,9 +134,10 @@ void add_stage5_data(ProgramImage& img) {
     place_word(img, 0x0BDE, dgroup, Place::kReplace);
 
     // The hand-over to the front program: the abandon list (a game over or
-    // Esc) to the select screen (N), the onward list (the stage cleared) to
-    // the ending (E).
-    const char* const chain[2][5] = {{"QVX.EXE", "QVX.EXE", "R", "n", "N"}, {"QVX.EXE", "QVX.EXE", "R", "n", "E"}};
+    // Esc) to the select program's title menu (S: no stage follows the
+    // last, so not the next stage's announcement), the onward list (the
+    // stage cleared) to the ending (E).
+    const char* const chain[2][5] = {{"QVX.EXE", "QVX.EXE", "R", "n", "S"}, {"QVX.EXE", "QVX.EXE", "R", "n", "E"}};
     const uint16_t chain_at[2][5] = {{0x0C1A, 0x0C12, 0x0C10, 0x0C0E, 0x0C0C}, {0x0C30, 0x0C28, 0x0C26, 0x0C24, 0x0C22}};
     for (int l = 0; l < 2; ++l) {
         for (int i = 0; i < 5; ++i) img.strings.push_back({chain_at[l][i], chain[l][i]});
