@@ -173,6 +173,11 @@ void enemy_words(ProgramImage& img, const enm::EnmCopy& k, const enm::UpdCopy& u
     var(img, u.chain.swing, p);
 }
 
+// The panel's two formats: the score (one 32-bit argument) and the lives
+// (one 16-bit argument), data-group offsets per stage.
+constexpr uint16_t kScoreFormat[4] = {0x0C58, 0x0C78, 0x0C72, 0x0CFC};
+constexpr uint16_t kLivesFormat[4] = {0x0C62, 0x0C82, 0x0C7C, 0x0D06};
+
 // The blocking palette fade's words: the palette buffer's pointer and the
 // three fade colours, all in the world segment.
 constexpr uint16_t kFadeWords[4] = {0x0D30, 0x0D8A, 0x0D74, 0x0DFE};
@@ -201,6 +206,8 @@ void add_play_data(ProgramImage& img, int stage) {
     static const enm::UpdCopy* const kUpd[4] = {&kEnmUpdStg1, &kEnmUpdStg2, &kEnmUpdStg3, &kEnmUpdStg4};
     enemy_words(img, *kEnm[i], *kUpd[i], p);
     for (uint16_t w = 0; w < 4; ++w) word(img, static_cast<uint16_t>(kFadeWords[i] + 2 * w), p.world);
+    img.strings.push_back({kScoreFormat[i], "%07ld"});
+    img.strings.push_back({kLivesFormat[i], "x%d"});
 }
 
 void add_play_schedule(std::string& schedule, int stage) {
