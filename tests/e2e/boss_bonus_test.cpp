@@ -16,13 +16,6 @@
 namespace qxe2e {
 namespace {
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The phase bytes that a run of `program` went through, as its memory watch
 // of the (song, phase) byte pair reports them ("WATCH <seg>:<off> <old> ->
 // <new> ...", the phase in the second byte of <new> from the right), each
@@ -55,17 +48,6 @@ std::vector<int> bonus_songs(const std::string& err, const std::string& program)
         if (line.rfind("WATCH ", 0) != 0 || arrow == std::string::npos || line.size() < arrow + 12) continue;
         if (std::stoi(line.substr(arrow + 8, 2), nullptr, 16) != 100) continue;
         out.push_back(std::stoi(line.substr(arrow + 10, 2), nullptr, 16));
-    }
-    return out;
-}
-
-// The lines the runner writes when it starts a program, in order.
-std::vector<std::string> exec_lines(const std::string& err) {
-    std::vector<std::string> out;
-    std::istringstream in(err);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("qx: exec ", 0) == 0) out.push_back(line.substr(9));
     }
     return out;
 }

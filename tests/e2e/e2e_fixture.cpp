@@ -72,6 +72,8 @@ uint16_t le16(const std::string& b, size_t at) {
     return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
 }
 
+}  // namespace
+
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
@@ -79,7 +81,15 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
-}  // namespace
+std::vector<std::string> exec_lines(const std::string& err) {
+    std::vector<std::string> out;
+    std::istringstream in(err);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("qx: exec ", 0) == 0) out.push_back(line.substr(9));
+    }
+    return out;
+}
 
 Wav read_wav(const std::string& path) {
     Wav w;

@@ -25,6 +25,12 @@ struct Shot {
 };
 Shot read_ppm(const std::string& path);
 
+// A file's bytes (empty when it cannot be read).
+std::string slurp(const std::string& path);
+// What the runner names in its "qx: exec" lines (QX_TRACE_EXEC=1), in the
+// order it starts the programs.
+std::vector<std::string> exec_lines(const std::string& err);
+
 // A 16-bit PCM WAV file's samples (channels interleaved).
 struct Wav {
     int channels = 0, rate = 0;

@@ -22,13 +22,6 @@
 namespace qxe2e {
 namespace {
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The palette file's records, as the screen shows their colours.
 class Palettes {
 public:
@@ -138,17 +131,6 @@ protected:
         return r;
     }
 };
-
-// The order in which the runner names the programs it starts.
-std::vector<std::string> exec_lines(const std::string& err) {
-    std::vector<std::string> out;
-    std::istringstream in(err);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("qx: exec ", 0) == 0) out.push_back(line.substr(9));
-    }
-    return out;
-}
 
 TEST_F(FrontRoute, FromAFreshStateIntoStageOne) {
     fresh_state();

@@ -3,8 +3,6 @@
 // stages read, and its music row plays the chosen song until the screen is
 // left.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/e2e/e2e_fixture.h"
@@ -12,13 +10,6 @@
 
 namespace qxe2e {
 namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class OptionsScreen : public E2eTest {};
 

@@ -190,9 +190,6 @@ inline constexpr uint16_t kEndingCanvasPara = 0x0010;
 // weapon), else the main weapon 24 at level 3 and all five special weapons,
 // `special` selected.
 int drop_class_of_spawn(int n);
-// The segment words of the weapon, player-shot and item modules of stages
-// 1 to 4, added by add_stage_data.
-void add_weapon_words(ProgramImage& img, int stage);
 std::string schedule_with_drops(int stage, bool mixed);
 std::string carried_state_bytes(int stage, uint8_t special);
 // The ship module's words, the continue and quit prompts and stage 2's

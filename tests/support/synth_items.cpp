@@ -1,10 +1,6 @@
 // Synthetic data for the power-up items and the special weapons: a stage
 // schedule whose enemies leave items when they are destroyed, and a state
 // record of a player who carries weapons over from the stages before.
-#include "game/blit/module_segs.h"
-#include "game/items/instances.h"
-#include "game/player_shots/player_shots.h"
-#include "game/weapon_fire/weapon_fire.h"
 #include "tests/support/synth_game.h"
 
 namespace synth {
@@ -33,69 +29,6 @@ std::string schedule_with_drops(int stage, bool mixed) {
         }
     }
     return s;
-}
-
-namespace {
-
-struct StageSegs {
-    uint16_t world, dgroup, page;
-};
-constexpr StageSegs kSegs[4] = {{0x15B9, 0x19B7, blit_seg::stg1},
-                                {0x16C3, 0x1ACB, blit_seg::stg2},
-                                {0x15F4, 0x19F6, blit_seg::stg3},
-                                {0x15C0, 0x19B9, blit_seg::stg4}};
-
-// A data-group word of a module; offset 0 stands for a word the module
-// does not have.
-void word(ProgramImage& img, Field<DataGroup, uint16_t> w, uint16_t seg) {
-    if (w.off != 0) place_word(img, w.off, seg, Place::kIfFree);
-}
-
-void shot_pass_words(ProgramImage& img, const PshotCopy::Pass& p, const StageSegs& s) {
-    for (auto w : {p.state_word, p.width_word, p.enemy_word, p.phase_word, p.boss_word, p.counter_word,
-                   p.shots_word, p.enable_word, p.boss_hp_word}) {
-        word(img, w, s.world);
-    }
-    word(img, p.sfx_word, s.dgroup);
-    for (auto w : {p.clip_left, p.clip_right, p.clip_top, p.clip_bottom}) word(img, w, s.page);
-}
-
-}  // namespace
-
-void add_weapon_words(ProgramImage& img, int stage) {
-    if (stage < 1 || stage > 4) return;
-    const StageSegs& s = kSegs[stage - 1];
-
-    // The weapon module: the two shot tables' state words, the player
-    // block, the shot frames, the target test's enemy states (world), the
-    // sound-effect slots (data group).
-    static const WpnCopy* const kWpn[4] = {&kWpnStg1, &kWpnStg2, &kWpnStg3, &kWpnStg4};
-    const WpnCopy& w = *kWpn[stage - 1];
-    for (auto f : {w.main.state_word, w.special.state_word, w.special_word_kind25, w.block.seg_word,
-                   w.frames_word_option, w.frames_word, w.target_word}) {
-        word(img, f, s.world);
-    }
-    word(img, w.sfx_slot0.seg_word, s.dgroup);
-
-    // The player-shot module's two passes.
-    static const PshotCopy* const kShots[4] = {&kPshotStg1, &kPshotStg2, &kPshotStg3, &kPshotStg4};
-    const PshotCopy& p = *kShots[stage - 1];
-    word(img, p.special_word, s.world);
-    shot_pass_words(img, p.main_pass, s);
-    shot_pass_words(img, p.special_pass, s);
-
-    // The item module's block of thirteen segment words: the slots, ship
-    // frame and frame table, four clip words, then the ship, the
-    // sound-effect counters, the score, the sweep column, the sweep flag and
-    // the shield limit, which is the state record's (world).
-    static const items::ItemCopy* const kItems[4] = {&items::kItemsStg1, &items::kItemsStg2, &items::kItemsStg3,
-                                                     &items::kItemsStg4};
-    const uint16_t first = kItems[stage - 1]->words;
-    const auto at = [&](int i) { return static_cast<uint16_t>(first + 2 * i); };
-    place_words(img, {at(0), at(1), at(2), at(7), at(9), at(10)}, s.world, Place::kIfFree);
-    place_words(img, {at(3), at(4), at(5), at(6)}, s.page, Place::kIfFree);
-    place_words(img, {at(8), at(11)}, s.dgroup, Place::kIfFree);
-    place_word(img, at(12), s.world, Place::kReplace);
 }
 
 std::string carried_state_bytes(int stage, uint8_t special) {
