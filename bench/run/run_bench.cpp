@@ -145,7 +145,9 @@ double chip_alone() {
     return share > 0 ? 1.0 / share : 0;
 }
 
-// The ten rows of the call histogram of a stage 1 run with FM.
+// The ten rows of the call histogram of a stage 1 run with FM. The enemies
+// fire: within the run the ship may be lost and the stage hand over to the
+// select program and the next stage, whose rows count too.
 std::vector<std::string> most_called() {
     const std::string log = g_root + "/callhist.log";
     spawn(game_args(1, true, kVirtualSeconds), log, {"QX_CALLHIST=1"});
@@ -232,7 +234,8 @@ int main(int argc, char** argv) {
                 chip);
     const std::string pacing = pacing_line();
     std::printf("%s\n", pacing.empty() ? "headless pacing game: the host benchmark did not run" : pacing.c_str());
-    std::printf("most called routines of a stage 1 run (call histogram: calls, program, address, name):\n");
+    std::printf("most called routines of a stage 1 run and the programs it hands over to once its ship is lost\n"
+                "(call histogram: calls, program, address, name):\n");
     for (const std::string& row : most_called()) std::printf("  %s\n", row.c_str());
     remove_tree(g_root);
     return 0;
