@@ -205,7 +205,30 @@ void expect_played_to_the_end(const Outcome& o, const StageCase& c, const std::v
     EXPECT_EQ(seen, "") << "no shot shows the bonus screen";
 }
 
-class StageToBonus : public E2eTest, public ::testing::WithParamInterface<StageCase> {};
+// A run played to the bonus screen: the keys tap Enter through the prize
+// choice, the watch follows the phase byte, shots are taken during the
+// screen's first seconds; the checks of a stage played to its end.
+class BonusRun : public E2eTest {
+protected:
+    Outcome play(GameRun& r, const StageCase& c) {
+        tap_enter(r.keys, c.bonus_at - 2, c.seconds - 1);
+        for (double t = c.bonus_at + 1; t < c.bonus_at + 6; t += 1) r.shots.push_back(t);
+        r.env = {std::string("QX_WATCH=") + c.watch, "QX_TRACE_EXEC=1"};
+        r.callhist = true;
+        r.wall_limit = 240;
+        const Outcome o = start(r);
+        EXPECT_CLEAN_RUN(o);
+        const BonusScreen screen(game.path(), c.stage);
+        EXPECT_TRUE(screen.ok());
+        if (!screen.ok()) return o;
+        std::vector<Shot> shots;
+        for (size_t i = 0; i < r.shots.size(); ++i) shots.push_back(shot(i));
+        expect_played_to_the_end(o, c, shots, screen);
+        return o;
+    }
+};
+
+class StageToBonus : public BonusRun, public ::testing::WithParamInterface<StageCase> {};
 
 TEST_P(StageToBonus, DefeatsBothBossesAndPlaysTheBonusScreen) {
     const StageCase& c = GetParam();
@@ -228,18 +251,7 @@ TEST_P(StageToBonus, DefeatsBothBossesAndPlaysTheBonusScreen) {
             r.keys.push_back(std::to_string(t + 1) + ".5:DOWN~0.2");
         }
     }
-    tap_enter(r.keys, c.bonus_at - 2, c.seconds - 1);
-    for (double t = c.bonus_at + 1; t < c.bonus_at + 6; t += 1) r.shots.push_back(t);
-    r.env = {std::string("QX_WATCH=") + c.watch, "QX_TRACE_EXEC=1"};
-    r.callhist = true;
-    r.wall_limit = 240;
-    const Outcome o = start(r);
-    EXPECT_CLEAN_RUN(o);
-    const BonusScreen screen(game.path(), c.stage);
-    ASSERT_TRUE(screen.ok());
-    std::vector<Shot> shots;
-    for (size_t i = 0; i < r.shots.size(); ++i) shots.push_back(shot(i));
-    expect_played_to_the_end(o, c, shots, screen);
+    const Outcome o = play(r, c);
     const std::vector<std::string> execs = exec_lines(o.err);
     ASSERT_GE(execs.size(), 2u) << o.err.substr(o.err.size() > 4000 ? o.err.size() - 4000 : 0);
     EXPECT_EQ(execs[0], program + " k");
@@ -258,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(Stages, StageToBonus,
 // The front program's route from a fresh state (intro, Esc, the title
 // menu's new game, stage 1), played on through both bosses of stage 1 to
 // the bonus screen and the hand-over that follows it.
-TEST_F(E2eTest, FrontRouteThroughStageOneToTheBonusScreen) {
+TEST_F(BonusRun, FrontRouteThroughStageOneToTheBonusScreen) {
     std::remove(game.at(synth::kStateFile).c_str());
     std::remove(game.at(synth::kScoreFile).c_str());
     const StageCase c{1, "0BF4,3C08", 249.5, 285, &kScriptStage1};
@@ -266,23 +278,12 @@ TEST_F(E2eTest, FrontRouteThroughStageOneToTheBonusScreen) {
     r.seconds = c.seconds;
     r.keys = {"2:ESC", "5:ENTER", "10:FIRE~236"};
     for (const char* k : {"11:Q", "11.1:W", "11.2:E", "11.3:R", "11.4:T", "11.5:Y", "11.6:U"}) r.keys.push_back(k);
-    tap_enter(r.keys, c.bonus_at - 2, c.seconds - 1);
-    for (double t = c.bonus_at + 1; t < c.bonus_at + 6; t += 1) r.shots.push_back(t);
-    r.env = {std::string("QX_WATCH=") + c.watch, "QX_TRACE_EXEC=1"};
-    r.callhist = true;
-    r.wall_limit = 240;
-    const Outcome o = start(r);
-    EXPECT_CLEAN_RUN(o);
+    const Outcome o = play(r, c);
     const std::vector<std::string> execs = exec_lines(o.err);
     const std::vector<std::string> route = {"qvx.exe A v", "prolog.p1 k P", "qvx.exe r r S", "sel.p2 k a",
                                             "QVX.EXE r r K", "qvx1.spr k", "QVX.EXE R n K"};
     ASSERT_GE(execs.size(), route.size()) << o.err.substr(0, 4000);
     EXPECT_EQ(std::vector<std::string>(execs.begin(), execs.begin() + static_cast<long>(route.size())), route);
-    const BonusScreen screen(game.path(), 1);
-    ASSERT_TRUE(screen.ok());
-    std::vector<Shot> shots;
-    for (size_t i = 0; i < r.shots.size(); ++i) shots.push_back(shot(i));
-    expect_played_to_the_end(o, c, shots, screen);
 }
 
 }  // namespace
