@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/e2e_fixture.h"
@@ -16,12 +17,12 @@
 namespace qxe2e {
 namespace {
 
-// The phase bytes that a run of `program` went through, as its memory watch
-// of the (song, phase) byte pair reports them ("WATCH <seg>:<off> <old> ->
-// <new> ...", the phase in the second byte of <new> from the right), each
-// change once, from the program's start to its hand-over.
-std::vector<int> phases(const std::string& err, const std::string& program) {
-    std::vector<int> out;
+// The (song, phase) byte pairs that a run of `program` went through, from
+// the program's start to its hand-over, as its memory watch of the pair
+// reports them ("WATCH <seg>:<off> <old> -> <new> ...": the phase in the
+// second byte of <new> from the right, the song in the first).
+std::vector<std::pair<int, int>> song_phase(const std::string& err, const std::string& program) {
+    std::vector<std::pair<int, int>> out;
     const size_t from = err.find("qx: run " + program);
     if (from == std::string::npos) return out;
     const size_t to = err.find("qx: exec", from);
@@ -30,7 +31,16 @@ std::vector<int> phases(const std::string& err, const std::string& program) {
     while (std::getline(in, line)) {
         const size_t arrow = line.find(" -> ");
         if (line.rfind("WATCH ", 0) != 0 || arrow == std::string::npos || line.size() < arrow + 12) continue;
-        const int phase = std::stoi(line.substr(arrow + 8, 2), nullptr, 16);
+        out.emplace_back(std::stoi(line.substr(arrow + 10, 2), nullptr, 16),
+                         std::stoi(line.substr(arrow + 8, 2), nullptr, 16));
+    }
+    return out;
+}
+
+// The phases, each change once.
+std::vector<int> phases(const std::string& err, const std::string& program) {
+    std::vector<int> out;
+    for (const auto& [song, phase] : song_phase(err, program)) {
         if (out.empty() || out.back() != phase) out.push_back(phase);
     }
     return out;
@@ -39,15 +49,8 @@ std::vector<int> phases(const std::string& err, const std::string& program) {
 // The songs started while the phase byte held the bonus screen's 100.
 std::vector<int> bonus_songs(const std::string& err, const std::string& program) {
     std::vector<int> out;
-    const size_t from = err.find("qx: run " + program);
-    const size_t to = err.find("qx: exec", from);
-    std::istringstream in(err.substr(from, to == std::string::npos ? std::string::npos : to - from));
-    std::string line;
-    while (std::getline(in, line)) {
-        const size_t arrow = line.find(" -> ");
-        if (line.rfind("WATCH ", 0) != 0 || arrow == std::string::npos || line.size() < arrow + 12) continue;
-        if (std::stoi(line.substr(arrow + 8, 2), nullptr, 16) != 100) continue;
-        out.push_back(std::stoi(line.substr(arrow + 10, 2), nullptr, 16));
+    for (const auto& [song, phase] : song_phase(err, program)) {
+        if (phase == 100) out.push_back(song);
     }
     return out;
 }

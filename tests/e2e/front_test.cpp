@@ -406,9 +406,7 @@ TEST_F(ImportedFolder, PlaysFromTheImportedFolder) {
     int k = 0;
     for (const synth::ProgramImage& img : synth::program_images()) {
         const std::string plain = synth::mz_bytes(img);
-        qxpack::DosProgram p = qxpack::read_mz(qxpack::Bytes(plain.begin(), plain.end()));
-        p.image.resize((p.image.size() + 15) / 16 * 16, 0);  // the packers take whole paragraphs
-        const qxpack::Bytes packed = (k++ % 2 == 0) ? qxpack::exepack_pack(p) : qxpack::pklite_pack(p);
+        const qxpack::Bytes packed = qxpack::pack_file(qxpack::Bytes(plain.begin(), plain.end()), k++ % 2 != 0);
         src.write(img.dos_name, std::string(packed.begin(), packed.end()));
         ASSERT_NE(src.read(img.dos_name), plain) << img.dos_name << " is packed";
     }

@@ -356,6 +356,12 @@ Bytes exepack_pack(const DosProgram& p, const ExepackOptions& opt) {
     return f;
 }
 
+Bytes pack_file(const Bytes& mz, bool pklite) {
+    DosProgram p = read_mz(mz);
+    p.image.resize((p.image.size() + 15) / 16 * 16, 0);
+    return pklite ? pklite_pack(p) : exepack_pack(p);
+}
+
 Bytes chop(const Bytes& file, size_t n) {
     Bytes f(file.begin(), file.end() - static_cast<long>(n));
     set_pages(f);

@@ -64,6 +64,10 @@ struct ExepackOptions {
 // need more room than it gives (true when its top is a zero run).
 Bytes exepack_pack(const DosProgram& p, const ExepackOptions& opt = {});
 
+// An MZ file packed whole: its image padded to whole paragraphs (as the
+// packers take it), then packed with PKLITE or else EXEPACK.
+Bytes pack_file(const Bytes& mz, bool pklite);
+
 // A copy of file with its last n bytes cut off and the page fields set to
 // the new length.
 Bytes chop(const Bytes& file, size_t n);

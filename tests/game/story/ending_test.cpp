@@ -36,8 +36,6 @@ constexpr uint16_t kPictures = 0x0FA2;
 constexpr uint16_t kHandle = 9;
 constexpr uint32_t kMaxPolls = 20000;
 
-class Ending;
-Ending* g_test = nullptr;
 
 class Ending : public StoryTest {
 protected:
@@ -56,7 +54,6 @@ protected:
 
     void SetUp() override {
         StoryTest::SetUp();
-        g_test = this;
         for (Callee c : {kFree, kLoadMusic, kPalette, kDac, kRotate, kFade, kFill, kRetrace, kBgDraw, kText, kLoadPics,
                          kSprite, kImage, kImageT, kCopyBg, kFlip, kWait, kScaled, kCopyPage, kFmemset, kChain}) {
             spy(c);
@@ -117,20 +114,13 @@ protected:
         picture(16, 30, 40);
         picture(17, 30, 60);
         picture(20, 100, 40);
-        rt_poll_interval = 1;
-        rt_poll_countdown = 1;
-        rt_poll_fn = [](CpuRegs* regs, uint32_t) { g_test->tick(regs); };
-    }
-    void TearDown() override {
-        rt_poll_fn = nullptr;
-        g_test = nullptr;
-        StoryTest::TearDown();
+        tick_every_poll();
     }
     void picture(uint16_t n, uint16_t w, uint16_t h) { picture_size(kPictures, n, w, h); }
 
     // One timer tick: the pacing flag cleared, the tick counter on, a clip
     // or the song ended after its ticks, a key pressed at its poll.
-    void tick(CpuRegs* regs) {
+    void tick(CpuRegs* regs) override {
         ++polls;
         wr8(regs->DS, kPacing, 0);
         wr16(regs->DS, 0x0D2C, static_cast<uint16_t>(rd16(regs->DS, 0x0D2C) + 1));

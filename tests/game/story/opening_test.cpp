@@ -22,8 +22,6 @@ constexpr Callee kFill{0x045E, 0x04F8}, kFade{0x045E, 0x00BC}, kSprite{0x0E50, 0
 constexpr Callee kImageT{0x0E50, 0x0E0F}, kFlip{0x0E50, 0x0B92}, kWait{0x040A, 0x04BB};
 constexpr uint16_t kPlaying = 0x0A78, kPictures = 0x0FD8;
 
-class Opening;
-Opening* g_open = nullptr;
 
 class Opening : public StoryTest {
 protected:
@@ -32,7 +30,6 @@ protected:
 
     void SetUp() override {
         StoryTest::SetUp();
-        g_open = this;
         for (Callee c : {kFree, kPalette, kFmemset, kLoadPics, kFill, kFade, kSprite, kImageT, kFlip, kWait}) spy(c);
         spy(kLoadMusic, [this](CpuRegs*) { flag_at_load = peek8(far_block(), 0x1360 + 15); });
         spy(kStartSong, [this](CpuRegs*) {
@@ -43,16 +40,9 @@ protected:
         for (uint16_t w : {0x1316, 0x126E, 0x12C6, 0x12FC}) poke16(r.DS, w, far_block());
         poke16(far_block(), kPictures + 11 * 12, 101);
         poke16(far_block(), kPictures + 11 * 12 + 2, 60);
-        rt_poll_interval = 1;
-        rt_poll_countdown = 1;
-        rt_poll_fn = [](CpuRegs* regs, uint32_t) { g_open->tick(regs); };
+        tick_every_poll();
     }
-    void TearDown() override {
-        rt_poll_fn = nullptr;
-        g_open = nullptr;
-        StoryTest::TearDown();
-    }
-    void tick(CpuRegs* regs) {
+    void tick(CpuRegs* regs) override {
         ++polls;
         wr8(regs->DS, 0x0042, 0);
         // Keys are down all the time: nothing before the timed wait looks.

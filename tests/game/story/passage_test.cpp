@@ -67,8 +67,6 @@ void passage2_routine(CpuRegs* r) {
     f.leave();
 }
 
-class Passage1;
-Passage1* g_test = nullptr;
 
 class Passage1 : public StoryTest {
 protected:
@@ -84,7 +82,6 @@ protected:
 
     void SetUp() override {
         StoryTest::SetUp();
-        g_test = this;
         g_after = After{};
         spy(kFlip, [this](CpuRegs*) {
             ++passes;
@@ -114,16 +111,9 @@ protected:
         for (uint16_t w : {0x1220, 0x1222, 0x1240}) poke16(r.DS, w, seg_rel(kBlitSeg));
         poke16(seg_rel(kBlitSeg), 0x0018, 0);
         poke16(seg_rel(kBlitSeg), 0x001A, 200);
-        rt_poll_interval = 1;
-        rt_poll_countdown = 1;
-        rt_poll_fn = [](CpuRegs* regs, uint32_t) { g_test->tick(regs); };
+        tick_every_poll();
     }
-    void TearDown() override {
-        rt_poll_fn = nullptr;
-        g_test = nullptr;
-        StoryTest::TearDown();
-    }
-    void tick(CpuRegs* regs) {
+    void tick(CpuRegs* regs) override {
         ++polls;
         wr8(regs->DS, 0x0042, 0);
         if (rd16(regs->DS, kStatus) != 0 && polls - clip_started >= clip_ticks) {

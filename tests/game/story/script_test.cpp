@@ -47,8 +47,6 @@ constexpr Loop kLoops[] = {{"passage 1", 0x03D5}, {"passage 2", 0x07B7}, {"passa
                            {"zoom", 0x0D9C},      {"wipe", 0x0FA7},      {"rise", 0x121B},
                            {"fly-in", 0x1601},    {"hover", 0x16E5},     {"fly-out", 0x17D7}};
 
-class Script;
-Script* g_test = nullptr;
 
 class Script : public StoryTest {
 protected:
@@ -80,7 +78,6 @@ protected:
 
     void SetUp() override {
         StoryTest::SetUp();
-        g_test = this;
         for (Callee c : {kPalette, kRotate, kFade, kRetrace, kCopyRect, kText, kImage, kImage2, kCopyBg, kFlip, kWait}) {
             spy(c);
         }
@@ -152,20 +149,13 @@ protected:
         picture(44, 200, 120);
         picture(53, 40, 30);
         picture(54, 36, 20);
-        rt_poll_interval = 1;
-        rt_poll_countdown = 1;
-        rt_poll_fn = [](CpuRegs* regs, uint32_t) { g_test->tick(regs); };
-    }
-    void TearDown() override {
-        rt_poll_fn = nullptr;
-        g_test = nullptr;
-        StoryTest::TearDown();
+        tick_every_poll();
     }
     void picture(uint16_t n, uint16_t w, uint16_t h) { picture_size(kPictures, n, w, h); }
 
     // One timer tick: the pacing flag cleared, a clip or a song ended after
     // its ticks, a key pressed at its poll and released after its time.
-    void tick(CpuRegs* regs) {
+    void tick(CpuRegs* regs) override {
         ++polls;
         wr8(regs->DS, kPacing, 0);
         if (rd16(regs->DS, kStatus) != 0 && ++clip_polls >= clip_ticks) wr16(regs->DS, kStatus, 0);

@@ -41,7 +41,22 @@ void StoryTest::SetUp() {
     dos_exit_hook = on_exit;
 }
 
+namespace {
+StoryTest* g_ticked = nullptr;  // the test whose tick runs at each poll
+}  // namespace
+
+void StoryTest::tick_every_poll() {
+    g_ticked = this;
+    rt_poll_interval = 1;
+    rt_poll_countdown = 1;
+    rt_poll_fn = [](CpuRegs* regs, uint32_t) { g_ticked->tick(regs); };
+}
+
 void StoryTest::TearDown() {
+    if (g_ticked == this) {
+        rt_poll_fn = nullptr;
+        g_ticked = nullptr;
+    }
     crt_close_streams();
     dos_exit_hook = nullptr;
     dos_init(game.path().c_str());

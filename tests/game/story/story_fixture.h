@@ -62,6 +62,11 @@ protected:
 
     Outcome run(uint16_t seg, uint16_t off, std::initializer_list<uint16_t> args = {});
 
+    // From now until TearDown, every poll of the routine under test is one
+    // timer tick of the test's own (tick).
+    void tick_every_poll();
+    virtual void tick(CpuRegs*) {}
+
     // The calls that the spies saw, each as "seg:off@ret" in order.
     std::vector<std::string> trail() const;
     std::vector<qxtest::SpyCall> calls_to(Callee c) const;

@@ -25,8 +25,6 @@ constexpr Callee kRotate{0x045E, 0x0547}, kRotateBack{0x045E, 0x0611}, kScaled{0
 constexpr Callee kCopyPage{0x045E, 0x0DCB};
 constexpr uint16_t kPlaying = 0x0A78, kPictures = 0x0FD8, kInput = 0x1336;
 
-class TitleTest;
-TitleTest* g_title = nullptr;
 
 class TitleTest : public StoryTest {
 protected:
@@ -36,7 +34,6 @@ protected:
 
     void SetUp() override {
         StoryTest::SetUp();
-        g_title = this;
         for (Callee c : {kFree, kPalette, kFmemset, kLoadPics, kLoadMusic, kFade, kSprite, kImageT, kRetrace,
                          kCopyBg, kRotate, kRotateBack, kScaled, kCopyPage}) {
             spy(c);
@@ -60,20 +57,13 @@ protected:
         size(65, 64, 48);
         size(72, 100, 10);
         size(73, 120, 10);
-        rt_poll_interval = 1;
-        rt_poll_countdown = 1;
-        rt_poll_fn = [](CpuRegs* regs, uint32_t) { g_title->tick(regs); };
-    }
-    void TearDown() override {
-        rt_poll_fn = nullptr;
-        g_title = nullptr;
-        StoryTest::TearDown();
+        tick_every_poll();
     }
     void size(uint16_t n, uint16_t w, uint16_t h) {
         poke16(far_block(), static_cast<uint16_t>(kPictures + 11 * n), w);
         poke16(far_block(), static_cast<uint16_t>(kPictures + 11 * n + 2), h);
     }
-    void tick(CpuRegs* regs) {
+    void tick(CpuRegs* regs) override {
         ++polls;
         if (rd8(regs->DS, 0x0042) != 0) ++ticks;  // a pass waited for its tick
         wr8(regs->DS, 0x0042, 0);
