@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -147,20 +148,26 @@ void s_fopen(CpuRegs* r) {
     }
     FILE* f = nullptr;
     const char* shown = "FAILED";
-    const bool resolved = dos_resolve(name, host, sizeof host, writes ? 0 : 1) == 0;
+    const int resolved = dos_resolve(name, host, sizeof host, writes ? 0 : 1);
+    int err = slot < 0 ? EMFILE : resolved == DOS_RESOLVE_OUTSIDE ? HOST_ERR_OUTSIDE : ENOENT;
     if (slot >= 0 && !writes && names_overlay(name)) {
         f = open_overlay();
         if (f) shown = "(overlay)";
-    } else if (slot >= 0 && resolved) {
+    } else if (slot >= 0 && resolved == 0) {
         char host_mode[8];
         host_mode_of(mode, host_mode);
-        f = host_mode[0] == 'w' ? host_replace_open(host, host_mode, &s_replace[slot], nullptr)
-                                : host_fopen(host, host_mode, true, nullptr);
+        f = host_mode[0] == 'w' ? host_replace_open(host, host_mode, &s_replace[slot], &err)
+                                : host_fopen(host, host_mode, true, &err);
         if (f) shown = host;
     }
     if (s_trace_io) std::fprintf(stderr, "fopen(\"%s\", \"%s\") -> %s\n", name, mode, shown);
 
     if (!f) {
+        // A save that cannot even start is reported as one that fails later is.
+        if (writes) {
+            if (resolved != 0) std::snprintf(host, sizeof host, "%s/%s", dos_game_dir(), name);
+            host_report_unsaved(host, err);
+        }
         crt_set_dxax(r, 0);
         return crt_return(r);
     }
@@ -210,8 +217,9 @@ void s_fwrite(CpuRegs* r) {
         const uint32_t total = uint32_t{size} * count;
         const uint32_t done = dos_mem_to_file(far_seg(buf), far_off(buf), total, g_iob_host[slot]);
         if (done < total) {
+            const int err = errno;
             set_record_flag(slot, record_flag(slot) | IOB_ERR);
-            s_replace[slot].failed = true;
+            host_replace_failed(&s_replace[slot], err);
         }
         r->AX = static_cast<uint16_t>(done / size);
     }

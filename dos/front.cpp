@@ -1,6 +1,7 @@
 #include "dos/front.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,17 +32,18 @@ static void read_state(uint8_t* rec) {
 static void write_state(const uint8_t* rec) {
     char host[kHostPathSize];
     if (dos_resolve(kStateFile, host, sizeof host, 0) != 0) {
-        std::fprintf(stderr, "qvx: cannot write %s in %s\n", kStateFile, dos_game_dir());
+        std::snprintf(host, sizeof host, "%s/%s", dos_game_dir(), kStateFile);
+        host_report_unsaved(host, ENOENT);
         return;
     }
     HostReplace rep;
     int err = 0;
     std::FILE* f = host_replace_open(host, "wb", &rep, &err);
     if (!f) {
-        std::fprintf(stderr, "qvx: cannot write %s: %s\n", host, host_err_text(err));
+        host_report_unsaved(host, err);
         return;
     }
-    if (std::fwrite(rec, 1, kStateRecordBytes, f) != kStateRecordBytes) rep.failed = true;
+    if (std::fwrite(rec, 1, kStateRecordBytes, f) != kStateRecordBytes) host_replace_failed(&rep, errno);
     host_replace_finish(f, &rep);  // reports a failure itself
 }
 

@@ -1,7 +1,9 @@
 #include "dos/host_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -9,9 +11,11 @@
 #include <linux/openat2.h>
 #endif
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 bool g_host_files_no_openat2 = false;
 
@@ -296,6 +300,7 @@ FILE* host_replace_open(const char* path, const char* host_mode, HostReplace* re
         *err = errno;
         return nullptr;
     }
+    flock(fd, LOCK_EX);  // it is ours until closed, even if this process is killed
     struct stat st;
     mode_t mode;
     if (stat(real, &st) == 0) {
@@ -315,17 +320,68 @@ FILE* host_replace_open(const char* path, const char* host_mode, HostReplace* re
     std::snprintf(rep->shown, sizeof rep->shown, "%s", path);
     rep->active = true;
     rep->failed = false;
+    rep->err = 0;
     return f;
 }
 
+void host_replace_failed(HostReplace* rep, int err) {
+    if (!rep->failed) rep->err = err ? err : EIO;
+    rep->failed = true;
+}
+
 int host_replace_finish(FILE* f, HostReplace* rep) {
-    bool ok = !rep->failed && !std::ferror(f) && std::fflush(f) == 0 && fsync(fileno(f)) == 0;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok) ok = std::rename(rep->temp, rep->target) == 0;
-    if (!ok) {
+    int err = rep->failed ? (rep->err ? rep->err : EIO) : 0;
+    if (!err && std::ferror(f)) err = EIO;
+    if (!err && std::fflush(f) != 0) err = errno ? errno : EIO;
+    if (!err && fsync(fileno(f)) != 0) err = errno;
+    if (std::fclose(f) != 0 && !err) err = errno ? errno : EIO;
+    if (!err && std::rename(rep->temp, rep->target) != 0) err = errno;
+    if (err) {
         std::remove(rep->temp);
-        std::fprintf(stderr, "qx: could not write %s; the old file is kept\n", rep->shown);
+        host_report_unsaved(rep->shown, err);
     }
     rep->active = false;
-    return ok ? 0 : -1;
+    return err ? -1 : 0;
+}
+
+void host_report_unsaved(const char* shown, int err) {
+    struct stat st;
+    const bool old_kept = stat(shown, &st) == 0;
+    std::fprintf(stderr, "qx: could not write %s: %s%s\n", shown, host_err_text(err),
+                 old_kept ? "; the old file is kept" : "");
+}
+
+// --- what killed replacements leave ------------------------------------------------
+
+static constexpr int kTempSuffix = 6;           // mkostemp's X's
+static constexpr time_t kTempQuietSeconds = 5;  // far longer than any save
+
+bool host_is_replace_temporary(const char* name) {
+    const size_t n = std::strlen(name);
+    if (name[0] != '.' || n < 3 + kTempSuffix || name[n - kTempSuffix - 1] != '.') return false;
+    for (size_t i = n - kTempSuffix; i < n; ++i) {
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    }
+    return true;
+}
+
+int host_remove_stale_temporaries(const char* folder) {
+    DIR* dir = opendir(folder);
+    if (!dir) return 0;
+    int removed = 0;
+    const time_t now = std::time(nullptr);
+    while (const dirent* e = readdir(dir)) {
+        if (!host_is_replace_temporary(e->d_name)) continue;
+        const int fd = openat(dirfd(dir), e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st;
+        // A lock that is free belongs to no save that still runs.
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime > kTempQuietSeconds &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0 && unlinkat(dirfd(dir), e->d_name, 0) == 0) {
+            ++removed;
+        }
+        close(fd);
+    }
+    closedir(dir);
+    return removed;
 }

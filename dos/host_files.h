@@ -49,6 +49,7 @@ int host_read_whole(const char* path, bool beneath, uint64_t limit, std::vector<
 struct HostReplace {
     bool active;
     bool failed;  // a write was refused
+    int err;      // the first refusal's reason (errno), 0 before one
     char target[kHostPathSize];     // the real path that is replaced
     char shown[kHostPathSize];      // the path as asked for, for messages
     char temp[kHostPathSize + 16];  // the target's folder, ".", its name, ".XXXXXX"
@@ -57,10 +58,24 @@ struct HostReplace {
 // link inside the folder points to), with the target's permissions or those
 // of a new file; host_mode as for fopen. Null with the reason in *err.
 FILE* host_replace_open(const char* path, const char* host_mode, HostReplace* rep, int* err);
+// A write to the replacement was refused for the reason err (errno).
+void host_replace_failed(HostReplace* rep, int err);
 // Closes f and, when every write succeeded, renames the temporary file over
-// the target; otherwise removes it, prints "qx: could not write ...; the old
-// file is kept" and gives -1.
+// the target; otherwise removes it, reports it (host_report_unsaved) and
+// gives -1.
 int host_replace_finish(FILE* f, HostReplace* rep);
+
+// The one message of a game file that could not be saved: "qx: could not
+// write NAME: REASON", and "; the old file is kept" when there is one.
+void host_report_unsaved(const char* shown, int err);
+
+// Whether name has the form of a replacement's temporary file: ".", the
+// target's name, "." and six letters or digits.
+bool host_is_replace_temporary(const char* name);
+// Removes from folder the temporary files that replacements killed before
+// their rename left behind: those no process holds (each replacement locks
+// its own) and nobody wrote to in the last seconds. Gives how many.
+int host_remove_stale_temporaries(const char* folder);
 
 // Whether the real path (no links, no "..") lies in the real game folder.
 bool host_path_beneath(const char* real_path);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/host_files.h"
 #include "dos/program_files.h"
 #include "launcher/unpack.h"
 #include "launcher/user_dirs.h"
@@ -150,7 +151,7 @@ int copy_folder(const char* src, const char* dst, char* failed, size_t failed_si
         char from[2048];
         std::snprintf(from, sizeof from, "%s/%s", src, e->d_name);
         struct stat st;
-        if (stat(from, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (host_is_replace_temporary(e->d_name) || stat(from, &st) != 0 || !S_ISREG(st.st_mode)) continue;
         const int in = open_regular(from, &st);
         char upper[256];
         ascii_case(e->d_name, upper, sizeof upper, true);
@@ -189,7 +190,7 @@ bool carry_over(const char* old_dir, const char* dst, char* failed, size_t faile
         std::snprintf(from, sizeof from, "%s/%s", old_dir, e->d_name);
         std::snprintf(to, sizeof to, "%s/%s", dst, e->d_name);
         struct stat st;
-        if (lstat(from, &st) != 0) continue;
+        if (host_is_replace_temporary(e->d_name) || lstat(from, &st) != 0) continue;
         bool kept = true;
         if (S_ISLNK(st.st_mode)) {
             char target[4096];

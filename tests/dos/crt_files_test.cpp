@@ -1,19 +1,29 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "dos/crt_binding.h"
 #include "dos/crt_shims.h"
 #include "dos/dos_services.h"
+#include "dos/host_files.h"
 #include "tests/dos/dos_fixture.h"
 #include "tests/support/file_limit.h"
+#include "tests/support/read_only.h"
 
 namespace qxtest {
 namespace {
@@ -327,9 +337,84 @@ TEST_F(CrtFilesTest, AWriteErrorKeepsTheOldFile) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(fclose(f), 0xFFFF);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "qx: could not write " + game.at("QVX.REF") + "; the old file is kept\n");
+              "qx: could not write " + game.at("QVX.REF") + ": File too large; the old file is kept\n");
     EXPECT_EQ(game.read("QVX.REF"), "the old state record");
     EXPECT_EQ(game.names(), std::vector<std::string>{"QVX.REF"});
+}
+
+// Every save the game makes ("wb") in a folder it may not write to: one
+// message naming the file and the reason, and the old file as it was.
+TEST_F(CrtFilesTest, ASaveInAReadOnlyFolderIsReportedAndKeepsTheOldFile) {
+    game.write("QVX.REF", "the old state record");
+    const std::string refused = std::strerror(EACCES);
+    struct Case {
+        const char* name;     // as the program names it
+        const char* on_disk;  // the file the message names
+        const char* after;    // the message's end
+    };
+    const Case cases[] = {
+        {"qvx.ref", "QVX.REF", "; the old file is kept\n"},
+        {"QVX.SCO", "QVX.SCO", "\n"},  // no old file to keep
+    };
+    ReadOnlyFolder read_only(game.path());
+    if (!read_only.refuses_writes()) GTEST_SKIP() << "this process writes into a folder without write permission";
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(fopen(c.name, "wb"), 0u) << c.name;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "qx: could not write " + game.at(c.on_disk) + ": " + refused + c.after);
+    }
+    EXPECT_EQ(game.read("QVX.REF"), "the old state record");
+    EXPECT_EQ(game.names(), std::vector<std::string>{"QVX.REF"});
+}
+
+// At start, the temporary files of saves that were killed before their
+// rename go; those of saves still running, or only just begun, and every
+// other file stay.
+TEST_F(CrtFilesTest, TemporariesOfKilledSavesAreRemoved) {
+    game.write("qvx.ref", "the state record");
+    const auto replacement = [&](const char* name, HostReplace* rep) {
+        FILE* f = host_replace_open(game.at(name).c_str(), "wb", rep, nullptr);
+        if (f) std::fputs("half a record", f);
+        return f;
+    };
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {  // a save killed before its rename
+        HostReplace rep;
+        if (FILE* f = replacement("qvx.ref", &rep)) std::fflush(f);
+        raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    HostReplace running;
+    FILE* live = replacement("QVX.SCO", &running);  // a save of another run, still going
+    ASSERT_NE(live, nullptr);
+    game.write(".QVX.SCO.Fresh1", "a save that only just began");
+    for (const char* other : {".hidden", ".qvx.ref.bak", ".qvx.ref.12345", "qvx.ref.ABCDEF"}) game.write(other, "x");
+
+    std::vector<std::string> temporaries;
+    for (const std::string& name : game.names()) {
+        if (host_is_replace_temporary(name.c_str())) temporaries.push_back(name);
+    }
+    ASSERT_EQ(temporaries.size(), 3u);  // the killed one, the running one, the fresh one
+    const std::string fresh = game.at(".QVX.SCO.Fresh1");
+    const timespec long_ago[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+    for (const std::string& name : temporaries) {
+        if (game.at(name) != fresh) utimensat(AT_FDCWD, game.at(name).c_str(), long_ago, 0);
+    }
+    const std::vector<std::string> before = game.names();
+
+    EXPECT_EQ(host_remove_stale_temporaries(game.path().c_str()), 1);
+    std::vector<std::string> after = game.names();
+    std::vector<std::string> gone;
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(gone));
+    ASSERT_EQ(gone.size(), 1u);
+    EXPECT_EQ(gone[0].rfind(".qvx.ref.", 0), 0u) << gone[0];
+    EXPECT_EQ(host_replace_finish(live, &running), 0);
+    EXPECT_EQ(game.read("QVX.SCO"), "half a record");
+    EXPECT_EQ(game.read("qvx.ref"), "the state record");
 }
 
 TEST_F(CrtFilesTest, ACloseErrorKeepsTheOldFile) {

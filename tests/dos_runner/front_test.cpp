@@ -134,7 +134,7 @@ TEST_F(FrontProgram, AStateFileThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(pass({"qvx", "A", "v"}), -1);
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("qvx: cannot write"), std::string::npos) << err;
+    EXPECT_NE(err.find("qx: could not write"), std::string::npos) << err;
     EXPECT_NE(err.find("qvx.ref"), std::string::npos) << err;
     EXPECT_STREQ(g_req.path, "prolog.p1");
 }
@@ -161,7 +161,7 @@ TEST_F(FrontProgram, AFailedWriteKeepsTheOldStateRecord) {
     const ssize_t n = read(pipe_fds[0], err, sizeof err - 1);
     close(pipe_fds[0]);
     EXPECT_EQ(std::string(err, n > 0 ? static_cast<size_t>(n) : 0),
-              "qx: could not write " + game.at("qvx.ref") + "; the old file is kept\n");
+              "qx: could not write " + game.at("qvx.ref") + ": File too large; the old file is kept\n");
     EXPECT_EQ(game.read("qvx.ref"), old);
     EXPECT_EQ(game.names(), before);  // no temporary file left behind
     EXPECT_STREQ(g_req.path, "prolog.p1");  // the run goes on
@@ -173,7 +173,7 @@ TEST_F(FrontProgram, AStateFileThatIsAFifoNeitherBlocksNorIsWritten) {
     EXPECT_EQ(pass({"qvx", "R", "v", "S"}), -1);  // reads it: nothing there
     EXPECT_EQ(pass({"qvx", "A", "v"}), -1);       // writes it: refused
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "qvx: cannot write " + game.at("qvx.ref") + ": not a regular file\n");
+              "qx: could not write " + game.at("qvx.ref") + ": not a regular file; the old file is kept\n");
     EXPECT_STREQ(g_req.path, "prolog.p1");
 }
 

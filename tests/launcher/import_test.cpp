@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "dos/program_files.h"
 #include "launcher/game_import.h"
@@ -181,6 +182,23 @@ TEST_F(ImportTest, WhatIsCopied) {
     EXPECT_FALSE(file_exists(data + "/DANGLING"));
     EXPECT_FALSE(fs::is_symlink(data + "/LINK.TXT"));
     EXPECT_EQ(read_file(data + "/LINK.TXT"), "m");
+}
+
+// What a save killed before its rename leaves (".NAME.XXXXXX") is neither
+// copied from the source nor carried over from the old import.
+TEST_F(ImportTest, TemporariesOfKilledSavesAreNotImported) {
+    make_game(false);
+    put(".qvx.ref.aB3xYz", "cut record");
+    put(".qvx.ref.bak", "kept: not a temporary");
+    ASSERT_EQ(import(src), 0) << status;
+    write_file(data + "/.QVX.SCO.Q1w2E3", "cut scores");
+    ASSERT_EQ(import(src), 0) << status;
+    std::vector<std::string> dotted;
+    for (const auto& e : fs::directory_iterator(data)) {
+        const std::string name = e.path().filename().string();
+        if (name[0] == '.') dotted.push_back(name);
+    }
+    EXPECT_EQ(dotted, std::vector<std::string>{".QVX.REF.BAK"});
 }
 
 TEST_F(ImportTest, ReadErrorFailsTheCopy) {

@@ -1,0 +1,67 @@
+// A folder that nobody may write to while a ReadOnlyFolder lives: its mode
+// loses every write bit. Root passes over modes, so a process running as
+// root also gives up the capability that lets it: from its effective set
+// (taken back at the end) and, with children_too (for tests that start the
+// executable), from its bounding set, which cannot be taken back, so that
+// the programs it starts lack it too. refuses_writes() tells whether a
+// probe file was really refused; where it was not (a kernel that keeps the
+// capability), the test has nothing to show and skips itself.
+#pragma once
+
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace qxtest {
+
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(std::string path, bool children_too = false) : path_(std::move(path)) {
+        struct stat st {};
+        stat(path_.c_str(), &st);
+        mode_ = st.st_mode & 07777;
+        chmod(path_.c_str(), mode_ & ~0222u);
+        if (geteuid() == 0) {
+            dropped_ = set_dac_override(false);
+            if (children_too) prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+        }
+        const std::string probe = path_ + "/.probe";
+        const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        refuses_ = fd < 0;
+        if (fd >= 0) {
+            close(fd);
+            unlink(probe.c_str());
+        }
+    }
+    ~ReadOnlyFolder() {
+        if (dropped_) set_dac_override(true);
+        chmod(path_.c_str(), mode_);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    bool refuses_writes() const { return refuses_; }
+
+private:
+    std::string path_;
+    mode_t mode_ = 0755;
+    bool dropped_ = false;
+    bool refuses_ = false;
+
+    // Adds or removes the override of file modes in the effective set.
+    static bool set_dac_override(bool on) {
+        __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2] = {};
+        if (syscall(SYS_capget, &head, data) != 0) return false;
+        const unsigned bit = 1u << CAP_DAC_OVERRIDE;
+        data[0].effective = on ? (data[0].effective | bit) : (data[0].effective & ~bit);
+        return syscall(SYS_capset, &head, data) == 0;
+    }
+};
+
+}  // namespace qxtest
