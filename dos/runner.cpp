@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/dispatch.h"
@@ -167,6 +168,15 @@ static bool find_image(const char* upper, char* out, size_t size, int* why) {
     return false;
 }
 
+// The image name of a program: its name in upper case.
+static void image_name(const char* name, char (&upper)[32]) {
+    for (size_t i = 0; i < sizeof upper; ++i) {
+        upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+        if (!name[i]) break;
+    }
+    upper[sizeof upper - 1] = '\0';
+}
+
 // --- one program start ---------------------------------------------------------------
 
 // Registers the native voice-driver entries over every driver image found
@@ -218,15 +228,44 @@ static int no_program(const char* name) {
     return 1;
 }
 
+// False after a message when the game folder is not there at all.
+static bool game_folder_found() {
+    struct stat folder;
+    if (stat(dos_game_dir(), &folder) == 0 && S_ISDIR(folder.st_mode)) return true;
+    std::fprintf(stderr, "qx: game folder not found: %s (import the game in the launcher, or give --game DIR)\n",
+                 dos_game_dir());
+    return false;
+}
+
+int qx_check_game_folder() {
+    if (!game_folder_found()) return -1;
+    std::string missing;
+    int programs = 0, absent = 0;
+    for (const ProgramModule* m = s_modules; m->name; ++m) {
+        char upper[32], image[kHostPathSize];
+        image_name(m->name, upper);
+        int why = 0;
+        ++programs;
+        if (find_image(upper, image, sizeof image, &why)) continue;
+        missing += std::string(absent++ ? ", " : "") + "unpacked/" + upper + ".EXE";
+    }
+    if (absent == 0) return 0;
+    static constexpr char kHow[] =
+        "import your DOS copy of the game in the launcher, or give --game a folder that the launcher imported";
+    if (absent == programs) {
+        std::fprintf(stderr, "qx: %s is not a game folder: none of the game's programs is there (%s); %s\n",
+                     dos_game_dir(), missing.c_str(), kHow);
+    } else {
+        std::fprintf(stderr, "qx: %s is not a whole game folder: %s %s missing; %s\n", dos_game_dir(),
+                     missing.c_str(), absent == 1 ? "is" : "are", kHow);
+    }
+    return -1;
+}
+
 // A known program whose image cannot be read: say so plainly when the whole
 // game folder is missing, else why its image cannot be used.
 static int no_image(const char* name, const char* upper, int why) {
-    struct stat folder;
-    if (stat(dos_game_dir(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
-        std::fprintf(stderr, "qx: game folder not found: %s (import the game in the launcher, or give --game DIR)\n",
-                     dos_game_dir());
-        return 1;
-    }
+    if (!game_folder_found()) return 1;
     std::fprintf(stderr, "qx: no program '%s' (unpacked/%s.EXE: %s)\n", name, upper, host_err_text(why));
     return 1;
 }
@@ -314,10 +353,7 @@ static int start_program(const char* name) {
     if (!m || !rows) return no_program(name);
 
     char upper[32], image[kHostPathSize];
-    for (size_t i = 0; i < sizeof upper; ++i) {
-        upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
-        if (!name[i]) break;
-    }
+    image_name(name, upper);
     int why = ENOENT;
     if (!find_image(upper, image, sizeof image, &why)) return no_image(name, upper, why);
     char tail[128];

@@ -25,6 +25,7 @@
 #include "dos/dos_host.h"
 #include "dos/dos_services.h"
 #include "dos/game_hooks.h"
+#include "dos/host_files.h"
 #include "dos/program_files.h"
 #include "dos/runner.h"
 #include "dos/traces.h"
@@ -416,11 +417,13 @@ int qx_main(int argc, char** argv) {
         return 1;
     }
 
-    // Bring-up, in this order.
-    if (dos_init(game) != 0) {  // a folder name that cannot be used: reported
+    // Bring-up, in this order. Nothing is written into a folder that is
+    // not the game's; what saves killed there left behind goes first.
+    if (dos_init(game) != 0 || qx_check_game_folder() != 0) {  // reported
         if (windowed) show_kept_errors();
         return 1;
     }
+    host_remove_stale_temporaries(dos_game_dir());
     mem_reset();
     vga_reset(&g_vga);
     platform_set_audio(HostAudio{audio_sample_rate, audio_render, audio_pause, ctvoice_pump});

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -255,8 +259,59 @@ TEST_F(Startup, AMissingProgramOrGameFolderEndsWithStatusOne) {
     EXPECT_EQ(main_with({"--headless", "--game", gone, "--run", "alpha.exe"}, &err), 1);
     EXPECT_EQ(last_line(err), "qx: game folder not found: " + gone +
                                   " (import the game in the launcher, or give --game DIR)\n");
+    // The folder is looked at before the program is.
     EXPECT_EQ(main_with({"--headless", "--game", gone, "--run", "zeta.exe"}, &err), 1);
-    EXPECT_EQ(last_line(err), "qx: no program 'zeta'\n");
+    EXPECT_EQ(last_line(err), "qx: game folder not found: " + gone +
+                                  " (import the game in the launcher, or give --game DIR)\n");
+}
+
+// A folder without the game's programs is named as such, with what it
+// lacks, and nothing is written into it (the front program would write its
+// state file first).
+TEST_F(Startup, AFolderWithoutTheGamesProgramsIsNotWrittenTo) {
+    add_program("prolog", [](CpuRegs* r) { r->AX = 0; });
+    add_program("sel", [](CpuRegs* r) { r->AX = 0; });
+    TempDir empty;
+    const std::string how =
+        "; import your DOS copy of the game in the launcher, or give --game a folder that the launcher imported\n";
+    struct Case {
+        const char* name;
+        std::function<std::string()> folder;
+        std::string message;  // after "qx: FOLDER "
+    } cases[] = {
+        {"empty", [&] { return empty.path(); },
+         "is not a game folder: none of the game's programs is there (unpacked/PROLOG.EXE, unpacked/SEL.EXE)" + how},
+        {"one program gone",
+         [&] {
+             std::filesystem::remove(game.at("unpacked/SEL.EXE"));
+             return game.path();
+         },
+         "is not a whole game folder: unpacked/SEL.EXE is missing" + how},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = c.folder();
+        std::vector<std::string> before;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) before.push_back(e.path());
+        std::sort(before.begin(), before.end());
+        std::string err;
+        EXPECT_EQ(main_with({"--headless", "--game", folder}, &err), 1) << c.name;
+        EXPECT_EQ(err, "qx: " + folder + " " + c.message) << c.name;
+        std::vector<std::string> after;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) after.push_back(e.path());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before) << c.name;
+    }
+}
+
+// What a save killed before its rename left in the game folder goes when
+// the next run starts.
+TEST_F(Startup, ATemporaryFileOfAKilledSaveGoesAtStart) {
+    add_program("alpha", [](CpuRegs* r) { r->AX = 0; });
+    game.write(".qvx.ref.Ab12Cd", "half a record");
+    std::filesystem::last_write_time(game.at(".qvx.ref.Ab12Cd"),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    EXPECT_EQ(main_with(headless_run({"alpha.exe"})), 0);
+    EXPECT_EQ(game.read(".qvx.ref.Ab12Cd"), "<missing>");
 }
 
 TEST_F(Startup, TheGameStartsWithTheFrontProgramAndTheIniIsNotApplied) {
