@@ -360,6 +360,10 @@ static void print_stats() {
                  audio.midi_bytes, audio.voice_clips, audio.voice_frames);
 }
 
+// After the reason why no window opens.
+static constexpr char kNoWindowAdvice[] =
+    "qx: no window can be opened here; to play without one, give --headless (see --help)\n";
+
 int qx_main(int argc, char** argv) {
     StartOptions o;
     switch (parse_options(argc, argv, &o)) {
@@ -394,7 +398,7 @@ int qx_main(int argc, char** argv) {
     if (!o.direct) {
         const int launched = qx_launcher_run(&cfg, o.game);
         if (launched < 0) {
-            std::fputs("qx: the launcher window cannot be opened (use --no-launcher or --headless)\n", stderr);
+            std::fputs(kNoWindowAdvice, stderr);
             return 1;
         }
         if (launched != 1) return 0;
@@ -429,8 +433,10 @@ int qx_main(int argc, char** argv) {
     platform_set_audio(HostAudio{audio_sample_rate, audio_render, audio_pause, ctvoice_pump});
     platform_set_cheat(HostCheat{cheat_on_key, cheat_poll});
     if (platform_init(&o.platform) != 0) {
-        std::fputs("Failed to initialize platform\n", stderr);
-        if (windowed) show_kept_errors();
+        if (windowed) {
+            std::fputs(kNoWindowAdvice, stderr);
+            show_kept_errors();
+        }
         return 1;
     }
     const int32_t headless = o.platform.headless;

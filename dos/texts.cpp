@@ -212,7 +212,11 @@ void sel_pat_patch() {
     if (patched) {
         // the select screen reads the patched copy
     } else if (sel_missing) {
-        std::fprintf(stderr, "qvx: SEL.PAT is missing in %s, stage names stay in Korean\n", dos_game_dir());
+        // The select screen's pictures: the game ends where it should begin.
+        std::fprintf(stderr,
+                     "qvx: SEL.PAT is missing in %s: the game cannot go on past the intro without it "
+                     "(import your DOS copy of the game again)\n",
+                     dos_game_dir());
     } else if (font_missing) {
         std::fprintf(stderr, "qvx: QVX.DAT is missing in %s, stage names stay in Korean\n", dos_game_dir());
     } else {

@@ -12,7 +12,16 @@ int sdl_init_visible_video(Uint32 more_subsystems) {
     const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
     if (invisible && !(asked && std::strstr(asked, driver))) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        SDL_SetError("no display to open a window on (DISPLAY or WAYLAND_DISPLAY is not set)");
+        const char* x = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        const bool has_x = x && *x, has_wayland = wayland && *wayland;
+        if (!has_x && !has_wayland) {
+            SDL_SetError("no display to open a window on (DISPLAY or WAYLAND_DISPLAY is not set)");
+        } else {
+            SDL_SetError("cannot open the display %s%s%s%s%s", has_x ? "DISPLAY=" : "", has_x ? x : "",
+                         has_x && has_wayland ? " nor " : "", has_wayland ? "WAYLAND_DISPLAY=" : "",
+                         has_wayland ? wayland : "");
+        }
         return -1;
     }
     return 0;

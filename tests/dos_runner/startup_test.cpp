@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/dispatch.h"
@@ -394,15 +395,54 @@ TEST_F(Startup, MidiDevicesLookForASoundFont) {
     qx_system_soundfont_dir = saved_system_dir;
 }
 
+std::vector<std::string> g_boxes;
+void record_box(const char* text) { g_boxes.emplace_back(text); }
+const std::string kNoWindow = "qx: no window can be opened here; to play without one, give --headless (see --help)\n";
+
+// DISPLAY names a server that is not there: the launcher and the game's
+// window both name it and advise the headless mode, which needs none.
+TEST_F(Startup, ADisplayThatIsNotThereIsNamedAndHeadlessIsAdvised) {
+    add_program("alpha", [](CpuRegs* r) { r->AX = 0; });
+    std::vector<std::pair<const char*, std::string>> saved_env;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        if (const char* v = std::getenv(name)) saved_env.emplace_back(name, v);
+    }
+    setenv("DISPLAY", ":65000", 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    void (*saved)(const char*) = qx_error_box;
+    qx_error_box = record_box;
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string reason;  // the line before the advice
+    } cases[] = {
+        {"launcher", {}, "qx: launcher: cannot start SDL video: cannot open the display DISPLAY=:65000\n"},
+        {"game window", {"--no-launcher", "--game", game.path(), "--run", "alpha.exe"},
+         "SDL_Init: cannot open the display DISPLAY=:65000\n"},
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        EXPECT_EQ(main_with(c.args, &err), 1) << c.name;
+        EXPECT_NE(err.find(c.reason + kNoWindow), std::string::npos) << c.name << ": " << err;
+        EXPECT_EQ(err.find("is not set"), std::string::npos) << c.name << ": " << err;
+        EXPECT_EQ(err.find("--no-launcher"), std::string::npos) << c.name << ": " << err;
+        SDL_Quit();
+    }
+    qx_error_box = saved;
+    // headless, the same run needs no display.
+    EXPECT_EQ(main_with({"--headless", "--game", game.path(), "--run", "alpha.exe"}), 0);
+    unsetenv("DISPLAY");
+    for (const auto& [name, value] : saved_env) setenv(name, value.c_str(), 1);
+}
+
 TEST_F(Startup, TheLauncherRunsWithoutDirectStartOptions) {
     // No video driver: the launcher window cannot open.
     setenv("SDL_VIDEODRIVER", "qx_no_such_driver", 1);
     std::string err;
     EXPECT_EQ(main_with({}, &err), 1);
     unsetenv("SDL_VIDEODRIVER");
-    EXPECT_NE(err.find("qx: the launcher window cannot be opened (use --no-launcher or --headless)\n"),
-              std::string::npos)
-        << err;
+    EXPECT_NE(err.find(kNoWindow), std::string::npos) << err;
 
     // Its picture needs no window.
     EXPECT_EQ(main_with({"--launcher-shot", cwd.at("launcher.ppm"), "--game", game.path()}), 0);
@@ -473,8 +513,6 @@ TEST_F(Startup, MidiMusicFallsBackToASystemSoundFontThatLoads) {
     qx_system_soundfont_dir = saved;
 }
 
-std::vector<std::string> g_boxes;
-void record_box(const char* text) { g_boxes.emplace_back(text); }
 void print_box(const char* text) {
     const std::string line = std::string("BOX[") + text + "]";
     if (write(STDERR_FILENO, line.data(), line.size()) < 0) std::abort();

@@ -265,7 +265,8 @@ TEST_F(RunnerTest, SelPatIsServedPatchedOrLeftWithAMessage) {
     read_back.clear();
     run("alpha.exe");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "qvx: SEL.PAT is missing in " + game.path() + ", stage names stay in Korean\n");
+              "qvx: SEL.PAT is missing in " + game.path() +
+                  ": the game cannot go on past the intro without it (import your DOS copy of the game again)\n");
     EXPECT_EQ(read_back, "");
 }
 
