@@ -275,60 +275,136 @@ static bool needs_import(const char* game) {
 // --- the error box of windowed runs --------------------------------------------------
 
 // While a windowed run goes on, stderr is a stream that writes to the same
-// file descriptor and keeps the first kErrKept bytes, so that a run ending
-// on an error can show its message to a user who has no terminal.
+// file descriptor and keeps the first kErrKept bytes, and stdout (where the
+// game's own programs print) one that keeps the last kOutKept bytes, so
+// that a run ending on an error can show both to a user who has no
+// terminal.
 static constexpr size_t kErrKept = 8192;
+static constexpr size_t kOutKept = 2048;
+static constexpr int kErrLinesShown = 12;
+static constexpr int kOutLinesShown = 6;
 static FILE* s_plain_stderr = nullptr;
+static FILE* s_plain_stdout = nullptr;
 static char s_err_kept[kErrKept];
 static size_t s_err_len = 0;
+static char s_out_kept[kOutKept];
+static size_t s_out_len = 0;
+static bool s_out_cut = false;  // its start was dropped
 
-static ssize_t tee_write(void*, const char* buf, size_t n) {
+static void write_fd(int fd, const char* buf, size_t n) {
     for (size_t done = 0; done < n;) {
-        const ssize_t w = write(STDERR_FILENO, buf + done, n - done);
+        const ssize_t w = write(fd, buf + done, n - done);
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) break;
         done += static_cast<size_t>(w);
     }
+}
+
+static ssize_t tee_err_write(void*, const char* buf, size_t n) {
+    write_fd(STDERR_FILENO, buf, n);
     const size_t keep = std::min(n, kErrKept - s_err_len);
     std::memcpy(s_err_kept + s_err_len, buf, keep);
     s_err_len += keep;
     return static_cast<ssize_t>(n);
 }
 
-static void errors_kept_start() {
-    s_err_len = 0;
+static ssize_t tee_out_write(void*, const char* buf, size_t n) {
+    write_fd(STDOUT_FILENO, buf, n);
+    if (n >= kOutKept) {
+        std::memcpy(s_out_kept, buf + n - kOutKept, kOutKept);
+        s_out_len = kOutKept;
+        s_out_cut = true;
+    } else {
+        if (s_out_len + n > kOutKept) {
+            const size_t drop = s_out_len + n - kOutKept;
+            std::memmove(s_out_kept, s_out_kept + drop, s_out_len - drop);
+            s_out_len -= drop;
+            s_out_cut = true;
+        }
+        std::memcpy(s_out_kept + s_out_len, buf, n);
+        s_out_len += n;
+    }
+    return static_cast<ssize_t>(n);
+}
+
+// A stream over write that replaces *stream; its old value goes to *plain.
+static void tee_start(FILE** stream, FILE** plain, cookie_write_function_t* write) {
     cookie_io_functions_t io{};
-    io.write = tee_write;
+    io.write = write;
     FILE* tee = fopencookie(nullptr, "w", io);
     if (!tee) return;
     std::setvbuf(tee, nullptr, _IONBF, 0);
-    std::fflush(stderr);
-    s_plain_stderr = stderr;
-    stderr = tee;
+    std::fflush(*stream);
+    *plain = *stream;
+    *stream = tee;
 }
 
-static void errors_kept_stop() {
-    if (!s_plain_stderr) return;
-    FILE* tee = stderr;
-    stderr = s_plain_stderr;
-    s_plain_stderr = nullptr;
+static void tee_stop(FILE** stream, FILE** plain) {
+    if (!*plain) return;
+    FILE* tee = *stream;
+    *stream = *plain;
+    *plain = nullptr;
     std::fclose(tee);
 }
 
-// The message of what was kept: its lines without the indented details and
-// the headers of the call dumps, at most 12 of them.
+static void errors_kept_start() {
+    s_err_len = s_out_len = 0;
+    s_out_cut = false;
+    tee_start(&stderr, &s_plain_stderr, tee_err_write);
+    tee_start(&stdout, &s_plain_stdout, tee_out_write);
+}
+
+static void errors_kept_stop() {
+    tee_stop(&stderr, &s_plain_stderr);
+    tee_stop(&stdout, &s_plain_stdout);
+}
+
+// The lines of text[0, len) that pass keep(line start, length), in order.
+template <typename Keep>
+static std::vector<std::string> kept_lines(const char* text, size_t len, Keep keep) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < len;) {
+        const char* start = text + at;
+        const char* nl = static_cast<const char*>(std::memchr(start, '\n', len - at));
+        size_t n = nl ? static_cast<size_t>(nl - start) : len - at;
+        at += n + 1;
+        while (n > 0 && start[n - 1] == '\r') --n;  // DOS line ends
+        if (n > 0 && keep(start, n)) lines.emplace_back(start, n);
+    }
+    return lines;
+}
+
+// The message of what was kept: the lines of stderr without the indented
+// details and the headers of the call dumps (at most 12 of them), then the
+// last lines the game printed (at most 6; bytes that are not plain ASCII
+// shown as "?").
 static std::string kept_message() {
     std::string out;
-    int lines = 0;
-    size_t at = 0;
-    while (at < s_err_len && lines < 12) {
-        const char* start = s_err_kept + at;
-        const char* nl = static_cast<const char*>(std::memchr(start, '\n', s_err_len - at));
-        const size_t len = nl ? static_cast<size_t>(nl - start) : s_err_len - at;
-        at += len + 1;
-        if (len == 0 || start[0] == ' ' || start[0] == '[' || start[len - 1] == ':') continue;
-        out.append(start, len).append("\n");
-        ++lines;
+    const auto errs = kept_lines(s_err_kept, s_err_len, [](const char* start, size_t n) {
+        return start[0] != ' ' && start[0] != '[' && start[n - 1] != ':';
+    });
+    for (size_t i = 0; i < errs.size() && i < kErrLinesShown; ++i) out += errs[i] + "\n";
+    // A line cut at the start of what is kept is not shown.
+    const char* out_start = s_out_kept;
+    size_t out_len = s_out_len;
+    if (s_out_cut) {
+        const char* nl = static_cast<const char*>(std::memchr(out_start, '\n', out_len));
+        out_len = nl ? out_len - static_cast<size_t>(nl + 1 - out_start) : 0;
+        out_start = nl ? nl + 1 : out_start;
+    }
+    auto printed = kept_lines(out_start, out_len, [](const char* start, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            if (start[i] != ' ' && start[i] != '\t') return true;
+        }
+        return false;
+    });
+    if (printed.empty()) return out;
+    out += "The game printed last:\n";
+    for (size_t i = printed.size() > kOutLinesShown ? printed.size() - kOutLinesShown : 0; i < printed.size(); ++i) {
+        for (char& c : printed[i]) {
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
+        }
+        out += printed[i] + "\n";
     }
     return out;
 }

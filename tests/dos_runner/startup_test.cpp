@@ -518,6 +518,41 @@ void print_box(const char* text) {
     if (write(STDERR_FILENO, line.data(), line.size()) < 0) std::abort();
 }
 
+const CrtBinding kPrinterCrt[] = {{0x0000, "exit"}, {0x0010, "execl"}, {0x0040, "puts"}, {0, nullptr}};
+
+// What the game's programs print goes to stdout: a windowed run that ends
+// on a failure shows its last lines in the box too, after the runtime's.
+TEST_F(Startup, TheErrorBoxShowsTheLastLinesTheGamePrinted) {
+    PrivateX x;
+    if (x.display().empty()) GTEST_SKIP() << "no X server could be started (Xvfb missing or failed)";
+    setenv("DISPLAY", x.display().c_str(), 1);
+    add_program("delta", [](CpuRegs* r) {
+        const std::string lines[] = {"Quavix stage 4", "one", "two", "", "three", "\x88\x61 four", "five",
+                                     "Can't open ST4.GFX\r"};
+        for (const std::string& line : lines) {
+            for (size_t i = 0; i <= line.size(); ++i) {
+                wr8(r->DS, static_cast<uint16_t>(kScratchOff + i), static_cast<uint8_t>(line.c_str()[i]));
+            }
+            push16(r, r->DS);
+            push16(r, kScratchOff);
+            rt_call_far(r, nullptr, kCrtSeg, 0x0040, r->CS, 0x0060);
+            r->SP = static_cast<uint16_t>(r->SP + 4);
+        }
+        call_exit(r, 2);
+    }).crt = kPrinterCrt;
+    void (*saved)(const char*) = qx_error_box;
+    qx_error_box = record_box;
+    g_boxes.clear();
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(main_with({"--no-launcher", "--scale", "1", "--game", game.path(), "--run", "delta.exe"}), 2);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    qx_error_box = saved;
+    EXPECT_EQ(g_boxes, std::vector<std::string>{"The game printed last:\none\ntwo\nthree\n?a four\nfive\n"
+                                                "Can't open ST4.GFX\n"});
+    EXPECT_NE(printed.find("Quavix stage 4\none\n"), std::string::npos) << "stdout has it as it was";
+    SDL_Quit();  // while its display is there: no later test meets a connection to one that is gone
+}
+
 TEST_F(Startup, AWindowedRunThatEndsOnAnErrorShowsItsMessageInABox) {
     PrivateX x;
     if (x.display().empty()) GTEST_SKIP() << "no X server could be started (Xvfb missing or failed)";
