@@ -12,6 +12,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -147,6 +148,10 @@ StartParse parse_options(int argc, char** argv, StartOptions* o) {
             o->direct = 1;
         } else if (takes("--seconds")) {
             if (!number_option(a, argv[++i], false, &p.seconds)) return bad_option(argv[0]);
+            if (!(p.seconds >= 0) || std::isinf(p.seconds)) {  // a run that would never end (0: no limit)
+                std::fprintf(stderr, "Bad value for --seconds: %s (a number of seconds, 0 for no limit)\n", argv[i]);
+                return bad_option(argv[0]);
+            }
         } else if (takes("--shots")) {
             p.shots = argv[++i];
             o->direct = 1;

@@ -1,5 +1,6 @@
 #include "host/capture.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,20 +45,23 @@ int write_ppm(const char* path) {
         std::fprintf(stderr, "%s: %s\n", path, std::strerror(errno));
         return -1;
     }
-    std::fprintf(f, "P6\n%d %d\n255\n", w, h);
+    struct stat st;
+    const bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+    int err = std::fprintf(f, "P6\n%d %d\n255\n", w, h) < 0 ? errno : 0;
     uint8_t row[kHostPixW * 3];
-    for (int y = 0; y < h; ++y) {
+    for (int y = 0; y < h && !err; ++y) {
         const uint32_t* src = g_px + static_cast<size_t>(y) * static_cast<size_t>(w);
         for (int x = 0; x < w; ++x) {
             row[3 * x + 0] = static_cast<uint8_t>(src[x] >> 16);
             row[3 * x + 1] = static_cast<uint8_t>(src[x] >> 8);
             row[3 * x + 2] = static_cast<uint8_t>(src[x]);
         }
-        std::fwrite(row, 3, static_cast<size_t>(w), f);
+        if (std::fwrite(row, 3, static_cast<size_t>(w), f) != static_cast<size_t>(w)) err = errno ? errno : EIO;
     }
-    const bool ok = !std::ferror(f);
-    if (std::fclose(f) != 0 || !ok) {
-        std::fprintf(stderr, "%s: %s\n", path, std::strerror(errno));
+    if (std::fclose(f) != 0 && !err) err = errno ? errno : EIO;
+    if (err) {
+        if (regular) std::remove(path);  // a cut picture is no picture
+        std::fprintf(stderr, "%s: %s\n", path, std::strerror(err));
         return -1;
     }
     return 0;
@@ -189,12 +193,44 @@ static bool wav_flush() {
     return true;
 }
 
+// A regular file opened for writing from its start. Anything else (a FIFO
+// would block the run before it starts, and a WAV file's header is written
+// again and again at its start) is refused: null with errno.
+static FILE* open_regular_for_writing(const char* path) {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == ENXIO) errno = EINVAL;  // a FIFO without a reader
+        return nullptr;
+    }
+    struct stat st;
+    int err = 0;
+    if (fstat(fd, &st) != 0) {
+        err = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        err = EINVAL;
+    } else if (ftruncate(fd, 0) != 0 || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        err = errno;
+    }
+    FILE* f = err ? nullptr : fdopen(fd, "wb");
+    if (!f) {
+        if (!err) err = errno;
+        close(fd);
+        errno = err;
+    }
+    return f;
+}
+
 void wav_open(const char* path) {
-    g_wav = std::fopen(path, "wb");
     s_wav_pending_n = 0;
     s_wav_written = 0;
     std::snprintf(s_wav_path, sizeof s_wav_path, "%s", path);
-    if (!g_wav) return;
+    errno = 0;
+    g_wav = open_regular_for_writing(path);
+    if (!g_wav) {
+        std::fprintf(stderr, "wav: cannot write %s: %s; no sound is written, the run goes on\n", path,
+                     errno == EINVAL ? "not a regular file" : std::strerror(errno));
+        return;
+    }
     std::setvbuf(g_wav, nullptr, _IONBF, 0);  // the chunks are large; nothing waits in a buffer
     if (!wav_write_header()) wav_fail(errno ? errno : EIO);
 }

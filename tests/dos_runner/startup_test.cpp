@@ -142,6 +142,17 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"--scale", "2.5"}, StartParse::Error, "Bad value for --scale: 2.5\n" + kUsageStart, nullptr},
         ParseCase{{"--seconds", "10s"}, StartParse::Error, "Bad value for --seconds: 10s\n" + kUsageStart, nullptr},
         ParseCase{{"--record-fps", ""}, StartParse::Error, "Bad value for --record-fps: \n" + kUsageStart, nullptr},
+        // A time limit that never comes is refused; 0 means no limit.
+        ParseCase{{"--seconds", "-1"}, StartParse::Error,
+                  "Bad value for --seconds: -1 (a number of seconds, 0 for no limit)\n" + kUsageStart, nullptr},
+        ParseCase{{"--seconds", "nan"}, StartParse::Error,
+                  "Bad value for --seconds: nan (a number of seconds, 0 for no limit)\n" + kUsageStart, nullptr},
+        ParseCase{{"--seconds", "-inf"}, StartParse::Error,
+                  "Bad value for --seconds: -inf (a number of seconds, 0 for no limit)\n" + kUsageStart, nullptr},
+        ParseCase{{"--seconds", "inf"}, StartParse::Error,
+                  "Bad value for --seconds: inf (a number of seconds, 0 for no limit)\n" + kUsageStart, nullptr},
+        ParseCase{{"--seconds", "0"}, StartParse::Run, "",
+                  [](const StartOptions& o) { EXPECT_EQ(o.platform.seconds, 0.0); }},
         ParseCase{{"--seconds", "2.5", "--record-fps", "30"}, StartParse::Run, "",
                   [](const StartOptions& o) {
                       EXPECT_DOUBLE_EQ(o.platform.seconds, 2.5);

@@ -1,6 +1,11 @@
 // Headless runs: screenshots, recorded frames and the WAV file, byte for
 // byte and the same on every run.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 
 #include "tests/host/host_fixture.h"
 #include "tests/support/file_limit.h"
@@ -168,13 +173,39 @@ TEST_F(HeadlessTest, WavHeaderIsValidWhileDataIsAppended) {
     EXPECT_EQ(on_disk[44 + 4 * 19999], static_cast<uint8_t>(1998));
 }
 
-TEST_F(HeadlessTest, AWavFileThatCannotBeOpenedIsSilentlyLeftOut) {
-    const std::string wav = path("no/such/dir.wav");
-    opt.wav = wav.c_str();
-    opt.seconds = 0.1;
-    run_game();
-    EXPECT_EQ(g_wav, nullptr);
-    EXPECT_FALSE(std::filesystem::exists(wav));
+// A WAV file that cannot be written is left out with one message, before
+// the run starts and without waiting: a FIFO, with or without a reader, is
+// refused (it would block the open, and a WAV file's header is rewritten at
+// its start).
+TEST_F(HeadlessTest, AWavFileThatCannotBeOpenedIsLeftOutWithAMessage) {
+    tmp.mkdir("folder.wav");
+    ASSERT_EQ(mkfifo(path("fifo.wav").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo(path("read.wav").c_str(), 0644), 0);
+    const int reader = open(path("read.wav").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"no/such/dir.wav", "No such file or directory"},
+        {"folder.wav", "Is a directory"},
+        {"fifo.wav", "not a regular file"},
+        {"read.wav", "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        const std::string wav = path(c.name);
+        opt.wav = wav.c_str();
+        opt.seconds = 0.1;
+        testing::internal::CaptureStderr();
+        run_game();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "wav: cannot write " + wav + ": " + c.reason + "; no sound is written, the run goes on\n");
+        EXPECT_EQ(g_wav, nullptr);
+    }
+    char byte;
+    EXPECT_LE(read(reader, &byte, 1), 0) << "nothing was written into the FIFO";
+    close(reader);
+    EXPECT_FALSE(std::filesystem::exists(path("no/such/dir.wav")));
 }
 
 // The WAV file in data: its size, and what its header counts.
@@ -255,6 +286,24 @@ TEST_F(HeadlessTest, AFrameThatCannotBeWrittenEndsTheRecordingWithOneMessage) {
         << err;
     EXPECT_EQ(err.find("frame_000001"), std::string::npos) << err;
     EXPECT_EQ(g_record_idx, 1u);
+}
+
+// On a full disk the frame being written is removed, not left cut.
+TEST_F(HeadlessTest, AFrameCutByAFullDiskIsRemoved) {
+    const std::string frames = path("frames");
+    opt.record = frames.c_str();
+    opt.seconds = 0.5;
+    tmp.mkdir("frames");
+    testing::internal::CaptureStderr();
+    {
+        FileSizeLimit limit(1000);  // a frame is 320 x 200 x 3 bytes and its header
+        run_game();
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(frames + "/frame_000000.ppm: File too large\nrecord: no further frames are recorded\n"),
+              std::string::npos)
+        << err;
+    EXPECT_TRUE(std::filesystem::is_empty(frames));
 }
 
 TEST_F(HeadlessTest, AScreenshotThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
