@@ -14,7 +14,8 @@ extern FILE* g_wav;            // open WAV file or null
 extern uint64_t g_wav_frames;  // stereo frames rendered by the headless audio step
 
 // Writes the displayed VGA frame as a binary PPM (P6); 0 when written, -1
-// when the file cannot be opened (the reason goes to stderr).
+// when the file cannot be opened or written (the reason goes to stderr, and
+// a regular file cut by a write error is removed).
 int write_ppm(const char* path);
 
 // With --record DIR: makes DIR and the folders above it. -1 after one
@@ -32,8 +33,9 @@ inline constexpr uint64_t kWavMaxFrames = (0xFFFFFFFFull - 36) / 4;
 // Where a WAV file ends (kWavMaxFrames; tests lower it).
 extern uint64_t g_wav_max_frames;
 
-// Opens the WAV file (silently none when it cannot be opened) with an empty
-// header; the data that follows is appended in chunks, each followed by a
+// Opens the WAV file with an empty header; one that cannot be opened, or
+// that is not a regular file (a FIFO would block), is left out with one
+// message; the data that follows is appended in chunks, each followed by a
 // header rewrite, so the file on disk is a valid WAV at all times. A write
 // error ends the file with one message, its header counting what it holds;
 // so does reaching g_wav_max_frames. The run goes on either way.
