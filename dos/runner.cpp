@@ -31,6 +31,7 @@
 #include "host/audio.h"
 #include "host/platform.h"
 #include "host/poll.h"
+#include "host/ports.h"
 #include "host/vga.h"
 #include "host/voice.h"
 
@@ -289,6 +290,8 @@ static void build_tail(char (&tail)[128]) {
 static void reset_and_register(const char* name, const ProgramModule& m, const ProgramRows& rows,
                                uint32_t image_bytes) {
     for (int c = 0; c < 9; ++c) audio_opl_write(0xB0 + c, 0);  // every FM note off
+    // The speaker gate closed: a tone that the program left sounding stops.
+    g_io.port_61h.store(static_cast<uint8_t>(g_io.port_61h.load() & ~kSpeakerGateBits));
     far_reset();
     platform_install();
     intro_poll_wrap();

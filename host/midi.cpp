@@ -1,5 +1,9 @@
 #include "host/midi.h"
 
+#include <cstdio>
+#include <mutex>
+#include <string>
+
 #include "host/audio.h"
 
 fluid_synth_t* g_fs = nullptr;
@@ -57,7 +61,47 @@ void send_message(const MidiParser& p, const MidiSynthOps& ops) {
     }
 }
 
+// The synthesizer's messages (FLUID_PANIC to FLUID_WARN), each text once:
+// a damaged song can make it repeat a warning millions of times a minute.
+std::mutex s_log_mutex;
+std::string s_logged[kMidiLoggedTexts];
+int s_logged_count = 0;
+bool s_log_full = false;  // the line that says so printed
+
+void log_once(int level, const char* message, void*) {
+    static const char* const kLevel[] = {"panic", "error", "warning"};
+    const char* name = level >= 0 && level <= FLUID_WARN ? kLevel[level] : "message";
+    switch (midi_log_first(message)) {
+    case MidiLogSeen::First: std::fprintf(stderr, "fluidsynth: %s: %s\n", name, message); break;
+    case MidiLogSeen::Full:
+        std::fprintf(stderr, "fluidsynth: further messages of the synthesizer are not shown\n");
+        break;
+    case MidiLogSeen::Again: break;
+    }
+}
+
 }  // namespace
+
+MidiLogSeen midi_log_first(const char* message) {
+    const std::lock_guard<std::mutex> lock(s_log_mutex);
+    for (int i = 0; i < s_logged_count; ++i) {
+        if (s_logged[i] == message) return MidiLogSeen::Again;
+    }
+    if (s_logged_count == kMidiLoggedTexts) {
+        if (s_log_full) return MidiLogSeen::Again;
+        s_log_full = true;
+        return MidiLogSeen::Full;
+    }
+    s_logged[s_logged_count++] = message;
+    return MidiLogSeen::First;
+}
+
+void midi_log_reset() {
+    const std::lock_guard<std::mutex> lock(s_log_mutex);
+    for (std::string& t : s_logged) t.clear();
+    s_logged_count = 0;
+    s_log_full = false;
+}
 
 void midi_parse(MidiParser* p, const MidiSynthOps& ops, uint8_t b) {
     // A System Reset ends everything in progress: the game sends song meta
@@ -110,6 +154,7 @@ int audio_midi_init(const char* path, int32_t mt32) {
     g_mt32 = mt32;
     if (!path || g_fs) return g_fs ? 0 : -1;
 
+    for (const int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN}) fluid_set_log_function(level, log_once, nullptr);
     fluid_settings_t* settings = new_fluid_settings();
     fluid_synth_t* synth = nullptr;
     bool ok = settings != nullptr;

@@ -20,6 +20,14 @@ extern const uint8_t k_mt32_gm[128];
 // allocated) or when path is null and none exists.
 int audio_midi_init(const char* path, int32_t mt32);
 
+// The synthesizer's panics, errors and warnings are printed on stderr once
+// per text (the first kMidiLoggedTexts texts; after them one line says that
+// no more are shown). midi_log_first tells what to do with a text.
+inline constexpr int kMidiLoggedTexts = 64;
+enum class MidiLogSeen : uint8_t { First, Again, Full };
+MidiLogSeen midi_log_first(const char* message);
+void midi_log_reset();  // for tests: every text unseen
+
 // Feeds one byte of the MIDI stream to the parser (ignored while no
 // synthesizer exists).
 void midi_byte(uint8_t b);

@@ -11,6 +11,10 @@
 // Sees every access: is_out 1 for OUT, 0 for IN (after the value is known).
 using PortTraceFn = void (*)(int is_out, uint16_t port, uint8_t value);
 
+// Port 61h: timer 2's gate and the speaker data bit; the speaker sounds
+// while both are set.
+inline constexpr uint8_t kSpeakerGateBits = 0x03;
+
 struct PortState {
     // Reload values of the three timer channels; 0 counts as 65536. The
     // audio thread reads channel 2 for the speaker tone: relaxed atomics.
@@ -20,7 +24,7 @@ struct PortState {
     uint8_t pic_mask;            // port 21h; bit n masks IRQ n
     uint8_t kbd_data;            // port 60h, set by the poll before IRQ1
     // Last byte written to port 61h (bit 0 gates timer 2, bit 1 drives the
-    // speaker); read by the audio thread.
+    // speaker: kSpeakerGateBits); read by the audio thread.
     std::atomic<uint8_t> port_61h;
     uint16_t fm_index;           // latched FM register; 100h added for bank 1
     PortTraceFn trace;           // null unless port tracing is on

@@ -96,9 +96,16 @@ private:
         crt(k.crt.fread, ret);
         drop(12);
     }
-    void unpack(FarPtr dest, uint16_t n, uint16_t ret) {
+    // The decode of the `packed` bytes just read into n bytes at dest. It
+    // stops where those bytes end (said once, naming the file and `what`);
+    // with nothing to give, the decoder is not called.
+    void unpack(FarPtr dest, uint16_t packed, uint16_t n, uint16_t ret, uint16_t file, const char* what) {
+        const FarPtr scratch{via(k.words.scratch).rd16(k.at.scratch), via(k.words.scratch).rd16(add_w(k.at.scratch, 2))};
+        const auto within = static_cast<uint16_t>(
+            res_rle_count_within(scratch, packed, n, res_name_at(FarPtr{file, r->DS}).c_str(), what));
+        if (within == 0 && n != 0) return;
         push(0);
-        push(n);
+        push(within);
         push_far(dest);
         push_scratch();
         call(k.rle, ret);
@@ -144,24 +151,12 @@ private:
     bool music();
     void song(uint16_t i);
 
-    std::string text_at(uint16_t seg, uint16_t off, uint16_t max) const;
-
     CpuRegs* const r;
     const BankCopy& k;
     CFrame f;
     const DataRef ds;
     const uint16_t W;  // the world (select: F) as a constant
 };
-
-std::string BankRun::text_at(uint16_t seg, uint16_t off, uint16_t max) const {
-    std::string s;
-    for (uint16_t i = 0; i < max; ++i) {
-        const uint8_t c = rd8(seg, add_w(off, i));
-        if (c == 0) break;
-        s += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
-    }
-    return s;
-}
 
 void BankRun::leave_program(uint16_t ret) {
     std::fflush(stderr);
@@ -178,7 +173,7 @@ bool BankRun::open_bank(uint16_t mode, uint16_t name, uint16_t ret) {
     store_file();
     if (file_open()) return true;
     std::fprintf(stderr, "qx: %s: cannot open the bank file \"%s\"; leaving for the next program\n", k.program,
-                 text_at(r->DS, name, 12).c_str());
+                 res_name_at(FarPtr{name, r->DS}).c_str());
     leave_program(k.ret.bank_chain);
     return false;
 }
@@ -227,8 +222,10 @@ void BankRun::picture(int n, uint16_t page) {
         read_scratch(entry_via(k.words.table, k.at.table_a, static_cast<uint16_t>(n))
                          .get(SpriteFrame::packed_size),
                      k.ret.pic_packed[n]);
-        unpack(entry_via(k.words.table, k.at.table_a, 0).get(SpriteFrame::pixels), kPictureBytes,
-               k.ret.pic_rle[n]);
+        char what[16];
+        std::snprintf(what, sizeof what, "picture %d", n + 1);
+        unpack(entry_via(k.words.table, k.at.table_a, 0).get(SpriteFrame::pixels), packed, kPictureBytes,
+               k.ret.pic_rle[n], k.strings.first_name, what);
     }
     RecordRef<DrawPage>(via(k.words.draw_page).seg()).set(DrawPage::page_seg, page);
     push(W);
@@ -249,6 +246,9 @@ bool BankRun::pictures() {
     if (!open_bank(k.strings.first_mode, k.strings.first_name, k.ret.pic_fopen)) return false;
     if (stage()) buffer();
 
+    // Both pictures are drawn through entry 0, from the 64,000-byte buffer.
+    res_picture_fits(entry_via(k.words.table, k.at.table_a, 0), kPictureBytes,
+                     res_name_at(FarPtr{k.strings.first_name, r->DS}).c_str(), "entry 0");
     picture(0, kOffscreen1);
     picture(1, kOffscreen2);
     RecordRef<DrawPage>(via(k.words.draw_page).seg()).set(DrawPage::page_seg, f.local(kSavedPage));
@@ -286,7 +286,10 @@ void BankRun::frames(uint16_t table, Field<DataGroup, uint16_t> width_word, uint
         } else {
             check_packed(packed, pattern ? "pattern image" : "frame", i);
             read_scratch(e.get(SpriteFrame::packed_size), pattern ? t.pat_packed : t.frm_packed);
-            unpack(e.get(SpriteFrame::pixels), n, pattern ? t.pat_rle : t.frm_rle);
+            char what[32];
+            std::snprintf(what, sizeof what, "%s %u", pattern ? "pattern image" : "frame", unsigned{i});
+            unpack(e.get(SpriteFrame::pixels), packed, n, pattern ? t.pat_rle : t.frm_rle,
+                   pattern ? k.strings.second_name : k.strings.first_name, what);
         }
         index() = add_w(index(), 1);
         if (index() > last) break;
@@ -369,7 +372,7 @@ bool BankRun::music() {
     store_file();
     if (!file_open()) {
         std::fprintf(stderr, "qx: %s: cannot open the music file \"%s\"; leaving for the next program\n",
-                     k.program, text_at(r->SS, row, kNameRowBytes).c_str());
+                     k.program, res_name_at(FarPtr{row, r->SS}).c_str());
         leave_program(k.ret.mus_chain);
         return false;
     }

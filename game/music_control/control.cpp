@@ -3,6 +3,7 @@
 #include "core/frame.h"
 #include "core/routine.h"
 #include "game/music_control/music_control.h"
+#include "game/music_control/music_file.h"
 
 namespace {
 
@@ -17,10 +18,12 @@ void call_with_word(CpuRegs* r, CodeAddr to, uint16_t word, uint16_t my_seg, uin
     r->SP = add_w(r->SP, 2);
 }
 // One MIDI byte through out_vector: AX := byte, PUSH AX, CALL FAR [vector],
-// ADD SP,2. ES is loaded from `word` for the vector.
+// ADD SP,2. ES is loaded from `word` for the vector. Nothing is sent while
+// no back-end is selected.
 void send_out(CpuRegs* r, const MusControlCopy& k, DataGroup::u16 word, uint8_t byte,
               uint16_t ret_off) {
     const FarPtr v = music_ref(r, word).get(k.s->out_vector);
+    if (music_vector_unset(v)) return;
     r->AX = byte;
     push16(r, r->AX);
     call_far_ptr(r, v.seg, v.off, k.seg, ret_off);
@@ -121,6 +124,17 @@ void mus_start_song(CpuRegs* r, const MusControlCopy& k) {
     CFrame f(r, counter_on_stack ? 2 : 0, {Saved::SI});
 
     call_far(r, nullptr, k.seg, k.stop, k.seg, add_w(at, k.ret_song_stop));
+
+    // A slot that does not hold a song file (reported when it was loaded)
+    // is not played: the music stays stopped and AX = 0.
+    const FarPtr image = k.layout == SongLayout::ParseLast
+                             ? music_ref(r, w.song_table).get(s.song_table[music_ref(r, w.song_number).get(s.song_number)])
+                             : music_ref(r, w.song_buffer).get(s.song_buffer);
+    if (!music_is_song(image)) {
+        r->AX = 0;
+        f.leave();
+        return;
+    }
 
     const auto set_loop_flag = [&] {
         const uint8_t song = music_ref(r, w.song_number).get(s.song_number);

@@ -20,9 +20,17 @@ uint8_t music_slot_key(uint16_t seg, uint16_t off, uint16_t n, const char* file,
         if (c != static_cast<uint8_t>(kRest[i - 1])) song = false;
     }
     if (!song) {
-        std::fprintf(stderr, "qx: %s: song slot %d does not start as a song file\n", file, slot);
+        std::fprintf(stderr, "qx: %s: song slot %d does not start as a song file; it is not played\n", file, slot);
     }
     return key;
+}
+
+bool music_is_song(FarPtr image) {
+    static constexpr char kHead[] = "MThd";
+    for (uint16_t i = 0; i < 4; ++i) {
+        if (rd8(image.seg, static_cast<uint16_t>(image.off + i)) != static_cast<uint8_t>(kHead[i])) return false;
+    }
+    return true;
 }
 
 uint8_t music_unscramble(uint16_t seg, uint16_t off, uint16_t n, const char* file, int slot,

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/cpu.h"
+#include "core/field.h"
 
 inline constexpr int kMusicSlots = 22;
 inline constexpr uint16_t kMusicSizeTable = 2 * kMusicSlots;  // bytes before slot 0
@@ -16,8 +17,12 @@ const char* music_file_name(uint8_t device);
 // Every song image starts "MThd", so the key is the first stored byte XOR
 // 'M'. The key of the n stored bytes at seg:off (0 for n = 0); a slot whose
 // next three bytes then do not read "Thd" is reported on stderr, `file` and
-// `slot` naming it.
+// `slot` naming it, as one that is not played.
 uint8_t music_slot_key(uint16_t seg, uint16_t off, uint16_t n, const char* file, int slot);
+
+// Whether the unscrambled image at seg:off starts "MThd" (a song starts only
+// then).
+bool music_is_song(FarPtr image);
 
 // Unscrambles the n stored bytes at seg:off in place (each offset
 // wrapping in the segment, every byte written through the access rule) and

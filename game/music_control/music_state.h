@@ -59,6 +59,11 @@ struct MusicSegWords {
     struct { DataGroup::u16 voice_volume; } afm_note;  // afm_note
 };
 
+// An output vector that `mus_select_device` has not filled yet: before the
+// device is selected (a program that leaves during its start-up) no back-end
+// is there to take a byte, and the bytes meant for it are dropped.
+constexpr bool music_vector_unset(FarPtr v) { return v.seg == 0 && v.off == 0; }
+
 // A pitch-bend value that bends nothing: the centre of the 14-bit range.
 inline constexpr uint16_t kBendCentre = 0x2000;
 

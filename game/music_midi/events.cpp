@@ -40,11 +40,13 @@ void advance_position(CpuRegs* r, const PtrVar& cursor, uint16_t d) {
 }
 
 // One byte to the device: the word pushed, a far call through the output
-// vector (read afresh), the word removed.
+// vector (read afresh), the word removed. Nothing while no back-end is
+// selected.
 void send_word(CpuRegs* r, const PtrVar& vector, uint16_t word, uint16_t my_seg,
                uint16_t ret) {
-    push16(r, word);
     const FarPtr v = music_ref(r, vector.word).get(vector.field);
+    if (music_vector_unset(v)) return;
+    push16(r, word);
     call_far_ptr(r, v.seg, v.off, my_seg, ret);
     r->SP = add_w(r->SP, 2);
 }

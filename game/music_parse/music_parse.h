@@ -24,6 +24,9 @@ inline constexpr uint16_t kSmfMaxTracks = 16;
 inline constexpr uint32_t kVarlenMaxBytes = 0x10000;  // one full turn of a segment
 inline constexpr uint32_t kDefaultTempo = 500000;      // microseconds per quarter note
 inline constexpr uint16_t kPitClocksPerMs = 1194;
+// The smallest count the tempo gives the music timer: song ticks of at
+// least 1 ms (at most 1 kHz), whatever a damaged song asks.
+inline constexpr uint16_t kFastestSongTickCount = kPitClocksPerMs;
 
 // What differs between the programs' copies. Return offsets are the
 // offsets pushed with each far call, as absolute offsets in the driver's
@@ -74,7 +77,8 @@ void smf_parse_header(CpuRegs* r, const SmfCopy& k);
 // time 0 played, the timer's countdown armed, playing set last.
 void smf_start_playback(CpuRegs* r, const SmfCopy& k);
 // smf_apply_tempo(division, tempo): the music timer's count for one song
-// tick, ((tempo / 1000) * 1194) / division, 0 for division 0.
+// tick, ((tempo / 1000) * 1194) / division, 0 for division 0; a count below
+// kFastestSongTickCount (other than 0) is raised to it.
 void smf_apply_tempo(CpuRegs* r, const SmfCopy& k);
 // smf_skip_sysex(status): the current track moves past a SysEx event's data.
 void smf_skip_sysex(CpuRegs* r, const SmfCopy& k);

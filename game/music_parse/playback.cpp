@@ -61,6 +61,13 @@ void smf_apply_tempo(CpuRegs* r, const SmfCopy& k) {
         call_far(r, nullptr, k.crt_seg, k.crt_ldiv, k.seg, k.ret_tempo_div_division);
         count = uint32_t{r->DX} << 16 | r->AX;
     }
+    // The timer takes the low word. A real song asks for a few hundred song
+    // ticks a second (96 per beat at 200 beats a minute is 320); a damaged
+    // tempo or division can give a count of a few dozen clocks, tens of
+    // thousands of ticks a second. No song tick is made shorter than 1 ms.
+    if (static_cast<uint16_t>(count) != 0 && static_cast<uint16_t>(count) < kFastestSongTickCount) {
+        count = kFastestSongTickCount;
+    }
     f.set_local(4, static_cast<uint16_t>(count));
     f.set_local(2, static_cast<uint16_t>(count >> 16));
     push16(r, static_cast<uint16_t>(count));

@@ -4,6 +4,7 @@
 // points its entry at it. Pictures that are not wanted are passed over by
 // relative seeks; the pass ends after the last wanted picture.
 #include <cstdio>
+#include <string>
 
 #include "core/arith.h"
 #include "core/frame.h"
@@ -49,12 +50,16 @@ private:
     void set_size(uint16_t v) { k.frame_words ? f.set_local(kSize, v) : void(r->DI = v); }
 
     void load(const RecordRef<PictureEntry>& e, uint16_t i);
+    void fit(const RecordRef<PictureEntry>& e, uint16_t i);
 
     CpuRegs* const r;
     const ResPictureCopy& k;
     CFrame f;
     const DataRef ds;
 };
+
+// The archive's name, for messages.
+std::string archive_name(const ResPictureCopy& k) { return res_name_at(FarPtr{k.name, seg_rel(k.dgroup)}); }
 
 void PictureRun::load(const RecordRef<PictureEntry>& e, uint16_t i) {
     const uint16_t packed = e.get(PictureEntry::packed_size);
@@ -93,8 +98,14 @@ void PictureRun::load(const RecordRef<PictureEntry>& e, uint16_t i) {
         push(via(k.scratch_word).rd16(kResScratchAt));
         crt(k.crt.fread, k.ret_fread_packed);
         drop(12);
+        const FarPtr scratch{via(k.scratch_word).rd16(kResScratchAt), via(k.scratch_word).rd16(kResScratchAt + 2)};
+        char what[24];
+        std::snprintf(what, sizeof what, "picture %u", unsigned{i});
+        const auto within =
+            static_cast<uint16_t>(res_rle_count_within(scratch, packed, size(), archive_name(k).c_str(), what));
+        if (within == 0 && size() != 0) return fit(e, i);
         push(0);
-        push(size());
+        push(within);
         push(buf.seg);
         push(buf.off);
         push(via(k.scratch_word).rd16(kResScratchAt + 2));
@@ -102,6 +113,15 @@ void PictureRun::load(const RecordRef<PictureEntry>& e, uint16_t i) {
         call_far(r, k.rle_fn, k.rle.seg, k.rle.off, k.seg, k.ret_rle);
         drop(12);
     }
+    fit(e, i);
+}
+
+// A picture counts as loaded; one that its buffer cannot hold whole (width
+// x height above the 64,000 bytes of a picture) is drawn as nothing.
+void PictureRun::fit(const RecordRef<PictureEntry>& e, uint16_t i) {
+    char what[24];
+    std::snprintf(what, sizeof what, "picture %u", unsigned{i});
+    res_picture_fits(e, kWorkBlockBytes, archive_name(k).c_str(), what);
     f.set_local(kLoaded, add_w(f.local(kLoaded), 1));
 }
 
@@ -172,3 +192,23 @@ void PictureRun::run() {
 }  // namespace
 
 void res_load_picture(CpuRegs* r, const ResPictureCopy& k) { PictureRun(r, k).run(); }
+
+bool res_picture_fits(const RecordRef<SpriteFrame>& entry, uint32_t buffer, const char* file, const char* what) {
+    const uint16_t w = entry.get(SpriteFrame::width), h = entry.get(SpriteFrame::height);
+    if (uint32_t{w} * h <= buffer) return true;
+    std::fprintf(stderr, "qx: %s: %s is %u x %u pixels, more than its %u-byte picture; it is not drawn\n", file,
+                 what, unsigned{w}, unsigned{h}, static_cast<unsigned>(buffer));
+    entry.set(SpriteFrame::width, 0);
+    entry.set(SpriteFrame::height, 0);
+    return false;
+}
+
+std::string res_name_at(FarPtr at) {
+    std::string s;
+    for (uint16_t i = 0; i < kResNameMax; ++i) {
+        const uint8_t c = rd8(at.seg, add_w(at.off, i));
+        if (c == 0) break;
+        s += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+    }
+    return s;
+}

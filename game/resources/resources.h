@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/cpu.h"
 #include "core/field.h"
@@ -180,6 +181,27 @@ inline constexpr uint32_t kRleEmptyUnitLimit = 0x10000;
 // res_rle_unpack(source, destination, long count): decodes run-length units
 // into the destination until count bytes are written.
 void res_rle_unpack(CpuRegs* r, const ResRleCopy& k);
+
+// The loaders' bound on a decode: of `count` bytes, those that the first
+// `packed` bytes of run-length data at `source` give (a run's value byte and
+// a stretch's bytes included), so that the decode reads nothing past what
+// was read from the file. When that is less than `count`, one line on stderr
+// names the file and the record (`what`); the rest of the output is left as
+// it was.
+uint32_t res_rle_count_within(FarPtr source, uint16_t packed, uint32_t count, const char* file,
+                              const char* what);
+
+// A DOS file name in emulated memory (up to its zero, at most kResNameMax
+// characters, anything unprintable as '?'), for messages.
+inline constexpr uint16_t kResNameMax = 12;
+std::string res_name_at(FarPtr at);
+
+// A picture entry whose width x height is more than the `buffer` bytes it is
+// drawn from: one line on stderr names the file and the entry (`what`), and
+// the entry is made 0 x 0, which every blitter draws as nothing. Gives
+// whether the entry fits.
+bool res_picture_fits(const RecordRef<SpriteFrame>& entry, uint32_t buffer, const char* file,
+                      const char* what);
 
 // --- the stop ---------------------------------------------------------------------
 

@@ -7,10 +7,12 @@
 // The argument words are the working variables: the source and destination
 // offsets move on in place (wrapping in their segments) and the count goes
 // down by each unit's full length.
+#include <algorithm>
 #include <cstdio>
 
 #include "core/arith.h"
 #include "core/frame.h"
+#include "core/memory.h"
 #include "core/segment.h"
 #include "game/resources/resources.h"
 
@@ -93,4 +95,31 @@ void res_rle_unpack(CpuRegs* r, const ResRleCopy& k) {
         loop_poll(r, hi > 0 ? k.site_high : k.site_low);
     }
     f.leave();
+}
+
+uint32_t res_rle_count_within(FarPtr source, uint16_t packed, uint32_t count, const char* file,
+                              const char* what) {
+    const auto byte = [&](uint32_t i) { return rd8(source.seg, add_w(source.off, static_cast<uint16_t>(i))); };
+    uint32_t out = 0, at = 0;
+    while (out < count && at < packed) {
+        const uint8_t control = byte(at);
+        const uint32_t n = control & 0x7Fu;
+        if (control & 0x80u) {
+            if (at + 1 >= packed) break;  // the value byte was not read
+            out += n;
+            at += 2;
+        } else {
+            const uint32_t there = std::min<uint32_t>(n, packed - at - 1);
+            out += there;
+            at += 1 + n;
+            if (there < n) break;
+        }
+    }
+    out = std::min(out, count);
+    if (out < count) {
+        std::fprintf(stderr,
+                     "qx: %s: %s: its %u packed bytes give only %u of its %u bytes; the rest is not filled\n",
+                     file, what, unsigned{packed}, static_cast<unsigned>(out), static_cast<unsigned>(count));
+    }
+    return out;
 }

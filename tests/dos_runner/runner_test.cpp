@@ -19,6 +19,7 @@
 #include "host/audio.h"
 #include "host/platform.h"
 #include "host/poll.h"
+#include "host/ports.h"
 #include "host/vga.h"
 #include "host/voice.h"
 #include "tests/dos_runner/runner_fixture.h"
@@ -357,6 +358,19 @@ TEST_F(ProgramStart, ExeclChainsToTheNextProgramAndItsResultEndsTheRun) {
     EXPECT_EQ(main_calls("alpha").size(), 1u);
     EXPECT_EQ(beta_args, (std::vector<std::string>{"C:\\QVX\\BETA.EXE", "k"}));
     EXPECT_STREQ(g_req.path, "C:\\QVX\\BETA.EXE");
+}
+
+// A tone that a program leaves sounding (timer 2 gated onto the speaker)
+// does not go on into the next program; the other bits of port 61h stay.
+TEST_F(ProgramStart, AProgramChangeClosesTheSpeakerGate) {
+    add_program("alpha", [](CpuRegs* r) {
+        port_out8(0x61, 0x4F);
+        call_execl(r, {"beta.exe", "beta.exe"});
+    });
+    int seen = -1;
+    add_program("beta", [&](CpuRegs*) { seen = port_in8(0x61); });
+    run("alpha.exe");
+    EXPECT_EQ(seen, 0x4C);
 }
 
 TEST_F(ProgramStart, DosExitEndsTheRunWithItsStatus) {

@@ -145,6 +145,36 @@ TEST_F(Fluid, CreationRulesAndFailures) {
     EXPECT_EQ(g_fs_settings, nullptr);
 }
 
+// A damaged song can make the synthesizer repeat a warning millions of
+// times: each text is printed once.
+TEST_F(Fluid, ARepeatedWarningIsPrintedOnce) {
+    midi_log_reset();
+    ASSERT_EQ(audio_midi_init(kSoundFont, 0), 0);
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < 1000; ++i) {
+        fluid_log(FLUID_WARN, "Ringbuffer full, try increasing synth.polyphony!");
+        fluid_log(FLUID_ERR, "Unknown error");
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err,
+              "fluidsynth: warning: Ringbuffer full, try increasing synth.polyphony!\n"
+              "fluidsynth: error: Unknown error\n");
+}
+
+TEST(MidiLog, TextsAreKeptUpToTheLimitThenOneLineSaysSo) {
+    midi_log_reset();
+    EXPECT_EQ(midi_log_first("a"), MidiLogSeen::First);
+    EXPECT_EQ(midi_log_first("a"), MidiLogSeen::Again);
+    for (int i = 1; i < kMidiLoggedTexts; ++i) {
+        EXPECT_EQ(midi_log_first(std::to_string(i).c_str()), MidiLogSeen::First) << i;
+    }
+    EXPECT_EQ(midi_log_first("one too many"), MidiLogSeen::Full);
+    EXPECT_EQ(midi_log_first("and another"), MidiLogSeen::Again);
+    EXPECT_EQ(midi_log_first("a"), MidiLogSeen::Again);
+    midi_log_reset();
+    EXPECT_EQ(midi_log_first("a"), MidiLogSeen::First);
+}
+
 TEST_F(Fluid, WithoutSynthesizerBytesAreIgnored) {
     send({0x90, 60, 100});
     EXPECT_EQ(qxaudio::peak(qxaudio::render(4096), 0, 4096), 0);

@@ -431,17 +431,34 @@ TEST_F(Stg1, ADirectoryThatUnderstatesARawRecordMakesLaterRecordsReadEarly) {
     EXPECT_EQ(block_of(frame_b(12).get(SpriteFrame::pixels), want.size()), want);
 }
 
-TEST_F(Stg1, APackedPictureOfOnlyEmptyUnitsEndsAtTheDecodersBoundAndTheLoadGoesOn) {
+// Picture 1 is 100 bytes of empty units: its decode ends with them, said
+// once, and the load goes on.
+TEST_F(Stg1, APackedPictureOfOnlyEmptyUnitsEndsWithItsBytesAndTheLoadGoesOn) {
     standard_files();
-    // Picture 1: 100 bytes of 00h.
     std::string file = std::string(100, '\0');
     file += first[1].stored();
     for (size_t i = 2; i < first.size(); ++i) file += first[i].stored();
     game.write("BANK.DAT", file);
     frame_a(0).set(SpriteFrame::packed_size, 100);
     ASSERT_EQ(run(1), Outcome::kReturned);
-    EXPECT_NE(err.find("only empty units"), std::string::npos) << err;
+    EXPECT_EQ(err, "qx: BANK.DAT: picture 1: its 100 packed bytes give only 0 of its 64000 bytes; the rest is not "
+                   "filled\n");
     expect_frames();
+}
+
+// A directory whose packed size is too small (one byte of a picture's run
+// -length data): the decode stops at that byte instead of decoding on over
+// the stale rest of the scratch block, which here holds a stream that would
+// fill the whole picture.
+TEST_F(Stg1, APackedSizeTooSmallDecodesOnlyTheBytesThatWereRead) {
+    standard_files(true);
+    const std::string stale = rle_encode(std::vector<uint8_t>(64000, 0x41));
+    for (size_t i = 0; i < stale.size(); ++i) poke8(scratch, static_cast<uint16_t>(i), static_cast<uint8_t>(stale[i]));
+    frame_a(0).set(SpriteFrame::packed_size, 1);
+    run(1);
+    EXPECT_EQ(err.rfind("qx: BANK.DAT: picture 1: its 1 packed bytes give only 0 of its 64000 bytes; the rest is "
+                        "not filled\n", 0), 0u) << err;
+    for (const Call& c : calls) EXPECT_NE(c.ret, k->ret.pic_rle[0]) << "nothing to decode: no call";
 }
 
 // --- the failure path ----------------------------------------------------------------

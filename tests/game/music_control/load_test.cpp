@@ -238,7 +238,8 @@ TEST_F(MusicTest, UnscrambleKeyFromTheData) {
     poke_bytes(kImageSeg, 0, {'M', 'T', 'r', 'k'});
     testing::internal::CaptureStderr();
     music_unscramble(kImageSeg, 0, 4, "X.DAT", 6);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "qx: X.DAT: song slot 6 does not start as a song file\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "qx: X.DAT: song slot 6 does not start as a song file; it is not played\n");
 }
 
 }  // namespace

@@ -228,6 +228,46 @@ TEST_P(Pictures, SizesAreTheLowWordOfTheProduct) {
     EXPECT_EQ(pixels(2, 2), "ok");  // the file position went on right
 }
 
+// A directory entry far above a screen (the raw read takes the low word of
+// the product, as ever): the picture is said to be refused and made 0 x 0,
+// which the blitters draw as nothing; the pictures after it load as before.
+TEST_P(Pictures, APictureAboveTheSizeOfAScreenIsMadeEmpty) {
+    const PictureCopy& k = GetParam();
+    archive({{0x8000, 0xFFFF, 0, seq(0x8000, 0)}, {2, 1, 0, "ok"}});
+    want(0);
+    want(1);
+    testing::internal::CaptureStderr();
+    run(k.seg, k.entry);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "qx: PIC.DAT: picture 0 is 32768 x 65535 pixels, more than its 64000-byte picture; it is not drawn\n");
+    EXPECT_EQ(entry(0).get(PictureEntry::width), 0);
+    EXPECT_EQ(entry(0).get(PictureEntry::height), 0);
+    EXPECT_EQ(pixels(1, 2), "ok");
+    EXPECT_EQ(entry(1).get(PictureEntry::width), 2);
+}
+
+// A packed picture whose stored size ends inside its data: the decode is
+// asked for what those bytes give (one fill of 8), not for a fill whose
+// value byte was never read; the next picture comes from the right place.
+TEST_P(Pictures, APackedPictureIsDecodedOnlyAsFarAsItsBytesGo) {
+    const PictureCopy& k = GetParam();
+    archive({{16, 10, 3, bytes({0x88, 0x30, 0x88})}, {2, 1, 0, "ok"}});
+    poke8(work, 3, 0x41);  // stale: the value byte the fill would take
+    want(0);
+    want(1);
+    testing::internal::CaptureStderr();
+    run(k.seg, k.entry);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "qx: PIC.DAT: picture 0: its 3 packed bytes give only 8 of its 160 bytes; the rest is not filled\n");
+    const auto decodes = calls_to(k.rle_seg, k.rle_off);
+    ASSERT_EQ(decodes.size(), 1u);
+    EXPECT_EQ(decodes[0].args[4], 8);
+    EXPECT_EQ(decodes[0].args[5], 0);
+    EXPECT_EQ(pixels(0, 8), std::string(8, '\x30'));
+    EXPECT_NE(pixels(0, 9).back(), '\x41');
+    EXPECT_EQ(pixels(1, 2), "ok");
+}
+
 // Changes: a packed picture that would not fit the work block, and a buffer
 // that cannot be had, end the run before anything is read.
 TEST_P(Pictures, APackedPictureLargerThanTheWorkBlockStops) {

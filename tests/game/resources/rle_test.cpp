@@ -247,5 +247,49 @@ TEST_F(ResTest, TheEndingKeepsTheLengthInItsFrame) {
     }
 }
 
+// The loaders' bound: what the packed bytes that were read give, so that the
+// decode reads nothing past them; a message names the file and record when
+// that is less than the count.
+struct Within {
+    const char* name;
+    std::string packed;  // the bytes read; what follows them in memory is 81h 41h ...
+    uint32_t count, within;
+};
+const Within kWithin[] = {
+    {"Whole", bytes({0x83, 0x05, 0x02, 0x0A, 0x0B}), 5, 5},
+    {"MoreThanAsked", bytes({0x83, 0x05, 0x02, 0x0A, 0x0B}), 4, 4},
+    {"FillWithoutItsValueByte", bytes({0x83, 0x05, 0x84}), 7, 3},
+    {"LiteralCutByTheEnd", bytes({0x83, 0x05, 0x04, 0x0A, 0x0B}), 7, 5},
+    {"OneControlByteOfAFill", bytes({0x81}), 64000, 0},
+    {"EmptyUnitsOnly", std::string(100, '\0'), 64000, 0},
+    {"CountZero", bytes({0x83}), 0, 0},
+};
+
+TEST_F(ResTest, TheDecodeOfAPackedRecordStopsWhereItsBytesEnd) {
+    for (const Within& c : kWithin) {
+        SCOPED_TRACE(c.name);
+        fill(kSrcSeg, 0xFFF0, 0x10, 0x00);
+        for (uint16_t i = 0; i < 64; i += 2) {
+            poke8(kSrcSeg, static_cast<uint16_t>(0xFFF0 + c.packed.size() + i), 0x81);
+            poke8(kSrcSeg, static_cast<uint16_t>(0xFFF0 + c.packed.size() + i + 1), 0x41);
+        }
+        for (size_t i = 0; i < c.packed.size(); ++i) {
+            poke8(kSrcSeg, static_cast<uint16_t>(0xFFF0 + i), static_cast<uint8_t>(c.packed[i]));
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(res_rle_count_within(FarPtr{0xFFF0, kSrcSeg}, static_cast<uint16_t>(c.packed.size()), c.count,
+                                       "ST4.GFX", "picture 1"),
+                  c.within);
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.within == c.count) {
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_EQ(err, "qx: ST4.GFX: picture 1: its " + std::to_string(c.packed.size()) + " packed bytes give only " +
+                               std::to_string(c.within) + " of its " + std::to_string(c.count) +
+                               " bytes; the rest is not filled\n");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace restest
