@@ -207,6 +207,24 @@ std::string first_start_state_bytes(uint8_t start_lives, uint8_t full_shield);
 std::string stage_state_bytes(int stage, uint8_t continues, uint8_t start_lives, uint8_t full_shield,
                               uint8_t lives);
 
+// Korean text (tests/support/synth_text.cpp): a text of ASCII and
+// precomposed Hangul syllables in Johab, two bytes a syllable, first byte
+// 80h and above: 1, five bits of initial, medial and final code.
+std::string johab(const char32_t* text);
+// The data-group table of a program's text renderer that numbers a jamo
+// class's glyphs by 5-bit code (0 initial, 1 medial, 2 final): the glyphs
+// of a set in Johab code order.
+std::string jamo_glyph_table(int cls);
+// The high-score screen's row label for a game's starting lives (Korean)
+// and its row formats (the rank and shown score take 14 columns).
+std::string score_label(uint8_t start_lives);
+const char* score_row_format();
+const char* score_name_format();
+// The text renderer's jamo tables and set-byte words (the select program
+// and the intro), the high-score screen's words, labels and formats (the
+// select program).
+void add_text_data(ProgramImage& img);
+
 // Writes the whole folder into dir (which must exist). Empty on success,
 // else what failed.
 std::string make_game(const std::string& dir);
