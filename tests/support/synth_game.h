@@ -220,9 +220,14 @@ std::string jamo_glyph_table(int cls);
 std::string score_label(uint8_t start_lives);
 const char* score_row_format();
 const char* score_name_format();
+// The intro's passage lines 0..kIntroLines-1 (Korean, the line's number
+// after them) and its captions (n: its place in the script).
+inline constexpr int kIntroLines = 65;
+std::string intro_line(int n);
+std::string intro_caption(int n, int syllables);
 // The text renderer's jamo tables and set-byte words (the select program
 // and the intro), the high-score screen's words, labels and formats (the
-// select program).
+// select program), the intro's story lines, captions and words.
 void add_text_data(ProgramImage& img);
 
 // Writes the whole folder into dir (which must exist). Empty on success,

@@ -76,7 +76,53 @@ std::string score_label(uint8_t start_lives) {
 const char* score_row_format() { return "%d%10ld   %-11Fs %Fs"; }
 const char* score_name_format() { return "%d%10ld   %Fs"; }
 
+std::string intro_line(int n) {
+    // Eight syllables that walk the syllable block (initial, vowel and final
+    // all changing), then the line's number.
+    std::u32string text;
+    for (int k = 0; k < 8; ++k) text.push_back(static_cast<char32_t>(0xAC00 + (n * 37 + k * 613) % 11172));
+    text += U" ";
+    for (const char c : std::to_string(n)) text.push_back(static_cast<char32_t>(c));
+    return johab(text.c_str());
+}
+
+std::string intro_caption(int n, int syllables) {
+    std::u32string text;
+    for (int k = 0; k < syllables; ++k) text.push_back(static_cast<char32_t>(0xAC00 + (n * 1237 + k * 389) % 11172));
+    return johab(text.c_str());
+}
+
+namespace {
+
+// The intro's story script: its narrated passages' lines (33 bytes each,
+// 17 from DS:0044h, 48 from DS:0276h), its captions between the words it
+// reads, and those words: its far variables (flags, songs, input, scan,
+// fade step, wipe, palette and picture tables) and the draw page's words.
+void add_story_data(ProgramImage& img) {
+    for (int i = 0; i < kIntroLines; ++i) {
+        const uint16_t at = i < 17 ? static_cast<uint16_t>(0x0044 + 33 * i) : static_cast<uint16_t>(0x0276 + 33 * (i - 17));
+        img.strings.push_back({at, intro_line(i)});
+    }
+    const struct {
+        uint16_t off;
+        int syllables;
+    } captions[] = {{0x1280, 6}, {0x1298, 3}, {0x129F, 3}, {0x12A6, 3}, {0x12B6, 4},
+                    {0x12BF, 3}, {0x12CA, 5}, {0x12DC, 7}, {0x12EE, 6}};
+    int n = 0;
+    for (const auto& c : captions) img.strings.push_back({c.off, intro_caption(n++, c.syllables)});
+    place_words(img, {0x1210, 0x1212, 0x1214, 0x121E, 0x122C, 0x122E, 0x1232, 0x123E, 0x124A, 0x124C, 0x1258,
+                      0x1266, 0x126A, 0x1270, 0x127A, 0x127C, 0x127E, 0x128E, 0x1290, 0x1292, 0x1294, 0x1296,
+                      0x12B2, 0x12B4, 0x12C8, 0x12D6, 0x12DA, 0x12EC},
+                0x0F3B);
+    place_words(img, {0x120C, 0x1220, 0x1222, 0x1234, 0x1240, 0x124E, 0x125A, 0x125C, 0x1268, 0x126C, 0x12AE,
+                      0x12B0, 0x12D8},
+                blit_seg::prolog);
+}
+
+}  // namespace
+
 void add_text_data(ProgramImage& img) {
+    if (std::strcmp(img.program, "prolog") == 0) add_story_data(img);
     for (const JamoPlaces& p : kJamoPlaces) {
         if (std::strcmp(p.program, img.program) != 0) continue;
         for (int cls = 0; cls < 3; ++cls) {
