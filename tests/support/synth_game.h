@@ -159,8 +159,8 @@ inline constexpr uint8_t kStage5Stripe = 254;
 std::vector<Picture> stage5_first_pictures();
 // The sine of 0..90 degrees in units of 1/10000, as both programs hold it.
 std::string sine_quadrant();
-// The ending's texts: scene line i (0..19), credit record i's text and
-// colour (0..kEndingCredits-1).
+// The ending's texts: scene line i (0..19, Korean and the line's number),
+// credit record i's text and colour (0..kEndingCredits-1).
 inline constexpr int kEndingCredits = 57;
 std::string ending_scene_line(int i);
 std::string ending_credit_line(int i);
@@ -192,8 +192,8 @@ inline constexpr uint16_t kEndingCanvasPara = 0x0010;
 int drop_class_of_spawn(int n);
 std::string schedule_with_drops(int stage, bool mixed);
 std::string carried_state_bytes(int stage, uint8_t special);
-// The ship module's words, the continue and quit prompts and stage 2's
-// closing message (tests/support/synth_death.cpp).
+// The ship module's words, the continue prompt (Korean and ASCII) and the
+// quit prompt, stage 2's closing message (tests/support/synth_death.cpp).
 void add_death_data(ProgramImage& img);
 std::string continue_prompt_text();
 std::string quit_prompt_text();
