@@ -1,5 +1,8 @@
 #include "dos/traces.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +68,7 @@ static int s_program_count = 0;
 static int s_program = -1;
 static char s_program_name[16];
 static uint64_t s_uncounted = 0;
+static volatile sig_atomic_t s_dumped = 0;  // the histogram has been printed
 
 // The index of the running program, g_cur ("" before the first one).
 static uint8_t current_program() {
@@ -145,6 +149,7 @@ void ch_log(CpuRegs* regs, uint16_t seg, uint16_t off, const char* name) {
 }
 
 void ch_reset() {
+    s_dumped = 0;
     for (HistogramRow& row : g_ch) row = HistogramRow{};
     for (IsrPlace& p : s_isr_places) p = IsrPlace{};
     s_program_count = 0;
@@ -165,15 +170,18 @@ int ch_cmp(const void* a, const void* b) {
     return std::strcmp(ra.name ? ra.name : "", rb.name ? rb.name : "");
 }
 
+static const char kHistogramHead[] = "---- call histogram (calls, program, SEG:OFF, routine) ----\n";
+
 void ch_dump() {
     if (!g_ch_on) return;
+    s_dumped = 1;
     // Sorted apart from the table, which keeps counting if the run goes on.
     std::vector<HistogramRow> rows;
     for (const HistogramRow& row : g_ch) {
         if (row.count != 0) rows.push_back(row);
     }
     std::qsort(rows.data(), rows.size(), sizeof rows[0], ch_cmp);
-    std::fputs("---- call histogram (calls, program, SEG:OFF, routine) ----\n", stderr);
+    std::fputs(kHistogramHead, stderr);
     for (const HistogramRow& row : rows) {
         std::fprintf(stderr, "%10llu  %-6s  %04X:%04X  %s\n", static_cast<unsigned long long>(row.count),
                      program_name(row.program), row.key >> 16, row.key & 0xFFFF, row.name ? row.name : "");
@@ -184,6 +192,103 @@ void ch_dump() {
     }
 }
 
+// The same lines, unsorted, written with write(2) alone: what a signal
+// handler may do. The table may still be counting on another thread; a row
+// is read field by field and may be a call behind.
+namespace {
+
+struct LineOut {
+    char buf[512];
+    size_t n = 0;
+    int fd;
+    explicit LineOut(int to) : fd(to) {}
+    void put(char c) {
+        if (n == sizeof buf) flush();
+        buf[n++] = c;
+    }
+    void put(const char* s) {
+        while (*s) put(*s++);
+    }
+    // v right-aligned in width characters (wider numbers take their room).
+    void num(uint64_t v, int width) {
+        char d[24];
+        int k = 0;
+        do {
+            d[k++] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        for (int i = k; i < width; ++i) put(' ');
+        while (k > 0) put(d[--k]);
+    }
+    void hex4(uint32_t v) {
+        for (int shift = 12; shift >= 0; shift -= 4) put("0123456789ABCDEF"[(v >> shift) & 0xF]);
+    }
+    // The name left-aligned in width characters.
+    void left(const char* s, int width) {
+        int k = 0;
+        for (; s[k]; ++k) put(s[k]);
+        for (; k < width; ++k) put(' ');
+    }
+    void flush() {
+        size_t at = 0;
+        while (at < n) {
+            const ssize_t w = ::write(fd, buf + at, n - at);
+            if (w <= 0) break;
+            at += static_cast<size_t>(w);
+        }
+        n = 0;
+    }
+};
+
+}  // namespace
+
+void ch_dump_fd(int fd, const char* why) {
+    if (!g_ch_on || s_dumped) return;
+    s_dumped = 1;
+    LineOut out(fd);
+    out.put(why);
+    out.put(kHistogramHead);
+    for (const HistogramRow& row : g_ch) {
+        const uint64_t count = row.count;
+        if (count == 0) continue;
+        out.num(count, 10);
+        out.put("  ");
+        out.left(program_name(row.program), 6);
+        out.put("  ");
+        out.hex4(row.key >> 16);
+        out.put(':');
+        out.hex4(row.key & 0xFFFF);
+        out.put("  ");
+        out.put(row.name ? row.name : "");
+        out.put('\n');
+    }
+    if (s_uncounted != 0) {
+        out.num(s_uncounted, 10);
+        out.put("  calls not counted (the histogram is full)\n");
+    }
+    out.flush();
+}
+
+// A fault (abort, a bad access) or a request to stop: the histogram so far,
+// then the signal's own end.
+static const int kEndSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGINT, SIGHUP};
+
+static void on_end_signal(int sig) {
+    const char* why = sig == SIGTERM || sig == SIGINT || sig == SIGHUP ? "qx: stopped by a signal\n"
+                                                                       : "qx: ended by a fault\n";
+    ch_dump_fd(STDERR_FILENO, why);
+    // SA_RESETHAND has put the default action back.
+    ::raise(sig);
+}
+
+void ch_on_signals() {
+    struct sigaction sa {};
+    sa.sa_handler = on_end_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
+    for (const int sig : kEndSignals) sigaction(sig, &sa, nullptr);
+}
+
 // --- switches ----------------------------------------------------------------------
 
 void traces_from_env() {
@@ -191,6 +296,7 @@ void traces_from_env() {
     if (std::getenv("QX_CALLHIST")) {
         g_ch_on = 1;
         rt_call_count = ch_count;
+        ch_on_signals();
     }
     if (const char* watch = std::getenv("QX_WATCH")) {
         unsigned short ptr = 0, off = 0;

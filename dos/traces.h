@@ -39,6 +39,14 @@ void ch_reset();
 // Prints the histogram (when it is on), most called first, one line each:
 // count, program, SEG:OFF, routine name.
 void ch_dump();
+// The same lines in table order to the file descriptor, after the line
+// `why`, with write(2) only, so that a signal handler may call it; nothing
+// once ch_dump or ch_dump_fd has printed the histogram (until ch_reset).
+void ch_dump_fd(int fd, const char* why);
+// A run that ends on a fault or is stopped by a signal (abort, a bad
+// access, SIGTERM, SIGINT, SIGHUP) prints the histogram so far, then ends as
+// the signal would. Installed with the histogram.
+void ch_on_signals();
 // Sort order of histogram rows: larger counts first, then program, address, name.
 int ch_cmp(const void* a, const void* b);
 

@@ -49,6 +49,19 @@ TEST_F(CrtNumbersTest, RandFollowsTheMicrosoftSequence) {
     EXPECT_EQ(rand(), 41);
 }
 
+// A seed is an unsigned word: seeds 8000h to FFFFh start the generator at
+// their own value, not sign-extended. The first two numbers of each against
+// the formula state = state * 214013 + 2531011, rand = bits 16..30.
+TEST_F(CrtNumbersTest, SrandTakesTheSeedUnsigned) {
+    for (uint32_t seed = 0x8000; seed <= 0xFFFF; ++seed) {
+        call_shim(s_srand, {static_cast<uint16_t>(seed)});
+        const uint32_t s1 = seed * 214013u + 2531011u;
+        const uint32_t s2 = s1 * 214013u + 2531011u;
+        ASSERT_EQ(rand(), (s1 >> 16) & 0x7FFF) << std::hex << seed;
+        ASSERT_EQ(rand(), (s2 >> 16) & 0x7FFF) << std::hex << seed;
+    }
+}
+
 TEST_F(CrtNumbersTest, LongHelpersRemoveTheirArguments) {
     struct Case {
         Routine fn;

@@ -1,6 +1,7 @@
 // The debug traces: ports, the far-call histogram and the memory watch.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -169,6 +170,42 @@ TEST_F(CallHistogramTest, ARowAHookPassesTheCallOnToIsCounted) {
     EXPECT_EQ(dump(),
               "---- call histogram (calls, program, SEG:OFF, routine) ----\n"
               "         1  alpha   0300:0010  f_alpha_0300_0010\n");
+}
+
+// A run that ends on a fault or a stop signal prints what it counted so
+// far, in table order, with write(2) only; once the histogram is printed, a
+// later signal prints nothing more.
+TEST_F(CallHistogramTest, ASignalPrintsTheHistogramSoFar) {
+    static const char kRowA[] = "f_x_0012_0034";
+    in_program("alpha");
+    for (int i = 0; i < 10; ++i) ch_count(&r, CallKind::Far, 0x0012, 0x0034, kRowA, no_op);
+    ch_count(&r, CallKind::Far, 0x0ABC, 0x00EF, nullptr, no_op);
+    const struct {
+        int sig;
+        const char* why;
+    } kCases[] = {{SIGABRT, "ended by a fault"}, {SIGSEGV, "ended by a fault"}, {SIGTERM, "stopped by a signal"},
+                  {SIGINT, "stopped by a signal"}};
+    for (const auto& c : kCases) {
+        const std::string want = std::string("^qx: ") + c.why +
+                                 "\n---- call histogram \\(calls, program, SEG:OFF, routine\\) ----\n"
+                                 "(         1  alpha   0ABC:00EF  \n        10  alpha   0012:0034  f_x_0012_0034\n|"
+                                 "        10  alpha   0012:0034  f_x_0012_0034\n         1  alpha   0ABC:00EF  \n)$";
+        EXPECT_EXIT(
+            {
+                ch_on_signals();
+                std::raise(c.sig);
+            },
+            ::testing::KilledBySignal(c.sig), want)
+            << c.sig;
+    }
+    // Printed at the end of the run: a signal after it adds nothing.
+    dump();
+    EXPECT_EXIT(
+        {
+            ch_on_signals();
+            std::raise(SIGTERM);
+        },
+        ::testing::KilledBySignal(SIGTERM), "^$");
 }
 
 // Through the runner: each program's main counts under its own name, and

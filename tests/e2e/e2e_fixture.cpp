@@ -240,10 +240,13 @@ Outcome E2eTest::start(const GameRun& run) {
         if (w == pid) break;
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         if (w < 0) break;
+        // Past the limit: asked to stop (a histogram run prints what it
+        // reached), then killed.
         if (wall > run.wall_limit && !o.timed_out) {
             o.timed_out = true;
-            kill(pid, SIGKILL);
+            kill(pid, SIGTERM);
         }
+        if (wall > run.wall_limit + 5) kill(pid, SIGKILL);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     o.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

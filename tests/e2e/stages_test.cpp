@@ -1,5 +1,6 @@
 // Stages 1 to 4, each started alone on the synthetic folder and played for
 // half a virtual minute with scripted movement and fire.
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -47,6 +48,11 @@ void expect_band_picture(const Shot& s, const std::string& what) {
 }
 
 TEST_P(StageAlone, PlaysHalfAMinuteWithPictureAnimationAndMusic) {
+    // The state record as the stage before leaves it: two continues, a
+    // full shield of 10, three lives and the first weapons, so that the
+    // ship fires and can be hit.
+    const int stage = GetParam().program[3] - '0';
+    std::ofstream(game.at(synth::kStateFile), std::ios::binary) << synth::stage_state_bytes(stage, 2, 3, 10, 3);
     GameRun r;
     r.seconds = 30;
     r.keys = scripted_play();

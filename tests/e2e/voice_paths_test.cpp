@@ -188,7 +188,10 @@ class IntroVoice : public E2eTest {};
 TEST_F(IntroVoice, TellsTheStoryByItsClipsAndHandsOver) {
     write_state(game.at(synth::kStateFile), kMt32, kVoice);
     GameRun r;
-    r.seconds = 110;
+    // The hand-over comes at about 90 s; the title menu it leads to times
+    // out to the high-score screen and the intro's title at about 97 s,
+    // which would count the intro's rows a second time.
+    r.seconds = 94;
     r.wav = true;
     r.extra = {"--verbose"};
     r.env = {"QX_TRACE_EXEC=1", "QX_TRACE_VOICE=1"};

@@ -77,7 +77,7 @@ const PlyCopy* ship_copy(int stage) {
 
 }  // namespace
 
-std::string continue_prompt_text() { return "CONTINUE Y/N"; }
+std::string continue_prompt_text() { return johab(U"\uACC4\uC18D? Y/N"); }  // gye-sok
 std::string quit_prompt_text() { return "QUIT TO DOS? Y/N"; }
 std::string closing_message_text() { return "Thanks for playing!"; }
 

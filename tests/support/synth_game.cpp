@@ -78,16 +78,21 @@ std::string font_bytes() {
                                                                 : 0x42));
         }
     }
-    // The jamo sets: each 16x16 glyph (32 bytes) a frame with a number of
-    // bars that grows with its place in the file.
-    int glyph = 0;
-    while (s.size() < font_file::kBytes) {
-        for (int row = 0; row < 16 && s.size() < font_file::kBytes; ++row) {
-            const uint8_t left = row == 0 || row == 15 ? 0xFF : static_cast<uint8_t>(0x80 | (glyph & 0x7F));
-            s.push_back(static_cast<char>(left));
-            if (s.size() < font_file::kBytes) s.push_back(static_cast<char>(row == 0 || row == 15 ? 0xFF : 0x01));
+    // The jamo sets: each 16x16 glyph (32 bytes: 16 rows of two bytes) a
+    // pattern of its own number in a part of the cell of its own, so that a
+    // composed syllable shows which three glyphs it holds: initials in the
+    // left half of rows 1 to 7, finals in the left half of rows 8 to 14,
+    // vowels in the right half of rows 1 to 14.
+    for (int glyph = 0; s.size() < font_file::kBytes; ++glyph) {
+        const size_t at = s.size();
+        const bool initial = at < font_file::kMedialAt, final = at >= font_file::kFinalAt;
+        for (int row = 0; row < 16; ++row) {
+            const auto bits = static_cast<char>(((glyph + 1) * 29 + row * 71) & 0xFF);
+            const bool left = initial ? row >= 1 && row <= 7 : final && row >= 8 && row <= 14;
+            const bool right = !initial && !final && row >= 1 && row <= 14;
+            s.push_back(left ? bits : '\0');
+            s.push_back(right ? bits : '\0');
         }
-        ++glyph;
     }
     return s;
 }
@@ -796,6 +801,7 @@ std::vector<ProgramImage> program_images() {
         if (std::strcmp(p, "epilog") == 0) add_ending_data(img);
         if (std::strcmp(p, "prolog") == 0) add_intro_voice_data(img);
         add_death_data(img);
+        add_text_data(img);
     }
     add_front_route_data(out);
     add_music_data(out);

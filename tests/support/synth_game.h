@@ -159,8 +159,8 @@ inline constexpr uint8_t kStage5Stripe = 254;
 std::vector<Picture> stage5_first_pictures();
 // The sine of 0..90 degrees in units of 1/10000, as both programs hold it.
 std::string sine_quadrant();
-// The ending's texts: scene line i (0..19), credit record i's text and
-// colour (0..kEndingCredits-1).
+// The ending's texts: scene line i (0..19, Korean and the line's number),
+// credit record i's text and colour (0..kEndingCredits-1).
 inline constexpr int kEndingCredits = 57;
 std::string ending_scene_line(int i);
 std::string ending_credit_line(int i);
@@ -192,8 +192,8 @@ inline constexpr uint16_t kEndingCanvasPara = 0x0010;
 int drop_class_of_spawn(int n);
 std::string schedule_with_drops(int stage, bool mixed);
 std::string carried_state_bytes(int stage, uint8_t special);
-// The ship module's words, the continue and quit prompts and stage 2's
-// closing message (tests/support/synth_death.cpp).
+// The ship module's words, the continue prompt (Korean and ASCII) and the
+// quit prompt, stage 2's closing message (tests/support/synth_death.cpp).
 void add_death_data(ProgramImage& img);
 std::string continue_prompt_text();
 std::string quit_prompt_text();
@@ -206,6 +206,29 @@ std::string first_start_state_bytes(uint8_t start_lives, uint8_t full_shield);
 // shield, the first weapons.
 std::string stage_state_bytes(int stage, uint8_t continues, uint8_t start_lives, uint8_t full_shield,
                               uint8_t lives);
+
+// Korean text (tests/support/synth_text.cpp): a text of ASCII and
+// precomposed Hangul syllables in Johab, two bytes a syllable, first byte
+// 80h and above: 1, five bits of initial, medial and final code.
+std::string johab(const char32_t* text);
+// The data-group table of a program's text renderer that numbers a jamo
+// class's glyphs by 5-bit code (0 initial, 1 medial, 2 final): the glyphs
+// of a set in Johab code order.
+std::string jamo_glyph_table(int cls);
+// The high-score screen's row label for a game's starting lives (Korean)
+// and its row formats (the rank and shown score take 14 columns).
+std::string score_label(uint8_t start_lives);
+const char* score_row_format();
+const char* score_name_format();
+// The intro's passage lines 0..kIntroLines-1 (Korean, the line's number
+// after them) and its captions (n: its place in the script).
+inline constexpr int kIntroLines = 65;
+std::string intro_line(int n);
+std::string intro_caption(int n, int syllables);
+// The text renderer's jamo tables and set-byte words (the select program
+// and the intro), the high-score screen's words, labels and formats (the
+// select program), the intro's story lines, captions and words.
+void add_text_data(ProgramImage& img);
 
 // Writes the whole folder into dir (which must exist). Empty on success,
 // else what failed.

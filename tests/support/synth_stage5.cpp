@@ -145,7 +145,7 @@ void add_stage5_data(ProgramImage& img) {
 
     // The loop's texts: boss destroyed, continue prompt, pause.
     img.strings.push_back({0x0AFE, "DESTROYED"});
-    img.strings.push_back({0x0B10, "CONTINUE Y/N"});
+    img.strings.push_back({0x0B10, continue_prompt_text()});
     img.strings.push_back({0x0B28, "PAUSE"});
 
     // The final form's volley fans out to the left, around direction 4.
@@ -188,9 +188,13 @@ std::string ending_clip_name(int n) {
     return s;
 }
 std::string ending_scene_line(int i) {
-    char s[24];
-    std::snprintf(s, sizeof s, "SCENE LINE %02d", i);
-    return s;
+    // Four syllables of their own, then the line's number.
+    std::u32string text;
+    for (int k = 0; k < 4; ++k) text.push_back(static_cast<char32_t>(0xAC00 + (i * 557 + k * 2791) % 11172));
+    char n[8];
+    std::snprintf(n, sizeof n, " %02d", i);
+    for (const char* c = n; *c; ++c) text.push_back(static_cast<char32_t>(*c));
+    return johab(text.c_str());
 }
 std::string ending_credit_line(int i) {
     char s[24];

@@ -144,6 +144,23 @@ TEST_P(CollidePixels, OffsetsOutsideTheRows) {
     EXPECT_EQ(test(100, 107, 100, 100, 1), 0);  // P3, P4 in row 17
 }
 
+// B's buffer ends with its last pixel: A's centre on B's last byte (row 15,
+// column 15: offset 255) is sampled, one byte further (offset 256, the
+// first column of the row below B) is not, whatever lies there.
+TEST_P(CollidePixels, BuffersLastByteAndOnePast) {
+    set_a(4, 4);
+    const struct {
+        int16_t xa, ya;
+        uint16_t off;
+    } cases[] = {{107, 107, 255}, {92, 108, 256}};
+    for (const auto& c : cases) {
+        poke8(kPixels, static_cast<uint16_t>(kBuffer + c.off), 9);
+        EXPECT_EQ(test(c.xa, c.ya, 100, 100, 1), c.off < 256 ? 1 : 0) << "offset " << c.off;
+        poke8(kPixels, static_cast<uint16_t>(kBuffer + c.off), 0);
+        EXPECT_EQ(test(c.xa, c.ya, 100, 100, 1), 0) << "offset " << c.off;
+    }
+}
+
 // A 200x200 B holds 40,000 pixels: a point past the first 32,768 is sampled.
 TEST_P(CollidePixels, LargeFrameIsSampled) {
     set_a(4, 4);
