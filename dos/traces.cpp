@@ -12,6 +12,7 @@
 #include "core/far_table.h"
 #include "core/memory.h"
 #include "dos/runner.h"
+#include "host/poll.h"
 #include "host/ports.h"
 
 HistogramRow g_ch[kHistogramRows];
@@ -30,7 +31,8 @@ static bool port_traced(int is_out, uint16_t port) {
 
 void port_trace(int is_out, uint16_t port, uint8_t value) {
     if (!port_traced(is_out, port)) return;
-    std::fprintf(stderr, "%s %03X %02X\n", is_out ? "OUT" : "IN ", port, value);
+    std::fprintf(stderr, "%s %03X %02X @%llu\n", is_out ? "OUT" : "IN ", port, value,
+                 static_cast<unsigned long long>(platform_now_us()));
     if (is_out && port == 0x226 && ++s_dsp_resets <= 2) rt_shadow_print();
 }
 

@@ -24,7 +24,9 @@ extern uint8_t g_ch_on;
 extern uint16_t g_watch_ptr, g_watch_off;
 extern uint8_t g_watch_on;
 
-// Installed as the port emulation's trace function.
+// Installed as the port emulation's trace function: one line per access to
+// a sound, DMA or MIDI port, "OUT 330 90 @1234567", the last field the
+// platform clock in microseconds (the virtual clock when headless).
 void port_trace(int is_out, uint16_t port, uint8_t value);
 // The number of traced OUTs to the DSP reset port (226h).
 int32_t port_trace_stacks();

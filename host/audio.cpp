@@ -388,8 +388,10 @@ int32_t speaker_sample(uint16_t reload, uint8_t port61, int32_t sfx) {
     if (reload < 60 || reload > 59659) return 0;
     if (reload != g_spk_step_reload) {
         g_spk_step_reload = reload;
-        g_spk_step = static_cast<uint32_t>((uint64_t{kPitHz / reload} << 32) /
-                                           static_cast<uint64_t>(g_rate));
+        // Phase steps of 2^-32 periods: 1193182 / reload Hz, not rounded to
+        // whole hertz.
+        g_spk_step = static_cast<uint32_t>((uint64_t{kPitHz} << 32) /
+                                           (uint64_t{reload} * static_cast<uint64_t>(g_rate)));
     }
     const int32_t s = scale(g_spk_phase < 0 ? 2000 : -2000, sfx);
     g_spk_phase = static_cast<int32_t>(static_cast<uint32_t>(g_spk_phase) + g_spk_step);

@@ -1,6 +1,7 @@
 #include "host/ports.h"
 
 #include "host/audio_port.h"
+#include "host/poll.h"
 #include "host/vga.h"
 
 PortState g_io;
@@ -12,6 +13,15 @@ static bool is_vga_port(uint16_t port) { return port >= 0x3B0 && port <= 0x3DF; 
 
 // --- interval timer ----------------------------------------------------------
 
+// The count is complete with its high byte. After a control word the
+// counter starts on it at once: channel 0's next interrupt is one new period
+// away (the poll's tick clock runs on the platform clock).
+static void pit_count_complete(int ch) {
+    if (!g_io.pit_waiting[ch]) return;
+    g_io.pit_waiting[ch] = 0;
+    if (ch == 0) g_next_tick = static_cast<double>(platform_now_us()) + 1e6 / pit_ch0_hz();
+}
+
 static void pit_data_write(int ch, uint8_t value) {
     const uint16_t old = g_io.pit_reload[ch].load(kRelaxed);
     if (g_io.pit_flipflop[ch] == 0) {
@@ -20,6 +30,7 @@ static void pit_data_write(int ch, uint8_t value) {
     } else {
         g_io.pit_reload[ch].store(static_cast<uint16_t>((old & 0x00FF) | value << 8), kRelaxed);
         g_io.pit_flipflop[ch] = 0;
+        pit_count_complete(ch);
     }
 }
 
@@ -28,6 +39,7 @@ static void pit_control_write(uint8_t value) {
     if (ch == 3) return;  // read-back command
     g_io.pit_control[ch] = value;
     g_io.pit_flipflop[ch] = 0;
+    g_io.pit_waiting[ch] = 1;
 }
 
 double pit_ch0_hz() {

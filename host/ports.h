@@ -21,6 +21,9 @@ struct PortState {
     std::atomic<uint16_t> pit_reload[3];
     uint8_t pit_flipflop[3];     // 0: next data byte is the low byte
     uint8_t pit_control[3];      // last control word of each channel
+    // 1 from a control word until its count is complete: the channel then
+    // starts counting the new count at once.
+    uint8_t pit_waiting[3];
     uint8_t pic_mask;            // port 21h; bit n masks IRQ n
     uint8_t kbd_data;            // port 60h, set by the poll before IRQ1
     // Last byte written to port 61h (bit 0 gates timer 2, bit 1 drives the
@@ -55,7 +58,10 @@ void port_out16(uint16_t port, uint16_t value);
 uint8_t port_in8(uint16_t port);
 uint16_t port_in16(uint16_t port);
 
-// IRQ0 rate from the channel 0 reload.
+// IRQ0 rate from the channel 0 reload. A count written after a control word
+// restarts the period: the next IRQ0 comes one new period after the count's
+// last byte. A count written alone is taken at the next reload, so the IRQ0
+// already due comes at its time.
 double pit_ch0_hz();
 
 // The DSP's interrupt request, taken and acknowledged by the host poll.

@@ -13,6 +13,8 @@
 #include "dos/runner.h"
 #include "dos/traces.h"
 #include "core/programs.h"
+#include "host/platform.h"
+#include "host/poll.h"
 #include "host/ports.h"
 #include "tests/dos_runner/runner_fixture.h"
 #include "tests/support/machine.h"
@@ -22,24 +24,33 @@ namespace {
 using qxtest::kLoadSeg;
 using qxtest::MachineTest;
 
-TEST(PortTrace, ShowsTheSoundAndTimerPortsOnly) {
+TEST(PortTrace, ShowsTheSoundAndTimerPortsOnlyWithTheVirtualTime) {
     const struct {
         int is_out;
         uint16_t port;
         uint8_t value;
         const char* line;
     } kCases[] = {
-        {1, 0x000A, 0x05, "OUT 00A 05\n"}, {0, 0x0008, 0x01, "IN  008 01\n"}, {1, 0x0080, 0x00, "OUT 080 00\n"},
-        {1, 0x022C, 0xD1, "OUT 22C D1\n"}, {0, 0x022E, 0xFF, "IN  22E FF\n"}, {1, 0x0330, 0x90, "OUT 330 90\n"},
-        {0, 0x0331, 0x80, "IN  331 80\n"}, {0, 0x0388, 0x06, "IN  388 06\n"}, {1, 0x0388, 0x20, ""},
+        {1, 0x000A, 0x05, "OUT 00A 05 @"}, {0, 0x0008, 0x01, "IN  008 01 @"}, {1, 0x0080, 0x00, "OUT 080 00 @"},
+        {1, 0x022C, 0xD1, "OUT 22C D1 @"}, {0, 0x022E, 0xFF, "IN  22E FF @"}, {1, 0x0330, 0x90, "OUT 330 90 @"},
+        {0, 0x0331, 0x80, "IN  331 80 @"}, {0, 0x0388, 0x06, "IN  388 06 @"}, {1, 0x0388, 0x20, ""},
         {1, 0x0020, 0x20, ""},             {0, 0x0060, 0x1C, ""},             {1, 0x03C8, 0x00, ""},
         {0, 0x0332, 0x00, ""},             {1, 0x0090, 0x00, ""},             {1, 0x0043, 0x36, ""},
     };
-    for (const auto& c : kCases) {
-        ::testing::internal::CaptureStderr();
-        port_trace(c.is_out, c.port, c.value);
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line) << std::hex << c.port;
+    const int32_t saved_headless = g_o.headless;
+    const uint64_t saved_clock = g_virt_us;
+    g_o.headless = 1;
+    for (const uint64_t t : {uint64_t{0}, uint64_t{1234567}, uint64_t{86400000000}}) {
+        g_virt_us = t;
+        for (const auto& c : kCases) {
+            ::testing::internal::CaptureStderr();
+            port_trace(c.is_out, c.port, c.value);
+            const std::string want = *c.line ? c.line + std::to_string(t) + "\n" : "";
+            EXPECT_EQ(::testing::internal::GetCapturedStderr(), want) << std::hex << c.port;
+        }
     }
+    g_o.headless = saved_headless;
+    g_virt_us = saved_clock;
     const int32_t before = port_trace_stacks();
     ::testing::internal::CaptureStderr();
     port_trace(1, 0x226, 1);

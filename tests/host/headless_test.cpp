@@ -358,7 +358,7 @@ TEST_F(HeadlessTest, StatsCopyTheCounters) {
     const std::string err = testing::internal::GetCapturedStderr();
     HostStats s{};
     EXPECT_EQ(platform_stats(&s), &s);
-    EXPECT_EQ(s.timer_irqs, 32u);
+    EXPECT_EQ(s.timer_irqs, 35u);  // 70 Hz from the count written at 0
     EXPECT_EQ(s.frames, 35u);  // frame periods of 14.27 ms in 0.5 s
     EXPECT_EQ(s.other_irqs, 0u);
     EXPECT_GT(s.polls, s.idle_polls);

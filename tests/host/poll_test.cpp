@@ -70,6 +70,41 @@ INSTANTIATE_TEST_SUITE_P(Rates, IrqRateTest,
                                            RateCase{11932, 1.0, 99},     // 99.998 Hz
                                            RateCase{1193, 1.0, 1000}));  // 1000.15 Hz
 
+// A new rate at 10000 us, while the 18.2 Hz tick of 54925 us is pending:
+// written after a control word it takes effect at once (100 Hz from 10000
+// us); a count written alone waits for the reload at the pending tick.
+struct RestartCase {
+    const char* name;
+    bool control_word;
+    std::vector<double> due;  // the IRQ0s up to 80000 us
+};
+
+class RateChangeTest : public PollTest, public ::testing::WithParamInterface<RestartCase> {};
+
+TEST_P(RateChangeTest, ACountAfterAControlWordRestartsThePeriod) {
+    const RestartCase& c = GetParam();
+    start();
+    std::vector<uint64_t> at;
+    install_spies([&at](CpuRegs*) { at.push_back(g_virt_us); });
+    g_virt_us = 10000;
+    if (c.control_word) port_out8(0x43, 0x36);
+    port_out8(0x40, static_cast<uint8_t>(11932));  // 10000.15 us
+    port_out8(0x40, static_cast<uint8_t>(11932 >> 8));
+    poll_until(80000);
+    ASSERT_EQ(at.size(), c.due.size());
+    for (size_t i = 0; i < at.size(); ++i) {
+        EXPECT_GE(static_cast<double>(at[i]), c.due[i]) << i;
+        EXPECT_LT(static_cast<double>(at[i]), c.due[i] + 10) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RateChangeTest,
+    ::testing::Values(RestartCase{"control_word_and_count", true,
+                                  {20000.15, 30000.3, 40000.45, 50000.6, 60000.75, 70000.9}},
+                      RestartCase{"count_alone", false, {54925.4, 64925.55, 74925.7}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PollTest, AtMostEightTicksPerPollThenTheRestInLaterPolls) {
     set_pit(1193);  // a tick every 999.85 us
     start();
@@ -500,10 +535,11 @@ TEST_F(PollTest, TheRunEndsThroughTheExitCallbackOnceSecondsHavePassed) {
     EXPECT_EQ(run_until_exit(pacing::kCodeSeg, pacing::kMainOff), 0);
     EXPECT_GE(g_virt_us, 500000u);
     EXPECT_LT(g_virt_us, 500000u + 2 * kFramePeriodUs);
-    // The first tick comes at 54925 us (18.2 Hz when the clock started),
-    // then every 14285.5 us (70 Hz): 32 ticks, and one frame more.
-    EXPECT_EQ(rd16(r.DS, pacing::kTicks), 32);
-    EXPECT_EQ(rd16(r.DS, pacing::kFrames), 33);
+    // The count written at 0 after its control word restarts the timer:
+    // a tick every 14285.5 us (70 Hz) from then, the 35th at 499991 us; and
+    // one frame more.
+    EXPECT_EQ(rd16(r.DS, pacing::kTicks), 35);
+    EXPECT_EQ(rd16(r.DS, pacing::kFrames), 36);
 }
 
 TEST_F(PollTest, ALimitBelowTheClocksMicrosecondEndsTheRunAtItsFirstPoll) {

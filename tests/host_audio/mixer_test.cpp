@@ -190,6 +190,16 @@ TEST_F(Mixer, SpeakerSoundsAtThePitRate) {
     EXPECT_NEAR(rises(out), 1000, 1);
 }
 
+// 1193182 / reload Hz to a fraction of a hertz (whole hertz would give
+// 1996 periods in four seconds at 2387, 3136 at 1521).
+TEST_F(Mixer, SpeakerToneIsThePitClockOverTheReload) {
+    for (const uint16_t r : {uint16_t{2387}, uint16_t{1521}, uint16_t{1193}}) {
+        speaker(r, 0x03);
+        const auto out = render(4 * 44100);
+        EXPECT_NEAR(rises(out), 4 * 1193182.0 / r, 1) << r;
+    }
+}
+
 TEST_F(Mixer, SpeakerSilentCases) {
     struct Case {
         uint16_t reload;

@@ -1,6 +1,8 @@
 // The port dispatch and the PC chips behind it.
 #include <vector>
 
+#include "host/platform.h"
+#include "host/poll.h"
 #include "tests/host_vga/fixture.h"
 
 namespace qxtest {
@@ -66,6 +68,44 @@ TEST_F(Ports, ControlWordAddressesItsOwnChannel) {
     port_out8(0x43, 0xB6);   // a control word restarts at the low byte
     port_out8(0x42, 0x22);
     EXPECT_EQ(reload(2), 0x0422);
+}
+
+// The next IRQ0 is due one new period after the count's high byte when a
+// control word came before the count; a count written alone, or a count of
+// another channel, leaves it where it is.
+TEST_F(Ports, ACountAfterAControlWordRestartsChannel0) {
+    const int32_t headless = g_o.headless;
+    const uint64_t clock = g_virt_us;
+    const double next_tick = g_next_tick;
+    g_o.headless = 1;
+    const double pending = 54925.4;
+    g_next_tick = pending;
+
+    g_virt_us = 40000;
+    port_out8(0x43, 0x36);
+    port_out8(0x40, 0x9C);
+    EXPECT_EQ(g_next_tick, pending) << "the count is not complete yet";
+    g_virt_us = 40002;
+    port_out8(0x40, 0x2E);  // 2E9Ch = 11932: 10000.15 us
+    EXPECT_NEAR(g_next_tick, 40002 + 10000.15, 0.01);
+
+    g_next_tick = pending;
+    port_out8(0x40, 0xA9);  // a count alone
+    port_out8(0x40, 0x04);
+    EXPECT_EQ(reload(0), 0x04A9);
+    EXPECT_EQ(g_next_tick, pending);
+    port_out8(0x43, 0xB6);  // channel 2's control word and count
+    port_out8(0x42, 0xA9);
+    port_out8(0x42, 0x04);
+    EXPECT_EQ(g_next_tick, pending);
+    port_out8(0x43, 0x36);  // a control word of 0 counts: 65536
+    port_out8(0x40, 0x00);
+    port_out8(0x40, 0x00);
+    EXPECT_NEAR(g_next_tick, 40002 + 54925.42, 0.01);
+
+    g_o.headless = headless;
+    g_virt_us = clock;
+    g_next_tick = next_tick;
 }
 
 // --- interrupt controller, keyboard, speaker gate ---

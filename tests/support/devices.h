@@ -100,6 +100,7 @@ inline void reset_ports() {
         g_io.pit_reload[ch].store(0, std::memory_order_relaxed);
         g_io.pit_flipflop[ch] = 0;
         g_io.pit_control[ch] = 0;
+        g_io.pit_waiting[ch] = 0;
     }
     g_io.pic_mask = 0;
     g_io.kbd_data = 0;

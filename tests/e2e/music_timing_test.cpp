@@ -1,0 +1,347 @@
+// Timed music: songs written by an independent Standard MIDI File library
+// (mido; tests/e2e/music/make_songs.py, which also lists what the MIDI
+// device must receive and when) put into every slot of a device's music
+// file and played by the intro, its first song.
+//
+// On the MPU-401 every byte that port 330h receives (QX_TRACE_PORTS, each
+// line with the virtual time) is checked in order, and every event's time
+// against the song's tempo map with the music timer's count rounding; a
+// looping song keeps its length over five passes. On the AdLib the pitch of
+// each sustained note, measured from the WAV, is what its F-number gives;
+// on the speaker the tone is 1193182 / divisor Hz.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "game/music_control/music_file.h"
+#include "game/music_control/music_state.h"
+#include "tests/e2e/e2e_fixture.h"
+#include "tests/support/synth_game.h"
+
+namespace qxe2e {
+namespace {
+
+// The song the intro starts first.
+const char* const kIntro[] = {"prolog", "k", "P"};
+
+struct Event {
+    uint32_t tick = 0;
+    double tempo_us = 0;   // by the file's tempo map
+    double driver_us = 0;  // with the timer count's rounding
+    double tick_us = 0;    // the song tick at that time
+    std::vector<uint8_t> bytes;
+};
+struct Song {
+    std::string smf;
+    std::vector<Event> events;
+    Event end;  // where the song ends (and a looping song starts again)
+};
+
+Song read_song(const std::string& name) {
+    const std::string dir = QX_E2E_MUSIC_DIR;
+    Song s;
+    s.smf = slurp(dir + "/" + name + ".mid");
+    std::ifstream in(dir + "/" + name + ".events");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream ls(line);
+        Event e;
+        std::string first;
+        ls >> first;
+        const bool end = first == "end";
+        if (end) ls >> e.tick;
+        if (!end) e.tick = static_cast<uint32_t>(std::stoul(first));
+        ls >> e.tempo_us >> e.driver_us >> e.tick_us;
+        unsigned b = 0;
+        while (ls >> std::hex >> b) e.bytes.push_back(static_cast<uint8_t>(b));
+        (end ? s.end : s.events.emplace_back()) = e;
+    }
+    return s;
+}
+
+struct Device {
+    const char* letter;  // --sound
+    uint8_t device;      // the state record's device byte
+};
+constexpr Device kMpu{"M", 3};
+constexpr Device kAdlib{"A", 2};
+constexpr Device kSpeaker{"I", 1};
+
+// A byte the MIDI port received and when.
+struct Out {
+    uint8_t byte;
+    uint64_t us;
+};
+
+std::vector<Out> midi_out(const std::string& err) {
+    std::vector<Out> out;
+    std::istringstream in(err);
+    std::string line;
+    while (std::getline(in, line)) {
+        unsigned value = 0;
+        unsigned long long us = 0;
+        if (std::sscanf(line.c_str(), "OUT 330 %2x @%llu", &value, &us) == 2) {
+            out.push_back({static_cast<uint8_t>(value), us});
+        }
+    }
+    return out;
+}
+
+// The driver's own bytes around a song: all notes off on the 16 channels
+// (controller 7Bh) when the intro loads the song and again when it starts
+// it, then every channel's controllers reset (79h); all notes off again at
+// its end.
+std::vector<uint8_t> channel_mode(uint8_t controller) {
+    std::vector<uint8_t> b;
+    for (uint8_t ch = 0; ch < 16; ++ch) b.insert(b.end(), {static_cast<uint8_t>(0xB0 + ch), controller, 0});
+    return b;
+}
+
+class MusicTiming : public E2eTest {
+protected:
+    // The music file of the setup's device with the song in every slot; the
+    // intro's copy of the driver loops every slot when asked.
+    void install(const Song& song, Device setup, bool loop) {
+        std::string sizes, songs;
+        for (int slot = 0; slot < kMusicSlots; ++slot) {
+            sizes.push_back(static_cast<char>(song.smf.size() & 0xFF));
+            sizes.push_back(static_cast<char>(song.smf.size() >> 8));
+            songs += song.smf;
+        }
+        const auto key = static_cast<char>(0x35 + setup.device);
+        for (char& c : songs) c = static_cast<char>(c ^ key);
+        std::ofstream(game.at(music_file_name(setup.device)), std::ios::binary) << sizes << songs;
+
+        std::string state(24, '\0');
+        state[0x00] = static_cast<char>(setup.device);
+        state[0x03] = 1;
+        state[0x09] = 3;
+        state[0x0A] = 6;
+        std::ofstream(game.at(synth::kStateFile), std::ios::binary) << state;
+
+        if (!loop) return;
+        for (synth::ProgramImage& img : synth::program_images()) {
+            if (std::string(img.program) != "prolog") continue;
+            img.tables.push_back({synth::kInDataGroup, kMusicProlog.song_loop_table.off,
+                                  std::string(kMusicSlots, '\1'), "songs loop"});
+            const std::string bytes = synth::mz_bytes(img);
+            std::ofstream(game.at("unpacked/PROLOG.EXE"), std::ios::binary) << bytes;
+            std::ofstream(game.at(img.dos_name), std::ios::binary) << bytes;
+        }
+    }
+
+    Outcome play(Device setup, double seconds, bool wav) {
+        GameRun r;
+        r.seconds = seconds;
+        r.sound = setup.letter;
+        r.wav = wav;
+        r.voice = false;
+        r.env = {"QX_TRACE_PORTS=1"};
+        r.run.assign(std::begin(kIntro), std::end(kIntro));
+        return start(r);
+    }
+};
+
+// Compares what the port received from `from` on with `passes` plays of the
+// song (or as much of them as came); gives the time of each pass's first
+// byte.
+std::vector<uint64_t> check_passes(const std::vector<Out>& got, size_t from, const Song& song, int passes,
+                                   double* max_error) {
+    std::vector<uint64_t> starts;
+    size_t at = from;
+    for (int p = 0; p < passes && at < got.size(); ++p) {
+        starts.push_back(got[at].us);
+        for (const Event& e : song.events) {
+            if (at >= got.size()) break;
+            const double late = static_cast<double>(got[at].us) - static_cast<double>(starts.back()) - e.driver_us;
+            *max_error = std::max(*max_error, std::fabs(late));
+            EXPECT_LE(std::fabs(late), e.tick_us)
+                << "pass " << p << ", tick " << e.tick << ": " << late << " us off the song time";
+            for (const uint8_t b : e.bytes) {
+                if (at >= got.size()) break;
+                EXPECT_EQ(got[at].byte, b) << "pass " << p << ", tick " << e.tick << ", byte " << at;
+                ++at;
+            }
+        }
+    }
+    return starts;
+}
+
+struct TimedCase {
+    const char* song;
+    double seconds;  // the run: the song and a little more
+};
+
+class MpuSongs : public MusicTiming, public ::testing::WithParamInterface<TimedCase> {};
+
+// Format 0 and 1, tempo changes (one at a tick shared with notes), running
+// status, SysEx, text meta events: every byte in order, every event within
+// one song tick of its time.
+TEST_P(MpuSongs, EveryByteInOrderAndOnTime) {
+    const Song song = read_song(GetParam().song);
+    ASSERT_FALSE(song.smf.empty());
+    ASSERT_GT(song.events.size(), 10u);
+    install(song, kMpu, false);
+    const Outcome o = play(kMpu, GetParam().seconds, false);
+    EXPECT_CLEAN_RUN(o);
+
+    const std::vector<Out> got = midi_out(o.err);
+    std::vector<uint8_t> want = channel_mode(0x7B);
+    for (const uint8_t c : {0x7B, 0x79}) {
+        const std::vector<uint8_t> m = channel_mode(c);
+        want.insert(want.end(), m.begin(), m.end());
+    }
+    const size_t lead = want.size();
+    for (const Event& e : song.events) want.insert(want.end(), e.bytes.begin(), e.bytes.end());
+    const std::vector<uint8_t> off = channel_mode(0x7B);
+    want.insert(want.end(), off.begin(), off.end());
+    std::vector<uint8_t> bytes;
+    for (const Out& b : got) bytes.push_back(b.byte);
+    EXPECT_EQ(bytes, want);
+    ASSERT_GT(got.size(), lead);
+
+    double max_error = 0;
+    const std::vector<uint64_t> starts = check_passes(got, lead, song, 1, &max_error);
+    ASSERT_EQ(starts.size(), 1u);
+    // The song's end: all notes off on time.
+    const size_t end = lead + (want.size() - lead - off.size());
+    if (end < got.size()) {
+        const double late = static_cast<double>(got[end].us - starts[0]) - song.end.driver_us;
+        EXPECT_LE(std::fabs(late), song.end.tick_us) << "the song ends " << late << " us off its time";
+    }
+    std::printf("[ figures  ] %s: %zu events, largest time error %.1f us\n", GetParam().song, song.events.size(),
+                max_error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Songs, MpuSongs,
+                         ::testing::Values(TimedCase{"format1", 6.3}, TimedCase{"format0", 3.2}),
+                         [](const auto& info) { return std::string(info.param.song); });
+
+// A looping song: every pass is the whole song again, each starting one
+// song length after the one before, that length the same over five passes.
+TEST_F(MusicTiming, ALoopingSongKeepsItsLengthOverFivePasses) {
+    const Song song = read_song("loop");
+    install(song, kMpu, true);
+    const double seconds = 5.5 * song.end.driver_us / 1e6 + 0.1;
+    const Outcome o = play(kMpu, seconds, false);
+    EXPECT_CLEAN_RUN(o);
+
+    const std::vector<Out> got = midi_out(o.err);
+    const size_t lead = 3 * channel_mode(0).size();
+    ASSERT_GT(got.size(), lead);
+    double max_error = 0;
+    const std::vector<uint64_t> starts = check_passes(got, lead, song, 6, &max_error);
+    ASSERT_EQ(starts.size(), 6u) << "five whole passes and the start of a sixth";
+    std::vector<double> lengths;
+    for (size_t p = 1; p < starts.size(); ++p) lengths.push_back(static_cast<double>(starts[p] - starts[p - 1]));
+    const auto [shortest, longest] = std::minmax_element(lengths.begin(), lengths.end());
+    EXPECT_LE(*longest - *shortest, 10.0) << "the loop's length changes from pass to pass";
+    for (const double l : lengths) EXPECT_NEAR(l, song.end.driver_us, song.end.tick_us);
+    std::printf("[ figures  ] loop: passes of %.0f to %.0f us (song %.1f us), largest time error %.1f us\n",
+                *shortest, *longest, song.end.driver_us, max_error);
+}
+
+// --- pitch ---------------------------------------------------------------------------
+
+// Frequency of the left channel between two times (seconds) by its rising
+// zero crossings, each placed between its two samples.
+double measured_hz(const Wav& w, double from, double to) {
+    const auto first = static_cast<size_t>(from * w.rate);
+    const auto last = static_cast<size_t>(to * w.rate);
+    double t0 = -1, t1 = -1;
+    int crossings = 0;
+    for (size_t i = first + 1; i <= last && i * w.channels < w.samples.size(); ++i) {
+        const double a = w.samples[(i - 1) * w.channels], b = w.samples[i * w.channels];
+        if (a < 0 && b >= 0) {
+            const double t = static_cast<double>(i - 1) + a / (a - b);
+            if (t0 < 0) t0 = t;
+            t1 = t;
+            ++crossings;
+        }
+    }
+    return crossings > 1 ? (crossings - 1) * w.rate / (t1 - t0) : 0;
+}
+
+double cents(double f, double ref) { return 1200 * std::log2(f / ref); }
+
+// The sustained notes of the tones song: MIDI note and the tick of its start.
+struct Tone {
+    int note;
+    uint32_t tick;
+};
+constexpr Tone kTones[] = {{60, 0}, {69, 96}, {79, 192}};
+
+// When a note of the tones song starts, in seconds of the run.
+double tone_start(const Song& song, uint32_t tick) {
+    for (const Event& e : song.events) {
+        if (e.tick == tick && !e.bytes.empty() && (e.bytes[0] & 0xF0) == 0x90) return e.driver_us / 1e6;
+    }
+    return -1;
+}
+
+// The F-number and block of a note as the synthetic driver tables give
+// them: the voice is keyed at note - 12, whose block and row the tables
+// list; column 0 of the row (no bend) holds the F-number.
+double fnumber_hz(int note) {
+    const std::string t = synth::adlib_frequency_tables();
+    const int index = note - 12;
+    const int block = static_cast<uint8_t>(t[12 * 16 * 2 + index]);
+    const int row = static_cast<uint8_t>(t[12 * 16 * 2 + 96 + index]);
+    const int at = 2 * row * 16;
+    const int fnum = (static_cast<uint8_t>(t[at]) | static_cast<uint8_t>(t[at + 1]) << 8) & 0x3FF;
+    return fnum * 49716.0 / std::pow(2.0, 20 - block);
+}
+
+TEST_F(MusicTiming, AdlibNotesSoundAtTheirFNumbersPitch) {
+    const Song song = read_song("tones");
+    install(song, kAdlib, false);
+    const Outcome o = play(kAdlib, song.end.driver_us / 1e6 + 0.2, true);
+    EXPECT_CLEAN_RUN(o);
+    const Wav w = read_wav(wav_path());
+    ASSERT_TRUE(w.ok());
+    for (const Tone& t : kTones) {
+        const double at = tone_start(song, t.tick);
+        ASSERT_GE(at, 0) << t.note;
+        const double want = fnumber_hz(t.note);
+        const double got = measured_hz(w, at + 0.1, at + 0.5);
+        EXPECT_NEAR(cents(got, want), 0, 2) << "note " << t.note << ": " << got << " Hz for " << want << " Hz";
+        std::printf("[ figures  ] AdLib note %d: %.3f Hz measured, F-number %.3f Hz, %.3f cents\n", t.note, got,
+                    want, cents(got, want));
+    }
+}
+
+// The speaker back-end's divisor of a note: its octave's frequency from
+// the C4-B4 table of the synthetic driver, 1193180 / that.
+uint16_t speaker_divisor(int note) {
+    const std::string t = synth::speaker_note_table();
+    const int i = 2 * (note % 12);
+    int hz = static_cast<uint8_t>(t[i]) | static_cast<uint8_t>(t[i + 1]) << 8;
+    const int octave = note / 12 - 1;
+    hz = octave < 4 ? hz >> (4 - octave) : hz << (octave - 4);
+    return static_cast<uint16_t>(1193180 / hz);
+}
+
+TEST_F(MusicTiming, SpeakerTonesAreThePitClockOverTheirDivisor) {
+    const Song song = read_song("tones");
+    install(song, kSpeaker, false);
+    const Outcome o = play(kSpeaker, song.end.driver_us / 1e6 + 0.2, true);
+    EXPECT_CLEAN_RUN(o);
+    const Wav w = read_wav(wav_path());
+    ASSERT_TRUE(w.ok());
+    for (const Tone& t : kTones) {
+        const double at = tone_start(song, t.tick);
+        const double want = 1193182.0 / speaker_divisor(t.note);
+        const double got = measured_hz(w, at + 0.05, at + 0.55);
+        // A square wave's crossings fall on whole samples: two samples' worth
+        // over the half second (whole hertz would be 0.13 Hz off at A4).
+        EXPECT_NEAR(got, want, want * 2 / (0.5 * w.rate)) << "note " << t.note << ", divisor "
+                                                          << speaker_divisor(t.note);
+        std::printf("[ figures  ] speaker note %d: %.3f Hz measured, 1193182 / %u = %.3f Hz\n", t.note, got,
+                    speaker_divisor(t.note), want);
+    }
+}
+
+}  // namespace
+}  // namespace qxe2e
