@@ -6,7 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 
@@ -35,6 +37,19 @@ static HostAudio s_audio{};
 static HostAudioAhead s_audio_ahead{};
 static HostCheat s_cheat{};
 static int s_tex_w = 0;  // width the texture was made for
+
+// What the window showed at its last present: the generations of the VGA
+// state it was made from. Not valid before the first present, and when
+// the window needs its picture again (shown, exposed, resized).
+namespace {
+struct ShownFrame {
+    bool valid;
+    uint32_t look_gen;
+    uint32_t block_gen[kVgaBlocks];
+};
+}  // namespace
+static ShownFrame s_shown{};
+static bool s_every_tick = false;  // QX_PRESENT_EVERY_TICK
 
 static constexpr char kWindowTitle[] =
     "Quavix  -  arrows move, D/Ctrl fire, Space/Enter select, Esc skip";
@@ -156,7 +171,36 @@ double platform_sleep_until_us(double until) {
     return static_cast<double>(platform_now_us() - t0);
 }
 
+double platform_wait_events_until_us(double until) {
+    const uint64_t t0 = platform_now_us();
+    const double left = until - static_cast<double>(t0);
+    if (left <= 0) return 0;
+    if (std::isinf(until)) {
+        SDL_WaitEvent(nullptr);
+    } else {
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min(std::ceil(left / 1000), 3.6e6)));
+    }
+    return static_cast<double>(platform_now_us() - t0);
+}
+
 // --- window ------------------------------------------------------------------------
+
+bool platform_presents_every_tick() { return s_every_tick; }
+
+bool platform_frame_changed() {
+    if (s_every_tick || !s_shown.valid || s_shown.look_gen != g_vga.look_gen) return true;
+    // The plane offsets that the displayed rows are read from (as presenting reads them).
+    const uint32_t stride = uint32_t{g_vga.crtc[CRTC_OFFSET]} * 2;
+    const uint32_t groups = static_cast<uint32_t>(std::min(vga_width(&g_vga), kHostPixW) + 3) / 4;
+    uint32_t first = 0, count = 0;
+    vga_blocks(vga_start_addr(&g_vga), static_cast<uint32_t>(vga_height(&g_vga) - 1) * stride + groups, &first,
+               &count);
+    for (uint32_t b = 0; b < count; ++b) {
+        const uint32_t i = (first + b) % kVgaBlocks;
+        if (s_shown.block_gen[i] != g_vga.block_gen[i]) return true;
+    }
+    return false;
+}
 
 static void destroy_window() {
     if (g_tex) SDL_DestroyTexture(g_tex);
@@ -167,6 +211,7 @@ static void destroy_window() {
     g_win = nullptr;
     g_tex_h = 0;
     s_tex_w = 0;
+    s_shown.valid = false;
 }
 
 int platform_init(const PlatformOptions* options) {
@@ -177,6 +222,7 @@ int platform_init(const PlatformOptions* options) {
     std::memset(g_swallowed, 0, sizeof g_swallowed);
     g_present_us = kDefaultPresentUs;
     g_t_present_ms = g_t_sleep_ms = 0.0;
+    s_every_tick = std::getenv("QX_PRESENT_EVERY_TICK") != nullptr;
     poll_reset(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency());
     script_load(g_o.keys, g_o.shots);
     capture_reset();
@@ -195,8 +241,9 @@ int platform_init(const PlatformOptions* options) {
     if (g_o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // A scale larger than the screen gives the largest window that fits
     // (the logical size keeps the picture's proportions within it).
-    // The window is made hidden and shown once it has its size: the usable
-    // area of the screen first, then that less the window's frame.
+    // The window opens at the size that fits the usable area of the screen,
+    // then, once the window manager's frame is known, the size that fits
+    // with the frame.
     int64_t w_px = int64_t{320} * g_o.scale, h_px = int64_t{h} * g_o.scale;
     if (w_px > kMaxWindowSide) {  // no screen is that large: same proportions, in range
         h_px = h_px * kMaxWindowSide / w_px;
@@ -208,7 +255,6 @@ int platform_init(const PlatformOptions* options) {
         sdl_fit_size(win_w, win_h, usable.w, usable.h, &win_w, &win_h);
     }
     g_win = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, win_w, win_h, flags);
-    if (g_win && !g_o.fullscreen) sdl_fit_window(g_win);
     if (g_win) SDL_ShowWindow(g_win);
     if (g_win) g_ren = SDL_CreateRenderer(g_win, -1, SDL_RENDERER_ACCELERATED);
     if (!g_win || !g_ren) {
@@ -216,6 +262,8 @@ int platform_init(const PlatformOptions* options) {
         destroy_window();
         return -1;
     }
+    // Once the renderer is made (making it may make the window anew).
+    if (!g_o.fullscreen) sdl_fit_window(g_win);
     SDL_RenderSetLogicalSize(g_ren, 320, h);
     SDL_DisplayMode mode;
     const int display = SDL_GetWindowDisplayIndex(g_win);
@@ -246,7 +294,24 @@ void platform_present() {
         SDL_RenderCopy(g_ren, g_tex, nullptr, nullptr);
     }
     SDL_RenderPresent(g_ren);
+    s_shown.valid = true;
+    s_shown.look_gen = g_vga.look_gen;
+    std::memcpy(s_shown.block_gen, g_vga.block_gen, sizeof s_shown.block_gen);
     g_t_present_ms += static_cast<double>(platform_now_us() - t0) / 1000;
+}
+
+// Window events after which the window's picture must be drawn again.
+static bool window_needs_picture(Uint8 event) {
+    switch (event) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED: return true;
+        default: return false;
+    }
 }
 
 void platform_drain_events() {
@@ -256,6 +321,9 @@ void platform_drain_events() {
             if (g_exit_fn) g_exit_fn(0);
         } else if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && !e.key.repeat) {
             key_event(e.key.keysym.scancode, e.type == SDL_KEYDOWN);
+        } else if ((e.type == SDL_WINDOWEVENT && window_needs_picture(e.window.event)) ||
+                   e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
+            s_shown.valid = false;
         }
     }
 }

@@ -96,6 +96,15 @@ extern uint8_t g_swallowed[kSdlScancodes];
 // 0 on success, -1 when SDL or the window cannot start (message on stderr).
 int platform_init(const PlatformOptions* options);
 void platform_present();
+// Whether presenting now could show anything else than the window shows:
+// the displayed rows of the planes, the DAC, its pixel mask or the CRT
+// controller were written since the last present, or the window needs its
+// picture again (shown, exposed, resized). True before the first present.
+bool platform_frame_changed();
+// QX_PRESENT_EVERY_TICK (read at platform_init) turns the check above off:
+// every frame tick presents, and a paused game presents about once a frame,
+// as the window did before it knew what changed. For comparing in benchmarks.
+bool platform_presents_every_tick();
 void key_event(int32_t scancode, int32_t down);
 void platform_set_key_hook(HostKeyHook hook);
 void platform_set_exit(HostExitFn callback);
@@ -123,6 +132,9 @@ double platform_sleep_ms(uint32_t ms);
 // Sleeps until the host clock (platform_now_us) reaches `until` on the
 // monotonic clock's absolute timer; gives the measured microseconds.
 double platform_sleep_until_us(double until);
+// Waits until an event is queued (left in the queue) or the host clock
+// reaches `until` (infinity: no time limit); gives the measured microseconds.
+double platform_wait_events_until_us(double until);
 // The high-resolution counter behind the host clock.
 uint64_t platform_counter();
 // The connections as the poll and the WAV writer use them.

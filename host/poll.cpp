@@ -46,10 +46,10 @@ static uint64_t s_rate_second = 0;    // QXR_RATE_LOG
 static uint64_t s_rate_irqs = 0;
 static IdleRule s_idle_rule = IdleRule::Precise;
 static IdleSleeper s_idle_sleeper = platform_sleep_until_us;
+static IdleSleeper s_pause_waiter = platform_wait_events_until_us;
 // Windowed lateness (delivery minus due time) of ticks and frames, in whole
 // microseconds; the last bucket holds everything later.
 static uint32_t s_late[2][kLatenessBuckets];
-static constexpr double kPausedSleepUs = 16000;  // a paused game wakes about once a frame
 
 uint64_t platform_now_us() {
     if (g_o.headless) return g_virt_us;
@@ -247,16 +247,26 @@ static void fire_due_events(uint64_t now) {
     }
 }
 
+double paused_wake_target() {
+    double wake = std::numeric_limits<double>::infinity();
+    if (g_iev < g_ev.size()) wake = static_cast<double>(g_ev[g_iev].time);
+    if (s_has_limit) wake = std::min(wake, static_cast<double>(s_limit_us));
+    if (platform_presents_every_tick()) wake = std::min(wake, static_cast<double>(platform_now_us()) + 16000);
+    return wake;
+}
+
 // While paused the game stands still, but the window, the scripted events
-// and the run limit go on (a script that pauses must still end).
+// and the run limit go on (a script that pauses must still end). Between
+// them the loop waits for the window's events; the picture is presented
+// again only when the window needs it.
 static void paused_loop() {
     while (g_paused) {
         platform_drain_events();
-        platform_present();
+        if (platform_frame_changed()) platform_present();
         const uint64_t now = platform_now_us();
         check_time_limit(now);
         fire_due_events(now);
-        if (g_paused) s_idle_sleeper(static_cast<double>(now) + kPausedSleepUs);
+        if (g_paused) s_pause_waiter(paused_wake_target());
     }
 }
 
@@ -329,7 +339,7 @@ static void frame_step(double now) {
     record_step(now);
     if (g_o.headless) {
         ++g_st.frames;
-    } else if (now >= g_present_due) {
+    } else if (now >= g_present_due && platform_frame_changed()) {
         const uint64_t t0 = platform_now_us();
         platform_present();
         const double d = static_cast<double>(platform_now_us() - t0);
@@ -364,6 +374,9 @@ void idle_sleep(double now, double target) {
 
 void poll_set_idle_rule(IdleRule rule) { s_idle_rule = rule; }
 void poll_set_idle_sleeper(IdleSleeper sleeper) { s_idle_sleeper = sleeper ? sleeper : platform_sleep_until_us; }
+void poll_set_pause_waiter(IdleSleeper waiter) {
+    s_pause_waiter = waiter ? waiter : platform_wait_events_until_us;
+}
 
 // Nothing happened in this poll: let the clock run (headless) or sleep
 // (windowed) until the next tick, frame boundary, retrace end or event; a

@@ -86,6 +86,13 @@ void poll_set_idle_rule(IdleRule rule);
 // Sleeps until the host clock reaches `until` and gives the microseconds slept.
 using IdleSleeper = double (*)(double until);
 void poll_set_idle_sleeper(IdleSleeper sleeper);  // null: the platform's
+// What a paused game waits for besides the window's events: the next
+// scripted event or the run limit; infinity when there is neither (16 ms
+// on at most when the platform presents every tick).
+double paused_wake_target();
+// Waits for window events until the host clock reaches `until` (a paused
+// game between its checks).
+void poll_set_pause_waiter(IdleSleeper waiter);  // null: the platform's
 // Windowed lateness of ticks (kind 0) and frames (kind 1) since the platform
 // start: the given fraction's quantile, in microseconds.
 double poll_lateness_us(int kind, double fraction);

@@ -38,18 +38,36 @@ void sdl_fit_size(int w, int h, int avail_w, int avail_h, int* out_w, int* out_h
     *out_h = static_cast<int>(std::max<int64_t>(fit_w * h / w, 1));
 }
 
-void sdl_fit_window(SDL_Window* window) {
+bool sdl_window_frame(SDL_Window* window, int* top, int* left, int* bottom, int* right) {
+    const Uint64 start = SDL_GetTicks64();
+    for (;;) {
+        if (SDL_GetWindowBordersSize(window, top, left, bottom, right) != 0) break;
+        if (*top > 0 || *left > 0 || *bottom > 0 || *right > 0) return true;
+        if (SDL_GetTicks64() - start >= kSdlFrameWaitMs) break;
+        // The manager frames the window after it is mapped; its answer
+        // comes in with the events.
+        SDL_Delay(2);
+        SDL_PumpEvents();
+    }
+    *top = *left = *bottom = *right = 0;
+    return false;
+}
+
+void sdl_fit_window(SDL_Window* window, SdlFitFn fit) {
     const int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
     int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+    const bool framed = sdl_window_frame(window, &top, &left, &bottom, &right);
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
+    const int avail_w = usable.w - left - right, avail_h = usable.h - top - bottom;
     int fit_w = w, fit_h = h;
-    sdl_fit_size(w, h, usable.w - left - right, usable.h - top - bottom, &fit_w, &fit_h);
-    if (fit_w == w && fit_h == h) return;
-    SDL_SetWindowSize(window, fit_w, fit_h);
-    SDL_SetWindowPosition(window, usable.x + left + (usable.w - left - right - fit_w) / 2,
-                          usable.y + top + (usable.h - top - bottom - fit_h) / 2);
+    if (w > avail_w || h > avail_h) fit(w, h, avail_w, avail_h, &fit_w, &fit_h);
+    // A framed window was centred before its frame was known, and the
+    // manager may still move it there: its frame can lie off the usable
+    // area even where its size fits. It is centred again, frame and all.
+    if (fit_w == w && fit_h == h && !framed) return;
+    if (fit_w != w || fit_h != h) SDL_SetWindowSize(window, fit_w, fit_h);
+    SDL_SetWindowPosition(window, usable.x + left + (avail_w - fit_w) / 2, usable.y + top + (avail_h - fit_h) / 2);
 }

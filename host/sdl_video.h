@@ -14,7 +14,16 @@ int sdl_init_visible_video(Uint32 more_subsystems);
 // pixels, at least 1 x 1), or w x h when it fits as it is.
 void sdl_fit_size(int w, int h, int avail_w, int avail_h, int* out_w, int* out_h);
 
-// Shrinks a window that does not fit the usable area of its display (its
-// frame included) to the largest size of the same proportions that does,
-// and centres it there. A window that fits is left as it is.
-void sdl_fit_window(SDL_Window* window);
+// The frame that the window manager puts around a shown window, once it is
+// known: waits up to kSdlFrameWaitMs for it. False, with zeros, when there
+// is none in that time (no window manager) or the system does not tell.
+inline constexpr Uint32 kSdlFrameWaitMs = 150;
+bool sdl_window_frame(SDL_Window* window, int* top, int* left, int* bottom, int* right);
+
+// w x h shrunk to fit avail_w x avail_h (sdl_fit_size and the launcher's rule).
+using SdlFitFn = void (*)(int w, int h, int avail_w, int avail_h, int* out_w, int* out_h);
+// Shrinks a shown window that does not fit the usable area of its display,
+// its frame included (waiting for the frame to be known), to the size `fit`
+// gives, and centres it there, frame and all. A framed window of a size
+// that fits is centred likewise; an unframed one is left as it is.
+void sdl_fit_window(SDL_Window* window, SdlFitFn fit = sdl_fit_size);

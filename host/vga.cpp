@@ -73,6 +73,7 @@ void vga_write(VgaState* vga, uint16_t a, uint8_t v) {
     const uint8_t m = vga->gc[GC_BIT_MASK];
     const uint8_t sr = vga->gc[GC_SET_RESET];
     const uint8_t esr = vga->gc[GC_ENABLE_SET_RESET];
+    ++vga->block_gen[p >> kVgaBlockShift];
 
     // The common case of every plain copy: write mode 0 storing the rotated byte.
     if (stores_rotated_byte(vga, planes)) {
@@ -108,6 +109,13 @@ void vga_write(VgaState* vga, uint16_t a, uint8_t v) {
     }
 }
 
+void vga_note_span(VgaState* vga, uint32_t offset, uint32_t len) {
+    if (len == 0) return;
+    uint32_t first = 0, n = 0;
+    vga_blocks(offset, len, &first, &n);
+    for (uint32_t b = 0; b < n; ++b) ++vga->block_gen[(first + b) % kVgaBlocks];
+}
+
 // --- mode sets -----------------------------------------------------------------
 
 static constexpr uint8_t kCrtc13[kVgaCrtcRegs] = {
@@ -132,10 +140,14 @@ static void set_320x200(VgaState* vga, bool chained) {
 
 void vga_reset(VgaState* vga) {
     const RetraceHook hook = vga->retrace_hook;
-    const uint32_t gen = vga->write_gen;
+    const uint32_t gen = vga->write_gen, look = vga->look_gen;
+    uint32_t blocks[kVgaBlocks];
+    std::memcpy(blocks, vga->block_gen, sizeof blocks);
     std::memset(static_cast<void*>(vga), 0, sizeof *vga);
     vga->retrace_hook = hook;
     vga->write_gen = gen + 1;
+    vga->look_gen = look + 1;
+    std::memcpy(vga->block_gen, blocks, sizeof blocks);
     set_320x200(vga, true);
     vga->dac_mask = 0xFF;
 }
@@ -143,11 +155,13 @@ void vga_reset(VgaState* vga) {
 void vga_set_mode13(VgaState* vga) {
     set_320x200(vga, true);
     ++vga->write_gen;
+    ++vga->look_gen;
 }
 
 void vga_qxr_set_mode_y(VgaState* vga) {
     set_320x200(vga, false);
     ++vga->write_gen;
+    ++vga->look_gen;
     vga->crtc[CRTC_UNDERLINE] &= 0xBF;     // doubleword addressing off
     vga->crtc[CRTC_MODE_CONTROL] |= 0x40;  // byte addressing
     vga->seq_index = SEQ_MAP_MASK;
@@ -193,7 +207,10 @@ void vga_port_out8(VgaState* vga, uint16_t port, uint8_t value) {
     ++vga->write_gen;
     switch (port) {
         case 0x3B4: case 0x3D4: vga->crtc_index = value & 0x1F; break;
-        case 0x3B5: case 0x3D5: crtc_write(vga, value); break;
+        case 0x3B5: case 0x3D5:
+            ++vga->look_gen;
+            crtc_write(vga, value);
+            break;
         case 0x3C0:
             if (vga->attr_flipflop == 0) {
                 vga->attr_index = value & 0x3F;
@@ -207,10 +224,16 @@ void vga_port_out8(VgaState* vga, uint16_t port, uint8_t value) {
         case 0x3C5:
             if (vga->seq_index < kVgaSeqRegs) vga->seq[vga->seq_index] = value;
             break;
-        case 0x3C6: vga->dac_mask = value; break;
+        case 0x3C6:
+            ++vga->look_gen;
+            vga->dac_mask = value;
+            break;
         case 0x3C7: vga->dac_read_index = value; vga->dac_read_step = 0; break;
         case 0x3C8: vga->dac_write_index = value; vga->dac_write_step = 0; break;
-        case 0x3C9: dac_data_write(vga, value); break;
+        case 0x3C9:
+            ++vga->look_gen;
+            dac_data_write(vga, value);
+            break;
         case 0x3CE: vga->gc_index = value & 0x0F; break;
         case 0x3CF:
             if (vga->gc_index < kVgaGcRegs) vga->gc[vga->gc_index] = value;

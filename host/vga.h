@@ -11,6 +11,9 @@ inline constexpr int kVgaSeqRegs = 5;
 inline constexpr int kVgaGcRegs = 9;
 inline constexpr int kVgaCrtcRegs = 25;
 inline constexpr int kVgaAttrRegs = 21;
+// Plane writes are noted per block of plane offsets, 1 KB each.
+inline constexpr int kVgaBlockShift = 10;
+inline constexpr int kVgaBlocks = kVgaPlaneSize >> kVgaBlockShift;
 
 // Register numbers the emulation itself looks at.
 enum : uint8_t {
@@ -66,6 +69,13 @@ struct VgaState {
     // (never back to an earlier value): what was derived from the registers
     // under one value holds as long as the value stays.
     uint32_t write_gen;
+    // What the displayed frame is made of, so that a window can tell a frame
+    // that looks as the last one shown: look_gen moves on with every write
+    // to the DAC, its pixel mask or the CRT controller and every mode change
+    // or reset; block_gen[b] with every write into plane offsets
+    // b * 1 KB .. b * 1 KB + 1023 of any plane. Neither goes back.
+    uint32_t look_gen;
+    uint32_t block_gen[kVgaBlocks];
 };
 
 extern VgaState g_vga;
@@ -82,6 +92,22 @@ uint8_t* vga_plain_write_plane(VgaState* vga);
 // `planes` (bits 0-3) that the map mask enables: the plain state above,
 // whatever the map mask holds now.
 bool vga_writes_plain(const VgaState* vga, unsigned planes);
+
+// Notes a write into plane offset `offset` (any plane): every store into
+// the planes outside vga_write goes through one of these two.
+inline void vga_note_write(VgaState* vga, uint32_t offset) {
+    ++vga->block_gen[(offset & (kVgaPlaneSize - 1)) >> kVgaBlockShift];
+}
+// Notes writes into the plane offsets offset .. offset + len - 1 (wrapping).
+void vga_note_span(VgaState* vga, uint32_t offset, uint32_t len);
+// The blocks that plane offsets offset .. offset + len - 1 (len > 0,
+// wrapping) lie in: `count` of them from `first` on, wrapping.
+inline void vga_blocks(uint32_t offset, uint32_t len, uint32_t* first, uint32_t* count) {
+    const uint32_t o = offset & (kVgaPlaneSize - 1);
+    const uint32_t last = (o + len - 1) >> kVgaBlockShift;  // past the last block: wraps
+    *first = o >> kVgaBlockShift;
+    *count = last - *first + 1 < kVgaBlocks ? last - *first + 1 : kVgaBlocks;
+}
 
 // Power-on state: everything zero but the retrace hook, then mode 13h with
 // the DAC mask at FFh.

@@ -173,7 +173,7 @@ bool launcher_button_selected(int id, const LauncherConfig* c, const LauncherSta
         case 26: return c->skip_intro != 0;
         case 27: return c->stage_fade != 0;
         case 28: return c->stage_fade == 0;
-        case kLaunchButton: return s->ready && (s->tick / 20) % 2 == 0;
+        case kLaunchButton: return s->ready && (s->tick / kLaunchBlinkFrames) % 2 == 0;
         default: return false;
     }
 }
@@ -387,7 +387,7 @@ void LauncherSession::end_frame() {
     } else if (launcher_apply_setting(action_, cfg_)) {
         save();
     }
-    ++status_.tick;
+    if (!clocked_) ++status_.tick;
     launcher_buttons(buttons_, status_.ready);
     hovered_ = launcher_hit_test(buttons_, kLauncherButtons, mouse_x_, mouse_y_);
     draw(pixels_, cfg_, &status_, buttons_, hovered_, stars_);

@@ -14,6 +14,8 @@ inline constexpr int kLauncherHeight = 480;
 inline constexpr int kLauncherButtons = 26;
 inline constexpr int kLauncherStars = 70;
 inline constexpr int kLaunchButton = 30;
+// The launch button blinks: this many frames (of 60 a second) lit, as many dark.
+inline constexpr int kLaunchBlinkFrames = 20;
 
 struct LauncherStatus {
     int32_t ready;      // qx_data_ready held for game_dir
@@ -99,6 +101,14 @@ public:
     void begin_frame();
     void handle(const LauncherEvent& e);
     void end_frame();
+    // From here on the frames are those of the window's clock (60 a second
+    // since it opened): the next end_frame draws frame `tick`. A window
+    // that draws only when something changes sets it before each frame;
+    // otherwise every end_frame counts one frame.
+    void set_clock(int32_t tick) {
+        clocked_ = true;
+        status_.tick = tick;
+    }
     bool running() const { return running_; }
     int result() const { return result_; }
     int hovered() const { return hovered_; }
@@ -124,6 +134,7 @@ private:
     int action_ = 0;
     bool running_ = true;
     int result_ = 0;
+    bool clocked_ = false;
     bool session_game_ = false;  // cfg->game_dir is the command line's folder
     char saved_game_[512] = {};  // the ini's game_dir meanwhile
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -19,7 +20,23 @@
 namespace {
 
 constexpr int kPitch = kLauncherWidth * 4;
-constexpr Uint32 kFrameDelayMs = 16;
+constexpr Uint32 kFramesPerSecond = 60;  // the launcher's clock
+
+// Window events after which the window's picture must be shown again.
+bool needs_picture(const SDL_Event& e) {
+    if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) return true;
+    if (e.type != SDL_WINDOWEVENT) return false;
+    switch (e.window.event) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED: return true;
+        default: return false;
+    }
+}
 
 class SdlHost : public LauncherHost {
 public:
@@ -50,12 +67,17 @@ public:
         int x = 0, y = 0;
         if (pointer(&x, &y)) chooser.mouse_move(x, y);
         bool quit = false;
+        // Nothing in it moves by itself: it draws after input and waits for more.
+        chooser.draw(pixels_);
+        present(pixels_);
         while (chooser.state() == FolderChooser::State::Open) {
             SDL_Event e;
-            while (SDL_PollEvent(&e)) handle(chooser, e, &quit);
+            if (!SDL_WaitEvent(&e)) break;
+            do {
+                handle(chooser, e, &quit);
+            } while (SDL_PollEvent(&e));
             chooser.draw(pixels_);
             present(pixels_);
-            SDL_Delay(kFrameDelayMs);
         }
         if (quit) {
             // Closing the window while choosing closes the launcher too.
@@ -174,22 +196,24 @@ void launcher_fit_size(int usable_w, int usable_h, int* w, int* h) {
     *h = fw / 4 * 3;
 }
 
-SDL_Window* launcher_open_window() {
+SDL_Window* launcher_open_window(SDL_Renderer** renderer) {
     int w = kFullWidth, h = kFullHeight;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) launcher_fit_size(usable.w, usable.h, &w, &h);
     SDL_Window* window = SDL_CreateWindow("Quavix - Launcher", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                           SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) return nullptr;
-    // The frame that the window manager adds must fit as well.
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
-        SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
-        (w + left + right > usable.w || h + top + bottom > usable.h)) {
-        launcher_fit_size(usable.w - left - right, usable.h - top - bottom, &w, &h);
-        SDL_SetWindowSize(window, w, h);
-        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    *renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!*renderer) *renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!*renderer) {
+        SDL_DestroyWindow(window);
+        return nullptr;
     }
+    // The frame that the window manager adds must fit as well. Fitted once
+    // the renderer is made: making it may make the window anew.
+    sdl_fit_window(window, [](int, int, int avail_w, int avail_h, int* out_w, int* out_h) {
+        launcher_fit_size(avail_w, avail_h, out_w, out_h);
+    });
     return window;
 }
 
@@ -198,16 +222,14 @@ int qx_launcher_run(LauncherConfig* cfg, const char* session_game) {
         report("cannot start SDL video");
         return -1;
     }
-    SDL_Window* window = launcher_open_window();
+    SDL_Renderer* renderer = nullptr;
+    SDL_Window* window = launcher_open_window(&renderer);
     if (!window) {
         report("cannot open the window");
         return -1;
     }
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
-    SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                                        kLauncherWidth, kLauncherHeight)
-                                    : nullptr;
+    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                             kLauncherWidth, kLauncherHeight);
     std::vector<uint32_t> pixels;
     if (texture) {
         try {
@@ -219,7 +241,7 @@ int qx_launcher_run(LauncherConfig* cfg, const char* session_game) {
     if (pixels.empty()) {
         report("cannot set up drawing");
         if (texture) SDL_DestroyTexture(texture);
-        if (renderer) SDL_DestroyRenderer(renderer);
+        SDL_DestroyRenderer(renderer);
         SDL_DestroyWindow(window);
         return -1;
     }
@@ -228,23 +250,62 @@ int qx_launcher_run(LauncherConfig* cfg, const char* session_game) {
 
     SdlHost host(window, renderer, texture, pixels.data());
     LauncherSession session(cfg, pixels.data(), &host, session_game);
+    // A frame is drawn when what it shows may change: after input that does
+    // more than move the pointer within a button or off them, and when the
+    // launch button blinks; the window shows its last frame again when it
+    // needs it. Between these the launcher waits for events.
+    const Uint64 opened = SDL_GetTicks64();
+    const auto clock = [opened] { return static_cast<int32_t>((SDL_GetTicks64() - opened) * kFramesPerSecond / 1000); };
+    bool draw = true;
+    const bool every_frame = std::getenv("QX_PRESENT_EVERY_TICK") != nullptr;  // for benchmarks
     while (session.running()) {
         session.begin_frame();
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
+        const int hovered = session.hovered();
+        int wait_ms = -1;
+        if (!draw && session.status().ready) {
+            // Up to the next change of the launch button's blink.
+            const Uint64 frame = (static_cast<Uint64>(session.status().tick) / kLaunchBlinkFrames + 1) *
+                                 kLaunchBlinkFrames;
+            const Uint64 next = (frame * 1000 + kFramesPerSecond - 1) / kFramesPerSecond;
+            const Uint64 now = SDL_GetTicks64() - opened;
+            wait_ms = next > now ? static_cast<int>(next - now) : 0;
+        }
+        bool show = false;
+        const auto take = [&](SDL_Event& e) {
+            if (needs_picture(e)) show = true;
             if (e.type == SDL_DROPFILE) {
                 LauncherEvent drop{LauncherEvent::Drop};
                 drop.path = e.drop.file;
                 session.handle(drop);
                 SDL_free(e.drop.file);
-                continue;
+                draw = true;
+                return;
             }
             LauncherEvent le{LauncherEvent::Quit};
-            if (translate(e, &le)) session.handle(le);
+            if (!translate(e, &le)) return;
+            session.handle(le);
+            if (le.kind != LauncherEvent::MouseMove || session.hovered() != hovered) draw = true;
+        };
+        SDL_Event e;
+        if (!draw) {
+            if (SDL_WaitEventTimeout(&e, wait_ms)) {
+                take(e);
+            } else {
+                draw = true;  // the blink's time
+            }
         }
-        session.end_frame();
-        host.present(pixels.data());
-        SDL_Delay(kFrameDelayMs);
+        while (SDL_PollEvent(&e)) take(e);
+        if (draw) {
+            session.set_clock(clock());
+            session.end_frame();
+            draw = false;
+            show = true;
+        }
+        if (show && session.running()) host.present(pixels.data());
+        if (every_frame) {  // as the launcher drew before it waited for changes
+            SDL_Delay(1000 / kFramesPerSecond);
+            draw = true;
+        }
     }
 
     retro_set_button_theme(nullptr);

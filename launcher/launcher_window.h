@@ -8,6 +8,7 @@
 // does not fit the largest 4:3 size that does (never below 320x240).
 void launcher_fit_size(int usable_w, int usable_h, int* w, int* h);
 
-// Opens the launcher's window centred on the first display at the size that
-// fits its usable area; null with SDL's reason on failure.
-SDL_Window* launcher_open_window();
+// Opens the launcher's window and its renderer (in *renderer), centred on
+// the first display at the size that fits its usable area, the window
+// manager's frame included; null with SDL's reason on failure.
+SDL_Window* launcher_open_window(SDL_Renderer** renderer);

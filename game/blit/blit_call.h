@@ -49,6 +49,7 @@ public:
             if (plane_) {
                 ++g_mem_writes;
                 plane_[l & 0xFFFFu] = v;
+                vga_note_write(&g_vga, l);
                 return;
             }
         }

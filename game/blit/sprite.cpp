@@ -165,6 +165,7 @@ uint16_t sprite_rows_direct(BlitCall& c, uint16_t src_seg, uint16_t rows) {
     const uint32_t writes = tint == 0
                                 ? draw_rows(src, si, stride, dst, n, cols, [](uint8_t p) { return p; })
                                 : draw_rows(src, si, stride, dst, n, cols, tint_of);
+    vga_note_span(&g_vga, first - kVgaWindow, span + 1);
     si = static_cast<uint16_t>(si + n * stride);
     di = static_cast<uint16_t>(di + n * 80);
     // Every row ends by storing src_row and dst_row, two words.

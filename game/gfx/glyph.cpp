@@ -42,7 +42,10 @@ public:
         const uint32_t l = base_ + off;
         if ((l & 0x1F0000u) != kVgaWindow) return mem_wr8_lin(l, v);
         ++writes_;
-        if (const int plane = kPlaneOf[mask_ & 0x0Fu]; plane >= 0) g_vga.planes[plane][l & 0xFFFFu] = v;
+        if (const int plane = kPlaneOf[mask_ & 0x0Fu]; plane >= 0) {
+            g_vga.planes[plane][l & 0xFFFFu] = v;
+            vga_note_write(&g_vga, l);
+        }
     }
     void poll(uint32_t site) {
         if (!fast_) return c_.poll(site);

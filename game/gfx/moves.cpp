@@ -62,6 +62,7 @@ void move_rows(uint32_t s, uint32_t d, uint32_t n, uint32_t rows) {
             }
         }
     }
+    vga_note_span(&g_vga, d, 80 * (rows - 1) + n);
     const uint32_t last = s + 80 * (rows - 1) + n - 1;
     for (int i = 0; i < 4; ++i) g_vga.latches[i] = g_vga.planes[i][last];
 }
@@ -89,6 +90,7 @@ bool plain_fill(CpuRegs* r) {
     for (int i = 0; i < 4; ++i) {
         if (planes >> i & 1u) std::memset(g_vga.planes[i] + d, lo(r->AX), n);
     }
+    vga_note_span(&g_vga, static_cast<uint32_t>(d), n);
     writes_count(n);
     r->DI = static_cast<uint16_t>(r->DI + n);
     r->CX = 0;

@@ -2,6 +2,7 @@
 // and resync, the blocking rules, IRQ7, one scan code per poll, the retrace
 // of port 3DAh, the idle jumps of the clock, the BIOS handlers and delivery.
 #include <cmath>
+#include <limits>
 
 #include "host/ports.h"
 #include "tests/host/host_fixture.h"
@@ -498,24 +499,42 @@ INSTANTIATE_TEST_SUITE_P(
         SleepCase{"target_in_the_past", 60000, nullptr, 54925.42, false, 0, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-double unpause_sleeper(double until) {
+double unpause_waiter(double until) {
     g_sleeps.push_back(until);
     if (g_sleeps.size() == 3) platform_clear_pause();
     return 16000;
 }
 
-TEST_F(PollTest, APausedGameSleepsAFrameAtATimeOutsideTheIdleTotal) {
-    start();
-    g_virt_us = 2000;
-    g_paused = 1;  // as the pause key leaves it in a window
-    g_sleeps.clear();
-    poll_set_idle_sleeper(unpause_sleeper);
-    g_t_sleep_ms = 0;
-    poll(&r, 0);
-    poll_set_idle_sleeper(nullptr);
-    EXPECT_EQ(g_sleeps, (std::vector<double>{18000, 18000, 18000}));
-    EXPECT_EQ(g_t_sleep_ms, 0.0);
-    EXPECT_EQ(g_paused, 0);
+// A paused game waits for the window's events with no time limit unless a
+// scripted event or the run limit comes first; it does not wake each frame.
+TEST_F(PollTest, APausedGameWaitsForEventsUntilItsNextScriptedEventOrLimit) {
+    const struct {
+        const char* keys;
+        double seconds;
+        double until;
+    } kCases[] = {
+        {nullptr, 0, std::numeric_limits<double>::infinity()},
+        {nullptr, 0.5, 500000},
+        {"0.1:A", 0.5, 100000},
+        {"0.7:A", 0.5, 500000},
+    };
+    for (const auto& c : kCases) {
+        opt.keys = c.keys;
+        opt.seconds = c.seconds;
+        start();
+        g_virt_us = 2000;
+        g_paused = 1;  // as the pause key leaves it in a window
+        g_sleeps.clear();
+        poll_set_pause_waiter(unpause_waiter);
+        poll_set_idle_sleeper(fake_sleeper);
+        g_t_sleep_ms = 0;
+        poll(&r, 0);
+        poll_set_pause_waiter(nullptr);
+        poll_set_idle_sleeper(nullptr);
+        EXPECT_EQ(g_sleeps, (std::vector<double>{c.until, c.until, c.until})) << (c.keys ? c.keys : "no script");
+        EXPECT_EQ(g_t_sleep_ms, 0.0) << "the pause is no idle sleep";
+        EXPECT_EQ(g_paused, 0);
+    }
 }
 
 TEST_F(PollTest, AFrameLateByMoreThanAPeriodIsCountedOnceAndTheClockRestarts) {

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "game/blit/blit_call.h"
+#include "game/gfx/moves.h"
 #include "host/sdl_video.h"
 #include "tests/host/host_fixture.h"
 #include "tests/support/pacing_game.h"
@@ -78,7 +80,7 @@ TEST_F(WindowTest, AScriptedWindowedRunPausesShootsAndEndsOnTime) {
     EXPECT_GT(g_frames_at_pause, 0);
     // The poll that took the P press may still deliver its tick: one frame more.
     EXPECT_LE(rd16(r.DS, pacing::kFrames) - g_frames_at_pause, 1) << "the game stood still";
-    EXPECT_GE(g_st.frames - g_presents_at_pause, 5u) << "presents went on while paused";
+    EXPECT_LE(g_st.frames - g_presents_at_pause, 2u) << "a paused game presents only when the window needs it";
     EXPECT_NE(g_tex, nullptr);
     EXPECT_EQ(g_tex_h, 200);
 
@@ -98,6 +100,105 @@ TEST_F(WindowTest, AScriptedWindowedRunPausesShootsAndEndsOnTime) {
     EXPECT_EQ(g_win, nullptr);
     EXPECT_EQ(g_ren, nullptr);
     EXPECT_EQ(g_tex, nullptr);
+    SDL_Quit();
+}
+
+// A frame tick presents only a frame that would look different from the
+// last one shown: each change below is presented once, and a tick after it
+// with nothing new presents nothing.
+TEST_F(WindowTest, AFrameTickPresentsOnlyWhatChanged) {
+    PrivateX x;
+    if (x.display().empty()) GTEST_SKIP() << "no X server could be started (Xvfb missing or failed)";
+    setenv("DISPLAY", x.display().c_str(), 1);
+    opt.headless = 0;
+    opt.scale = 1;
+    if (platform_init(&opt) != 0) {
+        const std::string why = SDL_GetError();
+        SDL_Quit();
+        GTEST_SKIP() << "no window on the private X server: " << why;
+    }
+    platform_install();
+    vga_qxr_set_mode_y(&g_vga);  // unchained: 80 bytes a row, pages 16000 bytes apart
+    port_out8(0x3C4, SEQ_MAP_MASK);
+    r.IF = 0;  // no timer interrupts in between
+    // One poll at a frame tick whose present is due; gives the presents.
+    const auto tick = [this] {
+        g_next_frame = 0;
+        g_present_due = 0;
+        g_last_writes = g_mem_writes;
+        const uint64_t before = g_st.frames;
+        poll(&r, 0);
+        return g_st.frames - before;
+    };
+    // The first frame, and whatever the window asks for as it opens (shown,
+    // exposed; late on a loaded machine): until five ticks in a row are quiet.
+    const auto opened = std::chrono::steady_clock::now();
+    for (int quiet = 0; quiet < 5 && std::chrono::steady_clock::now() - opened < std::chrono::seconds(10);) {
+        g_last_events = 0;
+        quiet = tick() == 0 ? quiet + 1 : 0;
+    }
+    ASSERT_EQ(tick(), 0u);
+
+    const struct {
+        const char* what;
+        void (*change)();
+        uint64_t presents;
+    } kCases[] = {
+        {"nothing", [] {}, 0},
+        {"a pixel of the shown page", [] { wr8(0xA000, 80 * 199 + 79, 5); }, 1},
+        {"a pixel of the page behind", [] { wr8(0xA000, 16000 + 80 * 100, 5); }, 0},
+        {"a read of the shown page", [] { (void)rd8(0xA000, 80 * 10); }, 0},
+        {"the map mask", [] { port_out8(0x3C5, 0x03); }, 0},
+        {"a DAC entry", [] {
+             port_out8(0x3C8, 7);
+             for (int i = 0; i < 3; ++i) port_out8(0x3C9, 20);
+         }, 1},
+        {"the pixel mask", [] { port_out8(0x3C6, 0x7F); }, 1},
+        {"the display start (a page flip)", [] {
+             port_out8(0x3D4, CRTC_START_HI);
+             port_out8(0x3D5, 16000 >> 8);
+             port_out8(0x3D4, CRTC_START_LO);
+             port_out8(0x3D5, 16000 & 0xFF);
+         }, 1},
+        {"a pixel of the page now shown", [] { wr8(0xA000, 16000 + 80 * 100, 6); }, 1},
+        {"a pixel of the page now behind", [] { wr8(0xA000, 80 * 100, 6); }, 0},
+        {"a latched row move into the shown page", [] {
+             port_out8(0x3CE, GC_MODE);
+             port_out8(0x3CF, 0x41);  // write mode 1: the latches
+             EXPECT_TRUE(gfx_latched_rows(0xA000, 0, 0xA000, 16000 + 80 * 50, 10, 2));
+         }, 1},
+        {"a blit's direct plane write", [] {
+             port_out8(0x3CE, GC_MODE);
+             port_out8(0x3CF, 0x40);
+             port_out8(0x3C5, 0x01);
+             PageWriter page(0xA000);
+             ASSERT_NE(page.direct_plane(), nullptr);
+             page.write(16000 + 80 * 150, 9);
+         }, 1},
+        {"a mode set", [] { vga_qxr_set_mode_y(&g_vga); }, 1},
+        {"the window exposed", [] {
+             SDL_Event e{};
+             e.type = SDL_WINDOWEVENT;
+             e.window.windowID = SDL_GetWindowID(g_win);
+             e.window.event = SDL_WINDOWEVENT_EXPOSED;
+             SDL_PushEvent(&e);
+             platform_drain_events();
+         }, 1},
+        {"the window moved", [] {
+             SDL_Event e{};
+             e.type = SDL_WINDOWEVENT;
+             e.window.windowID = SDL_GetWindowID(g_win);
+             e.window.event = SDL_WINDOWEVENT_MOVED;
+             SDL_PushEvent(&e);
+             platform_drain_events();
+         }, 0},
+    };
+    for (const auto& c : kCases) {
+        c.change();
+        EXPECT_EQ(tick(), c.presents) << c.what;
+        EXPECT_EQ(tick(), 0u) << "a second tick after " << c.what;
+    }
+    platform_shutdown();
     SDL_Quit();
 }
 
@@ -143,6 +244,50 @@ TEST_F(WindowTest, AScaleLargerThanTheScreenGivesTheLargestWindowThatFits) {
         SDL_GetWindowSize(g_win, &w, &h);
         EXPECT_EQ(w, c.w) << "scale " << c.scale;
         EXPECT_EQ(h, c.h) << "scale " << c.scale;
+        platform_shutdown();
+        SDL_Quit();
+    }
+}
+
+// Under a window manager a --scale 4 window and its frame fit a 1366x768
+// screen; a window that fits with its frame keeps its size.
+TEST_F(WindowTest, UnderAWindowManagerTheWindowAndItsFrameFitTheScreen) {
+    PrivateX x("1366x768x24", Desktop::WindowManager);
+    if (x.display().empty()) {
+        GTEST_SKIP() << "no X server with a window manager (are the xvfb and openbox packages installed?)";
+    }
+    setenv("DISPLAY", x.display().c_str(), 1);
+    const struct {
+        int scale, aspect;
+        bool kept;  // fits with its frame as it is
+    } kCases[] = {{3, 1, true}, {4, 1, false}, {4, 0, false}};
+    for (const auto& c : kCases) {
+        opt.headless = 0;
+        opt.scale = c.scale;
+        opt.aspect = c.aspect;
+        if (platform_init(&opt) != 0) {
+            const std::string why = SDL_GetError();
+            SDL_Quit();
+            FAIL() << "scale " << c.scale << ": " << why;
+        }
+        SDL_Rect usable{};
+        ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+        int w = 0, h = 0, top = 0, left = 0, bottom = 0, right = 0, px = 0, py = 0;
+        EXPECT_TRUE(sdl_window_frame(g_win, &top, &left, &bottom, &right)) << "the window manager framed it";
+        SDL_GetWindowSize(g_win, &w, &h);
+        SDL_GetWindowPosition(g_win, &px, &py);
+        const int logical_h = c.aspect ? 240 : 200;
+        EXPECT_LE(w + left + right, usable.w) << "scale " << c.scale;
+        EXPECT_LE(h + top + bottom, usable.h) << "scale " << c.scale;
+        EXPECT_GE(py - top, usable.y) << "scale " << c.scale;
+        EXPECT_LE(py + h + bottom, usable.y + usable.h) << "scale " << c.scale;
+        EXPECT_NEAR(static_cast<double>(w) / h, 320.0 / logical_h, 0.01) << "scale " << c.scale;
+        if (c.kept) {
+            EXPECT_EQ(w, 320 * c.scale);
+            EXPECT_EQ(h, logical_h * c.scale);
+        } else {
+            EXPECT_GE(h, usable.h - top - bottom - 2) << "as large as fits";
+        }
         platform_shutdown();
         SDL_Quit();
     }

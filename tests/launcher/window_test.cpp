@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "host/sdl_video.h"
 #include "launcher/launcher.h"
 #include "launcher/launcher_window.h"
 #include "tests/launcher/temp_env.h"
@@ -112,29 +113,40 @@ TEST(LauncherWindowSize, FitsTheUsableArea) {
     }
 }
 
-// On a 1366x768 screen the window opens at the largest 4:3 size that fits.
+// On a 1366x768 screen the window opens at the largest 4:3 size that fits,
+// without a window manager and with one, whose frame must fit as well.
 TEST_F(WindowTest, WindowFitsASmallScreen) {
-    PrivateX server("1366x768x24");
-    const std::string display = server.display();
-    if (display.empty()) {
-        GTEST_SKIP() << "no X server for the window test: Xvfb did not start (is the xvfb package installed?)";
+    for (const qxtest::Desktop desktop : {qxtest::Desktop::Bare, qxtest::Desktop::WindowManager}) {
+        const bool framed = desktop == qxtest::Desktop::WindowManager;
+        PrivateX server("1366x768x24", desktop);
+        const std::string display = server.display();
+        if (display.empty()) {
+            GTEST_SKIP() << "no X server for the window test: Xvfb " << (framed ? "or openbox " : "")
+                         << "did not start (are the xvfb and openbox packages installed?)";
+        }
+        setenv("DISPLAY", display.c_str(), 1);
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        SDL_Rect usable{};
+        ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+        SDL_Renderer* renderer = nullptr;
+        SDL_Window* window = launcher_open_window(&renderer);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        int top = 0, left = 0, bottom = 0, right = 0;
+        EXPECT_EQ(sdl_window_frame(window, &top, &left, &bottom, &right), framed);
+        EXPECT_LE(w + left + right, usable.w) << (framed ? "framed" : "bare");
+        EXPECT_LE(h + top + bottom, usable.h) << (framed ? "framed" : "bare");
+        EXPECT_EQ(w * 3, h * 4);
+        EXPECT_GE(h, usable.h - top - bottom - 3) << "as large as fits";
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(window, &x, &y);
+        EXPECT_GE(y - top, usable.y) << "the frame's top on the screen";
+        EXPECT_LE(y + h + bottom, usable.y + usable.h) << "the footer on the screen";
+        SDL_DestroyRenderer(renderer);
+        SDL_DestroyWindow(window);
+        SDL_Quit();
     }
-    setenv("DISPLAY", display.c_str(), 1);
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_Rect usable{};
-    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
-    SDL_Window* window = launcher_open_window();
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window, &w, &h);
-    int top = 0, left = 0, bottom = 0, right = 0;
-    SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);
-    EXPECT_LE(w + left + right, usable.w);
-    EXPECT_LE(h + top + bottom, usable.h);
-    EXPECT_EQ(w * 3, h * 4);
-    EXPECT_GE(h, usable.h - top - bottom - 3) << "as large as fits";
-    SDL_DestroyWindow(window);
-    SDL_Quit();
 }
 
 TEST_F(WindowTest, NoDisplayIsReported) {
