@@ -32,8 +32,8 @@ inline constexpr BankReturns kStg1Returns{
     .bank_chain = 0x02D7,
 };
 inline constexpr uint16_t kStg1Sites[5] = {0x069D, 0x0738, 0x0883, 0x0A0B, 0x0A1C};
-inline constexpr BankWords kStg1Words{{0x0E9A}, {0x0EA8}, {0x0E5E}, {0x0EAA}, {0x0EBA}, {0x0EC0}, {0x0EC2}, {0x0EC4}};
-inline constexpr BankStrings kStg1Strings{{0x0E70, 0x0E7D, 0x0E87, 0x0E90}, 0x0E9C, 0x0E9F, 0x0EAC, 0x0EAF, 0x0EBC};
+inline constexpr BankWords kStg1Words{.draw_page = {0x0E9A}, .table = {0x0EA8}, .bank_file = {0x0E5E}, .scratch = {0x0EAA}, .width_b = {0x0EBA}, .device = {0x0EC0}, .song_used = {0x0EC2}, .song_table = {0x0EC4}};
+inline constexpr BankStrings kStg1Strings{.names = {0x0E70, 0x0E7D, 0x0E87, 0x0E90}, .first_mode = 0x0E9C, .first_name = 0x0E9F, .second_mode = 0x0EAC, .second_name = 0x0EAF, .music_mode = 0x0EBC};
 
 constexpr BankReturns shifted(BankReturns t, int s) {
     const auto m = [s](uint16_t& v) { v = static_cast<uint16_t>(v + s); };
@@ -57,13 +57,13 @@ constexpr Field<DataGroup, uint16_t> moved(Field<DataGroup, uint16_t> w, int d) 
     return {static_cast<uint16_t>(w.off + d)};
 }
 constexpr BankWords shifted(BankWords w, int d) {
-    return {moved(w.draw_page, d), moved(w.table, d), moved(w.bank_file, d), moved(w.scratch, d),
-            moved(w.width_b, d), moved(w.device, d), moved(w.song_used, d), moved(w.song_table, d)};
+    return {.draw_page = moved(w.draw_page, d), .table = moved(w.table, d), .bank_file = moved(w.bank_file, d), .scratch = moved(w.scratch, d),
+            .width_b = moved(w.width_b, d), .device = moved(w.device, d), .song_used = moved(w.song_used, d), .song_table = moved(w.song_table, d)};
 }
 constexpr BankStrings shifted(BankStrings s, int d) {
     const auto m = [d](uint16_t v) { return static_cast<uint16_t>(v + d); };
-    return {{m(s.names[0]), m(s.names[1]), m(s.names[2]), m(s.names[3])},
-            m(s.first_mode), m(s.first_name), m(s.second_mode), m(s.second_name), m(s.music_mode)};
+    return {.names = {m(s.names[0]), m(s.names[1]), m(s.names[2]), m(s.names[3])},
+            .first_mode = m(s.first_mode), .first_name = m(s.first_name), .second_mode = m(s.second_mode), .second_name = m(s.second_name), .music_mode = m(s.music_mode)};
 }
 
 struct StageCopy {
@@ -84,44 +84,44 @@ constexpr BankCopy stage_copy(const StageCopy& s) {
         .words = shifted(kStg1Words, s.dg_shift), .strings = shifted(kStg1Strings, s.dg_shift), .at = s.at,
         .last_frame = s.last_frame, .scratch_bytes = 0x10000, .chain_selector = 1,
         .ret = shifted(kStg1Returns, s.shift),
-        .sites = {site(0), site(1), site(2), site(3), site(4)},
+        .sites = {.frames = site(0), .dir = site(1), .pattern = site(2), .bytes = site(3), .songs = site(4)},
     };
 }
 
 inline constexpr BankCopy kStg1 = stage_copy({
-    "stg1", 0x0B78, 0, 0, 0x19B7, 0x15B9,
-    {0x10B1, 0x32C6, 0x3324, 0x079C, 0x07B8, 0x06A2, 0x1DD0, 0x18BA, 0x18C0},
-    {0x0B78, 0x0F87}, {0x14CE, 0x0385}, {0x0383, 0x033D},
-    {0x042E, 0x042A, 0x243A, 0x3C9A, 0x2654, 0x28EC, 0x0E5A}, 39});
+    .program = "stg1", .seg = 0x0B78, .shift = 0, .dg_shift = 0, .dgroup = 0x19B7, .world = 0x15B9,
+    .crt = {.seg = 0x10B1, .fmemcpy = 0x32C6, .fmemset = 0x3324, .fopen = 0x079C, .fread = 0x07B8, .fclose = 0x06A2, .fseek = 0x1DD0, .fmalloc = 0x18BA, .ffree = 0x18C0},
+    .rle = {.seg = 0x0B78, .off = 0x0F87}, .blit = {.seg = 0x14CE, .off = 0x0385}, .chain = {.seg = 0x0383, .off = 0x033D},
+    .at = {.bank_file = 0x042E, .scratch = 0x042A, .table_a = 0x243A, .table_b = 0x3C9A, .device = 0x2654, .song_used = 0x28EC, .song_table = 0x0E5A}, .last_frame = 39});
 inline constexpr BankCopy kStg2 = stage_copy({
-    "stg2", 0x0C5B, -4, +0x56, 0x1ACB, 0x16C3,
-    {0x11AA, 0x33D4, 0x3432, 0x079C, 0x07B8, 0x06A2, 0x1EDE, 0x19C8, 0x19CE},
-    {0x0C5B, 0x0F83}, {0x15D8, 0x0385}, {0x03BF, 0x039C},
-    {0x0466, 0x0462, 0x244E, 0x3D36, 0x26DA, 0x2988, 0x0E92}, 49});
+    .program = "stg2", .seg = 0x0C5B, .shift = -4, .dg_shift = +0x56, .dgroup = 0x1ACB, .world = 0x16C3,
+    .crt = {.seg = 0x11AA, .fmemcpy = 0x33D4, .fmemset = 0x3432, .fopen = 0x079C, .fread = 0x07B8, .fclose = 0x06A2, .fseek = 0x1EDE, .fmalloc = 0x19C8, .ffree = 0x19CE},
+    .rle = {.seg = 0x0C5B, .off = 0x0F83}, .blit = {.seg = 0x15D8, .off = 0x0385}, .chain = {.seg = 0x03BF, .off = 0x039C},
+    .at = {.bank_file = 0x0466, .scratch = 0x0462, .table_a = 0x244E, .table_b = 0x3D36, .device = 0x26DA, .song_used = 0x2988, .song_table = 0x0E92}, .last_frame = 49});
 inline constexpr BankCopy kStg3 = stage_copy({
-    "stg3", 0x0BB3, +2, +0x3E, 0x19F6, 0x15F4,
-    {0x10EC, 0x32C6, 0x3324, 0x079C, 0x07B8, 0x06A2, 0x1DD0, 0x18BA, 0x18C0},
-    {0x0BB3, 0x0F89}, {0x1509, 0x0385}, {0x03AC, 0x03DC},
-    {0x0466, 0x0462, 0x244E, 0x3CC8, 0x266C, 0x291A, 0x0E92}, 39});
+    .program = "stg3", .seg = 0x0BB3, .shift = +2, .dg_shift = +0x3E, .dgroup = 0x19F6, .world = 0x15F4,
+    .crt = {.seg = 0x10EC, .fmemcpy = 0x32C6, .fmemset = 0x3324, .fopen = 0x079C, .fread = 0x07B8, .fclose = 0x06A2, .fseek = 0x1DD0, .fmalloc = 0x18BA, .ffree = 0x18C0},
+    .rle = {.seg = 0x0BB3, .off = 0x0F89}, .blit = {.seg = 0x1509, .off = 0x0385}, .chain = {.seg = 0x03AC, .off = 0x03DC},
+    .at = {.bank_file = 0x0466, .scratch = 0x0462, .table_a = 0x244E, .table_b = 0x3CC8, .device = 0x266C, .song_used = 0x291A, .song_table = 0x0E92}, .last_frame = 39});
 inline constexpr BankCopy kStg4 = stage_copy({
-    "stg4", 0x0B7B, -4, +0xC2, 0x19B9, 0x15C0,
-    {0x10B8, 0x32C6, 0x3324, 0x079C, 0x07B8, 0x06A2, 0x1DD0, 0x18BA, 0x18C0},
-    {0x0B7B, 0x0F83}, {0x14D5, 0x0385}, {0x037D, 0x055F},
-    {0x0466, 0x0462, 0x244E, 0x3C44, 0x25E8, 0x2896, 0x0E92}, 27});
+    .program = "stg4", .seg = 0x0B7B, .shift = -4, .dg_shift = +0xC2, .dgroup = 0x19B9, .world = 0x15C0,
+    .crt = {.seg = 0x10B8, .fmemcpy = 0x32C6, .fmemset = 0x3324, .fopen = 0x079C, .fread = 0x07B8, .fclose = 0x06A2, .fseek = 0x1DD0, .fmalloc = 0x18BA, .ffree = 0x18C0},
+    .rle = {.seg = 0x0B7B, .off = 0x0F83}, .blit = {.seg = 0x14D5, .off = 0x0385}, .chain = {.seg = 0x037D, .off = 0x055F},
+    .at = {.bank_file = 0x0466, .scratch = 0x0462, .table_a = 0x244E, .table_b = 0x3C44, .device = 0x25E8, .song_used = 0x2896, .song_table = 0x0E92}, .last_frame = 27});
 inline constexpr BankCopy kStg5 = stage_copy({
-    "stg5", 0x0A7D, -8, -0x108, 0x16E6, 0x13F3,
-    {0x0F24, 0x2F2C, 0x2F8A, 0x079C, 0x07B8, 0x06A2, 0x1D4C, 0x18BA, 0x18C0},
-    {0x0A7D, 0x0F7F}, {0x1308, 0x0385}, {0x0360, 0x03C7},
-    {0x043E, 0x043A, 0x141B, 0x2BE3, 0x15A6, 0x1840, 0x0E6A}, 26});
+    .program = "stg5", .seg = 0x0A7D, .shift = -8, .dg_shift = -0x108, .dgroup = 0x16E6, .world = 0x13F3,
+    .crt = {.seg = 0x0F24, .fmemcpy = 0x2F2C, .fmemset = 0x2F8A, .fopen = 0x079C, .fread = 0x07B8, .fclose = 0x06A2, .fseek = 0x1D4C, .fmalloc = 0x18BA, .ffree = 0x18C0},
+    .rle = {.seg = 0x0A7D, .off = 0x0F7F}, .blit = {.seg = 0x1308, .off = 0x0385}, .chain = {.seg = 0x0360, .off = 0x03C7},
+    .at = {.bank_file = 0x043E, .scratch = 0x043A, .table_a = 0x141B, .table_b = 0x2BE3, .device = 0x15A6, .song_used = 0x1840, .song_table = 0x0E6A}, .last_frame = 26});
 
 // The select copy: no pattern bank, so no words, strings or calls of one.
 inline constexpr BankCopy kSel{
     .program = "sel", .form = BankForm::kSelect, .seg = 0x0382, .dgroup = 0x1044, .world = 0x0DF2,
-    .crt = {0x0919, 0x2FD0, 0x302E, 0x07A0, 0x07BC, 0x06A6, 0x1E38, 0x19CC, 0x19D2},
-    .rle = {0x0382, 0x0F35}, .blit = {0x0D07, 0x0385}, .chain = {0x0000, 0x0102},
-    .words = {{0x0BA4}, {0x0BA6}, {0x0B10}, {0x0B76}, {0x0000}, {0x0BB6}, {0x0BB8}, {0x0BBA}},
-    .strings = {{0x0B7A, 0x0B87, 0x0B91, 0x0B9A}, 0x0BA8, 0x0BAB, 0, 0, 0x0BB3},
-    .at = {0x0006, 0x0002, 0x0FE2, 0, 0x1088, 0x10DA, 0x0A30},
+    .crt = {.seg = 0x0919, .fmemcpy = 0x2FD0, .fmemset = 0x302E, .fopen = 0x07A0, .fread = 0x07BC, .fclose = 0x06A6, .fseek = 0x1E38, .fmalloc = 0x19CC, .ffree = 0x19D2},
+    .rle = {.seg = 0x0382, .off = 0x0F35}, .blit = {.seg = 0x0D07, .off = 0x0385}, .chain = {.seg = 0x0000, .off = 0x0102},
+    .words = {.draw_page = {0x0BA4}, .table = {0x0BA6}, .bank_file = {0x0B10}, .scratch = {0x0B76}, .width_b = {0x0000}, .device = {0x0BB6}, .song_used = {0x0BB8}, .song_table = {0x0BBA}},
+    .strings = {.names = {0x0B7A, 0x0B87, 0x0B91, 0x0B9A}, .first_mode = 0x0BA8, .first_name = 0x0BAB, .second_mode = 0, .second_name = 0, .music_mode = 0x0BB3},
+    .at = {.bank_file = 0x0006, .scratch = 0x0002, .table_a = 0x0FE2, .table_b = 0, .device = 0x1088, .song_used = 0x10DA, .song_table = 0x0A30},
     .last_frame = 14, .scratch_bytes = 64000, .chain_selector = 0,
     .ret = {
         .names = {0x0484, 0x049F, 0x04B6, 0x04D1, 0x04E8, 0x0503, 0x051A},
@@ -136,7 +136,7 @@ inline constexpr BankCopy kSel{
         .mus_fmalloc = 0x092C, .mus_fread = 0x0979, .mus_fclose = 0x09E0,
         .bank_chain = 0x0463,
     },
-    .sites = {0x4047, 0, 0, 0x41D9, 0x41EA},
+    .sites = {.frames = 0x4047, .dir = 0, .pattern = 0, .bytes = 0x41D9, .songs = 0x41EA},
 };
 
 }  // namespace bank

@@ -62,15 +62,15 @@ constexpr BlitModule blit_module(uint16_t seg) {
     const auto at = [seg](uint16_t off) { return code_addr(seg, off); };
     return BlitModule{
         .seg = seg,
-        .sprite = {at(0x01D0), at(0x01ED)},
+        .sprite = {.cols = at(0x01D0), .rows = at(0x01ED)},
         .sprite_planes = at(0x0216),
-        .silhouette = {at(0x0366), at(0x037D)},
-        .scaled = {at(0x0B6B), at(0x0B8A)},
+        .silhouette = {.cols = at(0x0366), .rows = at(0x037D)},
+        .scaled = {.cols = at(0x0B6B), .rows = at(0x0B8A)},
         .scaled_row_div = at(0x0B24),
         .scaled_col_div = at(0x0B49),
-        .image = {at(0x03EC), at(0x03FE)},
-        .image_transparent = {at(0x0E7B), at(0x0E8D)},
-        .image_second = {at(0x0DF5), at(0x0E07)},
+        .image = {.cols = at(0x03EC), .rows = at(0x03FE)},
+        .image_transparent = {.cols = at(0x0E7B), .rows = at(0x0E8D)},
+        .image_second = {.cols = at(0x0DF5), .rows = at(0x0E07)},
         .flip_retrace_end = at(0x0BA1),
         .flip_retrace_start = at(0x0BA6),
     };

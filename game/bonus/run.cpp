@@ -6,6 +6,7 @@
 #include "game/bonus/calls.h"
 #include "game/player_ship/player_block.h"
 #include "game/program_control/state_record.h"
+#include "game/stage_loop/stage_phase.h"
 
 namespace bonus {
 namespace {
@@ -28,7 +29,6 @@ constexpr uint16_t kRetNextCopy = 0x584, kRetNextOverlay = 0x589, kRetNextSprite
 
 constexpr uint16_t kLocSavedPage = 2;
 constexpr uint16_t kBackgroundPage = 0xA800;
-constexpr uint8_t kBonusPhase = 100;
 constexpr uint16_t kPalette = 15;
 constexpr uint16_t kBigFrame = 7, kWonFrame = 9, kLostFrame = 11, kNextFrame = 12;
 constexpr uint8_t kIntroSong = 12, kLostSong = 11, kWonSong = 13;
@@ -107,7 +107,7 @@ void bonus_run(CpuRegs* r, const BonusCopy& k) {
 
     // Entry set-up.
     f.set_local(kLocSavedPage, far_get(r, page));
-    far_set<uint8_t>(r, u.at<uint8_t>(kWPhase, k.phase), kBonusPhase);
+    far_set<uint8_t>(r, u.at<uint8_t>(kWPhase, k.phase), PHASE_BONUS);
     c.crt(k.crt.time, kRetTime, {0, 0});
     c.crt(k.crt.srand, kRetSrand, {r->AX});
     far_set<uint16_t>(r, u.at<uint16_t>(kWClipTop, DrawPage::clip_top.off), 0);

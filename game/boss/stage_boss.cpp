@@ -6,6 +6,7 @@
 #include "core/routine.h"
 #include "game/boss/vars.h"
 #include "game/player_ship/player_block.h"
+#include "game/stage_loop/stage_phase.h"
 
 namespace boss {
 
@@ -81,7 +82,7 @@ void boss_begin_phase_stage1(CpuRegs* r, const Stage1BossCopy& k) {
     if (a != 0) {
         v.set16(k.block, b.hp, 900);
         v.set8(k.block, b.pose, 2);
-        v.set8(w.phase, 10);
+        v.set8(w.phase, PHASE_BOSS);
         v.set8(k.block, b.mode, 5);
         v.set8(w.entry_done, 0);
         const auto half = static_cast<uint16_t>(v.get16(k.widths, frame_rec(k.frames, 2)) >> 1);
@@ -90,7 +91,7 @@ void boss_begin_phase_stage1(CpuRegs* r, const Stage1BossCopy& k) {
     } else {
         v.set16(k.block, b.hp, 300);
         v.set8(k.block, b.pose, 7);
-        v.set8(w.phase, 2);
+        v.set8(w.phase, PHASE_MIDBOSS);
         v.set8(k.block, b.mode, 0);
         v.set8(w.entry_done, 1);
         v.set16(k.block, b.x, 320);
@@ -285,7 +286,7 @@ void boss_begin_phase_stage2(CpuRegs* r, const Stage2BossCopy& k) {
     if (form) {
         v.set16(k.block, b.hp, 500);
         v.set8(k.block, b.pose, 2);
-        v.set8(k.phase[1], 10);
+        v.set8(k.phase[1], PHASE_BOSS);
         v.set8(k.block, b.mode, 0);
         v.set8(k.entry_done[1], 0);
         v.set16(k.block, b.x, 320);
@@ -296,7 +297,7 @@ void boss_begin_phase_stage2(CpuRegs* r, const Stage2BossCopy& k) {
     } else {
         v.set16(k.block, b.hp, 400);
         v.set8(k.block, b.pose, 22);
-        v.set8(k.phase[0], 2);
+        v.set8(k.phase[0], PHASE_MIDBOSS);
         v.set8(k.block, b.mode, 0);
         v.set8(k.entry_done[0], 1);
         v.set16(k.block, b.x, 160);
@@ -452,7 +453,7 @@ void boss_begin_phase_stage3(CpuRegs* r, const Stage3BossCopy& k) {
     if (a != 0) {
         v.set16(k.block, b.hp, 1000);
         v.set8(k.block, b.pose, 16);
-        v.set8(k.phase_stage, 10);
+        v.set8(k.phase_stage, PHASE_BOSS);
         v.set8(k.block, b.mode, 0);
         v.set8(k.entry_done_stage, 1);
         v.set16(k.block, b.x, 320);
@@ -463,7 +464,7 @@ void boss_begin_phase_stage3(CpuRegs* r, const Stage3BossCopy& k) {
     } else {
         v.set16(k.block, b.hp, 900);
         v.set8(k.block, b.pose, 21);
-        v.set8(k.phase_mid, 2);
+        v.set8(k.phase_mid, PHASE_MIDBOSS);
         v.set8(k.block, b.mode, 0);
         v.set8(k.entry_done_mid, 1);
         v.set16(k.block, b.x, 260);
@@ -627,7 +628,7 @@ void boss_begin_phase_stage4(CpuRegs* r, const Stage4BossCopy& k) {
     const BossPlace& b = k.boss;
     v.set16(k.block, b.hp, 600);
     v.set8(k.block, b.pose, 6);
-    v.set8(k.phase, 10);
+    v.set8(k.phase, PHASE_BOSS);
     v.set8(k.block, b.mode, 0);
     v.set8(k.vulnerable, 1);
     v.set16(k.block, b.x, 320);
@@ -976,7 +977,9 @@ void boss_begin_phase_stage5(CpuRegs* r, const Stage5BeginCopy& k) {
         int16_t x, vx, vy;
     };
     static constexpr Form kForms[3] = {
-        {500, 18, 2, 5, 0, 310, -3, 0}, {800, 23, 2, 0, 1, 320, -10, -6}, {300, 14, 10, 0, 0, 320, -10, 0}};
+        {.hp = 500, .pose = 18, .phase = PHASE_MIDBOSS, .sub = 5, .vulnerable = 0, .x = 310, .vx = -3, .vy = 0},
+        {.hp = 800, .pose = 23, .phase = PHASE_MIDBOSS, .sub = 0, .vulnerable = 1, .x = 320, .vx = -10, .vy = -6},
+        {.hp = 300, .pose = 14, .phase = PHASE_BOSS, .sub = 0, .vulnerable = 0, .x = 320, .vx = -10, .vy = 0}};
     if (form <= 2) {
         const Form& p = kForms[form];
         v.set16(k.hp_word, b.hp, uw(p.hp));

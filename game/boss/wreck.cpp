@@ -5,6 +5,7 @@
 #include "core/frame.h"
 #include "core/routine.h"
 #include "game/boss/vars.h"
+#include "game/stage_loop/stage_phase.h"
 
 namespace boss {
 
@@ -120,11 +121,11 @@ void boss_destroy_sequence(CpuRegs* r, const WreckCopy& k) {
             case SinkRule::kStage3:
                 if (!form) {
                     v.set8(k.cue, 20);
-                    v.set8(k.phase, 13);
+                    v.set8(k.phase, PHASE_INTERLUDE);
                 } else if (k.sink == SinkRule::kStage1) {
-                    v.set8(k.phase, 14);
+                    v.set8(k.phase, PHASE_SCREEN_CLEAR_WAIT);
                 } else {
-                    v.set8(k.phase, 15);
+                    v.set8(k.phase, PHASE_BOSS_DOWN);
                     v.set8(k.done_flag, 1);
                     v.set16(k.fade_step, 62);
                     v.set8(k.sub_phase, 2);
@@ -132,17 +133,17 @@ void boss_destroy_sequence(CpuRegs* r, const WreckCopy& k) {
                 }
                 break;
             case SinkRule::kStage4:
-                v.set8(k.phase, 15);
+                v.set8(k.phase, PHASE_BOSS_DOWN);
                 v.set8(k.song, 2);
                 call_far(r, nullptr, k.song_start.seg, k.song_start.off, k.seg, k.song_ret);
                 break;
             case SinkRule::kStage5:
                 if (v.get8(k.read_block, b.form) == 2) {
-                    v.set8(k.phase, 15);
+                    v.set8(k.phase, PHASE_BOSS_DOWN);
                     v.set8(k.song, 2);
                     call_far(r, nullptr, k.song_start.seg, k.song_start.off, k.seg, k.song_ret);
                 } else {
-                    v.set8(k.phase, 1);
+                    v.set8(k.phase, PHASE_SCHEDULE);
                 }
                 break;
         }

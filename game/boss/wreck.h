@@ -17,15 +17,15 @@ struct BossPlace {
 };
 constexpr BossPlace boss_place(uint16_t base, const BossBlock::Layout& l) {
     const auto at = [base](uint16_t off) { return static_cast<uint16_t>(base + off); };
-    return {at(BossBlock::hp.off), at(BossBlock::timer.off), at(l.mode.off), at(l.pose.off), at(l.flash.off),
-            at(l.form.off),        at(l.x.off),              at(l.y.off),    at(l.vx.off),   at(l.vy.off), 0};
+    return {.hp = at(BossBlock::hp.off), .tick = at(BossBlock::timer.off), .mode = at(l.mode.off), .pose = at(l.pose.off), .flash = at(l.flash.off),
+            .form = at(l.form.off),        .x = at(l.x.off),              .y = at(l.y.off),    .vx = at(l.vx.off),   .vy = at(l.vy.off), .base_y = 0};
 }
 constexpr BossPlace boss_place5(uint16_t base) {
     const auto at = [base](uint16_t off) { return static_cast<uint16_t>(base + off); };
     using B = Stage5BossBlock;
-    return {at(B::boss_hp.off),    at(B::boss_tick.off), at(B::boss_sub.off), at(B::boss_pose.off),
-            at(B::boss_flash.off), at(B::boss_form.off), at(B::boss_x.off),   at(B::boss_y.off),
-            at(B::boss_vx.off),    at(B::boss_vy.off),   at(B::boss_base_y.off)};
+    return {.hp = at(B::boss_hp.off),    .tick = at(B::boss_tick.off), .mode = at(B::boss_sub.off), .pose = at(B::boss_pose.off),
+            .flash = at(B::boss_flash.off), .form = at(B::boss_form.off), .x = at(B::boss_x.off),   .y = at(B::boss_y.off),
+            .vx = at(B::boss_vx.off),    .vy = at(B::boss_vy.off),   .base_y = at(B::boss_base_y.off)};
 }
 
 // How a stage's hit starts the wreck.

@@ -42,15 +42,15 @@ struct EnemySlot : Fields<EnemySlot> {
         s16 x, y;         // centre, pixels
         s16 vx, vy;       // per frame, pixels
     };
-    static constexpr Layout kStage1{19,     false,  u8{0},    u8{0x04}, u8{0x05}, false,    u8{0},
-                                    u8{0x06}, true, u8{0x07}, u8{0x08}, u16{0x09}, s16{0x0B}, s16{0x0D},
-                                    s16{0x0F}, s16{0x11}};
-    static constexpr Layout kStage2to4{20,     true,  u8{0x04}, u8{0x05}, u8{0x06}, false,    u8{0},
-                                       u8{0x07}, true, u8{0x08}, u8{0x09}, u16{0x0A}, s16{0x0C}, s16{0x0E},
-                                       s16{0x10}, s16{0x12}};
-    static constexpr Layout kStage5{20,     false,  u8{0},    u8{0x04}, u8{0x05}, true,     u8{0x06},
-                                    u8{0x07}, false, u8{0},  u8{0x09}, u16{0x0A}, s16{0x0C}, s16{0x0E},
-                                    s16{0x10}, s16{0x12}};
+    static constexpr Layout kStage1{.size = 19,     .has_tick = false,  .tick = u8{0},    .type = u8{0x04}, .frame = u8{0x05}, .has_seen_signal = false,    .seen_signal = u8{0},
+                                    .hit_flash = u8{0x06}, .has_shot_kind = true, .shot_kind = u8{0x07}, .age = u8{0x08}, .pattern = u16{0x09}, .x = s16{0x0B}, .y = s16{0x0D},
+                                    .vx = s16{0x0F}, .vy = s16{0x11}};
+    static constexpr Layout kStage2to4{.size = 20,     .has_tick = true,  .tick = u8{0x04}, .type = u8{0x05}, .frame = u8{0x06}, .has_seen_signal = false,    .seen_signal = u8{0},
+                                       .hit_flash = u8{0x07}, .has_shot_kind = true, .shot_kind = u8{0x08}, .age = u8{0x09}, .pattern = u16{0x0A}, .x = s16{0x0C}, .y = s16{0x0E},
+                                       .vx = s16{0x10}, .vy = s16{0x12}};
+    static constexpr Layout kStage5{.size = 20,     .has_tick = false,  .tick = u8{0},    .type = u8{0x04}, .frame = u8{0x05}, .has_seen_signal = true,     .seen_signal = u8{0x06},
+                                    .hit_flash = u8{0x07}, .has_shot_kind = false, .shot_kind = u8{0},  .age = u8{0x09}, .pattern = u16{0x0A}, .x = s16{0x0C}, .y = s16{0x0E},
+                                    .vx = s16{0x10}, .vy = s16{0x12}};
 };
 
 // One row of a stage's enemy type table in the data group, indexed by type.

@@ -60,16 +60,23 @@ struct GfxScreen {
 
 // vretrace_off: the retrace wait's entry; rect_off: the rectangle copy's
 // entry (0 where the program has none).
-constexpr GfxScreen gfx_screen(uint16_t seg, uint16_t page_word, uint16_t copy_word,
-                               uint16_t vretrace_off, uint16_t rect_off, RectShape shape) {
+struct GfxScreenAt {
+    uint16_t seg;
+    uint16_t page_word;
+    uint16_t copy_word;
+    uint16_t vretrace_off;
+    uint16_t rect_off;
+    RectShape shape;
+};
+constexpr GfxScreen gfx_screen(const GfxScreenAt& a) {
     return GfxScreen{
-        .seg = seg,
-        .page_word = {page_word},
-        .copy_word = {copy_word},
-        .retrace_end = code_addr(seg, static_cast<uint16_t>(vretrace_off + 0x18)),
-        .retrace_start = code_addr(seg, static_cast<uint16_t>(vretrace_off + 0x1D)),
-        .rect_shape = shape,
-        .rect_rows = rect_off ? code_addr(seg, static_cast<uint16_t>(rect_off + rect_row_loop(shape))) : 0,
+        .seg = a.seg,
+        .page_word = {a.page_word},
+        .copy_word = {a.copy_word},
+        .retrace_end = code_addr(a.seg, static_cast<uint16_t>(a.vretrace_off + 0x18)),
+        .retrace_start = code_addr(a.seg, static_cast<uint16_t>(a.vretrace_off + 0x1D)),
+        .rect_shape = a.shape,
+        .rect_rows = a.rect_off ? code_addr(a.seg, static_cast<uint16_t>(a.rect_off + rect_row_loop(a.shape))) : 0,
     };
 }
 
@@ -145,14 +152,14 @@ constexpr GlyphModule glyph_module(uint16_t seg) {
     const auto at = [seg](uint16_t off) { return code_addr(seg, off); };
     return GlyphModule{
         .seg = seg,
-        .glyph16 = {at(0x0821), at(0x0836)},
-        .glyph8x16_transparent = {at(0x08F1), at(0x0904)},
-        .glyph8x16_opaque = {at(0x0929), at(0x093C)},
-        .glyph8_transparent = {at(0x0A5E), at(0x0A71)},
-        .glyph8_opaque = {at(0x0A96), at(0x0AA9)},
-        .linear16 = {at(0x098D), at(0x0996)},
-        .linear8_transparent = {at(0x09CE), at(0x09D5)},
-        .linear8_opaque = {at(0x09F2), at(0x09F9)},
+        .glyph16 = {.pixels = at(0x0821), .rows = at(0x0836)},
+        .glyph8x16_transparent = {.pixels = at(0x08F1), .rows = at(0x0904)},
+        .glyph8x16_opaque = {.pixels = at(0x0929), .rows = at(0x093C)},
+        .glyph8_transparent = {.pixels = at(0x0A5E), .rows = at(0x0A71)},
+        .glyph8_opaque = {.pixels = at(0x0A96), .rows = at(0x0AA9)},
+        .linear16 = {.pixels = at(0x098D), .rows = at(0x0996)},
+        .linear8_transparent = {.pixels = at(0x09CE), .rows = at(0x09D5)},
+        .linear8_opaque = {.pixels = at(0x09F2), .rows = at(0x09F9)},
     };
 }
 

@@ -18,8 +18,8 @@ constexpr KbdStage kStageStg1{
     .seq_table = B{0x0100},
     .seq_state = B{0x0115},
     .seq_pos = B{0x0116},
-    .vfx_play = {0x0B55, 0x0094},
-    .chain_next = {0x0383, 0x033D},
+    .vfx_play = {.seg = 0x0B55, .off = 0x0094},
+    .chain_next = {.seg = 0x0383, .off = 0x033D},
 };
 constexpr KbdStage kStageStg2{
     .world = 0x16C3,
@@ -32,8 +32,8 @@ constexpr KbdStage kStageStg2{
     .seq_table = B{0x0112},
     .seq_state = B{0x0127},
     .seq_pos = B{0x0128},
-    .vfx_play = {0x0C38, 0x0090},
-    .chain_next = {0x03BF, 0x039C},
+    .vfx_play = {.seg = 0x0C38, .off = 0x0090},
+    .chain_next = {.seg = 0x03BF, .off = 0x039C},
 };
 constexpr KbdStage kStageStg3{
     .world = 0x15F4,
@@ -46,8 +46,8 @@ constexpr KbdStage kStageStg3{
     .seq_table = B{0x0112},
     .seq_state = B{0x0127},
     .seq_pos = B{0x0128},
-    .vfx_play = {0x0B90, 0x0096},
-    .chain_next = {0x03AC, 0x03DC},
+    .vfx_play = {.seg = 0x0B90, .off = 0x0096},
+    .chain_next = {.seg = 0x03AC, .off = 0x03DC},
 };
 constexpr KbdStage kStageStg4{
     .world = 0x15C0,
@@ -60,8 +60,8 @@ constexpr KbdStage kStageStg4{
     .seq_table = B{0x0100},
     .seq_state = B{0x0115},
     .seq_pos = B{0x0116},
-    .vfx_play = {0x0B58, 0x0090},
-    .chain_next = {0x037D, 0x055F},
+    .vfx_play = {.seg = 0x0B58, .off = 0x0090},
+    .chain_next = {.seg = 0x037D, .off = 0x055F},
 };
 constexpr KbdStage kStageStg5{
     .world = 0x13F3,
@@ -74,8 +74,8 @@ constexpr KbdStage kStageStg5{
     .seq_table = B{0x00F2},
     .seq_state = B{0x0107},
     .seq_pos = B{0x0108},
-    .vfx_play = {0x0A5A, 0x008C},
-    .chain_next = {0x0360, 0x03C7},
+    .vfx_play = {.seg = 0x0A5A, .off = 0x008C},
+    .chain_next = {.seg = 0x0360, .off = 0x03C7},
 };
 
 // The line entry's two loops have no known addresses: both poll under the
@@ -86,7 +86,7 @@ constexpr KbdText kTextSel{
     .erase = B{0x0A84},
     .to_char_off = 0x064C,
     .read_line_off = 0x077E,
-    .draw_string = {0x0382, 0x0A6A},
+    .draw_string = {.seg = 0x0382, .off = 0x0A6A},
     .key_wait = code_addr(0x00FB, 0x077E),
     .line_loop = code_addr(0x00FB, 0x077E),
 };

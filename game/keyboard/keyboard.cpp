@@ -4,6 +4,7 @@
 
 #include "core/frame.h"
 #include "game/player_ship/player_block.h"
+#include "game/stage_loop/stage_phase.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ enum : uint8_t {
 constexpr uint8_t kFirstSpecial = kFirstSpecialWeapon, kLastSpecial = kLastSpecialWeapon;
 constexpr uint8_t kSeqIdle = 5;
 constexpr uint8_t kSeqRows = 3, kSeqLen = 7;
-constexpr uint8_t kPhaseClear = 3;
+constexpr uint8_t kPhaseClear = PHASE_CLEAR;
 constexpr uint16_t kStageWordValue = 0x00FA;
 
 uint8_t last_scan(CpuRegs* r, const KbdModule& m) { return far_get(r, m.last_scan); }

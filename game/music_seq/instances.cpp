@@ -19,10 +19,10 @@ struct NoteRets {
 };
 constexpr NoteRets note_rets(uint16_t entry) {
     const auto o = [entry](uint16_t d) { return static_cast<uint16_t>(entry + d); };
-    return {o(0x0A1), o(0x0D0), o(0x0D8), o(0x144), o(0x16B), o(0x173), o(0x1BB), o(0x1C4)};
+    return {.lshl = o(0x0A1), .up_mul = o(0x0D0), .up_shr = o(0x0D8), .down_halve = o(0x144), .down_mul = o(0x16B), .down_shr = o(0x173), .off = o(0x1BB), .tone = o(0x1C4)};
 }
 constexpr NoteRets note_entry(uint16_t entry) {
-    return {entry, entry, entry, entry, entry, entry, entry, entry};
+    return {.lshl = entry, .up_mul = entry, .up_shr = entry, .down_halve = entry, .down_mul = entry, .down_shr = entry, .off = entry, .tone = entry};
 }
 
 }  // namespace

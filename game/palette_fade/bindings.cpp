@@ -6,93 +6,93 @@ namespace {
 
 using W = Field<DataGroup, uint16_t>;
 constexpr FarVar kNone{W{0}, 0};
-constexpr FarAddr kNoWait{0, 0};
+constexpr FarAddr kNoWait{.seg = 0, .off = 0};
 
 // --- pal_fade_blocking -----------------------------------------------------------------
 // Stage builds: {routine, 0, pal_buffer, fade_red, fade_green, fade_blue, red
 // rule for green and blue, _fmemset, _fmemmove, DAC load, -, returns fade in
 // (fill, load), returns fade out (copy, load)}.
 
-constexpr PalFadeBlockingCopy kBlockingStg1{0x0383, 0x045F, 0, {W{0x0D30}, 0x2404},
-    {W{0x0D32}, 0x3C4C}, {W{0x0D34}, 0x28A1}, {W{0x0D36}, 0x289A}, true,
-    {0x10B1, 0x3324}, {0x10B1, 0x242C}, {0x0383, 0x028D}, kNoWait,
-    {0x06DF, 0x0866, 0}, {0x0490, 0x06B9, 0}, VelocityCut::Untouched, kNone};
-constexpr PalFadeBlockingCopy kBlockingStg2{0x03BF, 0x04CE, 0, {W{0x0D8A}, 0x243C},
-    {W{0x0D8C}, 0x3CE8}, {W{0x0D8E}, 0x293D}, {W{0x0D90}, 0x2936}, false,
-    {0x11AA, 0x3432}, {0x11AA, 0x253A}, {0x03BF, 0x02EC}, kNoWait,
-    {0x0774, 0x08FB, 0}, {0x04FF, 0x074E, 0}, VelocityCut::Untouched, kNone};
-constexpr PalFadeBlockingCopy kBlockingStg3{0x03AC, 0x04FE, 0, {W{0x0D74}, 0x243C},
-    {W{0x0D76}, 0x3C7A}, {W{0x0D78}, 0x28CF}, {W{0x0D7A}, 0x28C8}, false,
-    {0x10EC, 0x3324}, {0x10EC, 0x242C}, {0x03AC, 0x02C6}, kNoWait,
-    {0x07A4, 0x092B, 0}, {0x052F, 0x077E, 0}, VelocityCut::Untouched, kNone};
-constexpr PalFadeBlockingCopy kBlockingStg4{0x037D, 0x0681, 0, {W{0x0DFE}, 0x243C},
-    {W{0x0E00}, 0x3BF6}, {W{0x0E02}, 0x284B}, {W{0x0E04}, 0x2844}, false,
-    {0x10B8, 0x3324}, {0x10B8, 0x242C}, {0x037D, 0x04AF}, kNoWait,
-    {0x0927, 0x0AAE, 0}, {0x06B2, 0x0901, 0}, VelocityCut::Untouched, kNone};
-constexpr PalFadeBlockingCopy kBlockingStg5{0x0360, 0x04E2, 0, {W{0x0C38}, 0x1414},
-    {W{0x0C3A}, 0x2BA0}, {W{0x0C3C}, 0x17F4}, {W{0x0C3E}, 0x17EE}, false,
-    {0x0F24, 0x2F8A}, {0x0F24, 0x2092}, {0x0360, 0x0317}, kNoWait,
-    {0x0788, 0x090F, 0}, {0x0513, 0x0762, 0}, VelocityCut::Untouched, kNone};
+constexpr PalFadeBlockingCopy kBlockingStg1{.seg = 0x0383, .off = 0x045F, .step = 0, .pal_buffer = {W{0x0D30}, 0x2404},
+    .fade_red = {W{0x0D32}, 0x3C4C}, .fade_green = {W{0x0D34}, 0x28A1}, .fade_blue = {W{0x0D36}, 0x289A}, .green_blue_red_rule = true,
+    .fmemset = {.seg = 0x10B1, .off = 0x3324}, .fmemmove = {.seg = 0x10B1, .off = 0x242C}, .load = {.seg = 0x0383, .off = 0x028D}, .wait_vretrace = kNoWait,
+    .ret_in = {0x06DF, 0x0866, 0}, .ret_out = {0x0490, 0x06B9, 0}, .velocity_mode = VelocityCut::Untouched, .velocity_cut = kNone};
+constexpr PalFadeBlockingCopy kBlockingStg2{.seg = 0x03BF, .off = 0x04CE, .step = 0, .pal_buffer = {W{0x0D8A}, 0x243C},
+    .fade_red = {W{0x0D8C}, 0x3CE8}, .fade_green = {W{0x0D8E}, 0x293D}, .fade_blue = {W{0x0D90}, 0x2936}, .green_blue_red_rule = false,
+    .fmemset = {.seg = 0x11AA, .off = 0x3432}, .fmemmove = {.seg = 0x11AA, .off = 0x253A}, .load = {.seg = 0x03BF, .off = 0x02EC}, .wait_vretrace = kNoWait,
+    .ret_in = {0x0774, 0x08FB, 0}, .ret_out = {0x04FF, 0x074E, 0}, .velocity_mode = VelocityCut::Untouched, .velocity_cut = kNone};
+constexpr PalFadeBlockingCopy kBlockingStg3{.seg = 0x03AC, .off = 0x04FE, .step = 0, .pal_buffer = {W{0x0D74}, 0x243C},
+    .fade_red = {W{0x0D76}, 0x3C7A}, .fade_green = {W{0x0D78}, 0x28CF}, .fade_blue = {W{0x0D7A}, 0x28C8}, .green_blue_red_rule = false,
+    .fmemset = {.seg = 0x10EC, .off = 0x3324}, .fmemmove = {.seg = 0x10EC, .off = 0x242C}, .load = {.seg = 0x03AC, .off = 0x02C6}, .wait_vretrace = kNoWait,
+    .ret_in = {0x07A4, 0x092B, 0}, .ret_out = {0x052F, 0x077E, 0}, .velocity_mode = VelocityCut::Untouched, .velocity_cut = kNone};
+constexpr PalFadeBlockingCopy kBlockingStg4{.seg = 0x037D, .off = 0x0681, .step = 0, .pal_buffer = {W{0x0DFE}, 0x243C},
+    .fade_red = {W{0x0E00}, 0x3BF6}, .fade_green = {W{0x0E02}, 0x284B}, .fade_blue = {W{0x0E04}, 0x2844}, .green_blue_red_rule = false,
+    .fmemset = {.seg = 0x10B8, .off = 0x3324}, .fmemmove = {.seg = 0x10B8, .off = 0x242C}, .load = {.seg = 0x037D, .off = 0x04AF}, .wait_vretrace = kNoWait,
+    .ret_in = {0x0927, 0x0AAE, 0}, .ret_out = {0x06B2, 0x0901, 0}, .velocity_mode = VelocityCut::Untouched, .velocity_cut = kNone};
+constexpr PalFadeBlockingCopy kBlockingStg5{.seg = 0x0360, .off = 0x04E2, .step = 0, .pal_buffer = {W{0x0C38}, 0x1414},
+    .fade_red = {W{0x0C3A}, 0x2BA0}, .fade_green = {W{0x0C3C}, 0x17F4}, .fade_blue = {W{0x0C3E}, 0x17EE}, .green_blue_red_rule = false,
+    .fmemset = {.seg = 0x0F24, .off = 0x2F8A}, .fmemmove = {.seg = 0x0F24, .off = 0x2092}, .load = {.seg = 0x0360, .off = 0x0317}, .wait_vretrace = kNoWait,
+    .ret_in = {0x0788, 0x090F, 0}, .ret_out = {0x0513, 0x0762, 0}, .velocity_mode = VelocityCut::Untouched, .velocity_cut = kNone};
 
 // Paced builds: {routine, level step, pal_buffer, -, -, -, -, _fmemset,
 // _fmemmove, DAC load, gfx_wait_vretrace, returns fade in (fill, load,
 // wait), returns fade out (copy, load, wait), velocity cut}.
-constexpr PalFadeBlockingCopy kBlockingMenu{0x028B, 0x00B4, 2, {W{0x0C4A}, 0x0F80},
-    kNone, kNone, kNone, false,
-    {0x073F, 0x3290}, {0x073F, 0x238C}, {0x028B, 0x0004}, {0x028B, 0x04E0},
-    {0x02DC, 0x0478, 0x0480}, {0x00E5, 0x02B1, 0x02B9}, VelocityCut::Zero, {W{0x0C4C}, 0x2444}};
-constexpr PalFadeBlockingCopy kBlockingProlog{0x045E, 0x00BC, 4, {W{0x13CC}, 0x0FC0},
-    kNone, kNone, kNone, false,
-    {0x09B0, 0x2E1A}, {0x09B0, 0x1EFA}, {0x045E, 0x000C}, {0x045E, 0x06DB},
-    {0x02EE, 0x048A, 0x0492}, {0x00ED, 0x02C3, 0x02CB}, VelocityCut::ZeroThenRaise,
-    {W{0x13CE}, 0x2744}};
-constexpr PalFadeBlockingCopy kBlockingSel{0x0000, 0x0318, 4, {W{0x0A00}, 0x0FCA},
-    kNone, kNone, kNone, false,
-    {0x0919, 0x302E}, {0x0919, 0x217E}, {0x0000, 0x0052}, {0x0000, 0x07B0},
-    {0x0536, 0x06C8, 0x06D0}, {0x0349, 0x050B, 0x0513}, VelocityCut::Untouched, kNone};
-constexpr PalFadeBlockingCopy kBlockingEpilog{0x0359, 0x00BF, 2, {W{0x186E}, 0x0F8A},
-    kNone, kNone, kNone, false,
-    {0x085B, 0x2ECE}, {0x085B, 0x1FF6}, {0x0359, 0x000A}, {0x0359, 0x0648},
-    {0x0304, 0x04BB, 0x04C3}, {0x00F0, 0x02D7, 0x02DF}, VelocityCut::Zero, {W{0x1870}, 0x24BE}};
+constexpr PalFadeBlockingCopy kBlockingMenu{.seg = 0x028B, .off = 0x00B4, .step = 2, .pal_buffer = {W{0x0C4A}, 0x0F80},
+    .fade_red = kNone, .fade_green = kNone, .fade_blue = kNone, .green_blue_red_rule = false,
+    .fmemset = {.seg = 0x073F, .off = 0x3290}, .fmemmove = {.seg = 0x073F, .off = 0x238C}, .load = {.seg = 0x028B, .off = 0x0004}, .wait_vretrace = {.seg = 0x028B, .off = 0x04E0},
+    .ret_in = {0x02DC, 0x0478, 0x0480}, .ret_out = {0x00E5, 0x02B1, 0x02B9}, .velocity_mode = VelocityCut::Zero, .velocity_cut = {W{0x0C4C}, 0x2444}};
+constexpr PalFadeBlockingCopy kBlockingProlog{.seg = 0x045E, .off = 0x00BC, .step = 4, .pal_buffer = {W{0x13CC}, 0x0FC0},
+    .fade_red = kNone, .fade_green = kNone, .fade_blue = kNone, .green_blue_red_rule = false,
+    .fmemset = {.seg = 0x09B0, .off = 0x2E1A}, .fmemmove = {.seg = 0x09B0, .off = 0x1EFA}, .load = {.seg = 0x045E, .off = 0x000C}, .wait_vretrace = {.seg = 0x045E, .off = 0x06DB},
+    .ret_in = {0x02EE, 0x048A, 0x0492}, .ret_out = {0x00ED, 0x02C3, 0x02CB}, .velocity_mode = VelocityCut::ZeroThenRaise,
+    .velocity_cut = {W{0x13CE}, 0x2744}};
+constexpr PalFadeBlockingCopy kBlockingSel{.seg = 0x0000, .off = 0x0318, .step = 4, .pal_buffer = {W{0x0A00}, 0x0FCA},
+    .fade_red = kNone, .fade_green = kNone, .fade_blue = kNone, .green_blue_red_rule = false,
+    .fmemset = {.seg = 0x0919, .off = 0x302E}, .fmemmove = {.seg = 0x0919, .off = 0x217E}, .load = {.seg = 0x0000, .off = 0x0052}, .wait_vretrace = {.seg = 0x0000, .off = 0x07B0},
+    .ret_in = {0x0536, 0x06C8, 0x06D0}, .ret_out = {0x0349, 0x050B, 0x0513}, .velocity_mode = VelocityCut::Untouched, .velocity_cut = kNone};
+constexpr PalFadeBlockingCopy kBlockingEpilog{.seg = 0x0359, .off = 0x00BF, .step = 2, .pal_buffer = {W{0x186E}, 0x0F8A},
+    .fade_red = kNone, .fade_green = kNone, .fade_blue = kNone, .green_blue_red_rule = false,
+    .fmemset = {.seg = 0x085B, .off = 0x2ECE}, .fmemmove = {.seg = 0x085B, .off = 0x1FF6}, .load = {.seg = 0x0359, .off = 0x000A}, .wait_vretrace = {.seg = 0x0359, .off = 0x0648},
+    .ret_in = {0x0304, 0x04BB, 0x04C3}, .ret_out = {0x00F0, 0x02D7, 0x02DF}, .velocity_mode = VelocityCut::Zero, .velocity_cut = {W{0x1870}, 0x24BE}};
 
 // --- pal_fade_step ------------------------------------------------------------------------
 // {routine, channel bytes, w1..w9, far offsets fade_step, pal_buffer,
 //  fade_red, fade_green, fade_blue, _fmemmove, _fmemset, DAC load, returns}
 
-constexpr PalFadeStepCopy kStepStg1{0x0383, 0x0B15, true,
-    W{0x0D48}, W{0x0D4A}, W{0x0D4C}, W{0x0D4E}, W{0x0D50}, W{0x0D52}, W{0x0D54}, W{0x0D56}, W{0x0D58},
-    0x289C, 0x2404, 0x3C4C, 0x28A1, 0x289A,
-    {0x10B1, 0x242C}, {0x10B1, 0x3324}, {0x0383, 0x028D}, {0x0B65, 0x0D73, 0x0D8E, 0x0F69}};
-constexpr PalFadeStepCopy kStepStg2{0x03BF, 0x0BAA, true,
-    W{0x0DA2}, W{0x0DA4}, W{0x0DA6}, W{0x0DA8}, W{0x0DAA}, W{0x0DAC}, W{0x0DAE}, W{0x0DB0}, W{0x0DB2},
-    0x2938, 0x243C, 0x3CE8, 0x293D, 0x2936,
-    {0x11AA, 0x253A}, {0x11AA, 0x3432}, {0x03BF, 0x02EC}, {0x0BFA, 0x0E08, 0x0E23, 0x0FFE}};
-constexpr PalFadeStepCopy kStepStg3{0x03AC, 0x0CD7, true,
-    W{0x0D8C}, W{0x0D8E}, W{0x0D90}, W{0x0D92}, W{0x0D94}, W{0x0D96}, W{0x0D98}, W{0x0D9A}, W{0x0D9C},
-    0x28CA, 0x243C, 0x3C7A, 0x28CF, 0x28C8,
-    {0x10EC, 0x242C}, {0x10EC, 0x3324}, {0x03AC, 0x02C6}, {0x0D27, 0x0F35, 0x0F50, 0x112B}};
-constexpr PalFadeStepCopy kStepStg4{0x037D, 0x0E2C, true,
-    W{0x0E16}, W{0x0E18}, W{0x0E1A}, W{0x0E1C}, W{0x0E1E}, W{0x0E20}, W{0x0E22}, W{0x0E24}, W{0x0E26},
-    0x2846, 0x243C, 0x3BF6, 0x284B, 0x2844,
-    {0x10B8, 0x242C}, {0x10B8, 0x3324}, {0x037D, 0x04AF}, {0x0E7C, 0x108A, 0x10A5, 0x1280}};
-constexpr PalFadeStepCopy kStepStg5{0x0360, 0x0C2B, true,
-    W{0x0C50}, W{0x0C52}, W{0x0C54}, W{0x0C56}, W{0x0C58}, W{0x0C5A}, W{0x0C5C}, W{0x0C5E}, W{0x0C60},
-    0x17F0, 0x1414, 0x2BA0, 0x17F4, 0x17EE,
-    {0x0F24, 0x2092}, {0x0F24, 0x2F8A}, {0x0360, 0x0317}, {0x0C7B, 0x0E89, 0x0EA4, 0x107F}};
-constexpr PalFadeStepCopy kStepSel{0x0000, 0x0927, true,
-    W{0x0A6E}, W{0x0A00}, W{0x0A70}, W{0x0A72}, W{0x0A74}, W{0x0A76}, W{0x0A00}, W{0x0A78}, W{0x0A00},
-    0x10CC, 0x0FCA, 0x0155, 0x0156, 0x0157,
-    {0x0919, 0x217E}, {0x0919, 0x302E}, {0x0000, 0x0052}, {0x0977, 0x0B85, 0x0BA0, 0x0D7B}};
+constexpr PalFadeStepCopy kStepStg1{.seg = 0x0383, .off = 0x0B15, .flags = true,
+    .w1 = W{0x0D48}, .w2 = W{0x0D4A}, .w3 = W{0x0D4C}, .w4 = W{0x0D4E}, .w5 = W{0x0D50}, .w6 = W{0x0D52}, .w7 = W{0x0D54}, .w8 = W{0x0D56}, .w9 = W{0x0D58},
+    .fade_step = 0x289C, .pal_buffer = 0x2404, .fade_red = 0x3C4C, .fade_green = 0x28A1, .fade_blue = 0x289A,
+    .fmemmove = {.seg = 0x10B1, .off = 0x242C}, .fmemset = {.seg = 0x10B1, .off = 0x3324}, .load = {.seg = 0x0383, .off = 0x028D}, .ret = {0x0B65, 0x0D73, 0x0D8E, 0x0F69}};
+constexpr PalFadeStepCopy kStepStg2{.seg = 0x03BF, .off = 0x0BAA, .flags = true,
+    .w1 = W{0x0DA2}, .w2 = W{0x0DA4}, .w3 = W{0x0DA6}, .w4 = W{0x0DA8}, .w5 = W{0x0DAA}, .w6 = W{0x0DAC}, .w7 = W{0x0DAE}, .w8 = W{0x0DB0}, .w9 = W{0x0DB2},
+    .fade_step = 0x2938, .pal_buffer = 0x243C, .fade_red = 0x3CE8, .fade_green = 0x293D, .fade_blue = 0x2936,
+    .fmemmove = {.seg = 0x11AA, .off = 0x253A}, .fmemset = {.seg = 0x11AA, .off = 0x3432}, .load = {.seg = 0x03BF, .off = 0x02EC}, .ret = {0x0BFA, 0x0E08, 0x0E23, 0x0FFE}};
+constexpr PalFadeStepCopy kStepStg3{.seg = 0x03AC, .off = 0x0CD7, .flags = true,
+    .w1 = W{0x0D8C}, .w2 = W{0x0D8E}, .w3 = W{0x0D90}, .w4 = W{0x0D92}, .w5 = W{0x0D94}, .w6 = W{0x0D96}, .w7 = W{0x0D98}, .w8 = W{0x0D9A}, .w9 = W{0x0D9C},
+    .fade_step = 0x28CA, .pal_buffer = 0x243C, .fade_red = 0x3C7A, .fade_green = 0x28CF, .fade_blue = 0x28C8,
+    .fmemmove = {.seg = 0x10EC, .off = 0x242C}, .fmemset = {.seg = 0x10EC, .off = 0x3324}, .load = {.seg = 0x03AC, .off = 0x02C6}, .ret = {0x0D27, 0x0F35, 0x0F50, 0x112B}};
+constexpr PalFadeStepCopy kStepStg4{.seg = 0x037D, .off = 0x0E2C, .flags = true,
+    .w1 = W{0x0E16}, .w2 = W{0x0E18}, .w3 = W{0x0E1A}, .w4 = W{0x0E1C}, .w5 = W{0x0E1E}, .w6 = W{0x0E20}, .w7 = W{0x0E22}, .w8 = W{0x0E24}, .w9 = W{0x0E26},
+    .fade_step = 0x2846, .pal_buffer = 0x243C, .fade_red = 0x3BF6, .fade_green = 0x284B, .fade_blue = 0x2844,
+    .fmemmove = {.seg = 0x10B8, .off = 0x242C}, .fmemset = {.seg = 0x10B8, .off = 0x3324}, .load = {.seg = 0x037D, .off = 0x04AF}, .ret = {0x0E7C, 0x108A, 0x10A5, 0x1280}};
+constexpr PalFadeStepCopy kStepStg5{.seg = 0x0360, .off = 0x0C2B, .flags = true,
+    .w1 = W{0x0C50}, .w2 = W{0x0C52}, .w3 = W{0x0C54}, .w4 = W{0x0C56}, .w5 = W{0x0C58}, .w6 = W{0x0C5A}, .w7 = W{0x0C5C}, .w8 = W{0x0C5E}, .w9 = W{0x0C60},
+    .fade_step = 0x17F0, .pal_buffer = 0x1414, .fade_red = 0x2BA0, .fade_green = 0x17F4, .fade_blue = 0x17EE,
+    .fmemmove = {.seg = 0x0F24, .off = 0x2092}, .fmemset = {.seg = 0x0F24, .off = 0x2F8A}, .load = {.seg = 0x0360, .off = 0x0317}, .ret = {0x0C7B, 0x0E89, 0x0EA4, 0x107F}};
+constexpr PalFadeStepCopy kStepSel{.seg = 0x0000, .off = 0x0927, .flags = true,
+    .w1 = W{0x0A6E}, .w2 = W{0x0A00}, .w3 = W{0x0A70}, .w4 = W{0x0A72}, .w5 = W{0x0A74}, .w6 = W{0x0A76}, .w7 = W{0x0A00}, .w8 = W{0x0A78}, .w9 = W{0x0A00},
+    .fade_step = 0x10CC, .pal_buffer = 0x0FCA, .fade_red = 0x0155, .fade_green = 0x0156, .fade_blue = 0x0157,
+    .fmemmove = {.seg = 0x0919, .off = 0x217E}, .fmemset = {.seg = 0x0919, .off = 0x302E}, .load = {.seg = 0x0000, .off = 0x0052}, .ret = {0x0977, 0x0B85, 0x0BA0, 0x0D7B}};
 // No channel bytes: w3 to w6 and w8 are never used.
-constexpr PalFadeStepCopy kStepProlog{0x045E, 0x09DD, false,
-    W{0x13E4}, W{0x13CC}, W{0}, W{0}, W{0}, W{0}, W{0x13CC}, W{0}, W{0x13CC},
-    0x1352, 0x0FC0, 0, 0, 0,
-    {0x09B0, 0x1EFA}, {0x09B0, 0x2E1A}, {0x045E, 0x000C}, {0x0A2D, 0x0C02, 0x0C1D, 0x0DBF}};
+constexpr PalFadeStepCopy kStepProlog{.seg = 0x045E, .off = 0x09DD, .flags = false,
+    .w1 = W{0x13E4}, .w2 = W{0x13CC}, .w3 = W{0}, .w4 = W{0}, .w5 = W{0}, .w6 = W{0}, .w7 = W{0x13CC}, .w8 = W{0}, .w9 = W{0x13CC},
+    .fade_step = 0x1352, .pal_buffer = 0x0FC0, .fade_red = 0, .fade_green = 0, .fade_blue = 0,
+    .fmemmove = {.seg = 0x09B0, .off = 0x1EFA}, .fmemset = {.seg = 0x09B0, .off = 0x2E1A}, .load = {.seg = 0x045E, .off = 0x000C}, .ret = {0x0A2D, 0x0C02, 0x0C1D, 0x0DBF}};
 
 // --- pal_flash_step -----------------------------------------------------------------------
 
-constexpr PalFlashCopy kFlashStg5{0x0360, 0x108B, {W{0x0C50}, 0x17F0}, {W{0x0C60}, 0x1414},
-    {0x0F24, 0x21BA}, {0x0360, 0x0317}, {0x10D8, 0x10FC}};
+constexpr PalFlashCopy kFlashStg5{.seg = 0x0360, .off = 0x108B, .fade_step = {W{0x0C50}, 0x17F0}, .pal_buffer = {W{0x0C60}, 0x1414},
+    .fmemset = {.seg = 0x0F24, .off = 0x21BA}, .load = {.seg = 0x0360, .off = 0x0317}, .ret = {0x10D8, 0x10FC}};
 
 }  // namespace
 

@@ -35,90 +35,113 @@ struct StagePlaces {
     uint16_t frames;  // second sprite-frame table
 };
 
-constexpr PlyCopy stage_copy(uint16_t seg, uint16_t world, uint16_t block_word, uint16_t shield_off,
-                             uint16_t reset, uint16_t init, uint16_t update, uint16_t hit, uint16_t destroy,
-                             uint16_t lose, uint16_t pad, uint16_t init_word, UpdateWords u, LoseWords l,
-                             StagePlaces p, PlyCall fire_main, PlyCall fire_special, FarAddr vfx,
-                             uint16_t ret_lose, uint16_t ret_hit, uint16_t ret_vfx, PlyCall save, PlyCall song,
-                             uint16_t pad_input_word, FarAddr outp, FarAddr inp) {
+struct StagePly {
+    uint16_t seg;
+    uint16_t world;
+    uint16_t block_word;
+    uint16_t shield_off;
+    uint16_t reset;
+    uint16_t init;
+    uint16_t update;
+    uint16_t hit;
+    uint16_t destroy;
+    uint16_t lose;
+    uint16_t pad;
+    uint16_t init_word;
+    UpdateWords u;
+    LoseWords l;
+    StagePlaces p;
+    PlyCall fire_main;
+    PlyCall fire_special;
+    FarAddr vfx;
+    uint16_t ret_lose;
+    uint16_t ret_hit;
+    uint16_t ret_vfx;
+    PlyCall save;
+    PlyCall song;
+    uint16_t pad_input_word;
+    FarAddr outp;
+    FarAddr inp;
+};
+constexpr PlyCopy stage_copy(const StagePly& a) {
     PlyCopy k{};
-    k.seg = seg;
-    k.world = world;
-    k.reset_off = reset;
-    k.init_off = init;
-    k.update_off = update;
-    k.hit_off = hit;
-    k.destroy_off = destroy;
-    k.lose_off = lose;
-    k.init_sets_position = reset == 0;
-    k.block = at<uint16_t>(block_word, shield_off);
-    k.init_start_lives = at<uint8_t>(init_word, static_cast<uint16_t>(p.record + 0x09));
-    k.init_full_shield = at<uint8_t>(init_word, static_cast<uint16_t>(p.record + 0x0A));
-    k.frames = at<uint16_t>(u.frames, p.frames);
-    k.clip_bottom = at<uint16_t>(u.bottom, kClipBottom);
-    k.clip_left = at<uint16_t>(u.left, kClipLeft);
-    k.clip_right = at<uint16_t>(u.right, kClipRight);
-    k.clip_top = at<uint16_t>(u.top, kClipTop);
-    k.update_glide = at<uint8_t>(u.glide, kGlide);
-    k.update_input = at<uint16_t>(u.input, p.input);
-    k.lose_from_update = PlyCall{{seg, lose}, ret_lose};
-    k.fire_main = fire_main;
-    k.fire_special = fire_special;
-    k.hit_ret = ret_hit;
-    k.vfx_from_destroy = PlyCall{vfx, ret_vfx};
-    k.lose_full_shield = at<uint8_t>(l.full, static_cast<uint16_t>(p.record + 0x0A));
-    k.lose_glide = at<uint8_t>(l.glide, kGlide);
-    k.lose_start_lives = at<uint8_t>(l.start, static_cast<uint16_t>(p.record + 0x09));
-    k.phase = at<uint8_t>(l.phase, p.phase);
-    k.continues = at<uint8_t>(l.continues, static_cast<uint16_t>(p.record + 0x02));
-    k.song = at<uint8_t>(l.song, static_cast<uint16_t>(p.phase - 1));
-    k.save_state = save;
-    k.start_song = song;
-    k.pad = PadCopy{seg,
-                    pad,
-                    at<uint16_t>(pad_input_word, p.input),
-                    at<uint8_t>(block_word, static_cast<uint16_t>(shield_off + PlayerBlock::special_weapon.off)),
-                    static_cast<uint16_t>(shield_off + PlayerBlock::owned_special.off - kFirstSpecialWeapon),
-                    world,
-                    outp,
-                    inp,
-                    vfx,
-                    true};
+    k.seg = a.seg;
+    k.world = a.world;
+    k.reset_off = a.reset;
+    k.init_off = a.init;
+    k.update_off = a.update;
+    k.hit_off = a.hit;
+    k.destroy_off = a.destroy;
+    k.lose_off = a.lose;
+    k.init_sets_position = a.reset == 0;
+    k.block = at<uint16_t>(a.block_word, a.shield_off);
+    k.init_start_lives = at<uint8_t>(a.init_word, static_cast<uint16_t>(a.p.record + 0x09));
+    k.init_full_shield = at<uint8_t>(a.init_word, static_cast<uint16_t>(a.p.record + 0x0A));
+    k.frames = at<uint16_t>(a.u.frames, a.p.frames);
+    k.clip_bottom = at<uint16_t>(a.u.bottom, kClipBottom);
+    k.clip_left = at<uint16_t>(a.u.left, kClipLeft);
+    k.clip_right = at<uint16_t>(a.u.right, kClipRight);
+    k.clip_top = at<uint16_t>(a.u.top, kClipTop);
+    k.update_glide = at<uint8_t>(a.u.glide, kGlide);
+    k.update_input = at<uint16_t>(a.u.input, a.p.input);
+    k.lose_from_update = PlyCall{.to = {.seg = a.seg, .off = a.lose}, .ret = a.ret_lose};
+    k.fire_main = a.fire_main;
+    k.fire_special = a.fire_special;
+    k.hit_ret = a.ret_hit;
+    k.vfx_from_destroy = PlyCall{.to = a.vfx, .ret = a.ret_vfx};
+    k.lose_full_shield = at<uint8_t>(a.l.full, static_cast<uint16_t>(a.p.record + 0x0A));
+    k.lose_glide = at<uint8_t>(a.l.glide, kGlide);
+    k.lose_start_lives = at<uint8_t>(a.l.start, static_cast<uint16_t>(a.p.record + 0x09));
+    k.phase = at<uint8_t>(a.l.phase, a.p.phase);
+    k.continues = at<uint8_t>(a.l.continues, static_cast<uint16_t>(a.p.record + 0x02));
+    k.song = at<uint8_t>(a.l.song, static_cast<uint16_t>(a.p.phase - 1));
+    k.save_state = a.save;
+    k.start_song = a.song;
+    k.pad = PadCopy{.seg = a.seg,
+                    .entry = a.pad,
+                    .input = at<uint16_t>(a.pad_input_word, a.p.input),
+                    .special = at<uint8_t>(a.block_word, static_cast<uint16_t>(a.shield_off + PlayerBlock::special_weapon.off)),
+                    .owned_base = static_cast<uint16_t>(a.shield_off + PlayerBlock::owned_special.off - kFirstSpecialWeapon),
+                    .world = a.world,
+                    .outp = a.outp,
+                    .inp = a.inp,
+                    .vfx_play = a.vfx,
+                    .weapon_step = true};
     return k;
 }
 
 }  // namespace
 
-const PlyCopy kPlyStg1 = stage_copy(
-    0x0A8A, 0x15B9, 0x0E08, 0x284E, 0x0000, 0x0008, 0x00E4, 0x0587, 0x052D, 0x03ED, 0x0619, 0x0E0A,
-    {0x0E0C, 0x0E0E, 0x0E10, 0x0E12, 0x0E14, 0x0E16, 0x0E18}, {0x0E1A, 0x0E1C, 0x0E1E, 0x0E20, 0x0E22, 0x0E24},
-    {0x2654, 0x3C09, 0x268E, 0x3C9A}, {{0x058D, 0x0084}, 0x03C5}, {{0x058D, 0x058F}, 0x03E7}, {0x0B55, 0x0094},
-    0x019D, 0x0606, 0x057E, {{0x0000, 0x1F5F}, 0x0518}, {{0x0209, 0x002A}, 0x0527}, 0x0E26, {0x10B1, 0x2066},
-    {0x10B1, 0x2058});
-const PlyCopy kPlyStg2 = stage_copy(
-    0x0B7F, 0x16C3, 0x0E60, 0x28EA, 0x0006, 0x0878, 0x0065, 0x0508, 0x04AE, 0x036E, 0x059A, 0x0E78,
-    {0x0E62, 0x0E64, 0x0E66, 0x0E68, 0x0E6A, 0x0E6C, 0x0E6E}, {0x0E70, 0x0E72, 0x0E74, 0x0E76, 0x0E78, 0x0E7A},
-    {0x26DA, 0x3CA5, 0x2714, 0x3D36}, {{0x05CA, 0x0080}, 0x0346}, {{0x05CA, 0x058B}, 0x0368}, {0x0C38, 0x0090},
-    0x011E, 0x0587, 0x04FF, {{0x0000, 0x2089}, 0x0499}, {{0x0245, 0x0030}, 0x04A8}, 0x0E7C, {0x11AA, 0x2174},
-    {0x11AA, 0x2166});
-const PlyCopy kPlyStg3 = stage_copy(
-    0x0AC1, 0x15F4, 0x0E48, 0x287C, 0x0002, 0x0874, 0x0061, 0x0504, 0x04AA, 0x036A, 0x0596, 0x0E60,
-    {0x0E4A, 0x0E4C, 0x0E4E, 0x0E50, 0x0E52, 0x0E54, 0x0E56}, {0x0E58, 0x0E5A, 0x0E5C, 0x0E5E, 0x0E60, 0x0E62},
-    {0x266C, 0x3C37, 0x26A6, 0x3CC8}, {{0x05B0, 0x0080}, 0x0342}, {{0x05B0, 0x058B}, 0x0364}, {0x0B90, 0x0096},
-    0x011A, 0x0583, 0x04FB, {{0x0000, 0x1EB8}, 0x0495}, {{0x0232, 0x002C}, 0x04A4}, 0x0E64, {0x10EC, 0x2066},
-    {0x10EC, 0x2058});
-const PlyCopy kPlyStg4 = stage_copy(
-    0x0A88, 0x15C0, 0x0ECC, 0x27F8, 0x000C, 0x087E, 0x006B, 0x050E, 0x04B4, 0x0374, 0x05A0, 0x0EE4,
-    {0x0ECE, 0x0ED0, 0x0ED2, 0x0ED4, 0x0ED6, 0x0ED8, 0x0EDA}, {0x0EDC, 0x0EDE, 0x0EE0, 0x0EE2, 0x0EE4, 0x0EE6},
-    {0x25E8, 0x3BB3, 0x2622, 0x3C44}, {{0x0560, 0x007A}, 0x034C}, {{0x0560, 0x0585}, 0x036E}, {0x0B58, 0x0090},
-    0x0124, 0x058D, 0x0505, {{0x0000, 0x1C5E}, 0x049F}, {{0x0202, 0x0038}, 0x04AE}, 0x0EE8, {0x10B8, 0x2066},
-    {0x10B8, 0x2058});
-const PlyCopy kPlyStg5 = stage_copy(
-    0x098A, 0x13F3, 0x0D02, 0x17A2, 0x0008, 0x087A, 0x0067, 0x050A, 0x04B0, 0x0370, 0x059C, 0x0D1A,
-    {0x0D04, 0x0D06, 0x0D08, 0x0D0A, 0x0D0C, 0x0D0E, 0x0D10}, {0x0D12, 0x0D14, 0x0D16, 0x0D18, 0x0D1A, 0x0D1C},
-    {0x15A6, 0x2B5D, 0x15E2, 0x2BE3}, {{0x05BB, 0x0084}, 0x0348}, {{0x05BB, 0x058F}, 0x036A}, {0x0A5A, 0x008C},
-    0x0120, 0x0589, 0x0501, {{0x0000, 0x1A8D}, 0x049B}, {{0x01E5, 0x0038}, 0x04AA}, 0x0D1E, {0x0F24, 0x1FE2},
-    {0x0F24, 0x1FD4});
+const PlyCopy kPlyStg1 = stage_copy({
+    .seg = 0x0A8A, .world = 0x15B9, .block_word = 0x0E08, .shield_off = 0x284E, .reset = 0x0000, .init = 0x0008, .update = 0x00E4, .hit = 0x0587, .destroy = 0x052D, .lose = 0x03ED, .pad = 0x0619, .init_word = 0x0E0A,
+    .u = {0x0E0C, 0x0E0E, 0x0E10, 0x0E12, 0x0E14, 0x0E16, 0x0E18}, .l = {0x0E1A, 0x0E1C, 0x0E1E, 0x0E20, 0x0E22, 0x0E24},
+    .p = {0x2654, 0x3C09, 0x268E, 0x3C9A}, .fire_main = {{0x058D, 0x0084}, 0x03C5}, .fire_special = {{0x058D, 0x058F}, 0x03E7}, .vfx = {0x0B55, 0x0094},
+    .ret_lose = 0x019D, .ret_hit = 0x0606, .ret_vfx = 0x057E, .save = {{0x0000, 0x1F5F}, 0x0518}, .song = {{0x0209, 0x002A}, 0x0527}, .pad_input_word = 0x0E26, .outp = {0x10B1, 0x2066},
+    .inp = {0x10B1, 0x2058}});
+const PlyCopy kPlyStg2 = stage_copy({
+    .seg = 0x0B7F, .world = 0x16C3, .block_word = 0x0E60, .shield_off = 0x28EA, .reset = 0x0006, .init = 0x0878, .update = 0x0065, .hit = 0x0508, .destroy = 0x04AE, .lose = 0x036E, .pad = 0x059A, .init_word = 0x0E78,
+    .u = {0x0E62, 0x0E64, 0x0E66, 0x0E68, 0x0E6A, 0x0E6C, 0x0E6E}, .l = {0x0E70, 0x0E72, 0x0E74, 0x0E76, 0x0E78, 0x0E7A},
+    .p = {0x26DA, 0x3CA5, 0x2714, 0x3D36}, .fire_main = {{0x05CA, 0x0080}, 0x0346}, .fire_special = {{0x05CA, 0x058B}, 0x0368}, .vfx = {0x0C38, 0x0090},
+    .ret_lose = 0x011E, .ret_hit = 0x0587, .ret_vfx = 0x04FF, .save = {{0x0000, 0x2089}, 0x0499}, .song = {{0x0245, 0x0030}, 0x04A8}, .pad_input_word = 0x0E7C, .outp = {0x11AA, 0x2174},
+    .inp = {0x11AA, 0x2166}});
+const PlyCopy kPlyStg3 = stage_copy({
+    .seg = 0x0AC1, .world = 0x15F4, .block_word = 0x0E48, .shield_off = 0x287C, .reset = 0x0002, .init = 0x0874, .update = 0x0061, .hit = 0x0504, .destroy = 0x04AA, .lose = 0x036A, .pad = 0x0596, .init_word = 0x0E60,
+    .u = {0x0E4A, 0x0E4C, 0x0E4E, 0x0E50, 0x0E52, 0x0E54, 0x0E56}, .l = {0x0E58, 0x0E5A, 0x0E5C, 0x0E5E, 0x0E60, 0x0E62},
+    .p = {0x266C, 0x3C37, 0x26A6, 0x3CC8}, .fire_main = {{0x05B0, 0x0080}, 0x0342}, .fire_special = {{0x05B0, 0x058B}, 0x0364}, .vfx = {0x0B90, 0x0096},
+    .ret_lose = 0x011A, .ret_hit = 0x0583, .ret_vfx = 0x04FB, .save = {{0x0000, 0x1EB8}, 0x0495}, .song = {{0x0232, 0x002C}, 0x04A4}, .pad_input_word = 0x0E64, .outp = {0x10EC, 0x2066},
+    .inp = {0x10EC, 0x2058}});
+const PlyCopy kPlyStg4 = stage_copy({
+    .seg = 0x0A88, .world = 0x15C0, .block_word = 0x0ECC, .shield_off = 0x27F8, .reset = 0x000C, .init = 0x087E, .update = 0x006B, .hit = 0x050E, .destroy = 0x04B4, .lose = 0x0374, .pad = 0x05A0, .init_word = 0x0EE4,
+    .u = {0x0ECE, 0x0ED0, 0x0ED2, 0x0ED4, 0x0ED6, 0x0ED8, 0x0EDA}, .l = {0x0EDC, 0x0EDE, 0x0EE0, 0x0EE2, 0x0EE4, 0x0EE6},
+    .p = {0x25E8, 0x3BB3, 0x2622, 0x3C44}, .fire_main = {{0x0560, 0x007A}, 0x034C}, .fire_special = {{0x0560, 0x0585}, 0x036E}, .vfx = {0x0B58, 0x0090},
+    .ret_lose = 0x0124, .ret_hit = 0x058D, .ret_vfx = 0x0505, .save = {{0x0000, 0x1C5E}, 0x049F}, .song = {{0x0202, 0x0038}, 0x04AE}, .pad_input_word = 0x0EE8, .outp = {0x10B8, 0x2066},
+    .inp = {0x10B8, 0x2058}});
+const PlyCopy kPlyStg5 = stage_copy({
+    .seg = 0x098A, .world = 0x13F3, .block_word = 0x0D02, .shield_off = 0x17A2, .reset = 0x0008, .init = 0x087A, .update = 0x0067, .hit = 0x050A, .destroy = 0x04B0, .lose = 0x0370, .pad = 0x059C, .init_word = 0x0D1A,
+    .u = {0x0D04, 0x0D06, 0x0D08, 0x0D0A, 0x0D0C, 0x0D0E, 0x0D10}, .l = {0x0D12, 0x0D14, 0x0D16, 0x0D18, 0x0D1A, 0x0D1C},
+    .p = {0x15A6, 0x2B5D, 0x15E2, 0x2BE3}, .fire_main = {{0x05BB, 0x0084}, 0x0348}, .fire_special = {{0x05BB, 0x058F}, 0x036A}, .vfx = {0x0A5A, 0x008C},
+    .ret_lose = 0x0120, .ret_hit = 0x0589, .ret_vfx = 0x0501, .save = {{0x0000, 0x1A8D}, 0x049B}, .song = {{0x01E5, 0x0038}, 0x04AA}, .pad_input_word = 0x0D1E, .outp = {0x0F24, 0x1FE2},
+    .inp = {0x0F24, 0x1FD4}});
 
 // The select program's copy: no weapon step, no voice.
 const PadCopy kPadSel{0x0000, 0x0D87, at<uint16_t>(0x0A7A, 0x10AE), {}, 0, 0, {0x0919, 0x20CE},

@@ -56,9 +56,9 @@ struct PlayerBlockPlace {
     uint16_t ship_seg_word;
 };
 inline constexpr PlayerBlockPlace kPlayerBlockPlaces[5] = {
-    {"stg1", 0x15B9, 0x284E, 0x0E08},
-    {"stg2", 0x16C3, 0x28EA, 0x0E60},
-    {"stg3", 0x15F4, 0x287C, 0x0E48},
-    {"stg4", 0x15C0, 0x27F8, 0x0ECC},
-    {"stg5", 0x13F3, 0x17A2, 0x0D02},
+    {.program = "stg1", .world = 0x15B9, .shield_off = 0x284E, .ship_seg_word = 0x0E08},
+    {.program = "stg2", .world = 0x16C3, .shield_off = 0x28EA, .ship_seg_word = 0x0E60},
+    {.program = "stg3", .world = 0x15F4, .shield_off = 0x287C, .ship_seg_word = 0x0E48},
+    {.program = "stg4", .world = 0x15C0, .shield_off = 0x27F8, .ship_seg_word = 0x0ECC},
+    {.program = "stg5", .world = 0x13F3, .shield_off = 0x17A2, .ship_seg_word = 0x0D02},
 };

@@ -3,6 +3,7 @@
 #include "core/arith.h"
 #include "core/frame.h"
 #include "game/player_ship/player_ship.h"
+#include "game/stage_loop/stage_phase.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ constexpr int16_t kWreckDx = 2, kWreckDy = 8;
 constexpr uint8_t kHitFlash = 100, kRecovery = 21;
 constexpr int16_t kShieldLive = 10;
 constexpr uint8_t kVoiceWreck = 14;
-constexpr uint8_t kPhaseContinue = 4, kSongGameOver = 3;
+constexpr uint8_t kSongGameOver = 3;
 
 // The ship block, ES loaded from the module's word for this access.
 RecordRef<P> ship(CpuRegs* r, const PlyCopy& k) {
@@ -199,7 +200,7 @@ void ply_lose_life(CpuRegs* r, const PlyCopy& k) {
 
     if (ship(r, k).get(P::lives) == 0) {
         ship(r, k).set(P::shield, 0);
-        far_set<uint8_t>(r, k.phase, kPhaseContinue);
+        far_set<uint8_t>(r, k.phase, PHASE_CONTINUE);
         const uint8_t continues = far_get(r, k.continues);
         if (continues != 0) far_set<uint8_t>(r, k.continues, static_cast<uint8_t>(continues - 1));
         call(r, k, k.save_state);

@@ -5,6 +5,7 @@
 #include "core/arith.h"
 #include "core/frame.h"
 #include "game/player_shots/player_shots.h"
+#include "game/stage_loop/stage_phase.h"
 
 namespace {
 
@@ -20,7 +21,6 @@ constexpr uint8_t kHoming = 25, kShell = 27, kSpin = 28;
 constexpr int16_t kNoTarget = 100, kNoSpin = 17;
 constexpr int16_t kHomingAge = 8, kFuse = 12, kSpinSteps = 6;
 constexpr int16_t kSpecialDamage = 5, kBossSpecialDamage = 2;
-constexpr uint8_t kPhaseBoss = 10, kPhasePlay = 2;
 constexpr uint8_t kFirstSteerFrame = 45;
 constexpr uint16_t kFrameBytes = 11;
 constexpr uint16_t kClipLeft = 0x14, kClipRight = 0x16, kClipTop = 0x18, kClipBottom = 0x1A;
@@ -197,7 +197,7 @@ struct Update {
     // says so); any contact while it can be hit spends the shot.
     void boss(int16_t damage) const {
         const uint8_t phase = rd8(es(p.phase_word), k.phase);
-        if (phase != kPhaseBoss && phase != kPhasePlay) return;
+        if (phase != PHASE_BOSS && phase != PHASE_MIDBOSS) return;
         if (!live()) return;
         const uint16_t b = es(p.boss_word);
         if (!overlap(rd8(b, k.boss_frame), sw(rd16(b, k.boss_x)), sw(rd16(b, k.boss_y)), 1, p.ret_boss_test)) return;

@@ -18,9 +18,15 @@ constexpr ResCrt kCrtSel{.seg = 0x0919, .fmalloc = 0x19CC, .fopen = 0x07A0, .fre
 constexpr ResCrt kCrtEpilog{.seg = 0x085B, .fmalloc = 0x1836, .fopen = 0x07A2, .fread = 0x07BE,
                             .fclose = 0x06A8, .dos_allocmem = 0x2C62, .fseek = 0x1CB0,
                             .puts = 0x0930, .exit = 0x01E1, .fstrcpy = 0, .aflmul = 0};
-constexpr ResCrt stage_crt(uint16_t seg, uint16_t fmalloc, uint16_t dos_allocmem, uint16_t fseek) {
-    return ResCrt{.seg = seg, .fmalloc = fmalloc, .fopen = 0x079C, .fread = 0x07B8, .fclose = 0x06A2,
-                  .dos_allocmem = dos_allocmem, .fseek = fseek, .puts = 0, .exit = 0, .fstrcpy = 0,
+struct StageCrt {
+    uint16_t seg;
+    uint16_t fmalloc;
+    uint16_t dos_allocmem;
+    uint16_t fseek;
+};
+constexpr ResCrt stage_crt(const StageCrt& a) {
+    return ResCrt{.seg = a.seg, .fmalloc = a.fmalloc, .fopen = 0x079C, .fread = 0x07B8, .fclose = 0x06A2,
+                  .dos_allocmem = a.dos_allocmem, .fseek = a.fseek, .puts = 0, .exit = 0, .fstrcpy = 0,
                   .aflmul = 0};
 }
 
@@ -43,9 +49,9 @@ constexpr ResSetupFile kSetupProlog{
     .ret_fopen = 0x02DF,
     .ret_fread = 0x0318,
     .ret_fclose = 0x0331,
-    .sb_send = {0x0672, 0x001F},
-    .mpu_write = {0x027C, 0x00E7},
-    .mpu_init = {0x027C, 0x000C},
+    .sb_send = {.seg = 0x0672, .off = 0x001F},
+    .mpu_write = {.seg = 0x027C, .off = 0x00E7},
+    .mpu_init = {.seg = 0x027C, .off = 0x000C},
     .ret_sb_send = 0x0373,
     .ret_mpu_write = 0x03B4,
     .ret_mpu_init = 0x03CB,
@@ -82,7 +88,7 @@ constexpr ResInitCopy kInitMenu{
             .fread_ascii16 = 0x0109, .fread_initial = 0x013F, .fread_medial = 0x0182,
             .fread_final = 0x01C5, .fclose_font = 0x01E9, .dos_allocmem = 0x01FC,
             .fopen_second = 0x022A, .fseek = 0x028F, .fread_dir = 0x02C5, .fclose_second = 0x0008},
-    .sites = {0x5A7C, 0x5ABF, 0x5B00, 0x5C02},
+    .sites = {.initial = 0x5A7C, .medial = 0x5ABF, .final = 0x5B00, .dir = 0x5C02},
     .open_test = &kOpenMenu, .setup = nullptr, .scores = nullptr,
 };
 
@@ -98,7 +104,7 @@ constexpr ResInitCopy kInitProlog{
             .fread_ascii16 = 0x010B, .fread_initial = 0x0141, .fread_medial = 0x0184,
             .fread_final = 0x01C7, .fclose_font = 0x01EB, .dos_allocmem = 0x01FE,
             .fopen_second = 0x022C, .fseek = 0x025B, .fread_dir = 0x0291, .fclose_second = 0x02B4},
-    .sites = {0x5B7E, 0x5BC1, 0x5C02, 0x5CCE},
+    .sites = {.initial = 0x5B7E, .medial = 0x5BC1, .final = 0x5C02, .dir = 0x5CCE},
     .open_test = nullptr, .setup = &kSetupProlog, .scores = nullptr,
 };
 
@@ -114,7 +120,7 @@ constexpr ResInitCopy kInitSel{
             .fread_ascii16 = 0x0105, .fread_initial = 0x013B, .fread_medial = 0x017E,
             .fread_final = 0x01C1, .fclose_font = 0x01E5, .dos_allocmem = 0x01F8,
             .fopen_second = 0x0226, .fseek = 0x028B, .fread_dir = 0x02C1, .fclose_second = 0x02E4},
-    .sites = {0x3968, 0x39AB, 0x39EC, 0x3AEE},
+    .sites = {.initial = 0x3968, .medial = 0x39AB, .final = 0x39EC, .dir = 0x3AEE},
     .open_test = &kOpenSel, .setup = nullptr, .scores = &kScoresSel,
 };
 
@@ -130,7 +136,7 @@ constexpr ResInitCopy kInitEpilog{
             .fread_ascii16 = 0x0109, .fread_initial = 0x013F, .fread_medial = 0x0182,
             .fread_final = 0x01C5, .fclose_font = 0x01E8, .dos_allocmem = 0x01FB,
             .fopen_second = 0x0229, .fseek = 0x028E, .fread_dir = 0x02C4, .fclose_second = 0x0008},
-    .sites = {0x6BCC, 0x6C0F, 0x6C52, 0x6D51},
+    .sites = {.initial = 0x6BCC, .medial = 0x6C0F, .final = 0x6C52, .dir = 0x6D51},
     .open_test = &kOpenEpilog, .setup = nullptr, .scores = nullptr,
 };
 
@@ -163,25 +169,25 @@ constexpr ResInitCopy stage_init(const StageInit& s) {
 }
 
 constexpr ResInitCopy kInitStg1 = stage_init({
-    "stg1", 0x0B78, +4, stage_crt(0x10B1, 0x18BA, 0x30E0, 0x1DD0), 0x19B7, 0x15B9, &kFontsStg1,
-    var(0x0E4C, 0x2404), var(0x0E4E, 0x2690), var(0x0E50, 0x284A), 0x0E52,
-    var(0x0E5E, 0x042E), var(0x0E60, 0x042A), 0x0E62, 40, 0x243A, var(0x0E6E, 0x000E)});
+    .program = "stg1", .seg = 0x0B78, .shift = +4, .crt = stage_crt({.seg = 0x10B1, .fmalloc = 0x18BA, .dos_allocmem = 0x30E0, .fseek = 0x1DD0}), .dgroup = 0x19B7, .far_seg = 0x15B9, .fonts = &kFontsStg1,
+    .palette = var(0x0E4C, 0x2404), .code_read = var(0x0E4E, 0x2690), .code_write = var(0x0E50, 0x284A), .font_mode = 0x0E52,
+    .bank_file = var(0x0E5E, 0x042E), .res_scratch = var(0x0E60, 0x042A), .bank_mode = 0x0E62, .records = 40, .table = 0x243A, .scratch_copy = var(0x0E6E, 0x000E)});
 constexpr ResInitCopy kInitStg2 = stage_init({
-    "stg2", 0x0C5B, 0, stage_crt(0x11AA, 0x19C8, 0x31EE, 0x1EDE), 0x1ACB, 0x16C3, &kFontsStg2,
-    var(0x0EA2, 0x243C), var(0x0EA4, 0x2716), var(0x0EA6, 0x28E6), 0x0EA8,
-    var(0x0EB4, 0x0466), var(0x0EB6, 0x0462), 0x0EB8, 50, 0x244E, var(0x0EC4, 0x000E)});
+    .program = "stg2", .seg = 0x0C5B, .shift = 0, .crt = stage_crt({.seg = 0x11AA, .fmalloc = 0x19C8, .dos_allocmem = 0x31EE, .fseek = 0x1EDE}), .dgroup = 0x1ACB, .far_seg = 0x16C3, .fonts = &kFontsStg2,
+    .palette = var(0x0EA2, 0x243C), .code_read = var(0x0EA4, 0x2716), .code_write = var(0x0EA6, 0x28E6), .font_mode = 0x0EA8,
+    .bank_file = var(0x0EB4, 0x0466), .res_scratch = var(0x0EB6, 0x0462), .bank_mode = 0x0EB8, .records = 50, .table = 0x244E, .scratch_copy = var(0x0EC4, 0x000E)});
 constexpr ResInitCopy kInitStg3 = stage_init({
-    "stg3", 0x0BB3, +6, stage_crt(0x10EC, 0x18BA, 0x30E0, 0x1DD0), 0x19F6, 0x15F4, &kFontsStg3,
-    var(0x0E8A, 0x243C), var(0x0E8C, 0x26A8), var(0x0E8E, 0x2878), 0x0E90,
-    var(0x0E9C, 0x0466), var(0x0E9E, 0x0462), 0x0EA0, 40, 0x244E, var(0x0EAC, 0x000E)});
+    .program = "stg3", .seg = 0x0BB3, .shift = +6, .crt = stage_crt({.seg = 0x10EC, .fmalloc = 0x18BA, .dos_allocmem = 0x30E0, .fseek = 0x1DD0}), .dgroup = 0x19F6, .far_seg = 0x15F4, .fonts = &kFontsStg3,
+    .palette = var(0x0E8A, 0x243C), .code_read = var(0x0E8C, 0x26A8), .code_write = var(0x0E8E, 0x2878), .font_mode = 0x0E90,
+    .bank_file = var(0x0E9C, 0x0466), .res_scratch = var(0x0E9E, 0x0462), .bank_mode = 0x0EA0, .records = 40, .table = 0x244E, .scratch_copy = var(0x0EAC, 0x000E)});
 constexpr ResInitCopy kInitStg4 = stage_init({
-    "stg4", 0x0B7B, 0, stage_crt(0x10B8, 0x18BA, 0x30E0, 0x1DD0), 0x19B9, 0x15C0, &kFontsStg4,
-    var(0x0F0E, 0x243C), var(0x0F10, 0x2624), var(0x0F12, 0x27F4), 0x0F14,
-    var(0x0F20, 0x0466), var(0x0F22, 0x0462), 0x0F24, 28, 0x244E, var(0x0F30, 0x000E)});
+    .program = "stg4", .seg = 0x0B7B, .shift = 0, .crt = stage_crt({.seg = 0x10B8, .fmalloc = 0x18BA, .dos_allocmem = 0x30E0, .fseek = 0x1DD0}), .dgroup = 0x19B9, .far_seg = 0x15C0, .fonts = &kFontsStg4,
+    .palette = var(0x0F0E, 0x243C), .code_read = var(0x0F10, 0x2624), .code_write = var(0x0F12, 0x27F4), .font_mode = 0x0F14,
+    .bank_file = var(0x0F20, 0x0466), .res_scratch = var(0x0F22, 0x0462), .bank_mode = 0x0F24, .records = 28, .table = 0x244E, .scratch_copy = var(0x0F30, 0x000E)});
 constexpr ResInitCopy kInitStg5 = stage_init({
-    "stg5", 0x0A7D, -4, stage_crt(0x0F24, 0x18BA, 0x2D46, 0x1D4C), 0x16E6, 0x13F3, &kFontsStg5,
-    var(0x0D44, 0x1414), var(0x0D46, 0x15E4), var(0x0D48, 0x179E), 0x0D4A,
-    var(0x0D56, 0x043E), var(0x0D58, 0x043A), 0x0D5A, 27, 0x141B, var(0x0D66, 0x000E)});
+    .program = "stg5", .seg = 0x0A7D, .shift = -4, .crt = stage_crt({.seg = 0x0F24, .fmalloc = 0x18BA, .dos_allocmem = 0x2D46, .fseek = 0x1D4C}), .dgroup = 0x16E6, .far_seg = 0x13F3, .fonts = &kFontsStg5,
+    .palette = var(0x0D44, 0x1414), .code_read = var(0x0D46, 0x15E4), .code_write = var(0x0D48, 0x179E), .font_mode = 0x0D4A,
+    .bank_file = var(0x0D56, 0x043E), .res_scratch = var(0x0D58, 0x043A), .bank_mode = 0x0D5A, .records = 27, .table = 0x141B, .scratch_copy = var(0x0D66, 0x000E)});
 
 // The jamo arrays lie in the far data segment the routine pushes.
 static_assert(kInitMenu.far_seg == kFontsMenu.jamo_seg && kInitProlog.far_seg == kFontsProlog.jamo_seg &&
@@ -195,7 +201,7 @@ static_assert(kInitMenu.far_seg == kFontsMenu.jamo_seg && kInitProlog.far_seg ==
 constexpr ResPictureCopy kPictureMenu{
     .program = "menu", .seg = 0x0593, .dgroup = 0x0F76, .block = 0x0D11, .records = 12, .table = 0x0F98,
     .flags_word = {0x0CA4}, .bank_file_word = {0x0C78}, .scratch_word = {0x0CB4}, .width_word = {0x0CB2},
-    .mode = 0x0CA6, .name = 0x0CA9, .crt = kCrtMenu, .rle = {0x0593, 0x0A91},
+    .mode = 0x0CA6, .name = 0x0CA9, .crt = kCrtMenu, .rle = {.seg = 0x0593, .off = 0x0A91},
     .rle_fn = f_menu_0593_0A91,
     .ret_fopen = 0x0342, .ret_fseek_size = 0x03EE, .ret_fseek_packed = 0x0423, .ret_fmalloc = 0x042F,
     .ret_fread_raw = 0x049F, .ret_fread_packed = 0x04DD, .ret_rle = 0x0511, .ret_fclose = 0x053C,
@@ -204,7 +210,7 @@ constexpr ResPictureCopy kPictureMenu{
 constexpr ResPictureCopy kPictureProlog{
     .program = "prolog", .seg = 0x05A3, .dgroup = 0x11B0, .block = 0x0F3B, .records = 75, .table = 0x0FD8,
     .flags_word = {0x1428}, .bank_file_word = {0x1400}, .scratch_word = {0x1424}, .width_word = {0x1438},
-    .mode = 0x142A, .name = 0x142D, .crt = kCrtProlog, .rle = {0x05A3, 0x0C2A},
+    .mode = 0x142A, .name = 0x142D, .crt = kCrtProlog, .rle = {.seg = 0x05A3, .off = 0x0C2A},
     .rle_fn = f_prolog_05A3_0C2A,
     .ret_fopen = 0x0438, .ret_fseek_size = 0x04E4, .ret_fseek_packed = 0x0519, .ret_fmalloc = 0x0525,
     .ret_fread_raw = 0x0595, .ret_fread_packed = 0x05D3, .ret_rle = 0x0607, .ret_fclose = 0x0632,
@@ -213,7 +219,7 @@ constexpr ResPictureCopy kPictureProlog{
 constexpr ResPictureCopy kPictureEpilog{
     .program = "epilog", .seg = 0x06A8, .dgroup = 0x103E, .block = 0x0DF1, .records = 21, .table = 0x0FA2,
     .flags_word = {0x18D2}, .bank_file_word = {0x18A0}, .scratch_word = {0x18E4}, .width_word = {0x18E2},
-    .mode = 0x18D4, .name = 0x18D7, .crt = kCrtEpilog, .rle = {0x06A8, 0x0AB1},
+    .mode = 0x18D4, .name = 0x18D7, .crt = kCrtEpilog, .rle = {.seg = 0x06A8, .off = 0x0AB1},
     .rle_fn = f_epilog_06A8_0AB1,
     .ret_fopen = 0x034A, .ret_fseek_size = 0x03F8, .ret_fseek_packed = 0x042E, .ret_fmalloc = 0x043C,
     .ret_fread_raw = 0x04B1, .ret_fread_packed = 0x04F0, .ret_rle = 0x0526, .ret_fclose = 0x054D,
@@ -222,22 +228,32 @@ constexpr ResPictureCopy kPictureEpilog{
 
 // --- res_rle_unpack -----------------------------------------------------------------
 
-constexpr ResRleCopy rle(const char* program, uint16_t seg, uint16_t crt_seg, uint16_t fmemset,
-                         uint16_t fmemmove, uint16_t ret_fill, uint16_t ret_literal, uint16_t site_high,
-                         uint16_t site_low, bool n_in_frame) {
-    return ResRleCopy{program, seg, crt_seg, fmemset, fmemmove, ret_fill, ret_literal,
-                      code_addr(seg, site_high), code_addr(seg, site_low), n_in_frame};
+struct RleAt {
+    const char* program;
+    uint16_t seg;
+    uint16_t crt_seg;
+    uint16_t fmemset;
+    uint16_t fmemmove;
+    uint16_t ret_fill;
+    uint16_t ret_literal;
+    uint16_t site_high;
+    uint16_t site_low;
+    bool n_in_frame;
+};
+constexpr ResRleCopy rle(const RleAt& a) {
+    return ResRleCopy{.program = a.program, .seg = a.seg, .crt_seg = a.crt_seg, .fmemset = a.fmemset, .fmemmove = a.fmemmove, .ret_fill = a.ret_fill, .ret_literal = a.ret_literal,
+                      .site_high = code_addr(a.seg, a.site_high), .site_low = code_addr(a.seg, a.site_low), .n_in_frame = a.n_in_frame};
 }
 
-constexpr ResRleCopy kRleMenu = rle("menu", 0x0593, 0x073F, 0x24B4, 0x238C, 0x0B00, 0x0B20, 0x0B33, 0x0B41, false);
-constexpr ResRleCopy kRleProlog = rle("prolog", 0x05A3, 0x09B0, 0x2022, 0x1EFA, 0x0C99, 0x0CB9, 0x0CCC, 0x0CDA, false);
-constexpr ResRleCopy kRleSel = rle("sel", 0x0382, 0x0919, 0x22A6, 0x217E, 0x0FA4, 0x0FC4, 0x0FD7, 0x0FE5, false);
-constexpr ResRleCopy kRleEpilog = rle("epilog", 0x06A8, 0x085B, 0x211E, 0x1FF6, 0x0B25, 0x0B47, 0x0B5C, 0x0B6A, true);
-constexpr ResRleCopy kRleStg1 = rle("stg1", 0x0B78, 0x10B1, 0x2554, 0x242C, 0x0FF6, 0x1016, 0x1029, 0x1037, false);
-constexpr ResRleCopy kRleStg2 = rle("stg2", 0x0C5B, 0x11AA, 0x2662, 0x253A, 0x0FF2, 0x1012, 0x1025, 0x1033, false);
-constexpr ResRleCopy kRleStg3 = rle("stg3", 0x0BB3, 0x10EC, 0x2554, 0x242C, 0x0FF8, 0x1018, 0x102B, 0x1039, false);
-constexpr ResRleCopy kRleStg4 = rle("stg4", 0x0B7B, 0x10B8, 0x2554, 0x242C, 0x0FF2, 0x1012, 0x1025, 0x1033, false);
-constexpr ResRleCopy kRleStg5 = rle("stg5", 0x0A7D, 0x0F24, 0x21BA, 0x2092, 0x0FEE, 0x100E, 0x1021, 0x102F, false);
+constexpr ResRleCopy kRleMenu = rle({.program = "menu", .seg = 0x0593, .crt_seg = 0x073F, .fmemset = 0x24B4, .fmemmove = 0x238C, .ret_fill = 0x0B00, .ret_literal = 0x0B20, .site_high = 0x0B33, .site_low = 0x0B41, .n_in_frame = false});
+constexpr ResRleCopy kRleProlog = rle({.program = "prolog", .seg = 0x05A3, .crt_seg = 0x09B0, .fmemset = 0x2022, .fmemmove = 0x1EFA, .ret_fill = 0x0C99, .ret_literal = 0x0CB9, .site_high = 0x0CCC, .site_low = 0x0CDA, .n_in_frame = false});
+constexpr ResRleCopy kRleSel = rle({.program = "sel", .seg = 0x0382, .crt_seg = 0x0919, .fmemset = 0x22A6, .fmemmove = 0x217E, .ret_fill = 0x0FA4, .ret_literal = 0x0FC4, .site_high = 0x0FD7, .site_low = 0x0FE5, .n_in_frame = false});
+constexpr ResRleCopy kRleEpilog = rle({.program = "epilog", .seg = 0x06A8, .crt_seg = 0x085B, .fmemset = 0x211E, .fmemmove = 0x1FF6, .ret_fill = 0x0B25, .ret_literal = 0x0B47, .site_high = 0x0B5C, .site_low = 0x0B6A, .n_in_frame = true});
+constexpr ResRleCopy kRleStg1 = rle({.program = "stg1", .seg = 0x0B78, .crt_seg = 0x10B1, .fmemset = 0x2554, .fmemmove = 0x242C, .ret_fill = 0x0FF6, .ret_literal = 0x1016, .site_high = 0x1029, .site_low = 0x1037, .n_in_frame = false});
+constexpr ResRleCopy kRleStg2 = rle({.program = "stg2", .seg = 0x0C5B, .crt_seg = 0x11AA, .fmemset = 0x2662, .fmemmove = 0x253A, .ret_fill = 0x0FF2, .ret_literal = 0x1012, .site_high = 0x1025, .site_low = 0x1033, .n_in_frame = false});
+constexpr ResRleCopy kRleStg3 = rle({.program = "stg3", .seg = 0x0BB3, .crt_seg = 0x10EC, .fmemset = 0x2554, .fmemmove = 0x242C, .ret_fill = 0x0FF8, .ret_literal = 0x1018, .site_high = 0x102B, .site_low = 0x1039, .n_in_frame = false});
+constexpr ResRleCopy kRleStg4 = rle({.program = "stg4", .seg = 0x0B7B, .crt_seg = 0x10B8, .fmemset = 0x2554, .fmemmove = 0x242C, .ret_fill = 0x0FF2, .ret_literal = 0x1012, .site_high = 0x1025, .site_low = 0x1033, .n_in_frame = false});
+constexpr ResRleCopy kRleStg5 = rle({.program = "stg5", .seg = 0x0A7D, .crt_seg = 0x0F24, .fmemset = 0x21BA, .fmemmove = 0x2092, .ret_fill = 0x0FEE, .ret_literal = 0x100E, .site_high = 0x1021, .site_low = 0x102F, .n_in_frame = false});
 
 }  // namespace
 

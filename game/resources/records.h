@@ -69,12 +69,12 @@ struct FontSetPlaces {
     uint16_t initial, medial, final;      // offsets of the first set of each class
 };
 
-inline constexpr FontSetPlaces kFontsMenu{{0x0C64}, 0x1036, 0x103A, 0x0D11, 0x107C, 0x0A3E, 0x0014};
-inline constexpr FontSetPlaces kFontsProlog{{0x13EC}, 0x132C, 0x1330, 0x0F3B, 0x1376, 0x0A7E, 0x0054};
-inline constexpr FontSetPlaces kFontsSel{{0x0AFC}, 0x10A0, 0x10A4, 0x0DF2, 0x10F0, 0x0A88, 0x000A};
-inline constexpr FontSetPlaces kFontsEpilog{{0x188C}, 0x10A2, 0x10A6, 0x0DF1, 0x10F4, 0x0A48, 0x001E};
-inline constexpr FontSetPlaces kFontsStg1{{0x0E4A}, 0x2680, 0x2684, 0x15B9, 0x2904, 0x0EB2, 0x0434};
-inline constexpr FontSetPlaces kFontsStg2{{0x0EA0}, 0x2706, 0x270A, 0x16C3, 0x29A0, 0x0EEA, 0x046C};
-inline constexpr FontSetPlaces kFontsStg3{{0x0E88}, 0x2698, 0x269C, 0x15F4, 0x2932, 0x0EEA, 0x046C};
-inline constexpr FontSetPlaces kFontsStg4{{0x0F0C}, 0x2614, 0x2618, 0x15C0, 0x28AE, 0x0EEA, 0x046C};
-inline constexpr FontSetPlaces kFontsStg5{{0x0D42}, 0x15D4, 0x15D8, 0x13F3, 0x1858, 0x0EC2, 0x0444};
+inline constexpr FontSetPlaces kFontsMenu{.ptr_word = {0x0C64}, .ascii8 = 0x1036, .ascii16 = 0x103A, .jamo_seg = 0x0D11, .initial = 0x107C, .medial = 0x0A3E, .final = 0x0014};
+inline constexpr FontSetPlaces kFontsProlog{.ptr_word = {0x13EC}, .ascii8 = 0x132C, .ascii16 = 0x1330, .jamo_seg = 0x0F3B, .initial = 0x1376, .medial = 0x0A7E, .final = 0x0054};
+inline constexpr FontSetPlaces kFontsSel{.ptr_word = {0x0AFC}, .ascii8 = 0x10A0, .ascii16 = 0x10A4, .jamo_seg = 0x0DF2, .initial = 0x10F0, .medial = 0x0A88, .final = 0x000A};
+inline constexpr FontSetPlaces kFontsEpilog{.ptr_word = {0x188C}, .ascii8 = 0x10A2, .ascii16 = 0x10A6, .jamo_seg = 0x0DF1, .initial = 0x10F4, .medial = 0x0A48, .final = 0x001E};
+inline constexpr FontSetPlaces kFontsStg1{.ptr_word = {0x0E4A}, .ascii8 = 0x2680, .ascii16 = 0x2684, .jamo_seg = 0x15B9, .initial = 0x2904, .medial = 0x0EB2, .final = 0x0434};
+inline constexpr FontSetPlaces kFontsStg2{.ptr_word = {0x0EA0}, .ascii8 = 0x2706, .ascii16 = 0x270A, .jamo_seg = 0x16C3, .initial = 0x29A0, .medial = 0x0EEA, .final = 0x046C};
+inline constexpr FontSetPlaces kFontsStg3{.ptr_word = {0x0E88}, .ascii8 = 0x2698, .ascii16 = 0x269C, .jamo_seg = 0x15F4, .initial = 0x2932, .medial = 0x0EEA, .final = 0x046C};
+inline constexpr FontSetPlaces kFontsStg4{.ptr_word = {0x0F0C}, .ascii8 = 0x2614, .ascii16 = 0x2618, .jamo_seg = 0x15C0, .initial = 0x28AE, .medial = 0x0EEA, .final = 0x046C};
+inline constexpr FontSetPlaces kFontsStg5{.ptr_word = {0x0D42}, .ascii8 = 0x15D4, .ascii16 = 0x15D8, .jamo_seg = 0x13F3, .initial = 0x1858, .medial = 0x0EC2, .final = 0x0444};

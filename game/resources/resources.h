@@ -126,7 +126,7 @@ constexpr ResInitReturns res_init_stage_returns(int shift) {
 }
 constexpr ResInitSites res_init_stage_sites(uint16_t seg, int shift) {
     const auto at = [seg, shift](uint16_t off) { return code_addr(seg, static_cast<uint16_t>(off + shift)); };
-    return ResInitSites{at(0x014A), at(0x018D), at(0x01CE), at(0x029A)};
+    return ResInitSites{.initial = at(0x014A), .medial = at(0x018D), .final = at(0x01CE), .dir = at(0x029A)};
 }
 
 // res_init(): takes no arguments, gives nothing that a caller uses (AX:DX

@@ -93,18 +93,26 @@ struct SbcModule {
         loop_detect_irq, loop_irq2_jump, loop_irq5_jump, loop_irq7_jump;
 };
 
-constexpr SbcModule sbc_module(uint16_t seg, uint16_t dgroup, uint16_t vars, uint16_t shift,
-                               SbDriverForm form, uint16_t sbd_seg, uint16_t sbd_entry,
-                               bool has_ctv_stop = true) {
+struct SbcModuleAt {
+    uint16_t seg;
+    uint16_t dgroup;
+    uint16_t vars;
+    uint16_t shift;
+    SbDriverForm form;
+    uint16_t sbd_seg;
+    uint16_t sbd_entry;
+    bool has_ctv_stop = true;
+};
+constexpr SbcModule sbc_module(const SbcModuleAt& a) {
     namespace o = sbc_off;
-    const auto at = [shift](uint16_t off) { return static_cast<uint16_t>(off - shift); };
-    const auto loop = [seg, at](uint16_t entry, uint16_t d) {
-        return code_addr(seg, static_cast<uint16_t>(at(entry) + d));
+    const auto at = [&a](uint16_t off) { return static_cast<uint16_t>(off - a.shift); };
+    const auto loop = [&a, at](uint16_t entry, uint16_t d) {
+        return code_addr(a.seg, static_cast<uint16_t>(at(entry) + d));
     };
-    const bool mem = form == SbDriverForm::Memory;
+    const bool mem = a.form == SbDriverForm::Memory;
     return SbcModule{
-        .seg = seg, .dgroup = dgroup, .vars = vars, .shift = shift, .form = form,
-        .driver_seg = static_cast<uint16_t>(seg + 0x4C), .sbd_seg = sbd_seg, .sbd_entry = sbd_entry,
+        .seg = a.seg, .dgroup = a.dgroup, .vars = a.vars, .shift = a.shift, .form = a.form,
+        .driver_seg = static_cast<uint16_t>(a.seg + 0x4C), .sbd_seg = a.sbd_seg, .sbd_entry = a.sbd_entry,
         .dsp_read = at(o::dsp_read), .dsp_write = at(o::dsp_write),
         .dsp_write_wait = at(o::dsp_write_wait), .set_vector = at(o::set_vector),
         .get_vector = at(o::get_vector), .detect_irq = at(o::detect_irq),
@@ -118,7 +126,7 @@ constexpr SbcModule sbc_module(uint16_t seg, uint16_t dgroup, uint16_t vars, uin
         .ctv_init = at(mem ? o::mem_ctv_init : o::dsk_ctv_init),
         .ctv_speaker = at(mem ? o::mem_ctv_speaker : o::dsk_ctv_speaker),
         .ctv_set_status_addr = mem ? at(o::mem_ctv_set_status_addr) : uint16_t{0},
-        .ctv_stop = has_ctv_stop ? at(mem ? o::mem_ctv_stop : o::dsk_ctv_stop) : uint16_t{0},
+        .ctv_stop = a.has_ctv_stop ? at(mem ? o::mem_ctv_stop : o::dsk_ctv_stop) : uint16_t{0},
         .ctv_terminate = at(mem ? o::mem_ctv_terminate : o::dsk_ctv_terminate),
         .ctv_call_fn7 = at(mem ? o::mem_ctv_call_fn7 : o::dsk_ctv_call_fn7),
         .ctv_play = at(mem ? o::mem_ctv_play : o::dsk_ctv_play),
@@ -159,21 +167,26 @@ struct SbdModule {
     uint32_t loop_write, loop_read;
 };
 
-constexpr SbdModule sbd_module(uint16_t seg, const SbcModule& card, uint16_t drv_shift,
-                               bool has_send_byte2) {
-    const auto at = [drv_shift](uint16_t off) { return static_cast<uint16_t>(off - drv_shift); };
+struct SbdModuleAt {
+    uint16_t seg;
+    SbcModule card;
+    uint16_t drv_shift;
+    bool has_send_byte2;
+};
+constexpr SbdModule sbd_module(const SbdModuleAt& a) {
+    const auto at = [&a](uint16_t off) { return static_cast<uint16_t>(off - a.drv_shift); };
     return SbdModule{
-        .seg = seg, .dgroup = card.dgroup, .card_vars = card.vars, .drv_shift = drv_shift,
-        .has_send_byte2 = has_send_byte2,
-        .card_seg = card.seg, .probe_card = card.probe_card, .detect_irq = card.detect_irq,
-        .midi_write = card.midi_write,
-        .midi_init = 0x0000, .send_byte = 0x001F, .send_byte2 = has_send_byte2 ? uint16_t{0x0041} : uint16_t{0},
+        .seg = a.seg, .dgroup = a.card.dgroup, .card_vars = a.card.vars, .drv_shift = a.drv_shift,
+        .has_send_byte2 = a.has_send_byte2,
+        .card_seg = a.card.seg, .probe_card = a.card.probe_card, .detect_irq = a.card.detect_irq,
+        .midi_write = a.card.midi_write,
+        .midi_init = 0x0000, .send_byte = 0x001F, .send_byte2 = a.has_send_byte2 ? uint16_t{0x0041} : uint16_t{0},
         .driver_init = at(0x216E), .dsp_get_version = at(0x21AE), .dsp_write = at(0x21C5),
         .dsp_read = at(0x21E7), .driver_entry = at(0x2424),
         .vars = at(0x0078),
         .ret_init = at(0x2441), .ret_handler = at(0x2458), .ret_version = at(0x2188),
         .ret_write = at(0x21BB), .ret_read1 = at(0x21BE), .ret_read2 = at(0x21C3),
-        .loop_write = code_addr(seg, at(0x21D4)), .loop_read = code_addr(seg, at(0x21F4)),
+        .loop_write = code_addr(a.seg, at(0x21D4)), .loop_read = code_addr(a.seg, at(0x21F4)),
     };
 }
 

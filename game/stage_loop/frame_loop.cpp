@@ -7,6 +7,7 @@
 #include "core/frame.h"
 #include "game/program_control/pc_calls.h"
 #include "game/stage_loop/stage_loop.h"
+#include "game/stage_loop/stage_phase.h"
 
 namespace stg {
 
@@ -128,7 +129,7 @@ private:
     const Vars v;
     const uint16_t world;
 
-    bool phase_is(const FarPlace& p, std::initializer_list<uint8_t> values) const {
+    bool phase_is(const FarPlace& p, std::initializer_list<StagePhase> values) const {
         const uint8_t ph = v.b(p);
         for (uint8_t x : values) {
             if (ph == x) return true;
@@ -171,7 +172,7 @@ bool Loop::frame() {
     fade_in();
     updates();
     cue_requests();
-    if (k.approach_speed_up && v.b(k.phase_ply) == 9 && v.b(k.frame_count) % 6 == 0) {
+    if (k.approach_speed_up && v.b(k.phase_ply) == PHASE_BOSS_APPROACH && v.b(k.frame_count) % 6 == 0) {
         const uint16_t s = v.ds(kScrollSpeed);
         if (s != 10) v.set_ds(kScrollSpeed, add_w(s, 1));
     }
@@ -180,7 +181,7 @@ bool Loop::frame() {
     if (k.palette_kind == LoopPalette::kTimeline) palette_timeline();
     if (k.palette_kind == LoopPalette::kBlink) blink();
     cue_firing();
-    if (!k.boss_early && phase_is(k.phase_boss, {2, 10, 4})) c.call(k.boss_update, k.rets.late_boss);
+    if (!k.boss_early && phase_is(k.phase_boss, {PHASE_MIDBOSS, PHASE_BOSS, PHASE_CONTINUE})) c.call(k.boss_update, k.rets.late_boss);
     spawn_schedule();
     schedule_end();
 
@@ -190,7 +191,8 @@ bool Loop::frame() {
     c.call(k.rnd_draw, k.rets.rnd);
     if (!phase_block()) return false;
     if (v.ds(kSweepActive) != 0) c.call(k.sweep_step, k.rets.sweep);
-    if (phase_is(k.phase_pause, {6, 7}) || (k.pause_in_11 && v.b(k.phase_pause) == 11)) {
+    if (phase_is(k.phase_pause, {PHASE_PAUSED_SCHEDULE, PHASE_PAUSED_MIDBOSS}) ||
+        (k.pause_in_11 && v.b(k.phase_pause) == PHASE_PAUSED_BOSS)) {
         draw_text(c, k.txt_draw_string, k.rets.pause_text, 130, 92, 3, k.pause_text);
     }
     if (k.palette_kind == LoopPalette::kBlink) {
@@ -225,9 +227,9 @@ void Loop::fade_in() {
 
 void Loop::updates() {
     c.call(k.item_update, k.rets.item);
-    if (k.boss_early && phase_is(k.phase_boss, {2, 10, 4})) c.call(k.boss_update, k.rets.boss);
+    if (k.boss_early && phase_is(k.phase_boss, {PHASE_MIDBOSS, PHASE_BOSS, PHASE_CONTINUE})) c.call(k.boss_update, k.rets.boss);
     c.call(k.enm_update_all, k.rets.enm);
-    if (!phase_is(k.phase_ply, {4, 3})) c.call(k.ply_update, k.rets.ply);
+    if (!phase_is(k.phase_ply, {PHASE_CONTINUE, PHASE_CLEAR})) c.call(k.ply_update, k.rets.ply);
     c.call(k.pshot_update, k.rets.pshot);
     c.call(k.eshot_update, k.rets.eshot);
     c.call(k.blast_update, k.rets.blast);
@@ -312,9 +314,9 @@ void Loop::cue_firing() {
         if (state == 11) c.call(k.mus_stop, k.rets.cue_stop);
         // A cue that ends while the continue prompt stands changes nothing
         // else: the prompt ends only by its keys or its time-out.
-        if (v.b(k.phase) != 4) {
+        if (v.b(k.phase) != PHASE_CONTINUE) {
             if (k.midboss && v.ds8(k.cue_state) == 21) {
-                v.set_b(k.phase, 1);
+                v.set_b(k.phase, PHASE_SCHEDULE);
                 start_song(k.theme, k.rets.cue_theme);
             }
             if (k.midboss && timeline() == 128) {
@@ -323,7 +325,7 @@ void Loop::cue_firing() {
                 start_song(1, k.rets.cue_boss_song);
             } else if (timeline() == 256) {
                 start_song(21, k.rets.cue_approach_song);
-                v.set_b(k.phase, 9);
+                v.set_b(k.phase, PHASE_BOSS_APPROACH);
                 v.set_ds(kTimeline, add_w(v.ds(kTimeline), 1));
                 if (k.approach_fade_level != 0) {
                     v.set_b(k.fade_red, 0);
@@ -336,10 +338,10 @@ void Loop::cue_firing() {
 }
 
 void Loop::spawn_schedule() {
-    if (!phase_is(k.phase_timeline, {1, 4}) || timeline() >= 256 || f.local(kFadeFrame) <= 90) return;
+    if (!phase_is(k.phase_timeline, {PHASE_SCHEDULE, PHASE_CONTINUE}) || timeline() >= 256 || f.local(kFadeFrame) <= 90) return;
     v.set_ds8(kDivider, static_cast<uint8_t>(v.ds8(kDivider) + 1));
-    if (k.midboss && timeline() == 128 && v.b(k.phase) != 4) {
-        v.set_b(k.phase, 13);
+    if (k.midboss && timeline() == 128 && v.b(k.phase) != PHASE_CONTINUE) {
+        v.set_b(k.phase, PHASE_INTERLUDE);
         v.set_b(k.cue_timer, 0);
         v.set_b(k.cue_flag_start, 1);
     }
@@ -362,8 +364,8 @@ void Loop::spawn_schedule() {
 void Loop::schedule_end() {
     // The end of the schedule starts the interlude before the approach; it
     // waits while the continue prompt stands.
-    if (timeline() == 256 && v.b(k.cue_flag) == 0 && v.b(k.phase) != 4) {
-        v.set_b(k.phase, 13);
+    if (timeline() == 256 && v.b(k.cue_flag) == 0 && v.b(k.phase) != PHASE_CONTINUE) {
+        v.set_b(k.phase, PHASE_INTERLUDE);
         v.set_b(k.cue_timer, 0);
         v.set_b(k.cue_flag_start, 1);
     }
@@ -371,13 +373,16 @@ void Loop::schedule_end() {
 
 bool Loop::phase_block() {
     const uint8_t ph = v.b(k.phase);
-    if (ph != 3 && ph != 4 && ph != 9 && !(k.screen_clear_wait && ph == 14) && ph != 15) return true;
+    if (ph != PHASE_CLEAR && ph != PHASE_CONTINUE && ph != PHASE_BOSS_APPROACH &&
+        !(k.screen_clear_wait && ph == PHASE_SCREEN_CLEAR_WAIT) && ph != PHASE_BOSS_DOWN) {
+        return true;
+    }
     loop_poll(r, k.loop_id);  // the selection jumps back to the case bodies
     switch (ph) {
-        case 3: return stage_clear();
-        case 4: return continue_prompt();
-        case 9: approach(); break;
-        case 14: screen_clear_wait(); break;
+        case PHASE_CLEAR: return stage_clear();
+        case PHASE_CONTINUE: return continue_prompt();
+        case PHASE_BOSS_APPROACH: approach(); break;
+        case PHASE_SCREEN_CLEAR_WAIT: screen_clear_wait(); break;
         default: boss_down(); break;
     }
     return true;
@@ -399,7 +404,7 @@ void Loop::screen_clear_wait() {
     c.call(k.enm_find_free, k.rets.wait_find);
     if ((r->AX >> 8) == 16) {
         start_song(2, k.rets.wait_song);
-        v.set_b(k.phase, 15);
+        v.set_b(k.phase, PHASE_BOSS_DOWN);
         v.set_b(k.fade_red, 1);
         v.set_w(k.fade_word, 15);
     }
@@ -412,7 +417,7 @@ void Loop::boss_down() {
         const int16_t x = sw(v.w(k.ship_x));
         v.set_w(k.ship_x, x <= 20 ? 20 : sub_w(uw(x), 10));
     } else {
-        v.set_b(k.phase, 3);
+        v.set_b(k.phase, PHASE_CLEAR);
         v.set_w(k.sweep_x, 390);
         v.set_w(k.ship_x, 0);
     }
@@ -482,7 +487,7 @@ private:
     const Vars v;
     const uint16_t world;
 
-    bool phase_is(std::initializer_list<uint8_t> values) const {
+    bool phase_is(std::initializer_list<StagePhase> values) const {
         const uint8_t ph = v.b(k.phase);
         for (uint8_t x : values) {
             if (ph == x) return true;
@@ -506,9 +511,9 @@ bool Loop5::frame() {
         c.call(k.fade_step, k.rets.fade_in, 6);
     }
     c.call(k.item_update, k.rets.item);
-    if (phase_is({2, 10, 4})) c.call(k.boss_update, k.rets.boss);
+    if (phase_is({PHASE_MIDBOSS, PHASE_BOSS, PHASE_CONTINUE})) c.call(k.boss_update, k.rets.boss);
     c.call(k.enm_update_all, k.rets.enm);
-    if (!phase_is({4, 3})) c.call(k.ply_update, k.rets.ply);
+    if (!phase_is({PHASE_CONTINUE, PHASE_CLEAR})) c.call(k.ply_update, k.rets.ply);
     c.call(k.pshot_update, k.rets.pshot);
     c.call(k.eshot_update, k.rets.eshot);
     c.call(k.blast_update, k.rets.blast);
@@ -530,7 +535,7 @@ bool Loop5::frame() {
             v.set_b(k.fade_flag, 0);
             if (v.ds8(kCue5) == 11) {
                 c.call(k.mus_stop, k.rets.fade_stop);
-            } else if (v.b(k.phase) != 4) {
+            } else if (v.b(k.phase) != PHASE_CONTINUE) {
                 // While the continue prompt stands the final form waits.
                 v.set_b(k.song, 0);
                 c.call(k.mus_start_song, k.rets.final_song);
@@ -539,7 +544,7 @@ bool Loop5::frame() {
         }
     }
 
-    if (v.b(k.phase) == 1 && sw(v.ds(kCount5)) < 256 && r->SI > 90) {
+    if (v.b(k.phase) == PHASE_SCHEDULE && sw(v.ds(kCount5)) < 256 && r->SI > 90) {
         const uint16_t n = add_w(v.ds(kCount5), 1);
         v.set_ds(kCount5, n);
         if (n == 40) {
@@ -557,7 +562,7 @@ bool Loop5::frame() {
     c.call(k.bg_draw, k.rets.bg);
     c.call(k.rnd_draw, k.rets.rnd);
     if (!phase_block()) return false;
-    if (phase_is({6, 7, 11})) draw_text(c, k.txt_draw_string, k.rets.pause_text, 130, 92, 255, k.pause_text);
+    if (phase_is({PHASE_PAUSED_SCHEDULE, PHASE_PAUSED_MIDBOSS, PHASE_PAUSED_BOSS})) draw_text(c, k.txt_draw_string, k.rets.pause_text, 130, 92, 255, k.pause_text);
     c.call(k.flip_page, k.rets.flip);
     advance_counters(r, kCounters5, kLimits5, k.loop_id);
     pacing_wait(r, c, v, k.pad_on, k.pacing, k.pad, k.rets.pad, k.loop_id);
@@ -571,7 +576,7 @@ bool Loop5::frame() {
 
 bool Loop5::phase_block() {
     const uint8_t ph = v.b(k.phase);
-    if (ph == 3) {
+    if (ph == PHASE_CLEAR) {
         const uint8_t s = v.b(k.flyoff);
         v.set_w(k.ship_x, add_w(v.w(k.ship_x), s / 2));
         if (s <= 99) v.set_b(k.flyoff, static_cast<uint8_t>(s + 1));
@@ -587,15 +592,15 @@ bool Loop5::phase_block() {
             chain(c, k.chain_next, k.rets.end_chain, 0);
             return false;
         }
-    } else if (ph == 4) {
+    } else if (ph == PHASE_CONTINUE) {
         return continue_prompt();
-    } else if (ph == 15) {
+    } else if (ph == PHASE_BOSS_DOWN) {
         draw_text(c, k.txt_draw_string, k.rets.down_text, 112, 92, 255, k.down_text);
         if (v.b(k.playing_down) != 0) {
             const int16_t x = sw(v.w(k.ship_x));
             v.set_w(k.ship_x, x > 20 ? sub_w(uw(x), 10) : 20);
         } else {
-            v.set_b(k.phase, 3);
+            v.set_b(k.phase, PHASE_CLEAR);
             v.set_w(k.fade_word, 10);
             v.set_w(k.ship_x, 0);
         }

@@ -19,50 +19,66 @@ namespace stg {
 
 // Stages 1 to 4: the 22 song flags cleared, songs 0-3 and 11-14 set by two
 // fills, then song 21 and the stage's own song 4 + n one by one.
-constexpr MainCopy stage_main(uint16_t entry, uint16_t crt, uint16_t fmemset, Callee load, Callee mpu, Callee sbd,
-                              Callee vfx, Callee init, Callee setup, Callee loop, FarPlace record, uint16_t world,
-                              FarPlace flags, uint8_t own_song, bool sets_continues) {
-    return MainCopy{0x0000, entry, 0,
-                    {crt, 0x01DB}, {crt, fmemset}, load, mpu, sbd, vfx, init, setup, loop,
-                    {entry, entry, entry, entry, entry, entry, entry, entry, entry},
-                    record, world, flags,
-                    {{0x00, 0, 22}, {0x00, 1, 4}, {0x0B, 1, 4}}, 3,
-                    {21, own_song}, 2,
-                    sets_continues};
+// What differs between the mains of stages 1 to 4.
+struct StageMain {
+    uint16_t entry;
+    uint16_t crt;        // the C runtime's code segment: exit and _fmemset
+    uint16_t fmemset;
+    Callee load_state, mpu_init, sbd_midi_init, vfx_init, init, setup, frame_loop;
+    FarPlace record;
+    uint16_t flags_para;
+    FarPlace flags;
+    uint8_t own_song;    // the song flag set last
+    bool sets_continues;
+};
+constexpr MainCopy stage_main(const StageMain& s) {
+    const uint16_t e = s.entry;
+    return MainCopy{.seg = 0x0000, .entry = e, .locals = 0,
+                    .exit = {s.crt, 0x01DB}, .fmemset = {s.crt, s.fmemset}, .load_state = s.load_state,
+                    .mpu_init = s.mpu_init, .sbd_midi_init = s.sbd_midi_init, .vfx_init = s.vfx_init,
+                    .init = s.init, .setup = s.setup, .frame_loop = s.frame_loop,
+                    .rets = {.exit = e, .load_state = e, .sbd_midi_init = e, .mpu_init = e, .vfx_init = e,
+                             .fmemset = e, .init = e, .setup = e, .frame_loop = e},
+                    .record = s.record, .flags_para = s.flags_para, .flags = s.flags,
+                    .fills = {{.at = 0x00, .value = 0, .count = 22}, {.at = 0x00, .value = 1, .count = 4},
+                              {.at = 0x0B, .value = 1, .count = 4}},
+                    .fill_count = 3,
+                    .stores = {21, s.own_song}, .store_count = 2,
+                    .sets_continues = s.sets_continues};
 }
 
-inline constexpr MainCopy kMainStg1 = stage_main(
-    0x0203, 0x10B1, 0x2554, {0x0000, 0x1EEF}, {0x0B3F, 0x0002}, {0x0D73, 0x0000}, {0x0B55, 0x000C},
-    {0x0383, 0x0008}, {0x0000, 0x17D8}, {0x0000, 0x030B}, far_via(0x0BEE, 0x2654), 0x15B9,
-    far_via(0x0BF0, 0x28EC), 5, true);
-inline constexpr MainCopy kMainStg2 = stage_main(
-    0x01D7, 0x11AA, 0x2662, {0x0000, 0x1F59}, {0x0E55, 0x0004}, {0x0E6C, 0x0000}, {0x0C38, 0x0008},
-    {0x03BF, 0x000E}, {0x0000, 0x184A}, {0x0000, 0x02D5}, far_via(0x0C0A, 0x26DA), 0x16C3,
-    far_via(0x0C0C, 0x2988), 6, false);
-inline constexpr MainCopy kMainStg3 = stage_main(
-    0x01BF, 0x10EC, 0x2554, {0x0000, 0x1D88}, {0x0B7A, 0x0004}, {0x0DAE, 0x0000}, {0x0B90, 0x000E},
-    {0x03AC, 0x000A}, {0x0000, 0x167F}, {0x0000, 0x02BD}, far_via(0x0BFE, 0x266C), 0x15F4,
-    far_via(0x0C00, 0x291A), 7, false);
-inline constexpr MainCopy kMainStg4 = stage_main(
-    0x01BF, 0x10B8, 0x2554, {0x0000, 0x1B2E}, {0x0B41, 0x000E}, {0x0D7A, 0x0000}, {0x0B58, 0x0008},
-    {0x037D, 0x0006}, {0x0000, 0x142A}, {0x0000, 0x02BD}, far_via(0x0CA2, 0x25E8), 0x15C0,
-    far_via(0x0CA4, 0x2896), 8, false);
+inline constexpr MainCopy kMainStg1 = stage_main({
+    .entry = 0x0203, .crt = 0x10B1, .fmemset = 0x2554, .load_state = {0x0000, 0x1EEF}, .mpu_init = {0x0B3F, 0x0002}, .sbd_midi_init = {0x0D73, 0x0000}, .vfx_init = {0x0B55, 0x000C},
+    .init = {0x0383, 0x0008}, .setup = {0x0000, 0x17D8}, .frame_loop = {0x0000, 0x030B}, .record = far_via(0x0BEE, 0x2654), .flags_para = 0x15B9,
+    .flags = far_via(0x0BF0, 0x28EC), .own_song = 5, .sets_continues = true});
+inline constexpr MainCopy kMainStg2 = stage_main({
+    .entry = 0x01D7, .crt = 0x11AA, .fmemset = 0x2662, .load_state = {0x0000, 0x1F59}, .mpu_init = {0x0E55, 0x0004}, .sbd_midi_init = {0x0E6C, 0x0000}, .vfx_init = {0x0C38, 0x0008},
+    .init = {0x03BF, 0x000E}, .setup = {0x0000, 0x184A}, .frame_loop = {0x0000, 0x02D5}, .record = far_via(0x0C0A, 0x26DA), .flags_para = 0x16C3,
+    .flags = far_via(0x0C0C, 0x2988), .own_song = 6, .sets_continues = false});
+inline constexpr MainCopy kMainStg3 = stage_main({
+    .entry = 0x01BF, .crt = 0x10EC, .fmemset = 0x2554, .load_state = {0x0000, 0x1D88}, .mpu_init = {0x0B7A, 0x0004}, .sbd_midi_init = {0x0DAE, 0x0000}, .vfx_init = {0x0B90, 0x000E},
+    .init = {0x03AC, 0x000A}, .setup = {0x0000, 0x167F}, .frame_loop = {0x0000, 0x02BD}, .record = far_via(0x0BFE, 0x266C), .flags_para = 0x15F4,
+    .flags = far_via(0x0C00, 0x291A), .own_song = 7, .sets_continues = false});
+inline constexpr MainCopy kMainStg4 = stage_main({
+    .entry = 0x01BF, .crt = 0x10B8, .fmemset = 0x2554, .load_state = {0x0000, 0x1B2E}, .mpu_init = {0x0B41, 0x000E}, .sbd_midi_init = {0x0D7A, 0x0000}, .vfx_init = {0x0B58, 0x0008},
+    .init = {0x037D, 0x0006}, .setup = {0x0000, 0x142A}, .frame_loop = {0x0000, 0x02BD}, .record = far_via(0x0CA2, 0x25E8), .flags_para = 0x15C0,
+    .flags = far_via(0x0CA4, 0x2896), .own_song = 8, .sets_continues = false});
 // Stage 5: the 27 pattern flags cleared, then patterns 9, 3, 2 and 0 set.
 inline constexpr MainCopy kMainStg5{
-    0x0000, 0x01E1, 32,
-    {0x0F24, 0x01DB}, {0x0F24, 0x21BA}, {0x0000, 0x195D}, {0x0A43, 0x000A}, {0x0BE6, 0x0000}, {0x0A5A, 0x0004},
-    {0x0360, 0x0006}, {0x0000, 0x1357}, {0x0000, 0x02BF},
-    {0x0208, 0x0210, 0x024E, 0x0256, 0x026E, 0x0283, 0x02AF, 0x02B4, 0x02B9},
-    far_via(0x0AEC, 0x15A6), 0x13F3, far_via(0x0AEE, 0x1840),
-    {{0x00, 0, 27}}, 1,
-    {9, 3, 2, 0}, 4,
-    false};
+    .seg = 0x0000, .entry = 0x01E1, .locals = 32,
+    .exit = {0x0F24, 0x01DB}, .fmemset = {0x0F24, 0x21BA}, .load_state = {0x0000, 0x195D}, .mpu_init = {0x0A43, 0x000A}, .sbd_midi_init = {0x0BE6, 0x0000}, .vfx_init = {0x0A5A, 0x0004},
+    .init = {0x0360, 0x0006}, .setup = {0x0000, 0x1357}, .frame_loop = {0x0000, 0x02BF},
+    .rets = {.exit = 0x0208, .load_state = 0x0210, .sbd_midi_init = 0x024E, .mpu_init = 0x0256, .vfx_init = 0x026E, .fmemset = 0x0283, .init = 0x02AF, .setup = 0x02B4, .frame_loop = 0x02B9},
+    .record = far_via(0x0AEC, 0x15A6), .flags_para = 0x13F3, .flags = far_via(0x0AEE, 0x1840),
+    .fills = {{.at = 0x00, .value = 0, .count = 27}}, .fill_count = 1,
+    .stores = {9, 3, 2, 0}, .store_count = 4,
+    .sets_continues = false};
 
 // --- stage setup ---------------------------------------------------------------------
 
 inline constexpr SetupCopy kSetupStg1{
-    0x0000, 0x17D8, 0x19B7, false, {}, 0,
-    {far_dword(far_via(0x0C60, 0x2659), 0),          // score
+    .seg = 0x0000, .entry = 0x17D8, .dgroup = 0x19B7, .reloads_state = false, .load_state = {}, .ret_load_state = 0,
+    .starts = {far_dword(far_via(0x0C60, 0x2659), 0),          // score
      far_word(far_via(0x0C66, 0x2902), 400),         // approach_x
      ds_word(0x0046, 10),                            // scroll_speed
      ds_word(0x0042, 0),                             // timeline_step
@@ -71,23 +87,23 @@ inline constexpr SetupCopy kSetupStg1{
      far_byte(far_via(0x0C6A, 0x28A1), 1),           // fade_green
      far_byte(far_via(0x0C6C, 0x3C4C), 1),           // fade_red
      far_byte(far_via(0x0C6E, 0x0001), 1)},          // ship_entry_flag
-    9,
-    {{0x0833, 0x0002}, {0x058D, 0x000C}, {0x0A29, 0x0006}, {0x047E, 0x0F0B}, {0x0A8A, 0x0008}},  // ply_init
-    {0x1839, 0x183E, 0x1843, 0x1848, 0x184D},
-    far_via(0x0C70, 0x3C09),
-    {0x0383, 0x003C}, {0x0000, 0x0C97}, 0x185C, 0x1861,
-    true, {0x10B1, 0x079C}, {0x10B1, 0x07B8}, {0x10B1, 0x06A2}, 0x1876, 0x18A9, 0x18BF,
-    0x0C75, 0x0C72, far_via(0x0C80, 0x042E), 0x15B9, 0x13F2,
-    far_via(0x0C82, 0x3C08), 5, {0x0209, 0x002A}, 0x18D1,
-    0x0050, true,
-    {0x0383, 0x0A6B}, {0x0383, 0x028D}, 0x18F0, 0x190E, 10, far_via(0x0C84, 0x2404),
-    far_via(0x0C86, 0x289C),
-    false, {}, 0,
-    {0x0B55, 0x01AE}, 0x1921};
+    .start_count = 9,
+    .clears = {{0x0833, 0x0002}, {0x058D, 0x000C}, {0x0A29, 0x0006}, {0x047E, 0x0F0B}, {0x0A8A, 0x0008}},  // ply_init
+    .ret_clears = {0x1839, 0x183E, 0x1843, 0x1848, 0x184D},
+    .phase = far_via(0x0C70, 0x3C09),
+    .bg_draw = {0x0383, 0x003C}, .rnd_draw = {0x0000, 0x0C97}, .ret_bg_draw = 0x185C, .ret_rnd_draw = 0x1861,
+    .reads_schedule = true, .fopen = {0x10B1, 0x079C}, .fread = {0x10B1, 0x07B8}, .fclose = {0x10B1, 0x06A2}, .ret_fopen = 0x1876, .ret_fread = 0x18A9, .ret_fclose = 0x18BF,
+    .name = 0x0C75, .mode = 0x0C72, .stream = far_via(0x0C80, 0x042E), .block_para = 0x15B9, .block_off = 0x13F2,
+    .song = far_via(0x0C82, 0x3C08), .song_value = 5, .mus_start_song = {0x0209, 0x002A}, .ret_mus_start_song = 0x18D1,
+    .counters = 0x0050, .counters_early = true,
+    .pal_read = {0x0383, 0x0A6B}, .pal_load = {0x0383, 0x028D}, .ret_pal_read = 0x18F0, .ret_pal_load = 0x190E, .palette_record = 10, .palette = far_via(0x0C84, 0x2404),
+    .fade_step = far_via(0x0C86, 0x289C),
+    .randomizes = false, .randomize = {}, .ret_randomize = 0,
+    .vfx_load_bank = {0x0B55, 0x01AE}, .ret_vfx_load_bank = 0x1921};
 
 inline constexpr SetupCopy kSetupStg2{
-    0x0000, 0x184A, 0x1ACB, true, {0x0000, 0x1F59}, 0x1858,
-    {ds_word(0x0046, 4),                                          // scroll_speed
+    .seg = 0x0000, .entry = 0x184A, .dgroup = 0x1ACB, .reloads_state = true, .load_state = {0x0000, 0x1F59}, .ret_load_state = 0x1858,
+    .starts = {ds_word(0x0046, 4),                                          // scroll_speed
      far_word(far_via(0x0C6E, DrawPage::clip_bottom.off), 180),   // cross_line_y
      far_word(far_via(0x0C86, 0x299E), 400),                      // approach_x
      ds_word(0x0042, 0),
@@ -96,23 +112,23 @@ inline constexpr SetupCopy kSetupStg2{
      far_byte(far_via(0x0C8A, 0x293D), 1),
      far_byte(far_via(0x0C8C, 0x3CE8), 1),
      far_byte(far_via(0x0C8E, 0x0001), 1)},
-    9,
-    {{0x08AA, 0x0008}, {0x05CA, 0x0008}, {0x0B1E, 0x0004}, {0x04C4, 0x0E8D}, {0x0B7F, 0x0006}},  // ply_reset
-    {0x18A9, 0x18AE, 0x18B3, 0x18B8, 0x18BD},
-    far_via(0x0C90, 0x3CA5),
-    {0x03BF, 0x0047}, {0x0000, 0x0C6D}, 0x18CC, 0x18D1,
-    true, {0x11AA, 0x079C}, {0x11AA, 0x07B8}, {0x11AA, 0x06A2}, 0x18E6, 0x1919, 0x192F,
-    0x0C95, 0x0C92, far_via(0x0CA0, 0x0466), 0x16C3, 0x142A,
-    far_via(0x0CA2, 0x3CA4), 6, {0x0245, 0x0030}, 0x1941,
-    0x0050, false,
-    {0x03BF, 0x0B00}, {0x03BF, 0x02EC}, 0x194A, 0x1968, 11, far_via(0x0CA4, 0x243C),
-    far_via(0x0CA6, 0x2938),
-    false, {}, 0,
-    {0x0C38, 0x01AA}, 0x1991};
+    .start_count = 9,
+    .clears = {{0x08AA, 0x0008}, {0x05CA, 0x0008}, {0x0B1E, 0x0004}, {0x04C4, 0x0E8D}, {0x0B7F, 0x0006}},  // ply_reset
+    .ret_clears = {0x18A9, 0x18AE, 0x18B3, 0x18B8, 0x18BD},
+    .phase = far_via(0x0C90, 0x3CA5),
+    .bg_draw = {0x03BF, 0x0047}, .rnd_draw = {0x0000, 0x0C6D}, .ret_bg_draw = 0x18CC, .ret_rnd_draw = 0x18D1,
+    .reads_schedule = true, .fopen = {0x11AA, 0x079C}, .fread = {0x11AA, 0x07B8}, .fclose = {0x11AA, 0x06A2}, .ret_fopen = 0x18E6, .ret_fread = 0x1919, .ret_fclose = 0x192F,
+    .name = 0x0C95, .mode = 0x0C92, .stream = far_via(0x0CA0, 0x0466), .block_para = 0x16C3, .block_off = 0x142A,
+    .song = far_via(0x0CA2, 0x3CA4), .song_value = 6, .mus_start_song = {0x0245, 0x0030}, .ret_mus_start_song = 0x1941,
+    .counters = 0x0050, .counters_early = false,
+    .pal_read = {0x03BF, 0x0B00}, .pal_load = {0x03BF, 0x02EC}, .ret_pal_read = 0x194A, .ret_pal_load = 0x1968, .palette_record = 11, .palette = far_via(0x0CA4, 0x243C),
+    .fade_step = far_via(0x0CA6, 0x2938),
+    .randomizes = false, .randomize = {}, .ret_randomize = 0,
+    .vfx_load_bank = {0x0C38, 0x01AA}, .ret_vfx_load_bank = 0x1991};
 
 inline constexpr SetupCopy kSetupStg3{
-    0x0000, 0x167F, 0x19F6, true, {0x0000, 0x1D88}, 0x168D,
-    {ds_word(0x0046, 10),
+    .seg = 0x0000, .entry = 0x167F, .dgroup = 0x19F6, .reloads_state = true, .load_state = {0x0000, 0x1D88}, .ret_load_state = 0x168D,
+    .starts = {ds_word(0x0046, 10),
      far_word(far_via(0x0C80, 0x2930), 400),
      ds_word(0x0042, 0),
      ds_word(0x0044, 0),
@@ -120,23 +136,23 @@ inline constexpr SetupCopy kSetupStg3{
      far_byte(far_via(0x0C84, 0x28CF), 1),
      far_byte(far_via(0x0C86, 0x3C7A), 1),
      far_byte(far_via(0x0C88, 0x0001), 1)},
-    8,
-    {{0x0865, 0x0002}, {0x05B0, 0x0008}, {0x0A60, 0x0000}, {0x04C3, 0x0CF2}, {0x0AC1, 0x0002}},
-    {0x16D3, 0x16D8, 0x16DD, 0x16E2, 0x16E7},
-    far_via(0x0C8A, 0x3C37),
-    {0x03AC, 0x0043}, {0x0000, 0x0BB3}, 0x16F6, 0x16FB,
-    true, {0x10EC, 0x079C}, {0x10EC, 0x07B8}, {0x10EC, 0x06A2}, 0x1710, 0x1743, 0x1759,
-    0x0C8F, 0x0C8C, far_via(0x0C9A, 0x0466), 0x15F4, 0x142A,
-    far_via(0x0C9C, 0x3C36), 7, {0x0232, 0x002C}, 0x176B,
-    0x0050, false,
-    {0x03AC, 0x0C2D}, {0x03AC, 0x02C6}, 0x1774, 0x1792, 12, far_via(0x0C9E, 0x243C),
-    far_via(0x0CA0, 0x28CA),
-    true, {0x0000, 0x1FE8}, 0x17BB,
-    {0x0B90, 0x01B0}, 0x17C0};
+    .start_count = 8,
+    .clears = {{0x0865, 0x0002}, {0x05B0, 0x0008}, {0x0A60, 0x0000}, {0x04C3, 0x0CF2}, {0x0AC1, 0x0002}},
+    .ret_clears = {0x16D3, 0x16D8, 0x16DD, 0x16E2, 0x16E7},
+    .phase = far_via(0x0C8A, 0x3C37),
+    .bg_draw = {0x03AC, 0x0043}, .rnd_draw = {0x0000, 0x0BB3}, .ret_bg_draw = 0x16F6, .ret_rnd_draw = 0x16FB,
+    .reads_schedule = true, .fopen = {0x10EC, 0x079C}, .fread = {0x10EC, 0x07B8}, .fclose = {0x10EC, 0x06A2}, .ret_fopen = 0x1710, .ret_fread = 0x1743, .ret_fclose = 0x1759,
+    .name = 0x0C8F, .mode = 0x0C8C, .stream = far_via(0x0C9A, 0x0466), .block_para = 0x15F4, .block_off = 0x142A,
+    .song = far_via(0x0C9C, 0x3C36), .song_value = 7, .mus_start_song = {0x0232, 0x002C}, .ret_mus_start_song = 0x176B,
+    .counters = 0x0050, .counters_early = false,
+    .pal_read = {0x03AC, 0x0C2D}, .pal_load = {0x03AC, 0x02C6}, .ret_pal_read = 0x1774, .ret_pal_load = 0x1792, .palette_record = 12, .palette = far_via(0x0C9E, 0x243C),
+    .fade_step = far_via(0x0CA0, 0x28CA),
+    .randomizes = true, .randomize = {0x0000, 0x1FE8}, .ret_randomize = 0x17BB,
+    .vfx_load_bank = {0x0B90, 0x01B0}, .ret_vfx_load_bank = 0x17C0};
 
 inline constexpr SetupCopy kSetupStg4{
-    0x0000, 0x142A, 0x19B9, true, {0x0000, 0x1B2E}, 0x1438,
-    {ds_word(0x0046, 10),
+    .seg = 0x0000, .entry = 0x142A, .dgroup = 0x19B9, .reloads_state = true, .load_state = {0x0000, 0x1B2E}, .ret_load_state = 0x1438,
+    .starts = {ds_word(0x0046, 10),
      far_word(far_via(0x0D0A, 0x28AC), 400),   // the banner's x
      ds_word(0x0042, 0),
      ds_word(0x0044, 0),
@@ -144,67 +160,79 @@ inline constexpr SetupCopy kSetupStg4{
      far_byte(far_via(0x0D0E, 0x284B), 1),
      far_byte(far_via(0x0D10, 0x3BF6), 1),
      far_byte(far_via(0x0D12, 0x0001), 1)},
-    8,
-    {{0x0807, 0x0002}, {0x0560, 0x0002}, {0x0A27, 0x000A}, {0x04AA, 0x09A7}, {0x0A88, 0x000C}},
-    {0x147E, 0x1483, 0x1488, 0x148D, 0x1492},
-    far_via(0x0D14, 0x3BB3),
-    {0x037D, 0x003F}, {0x0000, 0x09D4}, 0x14A1, 0x14A6,
-    true, {0x10B8, 0x079C}, {0x10B8, 0x07B8}, {0x10B8, 0x06A2}, 0x14BB, 0x14EE, 0x1504,
-    0x0D19, 0x0D16, far_via(0x0D24, 0x0466), 0x15C0, 0x142A,
-    far_via(0x0D26, 0x3BB2), 8, {0x0202, 0x0038}, 0x1516,
-    0x0050, false,
-    {0x037D, 0x0D82}, {0x037D, 0x04AF}, 0x151F, 0x153D, 13, far_via(0x0D28, 0x243C),
-    far_via(0x0D2A, 0x2846),
-    false, {}, 0,
-    {0x0B58, 0x01AA}, 0x1566};
+    .start_count = 8,
+    .clears = {{0x0807, 0x0002}, {0x0560, 0x0002}, {0x0A27, 0x000A}, {0x04AA, 0x09A7}, {0x0A88, 0x000C}},
+    .ret_clears = {0x147E, 0x1483, 0x1488, 0x148D, 0x1492},
+    .phase = far_via(0x0D14, 0x3BB3),
+    .bg_draw = {0x037D, 0x003F}, .rnd_draw = {0x0000, 0x09D4}, .ret_bg_draw = 0x14A1, .ret_rnd_draw = 0x14A6,
+    .reads_schedule = true, .fopen = {0x10B8, 0x079C}, .fread = {0x10B8, 0x07B8}, .fclose = {0x10B8, 0x06A2}, .ret_fopen = 0x14BB, .ret_fread = 0x14EE, .ret_fclose = 0x1504,
+    .name = 0x0D19, .mode = 0x0D16, .stream = far_via(0x0D24, 0x0466), .block_para = 0x15C0, .block_off = 0x142A,
+    .song = far_via(0x0D26, 0x3BB2), .song_value = 8, .mus_start_song = {0x0202, 0x0038}, .ret_mus_start_song = 0x1516,
+    .counters = 0x0050, .counters_early = false,
+    .pal_read = {0x037D, 0x0D82}, .pal_load = {0x037D, 0x04AF}, .ret_pal_read = 0x151F, .ret_pal_load = 0x153D, .palette_record = 13, .palette = far_via(0x0D28, 0x243C),
+    .fade_step = far_via(0x0D2A, 0x2846),
+    .randomizes = false, .randomize = {}, .ret_randomize = 0,
+    .vfx_load_bank = {0x0B58, 0x01AA}, .ret_vfx_load_bank = 0x1566};
 
 inline constexpr SetupCopy kSetupStg5{
-    0x0000, 0x1357, 0x16E6, true, {0x0000, 0x195D}, 0x1365,
-    {ds_word(0x0044, 4),      // scroll speed
+    .seg = 0x0000, .entry = 0x1357, .dgroup = 0x16E6, .reloads_state = true, .load_state = {0x0000, 0x195D}, .ret_load_state = 0x1365,
+    .starts = {ds_word(0x0044, 4),      // scroll speed
      ds_word(0x0042, 0),      // phase-1 count
      ds_byte(0x0054, 0),      // wave phase (the scroll position stays)
      far_byte(far_via(0x0B5A, 0x17EE), 1),
      far_byte(far_via(0x0B5C, 0x17F4), 1),
      far_byte(far_via(0x0B5E, 0x2BA0), 1),
      far_byte(far_via(0x0B60, 0x0001), 1)},
-    7,
-    {{0x0848, 0x0002}, {0x05BB, 0x000C}, {0x0B80, 0x0008}, {0x0471, 0x1250}, {0x098A, 0x0008}},
-    {0x13AB, 0x13B0, 0x13B5, 0x13BA, 0x13BF},
-    far_via(0x0B62, 0x2B5D),
-    {0x0360, 0x003F}, {0x0000, 0x0860}, 0x13CE, 0x13D3,
-    false, {}, {}, {}, 0, 0, 0, 0, 0, {}, 0, 0,
-    far_via(0x0B64, 0x2B5C), 9, {0x01E5, 0x0038}, 0x13E2,
-    0x004E, true,
-    {0x0360, 0x0B81}, {0x0360, 0x0317}, 0x1401, 0x141F, 14, far_via(0x0B66, 0x1414),
-    far_via(0x0B68, 0x17F0),
-    false, {}, 0,
-    {0x0A5A, 0x01A6}, 0x1432};
+    .start_count = 7,
+    .clears = {{0x0848, 0x0002}, {0x05BB, 0x000C}, {0x0B80, 0x0008}, {0x0471, 0x1250}, {0x098A, 0x0008}},
+    .ret_clears = {0x13AB, 0x13B0, 0x13B5, 0x13BA, 0x13BF},
+    .phase = far_via(0x0B62, 0x2B5D),
+    .bg_draw = {0x0360, 0x003F}, .rnd_draw = {0x0000, 0x0860}, .ret_bg_draw = 0x13CE, .ret_rnd_draw = 0x13D3,
+    .reads_schedule = false, .fopen = {}, .fread = {}, .fclose = {}, .ret_fopen = 0, .ret_fread = 0, .ret_fclose = 0, .name = 0, .mode = 0, .stream = {}, .block_para = 0, .block_off = 0,
+    .song = far_via(0x0B64, 0x2B5C), .song_value = 9, .mus_start_song = {0x01E5, 0x0038}, .ret_mus_start_song = 0x13E2,
+    .counters = 0x004E, .counters_early = true,
+    .pal_read = {0x0360, 0x0B81}, .pal_load = {0x0360, 0x0317}, .ret_pal_read = 0x1401, .ret_pal_load = 0x141F, .palette_record = 14, .palette = far_via(0x0B66, 0x1414),
+    .fade_step = far_via(0x0B68, 0x17F0),
+    .randomizes = false, .randomize = {}, .ret_randomize = 0,
+    .vfx_load_bank = {0x0A5A, 0x01A6}, .ret_vfx_load_bank = 0x1432};
 
 inline constexpr RandomizeCopy kRandomizeStg3{
-    0x0000, 0x1FE8, {0x10EC, 0x2620}, {0x1FF6, 0x200E, 0x2025, 0x203D, 0x2054, 0x206C},
-    far_via(0x0CC2, 0x4006)};
+    .seg = 0x0000, .entry = 0x1FE8, .rand = {0x10EC, 0x2620}, .rets = {0x1FF6, 0x200E, 0x2025, 0x203D, 0x2054, 0x206C},
+    .scenery = far_via(0x0CC2, 0x4006)};
 
 // --- the screen sweep ------------------------------------------------------------------
 
-constexpr SweepCopy sweep(uint16_t entry, uint16_t world, FarPlace x, FarPlace width, uint16_t enemies,
-                          uint16_t enemy_size, uint16_t enemy_x, bool rereads, Callee blit, Callee destroyed,
-                          uint16_t ret_blit, uint16_t ret_destroyed) {
-    return SweepCopy{0x0000, entry, world, x, width, width.off, enemies, enemy_size, enemy_x, 0x004A, rereads,
-                     blit, destroyed, ret_blit, ret_destroyed, code_addr(0x0000, entry), code_addr(0x0000, entry)};
+// What differs between the copies of the sweep; the sprite's width word
+// follows its frame, and both loops poll with the routine's entry address.
+struct Sweep {
+    uint16_t entry;
+    uint16_t world;
+    FarPlace sweep_x, width;
+    uint16_t enemies, enemy_size, enemy_x;
+    bool rereads_x;
+    Callee blit_sprite, enm_destroyed;
+    uint16_t ret_blit, ret_destroyed;
+};
+constexpr SweepCopy sweep(const Sweep& s) {
+    return SweepCopy{.seg = 0x0000, .entry = s.entry, .world = s.world, .sweep_x = s.sweep_x, .width = s.width,
+                     .sprite = s.width.off, .enemies = s.enemies, .enemy_size = s.enemy_size, .enemy_x = s.enemy_x,
+                     .sweep_active = 0x004A, .rereads_x = s.rereads_x, .blit_sprite = s.blit_sprite,
+                     .enm_destroyed = s.enm_destroyed, .ret_blit = s.ret_blit, .ret_destroyed = s.ret_destroyed,
+                     .draw_loop_id = code_addr(0x0000, s.entry), .strike_loop_id = code_addr(0x0000, s.entry)};
 }
 
-inline constexpr SweepCopy kSweepStg1 = sweep(0x1E4C, 0x15B9, far_via(0x0C88, 0x0432), far_via(0x0C8A, 0x3FA7),
-                                              0x0260, 19, 0x0D, false, {0x14CE, 0x003B}, {0x0833, 0x142D},
-                                              0x1E4C, 0x1E4C);
-inline constexpr SweepCopy kSweepStg2 = sweep(0x1EB6, 0x16C3, far_via(0x0CA8, 0x046A), far_via(0x0CAA, 0x4043),
-                                              0x0280, 20, 0x0E, false, {0x15D8, 0x003B}, {0x08AA, 0x1BEE},
-                                              0x1EB6, 0x1EB6);
-inline constexpr SweepCopy kSweepStg3 = sweep(0x1CE5, 0x15F4, far_via(0x0CA2, 0x046A), far_via(0x0CA4, 0x3FD5),
-                                              0x0280, 20, 0x0E, false, {0x1509, 0x003B}, {0x0865, 0x14A6},
-                                              0x1CE5, 0x1CE5);
-inline constexpr SweepCopy kSweepStg4 = sweep(0x1A8B, 0x15C0, far_via(0x0D2C, 0x046A), far_via(0x0D2E, 0x3F51),
-                                              0x0280, 20, 0x0E, true, {0x14D5, 0x003B}, {0x0807, 0x1696},
-                                              0x1AB9, 0x1AF3);
+inline constexpr SweepCopy kSweepStg1 = sweep({.entry = 0x1E4C, .world = 0x15B9, .sweep_x = far_via(0x0C88, 0x0432), .width = far_via(0x0C8A, 0x3FA7),
+                                              .enemies = 0x0260, .enemy_size = 19, .enemy_x = 0x0D, .rereads_x = false, .blit_sprite = {0x14CE, 0x003B}, .enm_destroyed = {0x0833, 0x142D},
+                                              .ret_blit = 0x1E4C, .ret_destroyed = 0x1E4C});
+inline constexpr SweepCopy kSweepStg2 = sweep({.entry = 0x1EB6, .world = 0x16C3, .sweep_x = far_via(0x0CA8, 0x046A), .width = far_via(0x0CAA, 0x4043),
+                                              .enemies = 0x0280, .enemy_size = 20, .enemy_x = 0x0E, .rereads_x = false, .blit_sprite = {0x15D8, 0x003B}, .enm_destroyed = {0x08AA, 0x1BEE},
+                                              .ret_blit = 0x1EB6, .ret_destroyed = 0x1EB6});
+inline constexpr SweepCopy kSweepStg3 = sweep({.entry = 0x1CE5, .world = 0x15F4, .sweep_x = far_via(0x0CA2, 0x046A), .width = far_via(0x0CA4, 0x3FD5),
+                                              .enemies = 0x0280, .enemy_size = 20, .enemy_x = 0x0E, .rereads_x = false, .blit_sprite = {0x1509, 0x003B}, .enm_destroyed = {0x0865, 0x14A6},
+                                              .ret_blit = 0x1CE5, .ret_destroyed = 0x1CE5});
+inline constexpr SweepCopy kSweepStg4 = sweep({.entry = 0x1A8B, .world = 0x15C0, .sweep_x = far_via(0x0D2C, 0x046A), .width = far_via(0x0D2E, 0x3F51),
+                                              .enemies = 0x0280, .enemy_size = 20, .enemy_x = 0x0E, .rereads_x = true, .blit_sprite = {0x14D5, 0x003B}, .enm_destroyed = {0x0807, 0x1696},
+                                              .ret_blit = 0x1AB9, .ret_destroyed = 0x1AF3});
 
 // --- the frame loop ---------------------------------------------------------------------
 
@@ -229,33 +257,45 @@ constexpr LoopReturns entry_returns(uint16_t e) {
     return x;
 }
 
-// Stages 1 to 3: the stage clear, the continue prompt and the pad, on record.
-constexpr LoopReturns stage_returns(uint16_t e, const uint16_t (&end)[14], uint16_t pad) {
+// Stages 1 to 3: the stage clear, the continue prompt and the pad, on record
+// (a call without a return offset on record: 0, labelled with the entry).
+struct EndReturns {
+    uint16_t clear_blit, clear_song, clear_bonus, clear_chain;
+    uint16_t prompt_blit, prompt_text, y_stop, y_fade, y_fill, y_flip, y_setup, y_ply_init, n_chain, timeout_chain;
+    uint16_t pad;
+};
+constexpr LoopReturns stage_returns(uint16_t e, const EndReturns& end) {
     LoopReturns x = entry_returns(e);
-    x.clear_blit = end[0];
-    x.clear_song = end[1];
-    x.clear_bonus = end[2];
-    x.clear_chain = end[3];
-    x.prompt_blit = end[4];
-    x.prompt_text = end[5];
-    x.y_stop = end[6];
-    x.y_fade = end[7];
-    x.y_fill = end[8];
-    x.y_flip = end[9];
-    x.y_setup = end[10];
-    x.y_ply_init = end[11] ? end[11] : e;
-    x.n_chain = end[12];
-    x.timeout_chain = end[13];
-    x.pad = pad;
+    x.clear_blit = end.clear_blit;
+    x.clear_song = end.clear_song;
+    x.clear_bonus = end.clear_bonus;
+    x.clear_chain = end.clear_chain;
+    x.prompt_blit = end.prompt_blit;
+    x.prompt_text = end.prompt_text;
+    x.y_stop = end.y_stop;
+    x.y_fade = end.y_fade;
+    x.y_fill = end.y_fill;
+    x.y_flip = end.y_flip;
+    x.y_setup = end.y_setup;
+    x.y_ply_init = end.y_ply_init ? end.y_ply_init : e;
+    x.n_chain = end.n_chain;
+    x.timeout_chain = end.timeout_chain;
+    x.pad = end.pad;
     return x;
 }
 
-constexpr uint16_t kEndRetsStg1[14] = {0x08FB, 0x094E, 0x09DF, 0x09EB, 0x0A06, 0x0A35, 0x0A50,
-                                       0x0A59, 0x0A65, 0x0A6D, 0x0A72, 0,      0x0AA8, 0x0AE2};
-constexpr uint16_t kEndRetsStg2[14] = {0x08ED, 0x0940, 0x09D1, 0x09DD, 0x09F8, 0x0A27, 0x0A42,
-                                       0x0A4B, 0x0A57, 0x0A5F, 0x0A64, 0x0A77, 0x0A99, 0x0AD3};
-constexpr uint16_t kEndRetsStg3[14] = {0x07FB, 0x083E, 0x08DF, 0x08EB, 0x0906, 0x0935, 0x0950,
-                                       0x0959, 0x0965, 0x096D, 0x0972, 0x098E, 0x09AD, 0x09E7};
+constexpr EndReturns kEndRetsStg1{
+    .clear_blit = 0x08FB, .clear_song = 0x094E, .clear_bonus = 0x09DF, .clear_chain = 0x09EB,
+    .prompt_blit = 0x0A06, .prompt_text = 0x0A35, .y_stop = 0x0A50, .y_fade = 0x0A59, .y_fill = 0x0A65,
+    .y_flip = 0x0A6D, .y_setup = 0x0A72, .y_ply_init = 0, .n_chain = 0x0AA8, .timeout_chain = 0x0AE2, .pad = 0x0C55};
+constexpr EndReturns kEndRetsStg2{
+    .clear_blit = 0x08ED, .clear_song = 0x0940, .clear_bonus = 0x09D1, .clear_chain = 0x09DD,
+    .prompt_blit = 0x09F8, .prompt_text = 0x0A27, .y_stop = 0x0A42, .y_fade = 0x0A4B, .y_fill = 0x0A57,
+    .y_flip = 0x0A5F, .y_setup = 0x0A64, .y_ply_init = 0x0A77, .n_chain = 0x0A99, .timeout_chain = 0x0AD3, .pad = 0x0C2B};
+constexpr EndReturns kEndRetsStg3{
+    .clear_blit = 0x07FB, .clear_song = 0x083E, .clear_bonus = 0x08DF, .clear_chain = 0x08EB,
+    .prompt_blit = 0x0906, .prompt_text = 0x0935, .y_stop = 0x0950, .y_fade = 0x0959, .y_fill = 0x0965,
+    .y_flip = 0x096D, .y_setup = 0x0972, .y_ply_init = 0x098E, .n_chain = 0x09AD, .timeout_chain = 0x09E7, .pad = 0x0B71};
 
 constexpr LoopReturns kLoopRetsStg4 = [] {
     LoopReturns x = entry_returns(0x02BD);
@@ -303,119 +343,119 @@ constexpr LoopReturns kLoopRetsStg4 = [] {
 // access (the phase cases, the cue, the stage-clear and prompt variables),
 // they reach the world through its paragraph.
 inline constexpr LoopCopy kLoopStg1{
-    0x0000, 0x030B, 4, 0x15B9,
-    {0x0383, 0x0B15}, {0x0383, 0x028D}, {}, {}, {0x0A29, 0x0221}, {0x0833, 0x0034}, {0x0A8A, 0x00E4},
-    {0x058D, 0x0F54}, {0x058D, 0x1F8E}, {0x047E, 0x0E4C}, {0x047E, 0x0104}, {0x0833, 0x0C1C}, {0x0383, 0x099E},
-    {0x0383, 0x003C}, {0x0000, 0x0C97}, {0x0000, 0x1E4C}, {}, {}, {0x14CE, 0x003B}, {0x14CE, 0x0B92},
-    {0x0A8A, 0x0619}, {0x0383, 0x033D}, {0x0209, 0x04AA}, {0x0209, 0x002A}, {0x047E, 0x000A}, {0x0B78, 0x0ABC},
-    {0x0383, 0x045F}, {0x0383, 0x08CF}, {0x0000, 0x17D8}, {0x0A8A, 0x0008}, {0x0C7C, 0x0000}, {0x0833, 0x137F},
-    stage_returns(0x030B, kEndRetsStg1, 0x0C55),
-    far_via(0x0BF4, 0x3C09), far_via(0x0BFC, 0x3C09), far_via(0x0BFC, 0x3C09), far_at(0x15B9, 0x3C09),
-    far_at(0x15B9, 0x3C09),
-    far_via(0x0BF2, 0x285F), far_via(0x0BFA, 0x2404), far_via(0x0C02, 0x289C), far_via(0x0C02, 0x289C),
-    far_at(0x15B9, 0x289C), {}, far_via(0x0C1C, 0x2658), far_via(0x0C3E, 0x289B), far_via(0x0C40, 0x25F2),
-    far_at(0x15B9, 0x25F2), far_at(0x15B9, 0x3C08), far_via(0x0BF8, 0x0000), far_via(0x0BF8, 0x0000),
-    far_at(0x15B9, 0x3FD3), far_at(0x15B9, 0x3C4C), far_at(0x15B9, 0x2850), far_at(0x15B9, 0x2851),
-    far_at(0x15B9, 0x2855), far_at(0x15B9, 0x2862), far_at(0x15B9, 0x2864), far_at(0x15B9, 0x2656),
-    far_at(0x15B9, 0x265D), far_at(0x15B9, 0x25F3), far_at(0x15B9, 0x0432), far_at(0x15B9, 0x2902),
-    far_at(0x15B9, 0x0E58), far_at(0x15B9, 0x0E58), far_at(0x15B9, 0x3D6D),
-    0x13F2, 0x3FC8, 0x3D8C, 0x3D6B, 0,
-    0x0C1E, 0x0C08, 0x0C38, 0x0058, 0x0056,
-    128, 6, 4, 5, 35, {190, 220}, LoopPalette::kTimeline,
-    true, false, false, true, true, true, true, true, true, false, true,
-    code_addr(0x0000, 0x030B)};
+    .seg = 0x0000, .entry = 0x030B, .locals = 4, .world = 0x15B9,
+    .fade_step = {0x0383, 0x0B15}, .load_dac = {0x0383, 0x028D}, .blackout = {}, .set_dac_color = {}, .item_update = {0x0A29, 0x0221}, .enm_update_all = {0x0833, 0x0034}, .ply_update = {0x0A8A, 0x00E4},
+    .pshot_update = {0x058D, 0x0F54}, .eshot_update = {0x058D, 0x1F8E}, .blast_update = {0x047E, 0x0E4C}, .boss_update = {0x047E, 0x0104}, .enm_spawn = {0x0833, 0x0C1C}, .wait_vretrace = {0x0383, 0x099E},
+    .bg_draw = {0x0383, 0x003C}, .rnd_draw = {0x0000, 0x0C97}, .sweep_step = {0x0000, 0x1E4C}, .randomize = {}, .rand = {}, .blit_sprite = {0x14CE, 0x003B}, .flip_page = {0x14CE, 0x0B92},
+    .pad = {0x0A8A, 0x0619}, .chain_next = {0x0383, 0x033D}, .mus_stop = {0x0209, 0x04AA}, .mus_start_song = {0x0209, 0x002A}, .boss_begin_phase = {0x047E, 0x000A}, .txt_draw_string = {0x0B78, 0x0ABC},
+    .fade_blocking = {0x0383, 0x045F}, .fill_page = {0x0383, 0x08CF}, .setup = {0x0000, 0x17D8}, .ply_init = {0x0A8A, 0x0008}, .bonus_run = {0x0C7C, 0x0000}, .enm_find_free = {0x0833, 0x137F},
+    .rets = stage_returns(0x030B, kEndRetsStg1),
+    .phase_ply = far_via(0x0BF4, 0x3C09), .phase_boss = far_via(0x0BFC, 0x3C09), .phase_timeline = far_via(0x0BFC, 0x3C09), .phase = far_at(0x15B9, 0x3C09),
+    .phase_pause = far_at(0x15B9, 0x3C09),
+    .frame_count = far_via(0x0BF2, 0x285F), .palette = far_via(0x0BFA, 0x2404), .fade_step_reset = far_via(0x0C02, 0x289C), .fade_step_test = far_via(0x0C02, 0x289C),
+    .fade_word = far_at(0x15B9, 0x289C), .scenery = {}, .pad_on = far_via(0x0C1C, 0x2658), .pacing = far_via(0x0C3E, 0x289B), .last_scan = far_via(0x0C40, 0x25F2),
+    .prompt_scan = far_at(0x15B9, 0x25F2), .song = far_at(0x15B9, 0x3C08), .cue_flag = far_via(0x0BF8, 0x0000), .cue_flag_start = far_via(0x0BF8, 0x0000),
+    .cue_timer = far_at(0x15B9, 0x3FD3), .fade_red = far_at(0x15B9, 0x3C4C), .lives = far_at(0x15B9, 0x2850), .ship_frame = far_at(0x15B9, 0x2851),
+    .bonus_pass = far_at(0x15B9, 0x2855), .ship_x = far_at(0x15B9, 0x2862), .ship_y = far_at(0x15B9, 0x2864), .continues = far_at(0x15B9, 0x2656),
+    .start_lives = far_at(0x15B9, 0x265D), .flyoff = far_at(0x15B9, 0x25F3), .sweep_x = far_at(0x15B9, 0x0432), .approach_x = far_at(0x15B9, 0x2902),
+    .playing = far_at(0x15B9, 0x0E58), .playing_prompt = far_at(0x15B9, 0x0E58), .approach_height = far_at(0x15B9, 0x3D6D),
+    .stage_block = 0x13F2, .clear_sprite = 0x3FC8, .continue_sprite = 0x3D8C, .approach_sprite = 0x3D6B, .bolt_frames = 0,
+    .prompt_text = 0x0C1E, .down_text = 0x0C08, .pause_text = 0x0C38, .limits = 0x0058, .cue_state = 0x0056,
+    .fade_first = 128, .spawn_after = 6, .cue_step = 4, .theme = 5, .approach_fade_level = 35, .fade_resets = {190, 220}, .palette_kind = LoopPalette::kTimeline,
+    .entry_speed = true, .entry_marker = false, .boss_early = false, .approach_speed_up = true, .midboss = true, .approach_fades = true, .screen_clear_wait = true, .down_fades = true, .continue_speed = true, .continue_ply_init = false, .pause_in_11 = true,
+    .loop_id = code_addr(0x0000, 0x030B)};
 
 inline constexpr LoopCopy kLoopStg2{
-    0x0000, 0x02D5, 4, 0x16C3,
-    {0x03BF, 0x0BAA}, {0x03BF, 0x02EC}, {0x03BF, 0x100A}, {}, {0x0B1E, 0x021F}, {0x08AA, 0x003A}, {0x0B7F, 0x0065},
-    {0x05CA, 0x0F7B}, {0x05CA, 0x2335}, {0x04C4, 0x0DCE}, {0x04C4, 0x0184}, {0x08AA, 0x1247}, {0x03BF, 0x0A33},
-    {0x03BF, 0x0047}, {0x0000, 0x0C6D}, {0x0000, 0x1EB6}, {}, {0x11AA, 0x272E}, {0x15D8, 0x003B},
-    {0x15D8, 0x0B92}, {0x0B7F, 0x059A}, {0x03BF, 0x039C}, {0x0245, 0x04B0}, {0x0245, 0x0030}, {0x04C4, 0x0000},
-    {0x0C5B, 0x0AB8}, {0x03BF, 0x04CE}, {0x03BF, 0x0964}, {0x0000, 0x184A}, {0x0B7F, 0x0878}, {0x0D5E, 0x000C},
-    {},
-    stage_returns(0x02D5, kEndRetsStg2, 0x0C2B),
-    far_via(0x0C10, 0x3CA5), far_via(0x0C10, 0x3CA5), far_via(0x0C10, 0x3CA5), far_at(0x16C3, 0x3CA5),
-    far_at(0x16C3, 0x3CA5),
-    far_via(0x0C0E, 0x28FB), far_via(0x0C20, 0x243C), far_via(0x0C1A, 0x2938), far_via(0x0C1A, 0x2938),
-    far_at(0x16C3, 0x2938), {}, far_via(0x0C0A, 0x26DE), far_via(0x0C58, 0x2937), far_via(0x0C5A, 0x2674),
-    far_at(0x16C3, 0x2674), far_at(0x16C3, 0x3CA4), far_via(0x0C14, 0x0000), far_via(0x0C1C, 0x0000),
-    far_at(0x16C3, 0x406F), far_at(0x16C3, 0x3CE8), far_at(0x16C3, 0x28EC), far_at(0x16C3, 0x28ED),
-    far_at(0x16C3, 0x28F1), far_at(0x16C3, 0x28FE), far_at(0x16C3, 0x2900), far_at(0x16C3, 0x26DC),
-    far_at(0x16C3, 0x26E3), far_at(0x16C3, 0x2675), far_at(0x16C3, 0x046A), far_at(0x16C3, 0x299E),
-    far_at(0x16C3, 0x0E90), far_at(0x16C3, 0x0E90), far_at(0x16C3, 0x3E09),
-    0x142A, 0x4064, 0x3E28, 0x3E07, 0x244E,
-    0x0C3A, 0x0C24, 0x0C52, 0x0056, 0x0062,
-    64, 8, 6, 6, 25, {190, 0}, LoopPalette::kStorm,
-    false, true, true, false, true, true, false, false, false, true, false,
-    code_addr(0x0000, 0x02D5)};
+    .seg = 0x0000, .entry = 0x02D5, .locals = 4, .world = 0x16C3,
+    .fade_step = {0x03BF, 0x0BAA}, .load_dac = {0x03BF, 0x02EC}, .blackout = {0x03BF, 0x100A}, .set_dac_color = {}, .item_update = {0x0B1E, 0x021F}, .enm_update_all = {0x08AA, 0x003A}, .ply_update = {0x0B7F, 0x0065},
+    .pshot_update = {0x05CA, 0x0F7B}, .eshot_update = {0x05CA, 0x2335}, .blast_update = {0x04C4, 0x0DCE}, .boss_update = {0x04C4, 0x0184}, .enm_spawn = {0x08AA, 0x1247}, .wait_vretrace = {0x03BF, 0x0A33},
+    .bg_draw = {0x03BF, 0x0047}, .rnd_draw = {0x0000, 0x0C6D}, .sweep_step = {0x0000, 0x1EB6}, .randomize = {}, .rand = {0x11AA, 0x272E}, .blit_sprite = {0x15D8, 0x003B},
+    .flip_page = {0x15D8, 0x0B92}, .pad = {0x0B7F, 0x059A}, .chain_next = {0x03BF, 0x039C}, .mus_stop = {0x0245, 0x04B0}, .mus_start_song = {0x0245, 0x0030}, .boss_begin_phase = {0x04C4, 0x0000},
+    .txt_draw_string = {0x0C5B, 0x0AB8}, .fade_blocking = {0x03BF, 0x04CE}, .fill_page = {0x03BF, 0x0964}, .setup = {0x0000, 0x184A}, .ply_init = {0x0B7F, 0x0878}, .bonus_run = {0x0D5E, 0x000C},
+    .enm_find_free = {},
+    .rets = stage_returns(0x02D5, kEndRetsStg2),
+    .phase_ply = far_via(0x0C10, 0x3CA5), .phase_boss = far_via(0x0C10, 0x3CA5), .phase_timeline = far_via(0x0C10, 0x3CA5), .phase = far_at(0x16C3, 0x3CA5),
+    .phase_pause = far_at(0x16C3, 0x3CA5),
+    .frame_count = far_via(0x0C0E, 0x28FB), .palette = far_via(0x0C20, 0x243C), .fade_step_reset = far_via(0x0C1A, 0x2938), .fade_step_test = far_via(0x0C1A, 0x2938),
+    .fade_word = far_at(0x16C3, 0x2938), .scenery = {}, .pad_on = far_via(0x0C0A, 0x26DE), .pacing = far_via(0x0C58, 0x2937), .last_scan = far_via(0x0C5A, 0x2674),
+    .prompt_scan = far_at(0x16C3, 0x2674), .song = far_at(0x16C3, 0x3CA4), .cue_flag = far_via(0x0C14, 0x0000), .cue_flag_start = far_via(0x0C1C, 0x0000),
+    .cue_timer = far_at(0x16C3, 0x406F), .fade_red = far_at(0x16C3, 0x3CE8), .lives = far_at(0x16C3, 0x28EC), .ship_frame = far_at(0x16C3, 0x28ED),
+    .bonus_pass = far_at(0x16C3, 0x28F1), .ship_x = far_at(0x16C3, 0x28FE), .ship_y = far_at(0x16C3, 0x2900), .continues = far_at(0x16C3, 0x26DC),
+    .start_lives = far_at(0x16C3, 0x26E3), .flyoff = far_at(0x16C3, 0x2675), .sweep_x = far_at(0x16C3, 0x046A), .approach_x = far_at(0x16C3, 0x299E),
+    .playing = far_at(0x16C3, 0x0E90), .playing_prompt = far_at(0x16C3, 0x0E90), .approach_height = far_at(0x16C3, 0x3E09),
+    .stage_block = 0x142A, .clear_sprite = 0x4064, .continue_sprite = 0x3E28, .approach_sprite = 0x3E07, .bolt_frames = 0x244E,
+    .prompt_text = 0x0C3A, .down_text = 0x0C24, .pause_text = 0x0C52, .limits = 0x0056, .cue_state = 0x0062,
+    .fade_first = 64, .spawn_after = 8, .cue_step = 6, .theme = 6, .approach_fade_level = 25, .fade_resets = {190, 0}, .palette_kind = LoopPalette::kStorm,
+    .entry_speed = false, .entry_marker = true, .boss_early = true, .approach_speed_up = false, .midboss = true, .approach_fades = true, .screen_clear_wait = false, .down_fades = false, .continue_speed = false, .continue_ply_init = true, .pause_in_11 = false,
+    .loop_id = code_addr(0x0000, 0x02D5)};
 
 inline constexpr LoopCopy kLoopStg3{
-    0x0000, 0x02BD, 14, 0x15F4,
-    {0x03AC, 0x0CD7}, {}, {}, {0x03AC, 0x0362}, {0x0A60, 0x021B}, {0x0865, 0x0034}, {0x0AC1, 0x0061},
-    {0x05B0, 0x0F7B}, {0x05B0, 0x207F}, {0x04C3, 0x0C33}, {0x04C3, 0x015E}, {0x0865, 0x0CB8}, {0x03AC, 0x0B32},
-    {0x03AC, 0x0043}, {0x0000, 0x0BB3}, {0x0000, 0x1CE5}, {0x0000, 0x1FE8}, {}, {0x1509, 0x003B},
-    {0x1509, 0x0B92}, {0x0AC1, 0x0596}, {0x03AC, 0x03DC}, {0x0232, 0x04AC}, {0x0232, 0x002C}, {0x04C3, 0x000C},
-    {0x0BB3, 0x0ABE}, {0x03AC, 0x04FE}, {0x03AC, 0x0994}, {0x0000, 0x167F}, {0x0AC1, 0x0874}, {0x0CB7, 0x0002},
-    {},
-    stage_returns(0x02BD, kEndRetsStg3, 0x0B71),
-    far_via(0x0C04, 0x3C37), far_via(0x0C04, 0x3C37), far_via(0x0C0E, 0x3C37), far_at(0x15F4, 0x3C37),
-    far_at(0x15F4, 0x3C37),
-    far_via(0x0C02, 0x288D), far_via(0x0C0C, 0x243C), far_via(0x0C14, 0x28CA), far_via(0x0C0A, 0x28CA),
-    far_at(0x15F4, 0x28CA), far_via(0x0C54, 0x4006), far_via(0x0C2C, 0x2670), far_via(0x0C56, 0x28C9),
-    far_via(0x0C58, 0x2606), far_at(0x15F4, 0x2606), far_at(0x15F4, 0x3C36), far_via(0x0C08, 0x0000),
-    far_via(0x0C08, 0x0000), far_at(0x15F4, 0x4001), far_at(0x15F4, 0x3C7A), far_at(0x15F4, 0x287E),
-    far_at(0x15F4, 0x287F), far_at(0x15F4, 0x2883), far_at(0x15F4, 0x2890), far_at(0x15F4, 0x2892),
-    far_at(0x15F4, 0x266E), far_at(0x15F4, 0x2675), far_at(0x15F4, 0x2607), far_at(0x15F4, 0x046A),
-    far_at(0x15F4, 0x2930), far_at(0x15F4, 0x0E90), far_at(0x15F4, 0x0E90), far_at(0x15F4, 0x3D9B),
-    0x142A, 0x3FF6, 0x3DBA, 0x3D99, 0,
-    0x0C2E, 0x0C16, 0x0C4E, 0x0056, 0x0062,
-    64, 8, 6, 7, 25, {190, 0}, LoopPalette::kBlink,
-    false, true, true, false, true, true, false, false, true, true, false,
-    code_addr(0x0000, 0x02BD)};
+    .seg = 0x0000, .entry = 0x02BD, .locals = 14, .world = 0x15F4,
+    .fade_step = {0x03AC, 0x0CD7}, .load_dac = {}, .blackout = {}, .set_dac_color = {0x03AC, 0x0362}, .item_update = {0x0A60, 0x021B}, .enm_update_all = {0x0865, 0x0034}, .ply_update = {0x0AC1, 0x0061},
+    .pshot_update = {0x05B0, 0x0F7B}, .eshot_update = {0x05B0, 0x207F}, .blast_update = {0x04C3, 0x0C33}, .boss_update = {0x04C3, 0x015E}, .enm_spawn = {0x0865, 0x0CB8}, .wait_vretrace = {0x03AC, 0x0B32},
+    .bg_draw = {0x03AC, 0x0043}, .rnd_draw = {0x0000, 0x0BB3}, .sweep_step = {0x0000, 0x1CE5}, .randomize = {0x0000, 0x1FE8}, .rand = {}, .blit_sprite = {0x1509, 0x003B},
+    .flip_page = {0x1509, 0x0B92}, .pad = {0x0AC1, 0x0596}, .chain_next = {0x03AC, 0x03DC}, .mus_stop = {0x0232, 0x04AC}, .mus_start_song = {0x0232, 0x002C}, .boss_begin_phase = {0x04C3, 0x000C},
+    .txt_draw_string = {0x0BB3, 0x0ABE}, .fade_blocking = {0x03AC, 0x04FE}, .fill_page = {0x03AC, 0x0994}, .setup = {0x0000, 0x167F}, .ply_init = {0x0AC1, 0x0874}, .bonus_run = {0x0CB7, 0x0002},
+    .enm_find_free = {},
+    .rets = stage_returns(0x02BD, kEndRetsStg3),
+    .phase_ply = far_via(0x0C04, 0x3C37), .phase_boss = far_via(0x0C04, 0x3C37), .phase_timeline = far_via(0x0C0E, 0x3C37), .phase = far_at(0x15F4, 0x3C37),
+    .phase_pause = far_at(0x15F4, 0x3C37),
+    .frame_count = far_via(0x0C02, 0x288D), .palette = far_via(0x0C0C, 0x243C), .fade_step_reset = far_via(0x0C14, 0x28CA), .fade_step_test = far_via(0x0C0A, 0x28CA),
+    .fade_word = far_at(0x15F4, 0x28CA), .scenery = far_via(0x0C54, 0x4006), .pad_on = far_via(0x0C2C, 0x2670), .pacing = far_via(0x0C56, 0x28C9),
+    .last_scan = far_via(0x0C58, 0x2606), .prompt_scan = far_at(0x15F4, 0x2606), .song = far_at(0x15F4, 0x3C36), .cue_flag = far_via(0x0C08, 0x0000),
+    .cue_flag_start = far_via(0x0C08, 0x0000), .cue_timer = far_at(0x15F4, 0x4001), .fade_red = far_at(0x15F4, 0x3C7A), .lives = far_at(0x15F4, 0x287E),
+    .ship_frame = far_at(0x15F4, 0x287F), .bonus_pass = far_at(0x15F4, 0x2883), .ship_x = far_at(0x15F4, 0x2890), .ship_y = far_at(0x15F4, 0x2892),
+    .continues = far_at(0x15F4, 0x266E), .start_lives = far_at(0x15F4, 0x2675), .flyoff = far_at(0x15F4, 0x2607), .sweep_x = far_at(0x15F4, 0x046A),
+    .approach_x = far_at(0x15F4, 0x2930), .playing = far_at(0x15F4, 0x0E90), .playing_prompt = far_at(0x15F4, 0x0E90), .approach_height = far_at(0x15F4, 0x3D9B),
+    .stage_block = 0x142A, .clear_sprite = 0x3FF6, .continue_sprite = 0x3DBA, .approach_sprite = 0x3D99, .bolt_frames = 0,
+    .prompt_text = 0x0C2E, .down_text = 0x0C16, .pause_text = 0x0C4E, .limits = 0x0056, .cue_state = 0x0062,
+    .fade_first = 64, .spawn_after = 8, .cue_step = 6, .theme = 7, .approach_fade_level = 25, .fade_resets = {190, 0}, .palette_kind = LoopPalette::kBlink,
+    .entry_speed = false, .entry_marker = true, .boss_early = true, .approach_speed_up = false, .midboss = true, .approach_fades = true, .screen_clear_wait = false, .down_fades = false, .continue_speed = true, .continue_ply_init = true, .pause_in_11 = false,
+    .loop_id = code_addr(0x0000, 0x02BD)};
 
 // Stage 4: no mid-stage boss, no palette timeline; where a variable has two
 // segment words on record, the phase cases use the first of them.
 inline constexpr LoopCopy kLoopStg4{
-    0x0000, 0x02BD, 4, 0x15C0,
-    {0x037D, 0x0E2C}, {}, {}, {}, {0x0A27, 0x0225}, {0x0807, 0x0034}, {0x0A88, 0x006B},
-    {0x0560, 0x0F4B}, {0x0560, 0x1F9E}, {0x04AA, 0x08E8}, {0x04AA, 0x009D}, {0x0807, 0x0DC6}, {0x037D, 0x0CB5},
-    {0x037D, 0x003F}, {0x0000, 0x09D4}, {0x0000, 0x1A8B}, {}, {}, {0x14D5, 0x003B},
-    {0x14D5, 0x0B92}, {0x0A88, 0x05A0}, {0x037D, 0x055F}, {0x0202, 0x04B8}, {0x0202, 0x0038}, {0x04AA, 0x0002},
-    {0x0B7B, 0x0AB8}, {0x037D, 0x0681}, {0x037D, 0x0B17}, {0x0000, 0x142A}, {0x0A88, 0x087E}, {0x0C7E, 0x000C},
-    {},
-    kLoopRetsStg4,
-    far_via(0x0CA8, 0x3BB3), far_via(0x0CA8, 0x3BB3), far_via(0x0CA8, 0x3BB3), far_via(0x0CA8, 0x3BB3),
-    far_via(0x0CDA, 0x3BB3),
-    far_via(0x0CA6, 0x2809), {}, {}, {}, {}, {}, far_via(0x0CA2, 0x25EC), far_via(0x0CE2, 0x2845),
-    far_via(0x0CE4, 0x2582), far_via(0x0CD4, 0x2582), far_via(0x0CAE, 0x3BB2), far_via(0x0CAC, 0x0000),
-    far_via(0x0CAC, 0x0000), far_via(0x0CAA, 0x3F7D), {}, far_via(0x0CA6, 0x27FA), far_via(0x0CA6, 0x27FB),
-    far_via(0x0CA6, 0x27FF), far_via(0x0CA6, 0x280C), far_via(0x0CA6, 0x280E), far_via(0x0CA2, 0x25EA),
-    far_via(0x0CA2, 0x25F1), far_via(0x0CC0, 0x2583), far_via(0x0CBE, 0x046A), far_via(0x0CD6, 0x28AC),
-    far_via(0x0CBC, 0x0E90), far_via(0x0CC2, 0x0E90), far_via(0x0CD8, 0x3D17),
-    0x142A, 0x3F72, 0x3D36, 0x3D15, 0,
-    0x0CC4, 0x0CB0, 0x0CDC, 0x0056, 0x0062,
-    64, 8, 6, 8, 0, {0, 0}, LoopPalette::kNone,
-    false, true, true, false, false, false, false, false, true, true, false,
-    code_addr(0x0000, 0x02BD)};
+    .seg = 0x0000, .entry = 0x02BD, .locals = 4, .world = 0x15C0,
+    .fade_step = {0x037D, 0x0E2C}, .load_dac = {}, .blackout = {}, .set_dac_color = {}, .item_update = {0x0A27, 0x0225}, .enm_update_all = {0x0807, 0x0034}, .ply_update = {0x0A88, 0x006B},
+    .pshot_update = {0x0560, 0x0F4B}, .eshot_update = {0x0560, 0x1F9E}, .blast_update = {0x04AA, 0x08E8}, .boss_update = {0x04AA, 0x009D}, .enm_spawn = {0x0807, 0x0DC6}, .wait_vretrace = {0x037D, 0x0CB5},
+    .bg_draw = {0x037D, 0x003F}, .rnd_draw = {0x0000, 0x09D4}, .sweep_step = {0x0000, 0x1A8B}, .randomize = {}, .rand = {}, .blit_sprite = {0x14D5, 0x003B},
+    .flip_page = {0x14D5, 0x0B92}, .pad = {0x0A88, 0x05A0}, .chain_next = {0x037D, 0x055F}, .mus_stop = {0x0202, 0x04B8}, .mus_start_song = {0x0202, 0x0038}, .boss_begin_phase = {0x04AA, 0x0002},
+    .txt_draw_string = {0x0B7B, 0x0AB8}, .fade_blocking = {0x037D, 0x0681}, .fill_page = {0x037D, 0x0B17}, .setup = {0x0000, 0x142A}, .ply_init = {0x0A88, 0x087E}, .bonus_run = {0x0C7E, 0x000C},
+    .enm_find_free = {},
+    .rets = kLoopRetsStg4,
+    .phase_ply = far_via(0x0CA8, 0x3BB3), .phase_boss = far_via(0x0CA8, 0x3BB3), .phase_timeline = far_via(0x0CA8, 0x3BB3), .phase = far_via(0x0CA8, 0x3BB3),
+    .phase_pause = far_via(0x0CDA, 0x3BB3),
+    .frame_count = far_via(0x0CA6, 0x2809), .palette = {}, .fade_step_reset = {}, .fade_step_test = {}, .fade_word = {}, .scenery = {}, .pad_on = far_via(0x0CA2, 0x25EC), .pacing = far_via(0x0CE2, 0x2845),
+    .last_scan = far_via(0x0CE4, 0x2582), .prompt_scan = far_via(0x0CD4, 0x2582), .song = far_via(0x0CAE, 0x3BB2), .cue_flag = far_via(0x0CAC, 0x0000),
+    .cue_flag_start = far_via(0x0CAC, 0x0000), .cue_timer = far_via(0x0CAA, 0x3F7D), .fade_red = {}, .lives = far_via(0x0CA6, 0x27FA), .ship_frame = far_via(0x0CA6, 0x27FB),
+    .bonus_pass = far_via(0x0CA6, 0x27FF), .ship_x = far_via(0x0CA6, 0x280C), .ship_y = far_via(0x0CA6, 0x280E), .continues = far_via(0x0CA2, 0x25EA),
+    .start_lives = far_via(0x0CA2, 0x25F1), .flyoff = far_via(0x0CC0, 0x2583), .sweep_x = far_via(0x0CBE, 0x046A), .approach_x = far_via(0x0CD6, 0x28AC),
+    .playing = far_via(0x0CBC, 0x0E90), .playing_prompt = far_via(0x0CC2, 0x0E90), .approach_height = far_via(0x0CD8, 0x3D17),
+    .stage_block = 0x142A, .clear_sprite = 0x3F72, .continue_sprite = 0x3D36, .approach_sprite = 0x3D15, .bolt_frames = 0,
+    .prompt_text = 0x0CC4, .down_text = 0x0CB0, .pause_text = 0x0CDC, .limits = 0x0056, .cue_state = 0x0062,
+    .fade_first = 64, .spawn_after = 8, .cue_step = 6, .theme = 8, .approach_fade_level = 0, .fade_resets = {0, 0}, .palette_kind = LoopPalette::kNone,
+    .entry_speed = false, .entry_marker = true, .boss_early = true, .approach_speed_up = false, .midboss = false, .approach_fades = false, .screen_clear_wait = false, .down_fades = false, .continue_speed = true, .continue_ply_init = true, .pause_in_11 = false,
+    .loop_id = code_addr(0x0000, 0x02BD)};
 
 // Stage 5: where a variable has two segment words on record, the prompt
 // reads the first, the Esc test the second.
 inline constexpr Stage5LoopCopy kLoopStg5{
-    0x0000, 0x02BF, 8, 0x13F3,
-    {0x0360, 0x0C2B}, {0x0B80, 0x0223}, {0x0471, 0x01C1}, {0x0848, 0x0034}, {0x098A, 0x0067}, {0x05BB, 0x0F46},
-    {0x05BB, 0x1F2E}, {0x0471, 0x1191}, {0x01E5, 0x04B8}, {0x01E5, 0x0038}, {0x0471, 0x0002}, {0x0360, 0x003F},
-    {0x0000, 0x0860}, {0x1308, 0x003B}, {0x0A7D, 0x0AB4}, {0x0360, 0x108B}, {0x0360, 0x03C7}, {0x0360, 0x04E2},
-    {0x0360, 0x09B7}, {0x1308, 0x0B92}, {0x0000, 0x1357}, {0x098A, 0x087A}, {0x098A, 0x059C},
-    {0x0328, 0x0335, 0x0373, 0x0378, 0x03A3, 0x03A8, 0x03AD, 0x03B2, 0x044A, 0x045C, 0x0465, 0x04B3, 0x04CC,
-     0x053B, 0x0540, 0x0567, 0x0625, 0x0635, 0x0651, 0x066C, 0x069B, 0x06BA,
-     0x06D5, 0x06DE, 0x06EA, 0x06F2, 0x06F7, 0x070A, 0x0729, 0x074B,
-     0x07C1, 0x07C9, 0x081E, 0x0857},
-    far_via(0x0AF6, 0x0000), far_via(0x0AF4, 0x2F1C), far_via(0x0AF8, 0x2B5C), far_via(0x0B0A, 0x0E68),
-    far_via(0x0B20, 0x0E68), far_via(0x0AF2, 0x2B5D), far_via(0x0AF0, 0x17B3), far_via(0x0AF0, 0x17B6),
-    far_via(0x0B0C, 0x17F0), far_via(0x0B2E, 0x17EF), far_via(0x0B0E, 0x1545), far_via(0x0AFA, 0x15C6),
-    far_via(0x0AFC, 0x15D2), far_via(0x0AFA, 0x15C5), far_via(0x0AEC, 0x15A8), far_via(0x0AEC, 0x15AA),
-    far_via(0x0B22, 0x1544), far_via(0x0B30, 0x1544),
-    0x2CD5, 0x0B10, 0x0AFE, 0x0B28,
-    code_addr(0x0000, 0x02BF)};
+    .seg = 0x0000, .entry = 0x02BF, .locals = 8, .world = 0x13F3,
+    .fade_step = {0x0360, 0x0C2B}, .item_update = {0x0B80, 0x0223}, .boss_update = {0x0471, 0x01C1}, .enm_update_all = {0x0848, 0x0034}, .ply_update = {0x098A, 0x0067}, .pshot_update = {0x05BB, 0x0F46},
+    .eshot_update = {0x05BB, 0x1F2E}, .blast_update = {0x0471, 0x1191}, .mus_stop = {0x01E5, 0x04B8}, .mus_start_song = {0x01E5, 0x0038}, .boss_begin_phase = {0x0471, 0x0002}, .bg_draw = {0x0360, 0x003F},
+    .rnd_draw = {0x0000, 0x0860}, .blit_sprite = {0x1308, 0x003B}, .txt_draw_string = {0x0A7D, 0x0AB4}, .flash_step = {0x0360, 0x108B}, .chain_next = {0x0360, 0x03C7}, .fade_blocking = {0x0360, 0x04E2},
+    .fill_page = {0x0360, 0x09B7}, .flip_page = {0x1308, 0x0B92}, .setup = {0x0000, 0x1357}, .ply_init = {0x098A, 0x087A}, .pad = {0x098A, 0x059C},
+    .rets = {.fade_in = 0x0328, .item = 0x0335, .boss = 0x0373, .enm = 0x0378, .ply = 0x03A3, .pshot = 0x03A8, .eshot = 0x03AD, .blast = 0x03B2, .fade_stop = 0x044A, .final_song = 0x045C, .final_boss = 0x0465, .form0 = 0x04B3, .form1 = 0x04CC,
+     .bg = 0x053B, .rnd = 0x0540, .down_text = 0x0567, .flash_low = 0x0625, .flash_high = 0x0635, .end_chain = 0x0651, .prompt_blit = 0x066C, .prompt_text = 0x069B, .song_end_chain = 0x06BA,
+     .y_stop = 0x06D5, .y_fade = 0x06DE, .y_fill = 0x06EA, .y_flip = 0x06F2, .y_setup = 0x06F7, .y_ply_init = 0x070A, .n_chain = 0x0729, .no_continue_chain = 0x074B,
+     .pause_text = 0x07C1, .flip = 0x07C9, .pad = 0x081E, .esc_chain = 0x0857},
+    .fade_flag = far_via(0x0AF6, 0x0000), .fade_level = far_via(0x0AF4, 0x2F1C), .song = far_via(0x0AF8, 0x2B5C), .playing_down = far_via(0x0B0A, 0x0E68),
+    .playing_prompt = far_via(0x0B20, 0x0E68), .phase = far_via(0x0AF2, 0x2B5D), .frame_count = far_via(0x0AF0, 0x17B3), .ship_x = far_via(0x0AF0, 0x17B6),
+    .fade_word = far_via(0x0B0C, 0x17F0), .pacing = far_via(0x0B2E, 0x17EF), .flyoff = far_via(0x0B0E, 0x1545), .boss_form = far_via(0x0AFA, 0x15C6),
+    .boss_hp = far_via(0x0AFC, 0x15D2), .boss_flash = far_via(0x0AFA, 0x15C5), .continues = far_via(0x0AEC, 0x15A8), .pad_on = far_via(0x0AEC, 0x15AA),
+    .prompt_scan = far_via(0x0B22, 0x1544), .last_scan = far_via(0x0B30, 0x1544),
+    .continue_sprite = 0x2CD5, .prompt_text = 0x0B10, .down_text = 0x0AFE, .pause_text = 0x0B28,
+    .loop_id = code_addr(0x0000, 0x02BF)};
 
 }  // namespace stg

@@ -6,6 +6,7 @@
 #include "core/frame.h"
 #include "game/program_control/pc_calls.h"
 #include "game/stage_loop/stage_loop.h"
+#include "game/stage_loop/stage_phase.h"
 
 namespace stg {
 
@@ -60,7 +61,7 @@ void stg_setup(CpuRegs* r, const SetupCopy& k) {
     if (k.reloads_state) c.call(k.load_state, k.ret_load_state);
     for (uint8_t i = 0; i < k.start_count; ++i) store(r, k.starts[i]);
     for (int i = 0; i < 5; ++i) c.call(k.clears[i], k.ret_clears[i]);
-    wr8(k.phase.segment(r), k.phase.off, 1);
+    wr8(k.phase.segment(r), k.phase.off, PHASE_SCHEDULE);
     c.call(k.bg_draw, k.ret_bg_draw);
     c.call(k.rnd_draw, k.ret_rnd_draw);
     if (k.reads_schedule) read_schedule(r, k);

@@ -62,11 +62,11 @@ struct StartStore {
     uint8_t width;     // 1, 2 or 4 bytes
     uint32_t value;
 };
-constexpr StartStore ds_word(uint16_t off, uint16_t v) { return {StartStore::kData, far_via(0, off), 2, v}; }
-constexpr StartStore ds_byte(uint16_t off, uint8_t v) { return {StartStore::kData, far_via(0, off), 1, v}; }
-constexpr StartStore far_word(FarPlace var, uint16_t v) { return {StartStore::kFar, var, 2, v}; }
-constexpr StartStore far_byte(FarPlace var, uint8_t v) { return {StartStore::kFar, var, 1, v}; }
-constexpr StartStore far_dword(FarPlace var, uint32_t v) { return {StartStore::kFar, var, 4, v}; }
+constexpr StartStore ds_word(uint16_t off, uint16_t v) { return {.where = StartStore::kData, .var = far_via(0, off), .width = 2, .value = v}; }
+constexpr StartStore ds_byte(uint16_t off, uint8_t v) { return {.where = StartStore::kData, .var = far_via(0, off), .width = 1, .value = v}; }
+constexpr StartStore far_word(FarPlace var, uint16_t v) { return {.where = StartStore::kFar, .var = var, .width = 2, .value = v}; }
+constexpr StartStore far_byte(FarPlace var, uint8_t v) { return {.where = StartStore::kFar, .var = var, .width = 1, .value = v}; }
+constexpr StartStore far_dword(FarPlace var, uint32_t v) { return {.where = StartStore::kFar, .var = var, .width = 4, .value = v}; }
 
 struct SetupCopy {
     uint16_t seg, entry;

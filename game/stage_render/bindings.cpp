@@ -17,12 +17,20 @@ constexpr Word w(uint16_t off) { return Word{off}; }
 
 // The boss of stages 1 to 4 from the owner's layout, counted from its hit
 // points.
-constexpr BossPlaces boss_of(uint16_t base, const BossBlock::Layout& l, uint16_t phase, uint16_t flash_read,
-                             uint16_t phase_word, uint16_t hp_word, uint16_t block_word) {
-    const auto at = [base](uint16_t off) { return static_cast<uint16_t>(base + off); };
-    return BossPlaces{at(BossBlock::hp.off), at(l.mode.off), at(l.pose.off), at(l.flash.off), at(l.x.off),
-                      at(l.y.off),           phase,          w(flash_read),   w(phase_word),   w(hp_word),
-                      w(block_word)};
+struct BossOf {
+    uint16_t base;
+    const BossBlock::Layout& l;
+    uint16_t phase;
+    uint16_t flash_read;
+    uint16_t phase_word;
+    uint16_t hp_word;
+    uint16_t block_word;
+};
+constexpr BossPlaces boss_of(const BossOf& a) {
+    const auto at = [&a](uint16_t off) { return static_cast<uint16_t>(a.base + off); };
+    return BossPlaces{.hp = at(BossBlock::hp.off), .mode = at(a.l.mode.off), .pose = at(a.l.pose.off), .flash = at(a.l.flash.off), .x = at(a.l.x.off),
+                      .y = at(a.l.y.off),           .phase = a.phase,          .flash_read_word = w(a.flash_read),   .phase_word = w(a.phase_word),   .hp_word = w(a.hp_word),
+                      .block_word = w(a.block_word)};
 }
 
 constexpr uint16_t kWorld1 = 0x15B9, kWorld2 = 0x16C3, kWorld3 = 0x15F4, kWorld4 = 0x15C0, kWorld5 = 0x13F3;
@@ -51,7 +59,7 @@ const rnd::RndCopy kRndStg1{
     .shot = &ShotSlot::kShort,
     .enemy = &EnemySlot::kStage1,
     .blast = kBlast19,
-    .boss = boss_of(0x266C, BossBlock::kStage1, 0x3C09, 0x0C4A, 0x0C4C, 0x0C4E, 0x0C4E),
+    .boss = boss_of({.base = 0x266C, .l = BossBlock::kStage1, .phase = 0x3C09, .flash_read = 0x0C4A, .phase_word = 0x0C4C, .hp_word = 0x0C4E, .block_word = 0x0C4E}),
     .pose_counter_word = w(0x0C54),
     .score_format = 0x0C58,
     .lives_format = 0x0C62,
@@ -100,7 +108,7 @@ const rnd::RndCopy kRndStg2{
     .shot = &ShotSlot::kLong,
     .enemy = &EnemySlot::kStage2to4,
     .blast = kBlast20,
-    .boss = boss_of(0x26F2, BossBlock::kStage2to4, 0x3CA5, 0x0C68, 0x0C6A, 0x0C68, 0x0C68),
+    .boss = boss_of({.base = 0x26F2, .l = BossBlock::kStage2to4, .phase = 0x3CA5, .flash_read = 0x0C68, .phase_word = 0x0C6A, .hp_word = 0x0C68, .block_word = 0x0C68}),
     .pose_counter_word = w(0x0C6C),
     .score_format = 0x0C78,
     .lives_format = 0x0C82,
@@ -150,7 +158,7 @@ const rnd::RndCopy kRndStg3{
     .shot = &ShotSlot::kLong,
     .enemy = &EnemySlot::kStage2to4,
     .blast = kBlast20,
-    .boss = boss_of(0x2684, BossBlock::kStage2to4, 0x3C37, 0x0C62, 0x0C64, 0x0C66, 0x0C66),
+    .boss = boss_of({.base = 0x2684, .l = BossBlock::kStage2to4, .phase = 0x3C37, .flash_read = 0x0C62, .phase_word = 0x0C64, .hp_word = 0x0C66, .block_word = 0x0C66}),
     .pose_counter_word = w(0x0C68),
     .score_format = 0x0C72,
     .lives_format = 0x0C7C,
@@ -199,7 +207,7 @@ const rnd::RndCopy kRndStg4{
     .shot = &ShotSlot::kLong,
     .enemy = &EnemySlot::kStage2to4,
     .blast = kBlast20,
-    .boss = boss_of(0x2600, BossBlock::kStage2to4, 0x3BB3, 0x0CEE, 0x0CF0, 0x0CF2, 0x0CF2),
+    .boss = boss_of({.base = 0x2600, .l = BossBlock::kStage2to4, .phase = 0x3BB3, .flash_read = 0x0CEE, .phase_word = 0x0CF0, .hp_word = 0x0CF2, .block_word = 0x0CF2}),
     .pose_counter_word = w(0x0CF4),
     .score_format = 0x0CFC,
     .lives_format = 0x0D06,

@@ -7,6 +7,7 @@
 #include "game/player_ship/player_block.h"
 #include "game/resources/records.h"
 #include "game/stage_render/stage_render.h"
+#include "game/stage_loop/stage_phase.h"
 
 namespace {
 
@@ -23,7 +24,8 @@ constexpr uint8_t kWhite = 100, kBarrierTint = 1, kBarrierStruck = 0x80;
 constexpr uint8_t kUnderControl = 30;
 constexpr uint8_t kScaledKind = 68, kScaledDiv = 3, kSilhouetteMode = 5;
 constexpr int16_t kReleased = 1220;
-constexpr uint8_t kBossPhases[] = {10, 2, 7, 11, 4};  // tested in this order
+// Tested in this order.
+constexpr uint8_t kBossPhases[] = {PHASE_BOSS, PHASE_MIDBOSS, PHASE_PAUSED_MIDBOSS, PHASE_PAUSED_BOSS, PHASE_CONTINUE};
 constexpr uint8_t kAngles = 16;
 constexpr uint16_t kTextColour = 255;
 

@@ -41,8 +41,8 @@ struct BlastLayout {
     uint16_t size;
     uint16_t in_use, frame, x, y;
 };
-inline constexpr BlastLayout kBlast19{19, 0x00, 0x04, 0x07, 0x09};
-inline constexpr BlastLayout kBlast20{20, 0x00, 0x06, 0x08, 0x0A};
+inline constexpr BlastLayout kBlast19{.size = 19, .in_use = 0x00, .frame = 0x04, .x = 0x07, .y = 0x09};
+inline constexpr BlastLayout kBlast20{.size = 20, .in_use = 0x00, .frame = 0x06, .x = 0x08, .y = 0x0A};
 
 // The item records: kind (200 free, else the second table's frame), centre.
 inline constexpr uint16_t kItemSize = 5, kItemKind = 0x00, kItemX = 0x01, kItemY = 0x03;

@@ -36,7 +36,7 @@ inline constexpr MainCopy kMainEpilog{
     .record = far_via(0x171C, 0x108A), .handle = far_via(0x171E, 0x2438), .voice_status = 0x139E,
     .ending = true,
     .opening = {0, 0}, .script = {0, 0}, .fade = {0, 0}, .fill = {0, 0}, .mus_stop = {0, 0},
-    .title = {0, 0}, .intro = {0, 0, 0, 0, 0, 0, 0},
+    .title = {0, 0}, .intro = {.opening = 0, .script = 0, .fade = 0, .fill = 0, .mus_stop = 0, .title = 0, .title_mus_stop = 0},
     .attenuation = far_via(0, 0), .fade_flag = 0,
     .ending_script = {0x0000, 0x00D5}, .ret_ending_script = 0x0097,
 };

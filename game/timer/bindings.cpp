@@ -162,15 +162,15 @@ const TmrModule kTmrStg5 = stage_module({0x0A1E, 0x0000, 0x16E6, kCrtStg5, 0x010
                                          far<uint8_t>(0x0D26, 0x17EF), far<uint16_t>(0x0D28, 0x15E2),
                                          far<uint8_t>(0x0D22, 0x0070), 0x010E});
 
-const MtmrModule kMtmrMenu = mtmr_module(0x072A, 2, 0x064A, {0x00F2, 0x0F5B});
-const MtmrModule kMtmrProlog = mtmr_module(0x099B, 0, 0x0E8C, {0x0293, 0x0F62});
-const MtmrModule kMtmrSel = mtmr_module(0x0832, 4, 0x0598, {0x01DE, 0x0FC8});
-const MtmrModule kMtmrStg1 = mtmr_module(0x109C, 0, 0x06E2, {0x0209, 0x0FC2});
-const MtmrModule kMtmrStg2 = mtmr_module(0x10C3, 0, 0x060E, {0x0245, 0x0FC8});
-const MtmrModule kMtmrStg3 = mtmr_module(0x1005, 0, 0x060E, {0x0232, 0x0FC4});
-const MtmrModule kMtmrStg4 = mtmr_module(0x0FD1, 0, 0x06B2, {0x0202, 0x0FD0});
-const MtmrModule kMtmrStg5 = mtmr_module(0x0E3D, 0, 0x0686, {0x01E5, 0x0FD0});
-const MtmrModule kMtmrEpilog = mtmr_module(0x0846, 6, 0x139A, {0x01B2, 0x102D});
+const MtmrModule kMtmrMenu = mtmr_module({.seg = 0x072A, .shift = 2, .stack_top = 0x064A, .seq_tick = {0x00F2, 0x0F5B}});
+const MtmrModule kMtmrProlog = mtmr_module({.seg = 0x099B, .shift = 0, .stack_top = 0x0E8C, .seq_tick = {0x0293, 0x0F62}});
+const MtmrModule kMtmrSel = mtmr_module({.seg = 0x0832, .shift = 4, .stack_top = 0x0598, .seq_tick = {0x01DE, 0x0FC8}});
+const MtmrModule kMtmrStg1 = mtmr_module({.seg = 0x109C, .shift = 0, .stack_top = 0x06E2, .seq_tick = {0x0209, 0x0FC2}});
+const MtmrModule kMtmrStg2 = mtmr_module({.seg = 0x10C3, .shift = 0, .stack_top = 0x060E, .seq_tick = {0x0245, 0x0FC8}});
+const MtmrModule kMtmrStg3 = mtmr_module({.seg = 0x1005, .shift = 0, .stack_top = 0x060E, .seq_tick = {0x0232, 0x0FC4}});
+const MtmrModule kMtmrStg4 = mtmr_module({.seg = 0x0FD1, .shift = 0, .stack_top = 0x06B2, .seq_tick = {0x0202, 0x0FD0}});
+const MtmrModule kMtmrStg5 = mtmr_module({.seg = 0x0E3D, .shift = 0, .stack_top = 0x0686, .seq_tick = {0x01E5, 0x0FD0}});
+const MtmrModule kMtmrEpilog = mtmr_module({.seg = 0x0846, .shift = 6, .stack_top = 0x139A, .seq_tick = {0x01B2, 0x102D}});
 
 // --- game timer ---------------------------------------------------------------
 

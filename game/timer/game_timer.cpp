@@ -3,6 +3,7 @@
 // tick wait and the PC speaker.
 #include "core/frame.h"
 #include "game/timer/timer.h"
+#include "game/stage_loop/stage_phase.h"
 
 namespace {
 
@@ -44,7 +45,9 @@ void chain(CpuRegs* r, const TmrModule& m) {
     int_leave(r);
 }
 
-bool paused(uint8_t phase) { return phase == 6 || phase == 7 || phase == 11; }
+bool paused(uint8_t phase) {
+    return phase == PHASE_PAUSED_SCHEDULE || phase == PHASE_PAUSED_MIDBOSS || phase == PHASE_PAUSED_BOSS;
+}
 
 // Two longs for _aFldiv / _aFlrem: the divisor first (high word, then low),
 // then the dividend; the callee removes them.

@@ -90,11 +90,16 @@ struct MtmrModule {
     FarAddr seq_tick;
 };
 
-constexpr MtmrModule mtmr_module(uint16_t seg, uint16_t shift, uint16_t stack_top,
-                                 FarAddr seq_tick) {
-    const auto at = [shift](uint16_t off) { return static_cast<uint16_t>(off + shift); };
+struct MtmrModuleAt {
+    uint16_t seg;
+    uint16_t shift;
+    uint16_t stack_top;
+    FarAddr seq_tick;
+};
+constexpr MtmrModule mtmr_module(const MtmrModuleAt& a) {
+    const auto at = [&a](uint16_t off) { return static_cast<uint16_t>(off + a.shift); };
     return MtmrModule{
-        .seg = seg,
+        .seg = a.seg,
         .vars = at(0x0004),
         .program_pit = at(0x0017),
         .restore_flags = at(0x0026),
@@ -108,9 +113,9 @@ constexpr MtmrModule mtmr_module(uint16_t seg, uint16_t shift, uint16_t stack_to
         .ret_set_rate_pit = at(0x0057),
         .ret_chain = at(0x00E6),
         .ret_tick = at(0x011F),
-        .tick_loop = code_addr(seg, at(0x0137)),
-        .stack_top = stack_top,
-        .seq_tick = seq_tick,
+        .tick_loop = code_addr(a.seg, at(0x0137)),
+        .stack_top = a.stack_top,
+        .seq_tick = a.seq_tick,
     };
 }
 

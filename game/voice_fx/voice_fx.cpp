@@ -10,11 +10,11 @@
 #include "core/memory.h"
 #include "core/segment.h"
 #include "dos/dos_services.h"
+#include "game/stage_loop/stage_phase.h"
 
 namespace {
 
 constexpr uint16_t kVoiceOn = 2;
-constexpr uint8_t kBonusPhase = 100;
 constexpr uint16_t kBankBytes = 0xF7DD;        // the most a bank load reads
 constexpr uint16_t kHeaderDataOffset = 0x14;   // first-data-block offset in a voice file header
 constexpr uint8_t kSelParts = 8;               // parts read one by one; the rest as one piece
@@ -218,7 +218,7 @@ void vfx_play(CpuRegs* r, const VfxCopy& k) {
     r->DI = f.arg(0);
     if (!v.voice_on()) return f.leave();
     if (k.form == VfxForm::Stage) {
-        if (v.get8(k.phase) == kBonusPhase) return f.leave();
+        if (v.get8(k.phase) == PHASE_BONUS) return f.leave();
         if (!s_bank_present) return f.leave();  // nothing to decode in the block
     }
     v.stop_and_start(static_cast<int16_t>(r->DI));

@@ -62,7 +62,7 @@ void add_music_data(std::vector<ProgramImage>& images) {
     for (ProgramImage& img : images) {
         for (const SbMidi& d : drivers) {
             if (std::strcmp(d.program, img.program) != 0) continue;
-            const SbdModule m = sbd_module(d.seg, d.card, d.shift, false);
+            const SbdModule m = sbd_module({.seg = d.seg, .card = d.card, .drv_shift = d.shift, .has_send_byte2 = false});
             std::string table;
             for (uint16_t n = 0; n < 5; ++n) {
                 const auto off = static_cast<uint16_t>(0x2200 + 0x40 * n - d.shift);

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/memory.h"
@@ -16,19 +17,44 @@ namespace {
 
 using namespace stg;
 
+// What each program's copy does, as it was built: the tests compare the
+// loop with these values, never with the record under test.
 struct LoopCase {
     const char* program;
     const LoopCopy* k;
-    int step_frames;  // frames per timeline step
-    int cue_frames;   // frames from a cue request to its firing
+    int step_frames;              // frames per timeline step
+    int cue_frames;               // frames from a cue request to its firing
+    uint16_t fade_first;          // the fade-in's range starts here (to 159)
+    bool entry_speed;             // scroll_speed := 10 at entry
+    bool boss_before_enemies;     // boss_update before enm_update_all (else after the cue)
+    bool approach_speeds_up;      // the scroll speeds up again in the approach
+    bool midboss;                 // the interlude at step 128 brings the mid-stage boss
+    uint8_t theme;                // the stage's song after the mid-stage boss
+    uint16_t approach_fade_level; // fade_step at the start of the approach (0: none written)
+    uint16_t fade_resets[2];      // timeline steps at which the fade level restarts (0: none)
+    bool continue_speed;          // 'Y' at the prompt sets scroll_speed 10
+    bool continue_ply_init;       // 'Y' at the prompt calls ply_init
+    bool pause_in_11;             // the pause text also in phase 11
 };
 std::ostream& operator<<(std::ostream& os, const LoopCase& c) { return os << c.program; }
 
 const LoopCase kLoops[] = {
-    {"stg1", &kLoopStg1, 7, 30},
-    {"stg2", &kLoopStg2, 9, 20},
-    {"stg3", &kLoopStg3, 9, 20},
-    {"stg4", &kLoopStg4, 9, 20},
+    {.program = "stg1", .k = &kLoopStg1, .step_frames = 7, .cue_frames = 30, .fade_first = 128,
+     .entry_speed = true, .boss_before_enemies = false, .approach_speeds_up = true, .midboss = true, .theme = 5,
+     .approach_fade_level = 35, .fade_resets = {190, 220}, .continue_speed = true, .continue_ply_init = false,
+     .pause_in_11 = true},
+    {.program = "stg2", .k = &kLoopStg2, .step_frames = 9, .cue_frames = 20, .fade_first = 64,
+     .entry_speed = false, .boss_before_enemies = true, .approach_speeds_up = false, .midboss = true, .theme = 6,
+     .approach_fade_level = 25, .fade_resets = {190, 0}, .continue_speed = false, .continue_ply_init = true,
+     .pause_in_11 = false},
+    {.program = "stg3", .k = &kLoopStg3, .step_frames = 9, .cue_frames = 20, .fade_first = 64,
+     .entry_speed = false, .boss_before_enemies = true, .approach_speeds_up = false, .midboss = true, .theme = 7,
+     .approach_fade_level = 25, .fade_resets = {190, 0}, .continue_speed = true, .continue_ply_init = true,
+     .pause_in_11 = false},
+    {.program = "stg4", .k = &kLoopStg4, .step_frames = 9, .cue_frames = 20, .fade_first = 64,
+     .entry_speed = false, .boss_before_enemies = true, .approach_speeds_up = false, .midboss = false, .theme = 8,
+     .approach_fade_level = 0, .fade_resets = {0, 0}, .continue_speed = true, .continue_ply_init = true,
+     .pause_in_11 = false},
 };
 
 constexpr uint16_t kTimeline = 0x42, kScrollPos = 0x44, kSpeed = 0x46, kDivider = 0x4D, kPending = 0x4E;
@@ -139,7 +165,7 @@ TEST_P(Loop, FadeInLowersTheSpeedAndFadesOnFramesOneTo91) {
     const auto first = calls_in(k().fade_step, 1);
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(first[0].args[0], 0);
-    EXPECT_EQ(first[0].args[1], k().fade_first);
+    EXPECT_EQ(first[0].args[1], GetParam().fade_first);
     EXPECT_EQ(first[0].args[2], 159);
 }
 
@@ -149,7 +175,7 @@ TEST_P(Loop, ScrollWrapsToZeroAtOrPast160) {
     std::vector<uint16_t> pos;
     at_flip = [&](int) { pos.push_back(ds16(kScrollPos)); };
     go(40);
-    const uint16_t speed = k().entry_speed ? 10 : 7;
+    const uint16_t speed = GetParam().entry_speed ? 10 : 7;
     std::vector<uint16_t> expect;
     uint16_t p = 0;
     for (int f = 0; f < 40; ++f) {
@@ -204,9 +230,9 @@ TEST_P(Loop, TheEndOfTheScheduleLeadsToTheApproachAfterTheCue) {
     EXPECT_EQ(frames_of(m.mus_start_song), std::vector<int>{n + 1});
     EXPECT_EQ(ds16(kTimeline), 257);
     EXPECT_EQ(b(m.song), 21);
-    if (m.approach_fade_level) {
+    if (GetParam().approach_fade_level) {
         EXPECT_EQ(b(m.fade_red), 0);
-        EXPECT_EQ(w(m.fade_word), m.approach_fade_level);
+        EXPECT_EQ(w(m.fade_word), GetParam().approach_fade_level);
     }
     EXPECT_TRUE(frames_of(m.mus_stop).empty());
 }
@@ -360,7 +386,7 @@ TEST_P(Loop, YesRestartsTheStageAndNoLeaves) {
     std::vector<std::string> expect = {hex_call(m.mus_stop, m.rets.y_stop), hex_call(m.fade_blocking, m.rets.y_fade),
                                        hex_call(m.fill_page, m.rets.y_fill), hex_call(m.flip_page, m.rets.y_flip),
                                        hex_call(m.setup, m.rets.y_setup)};
-    if (m.continue_ply_init) expect.push_back(hex_call(m.ply_init, m.rets.y_ply_init));
+    if (GetParam().continue_ply_init) expect.push_back(hex_call(m.ply_init, m.rets.y_ply_init));
     std::vector<std::string> got;
     for (const std::string& s : trail()) {
         for (const std::string& e : expect) {
@@ -371,7 +397,7 @@ TEST_P(Loop, YesRestartsTheStageAndNoLeaves) {
     EXPECT_EQ(calls_to(m.fade_blocking)[0].args[0], 1);
     EXPECT_EQ(calls_to(m.fill_page)[0].args[0], 0);
     EXPECT_EQ(w(m.approach_x), 320);
-    EXPECT_EQ(ds16(kSpeed), m.continue_speed ? 10 : 3);
+    EXPECT_EQ(ds16(kSpeed), GetParam().continue_speed ? 10 : 3);
     EXPECT_EQ(frames, 2);
     // The fade-in replays from the frame after.
     EXPECT_EQ(frames_of(m.fade_step, m.rets.fade_in), (std::vector<int>{1, 2}));
@@ -487,7 +513,7 @@ TEST_P(Loop, MidStageBossComesAtStep128AndTheThemeAfterIt) {
         }
     };
     go(91 + 2 * n + 10);
-    if (!m.midboss) {
+    if (!GetParam().midboss) {
         EXPECT_TRUE(calls_to(m.boss_begin_phase).empty());
         EXPECT_GT(ds16(kTimeline), 128);
         return;
@@ -498,10 +524,10 @@ TEST_P(Loop, MidStageBossComesAtStep128AndTheThemeAfterIt) {
     EXPECT_EQ(frames_of(m.mus_start_song), (std::vector<int>{91 + n, theme_at}));
     EXPECT_EQ(song[91 + n], 1);
     EXPECT_EQ(song[theme_at - 1], 1);
-    EXPECT_EQ(song[theme_at], m.theme);
+    EXPECT_EQ(song[theme_at], GetParam().theme);
     EXPECT_EQ(ds8(m.cue_state), 21);
     EXPECT_EQ(b(m.phase), 1);
-    EXPECT_EQ(b(m.song), m.theme);
+    EXPECT_EQ(b(m.song), GetParam().theme);
     EXPECT_GE(ds16(kTimeline), 129);
 }
 
@@ -514,7 +540,7 @@ TEST_P(Loop, PauseTextInThePausedPhases) {
         const LoopCopy& m = k();
         set_b(m.phase, phase);
         go(1);
-        const bool shown = phase == 6 || phase == 7 || (phase == 11 && m.pause_in_11);
+        const bool shown = phase == 6 || phase == 7 || (phase == 11 && GetParam().pause_in_11);
         const auto texts = calls_to(m.txt_draw_string);
         ASSERT_EQ(texts.size(), shown ? 1u : 0u) << int{phase};
         if (shown) {
@@ -527,6 +553,30 @@ TEST_P(Loop, PauseTextInThePausedPhases) {
     }
 }
 
+TEST_P(Loop, TheBossUpdatesBeforeTheEnemiesOrAfterTheCue) {
+    for (uint8_t phase : {uint8_t{2}, uint8_t{10}, uint8_t{4}, uint8_t{1}}) {
+        spies.calls.clear();
+        frame_end.clear();
+        frames = 0;
+        start();
+        const LoopCopy& m = k();
+        set_b(m.phase, phase);
+        go(1);
+        // The order of the item, enemy, blast and boss updates in the frame.
+        const std::pair<Callee, char> named[] = {
+            {m.item_update, 'i'}, {m.enm_update_all, 'e'}, {m.blast_update, 'x'}, {m.boss_update, 'B'}};
+        std::string order;
+        for (const qxtest::SpyCall& c : spies.calls) {
+            for (const auto& [callee, letter] : named) {
+                if (c.seg == callee.seg && c.off == callee.off) order += letter;
+            }
+        }
+        const bool fights = phase != 1;
+        const char* expect = !fights ? "iex" : GetParam().boss_before_enemies ? "iBex" : "iexB";
+        EXPECT_EQ(order, expect) << "phase " << int{phase};
+    }
+}
+
 TEST_P(Loop, OnlyStageOneSpeedsUpInTheApproach) {
     start();
     const LoopCopy& m = k();
@@ -536,19 +586,20 @@ TEST_P(Loop, OnlyStageOneSpeedsUpInTheApproach) {
     go(150);
     bool rose = false;
     for (int f = 92; f <= 150; ++f) {
-        const uint16_t up = m.approach_speed_up && f % 6 == 0 && speed[f - 1] < 10 ? 1 : 0;
+        const uint16_t up = GetParam().approach_speeds_up && f % 6 == 0 && speed[f - 1] < 10 ? 1 : 0;
         EXPECT_EQ(speed[f], speed[f - 1] + up) << f;
         rose = rose || up;
     }
-    EXPECT_EQ(rose, m.approach_speed_up);
-    if (m.approach_speed_up) {
+    EXPECT_EQ(rose, GetParam().approach_speeds_up);
+    if (GetParam().approach_speeds_up) {
         EXPECT_EQ(speed[150], 10);
     }
 }
 
 TEST_P(Loop, TheFadeLevelRestartsWhileTheTimelineStandsOnItsMarks) {
     const LoopCopy& m = k();
-    if (!m.fade_resets[0]) GTEST_SKIP() << "no palette timeline";
+    const uint16_t(&resets_at)[2] = GetParam().fade_resets;
+    if (!resets_at[0]) GTEST_SKIP() << "no palette timeline";
     for (uint16_t mark : {uint16_t{190}, uint16_t{220}}) {
         spies.calls.clear();
         frame_end.clear();
@@ -561,7 +612,7 @@ TEST_P(Loop, TheFadeLevelRestartsWhileTheTimelineStandsOnItsMarks) {
             set_w(m.fade_step_reset, 50);
         };
         go(92);
-        const bool resets = mark == m.fade_resets[0] || mark == m.fade_resets[1];
+        const bool resets = mark == resets_at[0] || mark == resets_at[1];
         EXPECT_EQ(level[90], 50);  // not before the schedule runs, from frame 91
         EXPECT_EQ(level[91], resets ? 0 : 50) << mark;
         EXPECT_EQ(level[92], resets ? 0 : 50) << mark;
