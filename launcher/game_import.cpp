@@ -19,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "dos/mz.h"
 #include "dos/program_files.h"
+#include "dos/runner.h"
 #include "launcher/unpack.h"
 #include "launcher/user_dirs.h"
 
@@ -32,6 +34,7 @@ const char* const kPacks[4] = {"ADLIB.DAT", "INTERNAL.DAT", "MT32.DAT", "SC55.DA
 constexpr size_t kCopyChunk = 65536;
 // The game's files are far smaller; the voice decoder caps a clip at the same.
 constexpr long long kMaxGameFile = 16LL << 20;
+constexpr char kTooBig[] = "%s is too big for a game file (%lld bytes).";
 
 void set_status(char* status, size_t size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 void set_status(char* status, size_t size, const char* fmt, ...) {
@@ -243,9 +246,34 @@ Refusal read_whole(const char* path, std::vector<uint8_t>* out) {
     return r;
 }
 
-// Unpacks the nine programs into "<data>/unpacked"; null, or the DOS file
-// that failed with *why telling which message fits.
-const char* unpack_programs(const char* data, Refusal* why, bool* missing) {
+// The message for a program that exe_unpack refused.
+void unpack_refusal(const char* file, const UnpackFailure& why, char* status, size_t status_size) {
+    char packer[40];
+    packer_text(why.marks, packer, sizeof packer);
+    const char* const kUnpackedCopy = "import a folder with an unpacked copy of it.";
+    switch (why.reason) {
+        case UnpackFailure::Unsupported:
+            set_status(status, status_size, "%s is packed with %s, which the import cannot unpack; %s", file, packer,
+                       kUnpackedCopy);
+            break;
+        case UnpackFailure::UnknownStub:
+            set_status(status, status_size, "%s is packed with %s by a stub the import does not know; %s", file,
+                       packer, kUnpackedCopy);
+            break;
+        case UnpackFailure::TooManyLayers:
+            set_status(status, status_size, "%s is still packed with %s after four unpackings; %s", file, packer,
+                       kUnpackedCopy);
+            break;
+        case UnpackFailure::Damaged:
+            set_status(status, status_size, "%s is packed with %s but damaged; import a folder with a good copy of it.",
+                       file, packer);
+            break;
+    }
+}
+
+// Unpacks the nine programs into "<data>/unpacked", each checked to load as
+// the runner loads it; false with the message in status when one fails.
+bool unpack_programs(const char* data, char* status, size_t status_size) {
     char unpacked[1100];
     std::snprintf(unpacked, sizeof unpacked, "%s/unpacked", data);
     make_dirs(unpacked);
@@ -256,22 +284,40 @@ const char* unpack_programs(const char* data, Refusal* why, bool* missing) {
         char path[1200];
         std::snprintf(path, sizeof path, "%s/%s", data, row->file);
         std::vector<uint8_t> bytes;
-        *why = read_whole(path, &bytes);
-        if (why->kind != Refusal::None) {
-            *missing = true;
-            return row->file;
+        const Refusal read = read_whole(path, &bytes);
+        if (read.kind == Refusal::TooBig) {
+            set_status(status, status_size, kTooBig, row->file, read.size);
+            return false;
         }
-        *missing = false;
+        if (read.kind != Refusal::None) {
+            set_status(status, status_size, "Missing %s.", row->file);
+            return false;
+        }
         uint8_t* image = nullptr;
         size_t image_size = 0;
-        const int r = exe_unpack(bytes.data(), bytes.size(), &image, &image_size);
-        if (r < 0) return row->file;
+        UnpackFailure why;
+        const int r = exe_unpack(bytes.data(), bytes.size(), &image, &image_size, &why);
+        if (r < 0) {
+            unpack_refusal(row->file, why, status, status_size);
+            return false;
+        }
+        const uint8_t* program = r == 0 ? image : bytes.data();
+        const size_t program_size = r == 0 ? image_size : bytes.size();
+        if (const char* flaw = mz_check(program, program_size, kProgramLoadSeg)) {
+            std::free(image);
+            set_status(status, status_size, "%s is no DOS program the game can load (%s); import a folder with a good "
+                       "copy of it.", row->file, flaw);
+            return false;
+        }
         std::snprintf(path, sizeof path, "%s/%s.EXE", unpacked, name);
-        const bool ok = r == 0 ? write_new(path, image, image_size) : write_new(path, bytes.data(), bytes.size());
+        const bool ok = write_new(path, program, program_size);
         std::free(image);
-        if (!ok) return row->file;
+        if (!ok) {
+            set_status(status, status_size, "Could not unpack %s.", row->file);
+            return false;
+        }
     }
-    return nullptr;
+    return true;
 }
 
 void remove_tree(const std::string& path) {
@@ -395,7 +441,6 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
         }
         return -1;
     };
-    const char kTooBig[] = "%s is too big for a game file (%lld bytes).";
 
     char failed[256] = "";
     if (mkdir(fresh.c_str(), 0755) != 0) {
@@ -426,16 +471,7 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
         }
     }
 
-    Refusal why;
-    bool missing = false;
-    if (const char* bad = unpack_programs(fresh.c_str(), &why, &missing)) {
-        if (why.kind == Refusal::TooBig) {
-            set_status(status, status_size, kTooBig, bad, why.size);
-        } else {
-            set_status(status, status_size, missing ? "Missing %s." : "Could not unpack %s.", bad);
-        }
-        return fail();
-    }
+    if (!unpack_programs(fresh.c_str(), status, status_size)) return fail();
     if (!qx_data_ready(fresh.c_str())) {
         set_status(status, status_size, "Import incomplete.");
         return fail();
