@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <new>
 #include <string>
@@ -31,6 +32,9 @@ namespace {
 const char* const kRequired[] = {"QVX.EXE",  "QVX2.DAT", "PROLOG.P1", "SEL.P2",  "EPILOG.P3", "QVX1.SPR",
                                  "QVX5.SPR", "QVX.DAT",  "QVX.PAL",   "ST1.PAT", "ST5.PAT",   "STAGE1.DAT"};
 const char* const kPacks[4] = {"ADLIB.DAT", "INTERNAL.DAT", "MT32.DAT", "SC55.DAT"};
+// The files the game itself writes into its folder: the state record and
+// the score table. The player's copies are kept over a source folder's.
+const char* const kGameRecords[] = {"QVX.REF", "QVX.SCO"};
 constexpr size_t kCopyChunk = 65536;
 // The game's files are far smaller; the voice decoder caps a clip at the same.
 constexpr long long kMaxGameFile = 16LL << 20;
@@ -70,6 +74,45 @@ void ascii_case(const char* text, char* out, size_t out_size, bool upper) {
         }
     }
     out[i] = '\0';
+}
+
+constexpr int kRecordCount = sizeof kGameRecords / sizeof *kGameRecords;
+
+// The index of the game record that name spells in any case, or -1.
+int game_record(const char* name) {
+    char upper[256];
+    ascii_case(name, upper, sizeof upper, true);
+    for (int i = 0; i < kRecordCount; ++i) {
+        if (std::strcmp(upper, kGameRecords[i]) == 0) return i;
+    }
+    return -1;
+}
+
+// Per game record, the entry of folder that spells its name in any case and
+// was written last (empty when there is none).
+struct Records {
+    std::string latest[kRecordCount];
+};
+Records find_records(const char* folder) {
+    Records out;
+    struct timespec when[kRecordCount] = {};
+    DIR* dir = opendir(folder);
+    if (!dir) return out;
+    while (const dirent* e = readdir(dir)) {
+        const int i = game_record(e->d_name);
+        if (i < 0) continue;
+        const std::string path = std::string(folder) + "/" + e->d_name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0) continue;
+        const bool later = st.st_mtim.tv_sec > when[i].tv_sec ||
+                           (st.st_mtim.tv_sec == when[i].tv_sec && st.st_mtim.tv_nsec > when[i].tv_nsec);
+        if (out.latest[i].empty() || later) {
+            out.latest[i] = e->d_name;
+            when[i] = st.st_mtim;
+        }
+    }
+    closedir(dir);
+    return out;
 }
 
 // Why a file was not taken.
@@ -179,12 +222,16 @@ int copy_folder(const char* src, const char* dst, char* failed, size_t failed_si
     return result;
 }
 
-// Puts the files of the old import that the new one does not replace (the
-// game's own records among them) into the new folder, as links to the same
-// files where the file system allows. false when one could not be kept.
+// Puts the files of the old import that the new one does not replace into
+// the new folder, as links to the same files where the file system allows.
+// The game's records of the old import replace the source's, whatever the
+// case of either name: of each, the one written last is kept, alone. false
+// when one could not be kept.
 bool carry_over(const char* old_dir, const char* dst, char* failed, size_t failed_size) {
     DIR* dir = opendir(old_dir);
     if (!dir) return errno == ENOENT;
+    const Records old_records = find_records(old_dir);
+    const Records new_records = find_records(dst);
     std::vector<unsigned char> buf(kCopyChunk);
     bool ok = true;
     while (const dirent* e = readdir(dir)) {
@@ -193,6 +240,16 @@ bool carry_over(const char* old_dir, const char* dst, char* failed, size_t faile
         std::snprintf(to, sizeof to, "%s/%s", dst, e->d_name);
         struct stat st;
         if (lstat(from, &st) != 0) continue;
+        if (const int i = game_record(e->d_name); i >= 0) {
+            if (old_records.latest[i] != e->d_name) continue;  // an older spelling
+            if (!new_records.latest[i].empty()) {
+                char copied[2048];
+                std::snprintf(copied, sizeof copied, "%s/%s", dst, new_records.latest[i].c_str());
+                unlink(copied);
+            }
+        } else if (struct stat there; lstat(to, &there) == 0 || errno != ENOENT) {
+            continue;  // the new import has its own
+        }
         bool kept = true;
         if (S_ISLNK(st.st_mode)) {
             char target[4096];
@@ -447,10 +504,6 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
         set_status(status, status_size, "Cannot write the game folder %s.", data);
         return fail();
     }
-    if (!carry_over(data, fresh.c_str(), failed, sizeof failed)) {
-        set_status(status, status_size, "Could not keep %s of the earlier import.", failed);
-        return fail();
-    }
     // Choosing the data folder itself (by any path) only unpacks again.
     struct stat src_st, data_st;
     const bool same = stat(src, &src_st) == 0 && stat(data, &data_st) == 0 && same_file(src_st, data_st);
@@ -469,6 +522,10 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
             set_status(status, status_size, "Could not copy %s.", failed);
             return fail();
         }
+    }
+    if (!carry_over(data, fresh.c_str(), failed, sizeof failed)) {
+        set_status(status, status_size, "Could not keep %s of the earlier import.", failed);
+        return fail();
     }
 
     if (!unpack_programs(fresh.c_str(), status, status_size)) return fail();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -327,6 +328,33 @@ TEST_F(ImportTest, FailedReimportKeepsTheOldImport) {
     int entries = 0;
     for (const auto& e : fs::directory_iterator(root + "/data/Quavix")) (void)e, ++entries;
     EXPECT_EQ(entries, 1) << "only the game folder";
+}
+
+// The state record and the score table that the game wrote into the data
+// folder stay over the source folder's copies, whatever the case of either
+// name, and each is there once.
+TEST_F(ImportTest, ReimportKeepsTheGamesRecords) {
+    make_game(false);
+    put("QVX.REF", "the DOS folder's record");
+    put("QVX.SCO", "the DOS folder's scores");
+    ASSERT_EQ(import(src), 0) << status;
+    EXPECT_EQ(read_file(data + "/QVX.REF"), "the DOS folder's record") << "a first import takes the source's";
+
+    write_file(data + "/QVX.SCO", "the player's scores");
+    fs::remove(data + "/QVX.REF");
+    write_file(data + "/qvx.ref", "the player's record");  // the game creates it in lower case
+    ASSERT_EQ(import(src), 0) << status;
+    EXPECT_EQ(read_file(data + "/QVX.SCO"), "the player's scores");
+    EXPECT_EQ(read_file(data + "/qvx.ref"), "the player's record");
+    EXPECT_FALSE(file_exists(data + "/QVX.REF")) << "one file per name";
+
+    // An earlier import left both spellings: the one written last stays, alone.
+    write_file(data + "/QVX.REF", "an older copy");
+    fs::last_write_time(data + "/QVX.REF", fs::last_write_time(data + "/qvx.ref") - std::chrono::hours(1));
+    ASSERT_EQ(import(src), 0) << status;
+    EXPECT_EQ(read_file(data + "/qvx.ref"), "the player's record");
+    EXPECT_FALSE(file_exists(data + "/QVX.REF"));
+    EXPECT_EQ(read_file(data + "/QVX.SCO"), "the player's scores");
 }
 
 TEST_F(ImportTest, FirstFailedImportLeavesNothing) {
