@@ -26,6 +26,24 @@ static void build_prefix(uint16_t psp, const char* tail) {
     p[0x81 + len] = 0x0D;
 }
 
+// The image end that the page fields give.
+static int64_t mz_file_bytes(const uint8_t* f) {
+    const uint16_t last_page = static_cast<uint16_t>(f[2] | (f[3] << 8));
+    const uint16_t pages = static_cast<uint16_t>(f[4] | (f[5] << 8));
+    return (int64_t{pages} - 1) * 512 + (last_page ? last_page : 512);
+}
+
+const char* mz_check(const uint8_t* file, size_t size, uint16_t load_seg) {
+    if (size < 28 || file[0] != 'M' || file[1] != 'Z') return "not an MZ file";
+    const auto word = [file](size_t at) { return static_cast<uint16_t>(file[at] | (file[at + 1] << 8)); };
+    const int64_t header_bytes = int64_t{word(0x08)} * 16;
+    const int64_t file_bytes = mz_file_bytes(file);
+    if (file_bytes > static_cast<int64_t>(size) || file_bytes < header_bytes) return "bad header";
+    if (lin(load_seg, 0) + static_cast<uint64_t>(file_bytes - header_bytes) > kVgaWindow) return "image too large";
+    if (word(0x18) + size_t{word(0x06)} * 4 > size) return "bad relocation table";
+    return nullptr;
+}
+
 int mz_load(const char* host_path, uint16_t load_seg, const char* tail, MzLoadInfo* info) {
     std::vector<uint8_t> file;
     int err = 0;
@@ -40,28 +58,14 @@ int mz_load(const char* host_path, uint16_t load_seg, const char* tail, MzLoadIn
         return -1;
     }
 
-    if (file.size() < 28 || file[0] != 'M' || file[1] != 'Z') {
-        std::fprintf(stderr, "%s: not an MZ file\n", host_path);
+    if (const char* why = mz_check(file.data(), file.size(), load_seg)) {
+        std::fprintf(stderr, "%s: %s\n", host_path, why);
         return -1;
     }
-    const uint16_t last_page = word_at(file, 0x02), pages = word_at(file, 0x04);
-    const uint16_t relocs = word_at(file, 0x06), header_paras = word_at(file, 0x08);
-    const int64_t header_bytes = int64_t{header_paras} * 16;
-    const int64_t file_bytes = (int64_t{pages} - 1) * 512 + (last_page ? last_page : 512);
-    if (file_bytes > static_cast<int64_t>(file.size()) || file_bytes < header_bytes) {
-        std::fprintf(stderr, "%s: bad header\n", host_path);
-        return -1;
-    }
-    const auto image_bytes = static_cast<uint32_t>(file_bytes - header_bytes);
-    if (lin(load_seg, 0) + uint64_t{image_bytes} > kVgaWindow) {
-        std::fprintf(stderr, "%s: image too large\n", host_path);
-        return -1;
-    }
+    const uint16_t relocs = word_at(file, 0x06);
+    const int64_t header_bytes = int64_t{word_at(file, 0x08)} * 16;
+    const auto image_bytes = static_cast<uint32_t>(mz_file_bytes(file.data()) - header_bytes);
     const size_t reloc_at = word_at(file, 0x18);
-    if (reloc_at + size_t{relocs} * 4 > file.size()) {
-        std::fprintf(stderr, "%s: bad relocation table\n", host_path);
-        return -1;
-    }
 
     std::memcpy(&ram[lin(load_seg, 0)], file.data() + header_bytes, image_bytes);
     for (size_t i = 0; i < relocs; ++i) {

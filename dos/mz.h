@@ -2,6 +2,7 @@
 // its program segment prefix below it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct MzLoadInfo {
@@ -13,6 +14,11 @@ struct MzLoadInfo {
     uint16_t reloc_count;
     uint16_t first_free;  // first paragraph above the image and its minimum extra memory
 };
+
+// Why the MZ file of size bytes cannot be loaded at load_seg ("not an MZ
+// file", "bad header", "image too large", "bad relocation table"), or null
+// when it can.
+const char* mz_check(const uint8_t* file, size_t size, uint16_t load_seg);
 
 // Loads the MZ file at host_path at load_seg (and sets g_load_seg to it).
 // tail (may be null) is the command tail for the prefix, cut to 126

@@ -14,13 +14,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "dos/host_files.h"
+#include "dos/mz.h"
 #include "dos/program_files.h"
+#include "dos/runner.h"
 #include "launcher/unpack.h"
 #include "launcher/user_dirs.h"
 
@@ -30,9 +33,13 @@ namespace {
 const char* const kRequired[] = {"QVX.EXE",  "QVX2.DAT", "PROLOG.P1", "SEL.P2",  "EPILOG.P3", "QVX1.SPR",
                                  "QVX5.SPR", "QVX.DAT",  "QVX.PAL",   "ST1.PAT", "ST5.PAT",   "STAGE1.DAT"};
 const char* const kPacks[4] = {"ADLIB.DAT", "INTERNAL.DAT", "MT32.DAT", "SC55.DAT"};
+// The files the game itself writes into its folder: the state record and
+// the score table. The player's copies are kept over a source folder's.
+const char* const kGameRecords[] = {"QVX.REF", "QVX.SCO"};
 constexpr size_t kCopyChunk = 65536;
 // The game's files are far smaller; the voice decoder caps a clip at the same.
 constexpr long long kMaxGameFile = 16LL << 20;
+constexpr char kTooBig[] = "%s is too big for a game file (%lld bytes).";
 
 void set_status(char* status, size_t size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 void set_status(char* status, size_t size, const char* fmt, ...) {
@@ -68,6 +75,45 @@ void ascii_case(const char* text, char* out, size_t out_size, bool upper) {
         }
     }
     out[i] = '\0';
+}
+
+constexpr int kRecordCount = sizeof kGameRecords / sizeof *kGameRecords;
+
+// The index of the game record that name spells in any case, or -1.
+int game_record(const char* name) {
+    char upper[256];
+    ascii_case(name, upper, sizeof upper, true);
+    for (int i = 0; i < kRecordCount; ++i) {
+        if (std::strcmp(upper, kGameRecords[i]) == 0) return i;
+    }
+    return -1;
+}
+
+// Per game record, the entry of folder that spells its name in any case and
+// was written last (empty when there is none).
+struct Records {
+    std::string latest[kRecordCount];
+};
+Records find_records(const char* folder) {
+    Records out;
+    struct timespec when[kRecordCount] = {};
+    DIR* dir = opendir(folder);
+    if (!dir) return out;
+    while (const dirent* e = readdir(dir)) {
+        const int i = game_record(e->d_name);
+        if (i < 0) continue;
+        const std::string path = std::string(folder) + "/" + e->d_name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0) continue;
+        const bool later = st.st_mtim.tv_sec > when[i].tv_sec ||
+                           (st.st_mtim.tv_sec == when[i].tv_sec && st.st_mtim.tv_nsec > when[i].tv_nsec);
+        if (out.latest[i].empty() || later) {
+            out.latest[i] = e->d_name;
+            when[i] = st.st_mtim;
+        }
+    }
+    closedir(dir);
+    return out;
 }
 
 // Why a file was not taken.
@@ -177,12 +223,16 @@ int copy_folder(const char* src, const char* dst, char* failed, size_t failed_si
     return result;
 }
 
-// Puts the files of the old import that the new one does not replace (the
-// game's own records among them) into the new folder, as links to the same
-// files where the file system allows. false when one could not be kept.
+// Puts the files of the old import that the new one does not replace into
+// the new folder, as links to the same files where the file system allows.
+// The game's records of the old import replace the source's, whatever the
+// case of either name: of each, the one written last is kept, alone. false
+// when one could not be kept.
 bool carry_over(const char* old_dir, const char* dst, char* failed, size_t failed_size) {
     DIR* dir = opendir(old_dir);
     if (!dir) return errno == ENOENT;
+    const Records old_records = find_records(old_dir);
+    const Records new_records = find_records(dst);
     std::vector<unsigned char> buf(kCopyChunk);
     bool ok = true;
     while (const dirent* e = readdir(dir)) {
@@ -191,6 +241,16 @@ bool carry_over(const char* old_dir, const char* dst, char* failed, size_t faile
         std::snprintf(to, sizeof to, "%s/%s", dst, e->d_name);
         struct stat st;
         if (host_is_replace_temporary(e->d_name) || lstat(from, &st) != 0) continue;
+        if (const int i = game_record(e->d_name); i >= 0) {
+            if (old_records.latest[i] != e->d_name) continue;  // an older spelling
+            if (!new_records.latest[i].empty()) {
+                char copied[2048];
+                std::snprintf(copied, sizeof copied, "%s/%s", dst, new_records.latest[i].c_str());
+                unlink(copied);
+            }
+        } else if (struct stat there; lstat(to, &there) == 0 || errno != ENOENT) {
+            continue;  // the new import has its own
+        }
         bool kept = true;
         if (S_ISLNK(st.st_mode)) {
             char target[4096];
@@ -244,9 +304,34 @@ Refusal read_whole(const char* path, std::vector<uint8_t>* out) {
     return r;
 }
 
-// Unpacks the nine programs into "<data>/unpacked"; null, or the DOS file
-// that failed with *why telling which message fits.
-const char* unpack_programs(const char* data, Refusal* why, bool* missing) {
+// The message for a program that exe_unpack refused.
+void unpack_refusal(const char* file, const UnpackFailure& why, char* status, size_t status_size) {
+    char packer[40];
+    packer_text(why.marks, packer, sizeof packer);
+    const char* const kUnpackedCopy = "import a folder with an unpacked copy of it.";
+    switch (why.reason) {
+        case UnpackFailure::Unsupported:
+            set_status(status, status_size, "%s is packed with %s, which the import cannot unpack; %s", file, packer,
+                       kUnpackedCopy);
+            break;
+        case UnpackFailure::UnknownStub:
+            set_status(status, status_size, "%s is packed with %s by a stub the import does not know; %s", file,
+                       packer, kUnpackedCopy);
+            break;
+        case UnpackFailure::TooManyLayers:
+            set_status(status, status_size, "%s is still packed with %s after four unpackings; %s", file, packer,
+                       kUnpackedCopy);
+            break;
+        case UnpackFailure::Damaged:
+            set_status(status, status_size, "%s is packed with %s but damaged; import a folder with a good copy of it.",
+                       file, packer);
+            break;
+    }
+}
+
+// Unpacks the nine programs into "<data>/unpacked", each checked to load as
+// the runner loads it; false with the message in status when one fails.
+bool unpack_programs(const char* data, char* status, size_t status_size) {
     char unpacked[1100];
     std::snprintf(unpacked, sizeof unpacked, "%s/unpacked", data);
     make_dirs(unpacked);
@@ -257,22 +342,40 @@ const char* unpack_programs(const char* data, Refusal* why, bool* missing) {
         char path[1200];
         std::snprintf(path, sizeof path, "%s/%s", data, row->file);
         std::vector<uint8_t> bytes;
-        *why = read_whole(path, &bytes);
-        if (why->kind != Refusal::None) {
-            *missing = true;
-            return row->file;
+        const Refusal read = read_whole(path, &bytes);
+        if (read.kind == Refusal::TooBig) {
+            set_status(status, status_size, kTooBig, row->file, read.size);
+            return false;
         }
-        *missing = false;
+        if (read.kind != Refusal::None) {
+            set_status(status, status_size, "Missing %s.", row->file);
+            return false;
+        }
         uint8_t* image = nullptr;
         size_t image_size = 0;
-        const int r = exe_unpack(bytes.data(), bytes.size(), &image, &image_size);
-        if (r < 0) return row->file;
+        UnpackFailure why;
+        const int r = exe_unpack(bytes.data(), bytes.size(), &image, &image_size, &why);
+        if (r < 0) {
+            unpack_refusal(row->file, why, status, status_size);
+            return false;
+        }
+        const uint8_t* program = r == 0 ? image : bytes.data();
+        const size_t program_size = r == 0 ? image_size : bytes.size();
+        if (const char* flaw = mz_check(program, program_size, kProgramLoadSeg)) {
+            std::free(image);
+            set_status(status, status_size, "%s is no DOS program the game can load (%s); import a folder with a good "
+                       "copy of it.", row->file, flaw);
+            return false;
+        }
         std::snprintf(path, sizeof path, "%s/%s.EXE", unpacked, name);
-        const bool ok = r == 0 ? write_new(path, image, image_size) : write_new(path, bytes.data(), bytes.size());
+        const bool ok = write_new(path, program, program_size);
         std::free(image);
-        if (!ok) return row->file;
+        if (!ok) {
+            set_status(status, status_size, "Could not unpack %s.", row->file);
+            return false;
+        }
     }
-    return nullptr;
+    return true;
 }
 
 void remove_tree(const std::string& path) {
@@ -396,15 +499,10 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
         }
         return -1;
     };
-    const char kTooBig[] = "%s is too big for a game file (%lld bytes).";
 
     char failed[256] = "";
     if (mkdir(fresh.c_str(), 0755) != 0) {
         set_status(status, status_size, "Cannot write the game folder %s.", data);
-        return fail();
-    }
-    if (!carry_over(data, fresh.c_str(), failed, sizeof failed)) {
-        set_status(status, status_size, "Could not keep %s of the earlier import.", failed);
         return fail();
     }
     // Choosing the data folder itself (by any path) only unpacks again.
@@ -426,17 +524,12 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
             return fail();
         }
     }
-
-    Refusal why;
-    bool missing = false;
-    if (const char* bad = unpack_programs(fresh.c_str(), &why, &missing)) {
-        if (why.kind == Refusal::TooBig) {
-            set_status(status, status_size, kTooBig, bad, why.size);
-        } else {
-            set_status(status, status_size, missing ? "Missing %s." : "Could not unpack %s.", bad);
-        }
+    if (!carry_over(data, fresh.c_str(), failed, sizeof failed)) {
+        set_status(status, status_size, "Could not keep %s of the earlier import.", failed);
         return fail();
     }
+
+    if (!unpack_programs(fresh.c_str(), status, status_size)) return fail();
     if (!qx_data_ready(fresh.c_str())) {
         set_status(status, status_size, "Import incomplete.");
         return fail();

@@ -1,5 +1,6 @@
 #include "launcher/unpack.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -14,6 +15,12 @@ constexpr uint16_t kExepackSignature = 0x4252;  // "RB"
 constexpr char kExepackMsg[] = "Packed file is corrupt";
 constexpr size_t kExepackMsgLen = sizeof kExepackMsg - 1;
 constexpr size_t kMaxRelocs = 0xFFFF;  // the MZ header's count is 16 bits
+constexpr uint16_t kExepackIp = 0x0010;      // the stub behind the 16-byte header
+constexpr uint16_t kExepackLongIp = 0x0012;  // the stub behind the 18-byte header
+constexpr char kPkliteBanner[] = "PKLITE";   // at 1Eh, in either case
+constexpr size_t kPkliteBannerAt = 0x1E;
+constexpr uint16_t kPkliteVersionBits = 0x0FFF;  // the version word without its flag bits
+constexpr uint16_t kPkliteUnpacked = 0x010C;     // 1.12
 
 void put16(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v);
@@ -47,15 +54,20 @@ bool exepack_expand(uint8_t* buf, size_t src, size_t dst) {
     }
 }
 
+// Where the stub's error text starts, at or behind x; -1 when it is not
+// inside the image.
+long long exepack_msg_at(const uint8_t* data, long long x, long long image_end) {
+    for (long long p = x; p + static_cast<long long>(kExepackMsgLen) <= image_end; ++p) {
+        if (std::memcmp(data + p, kExepackMsg, kExepackMsgLen) == 0) return p;
+    }
+    return -1;
+}
+
 // The relocation table behind the stub's error text: 16 groups, group g in
 // segment g * 1000h.
 bool exepack_relocs(const uint8_t* data, long long x, long long image_end, std::vector<uint32_t>* relocs) {
-    long long p = x;
-    while (p + static_cast<long long>(kExepackMsgLen) <= image_end &&
-           std::memcmp(data + p, kExepackMsg, kExepackMsgLen) != 0) {
-        ++p;
-    }
-    if (p + static_cast<long long>(kExepackMsgLen) > image_end) return false;
+    const long long p = exepack_msg_at(data, x, image_end);
+    if (p < 0) return false;
     long long r = p + static_cast<long long>(kExepackMsgLen);
     relocs->reserve(64);
     for (uint32_t g = 0; g < 16; ++g) {
@@ -86,8 +98,45 @@ bool exepack_detect(const uint8_t* data, size_t size) {
     if (size < 64 || data[0] != 'M' || data[1] != 'Z') return false;
     const long long s = mz_image_end(data);
     const long long x = exepack_header(data);
-    return s <= static_cast<long long>(size) && le16(data + 0x14) == 0x0010 && x + 16 <= s &&
+    return s <= static_cast<long long>(size) && le16(data + 0x14) == kExepackIp && x + 16 <= s &&
            le16(data + x + 0x0E) == kExepackSignature;
+}
+
+PackerMarks packer_marks(const uint8_t* data, size_t size) {
+    PackerMarks m;
+    if (size < 28 || data[0] != 'M' || data[1] != 'Z') return m;
+    bool banner = size >= kPkliteBannerAt + sizeof kPkliteBanner - 1;
+    for (size_t i = 0; banner && kPkliteBanner[i]; ++i) {
+        const uint8_t c = data[kPkliteBannerAt + i];
+        banner = (c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c) == kPkliteBanner[i];
+    }
+    if (pklite_detect(data, size) || banner) {
+        m.kind = PackerMarks::Pklite;
+        m.version = le16(data + 0x1C) & kPkliteVersionBits;
+        return m;
+    }
+    // "RB" ends the EXEPACK header, and IP points just behind it.
+    const uint16_t ip = le16(data + 0x14);
+    if (ip != kExepackIp && ip != kExepackLongIp) return m;
+    const long long s = mz_image_end(data);
+    const long long end = s < static_cast<long long>(size) ? s : static_cast<long long>(size);
+    const long long x = exepack_header(data);
+    if (x + ip <= end && le16(data + x + ip - 2) == kExepackSignature) {
+        m.kind = PackerMarks::Exepack;
+        m.header_len = ip;
+    }
+    return m;
+}
+
+void packer_text(const PackerMarks& m, char* buf, size_t size) {
+    if (size == 0) return;
+    if (m.kind == PackerMarks::Pklite) {
+        std::snprintf(buf, size, "PKLITE %u.%02u", (m.version >> 8) & 0x0Fu, m.version & 0xFFu);
+    } else if (m.kind == PackerMarks::Exepack) {
+        std::snprintf(buf, size, "EXEPACK (%d-byte header)", m.header_len);
+    } else {
+        buf[0] = '\0';
+    }
 }
 
 int exepack_unpack(const uint8_t* data, size_t size, UnpackedProgram* out) {
@@ -160,33 +209,51 @@ int build_mz(const uint8_t* image, size_t image_len, uint32_t* relocs, size_t co
     return 0;
 }
 
-int exe_unpack(const uint8_t* data, size_t size, uint8_t** out, size_t* out_size) {
+int exe_unpack(const uint8_t* data, size_t size, uint8_t** out, size_t* out_size, UnpackFailure* why) {
     MallocBuffer owned(nullptr, &std::free);
     const uint8_t* cur = data;
     size_t cur_size = size;
+    auto refuse = [why](UnpackFailure::Reason reason, const PackerMarks& marks) {
+        if (why) *why = UnpackFailure{reason, marks};
+        return -1;
+    };
 
     for (int pass = 0; pass < kMaxPasses; ++pass) {
+        const PackerMarks marks = packer_marks(cur, cur_size);
+        if (marks.kind == PackerMarks::None) {
+            if (pass == 0) return 1;
+            break;
+        }
         UnpackedProgram step;
         int r;
         if (pklite_detect(cur, cur_size)) {
             r = pklite_unpack(cur, cur_size, &step);
         } else if (exepack_detect(cur, cur_size)) {
             r = exepack_unpack(cur, cur_size, &step);
+            if (r < 0 && exepack_msg_at(cur, exepack_header(cur), mz_image_end(cur)) < 0) {
+                return refuse(UnpackFailure::UnknownStub, marks);
+            }
         } else {
-            if (pass == 0) return 1;
-            break;
+            // Marks of a packer version or header form that is not unpacked
+            // here, or of one that is but whose header is cut short.
+            const bool known = (marks.kind == PackerMarks::Exepack && marks.header_len == 16) ||
+                               (marks.kind == PackerMarks::Pklite && marks.version == kPkliteUnpacked);
+            return refuse(known ? UnpackFailure::Damaged : UnpackFailure::Unsupported, marks);
         }
-        if (r < 0) return -1;
+        if (r < 0) return refuse(UnpackFailure::Damaged, marks);
         uint8_t* mz = nullptr;
         size_t mz_size = 0;
         if (build_mz(step.image.data(), step.image_len, step.relocs.data(), step.relocs.size(), step.ss,
                      step.sp, step.cs, step.ip, le16(cur + 0x0A), &mz, &mz_size) < 0) {
-            return -1;
+            return refuse(UnpackFailure::Damaged, marks);
         }
         owned.reset(mz);
         cur = mz;
         cur_size = mz_size;
     }
+    // What comes out is never still packed.
+    const PackerMarks left = packer_marks(cur, cur_size);
+    if (left.kind != PackerMarks::None) return refuse(UnpackFailure::TooManyLayers, left);
     *out = owned.release();
     *out_size = cur_size;
     return 0;

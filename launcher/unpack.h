@@ -1,5 +1,7 @@
-// Unpacking of packed DOS programs (PKLITE 1.12 and Microsoft EXEPACK) into
-// plain MZ executables that the program runner's MZ loader accepts.
+// Unpacking of packed DOS programs (PKLITE 1.12 and Microsoft EXEPACK with
+// its 16-byte header) into plain MZ executables that the program runner's MZ
+// loader accepts. A program that carries the marks of a packer this cannot
+// unpack is refused, never passed on as plain.
 #pragma once
 
 #include <cstddef>
@@ -15,11 +17,38 @@ struct UnpackedProgram {
     uint16_t ss = 0, sp = 0, cs = 0, ip = 0;
 };
 
+// The marks a packer leaves in a program file: PKLITE's version word 1.12
+// alone, or any version word with PKLITE's banner ("PKLITE Copr. ..." at 1Eh);
+// EXEPACK's "RB" closing its header at CS:0000 (16 bytes, IP 0010h) or the
+// longer header of later linkers (18 bytes, IP 0012h).
+struct PackerMarks {
+    enum Kind { None, Pklite, Exepack } kind = None;
+    uint16_t version = 0;  // PKLITE: the version word less its flag bits, 10Ch for 1.12
+    int header_len = 0;    // EXEPACK: 16 or 18
+};
+PackerMarks packer_marks(const uint8_t* data, size_t size);
+// The packer and its version in words ("PKLITE 1.13", "EXEPACK (18-byte
+// header)"); empty for no marks.
+void packer_text(const PackerMarks& m, char* buf, size_t size);
+
+// Why exe_unpack refused a file: the marks of the layer it stopped at.
+struct UnpackFailure {
+    enum Reason {
+        Damaged,       // a packer the import unpacks, but the data is broken
+        Unsupported,   // a packer version or header form the import does not unpack
+        UnknownStub,   // EXEPACK without the stub text its relocation table follows
+        TooManyLayers  // still packed after four passes
+    } reason = Damaged;
+    PackerMarks marks;
+};
+
 // Unpacks in up to four passes, so that a program packed more than once
 // comes out plain. 0: *out receives a new buffer (release it with free())
-// holding a plain MZ file of *out_size bytes. 1: the file is not packed.
-// -1: unpacking failed. On 1 and -1 *out and *out_size are untouched.
-int exe_unpack(const uint8_t* data, size_t size, uint8_t** out, size_t* out_size);
+// holding a plain MZ file of *out_size bytes that carries no packer's marks.
+// 1: the file carries no packer's marks. -1: unpacking failed or the file
+// carries marks it cannot unpack; *why (when given) tells which. On 1 and -1
+// *out and *out_size are untouched.
+int exe_unpack(const uint8_t* data, size_t size, uint8_t** out, size_t* out_size, UnpackFailure* why = nullptr);
 
 // The EXEPACK test (made after the PKLITE test has failed) and step.
 bool exepack_detect(const uint8_t* data, size_t size);

@@ -369,10 +369,16 @@ TEST_F(FrontRoute, RunsTheSameTwice) {
     }
 }
 
+// One way the import accepts of packing every program of a folder.
+struct PackForm {
+    const char* name;
+    bool pklite, large, extra;
+};
+
 // The synthetic folder as a user brings it: the programs packed, imported
 // into the data folder by the launcher's import, and the game played from
-// there.
-class ImportedFolder : public FrontRoute {
+// there, once for each form of packing.
+class ImportedFolder : public FrontRoute, public ::testing::WithParamInterface<PackForm> {
 protected:
     void SetUp() override {
         FrontRoute::SetUp();
@@ -397,16 +403,21 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-TEST_F(ImportedFolder, PlaysFromTheImportedFolder) {
+TEST_P(ImportedFolder, PlaysFromTheImportedFolder) {
+    const PackForm form = GetParam();
     qxtest::TempDir src;
     ASSERT_EQ(synth::make_game(src.path()), "");
     std::filesystem::remove_all(src.at("unpacked"));
     std::remove(src.at(synth::kStateFile).c_str());
     std::remove(src.at(synth::kScoreFile).c_str());
-    int k = 0;
     for (const synth::ProgramImage& img : synth::program_images()) {
         const std::string plain = synth::mz_bytes(img);
-        const qxpack::Bytes packed = qxpack::pack_file(qxpack::Bytes(plain.begin(), plain.end()), k++ % 2 != 0);
+        const qxpack::Bytes mz(plain.begin(), plain.end());
+        qxpack::PkliteOptions pklite;
+        pklite.large = form.large;
+        pklite.extra = form.extra;
+        const qxpack::Bytes packed =
+            form.pklite ? qxpack::pack_file(mz, pklite) : qxpack::pack_file(mz, qxpack::ExepackOptions{});
         src.write(img.dos_name, std::string(packed.begin(), packed.end()));
         ASSERT_NE(src.read(img.dos_name), plain) << img.dos_name << " is packed";
     }
@@ -432,6 +443,14 @@ TEST_F(ImportedFolder, PlaysFromTheImportedFolder) {
     // The route wrote its state file in the imported folder.
     EXPECT_EQ(slurp(std::string(game_dir) + "/" + synth::kStateFile).size(), 24u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, ImportedFolder,
+                         ::testing::Values(PackForm{"PkliteSmall", true, false, false},
+                                           PackForm{"PkliteLarge", true, true, false},
+                                           PackForm{"PkliteSmallExtra", true, false, true},
+                                           PackForm{"PkliteLargeExtra", true, true, true},
+                                           PackForm{"Exepack", false, false, false}),
+                         [](const ::testing::TestParamInfo<PackForm>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qxe2e

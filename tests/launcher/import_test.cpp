@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -139,7 +140,7 @@ TEST_F(ImportTest, BrokenPackedProgram) {
     sel[0x20] = 0;  // the landmark behind the header is gone
     put("SEL.P2", to_string(sel));
     EXPECT_EQ(import(src), -1);
-    EXPECT_STREQ(status, "Could not unpack SEL.P2.");
+    EXPECT_STREQ(status, "SEL.P2 is packed with PKLITE 1.12 but damaged; import a folder with a good copy of it.");
 }
 
 TEST_F(ImportTest, DataFolderAsSourceOnlyUnpacksAgain) {
@@ -252,6 +253,22 @@ std::string broken_program() {
     b[0x20] = 0;
     return to_string(b);
 }
+constexpr char kBrokenStatus[] = "QVX3.SPR is packed with PKLITE 1.12 but damaged; import a folder with a good copy of it.";
+
+// Programs packed by packers the import does not unpack, laid out as those
+// packers write them: PKLITE 1.13 (its version word at 1Ch, its banner at
+// 1Eh) and EXEPACK with the 18-byte header of later linkers.
+std::string pklite_113() {
+    qxpack::PkliteOptions opt;
+    opt.version_lo = 0x0D;
+    opt.banner = "PKLITE Copr. 1990-92 PKWARE Inc. All Rights Reserved";
+    return to_string(qxpack::pklite_pack(qxpack::sample_program(31, 512), opt));
+}
+std::string exepack_18() {
+    qxpack::ExepackOptions opt;
+    opt.long_header = true;
+    return to_string(qxpack::exepack_pack(qxpack::sample_program(37, 512), opt));
+}
 
 std::string read_all(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -286,7 +303,21 @@ TEST_F(ImportTest, FailedReimportKeepsTheOldImport) {
     } cases[] = {
         {"a program that cannot be unpacked",
          [&] { write_file(other + "/QVX3.SPR", broken_program()); },
-         [&] { return import(other); }, "Could not unpack QVX3.SPR."},
+         [&] { return import(other); }, kBrokenStatus},
+        {"a program packed with PKLITE 1.13", [&] { write_file(other + "/QVX3.SPR", pklite_113()); },
+         [&] { return import(other); },
+         "QVX3.SPR is packed with PKLITE 1.13, which the import cannot unpack; import a folder with an unpacked copy "
+         "of it."},
+        {"a program packed with EXEPACK's 18-byte header", [&] { write_file(other + "/QVX3.SPR", exepack_18()); },
+         [&] { return import(other); },
+         "QVX3.SPR is packed with EXEPACK (18-byte header), which the import cannot unpack; import a folder with an "
+         "unpacked copy of it."},
+        {"a plain program cut to 1000 bytes",
+         [&] { write_file(other + "/QVX1.SPR", to_string(qxpack::write_mz(qxpack::sample_program(41, 4096))).substr(0, 1000)); },
+         [&] { return import(other); },
+         "QVX1.SPR is no DOS program the game can load (bad header); import a folder with a good copy of it."},
+        {"a program of 2 bytes", [&] { write_file(other + "/QVX1.SPR", "XX"); }, [&] { return import(other); },
+         "QVX1.SPR is no DOS program the game can load (not an MZ file); import a folder with a good copy of it."},
         {"a file that cannot be read", [&] { ASSERT_EQ(symlink("/proc/self/mem", (other + "/ZZ.BIN").c_str()), 0); },
          [&] { return import(other); }, "Could not copy ZZ.BIN."},
         {"a full disk while copying", [&] { write_file(other + "/BIG.BIN", std::string(200000, 'b')); },
@@ -317,11 +348,38 @@ TEST_F(ImportTest, FailedReimportKeepsTheOldImport) {
     EXPECT_EQ(entries, 1) << "only the game folder";
 }
 
+// The state record and the score table that the game wrote into the data
+// folder stay over the source folder's copies, whatever the case of either
+// name, and each is there once.
+TEST_F(ImportTest, ReimportKeepsTheGamesRecords) {
+    make_game(false);
+    put("QVX.REF", "the DOS folder's record");
+    put("QVX.SCO", "the DOS folder's scores");
+    ASSERT_EQ(import(src), 0) << status;
+    EXPECT_EQ(read_file(data + "/QVX.REF"), "the DOS folder's record") << "a first import takes the source's";
+
+    write_file(data + "/QVX.SCO", "the player's scores");
+    fs::remove(data + "/QVX.REF");
+    write_file(data + "/qvx.ref", "the player's record");  // the game creates it in lower case
+    ASSERT_EQ(import(src), 0) << status;
+    EXPECT_EQ(read_file(data + "/QVX.SCO"), "the player's scores");
+    EXPECT_EQ(read_file(data + "/qvx.ref"), "the player's record");
+    EXPECT_FALSE(file_exists(data + "/QVX.REF")) << "one file per name";
+
+    // An earlier import left both spellings: the one written last stays, alone.
+    write_file(data + "/QVX.REF", "an older copy");
+    fs::last_write_time(data + "/QVX.REF", fs::last_write_time(data + "/qvx.ref") - std::chrono::hours(1));
+    ASSERT_EQ(import(src), 0) << status;
+    EXPECT_EQ(read_file(data + "/qvx.ref"), "the player's record");
+    EXPECT_FALSE(file_exists(data + "/QVX.REF"));
+    EXPECT_EQ(read_file(data + "/QVX.SCO"), "the player's scores");
+}
+
 TEST_F(ImportTest, FirstFailedImportLeavesNothing) {
     make_game(false);
     write_file(src + "/QVX3.SPR", broken_program());
     EXPECT_EQ(import(src), -1);
-    EXPECT_STREQ(status, "Could not unpack QVX3.SPR.");
+    EXPECT_STREQ(status, kBrokenStatus);
     EXPECT_FALSE(file_exists(root + "/data")) << "no empty data folder, nor its parents";
 
     // A data folder whose parent was there before keeps the parent.

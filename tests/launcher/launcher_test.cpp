@@ -109,18 +109,6 @@ protected:
         EXPECT_EQ(launcher_config_load(&saved), 0);
         return saved.game_dir;
     }
-    // A DOS folder that imports (the programs need not be packed).
-    std::string dos_folder(const std::string& name) const {
-        const std::string src = root + "/" + name;
-        fs::create_directories(src);
-        for (const char* f : {"QVX.EXE", "QVX2.DAT", "PROLOG.P1", "SEL.P2", "EPILOG.P3", "QVX1.SPR", "QVX2.SPR",
-                              "QVX3.SPR", "QVX4.SPR", "QVX5.SPR", "QVX.DAT", "QVX.PAL", "ST1.PAT", "ST5.PAT",
-                              "STAGE1.DAT"}) {
-            write_file(src + "/" + f, std::string("MZ ") + f);
-        }
-        return src;
-    }
-
     LauncherConfig cfg;
     std::vector<uint32_t> pixels;
     FakeHost host;

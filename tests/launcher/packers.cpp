@@ -131,8 +131,6 @@ Bytes pklite_tail(const DosProgram& p, bool extra) {
     return t;
 }
 
-const char kExepackMsg[] = "Packed file is corrupt";
-
 }  // namespace
 
 Bytes write_mz(const DosProgram& p) {
@@ -224,6 +222,11 @@ Bytes pklite_pack(const DosProgram& p, const PkliteOptions& opt) {
     put16(f, 0x18, 0x1C);
     f[0x1C] = opt.version_lo;
     f[0x1D] = static_cast<uint8_t>(opt.version_hi | (opt.extra ? 0x10 : 0) | (opt.large ? 0x20 : 0));
+    if (!opt.banner.empty()) {
+        f.insert(f.end() - 2, opt.banner.begin(), opt.banner.end());
+        f.resize((f.size() + 15) & ~size_t{15}, 0);
+        put16(f, 0x08, static_cast<uint32_t>(f.size() / 16));
+    }
 
     // Compressed data behind a gap of zeros, the relocation list, and the
     // landmark with its data-start byte in the gap or behind everything.
@@ -331,16 +334,21 @@ Bytes exepack_pack(const DosProgram& p, const ExepackOptions& opt) {
     put16(f, 0x0A, p.min_alloc);
     put16(f, 0x0E, cs);
     put16(f, 0x10, 0x80);
-    put16(f, 0x14, 0x0010);
+    put16(f, 0x14, opt.long_header ? 0x0012 : 0x0010);
     put16(f, 0x16, cs);
     put16(f, 0x18, 0x1C);
     f.insert(f.end(), packed.begin(), packed.end());
-    for (uint16_t v : {p.ip, p.cs, uint16_t{0}, uint16_t{0}, p.sp, p.ss, paras, uint16_t{0x4252}}) {
-        push16(f, v);
-    }
+    // The header: real IP and CS, a word the stub uses, the length of header,
+    // stub and relocation table (set below), real SP and SS, the unpacked
+    // size, in the long form the paragraphs from the data to the header
+    // plus one, and "RB".
+    const size_t x = f.size();
+    for (uint16_t v : {p.ip, p.cs, uint16_t{0}, uint16_t{0}, p.sp, p.ss, paras}) push16(f, v);
+    if (opt.long_header) push16(f, 1);
+    push16(f, 0x4252);
     // Some stub code, the error text and the relocation table.
     for (int k = 0; k < 40; ++k) f.push_back(static_cast<uint8_t>(0x90 + k % 7));
-    if (!opt.drop_msg) f.insert(f.end(), kExepackMsg, kExepackMsg + sizeof kExepackMsg - 1);
+    if (!opt.drop_msg) f.insert(f.end(), opt.message.begin(), opt.message.end());
     std::vector<uint32_t> r = p.relocs;
     std::sort(r.begin(), r.end());
     for (uint32_t g = 0; g < 16; ++g) {
@@ -352,15 +360,22 @@ Bytes exepack_pack(const DosProgram& p, const ExepackOptions& opt) {
         push16(f, static_cast<uint32_t>(offs.size()));
         for (uint16_t o : offs) push16(f, o);
     }
+    put16(f, x + 6, static_cast<uint32_t>(f.size() - x));
     set_pages(f);
     return f;
 }
 
-Bytes pack_file(const Bytes& mz, bool pklite) {
+namespace {
+DosProgram padded(const Bytes& mz) {
     DosProgram p = read_mz(mz);
     p.image.resize((p.image.size() + 15) / 16 * 16, 0);
-    return pklite ? pklite_pack(p) : exepack_pack(p);
+    return p;
 }
+}  // namespace
+
+Bytes pack_file(const Bytes& mz, bool pklite) { return pklite ? pklite_pack(padded(mz)) : exepack_pack(padded(mz)); }
+Bytes pack_file(const Bytes& mz, const PkliteOptions& opt) { return pklite_pack(padded(mz), opt); }
+Bytes pack_file(const Bytes& mz, const ExepackOptions& opt) { return exepack_pack(padded(mz), opt); }
 
 Bytes chop(const Bytes& file, size_t n) {
     Bytes f(file.begin(), file.end() - static_cast<long>(n));

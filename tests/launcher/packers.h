@@ -44,6 +44,7 @@ struct PkliteOptions {
     bool end_code = true;            // write the end code (extended byte FFh)
     Bytes tail_override;             // when not empty: written in place of relocations and registers
     uint8_t version_lo = 0x0C, version_hi = 0x01;  // bytes 1Ch and 1Dh (model bits are added)
+    std::string banner;              // when not empty: the packer's text at 1Eh, the header grown to hold it
 };
 
 // Packs with PKLITE 1.12: greedy LZ77 over the image unless opt.tokens is set.
@@ -53,7 +54,9 @@ std::vector<PkToken> pklite_tokens(const Bytes& image, bool large);
 
 struct ExepackOptions {
     int ff_padding = -1;   // trailing FFh bytes (-1: whatever rounds to 16, at most 15)
-    bool drop_msg = false;  // leave out the "Packed file is corrupt" text
+    bool drop_msg = false;  // leave out the stub's error text
+    std::string message = "Packed file is corrupt";  // the stub's error text
+    bool long_header = false;  // the 18-byte header of later linkers: a skip word before "RB", IP 0012h
     int cut_after_group = -1;  // end the file after this many relocation groups
     Bytes raw_data;            // when not empty: the packed data as it stands (whole paragraphs)
     uint16_t raw_paras = 0;    // with raw_data: the unpacked size in paragraphs
@@ -67,6 +70,8 @@ Bytes exepack_pack(const DosProgram& p, const ExepackOptions& opt = {});
 // An MZ file packed whole: its image padded to whole paragraphs (as the
 // packers take it), then packed with PKLITE or else EXEPACK.
 Bytes pack_file(const Bytes& mz, bool pklite);
+Bytes pack_file(const Bytes& mz, const PkliteOptions& opt);
+Bytes pack_file(const Bytes& mz, const ExepackOptions& opt);
 
 // A copy of file with its last n bytes cut off and the page fields set to
 // the new length.

@@ -275,10 +275,14 @@ TEST(Pklite, HeaderBounds) {
     EXPECT_EQ(run(no_landmark).result, -1);
 }
 
+// The decompressor takes version 1.12 alone, whatever its flag bits; a file
+// with another version word and PKLITE's banner is refused by exe_unpack
+// (unpack_test.cpp), never taken as plain.
 TEST(Pklite, VersionWord) {
     Bytes f(64, 0);
     f[0] = 'M';
     f[1] = 'Z';
+    const char banner[] = "PKLITE Copr. 1990-92 PKWARE Inc. All Rights Reserved";
     const struct {
         uint8_t lo, hi;
         bool pklite;
@@ -287,7 +291,13 @@ TEST(Pklite, VersionWord) {
     for (const auto& c : cases) {
         f[0x1C] = c.lo;
         f[0x1D] = c.hi;
+        std::memset(f.data() + 0x1E, 0, f.size() - 0x1E);
         EXPECT_EQ(pklite_detect(f.data(), f.size()), c.pklite) << std::hex << int(c.hi) << int(c.lo);
+        uint8_t* out = nullptr;
+        size_t size = 0;
+        std::memcpy(f.data() + 0x1E, banner, 0x20);  // the banner's first 32 characters fill the file
+        EXPECT_EQ(exe_unpack(f.data(), f.size(), &out, &size), -1) << std::hex << int(c.hi) << int(c.lo);
+        EXPECT_EQ(out, nullptr);
     }
     EXPECT_FALSE(pklite_detect(f.data(), 63));
 }

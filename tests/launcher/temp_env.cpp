@@ -10,7 +10,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "dos/program_files.h"
 #include "launcher/config.h"
+#include "tests/launcher/packers.h"
 
 namespace qxtest {
 
@@ -63,6 +65,19 @@ std::string TempEnv::ready_folder(const std::string& name) const {
         write_file(dir + "/" + f, "x");
     }
     return dir;
+}
+
+std::string TempEnv::dos_folder(const std::string& name) const {
+    const std::string src = root + "/" + name;
+    std::filesystem::create_directories(src);
+    for (const char* f : {"QVX.EXE", "QVX.DAT", "QVX.PAL", "ST1.PAT", "ST5.PAT", "STAGE1.DAT"}) {
+        write_file(src + "/" + f, std::string("MZ ") + f);
+    }
+    const qxpack::Bytes program = qxpack::write_mz(qxpack::sample_program(1, 256));
+    for (const ProgramFile* row = g_progs; row->program; ++row) {
+        write_file(src + "/" + row->file, std::string(program.begin(), program.end()));
+    }
+    return src;
 }
 
 std::string TempEnv::read_file(const std::string& path) {

@@ -22,6 +22,10 @@ protected:
     // A folder below root that passes the launcher's ready test: the game's
     // required files and the two stage images it looks for, each holding "x".
     std::string ready_folder(const std::string& name) const;
+    // A DOS folder below root that imports: the required data files, each
+    // holding "MZ " and its name, and the nine programs as one small plain
+    // MZ program.
+    std::string dos_folder(const std::string& name) const;
 
     static std::string read_file(const std::string& path);
     static void write_file(const std::string& path, const std::string& content);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "launcher/unpack.h"
 #include "tests/launcher/packers.h"
@@ -163,9 +164,99 @@ TEST(ExeUnpack, NotPacked) {
     Bytes not_mz = plain;
     not_mz[0] = 'Z';
     EXPECT_EQ(unpack(not_mz).result, 1);
-    // IP 0010h but no "RB" at CS:000Eh.
-    p.ip = 0x10;
-    EXPECT_EQ(unpack(qxpack::write_mz(p)).result, 1);
+    // IP 0010h or 0012h but no "RB" closing a header at CS:0000.
+    for (uint16_t ip : {0x10, 0x12}) {
+        p.ip = ip;
+        EXPECT_EQ(unpack(qxpack::write_mz(p)).result, 1) << ip;
+    }
+    // A word at 1Ch that is no version 1.12, without PKLITE's banner.
+    Bytes word = plain;
+    word[0x1C] = 0x0D;
+    word[0x1D] = 0x01;
+    EXPECT_EQ(unpack(word).result, 1);
+}
+
+// exe_unpack's result and, on a refusal, its reason and the packer it names.
+struct Outcome {
+    int result;
+    UnpackFailure::Reason reason;
+    std::string packer;
+};
+Outcome unpack_why(const Bytes& in) {
+    uint8_t* out = nullptr;
+    size_t size = 0;
+    UnpackFailure why;
+    why.reason = UnpackFailure::Damaged;
+    const int r = exe_unpack(in.data(), in.size(), &out, &size, &why);
+    std::free(out);
+    char text[64] = "";
+    if (r < 0) packer_text(why.marks, text, sizeof text);
+    return {r, r < 0 ? why.reason : UnpackFailure::Damaged, text};
+}
+
+// Files with the marks real packers leave, laid out as the packers write
+// them: PKLITE's version word at 1Ch with its banner behind it at 1Eh, in
+// every version from 1.00 to 2.01; EXEPACK's header at CS:0000 ending in
+// "RB", in its 16-byte form (IP 0010h) and in the 18-byte form of later
+// linkers (a skip word before "RB", IP 0012h); stubs with another error
+// text. What the import cannot unpack is refused naming packer and version.
+TEST(ExeUnpack, PackerMarksAreUnpackedOrRefused) {
+    const DosProgram p = qxpack::sample_program(29, 1024);
+    const char kBanner[] = "PKLITE Copr. 1990-92 PKWARE Inc. All Rights Reserved";
+    auto pklite = [&](uint8_t lo, uint8_t hi, const char* banner, bool large = false, bool extra = false) {
+        qxpack::PkliteOptions opt;
+        opt.version_lo = lo;
+        opt.version_hi = hi;
+        opt.banner = banner;
+        opt.large = large;
+        opt.extra = extra;
+        return qxpack::pklite_pack(p, opt);
+    };
+    auto exepack = [&](bool long_header, const char* message) {
+        qxpack::ExepackOptions opt;
+        opt.long_header = long_header;
+        opt.message = message;
+        return qxpack::exepack_pack(p, opt);
+    };
+    Bytes broken_pklite = pklite(0x0C, 0x01, kBanner);
+    broken_pklite[0x60] ^= 0xFF;  // the landmark behind the header with its banner
+    const Bytes exepack16 = exepack(false, "Packed file is corrupt");
+    constexpr auto kNo = UnpackFailure::Unsupported;
+    constexpr auto kBad = UnpackFailure::Damaged;
+    const struct {
+        const char* what;
+        Bytes file;
+        int result;
+        UnpackFailure::Reason reason;
+        const char* packer;
+    } cases[] = {
+        {"PKLITE 1.00", pklite(0x00, 0x01, "PKLITE Copr. 1990 PKWARE Inc. All Rights Reserved"), -1, kNo, "PKLITE 1.00"},
+        {"PKLITE 1.03", pklite(0x03, 0x01, kBanner), -1, kNo, "PKLITE 1.03"},
+        {"PKLITE 1.05", pklite(0x05, 0x01, kBanner), -1, kNo, "PKLITE 1.05"},
+        {"PKLITE 1.12", pklite(0x0C, 0x01, kBanner), 0, kBad, ""},
+        {"PKLITE 1.12 large, extra", pklite(0x0C, 0x01, kBanner, true, true), 0, kBad, ""},
+        {"PKLITE 1.13", pklite(0x0D, 0x01, kBanner), -1, kNo, "PKLITE 1.13"},
+        {"PKLITE 1.14 large", pklite(0x0E, 0x01, kBanner, true), -1, kNo, "PKLITE 1.14"},
+        {"PKLITE 1.15 extra", pklite(0x0F, 0x01, kBanner, false, true), -1, kNo, "PKLITE 1.15"},
+        {"PKLITE 1.50", pklite(0x32, 0x01, kBanner), -1, kNo, "PKLITE 1.50"},
+        {"PKLITE 2.01, banner in mixed case", pklite(0x01, 0x02, "PKlite Copr. 1990-92 PKWARE Inc."), -1, kNo,
+         "PKLITE 2.01"},
+        {"PKLITE 1.12 damaged", broken_pklite, -1, kBad, "PKLITE 1.12"},
+        {"EXEPACK, 16-byte header", exepack16, 0, kBad, ""},
+        {"EXEPACK, 18-byte header", exepack(true, "Packed file is corrupt"), -1, kNo, "EXEPACK (18-byte header)"},
+        {"EXEPACK, Spanish stub", exepack(false, "Fichero corrompido"), -1, UnpackFailure::UnknownStub,
+         "EXEPACK (16-byte header)"},
+        {"EXEPACK, 18-byte header, Spanish stub", exepack(true, "Fichero corrompido"), -1, kNo,
+         "EXEPACK (18-byte header)"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = unpack_why(c.file);
+        EXPECT_EQ(o.result, c.result) << c.what;
+        EXPECT_EQ(o.packer, c.packer) << c.what;
+        if (c.result < 0) {
+            EXPECT_EQ(o.reason, c.reason) << c.what;
+        }
+    }
 }
 
 TEST(Exepack, RoundTrip) {
@@ -268,9 +359,13 @@ TEST(Exepack, HeaderFlaws) {
     past_end[0x16] = 0xF0;
     EXPECT_EQ(unpack(past_end).result, 1);
 
-    // An image end beyond the file: not packed here, a failure for PKLITE.
+    // An image end beyond the file: a damaged file of either packer, never
+    // taken as plain.
     const Bytes cut(good.begin(), good.end() - 1);
-    EXPECT_EQ(unpack(cut).result, 1);
+    const Outcome o = unpack_why(cut);
+    EXPECT_EQ(o.result, -1);
+    EXPECT_EQ(o.reason, UnpackFailure::Damaged);
+    EXPECT_EQ(o.packer, "EXEPACK (16-byte header)");
     const Bytes pk = qxpack::pklite_pack(p);
     EXPECT_EQ(unpack(Bytes(pk.begin(), pk.end() - 1)).result, -1);
 }
@@ -291,14 +386,15 @@ TEST(ExeUnpack, AtMostFourPasses) {
     std::vector<Bytes> layers = {qxpack::exepack_pack(p)};
     for (int i = 0; i < 4; ++i) layers.push_back(qxpack::exepack_pack(as_program(layers.back())));
 
-    // Four layers come out plain; of five the fourth output is returned as it is.
+    // Four layers come out plain; five are refused, as the fourth output is
+    // still packed.
     Unpacked u = unpack(layers[3]);
     ASSERT_EQ(u.result, 0);
     expect_program(u.file, p);
-    u = unpack(layers[4]);
-    ASSERT_EQ(u.result, 0);
-    EXPECT_TRUE(exepack_detect(u.file.data(), u.file.size()));
-    EXPECT_EQ(qxpack::read_mz(u.file).image, qxpack::trimmed_image(as_program(layers[0]).image));
+    const Outcome o = unpack_why(layers[4]);
+    EXPECT_EQ(o.result, -1);
+    EXPECT_EQ(o.reason, UnpackFailure::TooManyLayers);
+    EXPECT_EQ(o.packer, "EXEPACK (16-byte header)");
 }
 
 TEST(ExeUnpack, FailureInALaterPass) {

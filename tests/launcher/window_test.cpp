@@ -18,7 +18,6 @@
 namespace {
 
 using qxtest::PrivateX;
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 void push_drop(const std::string& path) {
@@ -57,13 +56,7 @@ TEST_F(WindowTest, DropAFolderThenLaunch) {
     setenv("DISPLAY", display.c_str(), 1);
 
     // A game folder that imports: the programs need not be packed.
-    const std::string src = root + "/dos";
-    fs::create_directories(src);
-    for (const char* f : {"QVX.EXE", "QVX2.DAT", "PROLOG.P1", "SEL.P2", "EPILOG.P3", "QVX1.SPR", "QVX2.SPR",
-                          "QVX3.SPR", "QVX4.SPR", "QVX5.SPR", "QVX.DAT", "QVX.PAL", "ST1.PAT", "ST5.PAT",
-                          "STAGE1.DAT"}) {
-        write_file(src + "/" + f, std::string("MZ program or data ") + f);
-    }
+    const std::string src = dos_folder("dos");
 
     std::atomic<bool> done{false};
     std::thread driver([&] {

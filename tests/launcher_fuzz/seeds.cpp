@@ -44,6 +44,18 @@ int main(int argc, char** argv) {
         qxpack::DosProgram outer = qxpack::read_mz(e);
         outer.image.resize((outer.image.size() + 15) / 16 * 16 + 64, 0);
         put(all, "pk_ep" + std::to_string(seed), qxpack::pklite_pack(outer));
+        // Marks of packings that are refused: another PKLITE version with
+        // its banner, EXEPACK's 18-byte header, a stub with another text.
+        qxpack::PkliteOptions v113;
+        v113.version_lo = 0x0D;
+        v113.banner = "PKLITE Copr. 1990-92 PKWARE Inc. All Rights Reserved";
+        put(all, "pk113_" + std::to_string(seed), qxpack::pklite_pack(p, v113));
+        qxpack::ExepackOptions long_header;
+        long_header.long_header = true;
+        put(all, "ep18_" + std::to_string(seed), qxpack::exepack_pack(p, long_header));
+        qxpack::ExepackOptions spanish;
+        spanish.message = "Fichero corrompido";
+        put(all, "ep_es" + std::to_string(seed), qxpack::exepack_pack(p, spanish));
     }
     const char* const inis[] = {
         "# Zelkor Recomp Configuration\n\n[game]\ngame_dir = /home/u/Quavix Game\nexe_path = work/QXR_EN_FINAL.EXE\n"
