@@ -538,11 +538,12 @@ TEST_F(Startup, TheErrorBoxShowsTheLastLinesTheGamePrinted) {
     if (x.display().empty()) GTEST_SKIP() << "no X server could be started (Xvfb missing or failed)";
     setenv("DISPLAY", x.display().c_str(), 1);
     add_program("delta", [](CpuRegs* r) {
-        const std::string lines[] = {"Quavix stage 4", "one", "two", "", "three", "\x88\x61 four", "five",
+        // Plain texts: exit leaves this frame without running destructors.
+        const char* const lines[] = {"Quavix stage 4", "one", "two", "", "three", "\x88\x61 four", "five",
                                      "Can't open ST4.GFX\r"};
-        for (const std::string& line : lines) {
-            for (size_t i = 0; i <= line.size(); ++i) {
-                wr8(r->DS, static_cast<uint16_t>(kScratchOff + i), static_cast<uint8_t>(line.c_str()[i]));
+        for (const char* line : lines) {
+            for (size_t i = 0; i <= std::strlen(line); ++i) {
+                wr8(r->DS, static_cast<uint16_t>(kScratchOff + i), static_cast<uint8_t>(line[i]));
             }
             push16(r, r->DS);
             push16(r, kScratchOff);

@@ -26,13 +26,14 @@ public:
         stat(path_.c_str(), &st);
         mode_ = st.st_mode & 07777;
         chmod(path_.c_str(), mode_ & ~0222u);
+        bool children_refused = true;
         if (geteuid() == 0) {
             dropped_ = set_dac_override(false);
-            if (children_too) prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+            if (children_too) children_refused = prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) == 0;
         }
         const std::string probe = path_ + "/.probe";
         const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        refuses_ = fd < 0;
+        refuses_ = fd < 0 && children_refused;
         if (fd >= 0) {
             close(fd);
             unlink(probe.c_str());
