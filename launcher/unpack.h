@@ -20,7 +20,7 @@ struct UnpackedProgram {
 // The marks a packer leaves in a program file: PKLITE's version word 1.12
 // alone, or any version word with PKLITE's banner ("PKLITE Copr. ..." at 1Eh);
 // EXEPACK's "RB" closing its header at CS:0000 (16 bytes, IP 0010h) or the
-// longer header of later linkers (18 bytes, IP 0012h).
+// 18-byte header of later EXEPACK versions (IP 0012h).
 struct PackerMarks {
     enum Kind { None, Pklite, Exepack } kind = None;
     uint16_t version = 0;  // PKLITE: the version word less its flag bits, 10Ch for 1.12

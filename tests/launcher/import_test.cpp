@@ -257,7 +257,7 @@ constexpr char kBrokenStatus[] = "QVX3.SPR is packed with PKLITE 1.12 but damage
 
 // Programs packed by packers the import does not unpack, laid out as those
 // packers write them: PKLITE 1.13 (its version word at 1Ch, its banner at
-// 1Eh) and EXEPACK with the 18-byte header of later linkers.
+// 1Eh) and EXEPACK with the 18-byte header of its later versions.
 std::string pklite_113() {
     qxpack::PkliteOptions opt;
     opt.version_lo = 0x0D;

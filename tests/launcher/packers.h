@@ -56,7 +56,7 @@ struct ExepackOptions {
     int ff_padding = -1;   // trailing FFh bytes (-1: whatever rounds to 16, at most 15)
     bool drop_msg = false;  // leave out the stub's error text
     std::string message = "Packed file is corrupt";  // the stub's error text
-    bool long_header = false;  // the 18-byte header of later linkers: a skip word before "RB", IP 0012h
+    bool long_header = false;  // the 18-byte header of later EXEPACK versions: a skip word before "RB", IP 0012h
     int cut_after_group = -1;  // end the file after this many relocation groups
     Bytes raw_data;            // when not empty: the packed data as it stands (whole paragraphs)
     uint16_t raw_paras = 0;    // with raw_data: the unpacked size in paragraphs

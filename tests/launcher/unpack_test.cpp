@@ -198,7 +198,7 @@ Outcome unpack_why(const Bytes& in) {
 // them: PKLITE's version word at 1Ch with its banner behind it at 1Eh, in
 // every version from 1.00 to 2.01; EXEPACK's header at CS:0000 ending in
 // "RB", in its 16-byte form (IP 0010h) and in the 18-byte form of later
-// linkers (a skip word before "RB", IP 0012h); stubs with another error
+// versions (a skip word before "RB", IP 0012h); stubs with another error
 // text. What the import cannot unpack is refused naming packer and version.
 TEST(ExeUnpack, PackerMarksAreUnpackedOrRefused) {
     const DosProgram p = qxpack::sample_program(29, 1024);
