@@ -192,8 +192,11 @@ TEST_F(CallHistogramTest, ASignalPrintsTheHistogramSoFar) {
                                  "\n---- call histogram \\(calls, program, SEG:OFF, routine\\) ----\n"
                                  "(         1  alpha   0ABC:00EF  \n        10  alpha   0012:0034  f_x_0012_0034\n|"
                                  "        10  alpha   0012:0034  f_x_0012_0034\n         1  alpha   0ABC:00EF  \n)$";
+        // The child starts from the default handling, as a run does before
+        // anything (SDL, in other tests of this process) installs its own.
         EXPECT_EXIT(
             {
+                std::signal(c.sig, SIG_DFL);
                 ch_on_signals();
                 std::raise(c.sig);
             },
@@ -204,6 +207,7 @@ TEST_F(CallHistogramTest, ASignalPrintsTheHistogramSoFar) {
     dump();
     EXPECT_EXIT(
         {
+            std::signal(SIGTERM, SIG_DFL);
             ch_on_signals();
             std::raise(SIGTERM);
         },
