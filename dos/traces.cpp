@@ -272,14 +272,18 @@ void ch_dump_fd(int fd, const char* why) {
 }
 
 // A fault (abort, a bad access) or a request to stop: the histogram so far,
-// then the signal's own end.
+// then the signal goes on to what handled it before (a sanitizer's report,
+// or the default end).
 static const int kEndSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGINT, SIGHUP};
+static struct sigaction s_before[sizeof kEndSignals / sizeof kEndSignals[0]];
 
 static void on_end_signal(int sig) {
     const char* why = sig == SIGTERM || sig == SIGINT || sig == SIGHUP ? "qx: stopped by a signal\n"
                                                                        : "qx: ended by a fault\n";
     ch_dump_fd(STDERR_FILENO, why);
-    // SA_RESETHAND has put the default action back.
+    for (size_t i = 0; i < sizeof kEndSignals / sizeof kEndSignals[0]; ++i) {
+        if (kEndSignals[i] == sig) sigaction(sig, &s_before[i], nullptr);
+    }
     ::raise(sig);
 }
 
@@ -287,8 +291,14 @@ void ch_on_signals() {
     struct sigaction sa {};
     sa.sa_handler = on_end_signal;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
-    for (const int sig : kEndSignals) sigaction(sig, &sa, nullptr);
+    sa.sa_flags = SA_NODEFER;
+    for (size_t i = 0; i < sizeof kEndSignals / sizeof kEndSignals[0]; ++i) {
+        struct sigaction before {};
+        sigaction(kEndSignals[i], nullptr, &before);
+        if (before.sa_handler == on_end_signal) continue;  // installed already
+        s_before[i] = before;
+        sigaction(kEndSignals[i], &sa, nullptr);
+    }
 }
 
 // --- switches ----------------------------------------------------------------------

@@ -46,8 +46,9 @@ void ch_dump();
 // once ch_dump or ch_dump_fd has printed the histogram (until ch_reset).
 void ch_dump_fd(int fd, const char* why);
 // A run that ends on a fault or is stopped by a signal (abort, a bad
-// access, SIGTERM, SIGINT, SIGHUP) prints the histogram so far, then ends as
-// the signal would. Installed with the histogram.
+// access, SIGTERM, SIGINT, SIGHUP) prints the histogram so far, then hands
+// the signal to the handling installed before (a sanitizer's, or the
+// default end). Installed with the histogram.
 void ch_on_signals();
 // Sort order of histogram rows: larger counts first, then program, address, name.
 int ch_cmp(const void* a, const void* b);

@@ -184,8 +184,10 @@ TEST_F(CallHistogramTest, ARowAHookPassesTheCallOnToIsCounted) {
 }
 
 // A run that ends on a fault or a stop signal prints what it counted so
-// far, in table order, with write(2) only; once the histogram is printed, a
-// later signal prints nothing more.
+// far, in table order, with write(2) only, and then ends by the signal; once
+// the histogram is printed, a later signal prints nothing more. (A bad
+// access goes the same way, on to a sanitizer's handler where one is
+// installed.)
 TEST_F(CallHistogramTest, ASignalPrintsTheHistogramSoFar) {
     static const char kRowA[] = "f_x_0012_0034";
     in_program("alpha");
@@ -194,15 +196,18 @@ TEST_F(CallHistogramTest, ASignalPrintsTheHistogramSoFar) {
     const struct {
         int sig;
         const char* why;
-    } kCases[] = {{SIGABRT, "ended by a fault"}, {SIGSEGV, "ended by a fault"}, {SIGTERM, "stopped by a signal"},
-                  {SIGINT, "stopped by a signal"}};
+    } kCases[] = {{SIGABRT, "ended by a fault"}, {SIGTERM, "stopped by a signal"}, {SIGINT, "stopped by a signal"},
+                  {SIGHUP, "stopped by a signal"}};
     for (const auto& c : kCases) {
         const std::string want = std::string("^qx: ") + c.why +
                                  "\n---- call histogram \\(calls, program, SEG:OFF, routine\\) ----\n"
                                  "(         1  alpha   0ABC:00EF  \n        10  alpha   0012:0034  f_x_0012_0034\n|"
                                  "        10  alpha   0012:0034  f_x_0012_0034\n         1  alpha   0ABC:00EF  \n)$";
+        // The child starts from the default handling, as a run does before
+        // anything (SDL, in other tests of this process) installs its own.
         EXPECT_EXIT(
             {
+                std::signal(c.sig, SIG_DFL);
                 ch_on_signals();
                 std::raise(c.sig);
             },
@@ -213,6 +218,7 @@ TEST_F(CallHistogramTest, ASignalPrintsTheHistogramSoFar) {
     dump();
     EXPECT_EXIT(
         {
+            std::signal(SIGTERM, SIG_DFL);
             ch_on_signals();
             std::raise(SIGTERM);
         },
