@@ -101,21 +101,22 @@ std::vector<uint8_t> channel_mode(uint8_t controller) {
 
 class MusicTiming : public E2eTest {
 protected:
-    // The music file of the setup's device with the song in every slot; the
+    // The music file of the device with the song in every slot; the
     // intro's copy of the driver loops every slot when asked.
-    void install(const Song& song, Device setup, bool loop) {
+    void install(const Song& song, Device dev, bool loop) {
         std::string sizes, songs;
         for (int slot = 0; slot < kMusicSlots; ++slot) {
             sizes.push_back(static_cast<char>(song.smf.size() & 0xFF));
             sizes.push_back(static_cast<char>(song.smf.size() >> 8));
             songs += song.smf;
         }
-        const auto key = static_cast<char>(0x35 + setup.device);
+        // Any key: the loader takes it from the first byte, an "M".
+        const auto key = static_cast<char>(0x35 + dev.device);
         for (char& c : songs) c = static_cast<char>(c ^ key);
-        std::ofstream(game.at(music_file_name(setup.device)), std::ios::binary) << sizes << songs;
+        std::ofstream(game.at(music_file_name(dev.device)), std::ios::binary) << sizes << songs;
 
         std::string state(24, '\0');
-        state[0x00] = static_cast<char>(setup.device);
+        state[0x00] = static_cast<char>(dev.device);
         state[0x03] = 1;
         state[0x09] = 3;
         state[0x0A] = 6;
@@ -132,10 +133,10 @@ protected:
         }
     }
 
-    Outcome play(Device setup, double seconds, bool wav) {
+    Outcome play(Device dev, double seconds, bool wav) {
         GameRun r;
         r.seconds = seconds;
-        r.sound = setup.letter;
+        r.sound = dev.letter;
         r.wav = wav;
         r.voice = false;
         r.env = {"QX_TRACE_PORTS=1"};
@@ -206,7 +207,7 @@ TEST_P(MpuSongs, EveryByteInOrderAndOnTime) {
     const std::vector<uint64_t> starts = check_passes(got, lead, song, 1, &max_error);
     ASSERT_EQ(starts.size(), 1u);
     // The song's end: all notes off on time.
-    const size_t end = lead + (want.size() - lead - off.size());
+    const size_t end = want.size() - off.size();
     if (end < got.size()) {
         const double late = static_cast<double>(got[end].us - starts[0]) - song.end.driver_us;
         EXPECT_LE(std::fabs(late), song.end.tick_us) << "the song ends " << late << " us off its time";
