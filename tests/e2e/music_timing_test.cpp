@@ -98,6 +98,14 @@ std::vector<uint8_t> channel_mode(uint8_t controller) {
     for (uint8_t ch = 0; ch < 16; ++ch) b.insert(b.end(), {static_cast<uint8_t>(0xB0 + ch), controller, 0});
     return b;
 }
+std::vector<uint8_t> song_lead() {
+    std::vector<uint8_t> b;
+    for (const uint8_t c : {0x7B, 0x7B, 0x79}) {
+        const std::vector<uint8_t> m = channel_mode(c);
+        b.insert(b.end(), m.begin(), m.end());
+    }
+    return b;
+}
 
 class MusicTiming : public E2eTest {
 protected:
@@ -189,11 +197,7 @@ TEST_P(MpuSongs, EveryByteInOrderAndOnTime) {
     EXPECT_CLEAN_RUN(o);
 
     const std::vector<Out> got = midi_out(o.err);
-    std::vector<uint8_t> want = channel_mode(0x7B);
-    for (const uint8_t c : {0x7B, 0x79}) {
-        const std::vector<uint8_t> m = channel_mode(c);
-        want.insert(want.end(), m.begin(), m.end());
-    }
+    std::vector<uint8_t> want = song_lead();
     const size_t lead = want.size();
     for (const Event& e : song.events) want.insert(want.end(), e.bytes.begin(), e.bytes.end());
     const std::vector<uint8_t> off = channel_mode(0x7B);
@@ -230,8 +234,10 @@ TEST_F(MusicTiming, ALoopingSongKeepsItsLengthOverFivePasses) {
     EXPECT_CLEAN_RUN(o);
 
     const std::vector<Out> got = midi_out(o.err);
-    const size_t lead = 3 * channel_mode(0).size();
+    const std::vector<uint8_t> lead_bytes = song_lead();
+    const size_t lead = lead_bytes.size();
     ASSERT_GT(got.size(), lead);
+    for (size_t i = 0; i < lead; ++i) EXPECT_EQ(got[i].byte, lead_bytes[i]) << i;
     double max_error = 0;
     const std::vector<uint64_t> starts = check_passes(got, lead, song, 6, &max_error);
     ASSERT_EQ(starts.size(), 6u) << "five whole passes and the start of a sixth";
