@@ -141,6 +141,14 @@ protected:
         }
     }
 
+    // The song played to its end on the device: the run's WAV.
+    Wav play_wav(const Song& song, Device dev) {
+        install(song, dev, false);
+        const Outcome o = play(dev, song.end.driver_us / 1e6 + 0.2, true);
+        EXPECT_CLEAN_RUN(o);
+        return read_wav(wav_path());
+    }
+
     Outcome play(Device dev, double seconds, bool wav) {
         GameRun r;
         r.seconds = seconds;
@@ -303,10 +311,7 @@ double fnumber_hz(int note) {
 
 TEST_F(MusicTiming, AdlibNotesSoundAtTheirFNumbersPitch) {
     const Song song = read_song("tones");
-    install(song, kAdlib, false);
-    const Outcome o = play(kAdlib, song.end.driver_us / 1e6 + 0.2, true);
-    EXPECT_CLEAN_RUN(o);
-    const Wav w = read_wav(wav_path());
+    const Wav w = play_wav(song, kAdlib);
     ASSERT_TRUE(w.ok());
     for (const Tone& t : kTones) {
         const double at = tone_start(song, t.tick);
@@ -332,10 +337,7 @@ uint16_t speaker_divisor(int note) {
 
 TEST_F(MusicTiming, SpeakerTonesAreThePitClockOverTheirDivisor) {
     const Song song = read_song("tones");
-    install(song, kSpeaker, false);
-    const Outcome o = play(kSpeaker, song.end.driver_us / 1e6 + 0.2, true);
-    EXPECT_CLEAN_RUN(o);
-    const Wav w = read_wav(wav_path());
+    const Wav w = play_wav(song, kSpeaker);
     ASSERT_TRUE(w.ok());
     for (const Tone& t : kTones) {
         const double at = tone_start(song, t.tick);
