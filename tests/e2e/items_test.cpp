@@ -67,8 +67,10 @@ TEST_P(ItemsCarried, EnemiesDropItemsAndTheShellBursts) {
     write_file(game.at(synth::schedule_name(road.stage)), synth::schedule_with_drops(road.stage, false));
     write_file(game.at(synth::kStateFile), synth::carried_state_bytes(road.stage, 27));
     GameRun r;
-    r.seconds = 60;
-    r.keys = weaving_fire(60, 2);
+    // Long enough that a random sweep is among the items the ship meets
+    // whatever the phase of the timer against the frames.
+    r.seconds = 90;
+    r.keys = weaving_fire(90, 2);
     r.run = {"stg" + std::to_string(road.stage), "k"};
     r.callhist = true;
     r.wall_limit = 240;

@@ -98,24 +98,33 @@ std::vector<uint8_t> channel_mode(uint8_t controller) {
     for (uint8_t ch = 0; ch < 16; ++ch) b.insert(b.end(), {static_cast<uint8_t>(0xB0 + ch), controller, 0});
     return b;
 }
+std::vector<uint8_t> song_lead() {
+    std::vector<uint8_t> b;
+    for (const uint8_t c : {0x7B, 0x7B, 0x79}) {
+        const std::vector<uint8_t> m = channel_mode(c);
+        b.insert(b.end(), m.begin(), m.end());
+    }
+    return b;
+}
 
 class MusicTiming : public E2eTest {
 protected:
-    // The music file of the setup's device with the song in every slot; the
+    // The music file of the device with the song in every slot; the
     // intro's copy of the driver loops every slot when asked.
-    void install(const Song& song, Device setup, bool loop) {
+    void install(const Song& song, Device dev, bool loop) {
         std::string sizes, songs;
         for (int slot = 0; slot < kMusicSlots; ++slot) {
             sizes.push_back(static_cast<char>(song.smf.size() & 0xFF));
             sizes.push_back(static_cast<char>(song.smf.size() >> 8));
             songs += song.smf;
         }
-        const auto key = static_cast<char>(0x35 + setup.device);
+        // Any key: the loader takes it from the first byte, an "M".
+        const auto key = static_cast<char>(0x35 + dev.device);
         for (char& c : songs) c = static_cast<char>(c ^ key);
-        std::ofstream(game.at(music_file_name(setup.device)), std::ios::binary) << sizes << songs;
+        std::ofstream(game.at(music_file_name(dev.device)), std::ios::binary) << sizes << songs;
 
         std::string state(24, '\0');
-        state[0x00] = static_cast<char>(setup.device);
+        state[0x00] = static_cast<char>(dev.device);
         state[0x03] = 1;
         state[0x09] = 3;
         state[0x0A] = 6;
@@ -132,10 +141,18 @@ protected:
         }
     }
 
-    Outcome play(Device setup, double seconds, bool wav) {
+    // The song played to its end on the device: the run's WAV.
+    Wav play_wav(const Song& song, Device dev) {
+        install(song, dev, false);
+        const Outcome o = play(dev, song.end.driver_us / 1e6 + 0.2, true);
+        EXPECT_CLEAN_RUN(o);
+        return read_wav(wav_path());
+    }
+
+    Outcome play(Device dev, double seconds, bool wav) {
         GameRun r;
         r.seconds = seconds;
-        r.sound = setup.letter;
+        r.sound = dev.letter;
         r.wav = wav;
         r.voice = false;
         r.env = {"QX_TRACE_PORTS=1"};
@@ -188,11 +205,7 @@ TEST_P(MpuSongs, EveryByteInOrderAndOnTime) {
     EXPECT_CLEAN_RUN(o);
 
     const std::vector<Out> got = midi_out(o.err);
-    std::vector<uint8_t> want = channel_mode(0x7B);
-    for (const uint8_t c : {0x7B, 0x79}) {
-        const std::vector<uint8_t> m = channel_mode(c);
-        want.insert(want.end(), m.begin(), m.end());
-    }
+    std::vector<uint8_t> want = song_lead();
     const size_t lead = want.size();
     for (const Event& e : song.events) want.insert(want.end(), e.bytes.begin(), e.bytes.end());
     const std::vector<uint8_t> off = channel_mode(0x7B);
@@ -206,7 +219,7 @@ TEST_P(MpuSongs, EveryByteInOrderAndOnTime) {
     const std::vector<uint64_t> starts = check_passes(got, lead, song, 1, &max_error);
     ASSERT_EQ(starts.size(), 1u);
     // The song's end: all notes off on time.
-    const size_t end = lead + (want.size() - lead - off.size());
+    const size_t end = want.size() - off.size();
     if (end < got.size()) {
         const double late = static_cast<double>(got[end].us - starts[0]) - song.end.driver_us;
         EXPECT_LE(std::fabs(late), song.end.tick_us) << "the song ends " << late << " us off its time";
@@ -229,8 +242,10 @@ TEST_F(MusicTiming, ALoopingSongKeepsItsLengthOverFivePasses) {
     EXPECT_CLEAN_RUN(o);
 
     const std::vector<Out> got = midi_out(o.err);
-    const size_t lead = 3 * channel_mode(0).size();
+    const std::vector<uint8_t> lead_bytes = song_lead();
+    const size_t lead = lead_bytes.size();
     ASSERT_GT(got.size(), lead);
+    for (size_t i = 0; i < lead; ++i) EXPECT_EQ(got[i].byte, lead_bytes[i]) << i;
     double max_error = 0;
     const std::vector<uint64_t> starts = check_passes(got, lead, song, 6, &max_error);
     ASSERT_EQ(starts.size(), 6u) << "five whole passes and the start of a sixth";
@@ -296,10 +311,7 @@ double fnumber_hz(int note) {
 
 TEST_F(MusicTiming, AdlibNotesSoundAtTheirFNumbersPitch) {
     const Song song = read_song("tones");
-    install(song, kAdlib, false);
-    const Outcome o = play(kAdlib, song.end.driver_us / 1e6 + 0.2, true);
-    EXPECT_CLEAN_RUN(o);
-    const Wav w = read_wav(wav_path());
+    const Wav w = play_wav(song, kAdlib);
     ASSERT_TRUE(w.ok());
     for (const Tone& t : kTones) {
         const double at = tone_start(song, t.tick);
@@ -325,10 +337,7 @@ uint16_t speaker_divisor(int note) {
 
 TEST_F(MusicTiming, SpeakerTonesAreThePitClockOverTheirDivisor) {
     const Song song = read_song("tones");
-    install(song, kSpeaker, false);
-    const Outcome o = play(kSpeaker, song.end.driver_us / 1e6 + 0.2, true);
-    EXPECT_CLEAN_RUN(o);
-    const Wav w = read_wav(wav_path());
+    const Wav w = play_wav(song, kSpeaker);
     ASSERT_TRUE(w.ok());
     for (const Tone& t : kTones) {
         const double at = tone_start(song, t.tick);
