@@ -9,6 +9,7 @@
 #include "dos/dos_services.h"
 #include "dos/host_files.h"
 #include "dos/runner.h"
+#include "game/program_control/state_record.h"
 #include "host/audio.h"
 #include "host/vga.h"
 
@@ -83,12 +84,12 @@ int qx_front_pass() {
     if (argc < 2) return usage();
 
     const char option = argc > 2 ? g_req.args[2][0] : '\0';
-    rec[1] = option == 'v' ? 2 : option == 'm' ? 1 : 0;
+    rec[StateRecord::interface.off] = option == 'v' ? kInterfaceVoice : option == 'm' ? kInterfaceSbMidi : kInterfaceMpu;
     switch (std::toupper(static_cast<unsigned char>(g_req.args[1][0]))) {
-        case 'A': rec[0] = 2; break;
-        case 'I': rec[0] = 1; break;
-        case 'M': rec[0] = 3; break;
-        case 'S': rec[0] = 4; break;
+        case 'A': rec[StateRecord::device.off] = kDeviceAdlib; break;
+        case 'I': rec[StateRecord::device.off] = kDeviceSpeaker; break;
+        case 'M': rec[StateRecord::device.off] = kDeviceMt32; break;
+        case 'S': rec[StateRecord::device.off] = kDeviceSc55; break;
         case 'R': read_state(rec); break;
         default: return usage();
     }
@@ -96,9 +97,9 @@ int qx_front_pass() {
     char letter;
     if (argc < 4) {  // first start
         vga_qxr_set_mode_y(&g_vga);
-        if (qx_skip_intro && rec[0] == 4) send_sysex_file();
-        rec[9] = 3;    // lives
-        rec[10] = 6;   // shield maximum
+        if (qx_skip_intro && rec[StateRecord::device.off] == kDeviceSc55) send_sysex_file();
+        rec[StateRecord::start_lives.off] = 3;
+        rec[StateRecord::full_shield.off] = 6;
         write_state(rec);
         letter = qx_skip_intro ? 'S' : 'P';
     } else {
@@ -109,7 +110,7 @@ int qx_front_pass() {
     for (const Route& route : kRoutes) {
         if (route.letter != letter) continue;
         char file[32];
-        std::snprintf(file, sizeof file, route.file, rec[3]);
+        std::snprintf(file, sizeof file, route.file, rec[StateRecord::stage.off]);
         const char* list[3] = {file, route.args[0], route.args[1]};
         set_req(file, route.argc + 1, list);
         return -1;

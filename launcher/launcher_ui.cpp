@@ -57,32 +57,32 @@ struct ButtonRow {
     const char* label;
 };
 const ButtonRow kButtons[kLauncherButtons] = {
-    {1, 420, 102, 190, 20, nullptr},
-    {2, 130, 184, 100, 20, "ADLIB FM"},
-    {3, 236, 184, 110, 20, "PC SPEAKER"},
-    {4, 352, 184, 125, 20, "MT-32 (MIDI)"},
-    {5, 483, 184, 125, 20, "SC-55 (MIDI)"},
-    {8, 96, 234, 22, 18, "-"},
-    {9, 156, 234, 22, 18, "+"},
-    {10, 296, 234, 22, 18, "-"},
-    {11, 356, 234, 22, 18, "+"},
-    {14, 130, 290, 40, 20, "1x"},
-    {15, 175, 290, 40, 20, "2x"},
-    {16, 220, 290, 40, 20, "3x"},
-    {17, 265, 290, 40, 20, "4x"},
-    {18, 310, 290, 60, 20, "FULL"},
-    {19, 450, 290, 80, 20, "4:3 CRT"},
-    {20, 536, 290, 72, 20, "16:10"},
-    {21, 130, 314, 190, 20, "RAPID AUTOFIRE"},
-    {22, 326, 314, 130, 20, "ORIGINAL FIRE"},
-    {23, 130, 338, 140, 20, "NORMAL"},
-    {24, 276, 338, 200, 20, "INFINITE (CHEAT)"},
-    {25, 130, 362, 140, 20, "PLAY INTRO"},
-    {26, 276, 362, 140, 20, "SKIP INTRO"},
-    {27, 130, 386, 140, 20, "FADE OUT"},
-    {28, 276, 386, 200, 20, "HARD CUT (ORIGINAL)"},
-    {29, 20, 420, 140, 34, "QUIT (ESC)"},
-    {kLaunchButton, 175, 420, 445, 34, nullptr},
+    {kButtonFolder, 420, 102, 190, 20, nullptr},
+    {kButtonAdlib, 130, 184, 100, 20, "ADLIB FM"},
+    {kButtonSpeaker, 236, 184, 110, 20, "PC SPEAKER"},
+    {kButtonMt32, 352, 184, 125, 20, "MT-32 (MIDI)"},
+    {kButtonSc55, 483, 184, 125, 20, "SC-55 (MIDI)"},
+    {kButtonMasterDown, 96, 234, 22, 18, "-"},
+    {kButtonMasterUp, 156, 234, 22, 18, "+"},
+    {kButtonMusicDown, 296, 234, 22, 18, "-"},
+    {kButtonMusicUp, 356, 234, 22, 18, "+"},
+    {kButtonScale1, 130, 290, 40, 20, "1x"},
+    {kButtonScale2, 175, 290, 40, 20, "2x"},
+    {kButtonScale3, 220, 290, 40, 20, "3x"},
+    {kButtonScale4, 265, 290, 40, 20, "4x"},
+    {kButtonFullscreen, 310, 290, 60, 20, "FULL"},
+    {kButtonAspectCrt, 450, 290, 80, 20, "4:3 CRT"},
+    {kButtonAspectWide, 536, 290, 72, 20, "16:10"},
+    {kButtonRapidFire, 130, 314, 190, 20, "RAPID AUTOFIRE"},
+    {kButtonOriginalFire, 326, 314, 130, 20, "ORIGINAL FIRE"},
+    {kButtonNormalShields, 130, 338, 140, 20, "NORMAL"},
+    {kButtonInfiniteShields, 276, 338, 200, 20, "INFINITE (CHEAT)"},
+    {kButtonPlayIntro, 130, 362, 140, 20, "PLAY INTRO"},
+    {kButtonSkipIntro, 276, 362, 140, 20, "SKIP INTRO"},
+    {kButtonFadeOut, 130, 386, 140, 20, "FADE OUT"},
+    {kButtonHardCut, 276, 386, 200, 20, "HARD CUT (ORIGINAL)"},
+    {kButtonQuit, 20, 420, 140, 34, "QUIT (ESC)"},
+    {kButtonLaunch, 175, 420, 445, 34, nullptr},
 };
 
 void text(uint32_t* px, int x, int y, const char* s, uint32_t colour) { retro_draw_text(px, W, H, x, y, s, colour, 0); }
@@ -140,8 +140,8 @@ void launcher_buttons(LauncherButton out[kLauncherButtons], int ready) {
     for (int i = 0; i < kLauncherButtons; ++i) {
         const ButtonRow& r = kButtons[i];
         const char* label = r.label;
-        if (r.id == 1) label = ready ? "CHANGE GAME FOLDER" : "SELECT GAME FOLDER...";
-        if (r.id == kLaunchButton) label = ready ? ">>> LAUNCH MISSION (ENTER) <<<" : "[ GAME FILES REQUIRED ]";
+        if (r.id == kButtonFolder) label = ready ? "CHANGE GAME FOLDER" : "SELECT GAME FOLDER...";
+        if (r.id == kButtonLaunch) label = ready ? ">>> LAUNCH MISSION (ENTER) <<<" : "[ GAME FILES REQUIRED ]";
         out[i] = {r.x, r.y, r.w, r.h, label, r.id};
     }
 }
@@ -160,38 +160,43 @@ int32_t launcher_volume_up(int32_t v) { return std::max(std::min(v, 90), -10) + 
 
 bool launcher_button_selected(int id, const LauncherConfig* c, const LauncherStatus* s) {
     switch (id) {
-        case 2: case 3: case 4: case 5: return c->music_device == id - 2;
-        case 14: case 15: case 16: case 17: return c->fullscreen == 0 && c->scale == id - 13;
-        case 18: return c->fullscreen != 0;
-        case 19: return c->aspect_4_3 != 0;
-        case 20: return c->aspect_4_3 == 0;
-        case 21: return c->autofire != 0;
-        case 22: return c->autofire == 0;
-        case 23: return c->infinite_shields == 0;
-        case 24: return c->infinite_shields != 0;
-        case 25: return c->skip_intro == 0;
-        case 26: return c->skip_intro != 0;
-        case 27: return c->stage_fade != 0;
-        case 28: return c->stage_fade == 0;
-        case kLaunchButton: return s->ready && (s->tick / kLaunchBlinkFrames) % 2 == 0;
+        case kButtonAdlib: case kButtonSpeaker: case kButtonMt32: case kButtonSc55:
+            return c->music_device == id - kButtonAdlib;
+        case kButtonScale1: case kButtonScale2: case kButtonScale3: case kButtonScale4:
+            return c->fullscreen == 0 && c->scale == id - kButtonScale1 + 1;
+        case kButtonFullscreen: return c->fullscreen != 0;
+        case kButtonAspectCrt: return c->aspect_4_3 != 0;
+        case kButtonAspectWide: return c->aspect_4_3 == 0;
+        case kButtonRapidFire: return c->autofire != 0;
+        case kButtonOriginalFire: return c->autofire == 0;
+        case kButtonNormalShields: return c->infinite_shields == 0;
+        case kButtonInfiniteShields: return c->infinite_shields != 0;
+        case kButtonPlayIntro: return c->skip_intro == 0;
+        case kButtonSkipIntro: return c->skip_intro != 0;
+        case kButtonFadeOut: return c->stage_fade != 0;
+        case kButtonHardCut: return c->stage_fade == 0;
+        case kButtonLaunch: return s->ready && (s->tick / kLaunchBlinkFrames) % 2 == 0;
         default: return false;
     }
 }
 
 bool launcher_apply_setting(int id, LauncherConfig* c) {
     switch (id) {
-        case 2: case 3: c->music_device = id - 2; break;
-        case 8: c->volume_master = launcher_volume_down(c->volume_master); break;
-        case 9: c->volume_master = launcher_volume_up(c->volume_master); break;
-        case 10: c->volume_music = launcher_volume_down(c->volume_music); break;
-        case 11: c->volume_music = launcher_volume_up(c->volume_music); break;
-        case 14: case 15: case 16: case 17: c->scale = id - 13; c->fullscreen = 0; break;
-        case 18: c->fullscreen = 1; break;
-        case 19: case 20: c->aspect_4_3 = id == 19; break;
-        case 21: case 22: c->autofire = id == 21; break;
-        case 23: case 24: c->infinite_shields = id == 24; break;
-        case 25: case 26: c->skip_intro = id == 26; break;
-        case 27: case 28: c->stage_fade = id == 27; break;
+        case kButtonAdlib: case kButtonSpeaker: c->music_device = id - kButtonAdlib; break;
+        case kButtonMasterDown: c->volume_master = launcher_volume_down(c->volume_master); break;
+        case kButtonMasterUp: c->volume_master = launcher_volume_up(c->volume_master); break;
+        case kButtonMusicDown: c->volume_music = launcher_volume_down(c->volume_music); break;
+        case kButtonMusicUp: c->volume_music = launcher_volume_up(c->volume_music); break;
+        case kButtonScale1: case kButtonScale2: case kButtonScale3: case kButtonScale4:
+            c->scale = id - kButtonScale1 + 1;
+            c->fullscreen = 0;
+            break;
+        case kButtonFullscreen: c->fullscreen = 1; break;
+        case kButtonAspectCrt: case kButtonAspectWide: c->aspect_4_3 = id == kButtonAspectCrt; break;
+        case kButtonRapidFire: case kButtonOriginalFire: c->autofire = id == kButtonRapidFire; break;
+        case kButtonNormalShields: case kButtonInfiniteShields: c->infinite_shields = id == kButtonInfiniteShields; break;
+        case kButtonPlayIntro: case kButtonSkipIntro: c->skip_intro = id == kButtonSkipIntro; break;
+        case kButtonFadeOut: case kButtonHardCut: c->stage_fade = id == kButtonFadeOut; break;
         default: return false;
     }
     return true;
@@ -346,7 +351,7 @@ void LauncherSession::handle(const LauncherEvent& e) {
             pressed_ = 0;
             break;
         case LauncherEvent::Confirm:
-            if (!e.repeat) action_ = kLaunchButton;
+            if (!e.repeat) action_ = kButtonLaunch;
             break;
         case LauncherEvent::Drop: import(e.path); break;
     }
@@ -376,11 +381,11 @@ void LauncherSession::browse() {
 }
 
 void LauncherSession::end_frame() {
-    if (action_ == 1 || (action_ == kLaunchButton && !status_.ready)) {
+    if (action_ == kButtonFolder || (action_ == kButtonLaunch && !status_.ready)) {
         browse();
-    } else if (action_ == 29) {
+    } else if (action_ == kButtonQuit) {
         running_ = false;
-    } else if (action_ == kLaunchButton) {
+    } else if (action_ == kButtonLaunch) {
         save();
         result_ = 1;
         running_ = false;

@@ -13,9 +13,38 @@ inline constexpr int kLauncherWidth = 640;
 inline constexpr int kLauncherHeight = 480;
 inline constexpr int kLauncherButtons = 26;
 inline constexpr int kLauncherStars = 70;
-inline constexpr int kLaunchButton = 30;
 // The launch button blinks: this many frames (of 60 a second) lit, as many dark.
 inline constexpr int kLaunchBlinkFrames = 20;
+
+// The buttons' ids: 6, 7, 12 and 13 have no button.
+enum LauncherButtonId : int {
+    kButtonFolder = 1,          // choose the game folder
+    kButtonAdlib = 2,           // the music devices, in their setting's order
+    kButtonSpeaker = 3,
+    kButtonMt32 = 4,
+    kButtonSc55 = 5,
+    kButtonMasterDown = 8,
+    kButtonMasterUp = 9,
+    kButtonMusicDown = 10,
+    kButtonMusicUp = 11,
+    kButtonScale1 = 14,         // the window scales 1x to 4x
+    kButtonScale2 = 15,
+    kButtonScale3 = 16,
+    kButtonScale4 = 17,
+    kButtonFullscreen = 18,
+    kButtonAspectCrt = 19,
+    kButtonAspectWide = 20,
+    kButtonRapidFire = 21,
+    kButtonOriginalFire = 22,
+    kButtonNormalShields = 23,
+    kButtonInfiniteShields = 24,
+    kButtonPlayIntro = 25,
+    kButtonSkipIntro = 26,
+    kButtonFadeOut = 27,
+    kButtonHardCut = 28,
+    kButtonQuit = 29,
+    kButtonLaunch = 30,
+};
 
 struct LauncherStatus {
     int32_t ready;      // qx_data_ready held for game_dir

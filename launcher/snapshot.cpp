@@ -23,7 +23,7 @@ int qx_launcher_snapshot(const char* path, const LauncherConfig* cfg) {
     LauncherButton buttons[kLauncherButtons];
     launcher_buttons(buttons, status.ready);
     retro_set_button_theme(&g_theme);
-    draw(pixels.data(), &copy, &status, buttons, kLaunchButton, stars);
+    draw(pixels.data(), &copy, &status, buttons, kButtonLaunch, stars);
     retro_set_button_theme(nullptr);
 
     FILE* f = std::fopen(path, "wb");

@@ -18,6 +18,10 @@ struct BossBlock : Fields<BossBlock> {
     static constexpr s16 hp{0x00};
     static constexpr u8 timer{0x02};  // frames of the current mode, wrapping at 256
 
+    // The one mode that other components test: the stage 1 boss's entry, in
+    // which its hits are ignored and the render draws its silhouette.
+    static constexpr uint8_t kModeEntry = 5;
+
     // The fields whose place differs between stage 1 and stages 2 to 4.
     struct Layout {
         u8 mode;   // mode within the form

@@ -23,7 +23,7 @@ void boss_take_hit(CpuRegs* r, const WreckCopy& k) {
     const Vars v(r);
     const BossPlace& b = k.boss;
     const HitRule& h = k.hit;
-    if (h.entry_gate && v.get8(k.hit_block, b.mode) == 5) {
+    if (h.entry_gate && v.get8(k.hit_block, b.mode) == BossBlock::kModeEntry) {
         f.leave();
         return;
     }

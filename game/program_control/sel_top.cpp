@@ -52,10 +52,10 @@ void sel_prg_main(CpuRegs* r, const SelTop& k) {
 
     const auto rec = record_of(r, k);
     const uint8_t device = rec.get(StateRecord::device);
-    if (device == 4 || device == 3) {
-        c.call(rec.get(StateRecord::interface) == 1 ? k.sbd_midi_init : k.mpu_init, k.main_ret);
+    if (device == kDeviceSc55 || device == kDeviceMt32) {
+        c.call(rec.get(StateRecord::interface) == kInterfaceSbMidi ? k.sbd_midi_init : k.mpu_init, k.main_ret);
     }
-    if (record_of(r, k).get(StateRecord::interface) == 2) c.call(k.vfx_init, k.main_ret);
+    if (record_of(r, k).get(StateRecord::interface) == kInterfaceVoice) c.call(k.vfx_init, k.main_ret);
 
     const uint16_t far_data = seg_rel(k.far_para);
     c.push(22);

@@ -13,10 +13,24 @@
 
 #include "core/field.h"
 
+// The music device byte of the state record.
+enum MusicDevice : uint8_t {
+    kDeviceSpeaker = 1,
+    kDeviceAdlib = 2,
+    kDeviceMt32 = 3,
+    kDeviceSc55 = 4,  // the Sound Canvas
+};
+// The interface byte of the state record: where MIDI goes, and the voices.
+enum SoundInterface : uint8_t {
+    kInterfaceMpu = 0,     // MIDI through the MPU-401
+    kInterfaceSbMidi = 1,  // MIDI through the Sound Blaster's MIDI port
+    kInterfaceVoice = 2,   // digitized voices on
+};
+
 struct StateRecord : Fields<StateRecord> {
     static constexpr uint16_t kSize = 24;
-    static constexpr u8 device{0x00};        // music device: 1 speaker, 2 AdLib, 3 MT-32, 4 SC-55
-    static constexpr u8 interface{0x01};     // 1 MIDI through the Sound Blaster, 2 digitized voice
+    static constexpr u8 device{0x00};        // MusicDevice
+    static constexpr u8 interface{0x01};     // SoundInterface
     static constexpr u8 continues{0x02};     // continues left
     static constexpr u8 stage{0x03};         // stage number; 0 while a new game is being announced
     static constexpr u8 pad_on{0x04};        // parallel-port game pad in use

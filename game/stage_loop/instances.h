@@ -42,8 +42,7 @@ constexpr MainCopy stage_main(const StageMain& s) {
                     .record = s.record, .flags_para = s.flags_para, .flags = s.flags,
                     .fills = {{.at = 0x00, .value = 0, .count = 22}, {.at = 0x00, .value = 1, .count = 4},
                               {.at = 0x0B, .value = 1, .count = 4}},
-                    .fill_count = 3,
-                    .stores = {21, s.own_song}, .store_count = 2,
+                    .stores = {21, s.own_song},
                     .sets_continues = s.sets_continues};
 }
 
@@ -70,8 +69,8 @@ inline constexpr MainCopy kMainStg5{
     .init = {0x0360, 0x0006}, .setup = {0x0000, 0x1357}, .frame_loop = {0x0000, 0x02BF},
     .rets = {.exit = 0x0208, .load_state = 0x0210, .sbd_midi_init = 0x024E, .mpu_init = 0x0256, .vfx_init = 0x026E, .fmemset = 0x0283, .init = 0x02AF, .setup = 0x02B4, .frame_loop = 0x02B9},
     .record = far_via(0x0AEC, 0x15A6), .flags_para = 0x13F3, .flags = far_via(0x0AEE, 0x1840),
-    .fills = {{.at = 0x00, .value = 0, .count = 27}}, .fill_count = 1,
-    .stores = {9, 3, 2, 0}, .store_count = 4,
+    .fills = {{.at = 0x00, .value = 0, .count = 27}},
+    .stores = {9, 3, 2, 0},
     .sets_continues = false};
 
 // --- stage setup ---------------------------------------------------------------------
@@ -87,7 +86,6 @@ inline constexpr SetupCopy kSetupStg1{
      far_byte(far_via(0x0C6A, 0x28A1), 1),           // fade_green
      far_byte(far_via(0x0C6C, 0x3C4C), 1),           // fade_red
      far_byte(far_via(0x0C6E, 0x0001), 1)},          // ship_entry_flag
-    .start_count = 9,
     .clears = {{0x0833, 0x0002}, {0x058D, 0x000C}, {0x0A29, 0x0006}, {0x047E, 0x0F0B}, {0x0A8A, 0x0008}},  // ply_init
     .ret_clears = {0x1839, 0x183E, 0x1843, 0x1848, 0x184D},
     .phase = far_via(0x0C70, 0x3C09),
@@ -112,7 +110,6 @@ inline constexpr SetupCopy kSetupStg2{
      far_byte(far_via(0x0C8A, 0x293D), 1),
      far_byte(far_via(0x0C8C, 0x3CE8), 1),
      far_byte(far_via(0x0C8E, 0x0001), 1)},
-    .start_count = 9,
     .clears = {{0x08AA, 0x0008}, {0x05CA, 0x0008}, {0x0B1E, 0x0004}, {0x04C4, 0x0E8D}, {0x0B7F, 0x0006}},  // ply_reset
     .ret_clears = {0x18A9, 0x18AE, 0x18B3, 0x18B8, 0x18BD},
     .phase = far_via(0x0C90, 0x3CA5),
@@ -136,7 +133,6 @@ inline constexpr SetupCopy kSetupStg3{
      far_byte(far_via(0x0C84, 0x28CF), 1),
      far_byte(far_via(0x0C86, 0x3C7A), 1),
      far_byte(far_via(0x0C88, 0x0001), 1)},
-    .start_count = 8,
     .clears = {{0x0865, 0x0002}, {0x05B0, 0x0008}, {0x0A60, 0x0000}, {0x04C3, 0x0CF2}, {0x0AC1, 0x0002}},
     .ret_clears = {0x16D3, 0x16D8, 0x16DD, 0x16E2, 0x16E7},
     .phase = far_via(0x0C8A, 0x3C37),
@@ -160,7 +156,6 @@ inline constexpr SetupCopy kSetupStg4{
      far_byte(far_via(0x0D0E, 0x284B), 1),
      far_byte(far_via(0x0D10, 0x3BF6), 1),
      far_byte(far_via(0x0D12, 0x0001), 1)},
-    .start_count = 8,
     .clears = {{0x0807, 0x0002}, {0x0560, 0x0002}, {0x0A27, 0x000A}, {0x04AA, 0x09A7}, {0x0A88, 0x000C}},
     .ret_clears = {0x147E, 0x1483, 0x1488, 0x148D, 0x1492},
     .phase = far_via(0x0D14, 0x3BB3),
@@ -183,7 +178,6 @@ inline constexpr SetupCopy kSetupStg5{
      far_byte(far_via(0x0B5C, 0x17F4), 1),
      far_byte(far_via(0x0B5E, 0x2BA0), 1),
      far_byte(far_via(0x0B60, 0x0001), 1)},
-    .start_count = 7,
     .clears = {{0x0848, 0x0002}, {0x05BB, 0x000C}, {0x0B80, 0x0008}, {0x0471, 0x1250}, {0x098A, 0x0008}},
     .ret_clears = {0x13AB, 0x13B0, 0x13B5, 0x13BA, 0x13BF},
     .phase = far_via(0x0B62, 0x2B5D),

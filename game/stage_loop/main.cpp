@@ -35,26 +35,23 @@ void prg_main(CpuRegs* r, const MainCopy& k) {
     c.call(k.load_state, k.rets.load_state);
 
     const uint8_t device = record_of(r, k).get(StateRecord::device);
-    if (device == 4 || device == 3) {
-        if (record_of(r, k).get(StateRecord::interface) == 1) {
+    if (device == kDeviceSc55 || device == kDeviceMt32) {
+        if (record_of(r, k).get(StateRecord::interface) == kInterfaceSbMidi) {
             c.call(k.sbd_midi_init, k.rets.sbd_midi_init);
         } else {
             c.call(k.mpu_init, k.rets.mpu_init);
         }
     }
-    if (record_of(r, k).get(StateRecord::interface) == 2) c.call(k.vfx_init, k.rets.vfx_init);
+    if (record_of(r, k).get(StateRecord::interface) == kInterfaceVoice) c.call(k.vfx_init, k.rets.vfx_init);
 
     const uint16_t flags_seg = seg_rel(k.flags_para);
-    for (uint8_t i = 0; i < k.fill_count; ++i) {
-        const FlagFill& fill = k.fills[i];
+    for (const FlagFill& fill : k.fills) {
         c.push(fill.count);
         c.push(fill.value);
         c.push_far(flags_seg, static_cast<uint16_t>(k.flags.off + fill.at));
         c.call(k.fmemset, k.rets.fmemset, 8);
     }
-    for (uint8_t i = 0; i < k.store_count; ++i) {
-        wr8(k.flags.segment(r), static_cast<uint16_t>(k.flags.off + k.stores[i]), 1);
-    }
+    for (const uint8_t flag : k.stores) wr8(k.flags.segment(r), static_cast<uint16_t>(k.flags.off + flag), 1);
 
     c.call(k.init, k.rets.init);
     if (k.sets_continues) record_of(r, k).set(StateRecord::continues, 3);

@@ -59,7 +59,7 @@ void stg_setup(CpuRegs* r, const SetupCopy& k) {
     const pc::Calls c(r, k.seg);
 
     if (k.reloads_state) c.call(k.load_state, k.ret_load_state);
-    for (uint8_t i = 0; i < k.start_count; ++i) store(r, k.starts[i]);
+    for (const StartStore& s : k.starts) store(r, s);
     for (int i = 0; i < 5; ++i) c.call(k.clears[i], k.ret_clears[i]);
     wr8(k.phase.segment(r), k.phase.off, PHASE_SCHEDULE);
     c.call(k.bg_draw, k.ret_bg_draw);

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "core/cpu.h"
+#include "core/few.h"
 #include "core/routine.h"
 #include "game/program_control/program_control.h"
 
@@ -41,10 +42,8 @@ struct MainCopy {
     FarPlace record;         // the state record buffer
     uint16_t flags_para;   // load-relative world paragraph: the flags' far address for _fmemset
     FarPlace flags;          // the flags, for the single stores (through their own word)
-    FlagFill fills[3];     // in call order; the first clears the whole array
-    uint8_t fill_count;
-    uint8_t stores[4];     // flag indices then set to 1 one by one, in this order
-    uint8_t store_count;
+    Few<FlagFill, 3> fills;   // in call order; the first clears the whole array
+    Few<uint8_t, 4> stores;   // flag indices then set to 1 one by one, in this order
     bool sets_continues;   // stage 1: three continues after the start-up
 };
 // Launch guard, state record, MIDI and voice start-up, the flags of the songs
@@ -74,8 +73,7 @@ struct SetupCopy {
     bool reloads_state;              // prg_load_state first (all but stage 1)
     Callee load_state;
     uint16_t ret_load_state;
-    StartStore starts[10];           // the start values, in their order
-    uint8_t start_count;
+    Few<StartStore, 10> starts;      // the start values, in their order
     Callee clears[5];                // enm, eshot, item, blast, ship (ply_init or ply_reset)
     uint16_t ret_clears[5];
     FarPlace phase;

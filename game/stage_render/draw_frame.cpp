@@ -4,10 +4,11 @@
 #include "core/arith.h"
 #include "core/dispatch.h"
 #include "core/frame.h"
+#include "game/boss/boss_block.h"
 #include "game/player_ship/player_block.h"
 #include "game/resources/records.h"
-#include "game/stage_render/stage_render.h"
 #include "game/stage_loop/stage_phase.h"
+#include "game/stage_render/stage_render.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr uint8_t kFrameBonus = 0, kFrameCounter = 16, kFramePanel = 37, kFrameC
 constexpr uint8_t kNoWeapon = 23, kWeaponPod = 26, kWeaponTwin = 29;
 constexpr uint8_t kWhite = 100, kBarrierTint = 1, kBarrierStruck = 0x80;
 constexpr uint8_t kUnderControl = 30;
-constexpr uint8_t kScaledKind = 68, kScaledDiv = 3, kSilhouetteMode = 5;
+constexpr uint8_t kScaledKind = 68, kScaledDiv = 3;
 constexpr int16_t kReleased = 1220;
 // Tested in this order.
 constexpr uint8_t kBossPhases[] = {PHASE_BOSS, PHASE_MIDBOSS, PHASE_PAUSED_MIDBOSS, PHASE_PAUSED_BOSS, PHASE_CONTINUE};
@@ -204,7 +205,7 @@ void Render::boss() {
     if (in_phase && rd16_via(b.hp_word, b.hp) != 0) {
         const uint16_t x = rd16_via(b.block_word, b.x), y = rd16_via(b.block_word, b.y);
         const uint8_t pose = rd8_via(b.block_word, b.pose);
-        if (k_.silhouette_mode5 && rd8_via(b.block_word, b.mode) == kSilhouetteMode) {
+        if (k_.silhouette_mode5 && rd8_via(b.block_word, b.mode) == BossBlock::kModeEntry) {
             blit(kBlitSilhouette, x, y, k_.frames_a, pose, k_.ret.boss_silhouette);
         } else {
             sprite(x, y, k_.frames_a, pose, k_.ret.boss);

@@ -40,21 +40,21 @@ void story_main(CpuRegs* r, const MainCopy& k) {
     c.call(k.load_state, k.rets.load_state);
 
     const uint8_t device = record_of(r, k).get(StateRecord::device);
-    if (device == 4 || device == 3) {
-        if (record_of(r, k).get(StateRecord::interface) == 1) {
+    if (device == kDeviceSc55 || device == kDeviceMt32) {
+        if (record_of(r, k).get(StateRecord::interface) == kInterfaceSbMidi) {
             c.call(k.sbd_midi_init, k.rets.sbd_midi_init);
         } else {
             c.call(k.mpu_init, k.rets.mpu_init);
         }
     }
-    if (record_of(r, k).get(StateRecord::interface) == 2) c.call(k.vfx_init, k.rets.vfx_init);
+    if (record_of(r, k).get(StateRecord::interface) == kInterfaceVoice) c.call(k.vfx_init, k.rets.vfx_init);
     c.call(k.init, k.rets.init);
 
     if (k.ending) {
         // The script leaves the program itself at its end; what follows runs
         // after an Esc only.
         c.call(k.ending_script, k.ret_ending_script);
-        if (record_of(r, k).get(StateRecord::interface) == 2 && rd16(r->DS, k.voice_status) != 0) {
+        if (record_of(r, k).get(StateRecord::interface) == kInterfaceVoice && rd16(r->DS, k.voice_status) != 0) {
             c.call(k.ctv_stop, k.rets.ctv_stop);
             c.push(rd16(k.handle.segment(r), k.handle.off));
             c.call(k.dos_close, k.rets.dos_close, 2);
@@ -71,7 +71,7 @@ void story_main(CpuRegs* r, const MainCopy& k) {
             wr8(r->DS, k.fade_flag, 0);
             c.call(k.mus_stop, k.intro.mus_stop);
         }
-        if (record_of(r, k).get(StateRecord::interface) == 2) {
+        if (record_of(r, k).get(StateRecord::interface) == kInterfaceVoice) {
             c.call(k.ctv_stop, k.rets.ctv_stop);
             c.push(rd16(k.handle.segment(r), k.handle.off));
             c.call(k.dos_close, k.rets.dos_close, 2);

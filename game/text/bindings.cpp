@@ -22,16 +22,18 @@ struct StringRow {
     FarVar font16, code_word, code_byte;
     uint16_t initial_set[3], medial_set[3], final_set[3];  // write word, read word, offset
     FarVar merge_cell;
+    bool page_flag = false;  // the intro: a sixth argument chooses page or line image
+    LineReturns line = {};   // and the line image's own return offsets
 };
 
-constexpr StringCopy string_copy(const StringRow& t, bool page_flag = false, LineReturns line = {}) {
+constexpr StringCopy string_copy(const StringRow& t) {
     return StringCopy{
         .seg = t.seg,
         .entry = t.entry,
         .calls = {.crt_seg = t.crt_seg, .fstrlen = t.fstrlen, .fmemset = t.fmemset, .fmemmove = t.fmemmove, .gfx_seg = t.gfx_seg},
         .ret = t.ret,
-        .page_flag = page_flag,
-        .line_ret = line,
+        .page_flag = t.page_flag,
+        .line_ret = t.line,
         .far_data = t.far_data,
         .cell = t.cell,
         .initial = jamo(t.initial_array, 608, t.initial_set[0], t.initial_set[1], t.initial_set[2],
@@ -64,8 +66,9 @@ constexpr StringCopy kStringProlog = string_copy(
         .font16 = {W{0x143A}, 0x1330}, .code_word = {W{0x13F0}, 0x1338}, .code_byte = {W{0x13F2}, 0x133C},
         .initial_set = {0x143E, 0x1442, 0x0FBE}, .medial_set = {0x143C, 0x1444, 0x0FC5}, .final_set = {0x1440, 0x1448, 0x0FC6},
         .merge_cell = {W{0x1446}, 0x26BE},
-    },
-    true, LineReturns{.stride16 = 0x0B51, .linear16 = 0x0B71, .stride8 = 0x0BD5, .linear8 = 0x0C1A});
+        .page_flag = true,
+        .line = {.stride16 = 0x0B51, .linear16 = 0x0B71, .stride8 = 0x0BD5, .linear8 = 0x0C1A},
+    });
 
 constexpr StringCopy kStringSel = string_copy({
     .seg = 0x0382, .entry = 0x0A6A, .crt_seg = 0x0919, .fstrlen = 0x1D0E, .fmemset = 0x22A6, .fmemmove = 0x217E, .gfx_seg = 0x0D07,

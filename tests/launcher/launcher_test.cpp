@@ -212,7 +212,7 @@ TEST_F(LauncherTest, QuitAndEscapeEndWithoutLaunch) {
 TEST_F(LauncherTest, CloseAndLaunchInOneFrameLaunches) {
     std::strcpy(cfg.game_dir, ready_folder("game").c_str());
     open();
-    const LauncherButton& b = button(*session, kLaunchButton);
+    const LauncherButton& b = button(*session, kButtonLaunch);
     frame({{LauncherEvent::Quit}, down(b.x + 5, b.y + 5), up(b.x + 5, b.y + 5)});
     EXPECT_EQ(session->result(), 1);
     EXPECT_FALSE(session->running());
@@ -467,15 +467,15 @@ TEST_F(LauncherTest, LaunchButtonBlinksWhileReady) {
     s.ready = 1;
     for (int tick : {0, 19, 40, 59}) {
         s.tick = tick;
-        EXPECT_TRUE(launcher_button_selected(kLaunchButton, &cfg, &s)) << tick;
+        EXPECT_TRUE(launcher_button_selected(kButtonLaunch, &cfg, &s)) << tick;
     }
     for (int tick : {20, 39, 60}) {
         s.tick = tick;
-        EXPECT_FALSE(launcher_button_selected(kLaunchButton, &cfg, &s)) << tick;
+        EXPECT_FALSE(launcher_button_selected(kButtonLaunch, &cfg, &s)) << tick;
     }
     s.ready = 0;
     s.tick = 0;
-    EXPECT_FALSE(launcher_button_selected(kLaunchButton, &cfg, &s));
+    EXPECT_FALSE(launcher_button_selected(kButtonLaunch, &cfg, &s));
 }
 
 TEST_F(LauncherTest, LongFolderIsShownByItsEnd) {

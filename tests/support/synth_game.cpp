@@ -504,8 +504,8 @@ void add_places(ProgramImage& img, std::initializer_list<FarPlace> places, uint1
 }
 void add_main_places(ProgramImage& img, const stg::MainCopy& m, const stg::SetupCopy& s, uint16_t world) {
     add_places(img, {m.record, m.flags, s.phase, s.stream, s.song, s.palette, s.fade_step}, world);
-    for (uint8_t i = 0; i < s.start_count; ++i) {
-        if (s.starts[i].where == stg::StartStore::kFar) add_places(img, {s.starts[i].var}, world);
+    for (const stg::StartStore& start : s.starts) {
+        if (start.where == stg::StartStore::kFar) add_places(img, {start.var}, world);
     }
 }
 void add_loop_places(ProgramImage& img, const stg::LoopCopy& k, const stg::SweepCopy& sw, uint16_t world) {

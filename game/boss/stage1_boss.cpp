@@ -1,0 +1,206 @@
+// The stage 1 boss: its two forms, their phase starts and the per-frame update.
+#include "game/boss/stage_boss.h"
+
+#include "core/arith.h"
+#include "core/frame.h"
+#include "core/routine.h"
+#include "game/boss/update.h"
+#include "game/boss/vars.h"
+#include "game/player_ship/player_block.h"
+#include "game/stage_loop/stage_phase.h"
+
+namespace boss {
+
+void boss_begin_phase_stage1(CpuRegs* r, const Stage1BossCopy& k) {
+    CFrame f(r, 0, {Saved::SI, Saved::DI});
+    const Vars v(r);
+    const BossPlace& b = k.boss;
+    const uint16_t a = f.arg(0);
+    const Stage1FormWords& w = k.forms[a != 0 ? 1 : 0];
+    if (a != 0) {
+        v.set16(k.block, b.hp, 900);
+        v.set8(k.block, b.pose, 2);
+        v.set8(w.phase, PHASE_BOSS);
+        v.set8(k.block, b.mode, BossBlock::kModeEntry);
+        v.set8(w.entry_done, 0);
+        const auto half = static_cast<uint16_t>(v.get16(k.widths, frame_rec(k.frames, 2)) >> 1);
+        v.set16(k.block, b.x, add_w(310, half));
+        v.set16(k.block, b.vy, 0);
+    } else {
+        v.set16(k.block, b.hp, 300);
+        v.set8(k.block, b.pose, 7);
+        v.set8(w.phase, PHASE_MIDBOSS);
+        v.set8(k.block, b.mode, 0);
+        v.set8(w.entry_done, 1);
+        v.set16(k.block, b.x, 320);
+        v.set16(k.block, b.vy, uw(-1));
+    }
+    v.set8(k.block, b.form, lo(a));
+    v.set16(k.block, b.y, 100);
+    v.set16(k.block, b.vx, uw(-3));
+    v.set8(k.block, b.flash, 0);
+    v.set8(k.block, b.tick, 0);
+    v.set16(k.wave_column, add_w(v.get16(k.wave_column), 1));
+    f.leave();
+}
+
+void boss_update_stage1(CpuRegs* r, const Stage1BossCopy& k) {
+    CFrame f(r, 6, {Saved::SI, Saved::DI});
+    const Vars v(r);
+    const Caller c(r, k.seg);
+    const BossPlace& b = k.boss;
+    const Opening o = open_update(f, v, c, k, {.frames = k.frames, .hp_word = k.block, .ret_destroy = k.ret, .rests_at_zero = true});
+    if (o.ended) return;
+    const auto world = o.world;
+    const auto at = o.at;
+    const auto half_w = o.half_w;
+    const auto half_h = o.half_h;
+    const auto left_x = o.left_x;
+    const auto get = [&](uint16_t off) { return v.get16(k.block, off); };
+    const auto set = [&](uint16_t off, int x) { v.set16(k.block, off, uw(x)); };
+    const auto tick = [&] { return v.get8(k.block, b.tick); };
+    const auto set_tick = [&](int t) { v.set8(k.block, b.tick, static_cast<uint8_t>(t)); };
+    const auto mode = [&](uint8_t m) { v.set8(k.block, b.mode, m); };
+    const auto draw = [&] { return imod(r, c.call(k.calls.rand, k.ret), 100, at) + 1; };
+    const auto shot = [&](uint16_t dir, uint16_t frame, uint16_t x, uint16_t y, uint16_t speed) {
+        c.call(k.calls.eshot_fire, k.ret, {dir, 1, 1, frame, x, y, speed});
+    };
+    const auto y_plus = [&](int d) { return add_w(get(b.y), uw(d)); };
+    set(b.x, add_w(get(b.x), get(b.vx)));
+    set(b.y, add_w(get(b.y), get(b.vy)));
+    set_tick(tick() + 1);
+    const int16_t vy = sw(get(b.vy)), y = sw(get(b.y));
+    if ((vy < 0 && y < sw(half_h)) || (vy > 0 && y > 200 - sw(half_h))) set(b.vy, -vy);
+
+    const auto x = [&] { return sw(get(b.x)); };
+    const auto left = [&] { return sw(sub_w(get(b.x), half_w)); };
+    const auto right = [&] { return sw(add_w(get(b.x), half_w)); };
+    const uint8_t form = v.get8(k.block, b.form);
+    if (form <= 1) {
+        const Stage1FormWords& w = k.forms[form];
+        const int16_t clip_left = sw(v.get16(w.clip_left)), clip_right = sw(v.get16(w.clip_right));
+        const auto follow = [&](int above, int step) {
+            if (draw() > above) set(b.y, sw(get(b.y)) <= sw(v.get16(w.ship_y)) ? sw(get(b.y)) + step : sw(get(b.y)) - step);
+        };
+        const auto back_right = [&] {
+            if (right() > clip_right + 30) {
+                set(b.x, 349 - sw(half_w));
+                mode(0);
+                set_tick(0);
+                set(b.vx, 0);
+            }
+        };
+        const auto dash_back = [&] {
+            if (x() < clip_left) {
+                set(b.vx, 10);
+                set(b.x, sw(half_w));
+                set_tick(0);
+                mode(2);
+            }
+        };
+        const uint8_t m = v.get8(k.block, b.mode);
+        if (form == 0) {
+            switch (m) {
+                case 0:
+                    if (tick() > 24) {
+                        if (draw() > 40) {
+                            mode(3);
+                            set(b.vx, -16);
+                            break;
+                        }
+                        mode(1);
+                        set(b.vx, -4);
+                        set_tick(0);
+                    }
+                    if (tick() % 4 == 0) shot(4, 35, add_w(left_x, 10), y_plus(4), 3);
+                    break;
+                case 1:
+                    if (left() < 90) {
+                        set(b.x, sw(half_w) + 90);
+                        set_tick(tick() + 1);
+                        if (tick() > 50) {
+                            mode(2);
+                            set(b.vx, 4);
+                        }
+                    }
+                    if (tick() != 0) {
+                        if (tick() & 1) v.set8(k.block, b.pose, 11);
+                        shot(tick() % 16, 36, add_w(left_x, half_w), add_w(y_plus(8), half_h), 4);
+                    }
+                    break;
+                case 2:
+                    back_right();
+                    break;
+                case 3:
+                    follow(50, 3);
+                    // The dash back runs right from the left edge.
+                    if (x() < clip_left) {
+                        set(b.x, sw(half_w));
+                        set(b.vx, 10);
+                        set_tick(0);
+                        mode(2);
+                    }
+                    break;
+                default:
+                    break;
+            }
+        } else {
+            switch (m) {
+                case 5:
+                    if (left() < 150) {
+                        set(b.vx, 5);
+                        set(b.vy, -1);
+                        mode(0);
+                        v.set8(k.entry_done, 1);
+                    }
+                    break;
+                case 0:
+                    if (right() > clip_right) {
+                        if (draw() <= 50) {
+                            mode(1);
+                            set(b.vx, -5);
+                        } else {
+                            mode(4);
+                            set(b.vx, -16);
+                        }
+                    }
+                    break;
+                case 1:
+                    if (tick() % 7 == 0) {
+                        for (uint16_t dir : {3, 4, 5}) shot(dir, 35, add_w(left_x, 10), y_plus(-5), 4);
+                    }
+                    if (left() < 70) {
+                        set(b.x, sw(half_w) + 70);
+                        mode(2);
+                        set(b.vx, 5);
+                    }
+                    break;
+                case 2:
+                    if (tick() % 36 == 1 && sw(get(b.hp)) < 100) {
+                        const uint16_t fx = add_w(left_x, 10);
+                        shot(4, 15, fx, y_plus(-30), 5);
+                        shot(static_cast<uint16_t>(imod(r, c.call(k.calls.rand, k.ret), 3, at) + 3), 15, fx, y_plus(-10), 4);
+                        shot(4, 15, fx, y_plus(0), 4);
+                        shot(static_cast<uint16_t>(imod(r, c.call(k.calls.rand, k.ret), 3, at) + 3), 15, fx, y_plus(10), 4);
+                        shot(4, 15, fx, y_plus(30), 5);
+                    }
+                    back_right();
+                    if (tick() % 5 <= 1) {
+                        v.set8(k.block, b.pose, 6);
+                        shot(4, 38, add_w(left_x, half_w), sub_w(add_w(get(b.y), half_h), 2), 5);
+                    }
+                    break;
+                case 4:
+                    follow(40, 2);
+                    dash_back();
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+    contact(v, c, k.calls, k.contact, world, b, k.block, k.frames);
+    f.leave();
+}
+
+}  // namespace boss

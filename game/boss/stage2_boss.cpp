@@ -1,0 +1,171 @@
+// The stage 2 boss: its two forms, their phase starts and the per-frame update.
+#include "game/boss/stage_boss.h"
+
+#include "core/arith.h"
+#include "core/frame.h"
+#include "core/routine.h"
+#include "game/boss/update.h"
+#include "game/boss/vars.h"
+#include "game/player_ship/player_block.h"
+#include "game/stage_loop/stage_phase.h"
+
+namespace boss {
+
+void boss_begin_phase_stage2(CpuRegs* r, const Stage2BossCopy& k) {
+    CFrame f(r, 0, {Saved::SI, Saved::DI});
+    const Vars v(r);
+    const Caller c(r, k.seg);
+    const BossPlace& b = k.boss;
+    const uint16_t a = f.arg(0);
+    const int form = a != 0 ? 1 : 0;
+    if (form) {
+        v.set16(k.block, b.hp, 500);
+        v.set8(k.block, b.pose, 2);
+        v.set8(k.phase[1], PHASE_BOSS);
+        v.set8(k.block, b.mode, 0);
+        v.set8(k.entry_done[1], 0);
+        v.set16(k.block, b.x, 320);
+        v.set16(k.block, b.y, v.get16(k.clip_begin[1]));
+        for (uint16_t i = 1; i <= 3; ++i) c.call(k.enm_spawn, k.begin, {9, i, 9});
+        v.set16(k.block, b.vx, uw(-8));
+        v.set16(k.block, b.vy, 0);
+    } else {
+        v.set16(k.block, b.hp, 400);
+        v.set8(k.block, b.pose, 22);
+        v.set8(k.phase[0], PHASE_MIDBOSS);
+        v.set8(k.block, b.mode, 0);
+        v.set8(k.entry_done[0], 1);
+        v.set16(k.block, b.x, 160);
+        const uint16_t h = rd16(seg_rel(k.world), add_w(frame_rec(k.frames, 22), 2));
+        v.set16(k.block, b.y, add_w(v.get16(k.clip_begin[0]), static_cast<uint16_t>(h / 2)));
+        v.set16(k.block, b.vx, 0);
+        v.set16(k.block, b.vy, uw(-10));
+    }
+    v.set8(k.block, b.form, lo(a));
+    v.set8(k.block, b.flash, 0);
+    v.set8(k.block, b.tick, 0);
+    v.set8(k.block, k.rested, 0);
+    v.set16(k.wave_column, add_w(v.get16(k.wave_column), 1));
+    f.leave();
+}
+
+void boss_update_stage2(CpuRegs* r, const Stage2BossCopy& k) {
+    CFrame f(r, 6, {Saved::SI, Saved::DI});
+    const Vars v(r);
+    const Caller c(r, k.seg);
+    const BossPlace& b = k.boss;
+    const Opening o = open_update(f, v, c, k, {.frames = k.frames, .hp_word = k.block, .ret_destroy = k.ret, .rests_at_zero = true});
+    if (o.ended) return;
+    const auto world = o.world;
+    const auto at = o.at;
+    const auto half_w = o.half_w;
+    const auto half_h = o.half_h;
+    const auto get = [&](uint16_t off) { return v.get16(k.block, off); };
+    const auto set = [&](uint16_t off, int x) { v.set16(k.block, off, uw(x)); };
+    const auto byte = [&](uint16_t off) { return v.get8(k.block, off); };
+    const auto set_byte = [&](uint16_t off, int x) { v.set8(k.block, off, static_cast<uint8_t>(x)); };
+    const auto rand = [&] { return c.call(k.calls.rand, k.ret); };
+    set(b.x, add_w(get(b.x), get(b.vx)));
+    set(b.y, add_w(get(b.y), get(b.vy)));
+    set_byte(b.tick, byte(b.tick) + 1);
+
+    const int16_t x = sw(get(b.x)), y = sw(get(b.y));
+    const int16_t hw = sw(half_w), hh = sw(half_h);
+    const uint8_t form = byte(b.form);
+    if (form == 0) {
+        const int16_t sweep = byte(k.sweep);
+        const auto bottom = [&] { return sw(v.get16(k.clip)); };
+        const auto turn = [&](int vx, int vy, uint8_t mode) {
+            set(b.vx, vx);
+            set(b.vy, vy);
+            set_byte(b.mode, mode);
+        };
+        switch (byte(b.mode)) {
+            case 0:
+                if (y < bottom() - hh / 2) {
+                    turn(-10, 0, 1);
+                    set_byte(k.sweep, 0);
+                }
+                break;
+            case 1:
+                if (x < sweep + hw) turn(0, -10, 2);
+                break;
+            case 2:
+                if (y < sweep + hh) turn(10, 0, 3);
+                break;
+            case 3:
+                if (x > (320 - hw) - sweep) turn(0, 10, 4);
+                break;
+            case 4:
+                if (y > bottom() - hh / 2 - sweep) {
+                    turn(-10, 0, 1);
+                    set_byte(k.sweep, (sweep + 20) % 100);
+                }
+                break;
+            default:
+                break;
+        }
+        if (byte(b.mode) != 0 && byte(b.tick) % 3 == 0) {
+            // The direction turns with the pose: the signed remainder as it is.
+            const auto q = static_cast<int16_t>((4 * byte(b.pose) - 82) % 16);
+            c.call(k.calls.eshot_fire, k.ret, {uw(q), 2, 2, 40, get(b.x), add_w(get(b.y), half_h), 1});
+        }
+    } else if (form == 1) {
+        switch (byte(b.mode)) {
+            case 0:
+                if (x < 200) {
+                    set_byte(b.mode, 1);
+                    set(b.vx, 0);
+                    set(b.vy, -8);
+                }
+                break;
+            case 2: {
+                if (sw(get(k.mode2_frames)) <= 4) set(k.mode2_frames, sw(get(k.mode2_frames)) + 1);
+                const auto speed = [&](uint8_t step) { return rd8(r->DS, static_cast<uint16_t>(k.sweep_speeds + step)); };
+                set(b.vx, speed(byte(k.speed_step)) * (byte(k.sweep) == 0 ? 10 : -10));
+                if (byte(k.rested) != 0 && byte(k.speed_step) < 5) set(b.vx, sw(shl_w(get(b.vx), 1)));
+                if (byte(k.speed_step) == 10) {
+                    set_byte(k.sweep, byte(k.sweep) ^ 1);
+                    set_byte(k.speed_step, 0);
+                    if (byte(k.sweep) != 0) {
+                        if (byte(k.rested) == 0) {
+                            if (imod(r, rand(), 100, at) + 1 > 60) {
+                                set_byte(b.mode, 3);
+                                set_byte(b.tick, 0);
+                                set_byte(k.rested, 1);
+                                set(b.vx, 0);
+                            }
+                        } else {
+                            set(b.vx, speed(8) * 10);
+                            set_byte(k.rested, 0);
+                        }
+                    }
+                } else {
+                    set_byte(k.speed_step, byte(k.speed_step) + 1);
+                }
+                if (byte(k.sweep) == 0 && byte(b.tick) % 4 == 1) {
+                    static constexpr uint16_t kRingSpeeds[8] = {4, 3, 3, 2, 3, 3, 3, 4};
+                    const int16_t first = imod(r, rand(), 2, at);
+                    for (uint16_t i = 0; i < 8; ++i) {
+                        const int16_t jitter = imod(r, rand(), 11, at);
+                        c.call(k.calls.eshot_fire, k.ret,
+                               {uw(first + 2 * i), 2, 2, 39, get(b.x), uw(sw(get(b.y)) + jitter - 5), kRingSpeeds[i]});
+                    }
+                }
+                break;
+            }
+            case 3:
+                if (byte(b.tick) == 18) {
+                    set_byte(b.mode, 2);
+                    set_byte(b.tick, 0);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    contact(v, c, k.calls, k.contact, world, b, k.block, k.frames);
+    f.leave();
+}
+
+}  // namespace boss

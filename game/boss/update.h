@@ -1,0 +1,115 @@
+// What the stage bosses' updates share: far calls with their arguments, the
+// 8086's signed division, the contact with the ship and the opening of every
+// update (the pose's half extents and the two early ends).
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "core/arith.h"
+#include "core/frame.h"
+#include "core/routine.h"
+#include "game/boss/stage_boss.h"
+#include "game/boss/vars.h"
+#include "game/player_ship/player_block.h"
+
+namespace boss {
+
+inline constexpr int16_t kAlive = 1200;
+
+// Far calls of the boss module, arguments pushed last first and removed
+// after the call.
+class Caller {
+public:
+    Caller(CpuRegs* regs, uint16_t seg) : r(regs), seg_(seg) {}
+    uint16_t call(FarAddr to, uint16_t ret, std::initializer_list<uint16_t> args = {}) const {
+        for (auto it = args.end(); it != args.begin();) push16(r, *--it);
+        call_far(r, nullptr, to.seg, to.off, seg_, ret);
+        r->SP = add_w(r->SP, static_cast<uint16_t>(2 * args.size()));
+        return r->AX;
+    }
+
+private:
+    CpuRegs* r;
+    uint16_t seg_;
+};
+
+// A signed 16-bit division as the 8086 makes it: a zero divisor or a
+// quotient that does not fit ends in the core's fault report.
+inline int16_t idiv(CpuRegs* r, int32_t a, int16_t b, uint32_t at) {
+    if (b == 0 || (a == -32768 && b == -1)) rt_fault(r, FAULT_DIVIDE, at, "divide");
+    return static_cast<int16_t>(a / b);
+}
+inline int16_t imod(CpuRegs* r, uint16_t a, int16_t b, uint32_t at) {
+    if (b == 0) rt_fault(r, FAULT_DIVIDE, at, "divide");
+    return static_cast<int16_t>(static_cast<int32_t>(sw(a)) % b);
+}
+
+// The boss against the ship: the barrier's rectangle while it has hits
+// left, else the ship itself; no pixel test.
+inline void contact(const Vars& v, const Caller& c, const BossCallees& calls, const ContactCopy& k,
+             uint16_t world, const BossPlace& b, DataGroup::u16 block, uint16_t boss_frames) {
+    const RecordRef<PlayerBlock> ship(v.seg(k.ship_word), k.ship);
+    const int16_t shield = ship.get(PlayerBlock::shield);
+    if (shield <= 0 || shield >= kAlive || sw(v.get16(block, b.hp)) >= kAlive) return;
+    const uint8_t barrier = ship.get(PlayerBlock::barrier);
+    const bool guarded = (barrier & 0x7F) != 0;
+    const uint16_t frame = guarded ? 63 : ship.get(PlayerBlock::ship_frame);
+    const uint16_t hit = c.call(calls.collide, k.ret_collide,
+                                {frame, v.get8(block, b.pose), uw(ship.get(PlayerBlock::ship_x)),
+                                 uw(ship.get(PlayerBlock::ship_y)), v.get16(block, b.x), v.get16(block, b.y),
+                                 k.ship_frames, world, boss_frames, world, k.pixel_test});
+    if (hit == 0) return;
+    if (guarded) {
+        c.call(calls.take_hit, k.ret_guarded);
+        const RecordRef<PlayerBlock> s(v.seg(k.ship_word), k.ship);
+        s.set(PlayerBlock::barrier, static_cast<uint8_t>((s.get(PlayerBlock::barrier) - 1) | 0x80));
+    } else {
+        c.call(calls.ply_hit, k.ret_hit);
+        c.call(calls.take_hit, k.ret_unguarded);
+    }
+}
+
+inline uint16_t frame_rec(uint16_t table, uint8_t pose) { return add_w(table, mul_lo(pose, 11)); }
+
+// What differs in the openings of the updates: the frame table of the pose,
+// the word that reaches the hit points, the return offset of the destroy
+// call, and whether a boss with no hit points left rests (stages 1 to 4).
+struct OpeningCopy {
+    uint16_t frames;
+    DataGroup::u16 hp_word;
+    uint16_t ret_destroy;
+    bool rests_at_zero;
+};
+struct Opening {
+    bool ended;          // the update ended here, its frame left
+    uint16_t world;      // the world paragraph
+    uint32_t at;         // the routine's address, for fault reports
+    uint16_t half_w, half_h;
+    uint16_t left_x;     // the frame's left edge
+};
+// The opening of every update: the pose's frame record and half extents;
+// a boss past kAlive hit points is destroyed, one with none left rests.
+template <class Copy>
+Opening open_update(CFrame& f, const Vars& v, const Caller& c, const Copy& k, const OpeningCopy& o) {
+    const BossPlace& b = k.boss;
+    Opening out{};
+    out.world = seg_rel(k.world);
+    out.at = code_addr(k.seg, k.update);
+    const uint16_t rec = frame_rec(o.frames, v.get8(k.block, b.pose));
+    out.half_w = static_cast<uint16_t>(v.get16(k.widths, rec) >> 1);
+    out.half_h = static_cast<uint16_t>(rd16(out.world, add_w(rec, 2)) >> 1);
+    out.left_x = sub_w(v.get16(k.block, b.x), out.half_w);
+    const int16_t hp = sw(v.get16(o.hp_word, b.hp));
+    if (hp > kAlive) {
+        c.call(k.calls.destroy, o.ret_destroy);
+        f.leave();
+        out.ended = true;
+    } else if (hp == 0 && o.rests_at_zero) {
+        f.leave();
+        out.ended = true;
+    }
+    return out;
+}
+
+}  // namespace boss
