@@ -39,13 +39,21 @@ static HostCheat s_cheat{};
 static int s_tex_w = 0;  // width the texture was made for
 
 // What the window showed at its last present: the generations of the VGA
-// state it was made from. Not valid before the first present, and when
-// the window needs its picture again (shown, exposed, resized).
+// state it was made from, and that state itself (the displayed blocks of
+// the planes, the DAC, its mask, the CRT controller), so that a write that
+// stores what was there already (a cursor drawn again in place, a palette
+// set to itself) is found to change nothing. Not valid before the first
+// present, and when the window needs its picture again (shown, exposed,
+// resized).
 namespace {
 struct ShownFrame {
     bool valid;
     uint32_t look_gen;
     uint32_t block_gen[kVgaBlocks];
+    uint8_t planes[4][kVgaPlaneSize];
+    uint8_t dac[256][3];
+    uint8_t dac_mask;
+    uint8_t crtc[kVgaCrtcRegs];
 };
 }  // namespace
 static ShownFrame s_shown{};
@@ -187,19 +195,59 @@ double platform_wait_events_until_us(double until) {
 
 bool platform_presents_every_tick() { return s_every_tick; }
 
-bool platform_frame_changed() {
-    if (s_every_tick || !s_shown.valid || s_shown.look_gen != g_vga.look_gen) return true;
-    // The plane offsets that the displayed rows are read from (as presenting reads them).
+// The blocks of plane offsets that the displayed rows are read from (as
+// presenting reads them): `count` from `first` on, wrapping.
+static void displayed_blocks(uint32_t* first, uint32_t* count) {
     const uint32_t stride = uint32_t{g_vga.crtc[CRTC_OFFSET]} * 2;
     const uint32_t groups = static_cast<uint32_t>(std::min(vga_width(&g_vga), kHostPixW) + 3) / 4;
+    vga_blocks(vga_start_addr(&g_vga), static_cast<uint32_t>(vga_height(&g_vga) - 1) * stride + groups, first, count);
+}
+
+static bool block_as_shown(uint32_t b) {
+    const size_t at = size_t{b} << kVgaBlockShift, n = size_t{1} << kVgaBlockShift;
+    for (int p = 0; p < 4; ++p) {
+        if (std::memcmp(s_shown.planes[p] + at, g_vga.planes[p] + at, n) != 0) return false;
+    }
+    return true;
+}
+
+bool platform_frame_changed() {
+    if (s_every_tick || !s_shown.valid) return true;
+    // Only what was written since is compared; what holds what was shown
+    // is as shown from here on.
+    if (s_shown.look_gen != g_vga.look_gen) {
+        if (std::memcmp(s_shown.dac, g_vga.dac, sizeof s_shown.dac) != 0 || s_shown.dac_mask != g_vga.dac_mask ||
+            std::memcmp(s_shown.crtc, g_vga.crtc, sizeof s_shown.crtc) != 0) {
+            return true;
+        }
+        s_shown.look_gen = g_vga.look_gen;
+    }
     uint32_t first = 0, count = 0;
-    vga_blocks(vga_start_addr(&g_vga), static_cast<uint32_t>(vga_height(&g_vga) - 1) * stride + groups, &first,
-               &count);
-    for (uint32_t b = 0; b < count; ++b) {
-        const uint32_t i = (first + b) % kVgaBlocks;
-        if (s_shown.block_gen[i] != g_vga.block_gen[i]) return true;
+    displayed_blocks(&first, &count);
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint32_t b = (first + k) % kVgaBlocks;
+        if (s_shown.block_gen[b] == g_vga.block_gen[b]) continue;
+        if (!block_as_shown(b)) return true;
+        s_shown.block_gen[b] = g_vga.block_gen[b];
     }
     return false;
+}
+
+// Takes the state that the window now shows.
+static void note_shown() {
+    s_shown.valid = true;
+    s_shown.look_gen = g_vga.look_gen;
+    std::memcpy(s_shown.dac, g_vga.dac, sizeof s_shown.dac);
+    s_shown.dac_mask = g_vga.dac_mask;
+    std::memcpy(s_shown.crtc, g_vga.crtc, sizeof s_shown.crtc);
+    uint32_t first = 0, count = 0;
+    displayed_blocks(&first, &count);
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint32_t b = (first + k) % kVgaBlocks;
+        s_shown.block_gen[b] = g_vga.block_gen[b];
+        const size_t at = size_t{b} << kVgaBlockShift, n = size_t{1} << kVgaBlockShift;
+        for (int p = 0; p < 4; ++p) std::memcpy(s_shown.planes[p] + at, g_vga.planes[p] + at, n);
+    }
 }
 
 static void destroy_window() {
@@ -294,9 +342,7 @@ void platform_present() {
         SDL_RenderCopy(g_ren, g_tex, nullptr, nullptr);
     }
     SDL_RenderPresent(g_ren);
-    s_shown.valid = true;
-    s_shown.look_gen = g_vga.look_gen;
-    std::memcpy(s_shown.block_gen, g_vga.block_gen, sizeof s_shown.block_gen);
+    note_shown();
     g_t_present_ms += static_cast<double>(platform_now_us() - t0) / 1000;
 }
 
