@@ -39,10 +39,11 @@ static HostCheat s_cheat{};
 static int s_tex_w = 0;  // width the texture was made for
 
 // What the window showed at its last present: the generations of the VGA
-// state it was made from, and that state itself (the displayed blocks of
-// the planes, the DAC, its mask, the CRT controller), so that a write that
-// stores what was there already (a cursor drawn again in place, a palette
-// set to itself) is found to change nothing. Not valid before the first
+// state it was made from, and that state itself (the displayed bytes of the
+// planes from the display start on, the DAC, its mask, the CRT controller),
+// so that a frame whose writes change nothing that shows (a cursor drawn
+// again in place, a palette set to itself, a flip to a page that holds the
+// same picture) is not presented again. Not valid before the first
 // present, and when the window needs its picture again (shown, exposed,
 // resized).
 namespace {
@@ -50,10 +51,11 @@ struct ShownFrame {
     bool valid;
     uint32_t look_gen;
     uint32_t block_gen[kVgaBlocks];
-    uint8_t planes[4][kVgaPlaneSize];
+    uint32_t span;                     // displayed bytes of each plane
+    uint8_t planes[4][kVgaPlaneSize];  // those bytes, from the display start on
     uint8_t dac[256][3];
     uint8_t dac_mask;
-    uint8_t crtc[kVgaCrtcRegs];
+    uint8_t crtc[kVgaCrtcRegs];  // the display start aside
 };
 }  // namespace
 static ShownFrame s_shown{};
@@ -195,41 +197,57 @@ double platform_wait_events_until_us(double until) {
 
 bool platform_presents_every_tick() { return s_every_tick; }
 
-// The blocks of plane offsets that the displayed rows are read from (as
-// presenting reads them): `count` from `first` on, wrapping.
-static void displayed_blocks(uint32_t* first, uint32_t* count) {
+// The bytes of each plane that the displayed rows are read from (as
+// presenting reads them), from the display start on (wrapping).
+static uint32_t displayed_span() {
     const uint32_t stride = uint32_t{g_vga.crtc[CRTC_OFFSET]} * 2;
     const uint32_t groups = static_cast<uint32_t>(std::min(vga_width(&g_vga), kHostPixW) + 3) / 4;
-    vga_blocks(vga_start_addr(&g_vga), static_cast<uint32_t>(vga_height(&g_vga) - 1) * stride + groups, first, count);
+    return std::min<uint32_t>(static_cast<uint32_t>(vga_height(&g_vga) - 1) * stride + groups, kVgaPlaneSize);
 }
 
-static bool block_as_shown(uint32_t b) {
-    const size_t at = size_t{b} << kVgaBlockShift, n = size_t{1} << kVgaBlockShift;
-    for (int p = 0; p < 4; ++p) {
-        if (std::memcmp(s_shown.planes[p] + at, g_vga.planes[p] + at, n) != 0) return false;
-    }
-    return true;
+// Copies (to the shown frame) or compares n displayed bytes of plane p.
+static void copy_displayed(int p, uint32_t n) {
+    const uint32_t start = vga_start_addr(&g_vga), first = std::min<uint32_t>(n, kVgaPlaneSize - start);
+    std::memcpy(s_shown.planes[p], g_vga.planes[p] + start, first);
+    std::memcpy(s_shown.planes[p] + first, g_vga.planes[p], n - first);
+}
+static bool displayed_as_shown(int p, uint32_t n) {
+    const uint32_t start = vga_start_addr(&g_vga), first = std::min<uint32_t>(n, kVgaPlaneSize - start);
+    return std::memcmp(s_shown.planes[p], g_vga.planes[p] + start, first) == 0 &&
+           std::memcmp(s_shown.planes[p] + first, g_vga.planes[p], n - first) == 0;
+}
+
+// The CRT controller's registers with the display start as zero.
+static void crtc_but_start(uint8_t (&out)[kVgaCrtcRegs]) {
+    std::memcpy(out, g_vga.crtc, sizeof out);
+    out[CRTC_START_HI] = out[CRTC_START_LO] = 0;
 }
 
 bool platform_frame_changed() {
     if (s_every_tick || !s_shown.valid) return true;
-    // Only what was written since is compared; what holds what was shown
-    // is as shown from here on.
-    if (s_shown.look_gen != g_vga.look_gen) {
-        if (std::memcmp(s_shown.dac, g_vga.dac, sizeof s_shown.dac) != 0 || s_shown.dac_mask != g_vga.dac_mask ||
-            std::memcmp(s_shown.crtc, g_vga.crtc, sizeof s_shown.crtc) != 0) {
-            return true;
-        }
-        s_shown.look_gen = g_vga.look_gen;
-    }
+    // Nothing written that shows: the same frame, without a look at it.
+    bool written = s_shown.look_gen != g_vga.look_gen;
     uint32_t first = 0, count = 0;
-    displayed_blocks(&first, &count);
-    for (uint32_t k = 0; k < count; ++k) {
+    const uint32_t span = displayed_span();
+    vga_blocks(vga_start_addr(&g_vga), span, &first, &count);
+    for (uint32_t k = 0; k < count && !written; ++k) {
         const uint32_t b = (first + k) % kVgaBlocks;
-        if (s_shown.block_gen[b] == g_vga.block_gen[b]) continue;
-        if (!block_as_shown(b)) return true;
-        s_shown.block_gen[b] = g_vga.block_gen[b];
+        written = s_shown.block_gen[b] != g_vga.block_gen[b];
     }
+    if (!written) return false;
+    uint8_t crtc[kVgaCrtcRegs];
+    crtc_but_start(crtc);
+    if (span != s_shown.span || s_shown.dac_mask != g_vga.dac_mask ||
+        std::memcmp(s_shown.crtc, crtc, sizeof crtc) != 0 ||
+        std::memcmp(s_shown.dac, g_vga.dac, sizeof s_shown.dac) != 0) {
+        return true;
+    }
+    for (int p = 0; p < 4; ++p) {
+        if (!displayed_as_shown(p, span)) return true;
+    }
+    // It shows what was shown: the writes so far are taken as seen.
+    s_shown.look_gen = g_vga.look_gen;
+    std::memcpy(s_shown.block_gen, g_vga.block_gen, sizeof s_shown.block_gen);
     return false;
 }
 
@@ -237,17 +255,12 @@ bool platform_frame_changed() {
 static void note_shown() {
     s_shown.valid = true;
     s_shown.look_gen = g_vga.look_gen;
+    std::memcpy(s_shown.block_gen, g_vga.block_gen, sizeof s_shown.block_gen);
+    s_shown.span = displayed_span();
+    for (int p = 0; p < 4; ++p) copy_displayed(p, s_shown.span);
     std::memcpy(s_shown.dac, g_vga.dac, sizeof s_shown.dac);
     s_shown.dac_mask = g_vga.dac_mask;
-    std::memcpy(s_shown.crtc, g_vga.crtc, sizeof s_shown.crtc);
-    uint32_t first = 0, count = 0;
-    displayed_blocks(&first, &count);
-    for (uint32_t k = 0; k < count; ++k) {
-        const uint32_t b = (first + k) % kVgaBlocks;
-        s_shown.block_gen[b] = g_vga.block_gen[b];
-        const size_t at = size_t{b} << kVgaBlockShift, n = size_t{1} << kVgaBlockShift;
-        for (int p = 0; p < 4; ++p) std::memcpy(s_shown.planes[p] + at, g_vga.planes[p] + at, n);
-    }
+    crtc_but_start(s_shown.crtc);
 }
 
 static void destroy_window() {

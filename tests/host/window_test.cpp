@@ -105,8 +105,9 @@ TEST_F(WindowTest, AScriptedWindowedRunPausesShootsAndEndsOnTime) {
 
 // A frame tick presents only a frame that would look different from the
 // last one shown: each change below is presented once, a write that stores
-// what was there already or lands outside the shown rows is not, and a tick
-// after it with nothing new presents nothing.
+// what was there already or lands outside the shown rows is not, nor a flip
+// to a page of the same picture, and a tick after it with nothing new
+// presents nothing.
 TEST_F(WindowTest, AFrameTickPresentsOnlyWhatChanged) {
     PrivateX x;
     if (x.display().empty()) GTEST_SKIP() << "no X server could be started (Xvfb missing or failed)";
@@ -182,6 +183,12 @@ TEST_F(WindowTest, AFrameTickPresentsOnlyWhatChanged) {
              page.write(16000 + 80 * 150, 9);
          }, 1},
         {"a mode set", [] { vga_qxr_set_mode_y(&g_vga); }, 1},
+        {"a flip to a page of the same picture", [] {
+             port_out8(0x3D4, CRTC_START_HI);
+             port_out8(0x3D5, 16000 >> 8);
+             port_out8(0x3D4, CRTC_START_LO);
+             port_out8(0x3D5, 16000 & 0xFF);
+         }, 0},
         {"the window exposed", [] {
              SDL_Event e{};
              e.type = SDL_WINDOWEVENT;
