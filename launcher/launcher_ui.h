@@ -14,8 +14,10 @@ inline constexpr int kLauncherHeight = 480;
 inline constexpr int kLauncherButtons = 26;
 inline constexpr int kLauncherStars = 70;
 inline constexpr int kLaunchButton = 30;
-// The launch button blinks: this many frames (of 60 a second) lit, as many dark.
-inline constexpr int kLaunchBlinkFrames = 20;
+// The launch button blinks: this many frames (of 60 a second) lit, as many
+// dark. Half a second, as a text cursor blinks; each change is one redraw of
+// an otherwise still window.
+inline constexpr int kLaunchBlinkFrames = 30;
 
 struct LauncherStatus {
     int32_t ready;      // qx_data_ready held for game_dir
