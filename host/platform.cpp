@@ -1,6 +1,9 @@
 #include "host/platform.h"
 
 #include <SDL.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -26,6 +29,7 @@ int32_t g_tex_h = 0;
 uint32_t g_px[kHostPixW * kHostPixH];
 double g_present_us = kDefaultPresentUs;
 double g_t_present_ms = 0.0;
+double g_t_present_cpu_ms = 0.0;
 double g_t_sleep_ms = 0.0;
 int32_t g_paused = 0;
 HostKeyHook g_host_key_hook = nullptr;
@@ -282,7 +286,7 @@ int platform_init(const PlatformOptions* options) {
     g_fire_held = 0;
     std::memset(g_swallowed, 0, sizeof g_swallowed);
     g_present_us = kDefaultPresentUs;
-    g_t_present_ms = g_t_sleep_ms = 0.0;
+    g_t_present_ms = g_t_present_cpu_ms = g_t_sleep_ms = 0.0;
     s_every_tick = std::getenv("QX_PRESENT_EVERY_TICK") != nullptr;
     poll_reset(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency());
     script_load(g_o.keys, g_o.shots);
@@ -293,6 +297,11 @@ int platform_init(const PlatformOptions* options) {
         if (g_o.wav && *g_o.wav) wav_open(g_o.wav);
         return 0;
     }
+#ifdef __linux__
+    // The idle sleeps of this thread end when asked, not up to the kernel's
+    // default 50 us later: what the wait spins after them stays short.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
     if (sdl_init_visible_video(SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return -1;
@@ -336,9 +345,17 @@ int platform_init(const PlatformOptions* options) {
     return 0;
 }
 
+// Processor time of the calling thread, in milliseconds.
+static double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 void platform_present() {
     if (!g_ren) return;
     const uint64_t t0 = platform_now_us();
+    const double cpu0 = thread_cpu_ms();
     ++g_st.frames;
     const int w = std::min(vga_width(&g_vga), kHostPixW);
     const int h = vga_height(&g_vga);
@@ -357,6 +374,7 @@ void platform_present() {
     SDL_RenderPresent(g_ren);
     note_shown();
     g_t_present_ms += static_cast<double>(platform_now_us() - t0) / 1000;
+    g_t_present_cpu_ms += thread_cpu_ms() - cpu0;
 }
 
 // Window events after which the window's picture must be drawn again.

@@ -70,11 +70,15 @@ double cpu_seconds(int who = RUSAGE_SELF) {
 }
 
 // One windowed run of the pacing game (two seconds, scale 1): shares of one
-// core of the process, of its main thread (the game and its waiting loop),
-// of presenting and of sleeping (both on the main thread).
+// core of the process, of its main thread, of presenting (wall time, and
+// the main thread's processor time in it) and of sleeping. The main thread
+// outside presenting is the game and its waiting loop; the other threads
+// are the renderer's (Mesa's software GL rasterizes on threads of its own)
+// and SDL's.
 struct WindowedShares {
     bool ok = false;
-    double process = 0, main = 0, present = 0, sleep = 0;
+    double process = 0, main = 0, present = 0, present_cpu = 0, sleep = 0;
+    double waiting() const { return main - present_cpu; }
 };
 
 WindowedShares windowed_run() {
@@ -91,6 +95,7 @@ WindowedShares windowed_run() {
     out.process = (cpu_seconds() - c0) / wall;
     out.main = (cpu_seconds(RUSAGE_THREAD) - m0) / wall;
     out.present = g_t_present_ms / 1000 / wall;
+    out.present_cpu = g_t_present_cpu_ms / 1000 / wall;
     out.sleep = g_t_sleep_ms / 1000 / wall;
     return out;
 }
@@ -162,6 +167,7 @@ void BM_WindowedPacingGame(benchmark::State& state) {
     state.counters["cpu_share"] = run.process;
     state.counters["main_share"] = run.main;
     state.counters["present_share"] = run.present;
+    state.counters["waiting_share"] = run.waiting();
     state.counters["sleep_share"] = run.sleep;
     state.counters["tick_late_p50"] = poll_lateness_us(0, 0.5);
     state.counters["tick_late_p99"] = poll_lateness_us(0, 0.99);
@@ -198,27 +204,27 @@ int main(int argc, char** argv) {
         const double cpu = c.at("cpu_share").value, present = c.at("present_share").value;
         std::printf("windowed pacing game, %s: %.1f %% of one core (goal: under 5 %%), "
                     "%.1f %% outside presenting (goal: under 2 %%); presenting %.1f %%, asleep %.1f %%; "
-                    "main thread %.1f %%, of it %.1f %% outside presenting\n",
+                    "main thread %.1f %%, of it %.1f %% outside presenting (the waiting loop)\n",
                     rule, 100.0 * cpu, 100.0 * (cpu - present), 100.0 * present,
                     100.0 * c.at("sleep_share").value, 100.0 * c.at("main_share").value,
-                    100.0 * (c.at("main_share").value - present));
+                    100.0 * c.at("waiting_share").value);
         std::printf("  lateness: ticks median %.0f us, 99th %.0f us; frames median %.0f us, 99th %.0f us\n",
                     c.at("tick_late_p50").value, c.at("tick_late_p99").value, c.at("frame_late_p50").value,
                     c.at("frame_late_p99").value);
     }
     // The waiting loop's figure over five runs, for its spread.
     if (rep.find("BM_WindowedPacingGame/0/iterations:1")) {
-        std::printf("windowed pacing game, precise sleep, five runs: outside presenting (process; main thread)");
+        std::printf("windowed pacing game, precise sleep, five runs: the waiting loop (main thread outside "
+                    "presenting) [process outside presenting's wall time]:");
         double lo = 1, hi = 0;
         for (int i = 0; i < 5; ++i) {
             const WindowedShares s = windowed_run();
             if (!s.ok) break;
-            lo = std::min(lo, s.process - s.present);
-            hi = std::max(hi, s.process - s.present);
-            std::printf("%s %.1f %% (%.1f %%)", i ? "," : "", 100.0 * (s.process - s.present),
-                        100.0 * (s.main - s.present));
+            lo = std::min(lo, s.waiting());
+            hi = std::max(hi, s.waiting());
+            std::printf("%s %.2f %% [%.1f %%]", i ? "," : "", 100.0 * s.waiting(), 100.0 * (s.process - s.present));
         }
-        std::printf("; spread %.1f-%.1f %% (goal: each under 2 %%)\n", 100.0 * lo, 100.0 * hi);
+        std::printf("; spread %.2f-%.2f %% (goal: each under 2 %%)\n", 100.0 * lo, 100.0 * hi);
     }
     return 0;
 }

@@ -3,6 +3,9 @@
 // takes its screenshot and ends at --seconds. Skipped where no X server can
 // be started.
 #include <SDL.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -67,6 +70,9 @@ TEST_F(WindowTest, AScriptedWindowedRunPausesShootsAndEndsOnTime) {
     EXPECT_STREQ(SDL_GetWindowTitle(g_win),
                  "Quavix  -  arrows move, D/Ctrl fire, Space/Enter select, Esc skip");
     EXPECT_GE(g_present_us, 1e6 / 70 - 1e-9);
+#ifdef __linux__
+    EXPECT_EQ(prctl(PR_GET_TIMERSLACK, 0UL, 0UL, 0UL, 0UL), 1) << "the idle sleeps end when asked";
+#endif
 
     testing::internal::CaptureStderr();
     const auto t0 = std::chrono::steady_clock::now();
