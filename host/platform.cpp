@@ -377,20 +377,6 @@ void platform_present() {
     g_t_present_cpu_ms += thread_cpu_ms() - cpu0;
 }
 
-// Window events after which the window's picture must be drawn again.
-static bool window_needs_picture(Uint8 event) {
-    switch (event) {
-        case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_RESIZED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_DISPLAY_CHANGED: return true;
-        default: return false;
-    }
-}
-
 void platform_drain_events() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -398,8 +384,7 @@ void platform_drain_events() {
             if (g_exit_fn) g_exit_fn(0);
         } else if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && !e.key.repeat) {
             key_event(e.key.keysym.scancode, e.type == SDL_KEYDOWN);
-        } else if ((e.type == SDL_WINDOWEVENT && window_needs_picture(e.window.event)) ||
-                   e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
+        } else if (sdl_needs_picture(e)) {
             s_shown.valid = false;
         }
     }

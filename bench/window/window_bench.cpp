@@ -7,10 +7,7 @@
 // Measured is the share of one core the process used (all its threads),
 // and its main thread's, over a stretch of the run after start-up.
 #include <dirent.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,10 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/game_runs.h"
 #include "tests/support/private_x.h"
-#include "tests/support/synth_game.h"
-
-extern char** environ;
 
 namespace {
 
@@ -51,25 +46,6 @@ bool cpu_ns(pid_t pid, uint64_t* all, uint64_t* main) {
     return true;
 }
 
-pid_t spawn(const std::vector<std::string>& args, const std::string& log, const std::vector<std::string>& env) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> env_text = env;
-    std::vector<char*> envp;
-    for (char** e = environ; *e; ++e) envp.push_back(*e);
-    for (std::string& e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&fa, 1, 2);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&fa);
-    return rc == 0 ? pid : -1;
-}
-
 // Ends the child: it closes on SIGTERM like on a closed window; killed if not.
 void finish(pid_t pid) {
     kill(pid, SIGTERM);
@@ -79,18 +55,6 @@ void finish(pid_t pid) {
     }
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
-}
-
-// The state file the programs hand on: a stage started on its own plays
-// the AdLib music and digitized voices written there.
-void write_state() {
-    std::string s(24, '\0');
-    s[0x00] = 2;  // music device: AdLib
-    s[0x01] = 2;  // interface: digitized voice
-    s[0x03] = 1;  // stage
-    s[0x09] = 3;  // lives of a new ship
-    s[0x0A] = 6;  // full shield
-    std::ofstream(g_root + "/game/" + synth::kStateFile, std::ios::binary | std::ios::trunc) << s;
 }
 
 struct Scenario {
@@ -104,14 +68,14 @@ struct Share {
 };
 
 Share measure(const Scenario& s, bool every_tick) {
-    write_state();
+    qxbench::write_state(g_root, true);
     std::vector<std::string> args = {QX_APP_PATH};
     args.insert(args.end(), s.args.begin(), s.args.end());
     std::vector<std::string> env;
     if (every_tick) env.push_back("QX_PRESENT_EVERY_TICK=1");
     const std::string log = g_root + "/" + s.name + (every_tick ? ".every.log" : ".log");
     const auto t0 = std::chrono::steady_clock::now();
-    const pid_t pid = spawn(args, log, env);
+    const pid_t pid = qxbench::start_logged(args, log, env);
     Share out;
     if (pid < 0) return out;
     const auto at = [t0](double sec) {
@@ -132,46 +96,16 @@ Share measure(const Scenario& s, bool every_tick) {
     return out;
 }
 
-void remove_tree(const std::string& dir) {
-    if (dir.size() <= 5) return;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    pid_t pid = 0;
-    char* const argv[] = {const_cast<char*>("/bin/rm"), const_cast<char*>("-rf"), const_cast<char*>(dir.c_str()),
-                          nullptr};
-    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv, environ) == 0) waitpid(pid, nullptr, 0);
-    posix_spawn_file_actions_destroy(&fa);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool keep = argc > 1 && std::strcmp(argv[1], "--keep") == 0;
-    char root[] = "/tmp/qx_bench_window.XXXXXX";
-    if (!mkdtemp(root)) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    g_root = root;
-    for (const char* sub : {"home", "config", "data", "cache", "runtime", "game"}) {
-        ::mkdir((g_root + "/" + sub).c_str(), 0700);
-    }
-    setenv("HOME", (g_root + "/home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (g_root + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (g_root + "/data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (g_root + "/cache").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (g_root + "/runtime").c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const std::string made = synth::make_game(g_root + "/game");
-    if (!made.empty()) {
-        std::fprintf(stderr, "synthetic game folder: %s\n", made.c_str());
-        remove_tree(g_root);
-        return 1;
-    }
+    g_root = qxbench::make_game_home("qx_bench_window");
+    if (g_root.empty()) return 1;
     qxtest::PrivateX x;  // 1280x1024, no window manager
     if (x.display().empty()) {
         std::fprintf(stderr, "no X server (Xvfb) could be started: window benchmark skipped\n");
-        remove_tree(g_root);
+        qxbench::remove_game_home(g_root, keep);
         return 0;
     }
     setenv("DISPLAY", x.display().c_str(), 1);
@@ -214,10 +148,6 @@ int main(int argc, char** argv) {
     std::printf("goals: paused game and idle launcher under 2 %% of a core, title menu and stage at most half "
                 "of presenting every tick: %s\n",
                 goals ? "met" : "NOT met");
-    if (keep) {
-        std::printf("kept %s\n", g_root.c_str());
-    } else {
-        remove_tree(g_root);
-    }
+    qxbench::remove_game_home(g_root, keep);
     return 0;
 }
