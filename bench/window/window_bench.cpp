@@ -1,6 +1,7 @@
 // What the game's window costs while little or nothing changes on screen:
 // the real program on the synthetic game folder, windowed on a private X
-// server (Mesa's software GL, a 960x720 window, the dummy audio device),
+// server of 1366x768 (Mesa's software GL, a 960x720 game window, the
+// launcher at 1024x768, the dummy audio device),
 // on the title menu, in stage 1, in stage 1 paused, and the launcher left
 // idle. Each is run twice: as built (presenting only frames that changed)
 // and with QX_PRESENT_EVERY_TICK (every frame tick presents, as before).
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
     const bool keep = argc > 1 && std::strcmp(argv[1], "--keep") == 0;
     g_root = qxbench::make_game_home("qx_bench_window");
     if (g_root.empty()) return 1;
-    qxtest::PrivateX x;  // 1280x1024, no window manager
+    qxtest::PrivateX x("1366x768x24");  // a laptop's screen, no window manager
     if (x.display().empty()) {
         std::fprintf(stderr, "no X server (Xvfb) could be started: window benchmark skipped\n");
         qxbench::remove_game_home(g_root, keep);
@@ -127,7 +128,8 @@ int main(int argc, char** argv) {
         {"launcher, idle", windowed, 3, 8},
     };
 
-    std::printf("process and main-thread share of one core, software GL, 960x720 window\n");
+    std::printf("process and main-thread share of one core, software GL, 1366x768 screen: game 960x720, "
+                "launcher 1024x768\n");
     std::printf("%-16s %22s %22s %8s\n", "", "changed frames only", "every tick", "");
     std::printf("%-16s %10s %11s %10s %11s %8s\n", "screen", "process", "main", "process", "main", "ratio");
     bool goals = true;
