@@ -1,6 +1,9 @@
 #include "host/platform.h"
 
 #include <SDL.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -26,6 +29,7 @@ int32_t g_tex_h = 0;
 uint32_t g_px[kHostPixW * kHostPixH];
 double g_present_us = kDefaultPresentUs;
 double g_t_present_ms = 0.0;
+double g_t_present_cpu_ms = 0.0;
 double g_t_sleep_ms = 0.0;
 int32_t g_paused = 0;
 HostKeyHook g_host_key_hook = nullptr;
@@ -39,13 +43,23 @@ static HostCheat s_cheat{};
 static int s_tex_w = 0;  // width the texture was made for
 
 // What the window showed at its last present: the generations of the VGA
-// state it was made from. Not valid before the first present, and when
-// the window needs its picture again (shown, exposed, resized).
+// state it was made from, and that state itself (the displayed bytes of the
+// planes from the display start on, the DAC, its mask, the CRT controller),
+// so that a frame whose writes change nothing that shows (a cursor drawn
+// again in place, a palette set to itself, a flip to a page that holds the
+// same picture) is not presented again. Not valid before the first
+// present, and when the window needs its picture again (shown, exposed,
+// resized).
 namespace {
 struct ShownFrame {
     bool valid;
     uint32_t look_gen;
     uint32_t block_gen[kVgaBlocks];
+    uint32_t span;                     // displayed bytes of each plane
+    uint8_t planes[4][kVgaPlaneSize];  // those bytes, from the display start on
+    uint8_t dac[256][3];
+    uint8_t dac_mask;
+    uint8_t crtc[kVgaCrtcRegs];  // the display start aside
 };
 }  // namespace
 static ShownFrame s_shown{};
@@ -187,19 +201,70 @@ double platform_wait_events_until_us(double until) {
 
 bool platform_presents_every_tick() { return s_every_tick; }
 
-bool platform_frame_changed() {
-    if (s_every_tick || !s_shown.valid || s_shown.look_gen != g_vga.look_gen) return true;
-    // The plane offsets that the displayed rows are read from (as presenting reads them).
+// The bytes of each plane that the displayed rows are read from (as
+// presenting reads them), from the display start on (wrapping).
+static uint32_t displayed_span() {
     const uint32_t stride = uint32_t{g_vga.crtc[CRTC_OFFSET]} * 2;
     const uint32_t groups = static_cast<uint32_t>(std::min(vga_width(&g_vga), kHostPixW) + 3) / 4;
+    return std::min<uint32_t>(static_cast<uint32_t>(vga_height(&g_vga) - 1) * stride + groups, kVgaPlaneSize);
+}
+
+// Copies (to the shown frame) or compares n displayed bytes of plane p.
+static void copy_displayed(int p, uint32_t n) {
+    const uint32_t start = vga_start_addr(&g_vga), first = std::min<uint32_t>(n, kVgaPlaneSize - start);
+    std::memcpy(s_shown.planes[p], g_vga.planes[p] + start, first);
+    std::memcpy(s_shown.planes[p] + first, g_vga.planes[p], n - first);
+}
+static bool displayed_as_shown(int p, uint32_t n) {
+    const uint32_t start = vga_start_addr(&g_vga), first = std::min<uint32_t>(n, kVgaPlaneSize - start);
+    return std::memcmp(s_shown.planes[p], g_vga.planes[p] + start, first) == 0 &&
+           std::memcmp(s_shown.planes[p] + first, g_vga.planes[p], n - first) == 0;
+}
+
+// The CRT controller's registers with the display start as zero.
+static void crtc_but_start(uint8_t (&out)[kVgaCrtcRegs]) {
+    std::memcpy(out, g_vga.crtc, sizeof out);
+    out[CRTC_START_HI] = out[CRTC_START_LO] = 0;
+}
+
+bool platform_frame_changed() {
+    if (s_every_tick || !s_shown.valid) return true;
+    // Nothing written that shows: the same frame, without a look at it.
+    bool written = s_shown.look_gen != g_vga.look_gen;
     uint32_t first = 0, count = 0;
-    vga_blocks(vga_start_addr(&g_vga), static_cast<uint32_t>(vga_height(&g_vga) - 1) * stride + groups, &first,
-               &count);
-    for (uint32_t b = 0; b < count; ++b) {
-        const uint32_t i = (first + b) % kVgaBlocks;
-        if (s_shown.block_gen[i] != g_vga.block_gen[i]) return true;
+    const uint32_t span = displayed_span();
+    vga_blocks(vga_start_addr(&g_vga), span, &first, &count);
+    for (uint32_t k = 0; k < count && !written; ++k) {
+        const uint32_t b = (first + k) % kVgaBlocks;
+        written = s_shown.block_gen[b] != g_vga.block_gen[b];
     }
+    if (!written) return false;
+    uint8_t crtc[kVgaCrtcRegs];
+    crtc_but_start(crtc);
+    if (span != s_shown.span || s_shown.dac_mask != g_vga.dac_mask ||
+        std::memcmp(s_shown.crtc, crtc, sizeof crtc) != 0 ||
+        std::memcmp(s_shown.dac, g_vga.dac, sizeof s_shown.dac) != 0) {
+        return true;
+    }
+    for (int p = 0; p < 4; ++p) {
+        if (!displayed_as_shown(p, span)) return true;
+    }
+    // It shows what was shown: the writes so far are taken as seen.
+    s_shown.look_gen = g_vga.look_gen;
+    std::memcpy(s_shown.block_gen, g_vga.block_gen, sizeof s_shown.block_gen);
     return false;
+}
+
+// Takes the state that the window now shows.
+static void note_shown() {
+    s_shown.valid = true;
+    s_shown.look_gen = g_vga.look_gen;
+    std::memcpy(s_shown.block_gen, g_vga.block_gen, sizeof s_shown.block_gen);
+    s_shown.span = displayed_span();
+    for (int p = 0; p < 4; ++p) copy_displayed(p, s_shown.span);
+    std::memcpy(s_shown.dac, g_vga.dac, sizeof s_shown.dac);
+    s_shown.dac_mask = g_vga.dac_mask;
+    crtc_but_start(s_shown.crtc);
 }
 
 static void destroy_window() {
@@ -221,7 +286,7 @@ int platform_init(const PlatformOptions* options) {
     g_fire_held = 0;
     std::memset(g_swallowed, 0, sizeof g_swallowed);
     g_present_us = kDefaultPresentUs;
-    g_t_present_ms = g_t_sleep_ms = 0.0;
+    g_t_present_ms = g_t_present_cpu_ms = g_t_sleep_ms = 0.0;
     s_every_tick = std::getenv("QX_PRESENT_EVERY_TICK") != nullptr;
     poll_reset(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency());
     script_load(g_o.keys, g_o.shots);
@@ -232,6 +297,11 @@ int platform_init(const PlatformOptions* options) {
         if (g_o.wav && *g_o.wav) wav_open(g_o.wav);
         return 0;
     }
+#ifdef __linux__
+    // The idle sleeps of this thread end when asked, not up to the kernel's
+    // default 50 us later: what the wait spins after them stays short.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
     if (sdl_init_visible_video(SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return -1;
@@ -275,9 +345,17 @@ int platform_init(const PlatformOptions* options) {
     return 0;
 }
 
+// Processor time of the calling thread, in milliseconds.
+static double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 void platform_present() {
     if (!g_ren) return;
     const uint64_t t0 = platform_now_us();
+    const double cpu0 = thread_cpu_ms();
     ++g_st.frames;
     const int w = std::min(vga_width(&g_vga), kHostPixW);
     const int h = vga_height(&g_vga);
@@ -294,24 +372,9 @@ void platform_present() {
         SDL_RenderCopy(g_ren, g_tex, nullptr, nullptr);
     }
     SDL_RenderPresent(g_ren);
-    s_shown.valid = true;
-    s_shown.look_gen = g_vga.look_gen;
-    std::memcpy(s_shown.block_gen, g_vga.block_gen, sizeof s_shown.block_gen);
+    note_shown();
     g_t_present_ms += static_cast<double>(platform_now_us() - t0) / 1000;
-}
-
-// Window events after which the window's picture must be drawn again.
-static bool window_needs_picture(Uint8 event) {
-    switch (event) {
-        case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_RESIZED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_DISPLAY_CHANGED: return true;
-        default: return false;
-    }
+    g_t_present_cpu_ms += thread_cpu_ms() - cpu0;
 }
 
 void platform_drain_events() {
@@ -321,8 +384,7 @@ void platform_drain_events() {
             if (g_exit_fn) g_exit_fn(0);
         } else if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && !e.key.repeat) {
             key_event(e.key.keysym.scancode, e.type == SDL_KEYDOWN);
-        } else if ((e.type == SDL_WINDOWEVENT && window_needs_picture(e.window.event)) ||
-                   e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
+        } else if (sdl_needs_picture(e)) {
             s_shown.valid = false;
         }
     }

@@ -86,6 +86,7 @@ extern int32_t g_tex_h;
 extern uint32_t g_px[kHostPixW * kHostPixH];
 extern double g_present_us;
 extern double g_t_present_ms;
+extern double g_t_present_cpu_ms;  // of that, on a processor (the calling thread's)
 extern double g_t_sleep_ms;
 extern int32_t g_paused;
 extern HostKeyHook g_host_key_hook;

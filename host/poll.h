@@ -26,9 +26,12 @@ inline constexpr int kBiosKeySize = 32;    // holds 31
 // rest, so that the game sees the tick or retrace on time.
 // Shorter gaps are spun: the sleep call and the wake-up cost about as much.
 inline constexpr double kIdleSleepMinUs = 200.0;
-// The kernel wakes an absolute sleep about 100 us late (median, measured on
-// a loaded machine); waking that much early leaves a short spin to the target.
-inline constexpr double kIdleWakeEarlyUs = 100.0;
+// With the thread's timer slack at its least (platform_init) the kernel wakes
+// an absolute sleep some 10-30 us late (median 16 us on a loaded machine;
+// the default slack of 50 us made it about 100): waking that much early
+// leaves a short spin to the target, and every microsecond of it is spent
+// at each of some 200 wake-ups a second.
+inline constexpr double kIdleWakeEarlyUs = 30.0;
 inline constexpr uint32_t kLatenessBuckets = 20001;  // 0..20 ms in microseconds
 
 // BIOS handler addresses (segment F000h).

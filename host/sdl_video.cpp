@@ -38,6 +38,21 @@ void sdl_fit_size(int w, int h, int avail_w, int avail_h, int* out_w, int* out_h
     *out_h = static_cast<int>(std::max<int64_t>(fit_w * h / w, 1));
 }
 
+bool sdl_needs_picture(const SDL_Event& e) {
+    if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) return true;
+    if (e.type != SDL_WINDOWEVENT) return false;
+    switch (e.window.event) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED: return true;
+        default: return false;
+    }
+}
+
 bool sdl_window_frame(SDL_Window* window, int* top, int* left, int* bottom, int* right) {
     const Uint64 start = SDL_GetTicks64();
     for (;;) {

@@ -14,6 +14,11 @@ int sdl_init_visible_video(Uint32 more_subsystems);
 // pixels, at least 1 x 1), or w x h when it fits as it is.
 void sdl_fit_size(int w, int h, int avail_w, int avail_h, int* out_w, int* out_h);
 
+// Whether the event asks for the window's picture again: shown, exposed,
+// resized, restored, moved to another display, or the renderer's textures
+// or device lost.
+bool sdl_needs_picture(const SDL_Event& e);
+
 // The frame that the window manager puts around a shown window, once it is
 // known: waits up to kSdlFrameWaitMs for it. False, with zeros, when there
 // is none in that time (no window manager) or the system does not tell.

@@ -13,8 +13,10 @@ inline constexpr int kLauncherWidth = 640;
 inline constexpr int kLauncherHeight = 480;
 inline constexpr int kLauncherButtons = 26;
 inline constexpr int kLauncherStars = 70;
-// The launch button blinks: this many frames (of 60 a second) lit, as many dark.
-inline constexpr int kLaunchBlinkFrames = 20;
+// The launch button blinks: this many frames (of 60 a second) lit, as many
+// dark. Half a second, as a text cursor blinks; each change is one redraw of
+// an otherwise still window.
+inline constexpr int kLaunchBlinkFrames = 30;
 
 // The buttons' ids: 6, 7, 12 and 13 have no button.
 enum LauncherButtonId : int {

@@ -22,22 +22,6 @@ namespace {
 constexpr int kPitch = kLauncherWidth * 4;
 constexpr Uint32 kFramesPerSecond = 60;  // the launcher's clock
 
-// Window events after which the window's picture must be shown again.
-bool needs_picture(const SDL_Event& e) {
-    if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) return true;
-    if (e.type != SDL_WINDOWEVENT) return false;
-    switch (e.window.event) {
-        case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_RESIZED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_DISPLAY_CHANGED: return true;
-        default: return false;
-    }
-}
-
 class SdlHost : public LauncherHost {
 public:
     SdlHost(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture, uint32_t* pixels)
@@ -272,7 +256,7 @@ int qx_launcher_run(LauncherConfig* cfg, const char* session_game) {
         }
         bool show = false;
         const auto take = [&](SDL_Event& e) {
-            if (needs_picture(e)) show = true;
+            if (sdl_needs_picture(e)) show = true;
             if (e.type == SDL_DROPFILE) {
                 LauncherEvent drop{LauncherEvent::Drop};
                 drop.path = e.drop.file;

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csetjmp>
 #include <cstdio>
@@ -60,11 +61,43 @@ void run_game() {
     platform_shutdown();
 }
 
-double cpu_seconds() {
+// Processor seconds of the whole process, or of the calling thread.
+double cpu_seconds(int who = RUSAGE_SELF) {
     rusage u{};
-    getrusage(RUSAGE_SELF, &u);
+    getrusage(who, &u);
     return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// One windowed run of the pacing game (two seconds, scale 1): shares of one
+// core of the process, of its main thread, of presenting (wall time, and
+// the main thread's processor time in it) and of sleeping. The main thread
+// outside presenting is the game and its waiting loop; the other threads
+// are the renderer's (Mesa's software GL rasterizes on threads of its own)
+// and SDL's.
+struct WindowedShares {
+    bool ok = false;
+    double process = 0, main = 0, present = 0, present_cpu = 0, sleep = 0;
+    double waiting() const { return main - present_cpu; }
+};
+
+WindowedShares windowed_run() {
+    WindowedShares out;
+    PlatformOptions opt{};
+    opt.scale = 1;
+    opt.seconds = 2;
+    if (!start(opt)) return out;
+    const double c0 = cpu_seconds(), m0 = cpu_seconds(RUSAGE_THREAD);
+    const auto t0 = std::chrono::steady_clock::now();
+    run_game();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    out.ok = true;
+    out.process = (cpu_seconds() - c0) / wall;
+    out.main = (cpu_seconds(RUSAGE_THREAD) - m0) / wall;
+    out.present = g_t_present_ms / 1000 / wall;
+    out.present_cpu = g_t_present_cpu_ms / 1000 / wall;
+    out.sleep = g_t_sleep_ms / 1000 / wall;
+    return out;
 }
 
 // Ten virtual seconds of the busy-waiting program per iteration.
@@ -121,26 +154,21 @@ void BM_WindowedPacingGame(benchmark::State& state) {
     }
     setenv("DISPLAY", x.display().c_str(), 1);
     poll_set_idle_rule(state.range(0) == 0 ? IdleRule::Precise : IdleRule::WholeMs);
-    PlatformOptions opt{};
-    opt.scale = 1;
-    opt.seconds = 2;
-    double cpu = 0, wall = 0;
+    WindowedShares run;
     for (auto _ : state) {
-        if (!start(opt)) {
+        run = windowed_run();
+        if (!run.ok) {
             state.SkipWithError("no window");
             poll_set_idle_rule(IdleRule::Precise);
             return;
         }
-        const double c0 = cpu_seconds();
-        const auto t0 = std::chrono::steady_clock::now();
-        run_game();
-        cpu += cpu_seconds() - c0;
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     poll_set_idle_rule(IdleRule::Precise);
-    state.counters["cpu_share"] = cpu / wall;
-    state.counters["present_share"] = g_t_present_ms / 1000 / wall;  // of the last run
-    state.counters["sleep_share"] = g_t_sleep_ms / 1000 / wall;
+    state.counters["cpu_share"] = run.process;
+    state.counters["main_share"] = run.main;
+    state.counters["present_share"] = run.present;
+    state.counters["waiting_share"] = run.waiting();
+    state.counters["sleep_share"] = run.sleep;
     state.counters["tick_late_p50"] = poll_lateness_us(0, 0.5);
     state.counters["tick_late_p99"] = poll_lateness_us(0, 0.99);
     state.counters["frame_late_p50"] = poll_lateness_us(1, 0.5);
@@ -175,12 +203,28 @@ int main(int argc, char** argv) {
         const auto& c = run->counters;
         const double cpu = c.at("cpu_share").value, present = c.at("present_share").value;
         std::printf("windowed pacing game, %s: %.1f %% of one core (goal: under 5 %%), "
-                    "%.1f %% outside presenting (goal: under 2 %%); presenting %.1f %%, asleep %.1f %%\n",
+                    "%.1f %% outside presenting (goal: under 2 %%); presenting %.1f %%, asleep %.1f %%; "
+                    "main thread %.1f %%, of it %.1f %% outside presenting (the waiting loop)\n",
                     rule, 100.0 * cpu, 100.0 * (cpu - present), 100.0 * present,
-                    100.0 * c.at("sleep_share").value);
+                    100.0 * c.at("sleep_share").value, 100.0 * c.at("main_share").value,
+                    100.0 * c.at("waiting_share").value);
         std::printf("  lateness: ticks median %.0f us, 99th %.0f us; frames median %.0f us, 99th %.0f us\n",
                     c.at("tick_late_p50").value, c.at("tick_late_p99").value, c.at("frame_late_p50").value,
                     c.at("frame_late_p99").value);
+    }
+    // The waiting loop's figure over five runs, for its spread.
+    if (rep.find("BM_WindowedPacingGame/0/iterations:1")) {
+        std::printf("windowed pacing game, precise sleep, five runs: the waiting loop (main thread outside "
+                    "presenting) [process outside presenting's wall time]:");
+        double lo = 1, hi = 0;
+        for (int i = 0; i < 5; ++i) {
+            const WindowedShares s = windowed_run();
+            if (!s.ok) break;
+            lo = std::min(lo, s.waiting());
+            hi = std::max(hi, s.waiting());
+            std::printf("%s %.2f %% [%.1f %%]", i ? "," : "", 100.0 * s.waiting(), 100.0 * (s.process - s.present));
+        }
+        std::printf("; spread %.2f-%.2f %% (goal: each under 2 %%)\n", 100.0 * lo, 100.0 * hi);
     }
     return 0;
 }

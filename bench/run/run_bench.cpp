@@ -11,7 +11,6 @@
 // --keep leaves the temporary folder (game folder, WAV, logs) for profiling.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,39 +25,14 @@
 #include <vector>
 
 #include "bench/support/bench_report.h"
+#include "bench/support/game_runs.h"
 #include "tests/support/synth_game.h"
-
-extern char** environ;
 
 namespace {
 
 constexpr double kVirtualSeconds = 60;
 
 std::string g_root;  // the temporary folder: home, game folder, outputs
-
-// Runs argv with stdout and stderr into `log`; gives the exit status, -1
-// when the program could not be started.
-int spawn(const std::vector<std::string>& args, const std::string& log, const std::vector<std::string>& env = {}) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> env_text = env;
-    std::vector<char*> envp;
-    for (char** e = environ; *e; ++e) envp.push_back(*e);
-    for (std::string& e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&fa, 1, 2);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path);
@@ -67,23 +41,10 @@ std::string read_file(const std::string& path) {
     return s.str();
 }
 
-// The state file the programs hand on: a stage started on its own plays the
-// sound set-up written there, not the one of --sound. With FM: AdLib music
-// and digitized voices; without: the speaker, no voices.
-void write_state(bool fm) {
-    std::string s(24, '\0');
-    s[0x00] = fm ? 2 : 1;  // music device
-    s[0x01] = fm ? 2 : 0;  // interface: digitized voice
-    s[0x03] = 1;           // stage
-    s[0x09] = 3;           // lives of a new ship
-    s[0x0A] = 6;           // full shield
-    std::ofstream(g_root + "/game/" + synth::kStateFile, std::ios::binary | std::ios::trunc) << s;
-}
-
 // The game's arguments for a run: stage 1 to 5, or 0 for the front route
 // (intro onwards, no key pressed). Writes the state file to match.
 std::vector<std::string> game_args(int stage, bool fm, double seconds) {
-    write_state(fm);
+    qxbench::write_state(g_root, fm);
     std::vector<std::string> a = {QX_APP_PATH, "--no-launcher", "--game", g_root + "/game", "--headless",
                                   "--seconds", std::to_string(seconds)};
     if (fm) {
@@ -102,7 +63,7 @@ void BM_GameRun(benchmark::State& state) {
     const bool fm = state.range(1) != 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        const int rc = spawn(game_args(stage, fm, kVirtualSeconds), g_root + "/run.log");
+        const int rc = qxbench::run_logged(game_args(stage, fm, kVirtualSeconds), g_root + "/run.log");
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         if (rc != 0) {
             state.SkipWithError(("the game ended with status " + std::to_string(rc) + ", see " + g_root + "/run.log")
@@ -124,7 +85,7 @@ BENCHMARK(BM_GameRun)
 // The host benchmark's pacing figure, run as its own program.
 std::string pacing_line() {
     const std::string log = g_root + "/pacing.log";
-    if (spawn({QX_HOST_BENCH_PATH, "--benchmark_filter=BM_HeadlessPacingGame"}, log) != 0) return "";
+    if (qxbench::run_logged({QX_HOST_BENCH_PATH, "--benchmark_filter=BM_HeadlessPacingGame"}, log) != 0) return "";
     const std::string text = read_file(log);
     const size_t at = text.find("headless pacing game:");
     if (at == std::string::npos) return "";
@@ -136,7 +97,7 @@ std::string pacing_line() {
 // this. 0 when the benchmark did not run.
 double chip_alone() {
     const std::string log = g_root + "/audio.log";
-    if (spawn({QX_AUDIO_BENCH_PATH}, log) != 0) return 0;
+    if (qxbench::run_logged({QX_AUDIO_BENCH_PATH}, log) != 0) return 0;
     const std::string text = read_file(log);
     const std::string key = "bare OPL3 ";
     const size_t at = text.find(key);
@@ -150,7 +111,7 @@ double chip_alone() {
 // select program and the next stage, whose rows count too.
 std::vector<std::string> most_called() {
     const std::string log = g_root + "/callhist.log";
-    spawn(game_args(1, true, kVirtualSeconds), log, {"QX_CALLHIST=1"});
+    qxbench::run_logged(game_args(1, true, kVirtualSeconds), log, {"QX_CALLHIST=1"});
     std::istringstream in(read_file(log));
     std::vector<std::string> rows;
     bool in_table = false;
@@ -166,14 +127,6 @@ std::vector<std::string> most_called() {
 
 bool g_keep = false;  // --keep: the temporary folder stays, for profiling runs by hand
 
-void remove_tree(const std::string& dir) {
-    if (g_keep) {
-        std::printf("kept %s (game folder: %s/game)\n", dir.c_str(), dir.c_str());
-        return;
-    }
-    if (dir.size() > 5) spawn({"/bin/rm", "-rf", dir}, "/dev/null");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -185,28 +138,9 @@ int main(int argc, char** argv) {
             break;
         }
     }
-    char root[] = "/tmp/qx_bench_run.XXXXXX";
-    if (!mkdtemp(root)) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    g_root = root;
     // The game's settings and data stay in the temporary folder.
-    for (const char* sub : {"home", "config", "data", "cache", "runtime", "game"}) {
-        ::mkdir((g_root + "/" + sub).c_str(), 0700);
-    }
-    setenv("HOME", (g_root + "/home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (g_root + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (g_root + "/data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (g_root + "/cache").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (g_root + "/runtime").c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const std::string made = synth::make_game(g_root + "/game");
-    if (!made.empty()) {
-        std::fprintf(stderr, "synthetic game folder: %s\n", made.c_str());
-        remove_tree(g_root);
-        return 1;
-    }
+    g_root = qxbench::make_game_home("qx_bench_run");
+    if (g_root.empty()) return 1;
 
     benchmark::Initialize(&argc, argv);
     qxbench::BenchReport rep;
@@ -237,6 +171,6 @@ int main(int argc, char** argv) {
     std::printf("most called routines of a stage 1 run and the programs it hands over to once its ship is lost\n"
                 "(call histogram: calls, program, address, name):\n");
     for (const std::string& row : most_called()) std::printf("  %s\n", row.c_str());
-    remove_tree(g_root);
+    qxbench::remove_game_home(g_root, g_keep);
     return 0;
 }

@@ -490,11 +490,11 @@ INSTANTIATE_TEST_SUITE_P(
         // In the retrace: to its end at 1430 us.
         SleepCase{"gap_below_the_threshold", 1280, nullptr, 1430, false, 0, false, 0},
         SleepCase{"gap_at_the_threshold", 1230, nullptr, 1430, false, 0, false, 0},
-        SleepCase{"gap_above_the_threshold", 1200, nullptr, 1430, true, 1330, false, 0},
+        SleepCase{"gap_above_the_threshold", 1200, nullptr, 1430, true, 1400, false, 0},
         // To the next frame; the earlier rule slept 11 whole ms of 12.27.
-        SleepCase{"to_the_next_frame", 2000, nullptr, 14268.18, true, 14168.18, true, 13000},
-        SleepCase{"to_the_next_tick", 46000, nullptr, 54925.42, true, 54825.42, true, 54000},
-        SleepCase{"a_scripted_event_first", 2000, "0.005:A", 5000, true, 4900, true, 4000},
+        SleepCase{"to_the_next_frame", 2000, nullptr, 14268.18, true, 14238.18, true, 13000},
+        SleepCase{"to_the_next_tick", 46000, nullptr, 54925.42, true, 54895.42, true, 54000},
+        SleepCase{"a_scripted_event_first", 2000, "0.005:A", 5000, true, 4970, true, 4000},
         // A tick overdue: nothing to wait for.
         SleepCase{"target_in_the_past", 60000, nullptr, 54925.42, false, 0, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -3,6 +3,9 @@
 // takes its screenshot and ends at --seconds. Skipped where no X server can
 // be started.
 #include <SDL.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -67,6 +70,9 @@ TEST_F(WindowTest, AScriptedWindowedRunPausesShootsAndEndsOnTime) {
     EXPECT_STREQ(SDL_GetWindowTitle(g_win),
                  "Quavix  -  arrows move, D/Ctrl fire, Space/Enter select, Esc skip");
     EXPECT_GE(g_present_us, 1e6 / 70 - 1e-9);
+#ifdef __linux__
+    EXPECT_EQ(prctl(PR_GET_TIMERSLACK, 0UL, 0UL, 0UL, 0UL), 1) << "the idle sleeps end when asked";
+#endif
 
     testing::internal::CaptureStderr();
     const auto t0 = std::chrono::steady_clock::now();
@@ -104,8 +110,10 @@ TEST_F(WindowTest, AScriptedWindowedRunPausesShootsAndEndsOnTime) {
 }
 
 // A frame tick presents only a frame that would look different from the
-// last one shown: each change below is presented once, and a tick after it
-// with nothing new presents nothing.
+// last one shown: each change below is presented once, a write that stores
+// what was there already or lands outside the shown rows is not, nor a flip
+// to a page of the same picture, and a tick after it with nothing new
+// presents nothing.
 TEST_F(WindowTest, AFrameTickPresentsOnlyWhatChanged) {
     PrivateX x;
     if (x.display().empty()) GTEST_SKIP() << "no X server could be started (Xvfb missing or failed)";
@@ -146,6 +154,7 @@ TEST_F(WindowTest, AFrameTickPresentsOnlyWhatChanged) {
     } kCases[] = {
         {"nothing", [] {}, 0},
         {"a pixel of the shown page", [] { wr8(0xA000, 80 * 199 + 79, 5); }, 1},
+        {"the same pixel stored again", [] { wr8(0xA000, 80 * 199 + 79, 5); }, 0},
         {"a pixel of the page behind", [] { wr8(0xA000, 16000 + 80 * 100, 5); }, 0},
         {"a read of the shown page", [] { (void)rd8(0xA000, 80 * 10); }, 0},
         {"the map mask", [] { port_out8(0x3C5, 0x03); }, 0},
@@ -153,6 +162,10 @@ TEST_F(WindowTest, AFrameTickPresentsOnlyWhatChanged) {
              port_out8(0x3C8, 7);
              for (int i = 0; i < 3; ++i) port_out8(0x3C9, 20);
          }, 1},
+        {"the same DAC entry stored again", [] {
+             port_out8(0x3C8, 7);
+             for (int i = 0; i < 3; ++i) port_out8(0x3C9, 20);
+         }, 0},
         {"the pixel mask", [] { port_out8(0x3C6, 0x7F); }, 1},
         {"the display start (a page flip)", [] {
              port_out8(0x3D4, CRTC_START_HI);
@@ -165,7 +178,7 @@ TEST_F(WindowTest, AFrameTickPresentsOnlyWhatChanged) {
         {"a latched row move into the shown page", [] {
              port_out8(0x3CE, GC_MODE);
              port_out8(0x3CF, 0x41);  // write mode 1: the latches
-             EXPECT_TRUE(gfx_latched_rows(0xA000, 0, 0xA000, 16000 + 80 * 50, 10, 2));
+             EXPECT_TRUE(gfx_latched_rows(0xA000, 80 * 100, 0xA000, 16000 + 80 * 50, 10, 2));
          }, 1},
         {"a blit's direct plane write", [] {
              port_out8(0x3CE, GC_MODE);
@@ -176,6 +189,12 @@ TEST_F(WindowTest, AFrameTickPresentsOnlyWhatChanged) {
              page.write(16000 + 80 * 150, 9);
          }, 1},
         {"a mode set", [] { vga_qxr_set_mode_y(&g_vga); }, 1},
+        {"a flip to a page of the same picture", [] {
+             port_out8(0x3D4, CRTC_START_HI);
+             port_out8(0x3D5, 16000 >> 8);
+             port_out8(0x3D4, CRTC_START_LO);
+             port_out8(0x3D5, 16000 & 0xFF);
+         }, 0},
         {"the window exposed", [] {
              SDL_Event e{};
              e.type = SDL_WINDOWEVENT;

@@ -465,11 +465,12 @@ TEST_F(LauncherTest, FailedSaveIsShownAndClearedByTheNextSave) {
 TEST_F(LauncherTest, LaunchButtonBlinksWhileReady) {
     LauncherStatus s{};
     s.ready = 1;
-    for (int tick : {0, 19, 40, 59}) {
+    // Half a second lit, half a second dark (60 frames a second).
+    for (int tick : {0, 29, 60, 89}) {
         s.tick = tick;
         EXPECT_TRUE(launcher_button_selected(kButtonLaunch, &cfg, &s)) << tick;
     }
-    for (int tick : {20, 39, 60}) {
+    for (int tick : {30, 59, 90}) {
         s.tick = tick;
         EXPECT_FALSE(launcher_button_selected(kButtonLaunch, &cfg, &s)) << tick;
     }
