@@ -75,10 +75,14 @@ void vga_write(VgaState* vga, uint16_t a, uint8_t v) {
     const uint8_t esr = vga->gc[GC_ENABLE_SET_RESET];
 
     // The common case of every plain copy: write mode 0 storing the rotated byte.
+    bool changed = false;
     if (stores_rotated_byte(vga, planes)) {
         for (int i = 0; i < 4; ++i) {
-            if (bit_of(static_cast<uint8_t>(planes), i)) vga->planes[i][p] = r;
+            if (!bit_of(static_cast<uint8_t>(planes), i)) continue;
+            changed |= vga->planes[i][p] != r;
+            vga->planes[i][p] = r;
         }
+        g_mem_changes += changed;
         return;
     }
 
@@ -104,8 +108,10 @@ void vga_write(VgaState* vga, uint16_t a, uint8_t v) {
                 break;
             }
         }
+        changed |= vga->planes[i][p] != out;
         vga->planes[i][p] = out;
     }
+    g_mem_changes += changed;
 }
 
 // --- mode sets -----------------------------------------------------------------
