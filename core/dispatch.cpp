@@ -54,6 +54,10 @@ static inline void push_far_return(CpuRegs* r, uint16_t cs, uint16_t ip) {
     if (r->SP >= 4 && l + 3 < kVgaWindow) {
         r->SP = static_cast<uint16_t>(r->SP - 4);
         g_mem_writes += 4;
+        if (ram[l] != static_cast<uint8_t>(ip) || ram[l + 1] != static_cast<uint8_t>(ip >> 8) ||
+            ram[l + 2] != static_cast<uint8_t>(cs) || ram[l + 3] != static_cast<uint8_t>(cs >> 8)) {
+            mem_note_change(l);
+        }
         ram[l] = static_cast<uint8_t>(ip);
         ram[l + 1] = static_cast<uint8_t>(ip >> 8);
         ram[l + 2] = static_cast<uint8_t>(cs);

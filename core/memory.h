@@ -14,6 +14,23 @@ extern uint8_t ram[kRamSize];
 // Every byte write of translated code counts here, also the ones that go to
 // the VGA or are dropped. The host poll reads it to spot busy-waiting.
 extern uint32_t g_mem_writes;
+// The writes among them that changed what was there (ordinary memory and the
+// VGA planes; a fast path that does not look counts each of its writes). A
+// busy-wait pass only rewrites what is already there: the host poll takes a
+// stretch without a change as idle.
+extern uint32_t g_mem_changes;
+// The stack below the stack pointer that the last poll saw (linear start and
+// length): the frames of what the polling loop calls. Changes there count
+// apart, in g_scratch_changes: a waiting loop that calls two routines in
+// turn leaves different bytes there on every pass.
+extern uint32_t g_scratch_lo, g_scratch_len, g_scratch_changes;
+inline void mem_note_change(uint32_t l) {
+    if (l - g_scratch_lo < g_scratch_len) {
+        ++g_scratch_changes;
+    } else {
+        ++g_mem_changes;
+    }
+}
 // Paragraph of the running program's image (1000h until a program loads).
 extern uint16_t g_load_seg;
 
@@ -37,6 +54,7 @@ inline void mem_wr8_lin(uint32_t l, uint8_t v) {
     if ((l & 0x1F0000u) == kVgaWindow) {
         vga_mem_write(static_cast<uint16_t>(l), v);
     } else if (l - kRomStart >= kRomEnd - kRomStart) {
+        if (ram[l] != v) mem_note_change(l);
         ram[l] = v;
     }
 }
@@ -59,6 +77,7 @@ inline void wr16(uint16_t seg, uint16_t off, uint16_t v) {
     const uint32_t l = lin(seg, off);
     if (off != 0xFFFF && l + 1 < kVgaWindow) {
         g_mem_writes += 2;
+        if (ram[l] != static_cast<uint8_t>(v) || ram[l + 1] != static_cast<uint8_t>(v >> 8)) mem_note_change(l);
         ram[l] = static_cast<uint8_t>(v);
         ram[l + 1] = static_cast<uint8_t>(v >> 8);
         return;

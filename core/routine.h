@@ -85,8 +85,13 @@ inline uint32_t poll_edges_free() {
 }
 // Takes n back edges without polling (n <= poll_edges_free()).
 inline void poll_edges_take(uint32_t n) { rt_poll_countdown -= static_cast<int32_t>(n); }
-// Counts k byte writes that were stored without the access rule.
-inline void writes_count(uint32_t k) { g_mem_writes += k; }
+// Counts k byte writes that were stored without the access rule, `changed`
+// of which changed what was there (unless counted: all of them).
+inline void writes_count(uint32_t k, uint32_t changed) {
+    g_mem_writes += k;
+    g_mem_changes += changed;
+}
+inline void writes_count(uint32_t k) { writes_count(k, k); }
 
 // Jump targets the translation did not see.
 [[noreturn]] inline void fault_computed_jmp(CpuRegs* r, uint32_t at) {

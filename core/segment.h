@@ -25,6 +25,7 @@ public:
     void wr8(uint16_t off, uint8_t v) const {
         if (!bytes_) return ::wr8(seg_, off, v);
         ++g_mem_writes;
+        if (bytes_[off] != v) mem_note_change(static_cast<uint32_t>(bytes_ + off - ram));
         bytes_[off] = v;
     }
     void wr16(uint16_t off, uint16_t v) const {

@@ -23,6 +23,12 @@ double g_t_frame0 = 0.0;
 double g_present_due = 0.0;
 uint64_t g_last_events = 0;
 uint32_t g_last_writes = 0;
+uint32_t g_last_changes = 0;
+// The polling loop's stack as the last poll left it, and the changes below
+// it so far.
+static uint16_t s_poll_ss = 0, s_poll_sp = 0;
+static uint32_t s_last_scratch = 0;
+static bool s_rewrite_wait = false;  // the last pass that did anything only rewrote memory
 uint8_t g_kq[kKeyQueueSize];
 int32_t g_kq_r = 0, g_kq_w = 0;
 uint8_t g_bkb[kBiosKeySize];
@@ -64,6 +70,11 @@ void poll_reset(uint64_t counter_origin, uint64_t counter_hz) {
     g_next_tick = g_next_frame = g_t_frame0 = g_present_due = 0.0;
     g_last_events = 0;
     g_last_writes = g_mem_writes;
+    g_last_changes = g_mem_changes;
+    s_last_scratch = g_scratch_changes;
+    g_scratch_lo = g_scratch_len = 0;
+    s_poll_ss = s_poll_sp = 0;
+    s_rewrite_wait = false;
     g_kq_r = g_kq_w = 0;
     g_bkb_r = g_bkb_w = 0;
     g_fire_pulse_frame = 0;
@@ -178,6 +189,7 @@ void platform_install() {
     ram[4 * 9 + 0] = static_cast<uint8_t>(kBiosInt09Off);
     ram[4 * 9 + 1] = static_cast<uint8_t>(kBiosInt09Off >> 8);
     g_mem_writes += 1028;
+    g_mem_changes += 1028;
 
     far_register_abs(kBiosSeg, kBiosInt08Off, bios_int08, "bios_int08", 0);
     far_register_abs(kBiosSeg, kBiosInt09Off, bios_int09, "bios_int09", 0);
@@ -449,10 +461,31 @@ void poll(CpuRegs* regs, uint32_t at) {
     if (platform_audio().voice_pump) platform_audio().voice_pump();
     if (g_o.headless) headless_audio_step(now_us);
 
-    if (delivered || g_mem_writes != g_last_writes) {
+    // A stretch that changed nothing is idle: the game waits. One that only
+    // rewrote what was there (the same text drawn again, the same input word
+    // stored, the same routines called from the same loop, whose frames below
+    // its stack pointer differ from pass to pass) waits just as well.
+    const bool same_loop = regs->SS == s_poll_ss && regs->SP == s_poll_sp;
+    const bool changed = g_mem_changes != g_last_changes || (!same_loop && g_scratch_changes != s_last_scratch);
+    if (delivered || changed) {
         if (g_o.headless) g_virt_us += 2;
     } else {
         idle_step(regs, now, at);
     }
+    // A loop that rewrites memory on every pass may do a lot of that before
+    // its back edges run out: while it waits, it is looked at again sooner,
+    // until a pass changes something.
+    if (changed) {
+        s_rewrite_wait = false;
+    } else if (!delivered && g_mem_writes != g_last_writes) {
+        s_rewrite_wait = true;
+    }
+    if (s_rewrite_wait) rt_poll_countdown = kRewritePollEdges;
     g_last_writes = g_mem_writes;
+    g_last_changes = g_mem_changes;
+    s_last_scratch = g_scratch_changes;
+    s_poll_ss = regs->SS;
+    s_poll_sp = regs->SP;
+    g_scratch_lo = lin(regs->SS, 0);
+    g_scratch_len = regs->SP;
 }

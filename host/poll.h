@@ -18,6 +18,9 @@ inline constexpr double kFramePeriodUs = 14268.184801529549;  // 70.086 Hz
 inline constexpr double kRetraceUs = 1430.0;                  // start of each frame
 inline constexpr double kTickResyncUs = 250000.0;
 inline constexpr int kMaxTicksPerPoll = 8;
+// Back edges to the next poll after an idle one that found memory rewritten
+// with what was there (a busy-wait pass): far fewer than the usual interval.
+inline constexpr int32_t kRewritePollEdges = 16;
 inline constexpr uint64_t kEventDrainUs = 4000;
 inline constexpr int kKeyQueueSize = 64;   // holds 63
 inline constexpr int kBiosKeySize = 32;    // holds 31
@@ -49,6 +52,7 @@ extern double g_t_frame0;
 extern double g_present_due;
 extern uint64_t g_last_events;
 extern uint32_t g_last_writes;
+extern uint32_t g_last_changes;
 extern uint8_t g_kq[kKeyQueueSize];
 extern int32_t g_kq_r, g_kq_w;
 extern uint8_t g_bkb[kBiosKeySize];

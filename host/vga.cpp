@@ -76,10 +76,14 @@ void vga_write(VgaState* vga, uint16_t a, uint8_t v) {
     ++vga->block_gen[p >> kVgaBlockShift];
 
     // The common case of every plain copy: write mode 0 storing the rotated byte.
+    bool changed = false;
     if (stores_rotated_byte(vga, planes)) {
         for (int i = 0; i < 4; ++i) {
-            if (bit_of(static_cast<uint8_t>(planes), i)) vga->planes[i][p] = r;
+            if (!bit_of(static_cast<uint8_t>(planes), i)) continue;
+            changed |= vga->planes[i][p] != r;
+            vga->planes[i][p] = r;
         }
+        g_mem_changes += changed;
         return;
     }
 
@@ -105,8 +109,10 @@ void vga_write(VgaState* vga, uint16_t a, uint8_t v) {
                 break;
             }
         }
+        changed |= vga->planes[i][p] != out;
         vga->planes[i][p] = out;
     }
+    g_mem_changes += changed;
 }
 
 void vga_note_span(VgaState* vga, uint32_t offset, uint32_t len) {

@@ -1,7 +1,8 @@
 // Whole headless runs of the game on the synthetic game folder: virtual
 // seconds per wall second of each stage and of the front route, with the FM
 // music and the voices rendered into a WAV file (AdLib), and without audio
-// (the speaker device, voices off, no WAV file); beside them the idle pacing
+// (the speaker device, voices off, no WAV file); the game's busy waits (the
+// name entry, the pad wait, the pacing wait); beside them the idle pacing
 // figure of the host benchmark, the FM chip's own speed (the audio
 // benchmark), and the routines a stage run calls most (the far-call
 // histogram).
@@ -78,6 +79,53 @@ void BM_GameRun(benchmark::State& state) {
 BENCHMARK(BM_GameRun)
     ->ArgsProduct({{1, 2, 3, 4, 5, 0}, {1, 0}})
     ->ArgNames({"stage", "fm"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The game's busy waits, headless and without audio: the name entry of the
+// high-score screen with keys held (its line is redrawn on every pass), a
+// stage with the parallel-port pad on (its frame wait reads the pad on every
+// pass) and the same stage's frame wait without the pad.
+constexpr double kWaitSeconds = 20;
+enum WaitKind : int { kNameEntry, kPadWait, kPacingWait };
+constexpr const char* kWaitNames[] = {"name entry", "pad wait", "pacing wait"};
+
+std::vector<std::string> wait_args(int kind) {
+    write_state(false);
+    std::vector<std::string> a = {QX_APP_PATH, "--no-launcher", "--game", g_root + "/game", "--headless",
+                                  "--seconds", std::to_string(kWaitSeconds), "--sound", "I", "--no-voice"};
+    if (kind == kNameEntry) {
+        // Letters held for the default 120 ms, one a second, then Enter.
+        a.insert(a.end(), {"--keys", "2:A,3:B,4:C,5:D,6:E,7:F,8:G,9:H,10:I,11:J,19:ENTER", "--run", "sel", "k", "b"});
+    } else {
+        if (kind == kPadWait) a.insert(a.end(), {"--keys", "1:CTRL~0.1,1.02:J~0.01"});
+        a.insert(a.end(), {"--run", "stg1", "k"});
+    }
+    return a;
+}
+
+void BM_WaitRun(benchmark::State& state) {
+    const int kind = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const int rc = spawn(wait_args(kind), g_root + "/wait.log");
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (rc != 0) {
+            state.SkipWithError(("the game ended with status " + std::to_string(rc) + ", see " + g_root + "/wait.log")
+                                    .c_str());
+            return;
+        }
+        state.SetIterationTime(wall);
+    }
+    state.counters["virtual_s_per_wall_s"] =
+        benchmark::Counter(kWaitSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WaitRun)
+    ->Arg(kNameEntry)
+    ->Arg(kPadWait)
+    ->Arg(kPacingWait)
+    ->ArgName("wait")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
@@ -161,6 +209,11 @@ int main(int argc, char** argv) {
         }
         std::printf("%-12s %6.1f x real time with FM audio (goal: at least 50 x), %6.1f x without FM\n",
                     name.c_str(), x[1], x[0]);
+    }
+    for (int kind : {kNameEntry, kPadWait, kPacingWait}) {
+        const auto* run = rep.find("BM_WaitRun/wait:" + std::to_string(kind) + "/iterations:1/manual_time");
+        const double x = run ? run->counters.at("virtual_s_per_wall_s").value : 0;
+        std::printf("%-12s %6.1f x real time headless, no audio (goal: at least 50 x)\n", kWaitNames[kind], x);
     }
     const double chip = chip_alone();
     std::printf("FM chip alone %6.1f x real time (the bound of a run with FM audio: the chip has a thread of its "

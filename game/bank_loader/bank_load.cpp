@@ -348,6 +348,7 @@ void BankRun::song(uint16_t i) {
         block.wr8(at, static_cast<uint8_t>(block.rd8(at) ^ key));
         count() = add_w(count(), 1);
     }
+    music_blank_unless_song(table().rd16(add_w(ptr, 2)), table().rd16(ptr), size());
     f.set_local(byte_index(), count());
     count() = f.local(kSavedReg);
 }

@@ -48,6 +48,7 @@ public:
             if (gen_ != g_vga.write_gen) sync();
             if (plane_) {
                 ++g_mem_writes;
+                g_mem_changes += plane_[l & 0xFFFFu] != v;
                 plane_[l & 0xFFFFu] = v;
                 vga_note_write(&g_vga, l);
                 return;

@@ -43,6 +43,7 @@ public:
         if ((l & 0x1F0000u) != kVgaWindow) return mem_wr8_lin(l, v);
         ++writes_;
         if (const int plane = kPlaneOf[mask_ & 0x0Fu]; plane >= 0) {
+            changes_ += g_vga.planes[plane][l & 0xFFFFu] != v;
             g_vga.planes[plane][l & 0xFFFFu] = v;
             vga_note_write(&g_vga, l);
         }
@@ -67,13 +68,13 @@ private:
                below_window(c_.r->SS) && below_window(c_.rec.seg());
     }
     void flush() {
-        writes_count(writes_);
+        writes_count(writes_, changes_);
         poll_edges_take(edges_);
         if (mask_writes_) {
             g_vga.seq[SEQ_MAP_MASK] = mask_;
             g_vga.write_gen += mask_writes_;
         }
-        writes_ = edges_ = mask_writes_ = 0;
+        writes_ = changes_ = edges_ = mask_writes_ = 0;
     }
 
     BlitCall& c_;
@@ -82,6 +83,7 @@ private:
     uint8_t mask_ = 0;
     uint32_t mask_writes_ = 0;
     uint32_t writes_ = 0;  // counted when the fast rows end: nothing reads the count in between
+    uint32_t changes_ = 0;  // of them, the ones that changed the plane
     uint32_t edges_ = 0;
 };
 

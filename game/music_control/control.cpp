@@ -3,7 +3,6 @@
 #include "core/frame.h"
 #include "core/routine.h"
 #include "game/music_control/music_control.h"
-#include "game/music_control/music_file.h"
 
 namespace {
 
@@ -124,17 +123,6 @@ void mus_start_song(CpuRegs* r, const MusControlCopy& k) {
     CFrame f(r, counter_on_stack ? 2 : 0, {Saved::SI});
 
     call_far(r, nullptr, k.seg, k.stop, k.seg, add_w(at, k.ret_song_stop));
-
-    // A slot that does not hold a song file (reported when it was loaded)
-    // is not played: the music stays stopped and AX = 0.
-    const FarPtr image = k.layout == SongLayout::ParseLast
-                             ? music_ref(r, w.song_table).get(s.song_table[music_ref(r, w.song_number).get(s.song_number)])
-                             : music_ref(r, w.song_buffer).get(s.song_buffer);
-    if (!music_is_song(image)) {
-        r->AX = 0;
-        f.leave();
-        return;
-    }
 
     const auto set_loop_flag = [&] {
         const uint8_t song = music_ref(r, w.song_number).get(s.song_number);

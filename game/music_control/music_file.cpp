@@ -41,5 +41,11 @@ uint8_t music_unscramble(uint16_t seg, uint16_t off, uint16_t n, const char* fil
         wr8(seg, at, static_cast<uint8_t>(rd8(seg, at) ^ key));
         if (r) loop_poll(r, loop_id);
     }
+    music_blank_unless_song(seg, off, n);
     return key;
+}
+
+void music_blank_unless_song(uint16_t seg, uint16_t off, uint16_t n) {
+    if (n >= 4 && music_is_song(FarPtr{off, seg})) return;
+    for (uint16_t i = 0; i < n; ++i) wr8(seg, static_cast<uint16_t>(off + i), 0);
 }

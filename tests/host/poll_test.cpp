@@ -41,6 +41,7 @@ protected:
     // One poll that counts as idle unless it delivers something.
     void idle_poll() {
         g_last_writes = g_mem_writes;
+        g_last_changes = g_mem_changes;
         poll(&r, 0);
     }
 
@@ -408,7 +409,8 @@ TEST_P(IdleTest, AnIdlePollMovesTheClockToTheNextThingDue) {
     g_io.pic_mask = c.pic_mask;
     g_virt_us = c.now;
     g_last_writes = g_mem_writes;
-    if (c.write) wr8(0x2000, 0, 1);
+    g_last_changes = g_mem_changes;
+    if (c.write) wr8(0x2000, 0, static_cast<uint8_t>(rd8(0x2000, 0) + 1));
     poll(&r, 0);
     EXPECT_EQ(g_virt_us, c.expected);
     EXPECT_EQ(g_st.idle_polls, c.idle_polls);
@@ -425,6 +427,56 @@ INSTANTIATE_TEST_SUITE_P(
         IdleCase{"tick_overdue_masked", 60000, 1, 0x01, false, nullptr, 60011, 1},
         IdleCase{"tick_overdue_if_clear", 60000, 0, 0, false, nullptr, 60011, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A busy-wait pass that only stores what is already there, or whose only
+// changes lie in the frames below the polling loop's stack pointer (the
+// routines it calls in turn), waits as an idle poll does; a change anywhere
+// else, or below a stack pointer that moved, is work: 2 us.
+struct PassCase {
+    const char* name;
+    bool rewrite_same;      // a data word stored again with its own value
+    bool change_data;       // a data word changed
+    bool change_below_sp;   // a word of a callee's frame changed
+    bool sp_moved;          // the second poll comes from another stack depth
+    bool idle;
+};
+
+class PassTest : public PollTest, public ::testing::WithParamInterface<PassCase> {};
+
+TEST_P(PassTest, OnlyAChangeOutsideTheCalleesFramesIsWork) {
+    const PassCase& c = GetParam();
+    start();
+    r.IF = 1;
+    r.SS = 0x3000;
+    r.SP = 0x0800;
+    g_virt_us = 2000;  // nothing due before the next frame at 14269 us
+    wr16(0x2000, 0x10, 0x1234);
+    wr16(0x3000, 0x0700, 0x0001);
+    poll(&r, 0);  // the first poll: the loop's stack pointer is known from here
+    const uint64_t t0 = g_virt_us = 2000;
+    const uint64_t idle0 = g_st.idle_polls;
+    if (c.rewrite_same) wr16(0x2000, 0x10, 0x1234);
+    if (c.change_data) wr16(0x2000, 0x10, 0x4321);
+    if (c.change_below_sp) wr16(0x3000, 0x0700, static_cast<uint16_t>(rd16(0x3000, 0x0700) + 1));
+    if (c.sp_moved) r.SP = 0x0900;
+    poll(&r, 0);
+    if (c.idle) {
+        EXPECT_EQ(g_virt_us, 14269u);
+        EXPECT_EQ(g_st.idle_polls, idle0 + 1);
+    } else {
+        EXPECT_EQ(g_virt_us, t0 + 2);
+        EXPECT_EQ(g_st.idle_polls, idle0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PassTest,
+                         ::testing::Values(PassCase{"nothing", false, false, false, false, true},
+                                           PassCase{"same_value_stored", true, false, false, false, true},
+                                           PassCase{"data_changed", false, true, false, false, false},
+                                           PassCase{"callee_frame_changed", true, false, true, false, true},
+                                           PassCase{"callee_frame_changed_sp_moved", false, false, true, true, false},
+                                           PassCase{"data_and_frame_changed", false, true, true, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- the windowed idle sleep ---------------------------------------------------------
 

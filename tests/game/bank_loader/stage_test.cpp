@@ -342,19 +342,21 @@ TEST_F(Stg1, EachRecordIsDescrambledWithTheKeyOfItsFirstByte) {
     }
 }
 
-TEST_F(Stg1, ARecordThatIsNoMidiFileIsReportedAndLoadedWithTheKeyOfItsFirstByte) {
+// A record that is no song file is said once and not played: its block,
+// read and descrambled as any other, ends blank (a song without tracks).
+TEST_F(Stg1, ARecordThatIsNoMidiFileIsReportedAndBlanked) {
     standard_files();
     std::vector<std::string> stored;
     for (unsigned i = 0; i < bank::kSongs; ++i) stored.push_back(scrambled(smf(i), 0x33));
     stored[3] = "\x10\x20\x30\x40\x50\x60";
     write_music(2, music_file(stored));
     song_used(3) = 1;
+    song_used(4) = 1;
     ASSERT_EQ(run(), Outcome::kReturned);
-    EXPECT_NE(err.find("stg1: song slot 3 does not start as a song file"), std::string::npos) << err;
-    const uint8_t k3 = 0x10 ^ 0x4D;
-    std::vector<uint8_t> want;
-    for (char c : stored[3]) want.push_back(static_cast<uint8_t>(c) ^ k3);
-    EXPECT_EQ(block_of(song_ptr(3), want.size()), want);
+    EXPECT_EQ(err, "qx: stg1: song slot 3 does not start as a song file; it is not played\n");
+    EXPECT_EQ(block_of(song_ptr(3), 6), std::vector<uint8_t>(6, 0));
+    const std::string song4 = smf(4);
+    EXPECT_EQ(block_of(song_ptr(4), song4.size()), std::vector<uint8_t>(song4.begin(), song4.end()));
 }
 
 struct SongCase {

@@ -235,9 +235,11 @@ TEST_F(MusicTest, UnscrambleKeyFromTheData) {
         EXPECT_EQ(music_unscramble(kImageSeg, 0, 20, "X.DAT", 4), key);
         EXPECT_EQ(peek_bytes(kImageSeg, 0, 20), song);
     }
-    poke_bytes(kImageSeg, 0, {'M', 'T', 'r', 'k'});
+    // Not played: blanked to a song without tracks.
+    poke_bytes(kImageSeg, 0, {'M', 'T', 'r', 'k', 'x'});
     testing::internal::CaptureStderr();
     music_unscramble(kImageSeg, 0, 4, "X.DAT", 6);
+    EXPECT_EQ(peek_bytes(kImageSeg, 0, 5), (std::vector<uint8_t>{0, 0, 0, 0, 'x'}));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "qx: X.DAT: song slot 6 does not start as a song file; it is not played\n");
 }

@@ -162,26 +162,6 @@ TEST_P(StartStop, StopBeforeTheDeviceIsSelectedSendsNothing) {
     }
 }
 
-// A slot whose image does not start "MThd" is not parsed or played: the
-// music that played is stopped, no controller bytes go out, AX = 0.
-TEST_P(StartStop, AnImageThatIsNoSongFileIsNotPlayed) {
-    ds().set(s->timer_installed, 1);
-    far().set(s->device, 3);
-    place_song();
-    poke_bytes(kImageSeg, 0x0100, {'M', 'T', 'h', 'x'});
-    far().set(s->playing, 1);
-    far().set(s->loop_flag, 0x55);
-    r.AX = 0x7777;
-    call_at(mus->start_song);
-    EXPECT_EQ(r.AX, 0);
-    EXPECT_EQ(far().get(s->playing), 0);
-    EXPECT_EQ(far().get(s->loop_flag), 0x55);
-    std::vector<uint8_t> want;  // the stop's notes off only
-    for (uint8_t ch = 0; ch < 16; ++ch) want.insert(want.end(), {static_cast<uint8_t>(0xB0 + ch), 0x7B, 0x00});
-    EXPECT_EQ(bytes_at(mus->mpu_write), want);
-    EXPECT_TRUE(calls_at(CodeAddr{smf->seg, smf->process_events}).empty());
-}
-
 INSTANTIATE_TEST_SUITE_P(AllPrograms, StartStop, ::testing::ValuesIn(kPrograms));
 
 // The timer spy sees `playing` already 0 when mus_stop resets the rate.
