@@ -28,10 +28,10 @@ const CollideStage kCollides[] = {
 constexpr uint16_t kFrameA = 5, kFrameB = 9;  // A in the second table, B in the first
 constexpr uint16_t kBuffer = 0x0100;          // B's pixels at kPixels:0100h
 
-class Collide : public StageTest, public ::testing::WithParamInterface<CollideStage> {
+class Collide : public StageModuleTest, public ::testing::WithParamInterface<CollideStage> {
 protected:
     void SetUp() override {
-        StageTest::SetUp();
+        StageModuleTest::SetUp();
         load_program(GetParam().program);
         set_a(16, 16);
         set_b(16, 16);

@@ -53,10 +53,10 @@ const LinkStage kLinkStages[] = {
 constexpr uint8_t kUntouched = 0xEE;
 constexpr int kFrames = 80;
 
-class FrameLinks : public StageTest, public ::testing::WithParamInterface<LinkStage> {
+class FrameLinks : public StageModuleTest, public ::testing::WithParamInterface<LinkStage> {
 protected:
     void SetUp() override {
-        StageTest::SetUp();
+        StageModuleTest::SetUp();
         const LinkStage& c = GetParam();
         load_program(c.program);
         point(c.set2_word, world);
@@ -204,7 +204,7 @@ TEST_P(FrameLinks, PollsOncePerPass) {
 
 INSTANTIATE_TEST_SUITE_P(Stages, FrameLinks, ::testing::ValuesIn(kLinkStages));
 
-class EmptyStub : public StageTest, public ::testing::WithParamInterface<const char*> {};
+class EmptyStub : public StageModuleTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(EmptyStub, ClearsItsLocalAndKeepsTheRest) {
     load_program(GetParam());

@@ -36,10 +36,10 @@ const ItemStage kItemStages[] = {
 
 constexpr uint8_t kShipFrame = 40;
 
-class Items : public StageTest, public ::testing::WithParamInterface<ItemStage> {
+class Items : public StageModuleTest, public ::testing::WithParamInterface<ItemStage> {
 protected:
     void SetUp() override {
-        StageTest::SetUp();
+        StageModuleTest::SetUp();
         const ItemStage& c = GetParam();
         load_program(c.program);
         for (int w = 0; w < kItemWords; ++w) point(word(w), world);
