@@ -288,6 +288,9 @@ protected:
 struct Storage {
     bool packed1, packed2;
 };
+std::ostream& operator<<(std::ostream& os, const Storage& c) {
+    return os << (c.packed1 ? "packed" : "plain") << " 1, " << (c.packed2 ? "packed" : "plain") << " 2";
+}
 
 class PictureStorage : public Stg1, public ::testing::WithParamInterface<Storage> {};
 

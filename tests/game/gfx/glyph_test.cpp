@@ -162,6 +162,7 @@ struct MaskRun {
     uint16_t entry, x;
     std::vector<uint8_t> masks;  // the map mask writes of one row
 };
+std::ostream& operator<<(std::ostream& os, const MaskRun& c) { return os << "entry " << c.entry << ", x " << c.x; }
 
 class MaskRuns : public GfxTest, public ::testing::WithParamInterface<MaskRun> {};
 
@@ -197,6 +198,9 @@ struct Worked {
     uint16_t clip_top;
     uint16_t first_row, at_return;
 };
+std::ostream& operator<<(std::ostream& os, const Worked& c) {
+    return os << "entry " << c.entry << ", clip top " << c.clip_top;
+}
 
 class WorkedExamples : public GfxTest, public ::testing::WithParamInterface<Worked> {};
 
