@@ -144,7 +144,9 @@ Source source3(int row, int k) {
 struct ShakeCase {
     int pos, shake;
 };
-std::ostream& operator<<(std::ostream& os, const ShakeCase& c) { return os << "pos " << c.pos << ", shake " << c.shake; }
+std::ostream& operator<<(std::ostream& os, const ShakeCase& c) {
+    return os << "pos " << c.pos << ", shake " << c.shake;
+}
 
 class Stage3 : public StageBg, public ::testing::WithParamInterface<ShakeCase> {};
 
