@@ -18,9 +18,12 @@
 #include "host/vga.h"
 #include "tests/game/bank_loader/bank_fixture.h"
 #include "tests/support/devices.h"
+#include "tests/support/param_print.h"
 
 namespace banktest {
 namespace {
+
+using qxtest::PrintTo;
 
 const BankCopy* const kStages[] = {&bank::kStg1, &bank::kStg2, &bank::kStg3, &bank::kStg4, &bank::kStg5};
 
@@ -367,8 +370,6 @@ struct SongCase {
     unsigned big_song;  // a song of 8000h bytes or more (22: none)
     unsigned empty_song;  // a song of 0 bytes (22: none)
 };
-std::ostream& operator<<(std::ostream& os, const SongCase& c) { return os << c.name; }
-
 class Songs : public Stg1, public ::testing::WithParamInterface<SongCase> {};
 
 TEST_P(Songs, MarkedSongsAreReadAndTheOthersSteppedOver) {
@@ -456,8 +457,6 @@ struct Failure {
     const char* line;     // what stderr names
     bool bank;            // a bank file: the leave is labelled with the entry offset
 };
-std::ostream& operator<<(std::ostream& os, const Failure& f) { return os << f.name; }
-
 class FailurePath : public Stg1, public ::testing::WithParamInterface<Failure> {};
 
 TEST_P(FailurePath, ReportsAndLeavesThroughPrgChainNextWithSelectorOne) {
@@ -620,8 +619,6 @@ struct SelFailure {
     const char* line;
     bool bank;
 };
-std::ostream& operator<<(std::ostream& os, const SelFailure& f) { return os << f.name; }
-
 class SelFailurePath : public Sel, public ::testing::WithParamInterface<SelFailure> {};
 
 TEST_P(SelFailurePath, ReportsAndLeavesThroughPrgChainNextWithSelectorZero) {

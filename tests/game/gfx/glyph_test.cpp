@@ -6,9 +6,12 @@
 
 #include "host/vga.h"
 #include "tests/game/gfx/gfx_fixture.h"
+#include "tests/support/param_print.h"
 
 namespace gfxtest {
 namespace {
+
+using qxtest::PrintTo;
 
 using F = DrawPage;
 
@@ -75,8 +78,6 @@ struct GlyphCase {
     int first, count;  // glyph rows drawn
     uint16_t cut_top, cut_bottom;  // as stored (the 8x8 glyph stores none)
 };
-
-std::ostream& operator<<(std::ostream& os, const GlyphCase& c) { return os << c.name; }
 
 class Glyphs : public GfxTest, public ::testing::WithParamInterface<GlyphCase> {};
 

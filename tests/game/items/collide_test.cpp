@@ -7,9 +7,12 @@
 
 #include "game/items/instances.h"
 #include "tests/game/items/stage_fixture.h"
+#include "tests/support/param_print.h"
 
 namespace stagetest {
 namespace {
+
+using qxtest::PrintTo;
 
 using namespace items;
 
@@ -18,7 +21,6 @@ struct CollideStage {
     const CollideCopy* k;
     uint16_t table1, table2;
 };
-std::ostream& operator<<(std::ostream& os, const CollideStage& c) { return os << c.program; }
 const CollideStage kCollides[] = {
     {"stg1", &kCollideStg1, 0x243A, 0x3C9A}, {"stg2", &kCollideStg2, 0x244E, 0x3D36},
     {"stg3", &kCollideStg3, 0x244E, 0x3CC8}, {"stg4", &kCollideStg4, 0x244E, 0x3C44},

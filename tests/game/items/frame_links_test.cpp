@@ -12,9 +12,12 @@
 #include "core/programs.h"
 #include "game/items/instances.h"
 #include "tests/game/items/stage_fixture.h"
+#include "tests/support/param_print.h"
 
 namespace stagetest {
 namespace {
+
+using qxtest::PrintTo;
 
 using namespace items;
 
@@ -29,7 +32,6 @@ struct LinkStage {
     std::vector<std::string> order;
     std::vector<uint16_t> rets;
 };
-std::ostream& operator<<(std::ostream& os, const LinkStage& c) { return os << c.program; }
 const LinkStage kLinkStages[] = {
     {"stg1", &kLinksStg1, 0x243A, 0x3C9A, 0x00C8, 9, 0x0BE8, 0x0BEA, 0x0BEC,
      {"S1 0 40", "S2 0 75", "L1 36 37", "L1 38 39", "L2 20 21", "L2 42 43", "L2 54 57", "L2 59 60", "=2 57 56",
