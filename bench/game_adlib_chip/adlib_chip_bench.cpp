@@ -121,14 +121,8 @@ BENCHMARK(BM_PlainEightWrites)->Repetitions(9)->ReportAggregatesOnly();
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);  // a later option on the command line wins
-    int n = static_cast<int>(args.size());
-    benchmark::Initialize(&n, args.data());
     qxbench::BenchReport report;
-    benchmark::RunSpecifiedBenchmarks(&report);
-    benchmark::Shutdown();
+    qxbench::run_interleaved(argc, argv, &report);
     const double chip = report.ns("BM_SlotWriteAll/repeats:9");
     const double plain = report.ns("BM_PlainEightWrites/repeats:9");
     if (chip > 0.0 && plain > 0.0) {

@@ -115,14 +115,8 @@ BENCHMARK(BM_PlainNoteOnOff)->Repetitions(9)->ReportAggregatesOnly();
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int n = static_cast<int>(args.size());
-    benchmark::Initialize(&n, args.data());
     qxbench::BenchReport report;
-    benchmark::RunSpecifiedBenchmarks(&report);
-    benchmark::Shutdown();
+    qxbench::run_interleaved(argc, argv, &report);
     const double v = report.ns("BM_NoteOnOff/repeats:9"), p = report.ns("BM_PlainNoteOnOff/repeats:9");
     if (v > 0.0 && p > 0.0) {
         std::printf("\nadl_note_on + adl_note_off: %.0f events/s, plain function %.0f/s; %.2fx (goal <= 2x)\n",

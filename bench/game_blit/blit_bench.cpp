@@ -124,14 +124,8 @@ BENCHMARK(BM_SpritePlainLoop)->ArgName("frame")->Arg(0)->Arg(1)->Repetitions(9)-
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);  // a later option on the command line wins
-    int n = static_cast<int>(args.size());
-    benchmark::Initialize(&n, args.data());
     qxbench::BenchReport report;
-    benchmark::RunSpecifiedBenchmarks(&report);
-    benchmark::Shutdown();
+    qxbench::run_interleaved(argc, argv, &report);
     std::printf("\n");
     for (int f = 0; f < 2; ++f) {
         const std::string arg = "/frame:" + std::to_string(f) + "/repeats:9";

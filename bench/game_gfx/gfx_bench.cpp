@@ -166,14 +166,8 @@ BENCHMARK(BM_GlyphPlainLoop)->ArgName("width")->Arg(8)->Arg(16)->Repetitions(9)-
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int n = static_cast<int>(args.size());
-    benchmark::Initialize(&n, args.data());
     qxbench::BenchReport report;
-    benchmark::RunSpecifiedBenchmarks(&report);
-    benchmark::Shutdown();
+    qxbench::run_interleaved(argc, argv, &report);
     std::printf("\n");
     const char* rects[] = {"whole background (block path)", "two 40-byte bands (row path)"};
     for (int b = 0; b < 2; ++b) {

@@ -102,14 +102,8 @@ BENCHMARK(BM_NativeRects)->Repetitions(9)->ReportAggregatesOnly();
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);  // a later option on the command line wins
-    int n = static_cast<int>(args.size());
-    benchmark::Initialize(&n, args.data());
     qxbench::BenchReport report;
-    benchmark::RunSpecifiedBenchmarks(&report);
-    benchmark::Shutdown();
+    qxbench::run_interleaved(argc, argv, &report);
     const double rect = report.ns("BM_Collide/repeats:9");
     const double pixels = report.ns("BM_CollidePixels/repeats:9");
     const double empty = report.ns("BM_EmptyCall/repeats:9");

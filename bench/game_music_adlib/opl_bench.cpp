@@ -120,14 +120,8 @@ BENCHMARK(BM_PlainRetune)->Repetitions(9)->ReportAggregatesOnly();
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int n = static_cast<int>(args.size());
-    benchmark::Initialize(&n, args.data());
     qxbench::BenchReport report;
-    benchmark::RunSpecifiedBenchmarks(&report);
-    benchmark::Shutdown();
+    qxbench::run_interleaved(argc, argv, &report);
     const double w = report.ns("BM_OplWriteReg/repeats:9"), pw = report.ns("BM_PlainWrite/repeats:9");
     const double f = report.ns("BM_OplSetFrequency/repeats:9"), pf = report.ns("BM_PlainRetune/repeats:9");
     if (w > 0.0 && pw > 0.0) {

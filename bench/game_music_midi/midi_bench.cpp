@@ -97,14 +97,8 @@ BENCHMARK(BM_PlainPorts)->Repetitions(9)->ReportAggregatesOnly();
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int n = static_cast<int>(args.size());
-    benchmark::Initialize(&n, args.data());
     qxbench::BenchReport report;
-    benchmark::RunSpecifiedBenchmarks(&report);
-    benchmark::Shutdown();
+    qxbench::run_interleaved(argc, argv, &report);
     const double e = report.ns("BM_ChannelEvent/repeats:9"), p = report.ns("BM_PlainPorts/repeats:9");
     if (e > 0.0 && p > 0.0) {
         // Both time three bytes per iteration.

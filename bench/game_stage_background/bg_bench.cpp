@@ -161,14 +161,8 @@ BENCHMARK(BM_BackgroundPlainLoop)->ArgName("stage")->Arg(1)->Arg(5)->Repetitions
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int n = static_cast<int>(args.size());
-    benchmark::Initialize(&n, args.data());
     qxbench::BenchReport report;
-    benchmark::RunSpecifiedBenchmarks(&report);
-    benchmark::Shutdown();
+    qxbench::run_interleaved(argc, argv, &report);
     std::printf("\n");
     for (int stage : {1, 5}) {
         const std::string arg = "/stage:" + std::to_string(stage) + "/repeats:9";

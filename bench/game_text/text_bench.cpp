@@ -201,14 +201,8 @@ BENCHMARK(BM_LinePlain)->ArgName("line")->Arg(0)->Arg(1)->Repetitions(9)->Report
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int n = static_cast<int>(args.size());
-    benchmark::Initialize(&n, args.data());
     qxbench::BenchReport report;
-    benchmark::RunSpecifiedBenchmarks(&report);
-    benchmark::Shutdown();
+    qxbench::run_interleaved(argc, argv, &report);
     std::printf("\n");
     const char* names[2] = {"ten digits", "eight syllables"};
     for (int f = 0; f < 2; ++f) {

@@ -113,14 +113,8 @@ BENCHMARK(BM_PlainHandlerIrq)->Repetitions(9)->ReportAggregatesOnly();
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);  // a later option on the command line wins
-    int n = static_cast<int>(args.size());
-    benchmark::Initialize(&n, args.data());
     qxbench::BenchReport report;
-    benchmark::RunSpecifiedBenchmarks(&report);
-    benchmark::Shutdown();
+    qxbench::run_interleaved(argc, argv, &report);
     const double music = report.ns("BM_MusicTimerIrq/repeats:9");
     const double plain = report.ns("BM_PlainHandlerIrq/repeats:9");
     if (music > 0.0 && plain > 0.0) {

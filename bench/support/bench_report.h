@@ -1,5 +1,6 @@
 // A console reporter that also keeps each benchmark's result, so that a
-// benchmark program can print its ratios and goals after the usual table.
+// benchmark program can print its ratios and goals after the usual table,
+// and the start every benchmark program's main() shares.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -45,5 +46,18 @@ public:
 private:
     std::map<std::string, Run> runs_;
 };
+
+// Runs the benchmarks the command line selects, in random interleaving (a
+// later option on the command line wins), into `report`; the caller then
+// prints its goals from it.
+inline void run_interleaved(int argc, char** argv, BenchReport* report) {
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
+    benchmark::RunSpecifiedBenchmarks(report);
+    benchmark::Shutdown();
+}
 
 }  // namespace qxbench

@@ -10,8 +10,11 @@
 #include "core/frame.h"
 #include "core/memory.h"
 #include "tests/support/machine.h"
+#include "tests/support/param_print.h"
 
 namespace {
+
+using qxtest::PrintTo;
 
 constexpr uint16_t kSS = 0x9000;
 
@@ -22,8 +25,6 @@ struct FrameCase {
     uint16_t locals;
     std::vector<Saved> saved;
 };
-
-std::ostream& operator<<(std::ostream& os, const FrameCase& c) { return os << c.name; }
 
 const FrameCase kCases[] = {
     {"far_plain", CFrame::Far, 0xFF00, 0, {}},

@@ -9,8 +9,11 @@
 
 #include "core/programs.h"
 #include "tests/support/machine.h"
+#include "tests/support/param_print.h"
 
 namespace {
+
+using qxtest::PrintTo;
 
 struct ProgramFacts {
     const char* program;

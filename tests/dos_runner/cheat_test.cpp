@@ -28,6 +28,7 @@ struct SequenceCase {
     std::vector<int32_t> keys;
     int activations;
 };
+std::ostream& operator<<(std::ostream& os, const SequenceCase& c) { return os << c.label; }
 
 class CheatSequence : public ::testing::TestWithParam<SequenceCase> {
 protected:

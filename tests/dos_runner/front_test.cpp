@@ -51,6 +51,11 @@ struct RouteCase {
     const char* next;  // null: the run ends
     std::vector<std::string> next_args;
 };
+std::ostream& operator<<(std::ostream& os, const RouteCase& c) {
+    os << "args";
+    for (const char* a : c.args) os << " \"" << a << '"';
+    return os << ", next " << (c.next ? c.next : "none");
+}
 
 class FrontRoute : public FrontProgram, public ::testing::WithParamInterface<RouteCase> {};
 

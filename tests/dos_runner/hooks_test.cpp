@@ -30,6 +30,9 @@ struct ShieldCase {
     uint16_t seen_by_hit;  // the shield word when the stage's hit routine runs
     uint16_t after;        // after the hit
 };
+std::ostream& operator<<(std::ostream& os, const ShieldCase& c) {
+    return os << "infinite " << c.infinite << ", shield " << c.shield << ", state " << int{c.state};
+}
 
 class ShieldHooks : public RunnerTest, public ::testing::WithParamInterface<ShieldCase> {
 protected:
@@ -138,6 +141,7 @@ struct KeyCase {
     int pauses;
     uint8_t skip;
 };
+std::ostream& operator<<(std::ostream& os, const KeyCase& c) { return os << c.running << ", key " << c.scancode; }
 
 class HostKey : public ::testing::TestWithParam<KeyCase> {};
 

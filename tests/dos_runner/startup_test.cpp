@@ -41,6 +41,11 @@ struct ParseCase {
     std::string printed;  // what stderr starts with ("" for nothing)
     void (*check)(const StartOptions&);
 };
+std::ostream& operator<<(std::ostream& os, const ParseCase& c) {
+    os << "args";
+    for (const char* a : c.args) os << " \"" << a << '"';
+    return os;
+}
 
 const std::string kUsageStart = "\nUsage: quavix [options]\n  (no options)      open the launcher\n";
 

@@ -173,6 +173,7 @@ struct StageCase {
     double seconds;
     const std::vector<int>* script;
 };
+std::ostream& operator<<(std::ostream& os, const StageCase& c) { return os << "stg" << c.stage; }
 
 void expect_played_to_the_end(const Outcome& o, const StageCase& c, const std::vector<Shot>& shots,
                               const BonusScreen& screen) {

@@ -242,6 +242,7 @@ struct Device {
     const char* letter;
     const char* what;
 };
+std::ostream& operator<<(std::ostream& os, const Device& d) { return os << d.letter << " (" << d.what << ")"; }
 class MusicDevice : public E2eTest, public ::testing::WithParamInterface<Device> {};
 
 TEST_P(MusicDevice, PlaysTheIntrosSong) {

@@ -11,6 +11,7 @@ struct IntroCase {
     const char* route;
     double seconds;  // long enough for the whole route
 };
+std::ostream& operator<<(std::ostream& os, const IntroCase& c) { return os << "route " << c.route; }
 
 class IntroRoutes : public E2eTest, public ::testing::WithParamInterface<IntroCase> {};
 

@@ -17,6 +17,7 @@ struct PadCase {
     int stage;
     const char* pad_read;  // ply_read_lpt_pad, by its histogram name
 };
+std::ostream& operator<<(std::ostream& os, const PadCase& c) { return os << "stg" << c.stage; }
 
 class StagePad : public E2eTest, public ::testing::WithParamInterface<PadCase> {};
 

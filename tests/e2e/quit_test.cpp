@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "tests/e2e/e2e_fixture.h"
+#include "tests/support/param_print.h"
 #include "tests/support/synth_game.h"
 
 namespace qxe2e {
 namespace {
+
+using qxtest::PrintTo;
 
 struct QuitCase {
     const char* name;
@@ -32,8 +35,6 @@ struct QuitCase {
     bool saves_state;   // the state record file is written
     bool saves_scores;  // the score table file is written
 };
-
-void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<std::string> kShiftF10 = {"3:SHIFT~2", "3.5:F10~0.3"};
 

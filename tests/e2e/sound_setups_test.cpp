@@ -6,10 +6,13 @@
 #include <fstream>
 
 #include "tests/e2e/e2e_fixture.h"
+#include "tests/support/param_print.h"
 #include "tests/support/synth_game.h"
 
 namespace qxe2e {
 namespace {
+
+using qxtest::PrintTo;
 
 struct Setup {
     const char* name;

@@ -218,6 +218,7 @@ struct DeviceCase {
     const char* letter;
     uint8_t device;
 };
+std::ostream& operator<<(std::ostream& os, const DeviceCase& c) { return os << "device " << c.letter; }
 class EndingDevices : public E2eTest, public ::testing::WithParamInterface<DeviceCase> {};
 
 TEST_P(EndingDevices, RunToTheirExit) {

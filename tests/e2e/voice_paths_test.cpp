@@ -16,10 +16,13 @@
 #include "game/sound_blaster/sound_blaster.h"
 #include "game/voice_fx/voice_fx.h"
 #include "tests/e2e/e2e_fixture.h"
+#include "tests/support/param_print.h"
 #include "tests/support/synth_game.h"
 
 namespace qxe2e {
 namespace {
+
+using qxtest::PrintTo;
 
 constexpr uint8_t kMt32 = 3, kSoundCanvas = 4;
 constexpr uint8_t kSbMidi = 1, kVoice = 2;
@@ -287,8 +290,6 @@ struct MidiCase {
     const SbcModule* sb;
     const SbdModule* sbd;
 };
-
-void PrintTo(const MidiCase& c, std::ostream* os) { *os << c.program; }
 
 class CardMidi : public E2eTest, public ::testing::WithParamInterface<MidiCase> {};
 

@@ -7,9 +7,12 @@
 #include "host/ports.h"
 #include "tests/host/host_fixture.h"
 #include "tests/support/pacing_game.h"
+#include "tests/support/param_print.h"
 
 namespace qxtest {
 namespace {
+
+using qxtest::PrintTo;
 
 constexpr uint16_t kIsrSeg = 0x0200;  // load-relative segment of the test handlers
 
@@ -55,6 +58,7 @@ struct RateCase {
     double seconds;
     int ticks;
 };
+std::ostream& operator<<(std::ostream& os, const RateCase& c) { return os << "reload " << c.reload; }
 
 class IrqRateTest : public PollTest, public ::testing::WithParamInterface<RateCase> {};
 
@@ -369,6 +373,9 @@ struct RetraceCase {
     uint64_t at;  // after the install
     uint8_t status;
 };
+std::ostream& operator<<(std::ostream& os, const RetraceCase& c) {
+    return os << "install at " << c.install_at << ", at " << c.at;
+}
 
 class RetraceTest : public PollTest, public ::testing::WithParamInterface<RetraceCase> {};
 

@@ -2,9 +2,12 @@
 #include <array>
 
 #include "tests/host_vga/fixture.h"
+#include "tests/support/param_print.h"
 
 namespace qxtest {
 namespace {
+
+using qxtest::PrintTo;
 
 using Planes = std::array<uint8_t, 4>;
 
@@ -96,8 +99,6 @@ const WriteCase kWriteCases[] = {
     {"mode3_ignores_function", 3, 0x18, 0x5, 0x0, 0xFF, 0xF, 0xF0, {0xFF, 0x00, 0xF3, 0x0C}},
     {"mode3_map_mask", 3, 0x00, 0x5, 0x0, 0xFF, 0x6, 0xF0, {0xEE, 0x00, 0xF3, 0xEE}},
 };
-
-void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 
 class VgaWriteModes : public VgaMemory, public ::testing::WithParamInterface<WriteCase> {};
 

@@ -11,17 +11,18 @@
 #include "game/music_control/music_file.h"
 #include "game/music_control/music_state.h"
 #include "tests/game/resources/res_fixture.h"
+#include "tests/support/param_print.h"
 #include "tests/support/synth_game.h"
 
 namespace {
+
+using qxtest::PrintTo;
 
 struct MusicCase {
     const char* program;
     const char* upper;
     uint16_t dgroup, seg, select, load;  // code segment, mus_select_device, mus_load_music_file
 };
-std::ostream& operator<<(std::ostream& os, const MusicCase& c) { return os << c.program; }
-
 const MusicCase kCases[] = {
     {"prolog", "PROLOG", 0x11B0, 0x0293, 0x1478, 0x158F},
     {"epilog", "EPILOG", 0x103E, 0x01B2, 0x154C, 0x1663},

@@ -15,9 +15,12 @@
 #include "game/music_control/music_file.h"
 #include "game/resources/records.h"
 #include "tests/game/resources/res_fixture.h"
+#include "tests/support/param_print.h"
 #include "tests/support/synth_game.h"
 
 namespace {
+
+using qxtest::PrintTo;
 
 struct FrontCopy {
     const char* program;
@@ -26,8 +29,6 @@ struct FrontCopy {
     int records, backgrounds, seed;
     uint16_t pal_seg, pal_off, pal_buffer;  // the palette reader and its buffer pointer in the block
 };
-std::ostream& operator<<(std::ostream& os, const FrontCopy& c) { return os << c.program; }
-
 const FrontCopy kFronts[] = {
     {"menu", 0x0593, 0x0008, 0x02F5, 0x0F76, 0x0D11, 0x0F98, 12, 1, 1, 0x028B, 0x0505, 0x0F80},
     {"prolog", 0x05A3, 0x000A, 0x03EB, 0x11B0, 0x0F3B, 0x0FD8, 75, 1, 2, 0x045E, 0x0700, 0x0FC0},
@@ -95,8 +96,6 @@ struct StageCopy {
     int first_records;
     uint16_t pal_seg, pal_off, pal_buffer;  // the palette reader and its buffer pointer in the world
 };
-std::ostream& operator<<(std::ostream& os, const StageCopy& c) { return os << c.program; }
-
 const StageCopy kStages[] = {
     {"stg1", 1, 0x0B78, 0x000A, 0x02D7, 0x19B7, &bank::kStg1, 40, 0x0383, 0x0A6B, 0x2404},
     {"stg2", 2, 0x0C5B, 0x0006, 0x02D3, 0x1ACB, &bank::kStg2, 50, 0x03BF, 0x0B00, 0x243C},

@@ -11,9 +11,12 @@
 #include "dos/mz.h"
 #include "game/program_control/instances.h"
 #include "tests/game/resources/res_fixture.h"
+#include "tests/support/param_print.h"
 #include "tests/support/synth_game.h"
 
 namespace {
+
+using qxtest::PrintTo;
 
 struct StateCase {
     const char* program;
@@ -23,8 +26,6 @@ struct StateCase {
     uint16_t save_off;  // stages: prg_save_state in segment 0000 (0: none)
     const StateFileCopy* save;
 };
-std::ostream& operator<<(std::ostream& os, const StateCase& c) { return os << c.program; }
-
 const StateCase kCases[] = {
     {"prolog", 0x11B0, 0x0000, 0x2658, &pc::kLoadProlog, 0, nullptr},
     {"sel", 0x1044, 0x06C5, 0x1150, &pc::kLoadSel, 0, nullptr},

@@ -10,9 +10,12 @@
 
 #include "host/audio.h"
 #include "tests/game/adlib_chip/adl_fixture.h"
+#include "tests/support/param_print.h"
 
 namespace adltest {
 namespace {
+
+using qxtest::PrintTo;
 
 class Init : public AdlTest {
 protected:
@@ -237,8 +240,6 @@ const Sites kSites[] = {
     {"stg4", {0x0FEB5, 0x0FEEF, 0x0FF05}, 0x10006, 0x10B25, 0x10623},
     {"stg5", {0x0E575, 0x0E5AF, 0x0E5C5}, 0x0E6C6, 0x0F1E5, 0x0ECE3},
 };
-
-void PrintTo(const Sites& s, std::ostream* os) { *os << s.program; }
 
 class PollSites : public AdlTest, public ::testing::WithParamInterface<Sites> {};
 

@@ -13,9 +13,12 @@
 #include "dos/crt_binding.h"
 #include "game/adlib_voice/adlib_voice.h"
 #include "tests/game/adlib_chip/adl_fixture.h"
+#include "tests/support/param_print.h"
 
 namespace adltest {
 namespace {
+
+using qxtest::PrintTo;
 
 struct Family {
     const char* name;
@@ -190,8 +193,6 @@ constexpr Ret kRets[] = {
     {"stg3", 0x092B, {0x0049, 0x0065}},   {"stg4", 0x092B, {0x0049, 0x0065}},
     {"stg5", 0x092B, {0x0049, 0x0065}},
 };
-
-void PrintTo(const Ret& r, std::ostream* os) { *os << r.program; }
 
 class Copies : public AdlTest, public ::testing::WithParamInterface<Ret> {};
 

@@ -9,9 +9,12 @@
 
 #include "core/programs.h"
 #include "game/bank_loader/instances.h"
+#include "tests/support/param_print.h"
 
 namespace banktest {
 namespace {
+
+using qxtest::PrintTo;
 
 const RegRow* find_row(const char* program, uint16_t seg, uint16_t off) {
     const ProgramRows* rows = program_rows(program);
@@ -61,8 +64,6 @@ struct Want {
     uint16_t mus[7];   // fopen, prg_chain_next, header, fseek, _fmalloc, fread, fclose
     uint32_t sites[5];
 };
-std::ostream& operator<<(std::ostream& os, const Want& w) { return os << w.program; }
-
 const Want kWant[] = {
     {"stg1", 0x19B7, 0x15B9, 0x10B1, 0x32C6, 0x3324, 0x1DD0, 0x18BA, 0x18C0,
      {0x0B78, 0x0F87}, {0x14CE, 0x0385}, {0x0383, 0x033D},

@@ -18,9 +18,12 @@
 #include "host/vga.h"
 #include "tests/game/bank_loader/bank_fixture.h"
 #include "tests/support/devices.h"
+#include "tests/support/param_print.h"
 
 namespace banktest {
 namespace {
+
+using qxtest::PrintTo;
 
 const BankCopy* const kStages[] = {&bank::kStg1, &bank::kStg2, &bank::kStg3, &bank::kStg4, &bank::kStg5};
 
@@ -288,6 +291,9 @@ protected:
 struct Storage {
     bool packed1, packed2;
 };
+std::ostream& operator<<(std::ostream& os, const Storage& c) {
+    return os << (c.packed1 ? "packed" : "plain") << " 1, " << (c.packed2 ? "packed" : "plain") << " 2";
+}
 
 class PictureStorage : public Stg1, public ::testing::WithParamInterface<Storage> {};
 
@@ -366,8 +372,6 @@ struct SongCase {
     unsigned big_song;  // a song of 8000h bytes or more (22: none)
     unsigned empty_song;  // a song of 0 bytes (22: none)
 };
-std::ostream& operator<<(std::ostream& os, const SongCase& c) { return os << c.name; }
-
 class Songs : public Stg1, public ::testing::WithParamInterface<SongCase> {};
 
 TEST_P(Songs, MarkedSongsAreReadAndTheOthersSteppedOver) {
@@ -472,8 +476,6 @@ struct Failure {
     const char* line;     // what stderr names
     bool bank;            // a bank file: the leave is labelled with the entry offset
 };
-std::ostream& operator<<(std::ostream& os, const Failure& f) { return os << f.name; }
-
 class FailurePath : public Stg1, public ::testing::WithParamInterface<Failure> {};
 
 TEST_P(FailurePath, ReportsAndLeavesThroughPrgChainNextWithSelectorOne) {
@@ -636,8 +638,6 @@ struct SelFailure {
     const char* line;
     bool bank;
 };
-std::ostream& operator<<(std::ostream& os, const SelFailure& f) { return os << f.name; }
-
 class SelFailurePath : public Sel, public ::testing::WithParamInterface<SelFailure> {};
 
 TEST_P(SelFailurePath, ReportsAndLeavesThroughPrgChainNextWithSelectorZero) {

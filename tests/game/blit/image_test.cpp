@@ -4,9 +4,12 @@
 
 #include "host/vga.h"
 #include "tests/game/blit/blit_fixture.h"
+#include "tests/support/param_print.h"
 
 namespace blittest {
 namespace {
+
+using qxtest::PrintTo;
 
 using F = DrawPage;
 
@@ -20,8 +23,6 @@ struct Placement {
     std::vector<int> planes;
     std::vector<uint16_t> bytes;
 };
-
-std::ostream& operator<<(std::ostream& os, const Placement& p) { return os << p.name; }
 
 class ImagePlacement : public BlitTest, public ::testing::WithParamInterface<Placement> {};
 

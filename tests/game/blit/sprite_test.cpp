@@ -5,9 +5,12 @@
 #include "host/ports.h"
 #include "host/vga.h"
 #include "tests/game/blit/blit_fixture.h"
+#include "tests/support/param_print.h"
 
 namespace blittest {
 namespace {
+
+using qxtest::PrintTo;
 
 using F = DrawPage;
 
@@ -110,8 +113,6 @@ struct ClipCase {
     Clip clip;
     std::vector<uint8_t> masks;  // blit_sprite's map mask writes, one per pass
 };
-
-std::ostream& operator<<(std::ostream& os, const ClipCase& c) { return os << c.name; }
 
 const ClipCase kClipCases[] = {
     {"inside", 40, 20, 8, 4, kScreen, {0x11, 0x22, 0x44, 0x88}},
@@ -266,8 +267,6 @@ struct WriteState {
     uint8_t latch;
     uint8_t (*result)(uint8_t pixel, uint8_t latch);
 };
-
-std::ostream& operator<<(std::ostream& os, const WriteState& s) { return os << s.name; }
 
 class SpriteWriteState : public BlitTest, public ::testing::WithParamInterface<WriteState> {};
 

@@ -13,9 +13,12 @@
 #include "host/ports.h"
 #include "host/vga.h"
 #include "tests/game/blit/blit_fixture.h"
+#include "tests/support/param_print.h"
 
 namespace blittest {
 namespace {
+
+using qxtest::PrintTo;
 
 using PortWrites = std::vector<std::pair<uint16_t, uint8_t>>;
 
@@ -37,8 +40,6 @@ struct Change {
     PortWrites writes;         // what the change writes
     std::array<uint8_t, 4> want;  // the four planes at 0020h after the second write
 };
-
-std::ostream& operator<<(std::ostream& os, const Change& c) { return os << c.name; }
 
 // The planes at 0020h hold A0h-A3h and the latches 50h-53h; the routine writes
 // 11h at 0010h, changes the state, then writes 22h at 0020h.

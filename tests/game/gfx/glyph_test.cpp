@@ -6,9 +6,12 @@
 
 #include "host/vga.h"
 #include "tests/game/gfx/gfx_fixture.h"
+#include "tests/support/param_print.h"
 
 namespace gfxtest {
 namespace {
+
+using qxtest::PrintTo;
 
 using F = DrawPage;
 
@@ -75,8 +78,6 @@ struct GlyphCase {
     int first, count;  // glyph rows drawn
     uint16_t cut_top, cut_bottom;  // as stored (the 8x8 glyph stores none)
 };
-
-std::ostream& operator<<(std::ostream& os, const GlyphCase& c) { return os << c.name; }
 
 class Glyphs : public GfxTest, public ::testing::WithParamInterface<GlyphCase> {};
 
@@ -162,6 +163,7 @@ struct MaskRun {
     uint16_t entry, x;
     std::vector<uint8_t> masks;  // the map mask writes of one row
 };
+std::ostream& operator<<(std::ostream& os, const MaskRun& c) { return os << "entry " << c.entry << ", x " << c.x; }
 
 class MaskRuns : public GfxTest, public ::testing::WithParamInterface<MaskRun> {};
 
@@ -197,6 +199,9 @@ struct Worked {
     uint16_t clip_top;
     uint16_t first_row, at_return;
 };
+std::ostream& operator<<(std::ostream& os, const Worked& c) {
+    return os << "entry " << c.entry << ", clip top " << c.clip_top;
+}
 
 class WorkedExamples : public GfxTest, public ::testing::WithParamInterface<Worked> {};
 

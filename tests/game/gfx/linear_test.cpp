@@ -108,6 +108,9 @@ struct Mode8 {
     uint16_t colour;
     int clear;  // what clear bits become, -1 left alone
 };
+std::ostream& operator<<(std::ostream& os, const Mode8& c) {
+    return os << "colour " << c.colour << ", clear " << c.clear;
+}
 
 class Linear8 : public Linear, public ::testing::WithParamInterface<Mode8> {};
 

@@ -4,9 +4,12 @@
 
 #include "host/vga.h"
 #include "tests/game/gfx/gfx_fixture.h"
+#include "tests/support/param_print.h"
 
 namespace gfxtest {
 namespace {
+
+using qxtest::PrintTo;
 
 // stg1's copies.
 constexpr uint16_t kFill = 0x08CF;
@@ -52,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, Fill, ::testing::Values(kPage0, kPage1));
 struct ToggleCase {
     uint16_t before, after;
 };
+std::ostream& operator<<(std::ostream& os, const ToggleCase& c) { return os << "page " << c.before; }
 
 class Toggle : public GfxTest, public ::testing::WithParamInterface<ToggleCase> {};
 
@@ -136,7 +140,9 @@ struct PlotCase {
     uint8_t mask;
 };
 
-std::ostream& operator<<(std::ostream& os, const PlotCase& c) { return os << c.x << "," << c.y; }
+std::ostream& operator<<(std::ostream& os, const PlotCase& c) {
+    return os << c.x << "," << c.y << " colour " << std::hex << c.colour << " page " << c.page << std::dec;
+}
 
 class Plot : public GfxTest, public ::testing::WithParamInterface<std::tuple<const char*, PlotCase>> {};
 

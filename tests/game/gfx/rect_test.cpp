@@ -4,9 +4,12 @@
 
 #include "host/vga.h"
 #include "tests/game/gfx/gfx_fixture.h"
+#include "tests/support/param_print.h"
 
 namespace gfxtest {
 namespace {
+
+using qxtest::PrintTo;
 
 using qxtest::PortAccess;
 
@@ -30,8 +33,6 @@ struct RectCase {
     Moved moved;
     uint32_t polls;
 };
-
-std::ostream& operator<<(std::ostream& os, const RectCase& c) { return os << c.name; }
 
 uint16_t rect_entry(const std::string& program) {
     if (program == "stg3") return 0x0B57;

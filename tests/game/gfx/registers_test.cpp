@@ -46,6 +46,7 @@ struct MaskCase {
     uint16_t arg;
     uint8_t mask;
 };
+std::ostream& operator<<(std::ostream& os, const MaskCase& c) { return os << "arg " << std::hex << c.arg << std::dec; }
 
 class MapMask : public Registers, public ::testing::WithParamInterface<MaskCase> {};
 
@@ -69,6 +70,9 @@ struct ModeCase {
     uint16_t arg;
     uint8_t after;
 };
+std::ostream& operator<<(std::ostream& os, const ModeCase& c) {
+    return os << "before " << int{c.before} << ", arg " << c.arg;
+}
 
 class WriteMode : public Registers, public ::testing::WithParamInterface<ModeCase> {};
 

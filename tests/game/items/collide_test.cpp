@@ -7,9 +7,12 @@
 
 #include "game/items/instances.h"
 #include "tests/game/items/stage_fixture.h"
+#include "tests/support/param_print.h"
 
 namespace stagetest {
 namespace {
+
+using qxtest::PrintTo;
 
 using namespace items;
 
@@ -18,7 +21,6 @@ struct CollideStage {
     const CollideCopy* k;
     uint16_t table1, table2;
 };
-std::ostream& operator<<(std::ostream& os, const CollideStage& c) { return os << c.program; }
 const CollideStage kCollides[] = {
     {"stg1", &kCollideStg1, 0x243A, 0x3C9A}, {"stg2", &kCollideStg2, 0x244E, 0x3D36},
     {"stg3", &kCollideStg3, 0x244E, 0x3CC8}, {"stg4", &kCollideStg4, 0x244E, 0x3C44},
@@ -28,10 +30,10 @@ const CollideStage kCollides[] = {
 constexpr uint16_t kFrameA = 5, kFrameB = 9;  // A in the second table, B in the first
 constexpr uint16_t kBuffer = 0x0100;          // B's pixels at kPixels:0100h
 
-class Collide : public StageTest, public ::testing::WithParamInterface<CollideStage> {
+class Collide : public StageModuleTest, public ::testing::WithParamInterface<CollideStage> {
 protected:
     void SetUp() override {
-        StageTest::SetUp();
+        StageModuleTest::SetUp();
         load_program(GetParam().program);
         set_a(16, 16);
         set_b(16, 16);

@@ -12,9 +12,12 @@
 #include "core/programs.h"
 #include "game/items/instances.h"
 #include "tests/game/items/stage_fixture.h"
+#include "tests/support/param_print.h"
 
 namespace stagetest {
 namespace {
+
+using qxtest::PrintTo;
 
 using namespace items;
 
@@ -29,7 +32,6 @@ struct LinkStage {
     std::vector<std::string> order;
     std::vector<uint16_t> rets;
 };
-std::ostream& operator<<(std::ostream& os, const LinkStage& c) { return os << c.program; }
 const LinkStage kLinkStages[] = {
     {"stg1", &kLinksStg1, 0x243A, 0x3C9A, 0x00C8, 9, 0x0BE8, 0x0BEA, 0x0BEC,
      {"S1 0 40", "S2 0 75", "L1 36 37", "L1 38 39", "L2 20 21", "L2 42 43", "L2 54 57", "L2 59 60", "=2 57 56",
@@ -53,10 +55,10 @@ const LinkStage kLinkStages[] = {
 constexpr uint8_t kUntouched = 0xEE;
 constexpr int kFrames = 80;
 
-class FrameLinks : public StageTest, public ::testing::WithParamInterface<LinkStage> {
+class FrameLinks : public StageModuleTest, public ::testing::WithParamInterface<LinkStage> {
 protected:
     void SetUp() override {
-        StageTest::SetUp();
+        StageModuleTest::SetUp();
         const LinkStage& c = GetParam();
         load_program(c.program);
         point(c.set2_word, world);
@@ -204,7 +206,7 @@ TEST_P(FrameLinks, PollsOncePerPass) {
 
 INSTANTIATE_TEST_SUITE_P(Stages, FrameLinks, ::testing::ValuesIn(kLinkStages));
 
-class EmptyStub : public StageTest, public ::testing::WithParamInterface<const char*> {};
+class EmptyStub : public StageModuleTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(EmptyStub, ClearsItsLocalAndKeepsTheRest) {
     load_program(GetParam());

@@ -10,9 +10,12 @@
 #include "game/items/instances.h"
 #include "game/player_ship/player_block.h"
 #include "tests/game/items/stage_fixture.h"
+#include "tests/support/param_print.h"
 
 namespace stagetest {
 namespace {
+
+using qxtest::PrintTo;
 
 using namespace items;
 
@@ -25,7 +28,6 @@ struct ItemStage {
     FarAddr vfx;
     uint16_t vfx_ret;
 };
-std::ostream& operator<<(std::ostream& os, const ItemStage& c) { return os << c.program; }
 const ItemStage kItemStages[] = {
     {"stg1", &kItemsStg1, 0x0DEE, 0x284E, 0x287C, 0x0260, 19, 0x0B, 0x05, 0x0D, 0x0F, {0x0B55, 0x0094}, 0x05F2},
     {"stg2", &kItemsStg2, 0x0E46, 0x28EA, 0x2918, 0x0280, 20, 0x0C, 0x05, 0x0E, 0x10, {0x0C38, 0x0090}, 0x05F0},
@@ -36,10 +38,10 @@ const ItemStage kItemStages[] = {
 
 constexpr uint8_t kShipFrame = 40;
 
-class Items : public StageTest, public ::testing::WithParamInterface<ItemStage> {
+class Items : public StageModuleTest, public ::testing::WithParamInterface<ItemStage> {
 protected:
     void SetUp() override {
-        StageTest::SetUp();
+        StageModuleTest::SetUp();
         const ItemStage& c = GetParam();
         load_program(c.program);
         for (int w = 0; w < kItemWords; ++w) point(word(w), world);

@@ -1,4 +1,5 @@
-// A stage program on the emulated machine for the item-module routines: its
+// A stage program on the emulated machine for the routines of its stage
+// modules (the items, and the bosses that share their places): its
 // registration table and its C runtime bound, a temporary game folder, and
 // every data-group segment word pointing at a poison paragraph until a test
 // points the words of the copy under test at their segments, so an access
@@ -22,6 +23,7 @@
 #include "dos/heap.h"
 #include "dos/program_files.h"
 #include "tests/support/machine.h"
+#include "tests/support/programs.h"
 #include "tests/support/temp_dir.h"
 
 namespace stagetest {
@@ -30,17 +32,9 @@ inline constexpr uint16_t kPoison = 0x7000;   // absolute paragraph of wrong seg
 inline constexpr uint16_t kPixels = 0x6000;   // absolute paragraph of test pixel buffers
 inline constexpr uint16_t kClipSeg = 0x7800;  // absolute paragraph of the blitter's variables
 
-inline const char* const kStages[] = {"stg1", "stg2", "stg3", "stg4", "stg5"};
+inline const auto& kStages = qxtest::kStagePrograms;
 
-inline uint16_t world_para(const std::string& program) {
-    if (program == "stg1") return 0x15B9;
-    if (program == "stg2") return 0x16C3;
-    if (program == "stg3") return 0x15F4;
-    if (program == "stg4") return 0x15C0;
-    return 0x13F3;
-}
-
-class StageTest : public qxtest::MachineTest {
+class StageModuleTest : public qxtest::MachineTest {
 protected:
     qxtest::TempDir game;
     qxtest::Spies spies;
@@ -55,15 +49,12 @@ protected:
     void TearDown() override { dos_init(game.path().c_str()); }
 
     void load_program(const std::string& program) {
-        const ProgramModule* m = nullptr;
-        for (const ProgramModule* p = g_qx_modules; p->name; ++p) {
-            if (program == p->name) m = p;
-        }
-        ASSERT_NE(m, nullptr) << program;
+        const ProgramModule& m = qxtest::program_module(program.c_str());
+        ASSERT_STREQ(m.name, program.c_str());
         program_rows(program.c_str())->register_fn();
-        ASSERT_EQ(crt_bind(m->name, m->crt_seg, m->crt), 0);
-        dgroup = seg_rel(m->dgroup);
-        world = seg_rel(world_para(program));
+        ASSERT_EQ(crt_bind(m.name, m.crt_seg, m.crt), 0);
+        dgroup = seg_rel(m.dgroup);
+        world = seg_rel(qxtest::stage_world_para(program));
         r.DS = r.ES = dgroup;
         for (uint16_t off = 0x0A00; off < 0x1000; off += 2) poke16(dgroup, off, kPoison);
     }
@@ -100,5 +91,8 @@ protected:
         return -1;
     }
 };
+
+// The name the boss tests still use for this fixture.
+using StageTest = StageModuleTest;
 
 }  // namespace stagetest

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "tests/game/palette/pal_fixture.h"
+#include "tests/support/param_print.h"
 
 namespace paltest {
 namespace {
+
+using qxtest::PrintTo;
 
 enum class Kind { Up, Down, DownTwo };
 
@@ -29,8 +32,6 @@ const Cycler kCyclers[] = {
     {"prolog_rotate_reverse", "prolog", 0x045E, 0x0611, Kind::Up, 0x13CC, 0x0FC0},
     {"epilog_rotate", "epilog", 0x0359, 0x0574, Kind::DownTwo, 0x186E, 0x0F8A},
 };
-
-void PrintTo(const Cycler& c, std::ostream* os) { *os << c.name; }
 
 // What one call makes of the palette, entry by entry.
 std::vector<uint8_t> rotated(std::vector<uint8_t> p, int first, int last, Kind kind) {

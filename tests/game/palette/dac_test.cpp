@@ -5,16 +5,17 @@
 #include <vector>
 
 #include "tests/game/palette/pal_fixture.h"
+#include "tests/support/param_print.h"
 
 namespace paltest {
 namespace {
+
+using qxtest::PrintTo;
 
 struct Build {
     const char* program;
     uint16_t seg, off;
 };
-void PrintTo(const Build& b, std::ostream* os) { *os << b.program; }
-
 // The canonical build and the epilog's own build.
 const Build kBuilds[] = {{"stg2", 0x03BF, 0x02EC}, {"epilog", 0x0359, 0x000A}};
 

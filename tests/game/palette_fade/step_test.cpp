@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "tests/game/palette/pal_fixture.h"
+#include "tests/support/param_print.h"
 
 namespace paltest {
 namespace {
+
+using qxtest::PrintTo;
 
 struct StepCopy {
     const char* program;
@@ -18,8 +21,6 @@ struct StepCopy {
     uint16_t w[9];  // W1..W9; 0 where the copy has no such access
     uint16_t step, pal, red, green, blue;  // far offsets
 };
-
-void PrintTo(const StepCopy& c, std::ostream* os) { *os << c.program; }
 
 const StepCopy kCopies[] = {
     {"stg1", 0x0383, 0x0B15, true, {0x0D48, 0x0D4A, 0x0D4C, 0x0D4E, 0x0D50, 0x0D52, 0x0D54, 0x0D56, 0x0D58}, 0x289C, 0x2404, 0x3C4C, 0x28A1, 0x289A},

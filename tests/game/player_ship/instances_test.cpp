@@ -9,7 +9,7 @@
 
 #include "core/programs.h"
 #include "dos/game_hooks.h"
-#include "tests/game/player_ship/stage_fixture.h"
+#include "tests/game/player_ship/ship_fixture.h"
 
 namespace shiptest {
 namespace {

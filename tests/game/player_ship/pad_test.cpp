@@ -5,7 +5,7 @@
 
 #include <deque>
 
-#include "tests/game/player_ship/stage_fixture.h"
+#include "tests/game/player_ship/ship_fixture.h"
 
 namespace shiptest {
 namespace {
@@ -13,12 +13,12 @@ namespace {
 using P = PlayerBlock;
 using qxtest::PortAccess;
 
-class Pad : public StageTest, public ::testing::WithParamInterface<const char*> {
+class Pad : public ShipWeaponTest, public ::testing::WithParamInterface<const char*> {
 protected:
     std::deque<uint8_t> statuses;  // what the inp spy answers, in turn
 
     void SetUp() override {
-        StageTest::SetUp();
+        ShipWeaponTest::SetUp();
         start(GetParam());
         vfx_spy = add_spy(k->pad.vfx_play, "vfx_play");
         for (uint8_t kind = 25; kind <= 29; ++kind) ship().set(owned_flag_of(kind), 0);

@@ -6,17 +6,17 @@
 #include "dos/cheat.h"
 #include "dos/game_hooks.h"
 #include "dos/runner.h"
-#include "tests/game/player_ship/stage_fixture.h"
+#include "tests/game/player_ship/ship_fixture.h"
 
 namespace shiptest {
 namespace {
 
 using P = PlayerBlock;
 
-class Ship : public StageTest, public ::testing::WithParamInterface<const char*> {
+class Ship : public ShipWeaponTest, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
-        StageTest::SetUp();
+        ShipWeaponTest::SetUp();
         start(GetParam());
     }
     // Every byte of the block set to a pattern of its own.

@@ -6,9 +6,12 @@
 
 #include "dos/heap.h"
 #include "tests/game/program_control/pc_fixture.h"
+#include "tests/support/param_print.h"
 
 namespace pctest {
 namespace {
+
+using qxtest::PrintTo;
 
 using namespace pc;
 
@@ -18,8 +21,6 @@ struct InitCase {
     std::vector<Callee> callees;        // spied, in the order expected
     std::vector<std::string> trail;     // seg:off@ret of the spied calls
 };
-std::ostream& operator<<(std::ostream& os, const InitCase& c) { return os << c.program; }
-
 const InitCase kInits[] = {
     {"prolog", {0x0000, 0x197E},
      {{0x05A3, 0x000A}, {0x040A, 0x0006}, {0x053F, 0x0006}, {0x0293, 0x1478}},
@@ -153,8 +154,6 @@ struct FreeCase {
     Callee routine;
     const FreeBuffersCopy* k;
 };
-std::ostream& operator<<(std::ostream& os, const FreeCase& c) { return os << c.program; }
-
 class FreeBuffers : public PcTest, public ::testing::WithParamInterface<FreeCase> {
 protected:
     void SetUp() override {

@@ -9,9 +9,12 @@
 
 #include "core/programs.h"
 #include "tests/game/resources/res_fixture.h"
+#include "tests/support/param_print.h"
 
 namespace restest {
 namespace {
+
+using qxtest::PrintTo;
 
 struct Row {
     const char* program;
@@ -50,8 +53,6 @@ struct RleCopy {
     uint16_t seg, entry, crt_seg, fmemset, fmemmove, ret_fill, ret_literal;
     uint16_t site_high_seg, site_high_off, site_low_seg, site_low_off;
 };
-
-std::ostream& operator<<(std::ostream& os, const RleCopy& c) { return os << c.program; }
 
 const RleCopy kRle[] = {
     {"menu", 0x0593, 0x0A91, 0x073F, 0x24B4, 0x238C, 0x0B00, 0x0B20, 0x0593, 0x0B33, 0x0593, 0x0B41},

@@ -9,9 +9,12 @@
 #include "dos/heap.h"
 #include "game/resources/records.h"
 #include "tests/game/resources/res_fixture.h"
+#include "tests/support/param_print.h"
 
 namespace restest {
 namespace {
+
+using qxtest::PrintTo;
 
 using qxtest::kLoadSeg;
 
@@ -26,8 +29,6 @@ struct PictureCopy {
     uint32_t site_count, site_load;
     uint16_t rle_ret_fill, rle_ret_literal;  // the decoder's own calls, left out of the trace
 };
-
-std::ostream& operator<<(std::ostream& os, const PictureCopy& c) { return os << c.program; }
 
 const PictureCopy kCopies[] = {
     {"menu", 0x0593, 0x02F5, 0x0F76, 0x0D11, 12, 0x0F98, 0x0CA4, 0x0C78, 0x0CB4, 0x0CB2, 0x0CA6, 0x0CA9,

@@ -12,9 +12,12 @@
 #include "dos/heap.h"
 #include "game/resources/records.h"
 #include "tests/game/resources/res_fixture.h"
+#include "tests/support/param_print.h"
 
 namespace restest {
 namespace {
+
+using qxtest::PrintTo;
 
 using qxtest::kLoadSeg;
 
@@ -38,8 +41,6 @@ struct InitCase {
     std::vector<std::pair<uint16_t, uint16_t>> tail;  // (function, return) after the common calls
     std::vector<uint32_t> tail_sites;
 };
-
-std::ostream& operator<<(std::ostream& os, const InitCase& c) { return os << c.program; }
 
 // The stage form: stg2's return offsets and sites moved by the stage's shift.
 std::vector<uint16_t> stage_rets(int shift) {

@@ -10,9 +10,12 @@
 
 #include "game/resources/resources.h"
 #include "tests/game/resources/res_fixture.h"
+#include "tests/support/param_print.h"
 
 namespace restest {
 namespace {
+
+using qxtest::PrintTo;
 
 inline constexpr uint16_t kSrcSeg = 0x4000;
 inline constexpr uint16_t kDstSeg = 0x5000;
@@ -23,8 +26,6 @@ struct RleCopy {
     uint16_t fmemset, fmemmove, ret_fill, ret_literal;
     uint32_t site_high, site_low;
 };
-
-std::ostream& operator<<(std::ostream& os, const RleCopy& c) { return os << c.program; }
 
 const RleCopy kPlain{"stg1", 0x0B78, 0x0F87, 0x2554, 0x242C, 0x0FF6, 0x1016, 0xC7A9, 0xC7B7};
 const RleCopy kEnding{"epilog", 0x06A8, 0x0AB1, 0x211E, 0x1FF6, 0x0B25, 0x0B47, 0x75DC, 0x75EA};

@@ -7,9 +7,12 @@
 
 #include "host/platform.h"
 #include "tests/game/sound_blaster/sb_fixture.h"
+#include "tests/support/param_print.h"
 
 namespace sbtest {
 namespace {
+
+using qxtest::PrintTo;
 
 using V = SbCardVars;
 
@@ -17,6 +20,7 @@ struct Count {
     uint16_t n;
     uint16_t fm_short, fm_long;
 };
+std::ostream& operator<<(std::ostream& os, const Count& c) { return os << "n=" << c.n; }
 
 // ((9n) mod 65536) >> 10, and seven times that.
 const Count kCounts[] = {{113, 0, 0},     {114, 1, 7},      {1024, 9, 63},    {2049, 18, 126},

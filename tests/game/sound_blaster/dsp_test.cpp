@@ -5,9 +5,12 @@
 #include <functional>
 
 #include "tests/game/sound_blaster/sb_fixture.h"
+#include "tests/support/param_print.h"
 
 namespace sbtest {
 namespace {
+
+using qxtest::PrintTo;
 
 using qxtest::PortAccess;
 

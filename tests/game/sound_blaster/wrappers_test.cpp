@@ -11,10 +11,13 @@
 #include "host/audio.h"
 #include "host/voice.h"
 #include "tests/game/sound_blaster/sb_fixture.h"
+#include "tests/support/param_print.h"
 #include "tests/support/temp_dir.h"
 
 namespace sbtest {
 namespace {
+
+using qxtest::PrintTo;
 
 using V = SbCardVars;
 constexpr int kAny = -1;  // the caller's value passes through

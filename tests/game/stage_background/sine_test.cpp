@@ -7,17 +7,18 @@
 #include <string>
 
 #include "tests/game/stage_background/bg_fixture.h"
+#include "tests/support/param_print.h"
 
 namespace bgtest {
 namespace {
+
+using qxtest::PrintTo;
 
 struct SinCase {
     const char* program;
     uint16_t seg, off, table;
     bool folds_in_place;  // the argument slot ends holding the folded angle
 };
-
-std::ostream& operator<<(std::ostream& os, const SinCase& c) { return os << c.program; }
 
 const SinCase kSines[] = {
     {"stg5", 0x0BE1, 0x000A, 0x0190, false},

@@ -144,6 +144,9 @@ Source source3(int row, int k) {
 struct ShakeCase {
     int pos, shake;
 };
+std::ostream& operator<<(std::ostream& os, const ShakeCase& c) {
+    return os << "pos " << c.pos << ", shake " << c.shake;
+}
 
 class Stage3 : public StageBg, public ::testing::WithParamInterface<ShakeCase> {};
 
@@ -214,6 +217,9 @@ struct Stage4Case {
     int pos, column, frame;
     int scene_row;  // first source row of the middle band: scene (0 or 100) plus bob
 };
+std::ostream& operator<<(std::ostream& os, const Stage4Case& c) {
+    return os << "pos " << c.pos << ", column " << c.column << ", frame " << c.frame;
+}
 
 // What stage 4 shows at (row, col): the bands at their speeds around the
 // middle scene.

@@ -104,6 +104,9 @@ protected:
 struct PhaseCase {
     int phase, scroll;
 };
+std::ostream& operator<<(std::ostream& os, const PhaseCase& c) {
+    return os << "phase " << c.phase << ", scroll " << c.scroll;
+}
 
 class Stage5Phases : public Stage5, public ::testing::WithParamInterface<PhaseCase> {};
 

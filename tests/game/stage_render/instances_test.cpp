@@ -9,9 +9,12 @@
 
 #include "core/programs.h"
 #include "tests/game/stage_render/render_fixture.h"
+#include "tests/support/param_print.h"
 
 namespace rndtest {
 namespace {
+
+using qxtest::PrintTo;
 
 struct Entry {
     const char* program;

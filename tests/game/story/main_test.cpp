@@ -8,9 +8,12 @@
 
 #include "game/program_control/state_record.h"
 #include "tests/game/story/story_fixture.h"
+#include "tests/support/param_print.h"
 
 namespace storytest {
 namespace {
+
+using qxtest::PrintTo;
 
 using namespace story;
 
@@ -152,8 +155,6 @@ struct Program {
     const MainCopy* m;
     const char* name;
 };
-std::ostream& operator<<(std::ostream& os, const Program& p) { return os << p.name; }
-
 class EachMain : public StoryMain, public ::testing::WithParamInterface<Program> {
 protected:
     const MainCopy& m() const { return *GetParam().m; }

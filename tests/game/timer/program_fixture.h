@@ -19,16 +19,9 @@
 #include "host/vga.h"
 #include "tests/support/devices.h"
 #include "tests/support/machine.h"
+#include "tests/support/programs.h"
 
 namespace qxtest {
-
-inline const ProgramModule& program_module(const char* program) {
-    for (const ProgramModule* m = g_qx_modules; m->name; ++m) {
-        if (std::strcmp(m->name, program) == 0) return *m;
-    }
-    ADD_FAILURE() << "no program " << program;
-    return g_qx_modules[0];
-}
 
 class ProgramTest : public MachineTest {
 protected:

@@ -12,8 +12,11 @@
 #include "host/audio.h"
 #include "host/voice.h"
 #include "tests/support/machine.h"
+#include "tests/support/param_print.h"
 
 namespace {
+
+using qxtest::PrintTo;
 
 using qxtest::kDataSeg;
 

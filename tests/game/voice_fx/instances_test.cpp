@@ -6,9 +6,12 @@
 
 #include "core/programs/routines.h"
 #include "tests/game/voice_fx/vfx_fixture.h"
+#include "tests/support/param_print.h"
 
 namespace vfxtest {
 namespace {
+
+using qxtest::PrintTo;
 
 enum class Kind { Init, Shutdown, SpeakerOff, Play, PlayStart, LoadBank, LoadPart, PlayFile };
 

@@ -9,9 +9,12 @@
 #include "host/poll.h"
 #include "host/voice.h"
 #include "tests/game/voice_fx/vfx_fixture.h"
+#include "tests/support/param_print.h"
 
 namespace vfxtest {
 namespace {
+
+using qxtest::PrintTo;
 
 using V = SbCardVars;
 
@@ -19,6 +22,9 @@ struct StartCase {
     uint8_t byte;  // interface byte (sel: the voice-unavailable byte's "voice on" is byte 2)
     bool card;
 };
+std::ostream& operator<<(std::ostream& os, const StartCase& c) {
+    return os << "byte " << int{c.byte} << (c.card ? ", card" : ", no card");
+}
 
 class Startup : public VfxTest, public ::testing::WithParamInterface<std::tuple<const char*, StartCase>> {
 protected:

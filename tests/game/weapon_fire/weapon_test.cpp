@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "tests/game/player_ship/stage_fixture.h"
+#include "tests/game/player_ship/ship_fixture.h"
 
 namespace shiptest {
 namespace {
@@ -13,11 +13,11 @@ namespace {
 using P = PlayerBlock;
 using S = ShotSlot;
 
-class Weapons : public StageTest, public ::testing::WithParamInterface<const char*> {
+class Weapons : public ShipWeaponTest, public ::testing::WithParamInterface<const char*> {
 protected:
     const S::Layout* l = nullptr;
     void SetUp() override {
-        StageTest::SetUp();
+        ShipWeaponTest::SetUp();
         start(GetParam());
         l = w->layout;
         ship().set(P::shield, 5);

@@ -28,7 +28,7 @@ inline const StageCopies kStageCopies[] = {
     {"stg1", &kPlyStg1, &kWpnStg1}, {"stg2", &kPlyStg2, &kWpnStg2}, {"stg3", &kPlyStg3, &kWpnStg3},
     {"stg4", &kPlyStg4, &kWpnStg4}, {"stg5", &kPlyStg5, &kWpnStg5},
 };
-inline const char* const kStages[] = {"stg1", "stg2", "stg3", "stg4", "stg5"};
+inline const auto& kStages = qxtest::kStagePrograms;
 
 inline const StageCopies& copies_of(const std::string& program) {
     for (const StageCopies& c : kStageCopies) {
@@ -53,7 +53,7 @@ inline constexpr FrameSize kFrames[] = {
     {51, 8, 8},   {54, 14, 6},  {56, 9, 6},   {58, 10, 10}, {59, 10, 10}, {73, 6, 4},
 };
 
-class StageTest : public qxtest::ProgramTest {
+class ShipWeaponTest : public qxtest::ProgramTest {
 protected:
     const PlyCopy* k = nullptr;
     const WpnCopy* w = nullptr;
