@@ -125,6 +125,16 @@ void add_play_data(ProgramImage& img, int stage);
 inline constexpr uint8_t kBonusPrizeKinds[9] = {25, 26, 27, 28, 29, 32, 33, 34, 35};
 // Stages 1 to 4: the schedule's enemies that drop bonus passes.
 void add_play_schedule(std::string& schedule, int stage);
+// Stages 1 and 5: the slot below the last (a spawn fills the highest free
+// slot, so this one takes the second enemy on screen) holds the scaled kind
+// (68) and a size byte from the start. A spawn that leaves
+// those two bytes alone (stage 1's drop from the top and drift from the
+// right edge, stage 5's fly-out) makes an enemy that the render draws
+// resampled to kScaledSide pixels square and that player shots pass.
+inline constexpr uint8_t kScaledKind = 68;
+inline constexpr uint8_t kScaledSide = 24;
+inline constexpr uint16_t kScaledSlot = 14;
+void add_scaled_enemy_slot(ProgramImage& img, uint16_t world, uint16_t table, uint16_t record_size);
 
 // A relocated word at data-group offset off holding load-relative
 // paragraph seg. A word is relocated once: with kKeep a word already at off

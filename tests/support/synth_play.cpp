@@ -210,6 +210,14 @@ void add_play_data(ProgramImage& img, int stage) {
     img.strings.push_back({kLivesFormat[i], "x%d"});
 }
 
+void add_scaled_enemy_slot(ProgramImage& img, uint16_t world, uint16_t table, uint16_t record_size) {
+    // The size byte holds three times the side; the kind byte follows it.
+    const char bytes[2] = {static_cast<char>(3 * kScaledSide), static_cast<char>(kScaledKind)};
+    static_assert(EnemySlot::state.off + 1 == EnemySlot::aux.off);
+    img.tables.push_back({world, static_cast<uint16_t>(table + kScaledSlot * record_size + EnemySlot::state.off),
+                          std::string(bytes, 2), "scaled enemy"});
+}
+
 void add_play_schedule(std::string& schedule, int stage) {
     if (stage < 1 || stage > 4) return;
     // The enemies of the first 64 columns carry drop class 6 (a bonus pass)

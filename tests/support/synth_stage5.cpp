@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "game/blit/module_segs.h"
+#include "game/enemies/enemies.h"
+#include "game/enemies/enemy_slot.h"
 #include "tests/support/synth_game.h"
 
 namespace synth {
@@ -165,6 +167,7 @@ void add_stage5_data(ProgramImage& img) {
     table(img, kInDataGroup, 0x0688, adlib_chip_tables(), "AdLib chip tables");
     // The fly-out's start speed.
     img.tables.push_back({world, 0x1545, std::string("\x14", 1), "clear speed"});
+    add_scaled_enemy_slot(img, world, kEnmStg5.table, EnemySlot::kStage5.size);
 }
 
 std::vector<Picture> stage5_first_pictures() {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/blit/draw_page.h"
+#include "game/enemies/enemies.h"
 #include "game/enemies/enemy_slot.h"
 #include "game/program_control/instances.h"
 #include "game/blit/module_segs.h"
@@ -110,6 +111,7 @@ void add_stage_data(ProgramImage& img, int stage) {
     const TypeTable& types = kTypes[stage - 1];
     add_play_data(img, stage);
     img.tables.push_back({kInDataGroup, types.off, type_rows(types.count), "enemy types"});
+    if (stage == 1) add_scaled_enemy_slot(img, w.world, kEnmStg1.table, EnemySlot::kStage1.size);
     for (uint16_t off : w.world_words) place_word(img, off, w.world, Place::kIfFree);
     for (uint16_t off : w.dgroup_words) place_word(img, off, w.dgroup, Place::kIfFree);
     for (uint16_t off : w.blit_words) place_word(img, off, w.blit, Place::kIfFree);
