@@ -2,6 +2,7 @@
 // restores the drawing page from the picture at A800h, and the page flip.
 #include "game/blit/blit.h"
 #include "game/blit/blit_call.h"
+#include "host/poll.h"
 #include "host/vga.h"
 
 namespace {
@@ -29,10 +30,12 @@ void blit_flip_page(CpuRegs* r, const BlitModule& m) {
     uint8_t status;
     do {
         status = port_in8(r->DX) & kRetrace;
+        if (status) status_wait_skip(r->DX);
         loop_poll(r, m.flip_retrace_end);
     } while (status);
     do {
         status = port_in8(r->DX) & kRetrace;
+        if (!status) status_wait_skip(r->DX);
         loop_poll(r, m.flip_retrace_start);
     } while (!status);
 
