@@ -2,6 +2,7 @@
 // restores the drawing page from the picture at A800h, and the page flip.
 #include "game/blit/blit.h"
 #include "game/blit/blit_call.h"
+#include "game/gfx/moves.h"
 #include "host/poll.h"
 #include "host/vga.h"
 
@@ -71,7 +72,7 @@ void blit_copy_background(CpuRegs* r, const BlitModule& m) {
     r->DI = 0;
     r->CX = kPageBytes;
     r->DF = 0;
-    rep_movsb(r, r->DS);
+    gfx_rep_movsb(r, r->DS);
 
     const auto mode = static_cast<uint8_t>(port_in8(r->DX) & 0xFCu);  // back to write mode 0
     set_lo(r->AX, mode);

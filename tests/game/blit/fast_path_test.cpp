@@ -197,5 +197,27 @@ TEST_F(RowWalkFastPath, RandomPutsMatchTheStepByStepWalk) {
     }
 }
 
+// blit_copy_background moves the picture plane by plane where the latched
+// copy allows: random drawing pages (also ones that run out of the window),
+// adapter states and latches.
+TEST_F(RowWalkFastPath, BackgroundCopyMatchesTheByteMove) {
+    use_program("prolog", 0x0E50);
+    std::mt19937 rng(0xBAC6);
+    for (int p = 0; p < 4; ++p) {
+        for (uint32_t off = 0; off < kVgaPlaneSize; ++off) g_vga.planes[p][off] = static_cast<uint8_t>(rng());
+    }
+    const uint16_t pages[] = {0xA000, 0xA400, 0xA123, 0xAC00, 0xAFFF, 0x9F00, 0x6000};
+    for (int i = 0; i < 60; ++i) {
+        const uint16_t page = pages[rng() % 7];
+        SCOPED_TRACE(testing::Message() << "case " << i << ": page " << std::hex << page);
+        set_page(page);
+        g_vga.seq[SEQ_MEMORY_MODE] = rng() % 6 ? 0x06 : 0x0E;
+        g_vga.gc[GC_MODE] = static_cast<uint8_t>(rng() % 4 ? 0x40 : 0x48 | (rng() & 3));
+        for (uint8_t& l : g_vga.latches) l = static_cast<uint8_t>(rng());
+        rt_poll_countdown = static_cast<int32_t>(1 + rng() % 2000);
+        ASSERT_TRUE(qxtest::fast_matches_slow(r, [&](CpuRegs&) { call(module_seg, BLIT_COPY_BACKGROUND); }));
+    }
+}
+
 }  // namespace
 }  // namespace blittest
