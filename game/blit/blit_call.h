@@ -155,6 +155,37 @@ public:
         if (!fast_) return c_.poll(site);
         ++edges_;
     }
+    // A fast row's n pixels from src at once, each under its mask and put
+    // (a 0 skipped with skip_zero: neither mask nor store), the mask
+    // stepping one column on per pixel and di with it, and a back edge per
+    // pixel. Only while the row is fast and all of its target bytes lie in
+    // the window without the offset wrapping; false (nothing done) when not.
+    bool run(const uint8_t* src, uint32_t n, uint16_t& di, uint8_t& mask, bool skip_zero) {
+        const uint32_t first = base_ + di;
+        const uint32_t span = (n + 3) / 4 + 1;  // at least the bytes a run of n columns touches
+        if (!fast_ || (first & 0x1F0000u) != kVgaWindow || (first & 0xFFFFu) + span > 0x10000 ||
+            uint32_t{di} + span > 0x10000) {
+            return false;
+        }
+        uint32_t off = first & 0xFFFFu;
+        uint8_t m = mask;
+        uint32_t stores = 0;
+        for (uint32_t k = 0; k < n; ++k) {
+            const uint8_t v = src[k];
+            if (v || !skip_zero) {
+                g_vga.planes[kPlaneOf[m & 0x0Fu]][off] = v;
+                mask_ = m;
+                ++stores;
+            }
+            if (step_mask(m)) ++off;
+        }
+        writes_ += stores;
+        mask_writes_ += stores;
+        edges_ += n;
+        di = static_cast<uint16_t>(di + (off - (first & 0xFFFFu)));
+        mask = m;
+        return true;
+    }
     void finish() {
         if (fast_) flush();
     }
@@ -206,13 +237,22 @@ void walk_rows(BlitCall& c, uint16_t rows, Source& src, Draw draw, const BlitLoo
         c.stack.push(c.r, row);  // the row count waits on the stack while CX counts pixels
         uint16_t col = src.begin_row();
         p.begin_row(uint32_t{col} + 1);
-        for (;;) {
+        if constexpr (requires(Source& s) {
+                          Draw::kSkipZero;
+                          s.run(0u);
+                      }) {
+            // A run of source bytes in plain memory, put by the rule of the draw.
+            if (const uint8_t* run = src.run(col); run && p.run(run, col, di, mask, Draw::kSkipZero)) {
+                src.skip(col);
+                col = 0;
+            }
+        }
+        while (col != 0) {
             draw(p, src.pixel(), di, mask);
             src.next();
             if (step_mask(mask)) ++di;
             --col;
             p.poll(loops.cols);
-            if (col == 0) break;
         }
         src.end_row();
         di = add16(flags_of(c.r), c.rec.get(DrawPage::dst_row), 80, 0);
@@ -237,6 +277,13 @@ public:
     uint16_t begin_row() const { return rec_.get(DrawPage::vis_cols); }
     uint8_t pixel() const { return rd8(seg_, off_); }
     void next() { ++off_; }
+    // The next n pixels as bytes of plain memory (below the window, the
+    // offset not wrapping), or nullptr; skip(n) then moves past them.
+    const uint8_t* run(uint32_t n) const {
+        const uint32_t l = lin(seg_, off_);
+        return off_ + n <= 0x10000 && l + n <= kVgaWindow ? &ram[l] : nullptr;
+    }
+    void skip(uint32_t n) { off_ = static_cast<uint16_t>(off_ + n); }
     void end_row() {
         if (skip_) off_ = static_cast<uint16_t>(off_ + rec_.get(DrawPage::cut_right));
     }
@@ -250,6 +297,16 @@ private:
 
 // The pixel rule of the transparent entries: a pixel of 0 leaves both the
 // target and the map mask alone; any other is put under its mask.
-inline constexpr auto put_nonzero = [](Painter& p, uint8_t pixel, uint16_t off, uint8_t mask) {
-    if (pixel) p.put(off, mask, pixel);
+// A row of a RunSource in plain memory goes as one run (kSkipZero).
+struct PutNonzero {
+    static constexpr bool kSkipZero = true;
+    void operator()(Painter& p, uint8_t pixel, uint16_t off, uint8_t mask) const {
+        if (pixel) p.put(off, mask, pixel);
+    }
+};
+inline constexpr PutNonzero put_nonzero{};
+// Every pixel put under its mask, 0 as well.
+struct PutEvery {
+    static constexpr bool kSkipZero = false;
+    void operator()(Painter& p, uint8_t pixel, uint16_t off, uint8_t mask) const { p.put(off, mask, pixel); }
 };

@@ -32,7 +32,7 @@ void put_image(CpuRegs* r, const BlitModule& m, const BlitLoops& loops, Draw dra
 }  // namespace
 
 void blit_image(CpuRegs* r, const BlitModule& m) {
-    put_image(r, m, m.image, [](Painter& p, uint8_t pixel, uint16_t off, uint8_t mask) { p.put(off, mask, pixel); });
+    put_image(r, m, m.image, PutEvery{});
 }
 
 void blit_image_transparent(CpuRegs* r, const BlitModule& m) {
