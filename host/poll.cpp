@@ -11,6 +11,7 @@
 #include "core/far_table.h"
 #include "core/isr.h"
 #include "core/memory.h"
+#include "core/routine.h"
 #include "host/capture.h"
 #include "host/ports.h"
 #include "host/script.h"
@@ -488,4 +489,11 @@ void poll(CpuRegs* regs, uint32_t at) {
     s_poll_sp = regs->SP;
     g_scratch_lo = lin(regs->SS, 0);
     g_scratch_len = regs->SP;
+}
+
+void status_wait_skip(uint16_t port) {
+    if (rt_fast_paths && g_o.headless && !g_io.trace && (port == 0x3DA || port == 0x3BA) &&
+        g_vga.retrace_hook == status_read) {
+        poll_edges_take(poll_edges_free());
+    }
 }

@@ -68,6 +68,12 @@ void poll(CpuRegs* regs, uint32_t at);
 void deliver(CpuRegs* regs, int irq);
 // The VGA's retrace hook: sets the retrace flag from the frame clock.
 void status_read(VgaState* vga);
+// A wait loop that reads the input status port (3DAh or 3BAh) and polls at
+// its back edge, at a pass that goes on: where every read up to the next
+// poll gives the same answer with the same effects (headless, the clock of
+// status_read moves only with the poll; no port trace watches), the passes
+// up to the next poll are taken at once (with the fast paths on).
+void status_wait_skip(uint16_t port);
 // Microseconds since platform_init (the virtual clock when headless).
 uint64_t platform_now_us();
 

@@ -104,11 +104,6 @@ public:
     void select_map_mask();
     // OUT 3C5h, mask.
     void set_mask(uint8_t mask);
-    // OUT 3C5h, mask, then the byte v to the target at off.
-    void put(uint16_t off, uint8_t mask, uint8_t v) {
-        set_mask(mask);
-        page.write(off, v);
-    }
 
     // The loop poll at a back edge.
     void poll(uint32_t site) { loop_poll(r, site); }
@@ -117,26 +112,158 @@ public:
     PageWriter page;
 };
 
+// The map mask writes and pixel stores of a walk, row by row in one of two
+// ways. Step by step, as the routine makes them: through the port and by
+// the memory access rule, with a poll at every back edge. Or fast, for a
+// row that nothing can come between: no poll falls due at its back edges,
+// no port trace watches, the sequencer index stays on the map mask, and a
+// byte written under any one-plane mask lands unchanged in that plane. The
+// map mask is then only the plane of the next store: it is kept here, and
+// the adapter's register, its write generation, the write count and the
+// poll countdown are brought to where the step-by-step row would have left
+// them before anything else can look at them.
+class Painter {
+public:
+    explicit Painter(BlitCall& c) : c_(c), base_(c.page.base()) {}
+
+    // At the start of a row of `edges` back edges.
+    void begin_row(uint32_t edges) {
+        const bool fast = (fast_ || fast_applies()) && poll_edges_free() >= edges_ + edges;
+        if (fast_ && !fast) flush();
+        fast_ = fast;
+    }
+    void mask(uint8_t m) {
+        if (!fast_) return c_.set_mask(m);
+        mask_ = m;
+        ++mask_writes_;
+    }
+    void pixel(uint16_t off, uint8_t v) {
+        if (!fast_) return c_.page.write(off, v);
+        const uint32_t l = base_ + off;
+        if ((l & 0x1F0000u) != kVgaWindow) return mem_wr8_lin(l, v);
+        ++writes_;
+        if (const int plane = kPlaneOf[mask_ & 0x0Fu]; plane >= 0) {
+            uint8_t& b = g_vga.planes[plane][l & 0xFFFFu];
+            changes_ += b != v;
+            b = v;
+            vga_note_write(&g_vga, l);
+        }
+    }
+    // OUT 3C5h, mask, then the byte v to the target at off.
+    void put(uint16_t off, uint8_t m, uint8_t v) {
+        mask(m);
+        pixel(off, v);
+    }
+    // A read of the target, through the adapter's read rule (the planes are
+    // up to date in either way).
+    uint8_t read(uint16_t off) const { return c_.page.read(off); }
+    BlitCall& call() const { return c_; }
+    void poll(uint32_t site) {
+        if (!fast_) return c_.poll(site);
+        ++edges_;
+    }
+    // A fast row's n pixels from src at once, each under its mask and put
+    // (a 0 skipped with skip_zero: neither mask nor store), the mask
+    // stepping one column on per pixel and di with it, and a back edge per
+    // pixel. Only while the row is fast and all of its target bytes lie in
+    // the window without the offset wrapping; false (nothing done) when not.
+    bool run(const uint8_t* src, uint32_t n, uint16_t& di, uint8_t& mask, bool skip_zero) {
+        const uint32_t first = base_ + di;
+        const uint32_t span = (n + 3) / 4 + 1;  // at least the bytes a run of n columns touches
+        if (!fast_ || (first & 0x1F0000u) != kVgaWindow || (first & 0xFFFFu) + span > 0x10000 ||
+            uint32_t{di} + span > 0x10000) {
+            return false;
+        }
+        uint32_t off = first & 0xFFFFu;
+        uint8_t m = mask;
+        uint32_t stores = 0;
+        for (uint32_t k = 0; k < n; ++k) {
+            const uint8_t v = src[k];
+            if (v || !skip_zero) {
+                uint8_t& b = g_vga.planes[kPlaneOf[m & 0x0Fu]][off];
+                changes_ += b != v;
+                b = v;
+                mask_ = m;
+                ++stores;
+            }
+            if (step_mask(m)) ++off;
+        }
+        if (stores) vga_note_span(&g_vga, first, off - (first & 0xFFFFu) + 1);
+        writes_ += stores;
+        mask_writes_ += stores;
+        edges_ += n;
+        di = static_cast<uint16_t>(di + (off - (first & 0xFFFFu)));
+        mask = m;
+        return true;
+    }
+    void finish() {
+        if (fast_) flush();
+    }
+
+private:
+    // The plane of a one-plane mask (the walks use no other).
+    static constexpr int8_t kPlaneOf[16] = {-1, 0, 1, -1, 2, -1, -1, -1, 3, -1, -1, -1, -1, -1, -1, -1};
+
+    // The other memory the walk writes (the stack, the module's scratch
+    // words) must lie below the window, where no map mask plays a part.
+    bool fast_applies() const {
+        const auto below_window = [](uint16_t seg) { return lin(seg, 0) + 0x10000 <= kVgaWindow; };
+        return rt_fast_paths && !g_io.trace && g_vga.seq_index == SEQ_MAP_MASK && vga_writes_plain(&g_vga, 0x0F) &&
+               below_window(c_.r->SS) && below_window(c_.rec.seg());
+    }
+    void flush() {
+        writes_count(writes_, changes_);
+        poll_edges_take(edges_);
+        if (mask_writes_) {
+            g_vga.seq[SEQ_MAP_MASK] = mask_;
+            g_vga.write_gen += mask_writes_;
+        }
+        writes_ = changes_ = edges_ = mask_writes_ = 0;
+    }
+
+    BlitCall& c_;
+    uint32_t base_;
+    bool fast_ = false;
+    uint8_t mask_ = 0;
+    uint32_t mask_writes_ = 0;
+    uint32_t writes_ = 0;  // counted when the fast rows end: nothing reads the count in between
+    uint32_t changes_ = 0;  // of them, the ones that changed the plane
+    uint32_t edges_ = 0;
+};
+
 // The row walk of the silhouette blit, the scaled blit and the image puts:
 // `rows` rows from dst_row on, the first pixel of each row under the mask at
-// row_plane_mask. Per pixel, draw(call, pixel, offset, mask) gets the
+// row_plane_mask. Per pixel, draw(painter, pixel, offset, mask) gets the
 // source's pixel, then the mask steps one column on; per row, dst_row moves
-// on by 80. The Source gives the row's pixel count (begin_row), the pixel
+// on by 80. The painter takes each row whole where nothing can come between
+// its pixels. The Source gives the row's pixel count (begin_row), the pixel
 // (pixel), moves on (next) and ends the row (end_row). Counts are at least 1.
 // The flags of the record are those of the last addition to dst_row.
 template <class Source, class Draw>
 void walk_rows(BlitCall& c, uint16_t rows, Source& src, Draw draw, const BlitLoops& loops) {
     uint16_t di = c.rec.get(DrawPage::dst_row);
     uint8_t mask = c.rec.get(DrawPage::row_plane_mask);
+    Painter p(c);
     for (uint16_t row = rows;;) {
         c.stack.push(c.r, row);  // the row count waits on the stack while CX counts pixels
-        for (uint16_t col = src.begin_row();;) {
-            draw(c, src.pixel(), di, mask);
+        uint16_t col = src.begin_row();
+        p.begin_row(uint32_t{col} + 1);
+        if constexpr (requires(Source& s) {
+                          Draw::kSkipZero;
+                          s.run(0u);
+                      }) {
+            // A run of source bytes in plain memory, put by the rule of the draw.
+            if (const uint8_t* run = src.run(col); run && p.run(run, col, di, mask, Draw::kSkipZero)) {
+                src.skip(col);
+                col = 0;
+            }
+        }
+        while (col != 0) {
+            draw(p, src.pixel(), di, mask);
             src.next();
             if (step_mask(mask)) ++di;
             --col;
-            c.poll(loops.cols);
-            if (col == 0) break;
+            p.poll(loops.cols);
         }
         src.end_row();
         di = add16(flags_of(c.r), c.rec.get(DrawPage::dst_row), 80, 0);
@@ -144,9 +271,10 @@ void walk_rows(BlitCall& c, uint16_t rows, Source& src, Draw draw, const BlitLoo
         mask = c.rec.get(DrawPage::row_plane_mask);
         row = c.stack.pop(c.r);
         --row;
-        c.poll(loops.rows);
+        p.poll(loops.rows);
         if (row == 0) break;
     }
+    p.finish();
 }
 
 // Source pixels one after the other from seg:off, each row vis_cols long;
@@ -160,6 +288,13 @@ public:
     uint16_t begin_row() const { return rec_.get(DrawPage::vis_cols); }
     uint8_t pixel() const { return rd8(seg_, off_); }
     void next() { ++off_; }
+    // The next n pixels as bytes of plain memory (below the window, the
+    // offset not wrapping), or nullptr; skip(n) then moves past them.
+    const uint8_t* run(uint32_t n) const {
+        const uint32_t l = lin(seg_, off_);
+        return off_ + n <= 0x10000 && l + n <= kVgaWindow ? &ram[l] : nullptr;
+    }
+    void skip(uint32_t n) { off_ = static_cast<uint16_t>(off_ + n); }
     void end_row() {
         if (skip_) off_ = static_cast<uint16_t>(off_ + rec_.get(DrawPage::cut_right));
     }
@@ -173,6 +308,16 @@ private:
 
 // The pixel rule of the transparent entries: a pixel of 0 leaves both the
 // target and the map mask alone; any other is put under its mask.
-inline constexpr auto put_nonzero = [](BlitCall& c, uint8_t pixel, uint16_t off, uint8_t mask) {
-    if (pixel) c.put(off, mask, pixel);
+// A row of a RunSource in plain memory goes as one run (kSkipZero).
+struct PutNonzero {
+    static constexpr bool kSkipZero = true;
+    void operator()(Painter& p, uint8_t pixel, uint16_t off, uint8_t mask) const {
+        if (pixel) p.put(off, mask, pixel);
+    }
+};
+inline constexpr PutNonzero put_nonzero{};
+// Every pixel put under its mask, 0 as well.
+struct PutEvery {
+    static constexpr bool kSkipZero = false;
+    void operator()(Painter& p, uint8_t pixel, uint16_t off, uint8_t mask) const { p.put(off, mask, pixel); }
 };

@@ -32,9 +32,7 @@ void put_image(CpuRegs* r, const BlitModule& m, const BlitLoops& loops, Draw dra
 }  // namespace
 
 void blit_image(CpuRegs* r, const BlitModule& m) {
-    put_image(r, m, m.image, [](BlitCall& c, uint8_t pixel, uint16_t off, uint8_t mask) {
-        c.put(off, mask, pixel);
-    });
+    put_image(r, m, m.image, PutEvery{});
 }
 
 void blit_image_transparent(CpuRegs* r, const BlitModule& m) {
@@ -45,9 +43,9 @@ void blit_image_transparent(CpuRegs* r, const BlitModule& m) {
 // gives the byte of the plane that the read map select register names, which
 // the entry does not set.
 void blit_image_second(CpuRegs* r, const BlitModule& m) {
-    put_image(r, m, m.image_second, [](BlitCall& c, uint8_t pixel, uint16_t off, uint8_t mask) {
+    put_image(r, m, m.image_second, [](Painter& p, uint8_t pixel, uint16_t off, uint8_t mask) {
         if (!pixel) return;
-        c.set_mask(mask);
-        c.page.write(off, static_cast<uint8_t>(c.page.read(off) ^ pixel));
+        p.mask(mask);
+        p.pixel(off, static_cast<uint8_t>(p.read(off) ^ pixel));
     });
 }

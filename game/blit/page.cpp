@@ -2,6 +2,8 @@
 // restores the drawing page from the picture at A800h, and the page flip.
 #include "game/blit/blit.h"
 #include "game/blit/blit_call.h"
+#include "game/gfx/moves.h"
+#include "host/poll.h"
 #include "host/vga.h"
 
 namespace {
@@ -29,10 +31,12 @@ void blit_flip_page(CpuRegs* r, const BlitModule& m) {
     uint8_t status;
     do {
         status = port_in8(r->DX) & kRetrace;
+        if (status) status_wait_skip(r->DX);
         loop_poll(r, m.flip_retrace_end);
     } while (status);
     do {
         status = port_in8(r->DX) & kRetrace;
+        if (!status) status_wait_skip(r->DX);
         loop_poll(r, m.flip_retrace_start);
     } while (!status);
 
@@ -68,7 +72,7 @@ void blit_copy_background(CpuRegs* r, const BlitModule& m) {
     r->DI = 0;
     r->CX = kPageBytes;
     r->DF = 0;
-    rep_movsb(r, r->DS);
+    gfx_rep_movsb(r, r->DS);
 
     const auto mode = static_cast<uint8_t>(port_in8(r->DX) & 0xFCu);  // back to write mode 0
     set_lo(r->AX, mode);

@@ -243,8 +243,8 @@ void blit_sprite_silhouette(CpuRegs* r, const BlitModule& m) {
     RunSource src(rec, f.pix_seg, p.src(f), true);
     walk_rows(
         c, rec.get(F::vis_rows), src,
-        [](BlitCall& call, uint8_t pixel, uint16_t off, uint8_t mask) {
-            if (pixel) call.put(off, mask, call.rec.get(F::tint));
+        [](Painter& p, uint8_t pixel, uint16_t off, uint8_t mask) {
+            if (pixel) p.put(off, mask, p.call().rec.get(F::tint));
         },
         m.silhouette);
     c.leave();

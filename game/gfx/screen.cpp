@@ -7,6 +7,7 @@
 #include "game/gfx/gfx.h"
 #include "game/gfx/moves.h"
 #include "game/gfx/screen_call.h"
+#include "host/poll.h"
 #include "host/ports.h"
 #include "host/vga.h"
 
@@ -51,10 +52,12 @@ void gfx_wait_vretrace(CpuRegs* r, const GfxScreen& m) {
     r->DX = add_w(rd16(0x0000, kBiosCrtcPort), kStatusFromCrtc);
     do {
         r->AX = port_in8(r->DX) & kRetrace;
+        if (r->AX) status_wait_skip(r->DX);
         loop_poll(r, m.retrace_end);
     } while (r->AX);
     do {
         r->AX = port_in8(r->DX) & kRetrace;
+        if (!r->AX) status_wait_skip(r->DX);
         loop_poll(r, m.retrace_start);
     } while (!r->AX);
     f.leave();

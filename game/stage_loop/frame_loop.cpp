@@ -50,13 +50,23 @@ void advance_counters(CpuRegs* r, uint16_t counters, uint16_t limits, uint32_t l
     }
 }
 
+// Whether a byte variable lies in ordinary memory, where reading it does
+// nothing but read it.
+bool in_plain_ram(const CpuRegs* r, const FarPlace& v) { return lin(v.segment(r), v.off) < kVgaWindow; }
+
 // The pacing wait: the pad is read in every pass while it is in use; the
 // timer's tick clears the flag; then the flag is set for the next frame.
+// Without the pad a pass only reads the two flags, and nothing but a poll
+// can change them: the passes up to the next poll are taken at once.
 void pacing_wait(CpuRegs* r, const pc::Calls& c, const Vars& v, const FarPlace& pad_on, const FarPlace& pacing,
                  Callee pad, uint16_t ret_pad, uint32_t loop_id) {
     for (;;) {
-        if (v.b(pad_on) != 0) c.call(pad, ret_pad);
+        const bool pad_in_use = v.b(pad_on) != 0;
+        if (pad_in_use) c.call(pad, ret_pad);
         if (v.b(pacing) == 0) break;
+        if (rt_fast_paths && !pad_in_use && in_plain_ram(r, pad_on) && in_plain_ram(r, pacing)) {
+            poll_edges_take(poll_edges_free());
+        }
         loop_poll(r, loop_id);
     }
     v.set_b(pacing, 1);

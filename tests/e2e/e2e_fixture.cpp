@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -265,7 +266,25 @@ Outcome E2eTest::start(const GameRun& run) {
         }
         std::ofstream(std::string(hist_dir) + "/" + name + "_" + std::to_string(n) + ".txt") << o.err;
     }
+    keep_outputs(n, game_dir);
     return o;
+}
+
+void E2eTest::keep_outputs(int n, const std::string& game_dir) const {
+    const char* keep_dir = std::getenv("QX_E2E_KEEP_DIR");
+    if (!keep_dir || !*keep_dir) return;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "run";
+    for (char& c : name) {
+        if (c == '/') c = '_';
+    }
+    namespace fs = std::filesystem;
+    const fs::path to = fs::path(keep_dir) / (name + "_" + std::to_string(n));
+    std::error_code ec;
+    fs::remove_all(to, ec);
+    fs::create_directories(to, ec);
+    fs::copy(out.path(), to / "out", fs::copy_options::recursive, ec);
+    fs::copy(game_dir, to / "game", fs::copy_options::recursive, ec);
 }
 
 }  // namespace qxe2e

@@ -79,13 +79,16 @@ protected:
 
     void SetUp() override;
     // Starts the executable and waits for it. With QX_E2E_CALLHIST_DIR set,
-    // the run's far-call histogram is kept there as <test>_<n>.txt.
+    // the run's far-call histogram is kept there as <test>_<n>.txt; with
+    // QX_E2E_KEEP_DIR set, the output and game folders as they are after the
+    // run are copied to <test>_<n>/out and <test>_<n>/game there.
     Outcome start(const GameRun& run);
     std::string shot_path(size_t i) const { return out.at("shot_" + std::to_string(i) + ".ppm"); }
     Shot shot(size_t i) const { return read_ppm(shot_path(i)); }
     std::string wav_path() const { return out.at("run.wav"); }
 
 private:
+    void keep_outputs(int n, const std::string& game_dir) const;
     int runs_ = 0;
 };
 

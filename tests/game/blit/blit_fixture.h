@@ -82,8 +82,11 @@ protected:
     void draw_scaled(uint16_t x, uint16_t y, uint16_t ow, uint16_t oh);
     void call_entry(uint16_t entry);  // entries without arguments
 
-    // Recorded port accesses: all, or the values written to one port.
+    // Recorded port accesses: all, or the values written to one port. A
+    // watched port keeps the blits off their fast paths; stop_port_log ends
+    // the watch.
     const std::vector<PortEvent>& ports() const { return port_log_->all; }
+    void stop_port_log() { port_log_.reset(); }
     void clear_ports() { port_log_->all.clear(); }
     std::vector<uint8_t> writes_to(uint16_t port) const;
 

@@ -1,8 +1,10 @@
 // blit_sprite's plane passes run in stretches stored straight into a plane
-// where nothing can come between the pixels. Random sprites (frames, source
-// offsets that wrap, positions, clip windows, tints, pages, adapter states,
-// poll countdowns and interrupt handlers that reprogram the adapter in a
-// poll) leave the whole machine as the step-by-step walk leaves it.
+// where nothing can come between the pixels, and the row walk of the image
+// puts, the silhouette and the scaled blit keeps its map mask writes and
+// stores out of the adapter's ports for such rows. Random sprites (frames,
+// source offsets that wrap, positions, clip windows, tints, pages, adapter
+// states, poll countdowns and interrupt handlers that reprogram the adapter
+// in a poll) leave the whole machine as the step-by-step walk leaves it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -138,6 +140,82 @@ TEST_F(SpriteFastPath, RandomSpritesMatchTheStepByStepWalk) {
             for (const auto& [port, value] : k.handler) port_out8(port, value);
         };
         ASSERT_TRUE(qxtest::fast_matches_slow(r, run, handler));
+    }
+}
+
+// The entries of the row walk, with the port watch off (a watched port keeps
+// them step by step).
+class RowWalkFastPath : public SpriteFastPath {
+protected:
+    void SetUp() override {
+        SpriteFastPath::SetUp();
+        stop_port_log();
+    }
+};
+
+TEST_F(RowWalkFastPath, RandomPutsMatchTheStepByStepWalk) {
+    CaseMaker make(0x20E1A9E5);
+    std::mt19937 rng(77);
+    const uint16_t entries[] = {BLIT_IMAGE, BLIT_IMAGE_TRANSPARENT, BLIT_IMAGE_SECOND, BLIT_SPRITE_SILHOUETTE,
+                                BLIT_SPRITE_SCALED};
+    for (int i = 0; i < 500; ++i) {
+        const SpriteCase k = make.next();
+        const uint16_t entry = entries[rng() % 5];
+        // The scaled blit's output size, at least 1 (0 ends the game in a
+        // divide fault).
+        const auto ow = static_cast<uint16_t>(1 + rng() % (rng() % 8 ? 60 : 300));
+        const auto oh = static_cast<uint16_t>(1 + rng() % (rng() % 8 ? 40 : 220));
+        SCOPED_TRACE(testing::Message() << "case " << i << ": entry " << std::hex << entry << std::dec << " " << k.w
+                                        << "x" << k.h << " (" << ow << "x" << oh << ") at " << int16_t(k.x) << ","
+                                        << int16_t(k.y) << " pixels " << std::hex << k.pix_seg << ":" << k.pix_off
+                                        << " page " << k.page << std::dec << " tint " << int{k.tint} << " countdown "
+                                        << k.countdown << "/" << k.interval << " handler at " << k.handler_poll);
+        if (entry != BLIT_SPRITE_SILHOUETTE && entry != BLIT_SPRITE_SCALED && uint32_t{k.w} * k.h > 20000) continue;
+        // An area below the window reaches the stack, where the row walk
+        // keeps its row count: such a case would draw over its own count.
+        if (k.page < 0xA000) continue;
+        // The intro's module has every entry but the silhouette.
+        if (entry == BLIT_SPRITE_SILHOUETTE) {
+            use_program("stg1", 0x14CE);
+        } else {
+            use_program("prolog", 0x0E50);
+        }
+        prepare(k);
+        const auto run = [&](CpuRegs&) {
+            if (entry == BLIT_SPRITE_SCALED) {
+                push_args({k.x, k.y, ow, oh, kFrameOff, qxtest::kDataSeg});
+            } else {
+                push_args({k.x, k.y, kFrameOff, qxtest::kDataSeg});
+            }
+            call(module_seg, entry);
+        };
+        const auto handler = [&](CpuRegs*, uint32_t n, uint32_t) {
+            if (n != k.handler_poll) return;
+            for (const auto& [port, value] : k.handler) port_out8(port, value);
+        };
+        ASSERT_TRUE(qxtest::fast_matches_slow(r, run, handler));
+    }
+}
+
+// blit_copy_background moves the picture plane by plane where the latched
+// copy allows: random drawing pages (also ones that run out of the window),
+// adapter states and latches.
+TEST_F(RowWalkFastPath, BackgroundCopyMatchesTheByteMove) {
+    use_program("prolog", 0x0E50);
+    std::mt19937 rng(0xBAC6);
+    for (int p = 0; p < 4; ++p) {
+        for (uint32_t off = 0; off < kVgaPlaneSize; ++off) g_vga.planes[p][off] = static_cast<uint8_t>(rng());
+    }
+    const uint16_t pages[] = {0xA000, 0xA400, 0xA123, 0xAC00, 0xAFFF, 0x9F00, 0x6000};
+    for (int i = 0; i < 60; ++i) {
+        const uint16_t page = pages[rng() % 7];
+        SCOPED_TRACE(testing::Message() << "case " << i << ": page " << std::hex << page);
+        set_page(page);
+        g_vga.seq[SEQ_MEMORY_MODE] = rng() % 6 ? 0x06 : 0x0E;
+        g_vga.gc[GC_MODE] = static_cast<uint8_t>(rng() % 4 ? 0x40 : 0x48 | (rng() & 3));
+        for (uint8_t& l : g_vga.latches) l = static_cast<uint8_t>(rng());
+        rt_poll_countdown = static_cast<int32_t>(1 + rng() % 2000);
+        ASSERT_TRUE(qxtest::fast_matches_slow(r, [&](CpuRegs&) { call(module_seg, BLIT_COPY_BACKGROUND); }));
     }
 }
 

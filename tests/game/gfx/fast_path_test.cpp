@@ -9,7 +9,10 @@
 #include <memory>
 #include <random>
 
+#include "host/platform.h"
+#include "host/poll.h"
 #include "host/vga.h"
+#include "tests/support/fast_path.h"
 #include "tests/game/gfx/gfx_fixture.h"
 
 namespace gfxtest {
@@ -154,6 +157,40 @@ TEST_F(FastPaths, WholePages) {
         const uint16_t entry = rnd() % 2 ? 0x08CF : 0x091E;  // stg1's fill and latched copy
         compare([&] { screen_call(entry, {arg}); }, n);
     }
+}
+
+// The retrace waits of the screen module and of the blitter's page flip,
+// headless under the host's own status read, whose clock moves only with
+// the poll: the passes up to the next poll are taken at once. Random clock
+// starts and steps per poll, poll countdowns and intervals; the polls fall
+// at the same loop ids and the machine ends the same.
+TEST_F(FastPaths, HeadlessRetraceWaits) {
+    const int32_t headless = g_o.headless;
+    g_o.headless = 1;
+    g_vga.retrace_hook = status_read;
+    g_t_frame0 = 0;
+    for (int n = 0; n < 300; ++n) {
+        const uint64_t t0 = rnd() % 100000;
+        const uint64_t step = rnd() % 3 ? 1 + rnd() % 700 : 1 + rnd() % 5000;
+        rt_poll_interval = static_cast<int32_t>(rnd() % 4 ? 1 + rnd() % 2048 : 1 + rnd() % 3);
+        rt_poll_countdown = static_cast<int32_t>(1 + rnd() % 3000);
+        const bool flip = rnd() % 2;
+        SCOPED_TRACE(testing::Message() << "case " << n << ": clock " << t0 << " + " << step << " per poll, "
+                                        << (flip ? "page flip" : "retrace wait") << ", countdown "
+                                        << rt_poll_countdown << "/" << rt_poll_interval);
+        const auto run = [&](CpuRegs&) {
+            g_virt_us = t0;
+            if (flip) {
+                glyph_call(0x0B92, {});  // stg1's blit_flip_page
+            } else {
+                screen_call(0x099E, {});  // stg1's gfx_wait_vretrace
+            }
+        };
+        const auto tick = [&](CpuRegs*, uint32_t poll, uint32_t) { g_virt_us = t0 + poll * step; };
+        ASSERT_TRUE(qxtest::fast_matches_slow(r, run, tick));
+    }
+    g_vga.retrace_hook = nullptr;
+    g_o.headless = headless;
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/memory.h"
 #include "tests/support/devices.h"
+#include "tests/support/fast_path.h"
 #include "tests/game/stage_loop/loop_fixture.h"
 
 namespace stgtest {
@@ -492,6 +494,49 @@ TEST_P(Loop, WithoutThePadThePacingWaitWritesNothing) {
     ASSERT_EQ(writes.size(), 50u);
     EXPECT_EQ(writes.front(), writes.back());
     EXPECT_TRUE(calls_to(m.pad).empty());
+}
+
+// Without the pad, the passes of the pacing wait up to the next poll are
+// taken at once: random poll countdowns and intervals, with the pad on or
+// off, the flag cleared by the tick at a random poll (or already clear), leave
+// the machine and the polls as the pass-by-pass wait leaves them.
+TEST_P(Loop, PacingWaitFastMatchesSlow) {
+    start();
+    const LoopCopy& m = k();
+    clear_pacing = false;
+    std::mt19937 rng(0x9AC1 + static_cast<uint32_t>(GetParam().step_frames));
+    const auto pick = [&](uint32_t lo, uint32_t hi) { return std::uniform_int_distribution<uint32_t>(lo, hi)(rng); };
+    for (int i = 0; i < 40; ++i) {
+        const bool pad = pick(0, 3) == 0;
+        const uint32_t tick_at = pick(0, 4) == 0 ? 0 : pick(1, 60);  // 0: the flag is already clear
+        const auto interval = static_cast<int32_t>(pick(0, 3) == 0 ? pick(1, 3) : pick(4, 2048));
+        const auto countdown = static_cast<int32_t>(pick(1, 3000));
+        SCOPED_TRACE(testing::Message() << "case " << i << ": pad " << pad << ", tick at poll " << tick_at
+                                        << ", countdown " << countdown << "/" << interval);
+        set_b(m.pad_on, pad ? 1 : 0);
+        rt_poll_interval = interval;
+        rt_poll_countdown = countdown;
+        uint32_t flip_polls = 0;
+        at_flip = [&](int f) {
+            if (f == 1 && tick_at == 0) set_b(m.pacing, 0);
+        };
+        const auto run = [&](CpuRegs&) {
+            frames = 0;
+            spies.calls.clear();
+            frame_end.clear();
+            go(2);
+        };
+        // The tick comes at the tick_at-th poll after the first frame's flip.
+        const auto handler = [&](CpuRegs* regs, uint32_t n, uint32_t) {
+            if (frames == 0) flip_polls = n;
+            if (frames == 1 && tick_at != 0 && n == flip_polls + tick_at) {
+                wr8(m.pacing.segment(regs), m.pacing.off, 0);
+            }
+        };
+        set_b(m.pacing, 1);
+        ASSERT_TRUE(qxtest::fast_matches_slow(r, run, handler));
+        EXPECT_EQ(frames, 2);
+    }
 }
 
 TEST_P(Loop, MidStageBossComesAtStep128AndTheThemeAfterIt) {
