@@ -57,24 +57,30 @@ std::vector<std::string> game_args(int stage, bool fm, double seconds) {
     return a;
 }
 
-// One run of kVirtualSeconds per iteration; arguments: stage (0: front
-// route), FM audio (1) or none (0).
-void BM_GameRun(benchmark::State& state) {
-    const int stage = static_cast<int>(state.range(0));
-    const bool fm = state.range(1) != 0;
+// One run of the game per iteration, timed: `seconds` virtual seconds with
+// the arguments that `args` gives, its output into `log`.
+template <class Args>
+void timed_runs(benchmark::State& state, Args args, double seconds, const std::string& log) {
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        const int rc = qxbench::run_logged(game_args(stage, fm, kVirtualSeconds), g_root + "/run.log");
+        const int rc = qxbench::run_logged(args(), log);
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         if (rc != 0) {
-            state.SkipWithError(("the game ended with status " + std::to_string(rc) + ", see " + g_root + "/run.log")
-                                    .c_str());
+            state.SkipWithError(("the game ended with status " + std::to_string(rc) + ", see " + log).c_str());
             return;
         }
         state.SetIterationTime(wall);
     }
     state.counters["virtual_s_per_wall_s"] =
-        benchmark::Counter(kVirtualSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        benchmark::Counter(seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// One run of kVirtualSeconds per iteration; arguments: stage (0: front
+// route), FM audio (1) or none (0).
+void BM_GameRun(benchmark::State& state) {
+    const int stage = static_cast<int>(state.range(0));
+    const bool fm = state.range(1) != 0;
+    timed_runs(state, [&] { return game_args(stage, fm, kVirtualSeconds); }, kVirtualSeconds, g_root + "/run.log");
 }
 BENCHMARK(BM_GameRun)
     ->ArgsProduct({{1, 2, 3, 4, 5, 0}, {1, 0}})
@@ -107,19 +113,7 @@ std::vector<std::string> wait_args(int kind) {
 
 void BM_WaitRun(benchmark::State& state) {
     const int kind = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        const int rc = spawn(wait_args(kind), g_root + "/wait.log");
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (rc != 0) {
-            state.SkipWithError(("the game ended with status " + std::to_string(rc) + ", see " + g_root + "/wait.log")
-                                    .c_str());
-            return;
-        }
-        state.SetIterationTime(wall);
-    }
-    state.counters["virtual_s_per_wall_s"] =
-        benchmark::Counter(kWaitSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    timed_runs(state, [&] { return wait_args(kind); }, kWaitSeconds, g_root + "/wait.log");
 }
 BENCHMARK(BM_WaitRun)
     ->Arg(kNameEntry)
