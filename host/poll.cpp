@@ -30,6 +30,12 @@ uint32_t g_last_changes = 0;
 static uint16_t s_poll_ss = 0, s_poll_sp = 0;
 static uint32_t s_last_scratch = 0;
 static bool s_rewrite_wait = false;  // the last pass that did anything only rewrote memory
+// The loop (poll position and stack) last found rewriting memory while it
+// waited, and whether a stretch that ended there has changed memory since.
+static uint32_t s_wait_at = 0;
+static uint16_t s_wait_ss = 0, s_wait_sp = 0;
+static bool s_wait_known = false, s_wait_recheck = false;
+static bool s_look = false;  // the stretch under way is a short look
 uint8_t g_kq[kKeyQueueSize];
 int32_t g_kq_r = 0, g_kq_w = 0;
 uint8_t g_bkb[kBiosKeySize];
@@ -76,6 +82,9 @@ void poll_reset(uint64_t counter_origin, uint64_t counter_hz) {
     g_scratch_lo = g_scratch_len = 0;
     s_poll_ss = s_poll_sp = 0;
     s_rewrite_wait = false;
+    s_wait_at = 0;
+    s_wait_ss = s_wait_sp = 0;
+    s_wait_known = s_wait_recheck = s_look = false;
     g_kq_r = g_kq_w = 0;
     g_bkb_r = g_bkb_w = 0;
     g_fire_pulse_frame = 0;
@@ -468,20 +477,38 @@ void poll(CpuRegs* regs, uint32_t at) {
     // its stack pointer differ from pass to pass) waits just as well.
     const bool same_loop = regs->SS == s_poll_ss && regs->SP == s_poll_sp;
     const bool changed = g_mem_changes != g_last_changes || (!same_loop && g_scratch_changes != s_last_scratch);
-    if (delivered || changed) {
-        if (g_o.headless) g_virt_us += 2;
+    // A short look (below) that finds work leaves the clock where it is: the
+    // stretch it cut short would have run on without a poll.
+    const bool idle = !delivered && !changed;
+    if (!idle) {
+        if (g_o.headless && (delivered || !s_look)) g_virt_us += 2;
     } else {
         idle_step(regs, now, at);
     }
     // A loop that rewrites memory on every pass may do a lot of that before
     // its back edges run out: while it waits, it is looked at again sooner,
-    // until a pass changes something.
+    // until a pass changes something. The game comes back to such a loop
+    // after a tick's work or another wait (for the retrace, say): a stretch
+    // that ends idle, or that changed memory and ends in the loop last found
+    // waiting so, is followed by one short look; a second stretch there that
+    // changes memory ends these looks until the loop is found waiting again.
+    const bool at_wait = s_wait_known && at == s_wait_at && regs->SS == s_wait_ss && regs->SP == s_wait_sp;
+    bool recheck = false;
     if (changed) {
         s_rewrite_wait = false;
+        recheck = at_wait && !s_wait_recheck && !delivered;
+        if (at_wait && s_wait_recheck) s_wait_known = false;
     } else if (!delivered && g_mem_writes != g_last_writes) {
         s_rewrite_wait = true;
+        s_wait_known = true;
+        s_wait_at = at;
+        s_wait_ss = regs->SS;
+        s_wait_sp = regs->SP;
     }
-    if (s_rewrite_wait) rt_poll_countdown = kRewritePollEdges;
+    s_wait_recheck = recheck;
+    const bool after_idle = idle && s_wait_known && g_mem_writes == g_last_writes;
+    s_look = !s_rewrite_wait && (recheck || after_idle);
+    if (s_rewrite_wait || s_look) rt_poll_countdown = kRewritePollEdges;
     g_last_writes = g_mem_writes;
     g_last_changes = g_mem_changes;
     s_last_scratch = g_scratch_changes;

@@ -98,7 +98,7 @@ enum WaitKind : int { kNameEntry, kPadWait, kPacingWait };
 constexpr const char* kWaitNames[] = {"name entry", "pad wait", "pacing wait"};
 
 std::vector<std::string> wait_args(int kind) {
-    write_state(false);
+    qxbench::write_state(g_root, false);
     std::vector<std::string> a = {QX_APP_PATH, "--no-launcher", "--game", g_root + "/game", "--headless",
                                   "--seconds", std::to_string(kWaitSeconds), "--sound", "I", "--no-voice"};
     if (kind == kNameEntry) {

@@ -485,6 +485,49 @@ INSTANTIATE_TEST_SUITE_P(Cases, PassTest,
                                            PassCase{"data_and_frame_changed", false, true, true, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A waiting loop that rewrites memory on every pass (at loop 0x300) with the
+// game's work between its waits: the loop is polled after 16 back edges while
+// it waits, once again 16 edges after a stretch that ends idle elsewhere (the
+// retrace wait before it) or that did work and ends in it; such a short look
+// that finds work leaves the clock alone. A second stretch of work in the loop
+// ends the short looks.
+TEST_F(PollTest, AWaitingLoopIsLookedAtSoonAfterTheWorkBetweenItsWaits) {
+    constexpr uint32_t kWait = 0x300, kWork = 0x500, kRetrace = 0x600;
+    constexpr int32_t kLong = 1024, kShort = kRewritePollEdges;
+    start();
+    r.IF = 1;
+    r.SS = 0x3000;
+    r.SP = 0x0800;
+    wr16(0x2000, 0x10, 0x1234);
+    const auto step = [this](uint32_t at, int writes, int changes) {
+        for (int i = 0; i < writes; ++i) wr16(0x2000, 0x10, rd16(0x2000, 0x10));
+        for (int i = 0; i < changes; ++i) wr16(0x2000, 0x12, static_cast<uint16_t>(rd16(0x2000, 0x12) + 1));
+        rt_poll_countdown = kLong;
+        poll(&r, at);
+        return rt_poll_countdown;
+    };
+    g_virt_us = 2000;                      // nothing due before the next frame at 14269 us
+    step(kWait, 0, 1);                     // the loop's stack pointer is known from here
+    EXPECT_EQ(step(kWait, 3, 0), kShort);  // waiting: idle, polled again soon
+    EXPECT_EQ(g_virt_us, 14269u);
+    g_virt_us = 2000;
+    EXPECT_EQ(step(kWork, 0, 5), kLong);  // work elsewhere: 2 us
+    EXPECT_EQ(g_virt_us, 2002u);
+    EXPECT_EQ(step(kWait, 3, 1), kShort);  // the work's tail, then the wait again
+    EXPECT_EQ(g_virt_us, 2004u);
+    EXPECT_EQ(step(kWait, 3, 1), kLong);   // work in the loop again: no more looks
+    EXPECT_EQ(g_virt_us, 2004u);           // (found by a look)
+    EXPECT_EQ(step(kWait, 3, 0), kShort);  // found waiting again
+    EXPECT_EQ(g_virt_us, 14269u);
+    g_virt_us = 2000;
+    EXPECT_EQ(step(kWork, 0, 5), kLong);
+    EXPECT_EQ(step(kRetrace, 0, 0), kShort);  // a retrace wait without writes: idle
+    EXPECT_EQ(g_virt_us, 14269u);
+    g_virt_us = 14300;
+    EXPECT_EQ(step(kWork, 0, 2), kLong);  // the look found work: the clock stays
+    EXPECT_EQ(g_virt_us, 14300u);
+}
+
 // --- the windowed idle sleep ---------------------------------------------------------
 
 // What a windowed idle poll asks to sleep, on a fake clock: the wake target
