@@ -37,8 +37,14 @@ inline void set_hi(uint16_t& w, uint8_t v) { w = static_cast<uint16_t>((w & 0x00
 // --- The FLAGS word -------------------------------------------------------
 // Bit 0 CF, bit 1 always set, 2 PF, 4 AF, 6 ZF, 7 SF, 9 IF, 10 DF, 11 OF.
 enum : uint16_t {
-    FLAG_CF = 1u << 0, FLAG_ONE = 1u << 1, FLAG_PF = 1u << 2, FLAG_AF = 1u << 4,
-    FLAG_ZF = 1u << 6, FLAG_SF = 1u << 7, FLAG_IF = 1u << 9, FLAG_DF = 1u << 10,
+    FLAG_CF = 1u << 0,
+    FLAG_ONE = 1u << 1,
+    FLAG_PF = 1u << 2,
+    FLAG_AF = 1u << 4,
+    FLAG_ZF = 1u << 6,
+    FLAG_SF = 1u << 7,
+    FLAG_IF = 1u << 9,
+    FLAG_DF = 1u << 10,
     FLAG_OF = 1u << 11,
 };
 
@@ -50,9 +56,7 @@ void flags_from_word(CpuRegs* r, uint16_t w);
 uint16_t flags_for_interrupt(const CpuRegs* r);
 
 // --- Flag rules shared by helpers and inline translated code --------------
-inline uint8_t parity8(uint8_t v) {
-    return static_cast<uint8_t>(!__builtin_parity(v));
-}
+inline uint8_t parity8(uint8_t v) { return static_cast<uint8_t>(!__builtin_parity(v)); }
 // ZF, SF and PF of a 16-bit (or, with sign bit 0x80, an 8-bit) result.
 inline void set_zsp16(FlagBlock* f, uint16_t r) {
     f->ZF = r == 0;
@@ -65,8 +69,14 @@ inline void set_zsp8(FlagBlock* f, uint8_t r) {
     f->PF = parity8(r);
 }
 // AND, OR, XOR, TEST: CF = OF = AF = 0, then ZF, SF, PF of the result.
-inline void set_logic16(FlagBlock* f, uint16_t r) { f->CF = f->OF = f->AF = 0; set_zsp16(f, r); }
-inline void set_logic8(FlagBlock* f, uint8_t r) { f->CF = f->OF = f->AF = 0; set_zsp8(f, r); }
+inline void set_logic16(FlagBlock* f, uint16_t r) {
+    f->CF = f->OF = f->AF = 0;
+    set_zsp16(f, r);
+}
+inline void set_logic8(FlagBlock* f, uint8_t r) {
+    f->CF = f->OF = f->AF = 0;
+    set_zsp8(f, r);
+}
 
 // --- Arithmetic helpers -----------------------------------------------------
 uint8_t add8(FlagBlock* f, uint8_t a, uint8_t b);

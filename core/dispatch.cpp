@@ -22,12 +22,9 @@ CallCountFn rt_call_count = nullptr;
 std::jmp_buf* rt_trap = nullptr;
 int rt_lenient_mode = 0;
 
-static inline uint16_t rel_seg(uint16_t abs_seg) {
-    return static_cast<uint16_t>(abs_seg - g_load_seg);
-}
+static inline uint16_t rel_seg(uint16_t abs_seg) { return static_cast<uint16_t>(abs_seg - g_load_seg); }
 
-static inline void note_recent(uint16_t seg, uint16_t off, uint16_t caller_cs, uint16_t ret_off,
-                               const char* name) {
+static inline void note_recent(uint16_t seg, uint16_t off, uint16_t caller_cs, uint16_t ret_off, const char* name) {
     const uint16_t caller = caller_cs == 0 ? 0 : rel_seg(caller_cs);
     const RecentCall call{seg, off, caller, ret_off, name, 0};
     const uint32_t next = g_recent_i % kRecentCalls;
@@ -73,18 +70,20 @@ static inline void push_far_return(CpuRegs* r, uint16_t cs, uint16_t ip) {
 // nothing with a destructor. What they would restore is restored by the next
 // outer call that returns, or by the next program start.
 
-void rt_call_far(CpuRegs* r, Routine fn, uint16_t seg, uint16_t off, uint16_t caller_cs,
-                 uint16_t ret_off) {
+void rt_call_far(CpuRegs* r, Routine fn, uint16_t seg, uint16_t off, uint16_t caller_cs, uint16_t ret_off) {
     push_far_return(r, caller_cs, ret_off);
-    if (rt_call_hook && rt_call_hook(r, 1, seg, off)) [[unlikely]] return;
+    if (rt_call_hook && rt_call_hook(r, 1, seg, off)) [[unlikely]]
+        return;
 
     const uint16_t abs_seg = static_cast<uint16_t>(g_load_seg + seg);
     uint32_t flags = 0;
     const char* name = nullptr;
     if (Routine entry = far_lookup_ex(abs_seg, off, &flags, &name)) fn = entry;
-    if (rt_call_log) [[unlikely]] rt_call_log(r, seg, off, name);
+    if (rt_call_log) [[unlikely]]
+        rt_call_log(r, seg, off, name);
     // An interrupt handler is counted where rt_isr_call enters it.
-    if (rt_call_count && !(flags & FAR_ISR)) [[unlikely]] rt_call_count(r, CallKind::Far, seg, off, name, fn);
+    if (rt_call_count && !(flags & FAR_ISR)) [[unlikely]]
+        rt_call_count(r, CallKind::Far, seg, off, name, fn);
     note_recent(seg, off, caller_cs, ret_off, name);
     if (!fn) [[unlikely]] {
         missing(r, 1, seg, off);
@@ -119,7 +118,8 @@ void rt_call_near(CpuRegs* r, Routine fn, uint16_t seg, uint16_t off, uint16_t r
     push16(r, ret_off);
     if (rt_call_hook && rt_call_hook(r, 0, seg, off)) return;
     if (!fn) fn = far_lookup(static_cast<uint16_t>(g_load_seg + seg), off);
-    if (rt_call_count) [[unlikely]] count_near(r, fn, seg, off);
+    if (rt_call_count) [[unlikely]]
+        count_near(r, fn, seg, off);
     if (!fn) {
         missing(r, 0, seg, off);
         return;
@@ -127,16 +127,15 @@ void rt_call_near(CpuRegs* r, Routine fn, uint16_t seg, uint16_t off, uint16_t r
     fn(r);
 }
 
-void rt_call_far_ptr(CpuRegs* r, uint16_t abs_seg, uint16_t off, uint16_t caller_cs,
-                     uint16_t ret_off) {
+void rt_call_far_ptr(CpuRegs* r, uint16_t abs_seg, uint16_t off, uint16_t caller_cs, uint16_t ret_off) {
     rt_call_far(r, nullptr, rel_seg(abs_seg), off, caller_cs, ret_off);
 }
 
 void far_call(CpuRegs* r, uint16_t abs_seg, uint16_t off, uint16_t caller_cs, uint16_t ret_off) {
     Routine fn = far_lookup(abs_seg, off);
     if (!fn) {
-        std::fprintf(stderr, "far_call: no function at %04X:%04X (image %04X:%04X)\n", abs_seg,
-                     off, rel_seg(abs_seg), off);
+        std::fprintf(stderr, "far_call: no function at %04X:%04X (image %04X:%04X)\n", abs_seg, off, rel_seg(abs_seg),
+                     off);
         std::abort();
     }
     push16(r, caller_cs);
@@ -149,11 +148,9 @@ void far_call(CpuRegs* r, uint16_t abs_seg, uint16_t off, uint16_t caller_cs, ui
 
 void missing(CpuRegs* r, int far_call_kind, uint16_t seg, uint16_t off) {
     const uint16_t ret_off = rd16(r->SS, r->SP);
-    const uint16_t caller =
-        far_call_kind ? rd16(r->SS, static_cast<uint16_t>(r->SP + 2)) : r->CS;
-    std::fprintf(stderr,
-                 "call to %04X:%04X: no recompiled or native function (from %04X:%04X, ds=%04X)\n",
-                 seg, off, rel_seg(caller), ret_off, rel_seg(r->DS));
+    const uint16_t caller = far_call_kind ? rd16(r->SS, static_cast<uint16_t>(r->SP + 2)) : r->CS;
+    std::fprintf(stderr, "call to %04X:%04X: no recompiled or native function (from %04X:%04X, ds=%04X)\n", seg, off,
+                 rel_seg(caller), ret_off, rel_seg(r->DS));
     recent_dump();
     shadow_dump();
     std::fflush(stderr);
@@ -179,8 +176,8 @@ void recent_dump() {
     for (int i = 0; i < kRecentCalls; ++i) {
         const RecentCall& c = g_recent[(g_recent_i + i) % kRecentCalls];
         if (!c.name && c.seg == 0 && c.off == 0) continue;  // never written
-        std::fprintf(stderr, "  %04X:%04X %-28s from %04X:%04X", c.seg, c.off,
-                     c.name ? c.name : "?", c.caller, c.ret_off);
+        std::fprintf(stderr, "  %04X:%04X %-28s from %04X:%04X", c.seg, c.off, c.name ? c.name : "?", c.caller,
+                     c.ret_off);
         if (c.repeat) std::fprintf(stderr, "  (x%u)", c.repeat + 1);
         std::fputc('\n', stderr);
     }
@@ -202,8 +199,7 @@ void rt_shadow_print() {
     const int32_t first = g_shadow_n > kShadowFrames ? g_shadow_n - kShadowFrames : 0;
     for (int32_t i = first; i < g_shadow_n; ++i) {
         const ShadowFrame& f = g_shadow[i % kShadowFrames];
-        std::fprintf(stderr, "  %04X:%04X  called from %04X:%04X\n", f.seg, f.off, f.caller,
-                     f.ret_off);
+        std::fprintf(stderr, "  %04X:%04X  called from %04X:%04X\n", f.seg, f.off, f.caller, f.ret_off);
     }
 }
 

@@ -8,18 +8,18 @@
 #include "core/far_table.h"
 
 struct RecentCall {
-    uint16_t seg;       // load-relative target segment
+    uint16_t seg;  // load-relative target segment
     uint16_t off;
-    uint16_t caller;    // load-relative caller segment (0 when its absolute one was 0)
+    uint16_t caller;  // load-relative caller segment (0 when its absolute one was 0)
     uint16_t ret_off;
-    const char* name;   // from the far-call table, nullptr when not there
+    const char* name;  // from the far-call table, nullptr when not there
     uint32_t repeat;
 };
 
 struct ShadowFrame {
-    uint16_t seg;       // load-relative target segment (FFFFh for a host IRQ)
-    uint16_t off;       // target offset (the IRQ number for a host IRQ)
-    uint16_t caller;    // load-relative caller segment
+    uint16_t seg;     // load-relative target segment (FFFFh for a host IRQ)
+    uint16_t off;     // target offset (the IRQ number for a host IRQ)
+    uint16_t caller;  // load-relative caller segment
     uint16_t ret_off;
 };
 
@@ -45,25 +45,22 @@ enum class CallKind : uint8_t {
                 // a hook passing the call on to the routine it stands in for)
 };
 // Sees every routine entry: seg is load-relative, fn null for a missing routine.
-using CallCountFn = void (*)(CpuRegs*, CallKind kind, uint16_t seg, uint16_t off, const char* name,
-                             Routine fn);
+using CallCountFn = void (*)(CpuRegs*, CallKind kind, uint16_t seg, uint16_t off, const char* name, Routine fn);
 
 extern int32_t rt_poll_countdown;  // backward jumps left before the next poll
 extern int32_t rt_poll_interval;   // 1024
 extern PollFn rt_poll_fn;
 extern CallHookFn rt_call_hook;
-extern CallLogFn rt_call_log;    // every far call (before the call, also a missing one)
+extern CallLogFn rt_call_log;      // every far call (before the call, also a missing one)
 extern CallCountFn rt_call_count;  // every routine entry (see CallKind); null when off
 
 // Optional survival settings for tools; nothing in the game sets them.
 extern std::jmp_buf* rt_trap;  // rt_fault jumps here with its status, missing with 6
 extern int rt_lenient_mode;    // missing routine: drop the return address and go on
 
-void rt_call_far(CpuRegs* r, Routine fn, uint16_t seg, uint16_t off, uint16_t caller_cs,
-                 uint16_t ret_off);
+void rt_call_far(CpuRegs* r, Routine fn, uint16_t seg, uint16_t off, uint16_t caller_cs, uint16_t ret_off);
 void rt_call_near(CpuRegs* r, Routine fn, uint16_t seg, uint16_t off, uint16_t ret_off);
-void rt_call_far_ptr(CpuRegs* r, uint16_t abs_seg, uint16_t off, uint16_t caller_cs,
-                     uint16_t ret_off);
+void rt_call_far_ptr(CpuRegs* r, uint16_t abs_seg, uint16_t off, uint16_t caller_cs, uint16_t ret_off);
 // A plain far call for native code: no hook, log, ring, shadow or nesting.
 void far_call(CpuRegs* r, uint16_t abs_seg, uint16_t off, uint16_t caller_cs, uint16_t ret_off);
 

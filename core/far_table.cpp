@@ -13,8 +13,7 @@ void far_reset() {
     g_far_init = 1;
 }
 
-void far_register_flags(uint16_t rel_seg, uint16_t off, Routine fn, const char* name,
-                        uint32_t flags) {
+void far_register_flags(uint16_t rel_seg, uint16_t off, Routine fn, const char* name, uint32_t flags) {
     if (!g_far_init) far_reset();
     const int32_t key = static_cast<int32_t>(lin(rel_seg, off));
     uint32_t slot = far_slot_of(key);
@@ -34,7 +33,6 @@ void far_register(uint16_t rel_seg, uint16_t off, Routine fn, const char* name) 
     far_register_flags(rel_seg, off, fn, name, 0);
 }
 
-void far_register_abs(uint16_t abs_seg, uint16_t off, Routine fn, const char* name,
-                      uint32_t flags) {
+void far_register_abs(uint16_t abs_seg, uint16_t off, Routine fn, const char* name, uint32_t flags) {
     far_register_flags(static_cast<uint16_t>(abs_seg - g_load_seg), off, fn, name, flags);
 }

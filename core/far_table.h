@@ -26,9 +26,7 @@ void far_register(uint16_t rel_seg, uint16_t off, Routine fn, const char* name);
 void far_register_flags(uint16_t rel_seg, uint16_t off, Routine fn, const char* name, uint32_t flags);
 void far_register_abs(uint16_t abs_seg, uint16_t off, Routine fn, const char* name, uint32_t flags);
 // The table slot of a key (exposed for tests of the probing).
-inline uint32_t far_slot_of(int32_t key) {
-    return (static_cast<uint32_t>(key) * 0x9E3779B1u) >> 20;
-}
+inline uint32_t far_slot_of(int32_t key) { return (static_cast<uint32_t>(key) * 0x9E3779B1u) >> 20; }
 
 // The entry at an absolute address, or nullptr. Inline: every far call of
 // the game looks its target up.
@@ -46,14 +44,11 @@ inline const FarEntry* far_find(uint16_t abs_seg, uint16_t off) {
 
 // Gives the routine at an absolute address or nullptr. flags_out and
 // name_out (each optional) are written only when an entry is found.
-inline Routine far_lookup_ex(uint16_t abs_seg, uint16_t off, uint32_t* flags_out,
-                             const char** name_out) {
+inline Routine far_lookup_ex(uint16_t abs_seg, uint16_t off, uint32_t* flags_out, const char** name_out) {
     const FarEntry* e = far_find(abs_seg, off);
     if (!e) return nullptr;
     if (flags_out) *flags_out = e->flags;
     if (name_out) *name_out = e->name;
     return e->routine;
 }
-inline Routine far_lookup(uint16_t abs_seg, uint16_t off) {
-    return far_lookup_ex(abs_seg, off, nullptr, nullptr);
-}
+inline Routine far_lookup(uint16_t abs_seg, uint16_t off) { return far_lookup_ex(abs_seg, off, nullptr, nullptr); }

@@ -87,8 +87,7 @@ inline T load_as(const Segment& mem, uint16_t off) {
     } else if constexpr (sizeof(T) == 2) {
         return static_cast<T>(mem.rd16(off));
     } else {
-        return static_cast<T>(uint32_t{mem.rd16(off)} |
-                              uint32_t{mem.rd16(static_cast<uint16_t>(off + 2))} << 16);
+        return static_cast<T>(uint32_t{mem.rd16(off)} | uint32_t{mem.rd16(static_cast<uint16_t>(off + 2))} << 16);
     }
 }
 template <class T>
@@ -122,12 +121,18 @@ public:
     const Segment& memory() const { return mem_; }
     // The offset of a field in the segment.
     template <class T>
-    uint16_t at(Field<Rec, T> f) const { return static_cast<uint16_t>(base_ + f.off); }
+    uint16_t at(Field<Rec, T> f) const {
+        return static_cast<uint16_t>(base_ + f.off);
+    }
 
     template <class T>
-    T get(Field<Rec, T> f) const { return load_as<T>(mem_, at(f)); }
+    T get(Field<Rec, T> f) const {
+        return load_as<T>(mem_, at(f));
+    }
     template <class T>
-    void set(Field<Rec, T> f, std::type_identity_t<T> v) const { store_as<T>(mem_, at(f), v); }
+    void set(Field<Rec, T> f, std::type_identity_t<T> v) const {
+        store_as<T>(mem_, at(f), v);
+    }
     // A word or byte field moved on by d, wrapping at its width; gives the new value.
     template <class T>
     T add(Field<Rec, T> f, std::type_identity_t<T> d) const {

@@ -30,8 +30,7 @@ public:
 
     // The opening. `locals` bytes are reserved below BP; `saved` are pushed
     // in the order given.
-    CFrame(CpuRegs* regs, uint16_t locals = 0, std::initializer_list<Saved> saved = {},
-           Kind kind = Far)
+    CFrame(CpuRegs* regs, uint16_t locals = 0, std::initializer_list<Saved> saved = {}, Kind kind = Far)
         : r(regs), stack(regs->SS), kind_(kind) {
         // Everything is read from the record before the first store.
         uint16_t values[kMaxSaved]{};
@@ -54,9 +53,7 @@ public:
     CFrame& operator=(const CFrame&) = delete;
 
     // Argument word i (0 = the first) and its stack offset.
-    uint16_t arg_at(int i) const {
-        return static_cast<uint16_t>(r->BP + (kind_ == Far ? 6 : 4) + 2 * i);
-    }
+    uint16_t arg_at(int i) const { return static_cast<uint16_t>(r->BP + (kind_ == Far ? 6 : 4) + 2 * i); }
     uint16_t arg(int i) const { return stack.rd16(arg_at(i)); }
     int16_t arg_s(int i) const { return static_cast<int16_t>(arg(i)); }
     void set_arg(int i, uint16_t v) const { stack.wr16(arg_at(i), v); }
@@ -96,19 +93,31 @@ private:
 
     uint16_t reg(Saved s) const {
         switch (s) {
-            case Saved::SI: return r->SI;
-            case Saved::DI: return r->DI;
-            case Saved::DS: return r->DS;
-            case Saved::ES: return r->ES;
+            case Saved::SI:
+                return r->SI;
+            case Saved::DI:
+                return r->DI;
+            case Saved::DS:
+                return r->DS;
+            case Saved::ES:
+                return r->ES;
         }
         return 0;
     }
     void set_reg(Saved s, uint16_t v) {
         switch (s) {
-            case Saved::SI: r->SI = v; break;
-            case Saved::DI: r->DI = v; break;
-            case Saved::DS: r->DS = v; break;
-            case Saved::ES: r->ES = v; break;
+            case Saved::SI:
+                r->SI = v;
+                break;
+            case Saved::DI:
+                r->DI = v;
+                break;
+            case Saved::DS:
+                r->DS = v;
+                break;
+            case Saved::ES:
+                r->ES = v;
+                break;
         }
     }
     Kind kind_;

@@ -5,7 +5,7 @@
 
 #include "core/cpu.h"
 
-inline constexpr uint32_t kRamSize = 0x110000;  // 1 MB + 64 KB, no wrap at 1 MB
+inline constexpr uint32_t kRamSize = 0x110000;   // 1 MB + 64 KB, no wrap at 1 MB
 inline constexpr uint32_t kVgaWindow = 0xA0000;  // A0000h-AFFFFh: the VGA planes
 inline constexpr uint32_t kRomStart = 0xC0000;   // C0000h-FFFFFh: writes dropped
 inline constexpr uint32_t kRomEnd = 0x100000;

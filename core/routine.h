@@ -35,19 +35,15 @@
 inline uint16_t seg_rel(uint16_t rel) { return static_cast<uint16_t>(g_load_seg + rel); }
 
 // The image-relative linear address of a code position (loop ids, faults).
-inline constexpr uint32_t code_addr(uint16_t seg, uint16_t off) {
-    return (uint32_t{seg} << 4) + off;
-}
+inline constexpr uint32_t code_addr(uint16_t seg, uint16_t off) { return (uint32_t{seg} << 4) + off; }
 
 // CALL FAR seg:off from a routine in code segment my_seg (all load-relative);
 // ret_off is the offset of the instruction after the call.
-inline void call_far(CpuRegs* r, Routine fn, uint16_t seg, uint16_t off, uint16_t my_seg,
-                     uint16_t ret_off) {
+inline void call_far(CpuRegs* r, Routine fn, uint16_t seg, uint16_t off, uint16_t my_seg, uint16_t ret_off) {
     rt_call_far(r, fn, seg, off, seg_rel(my_seg), ret_off);
 }
 // CALL FAR through a far pointer (absolute segment as read from memory).
-inline void call_far_ptr(CpuRegs* r, uint16_t abs_seg, uint16_t off, uint16_t my_seg,
-                         uint16_t ret_off) {
+inline void call_far_ptr(CpuRegs* r, uint16_t abs_seg, uint16_t off, uint16_t my_seg, uint16_t ret_off) {
     rt_call_far_ptr(r, abs_seg, off, seg_rel(my_seg), ret_off);
 }
 // CALL NEAR to seg:off (load-relative) inside the same code segment.
@@ -80,9 +76,7 @@ inline void loop_poll(CpuRegs* r, uint32_t loop_id) {
 extern bool rt_fast_paths;
 
 // Back edges that can be taken before the next one polls.
-inline uint32_t poll_edges_free() {
-    return rt_poll_countdown > 1 ? static_cast<uint32_t>(rt_poll_countdown - 1) : 0;
-}
+inline uint32_t poll_edges_free() { return rt_poll_countdown > 1 ? static_cast<uint32_t>(rt_poll_countdown - 1) : 0; }
 // Takes n back edges without polling (n <= poll_edges_free()).
 inline void poll_edges_take(uint32_t n) { rt_poll_countdown -= static_cast<int32_t>(n); }
 // Counts k byte writes that were stored without the access rule, `changed`
@@ -94,12 +88,8 @@ inline void writes_count(uint32_t k, uint32_t changed) {
 inline void writes_count(uint32_t k) { writes_count(k, k); }
 
 // Jump targets the translation did not see.
-[[noreturn]] inline void fault_computed_jmp(CpuRegs* r, uint32_t at) {
-    rt_fault(r, FAULT_JUMP, at, "computed jmp");
-}
-[[noreturn]] inline void fault_switch(CpuRegs* r, uint32_t at) {
-    rt_fault(r, FAULT_JUMP, at, "switch");
-}
+[[noreturn]] inline void fault_computed_jmp(CpuRegs* r, uint32_t at) { rt_fault(r, FAULT_JUMP, at, "computed jmp"); }
+[[noreturn]] inline void fault_switch(CpuRegs* r, uint32_t at) { rt_fault(r, FAULT_JUMP, at, "switch"); }
 
 // REP string instructions (the source segment is DS unless overridden):
 // CX iterations (none when CX is 0), SI/DI step by

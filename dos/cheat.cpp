@@ -25,15 +25,30 @@ enum KeyGroup : int8_t { kNoGroup = 0, kUp = 1, kDown = 2, kLeft = 3, kRight = 4
 
 static KeyGroup group_of(int32_t scancode) {
     switch (scancode) {
-        case SDL_SCANCODE_UP: case SDL_SCANCODE_KP_8: return kUp;
-        case SDL_SCANCODE_DOWN: case SDL_SCANCODE_KP_2: return kDown;
-        case SDL_SCANCODE_LEFT: case SDL_SCANCODE_KP_4: return kLeft;
-        case SDL_SCANCODE_RIGHT: case SDL_SCANCODE_KP_6: return kRight;
-        case SDL_SCANCODE_B: case SDL_SCANCODE_C: case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT:
+        case SDL_SCANCODE_UP:
+        case SDL_SCANCODE_KP_8:
+            return kUp;
+        case SDL_SCANCODE_DOWN:
+        case SDL_SCANCODE_KP_2:
+            return kDown;
+        case SDL_SCANCODE_LEFT:
+        case SDL_SCANCODE_KP_4:
+            return kLeft;
+        case SDL_SCANCODE_RIGHT:
+        case SDL_SCANCODE_KP_6:
+            return kRight;
+        case SDL_SCANCODE_B:
+        case SDL_SCANCODE_C:
+        case SDL_SCANCODE_LALT:
+        case SDL_SCANCODE_RALT:
             return kBtnB;
-        case SDL_SCANCODE_A: case SDL_SCANCODE_D: case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL:
+        case SDL_SCANCODE_A:
+        case SDL_SCANCODE_D:
+        case SDL_SCANCODE_LCTRL:
+        case SDL_SCANCODE_RCTRL:
             return kBtnA;
-        default: return kNoGroup;
+        default:
+            return kNoGroup;
     }
 }
 

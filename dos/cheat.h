@@ -12,9 +12,9 @@ inline constexpr int kChimeRate = 22050;
 inline constexpr int kChimeBytes = 9480;
 
 extern int32_t g_infinite_shield;
-extern int32_t g_cheat_step;   // keys of the sequence matched so far
-extern int32_t g_first_btn;    // button group of the ninth key (5 or 6)
-extern int32_t g_in_menu;      // keys count only while non-zero; 1 at start
+extern int32_t g_cheat_step;              // keys of the sequence matched so far
+extern int32_t g_first_btn;               // button group of the ninth key (5 or 6)
+extern int32_t g_in_menu;                 // keys count only while non-zero; 1 at start
 extern uint8_t g_chime_pcm[kChimeBytes];  // 8-bit unsigned mono at 22050 Hz
 extern int32_t g_chime_ready;
 // Called by cheat_poll while the mode is on; nothing sets it.

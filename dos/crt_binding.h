@@ -51,13 +51,9 @@ int crt_bind(const char* program, uint16_t crt_seg, const CrtBinding* table);
 // --- arguments and return ----------------------------------------------------
 
 // The word argument k words above the first argument.
-inline uint16_t crt_arg16(const CpuRegs* r, int k) {
-    return rd16(r->SS, static_cast<uint16_t>(r->SP + 4 + 2 * k));
-}
+inline uint16_t crt_arg16(const CpuRegs* r, int k) { return rd16(r->SS, static_cast<uint16_t>(r->SP + 4 + 2 * k)); }
 // A long argument starting k words above the first argument.
-inline uint32_t crt_arg32(const CpuRegs* r, int k) {
-    return crt_arg16(r, k) | (uint32_t{crt_arg16(r, k + 1)} << 16);
-}
+inline uint32_t crt_arg32(const CpuRegs* r, int k) { return crt_arg16(r, k) | (uint32_t{crt_arg16(r, k + 1)} << 16); }
 // A far pointer argument as segment << 16 | offset.
 uint32_t farg_ptr(const CpuRegs* r, int k);
 inline uint16_t far_seg(uint32_t p) { return static_cast<uint16_t>(p >> 16); }
@@ -76,7 +72,7 @@ inline void crt_return(CpuRegs* r) { r->SP = static_cast<uint16_t>(r->SP + 4); }
 struct CrtFileRecord {
     uint8_t runtime[10];  // buffer pointer, count, base: kept zero here
     uint8_t flag;
-    uint8_t file;         // slot + 5
+    uint8_t file;  // slot + 5
     uint8_t unused[4];
 };
 static_assert(sizeof(CrtFileRecord) == 16);
@@ -87,7 +83,7 @@ inline constexpr uint16_t kIobFileAt = offsetof(CrtFileRecord, file);
 enum : uint8_t { IOB_READ = 0x01, IOB_WRITE = 0x02, IOB_EOF = 0x10, IOB_ERR = 0x20 };
 
 extern FILE* g_iob_host[kIobSlots];  // null: a free slot
-extern uint16_t g_iob_seg;            // paragraph of the records; 0 before crt_init
+extern uint16_t g_iob_seg;           // paragraph of the records; 0 before crt_init
 
 // Closes every stream of the previous program and allocates and clears the
 // record block.

@@ -45,9 +45,7 @@ static void clear_record(int slot) {
 }
 
 static uint8_t record_flag(int slot) { return rd8(g_iob_seg, record_off(slot) + kIobFlagAt); }
-static void set_record_flag(int slot, uint8_t flag) {
-    wr8(g_iob_seg, record_off(slot) + kIobFlagAt, flag);
-}
+static void set_record_flag(int slot, uint8_t flag) { wr8(g_iob_seg, record_off(slot) + kIobFlagAt, flag); }
 
 // The slot of a FILE pointer argument, or -1 when it names no open stream.
 static int stream_slot(uint32_t file) {
@@ -115,9 +113,7 @@ static FILE* open_overlay() {
     return f;
 }
 
-static bool names_overlay(const char* name) {
-    return g_ovl.data && strcasecmp(name, g_ovl.name) == 0;
-}
+static bool names_overlay(const char* name) { return g_ovl.data && strcasecmp(name, g_ovl.name) == 0; }
 
 // --- fopen ---------------------------------------------------------------------
 
@@ -191,9 +187,8 @@ void s_fread(CpuRegs* r) {
     if (s_trace_io) {
         const uint16_t ret_off = rd16(r->SS, r->SP);
         const uint16_t ret_seg = rd16(r->SS, static_cast<uint16_t>(r->SP + 2));
-        std::fprintf(stderr, "fread(%04X:%04X, %u, %u, iob %d) from %04X:%04X\n", far_seg(buf),
-                     far_off(buf), size, count, slot, static_cast<uint16_t>(ret_seg - g_load_seg),
-                     ret_off);
+        std::fprintf(stderr, "fread(%04X:%04X, %u, %u, iob %d) from %04X:%04X\n", far_seg(buf), far_off(buf), size,
+                     count, slot, static_cast<uint16_t>(ret_seg - g_load_seg), ret_off);
     }
     r->AX = 0;
     if (slot >= 0 && size != 0) {

@@ -54,13 +54,13 @@ static void long_result(CpuRegs* r, uint32_t v) {
 }
 
 void s_ldiv(CpuRegs* r) {
-    long_result(r, static_cast<uint32_t>(crt_ldiv(static_cast<int32_t>(crt_arg32(r, 0)),
-                                                  static_cast<int32_t>(crt_arg32(r, 2)))));
+    long_result(r, static_cast<uint32_t>(
+                       crt_ldiv(static_cast<int32_t>(crt_arg32(r, 0)), static_cast<int32_t>(crt_arg32(r, 2)))));
 }
 
 void s_lrem(CpuRegs* r) {
-    long_result(r, static_cast<uint32_t>(crt_lrem(static_cast<int32_t>(crt_arg32(r, 0)),
-                                                  static_cast<int32_t>(crt_arg32(r, 2)))));
+    long_result(r, static_cast<uint32_t>(
+                       crt_lrem(static_cast<int32_t>(crt_arg32(r, 0)), static_cast<int32_t>(crt_arg32(r, 2)))));
 }
 
 void s_ulrem(CpuRegs* r) {
@@ -99,8 +99,8 @@ void s_time(CpuRegs* r) {
     const auto t = static_cast<uint32_t>(dos_clock_seconds());
     const uint32_t p = farg_ptr(r, 0);
     if (p != 0) {
-        const uint8_t bytes[4] = {static_cast<uint8_t>(t), static_cast<uint8_t>(t >> 8),
-                                  static_cast<uint8_t>(t >> 16), static_cast<uint8_t>(t >> 24)};
+        const uint8_t bytes[4] = {static_cast<uint8_t>(t), static_cast<uint8_t>(t >> 8), static_cast<uint8_t>(t >> 16),
+                                  static_cast<uint8_t>(t >> 24)};
         dos_store_bytes(far_seg(p), far_off(p), bytes, sizeof bytes);
     }
     crt_set_dxax(r, t);

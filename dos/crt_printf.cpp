@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr size_t kOutMax = 2047;  // characters of the result
+constexpr size_t kOutMax = 2047;   // characters of the result
 constexpr size_t kTextSize = 600;  // one conversion's text
 
 // The argument list: little-endian words in DOS memory, the offset
@@ -45,8 +45,8 @@ void star_arg(ArgList& args, char* spec, size_t& s, size_t size) {
 
 }  // namespace
 
-int crt_sprintf(uint16_t dst_seg, uint16_t dst_off, uint16_t fmt_seg, uint16_t fmt_off,
-                uint16_t args_seg, uint16_t args_off) {
+int crt_sprintf(uint16_t dst_seg, uint16_t dst_off, uint16_t fmt_seg, uint16_t fmt_off, uint16_t args_seg,
+                uint16_t args_off) {
     char fmt[512];
     dos_read_cstr(fmt_seg, fmt_off, fmt, sizeof fmt);
     char out[kOutMax + 1];
@@ -87,7 +87,9 @@ int crt_sprintf(uint16_t dst_seg, uint16_t dst_off, uint16_t fmt_seg, uint16_t f
         char text[kTextSize];
         text[0] = '\0';
         switch (conv) {
-            case '%': std::strcpy(text, "%"); break;
+            case '%':
+                std::strcpy(text, "%");
+                break;
             case 'd':
             case 'i': {
                 const long v = is_long ? static_cast<int32_t>(args.dword()) : static_cast<int16_t>(args.word());
@@ -138,8 +140,8 @@ int crt_sprintf(uint16_t dst_seg, uint16_t dst_off, uint16_t fmt_seg, uint16_t f
 
 void s_sprintf(CpuRegs* r) {
     const uint32_t dst = farg_ptr(r, 0), fmt = farg_ptr(r, 2);
-    r->AX = static_cast<uint16_t>(crt_sprintf(far_seg(dst), far_off(dst), far_seg(fmt), far_off(fmt),
-                                              r->SS, static_cast<uint16_t>(r->SP + 12)));
+    r->AX = static_cast<uint16_t>(
+        crt_sprintf(far_seg(dst), far_off(dst), far_seg(fmt), far_off(fmt), r->SS, static_cast<uint16_t>(r->SP + 12)));
     crt_return(r);
 }
 

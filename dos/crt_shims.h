@@ -90,8 +90,8 @@ void crt_exit(int status);
 // --- formatted output (crt_printf.cpp) -----------------------------------------
 // Formats the program's format string and arguments (words from
 // args_seg:args_off on) into dst; gives the length written without the NUL.
-int crt_sprintf(uint16_t dst_seg, uint16_t dst_off, uint16_t fmt_seg, uint16_t fmt_off,
-                uint16_t args_seg, uint16_t args_off);
+int crt_sprintf(uint16_t dst_seg, uint16_t dst_off, uint16_t fmt_seg, uint16_t fmt_off, uint16_t args_seg,
+                uint16_t args_off);
 void s_sprintf(CpuRegs* r);
 void s_printf(CpuRegs* r);
 void s_itoa(CpuRegs* r);

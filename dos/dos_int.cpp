@@ -61,10 +61,17 @@ static void handle_call(CpuRegs* r, uint8_t ah) {
     if (!f) return dos_fail(r, DOS_ERR_HANDLE);
     DosReadEnd end;
     switch (ah) {
-        case 0x3E: dos_close(r->BX); return;
-        case 0x3F: r->AX = static_cast<uint16_t>(dos_file_to_mem(f, r->DS, r->DX, r->CX, &end)); return;
-        case 0x40: r->AX = static_cast<uint16_t>(dos_mem_to_file(r->DS, r->DX, r->CX, f)); return;
-        default: return seek_handle(r, f);
+        case 0x3E:
+            dos_close(r->BX);
+            return;
+        case 0x3F:
+            r->AX = static_cast<uint16_t>(dos_file_to_mem(f, r->DS, r->DX, r->CX, &end));
+            return;
+        case 0x40:
+            r->AX = static_cast<uint16_t>(dos_mem_to_file(r->DS, r->DX, r->CX, f));
+            return;
+        default:
+            return seek_handle(r, f);
     }
 }
 
@@ -73,23 +80,38 @@ void dos_int21(CpuRegs* r) {
     if (ah == 0x4C) return crt_exit(lo(r->AX));
     r->CF = 0;
     switch (ah) {
-        case 0x02: std::fputc(lo(r->DX), stdout); return;
-        case 0x09: write_dollar_string(r->DS, r->DX); return;
-        case 0x25: dos_set_vector(lo(r->AX), r->DS, r->DX); return;
+        case 0x02:
+            std::fputc(lo(r->DX), stdout);
+            return;
+        case 0x09:
+            write_dollar_string(r->DS, r->DX);
+            return;
+        case 0x25:
+            dos_set_vector(lo(r->AX), r->DS, r->DX);
+            return;
         case 0x2A:
             r->CX = 1992;
             r->DX = (10 << 8) | 23;
             set_lo(r->AX, 5);  // Friday
             return;
-        case 0x2C: r->CX = r->DX = 0; return;
-        case 0x30: r->AX = 0x0005; r->BX = r->CX = 0; return;
-        case 0x35: dos_get_vector(lo(r->AX), &r->ES, &r->BX); return;
+        case 0x2C:
+            r->CX = r->DX = 0;
+            return;
+        case 0x30:
+            r->AX = 0x0005;
+            r->BX = r->CX = 0;
+            return;
+        case 0x35:
+            dos_get_vector(lo(r->AX), &r->ES, &r->BX);
+            return;
         case 0x3C:
-        case 0x3D: return open_or_create(r);
+        case 0x3D:
+            return open_or_create(r);
         case 0x3E:
         case 0x3F:
         case 0x40:
-        case 0x42: return handle_call(r, ah);
+        case 0x42:
+            return handle_call(r, ah);
         default:
             std::fprintf(stderr, "int21: unhandled AH=%02Xh\n", ah);
             return dos_fail(r, DOS_ERR_FUNCTION);
@@ -105,7 +127,8 @@ void bios_int10(CpuRegs* r) {
             r->AX = (40 << 8) | 0x13;
             set_hi(r->BX, 0);
             return;
-        default: return;
+        default:
+            return;
     }
 }
 

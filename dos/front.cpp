@@ -71,9 +71,8 @@ struct Route {
     const char* args[2];
 };
 static constexpr Route kRoutes[] = {
-    {'B', "sel.p2", 2, {"k", "b"}},    {'E', "epilog.p3", 1, {"k"}},
-    {'K', "qvx%d.spr", 1, {"k"}},      {'N', "sel.p2", 2, {"k", "c"}},
-    {'P', "prolog.p1", 2, {"k", "P"}}, {'S', "sel.p2", 2, {"k", "a"}},
+    {'B', "sel.p2", 2, {"k", "b"}},    {'E', "epilog.p3", 1, {"k"}},      {'K', "qvx%d.spr", 1, {"k"}},
+    {'N', "sel.p2", 2, {"k", "c"}},    {'P', "prolog.p1", 2, {"k", "P"}}, {'S', "sel.p2", 2, {"k", "a"}},
     {'T', "prolog.p1", 2, {"k", "T"}},
 };
 
@@ -84,14 +83,27 @@ int qx_front_pass() {
     if (argc < 2) return usage();
 
     const char option = argc > 2 ? g_req.args[2][0] : '\0';
-    rec[StateRecord::interface.off] = option == 'v' ? kInterfaceVoice : option == 'm' ? kInterfaceSbMidi : kInterfaceMpu;
+    rec[StateRecord::interface.off] = option == 'v'   ? kInterfaceVoice
+                                      : option == 'm' ? kInterfaceSbMidi
+                                                      : kInterfaceMpu;
     switch (std::toupper(static_cast<unsigned char>(g_req.args[1][0]))) {
-        case 'A': rec[StateRecord::device.off] = kDeviceAdlib; break;
-        case 'I': rec[StateRecord::device.off] = kDeviceSpeaker; break;
-        case 'M': rec[StateRecord::device.off] = kDeviceMt32; break;
-        case 'S': rec[StateRecord::device.off] = kDeviceSc55; break;
-        case 'R': read_state(rec); break;
-        default: return usage();
+        case 'A':
+            rec[StateRecord::device.off] = kDeviceAdlib;
+            break;
+        case 'I':
+            rec[StateRecord::device.off] = kDeviceSpeaker;
+            break;
+        case 'M':
+            rec[StateRecord::device.off] = kDeviceMt32;
+            break;
+        case 'S':
+            rec[StateRecord::device.off] = kDeviceSc55;
+            break;
+        case 'R':
+            read_state(rec);
+            break;
+        default:
+            return usage();
     }
 
     char letter;

@@ -11,12 +11,9 @@
 #include "host/platform.h"
 
 const ShieldHookRow g_shield_vars[6] = {
-    {"stg1", 0x0E08, 0x284E, 0x0A8A, 0x0587, 0x0A8A, 0x052D},
-    {"stg2", 0x0E60, 0x28EA, 0x0B7F, 0x0508, 0x0B7F, 0x04AE},
-    {"stg3", 0x0E48, 0x287C, 0x0AC1, 0x0504, 0x0AC1, 0x04AA},
-    {"stg4", 0x0ECC, 0x27F8, 0x0A88, 0x050E, 0x0A88, 0x04B4},
-    {"stg5", 0x0D02, 0x17A2, 0x098A, 0x050A, 0x098A, 0x04B0},
-    {},
+    {"stg1", 0x0E08, 0x284E, 0x0A8A, 0x0587, 0x0A8A, 0x052D}, {"stg2", 0x0E60, 0x28EA, 0x0B7F, 0x0508, 0x0B7F, 0x04AE},
+    {"stg3", 0x0E48, 0x287C, 0x0AC1, 0x0504, 0x0AC1, 0x04AA}, {"stg4", 0x0ECC, 0x27F8, 0x0A88, 0x050E, 0x0A88, 0x04B4},
+    {"stg5", 0x0D02, 0x17A2, 0x098A, 0x050A, 0x098A, 0x04B0}, {},
 };
 const ShieldHookRow* g_shield = nullptr;
 uint16_t g_shield_dgroup = 0;
@@ -72,10 +69,13 @@ void shield_kill(CpuRegs* r) {
 
 int host_key(int32_t scancode) {
     switch (scancode) {
-        case SDL_SCANCODE_P: return qx_pause_key();
+        case SDL_SCANCODE_P:
+            return qx_pause_key();
         case SDL_SCANCODE_ESCAPE:
-        case SDL_SCANCODE_SPACE: return qx_intro_skip_key();
-        default: return 0;
+        case SDL_SCANCODE_SPACE:
+            return qx_intro_skip_key();
+        default:
+            return 0;
     }
 }
 

@@ -13,14 +13,14 @@
 // hooks call the stage's own routines found in its registration rows.
 struct ShieldHookRow {
     const char* program;
-    uint16_t ship_seg_word;  // DGROUP offset of the word holding the ship block's segment
-    uint16_t shield_off;     // offset of the shield word in that segment
+    uint16_t ship_seg_word;       // DGROUP offset of the word holding the ship block's segment
+    uint16_t shield_off;          // offset of the shield word in that segment
     uint16_t hit_seg, hit_off;    // ply_hit
     uint16_t kill_seg, kill_off;  // ply_destroy
 };
 
-inline constexpr uint16_t kShipStateAt = 0x12;  // the ship's state byte, from the shield word
-inline constexpr uint8_t kShipNormalState = 30;   // states below are not hit
+inline constexpr uint16_t kShipStateAt = 0x12;   // the ship's state byte, from the shield word
+inline constexpr uint8_t kShipNormalState = 30;  // states below are not hit
 
 // The five stages, ended by an all-zero row.
 extern const ShieldHookRow g_shield_vars[6];

@@ -26,8 +26,8 @@ uint16_t heap_alloc_paras(uint32_t bytes) {
         if (b.paragraphs > need) {
             if (g_n >= kHeapRows) return 0;  // no row left for the rest
             std::memmove(&g_b[i + 2], &g_b[i + 1], sizeof(HeapBlock) * static_cast<size_t>(g_n - i - 1));
-            g_b[i + 1] = HeapBlock{static_cast<uint16_t>(b.segment + need),
-                                   static_cast<uint16_t>(b.paragraphs - need), 0, 0};
+            g_b[i + 1] =
+                HeapBlock{static_cast<uint16_t>(b.segment + need), static_cast<uint16_t>(b.paragraphs - need), 0, 0};
             b.paragraphs = static_cast<uint16_t>(need);
             ++g_n;
         }

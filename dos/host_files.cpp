@@ -21,20 +21,28 @@ bool g_host_files_no_openat2 = false;
 
 const char* host_err_text(int err) {
     switch (err) {
-        case HOST_ERR_NOT_REGULAR: return "not a regular file";
-        case HOST_ERR_OUTSIDE: return "leads outside the game folder";
-        case HOST_ERR_TOO_LARGE: return "too large";
-        default: return std::strerror(err);
+        case HOST_ERR_NOT_REGULAR:
+            return "not a regular file";
+        case HOST_ERR_OUTSIDE:
+            return "leads outside the game folder";
+        case HOST_ERR_TOO_LARGE:
+            return "too large";
+        default:
+            return std::strerror(err);
     }
 }
 
 int host_mode_flags(const char* mode) {
     const bool plus = std::strchr(mode, '+') != nullptr;
     switch (mode[0]) {
-        case 'r': return plus ? O_RDWR : O_RDONLY;
-        case 'w': return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
-        case 'a': return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
-        default: return -1;
+        case 'r':
+            return plus ? O_RDWR : O_RDONLY;
+        case 'w':
+            return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+        case 'a':
+            return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+        default:
+            return -1;
     }
 }
 
@@ -273,8 +281,8 @@ static int replace_target(const char* path, char (&real)[PATH_MAX]) {
     }
     if (!realpath(parent, real_parent)) return errno;
     if (!host_path_beneath(real_parent)) return HOST_ERR_OUTSIDE;
-    const int n = std::snprintf(real, sizeof real, "%s/%s", std::strcmp(real_parent, "/") == 0 ? "" : real_parent,
-                                base);
+    const int n =
+        std::snprintf(real, sizeof real, "%s/%s", std::strcmp(real_parent, "/") == 0 ? "" : real_parent, base);
     return n > 0 && static_cast<size_t>(n) < sizeof real ? 0 : ENAMETOOLONG;
 }
 

@@ -48,8 +48,8 @@ int host_read_whole(const char* path, bool beneath, uint64_t limit, std::vector<
 // The pending replacement of a file opened for writing from the start.
 struct HostReplace {
     bool active;
-    bool failed;  // a write was refused
-    int err;      // the first refusal's reason (errno), 0 before one
+    bool failed;                    // a write was refused
+    int err;                        // the first refusal's reason (errno), 0 before one
     char target[kHostPathSize];     // the real path that is replaced
     char shown[kHostPathSize];      // the path as asked for, for messages
     char temp[kHostPathSize + 16];  // the target's folder, ".", its name, ".XXXXXX"

@@ -6,10 +6,10 @@
 #include <cstdint>
 
 struct MzLoadInfo {
-    uint16_t psp;       // load segment - 10h
+    uint16_t psp;  // load segment - 10h
     uint16_t load_seg;
-    uint16_t cs, ip;    // entry (absolute CS)
-    uint16_t ss, sp;    // stack (absolute SS)
+    uint16_t cs, ip;  // entry (absolute CS)
+    uint16_t ss, sp;  // stack (absolute SS)
     uint32_t image_bytes;
     uint16_t reloc_count;
     uint16_t first_free;  // first paragraph above the image and its minimum extra memory

@@ -188,8 +188,7 @@ static void register_voice_drivers(uint32_t image_bytes) {
         const char* signature;
         Routine entry;
         const char* name;
-    } kDrivers[] = {{"CT-VOICE", ctvoice_entry, "ctvoice_entry"},
-                    {"CTVDSK", ctvdsk_entry, "ctvdsk_entry"}};
+    } kDrivers[] = {{"CT-VOICE", ctvoice_entry, "ctvoice_entry"}, {"CTVDSK", ctvdsk_entry, "ctvdsk_entry"}};
     const uint8_t* image = &ram[lin(kProgramLoadSeg, 0)];
     for (uint32_t off = 0; off + 16 < image_bytes; off += 16) {
         if (image[off] != 0xE9) continue;
@@ -257,8 +256,8 @@ int qx_check_game_folder() {
         std::fprintf(stderr, "qx: %s is not a game folder: none of the game's programs is there (%s); %s\n",
                      dos_game_dir(), missing.c_str(), kHow);
     } else {
-        std::fprintf(stderr, "qx: %s is not a whole game folder: %s %s missing; %s\n", dos_game_dir(),
-                     missing.c_str(), absent == 1 ? "is" : "are", kHow);
+        std::fprintf(stderr, "qx: %s is not a whole game folder: %s %s missing; %s\n", dos_game_dir(), missing.c_str(),
+                     absent == 1 ? "is" : "are", kHow);
     }
     return -1;
 }
@@ -312,8 +311,7 @@ static void reset_and_register(const char* name, const ProgramModule& m, const P
 
 // Registers, BSS, argument block and start frame; then main. Its AX, or 1
 // when the argument block finds no room.
-static int enter_main(const char* name, const char* upper, const ProgramModule& m, Routine main_fn,
-                      const char* tail) {
+static int enter_main(const char* name, const char* upper, const ProgramModule& m, Routine main_fn, const char* tail) {
     const uint16_t load = g_load_seg;
     CpuRegs r{};
     r.DS = r.ES = r.SS = static_cast<uint16_t>(load + m.dgroup);
@@ -335,8 +333,8 @@ static int enter_main(const char* name, const char* upper, const ProgramModule& 
     }
 
     // Return address into the runtime, argc, argv, envp.
-    const uint16_t frame[7] = {0x0000, static_cast<uint16_t>(load + m.crt_seg), static_cast<uint16_t>(argc),
-                               0x0000, block, 0x0080, block};
+    const uint16_t frame[7] = {
+        0x0000, static_cast<uint16_t>(load + m.crt_seg), static_cast<uint16_t>(argc), 0x0000, block, 0x0080, block};
     r.SP = static_cast<uint16_t>(sp0 - sizeof frame);
     for (uint16_t i = 0; i < 7; ++i) wr16(r.SS, static_cast<uint16_t>(r.SP + 2 * i), frame[i]);
     r.CS = static_cast<uint16_t>(load + m.main_seg);

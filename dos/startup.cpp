@@ -93,9 +93,9 @@ static bool number_option(const char* name, const char* text, bool integer, doub
 
 // The options that take a value (--run takes the rest of the line).
 static bool is_value_option(const char* a) {
-    static const char* const kValueOptions[] = {"--game",    "--launcher-shot", "--sound", "--soundfont",
-                                                "--scale",   "--seconds",       "--shots", "--keys",
-                                                "--record",  "--record-fps",    "--wav",   "--run"};
+    static const char* const kValueOptions[] = {"--game",   "--launcher-shot", "--sound", "--soundfont",
+                                                "--scale",  "--seconds",       "--shots", "--keys",
+                                                "--record", "--record-fps",    "--wav",   "--run"};
     for (const char* name : kValueOptions) {
         if (std::strcmp(a, name) == 0) return true;
     }
@@ -230,7 +230,8 @@ std::vector<std::string> soundfont_candidates(const char* base, const char* syst
     if (DIR* d = opendir(system_dir)) {
         while (const dirent* e = readdir(d)) {
             const std::string name = e->d_name;
-            if (name == "default-GM.sf2" || name.size() < 5 || strcasecmp(name.c_str() + name.size() - 4, ".sf2") != 0) {
+            if (name == "default-GM.sf2" || name.size() < 5 ||
+                strcasecmp(name.c_str() + name.size() - 4, ".sf2") != 0) {
                 continue;
             }
             if (is_readable_file(dir + "/" + name)) others.push_back(dir + "/" + name);
@@ -414,9 +415,7 @@ static std::string kept_message() {
     return out;
 }
 
-static void sdl_error_box(const char* text) {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quavix", text, g_win);
-}
+static void sdl_error_box(const char* text) { SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quavix", text, g_win); }
 
 void (*qx_error_box)(const char* text) = sdl_error_box;
 
@@ -448,9 +447,12 @@ static constexpr char kNoWindowAdvice[] =
 int qx_main(int argc, char** argv) {
     StartOptions o;
     switch (parse_options(argc, argv, &o)) {
-        case StartParse::Help: return 0;
-        case StartParse::Error: return 1;
-        case StartParse::Run: break;
+        case StartParse::Help:
+            return 0;
+        case StartParse::Error:
+            return 1;
+        case StartParse::Run:
+            break;
     }
     traces_from_env();
 

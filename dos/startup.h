@@ -13,17 +13,17 @@
 
 // What the command line asks for.
 struct StartOptions {
-    const char* game = nullptr;          // --game DIR
-    const char* sound = "A";             // --sound X: its first character counts
-    int32_t voice = 1;                   // --no-voice: 0
-    const char* soundfont = nullptr;     // --soundfont F
-    const char* launcher_shot = nullptr; // --launcher-shot F
-    int32_t direct = 0;                  // start without the launcher
-    int32_t skip_intro = 0;              // --skip-intro
-    int32_t stage_fade = 1;              // --no-stage-fade: 0
-    char** run_list = nullptr;           // --run PROG ARGS..: PROG and its arguments
+    const char* game = nullptr;           // --game DIR
+    const char* sound = "A";              // --sound X: its first character counts
+    int32_t voice = 1;                    // --no-voice: 0
+    const char* soundfont = nullptr;      // --soundfont F
+    const char* launcher_shot = nullptr;  // --launcher-shot F
+    int32_t direct = 0;                   // start without the launcher
+    int32_t skip_intro = 0;               // --skip-intro
+    int32_t stage_fade = 1;               // --no-stage-fade: 0
+    char** run_list = nullptr;            // --run PROG ARGS..: PROG and its arguments
     int32_t run_count = 0;
-    PlatformOptions platform = {};       // scale 3 and aspect 1 unless changed
+    PlatformOptions platform = {};  // scale 3 and aspect 1 unless changed
 };
 
 enum class StartParse { Run, Help, Error };

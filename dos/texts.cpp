@@ -160,8 +160,7 @@ int render_banner(const char* name, const uint8_t* font, uint8_t* pixels) {
 
 }  // namespace
 
-uint8_t* sel_pat_build(const uint8_t* sel, size_t sel_size, const uint8_t* font, size_t font_size,
-                       size_t* out_size) {
+uint8_t* sel_pat_build(const uint8_t* sel, size_t sel_size, const uint8_t* font, size_t font_size, size_t* out_size) {
     if (!sel || !font || sel_size < kDirBytes || font_size < kFontMinBytes) return nullptr;
     const uint8_t* dir = sel + sel_size - kDirBytes;
     // An image's bytes in the file: its packed size, or width * height for

@@ -56,8 +56,7 @@ void text_hook(CpuRegs* r);
 // SEL.PAT with the five stage-name banners (images 2 to 6) drawn from
 // g_stage_names in the 8x16 font of QVX.DAT: a new malloc'd file and its
 // size, or null when either file is not the expected shape.
-uint8_t* sel_pat_build(const uint8_t* sel, size_t sel_size, const uint8_t* font, size_t font_size,
-                       size_t* out_size);
+uint8_t* sel_pat_build(const uint8_t* sel, size_t sel_size, const uint8_t* font, size_t font_size, size_t* out_size);
 // Serves the rebuilt SEL.PAT to the game in place of the stored one (once
 // per run); says so on stderr when the files are not recognised.
 void sel_pat_patch();

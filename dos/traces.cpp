@@ -25,8 +25,8 @@ static int32_t s_dsp_resets = 0;
 // --- ports -------------------------------------------------------------------------
 
 static bool port_traced(int is_out, uint16_t port) {
-    return port <= 0x0F || (port >= 0x80 && port <= 0x8F) || (port >= 0x220 && port <= 0x22F) ||
-           port == 0x330 || port == 0x331 || (!is_out && port >= 0x388 && port <= 0x38B);
+    return port <= 0x0F || (port >= 0x80 && port <= 0x8F) || (port >= 0x220 && port <= 0x22F) || port == 0x330 ||
+           port == 0x331 || (!is_out && port >= 0x388 && port <= 0x38B);
 }
 
 void port_trace(int is_out, uint16_t port, uint8_t value) {
@@ -52,9 +52,9 @@ static void watch_check(CpuRegs* regs, uint16_t seg, uint16_t off, const char* n
     uint32_t value = 0;
     for (uint16_t i = 0; i < 4; ++i) value |= uint32_t{rd8(w, static_cast<uint16_t>(g_watch_off + i))} << (8 * i);
     if (s_watch.valid && value != s_watch.value) {
-        std::fprintf(stderr, "WATCH %04X:%04X %08X -> %08X between %04X:%04X(%s) and %04X:%04X(%s)\n", w,
-                     g_watch_off, s_watch.value, value, s_watch.seg, s_watch.off,
-                     s_watch.name ? s_watch.name : "", seg, off, name ? name : "");
+        std::fprintf(stderr, "WATCH %04X:%04X %08X -> %08X between %04X:%04X(%s) and %04X:%04X(%s)\n", w, g_watch_off,
+                     s_watch.value, value, s_watch.seg, s_watch.off, s_watch.name ? s_watch.name : "", seg, off,
+                     name ? name : "");
     }
     s_watch = {value, true, seg, off, name};
 }
@@ -278,8 +278,8 @@ static const int kEndSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGT
 static struct sigaction s_before[sizeof kEndSignals / sizeof kEndSignals[0]];
 
 static void on_end_signal(int sig) {
-    const char* why = sig == SIGTERM || sig == SIGINT || sig == SIGHUP ? "qx: stopped by a signal\n"
-                                                                       : "qx: ended by a fault\n";
+    const char* why =
+        sig == SIGTERM || sig == SIGINT || sig == SIGHUP ? "qx: stopped by a signal\n" : "qx: ended by a fault\n";
     ch_dump_fd(STDERR_FILENO, why);
     for (size_t i = 0; i < sizeof kEndSignals / sizeof kEndSignals[0]; ++i) {
         if (kEndSignals[i] == sig) sigaction(sig, &s_before[i], nullptr);

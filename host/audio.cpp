@@ -19,7 +19,7 @@ opl3_chip g_chip;
 namespace {
 
 constexpr uint32_t kRingMask = kAudioRingSize - 1;
-constexpr uint32_t kChunk = 512;        // frames mixed per scratch buffer
+constexpr uint32_t kChunk = 512;  // frames mixed per scratch buffer
 constexpr uint32_t kPitHz = 1193182;
 constexpr std::memory_order kRelaxed = std::memory_order_relaxed;
 
@@ -74,8 +74,7 @@ void free_clip(VoiceClip* c) {
 void retire_clip(VoiceClip* c) {
     if (!c) return;
     c->next_retired = g_retired.load(kRelaxed);
-    while (!g_retired.compare_exchange_weak(c->next_retired, c, std::memory_order_release, kRelaxed)) {
-    }
+    while (!g_retired.compare_exchange_weak(c->next_retired, c, std::memory_order_release, kRelaxed)) {}
 }
 
 // Emulation thread: frees every clip handed back so far.
@@ -171,10 +170,10 @@ void apply_opl(uint16_t reg, uint8_t value) {
     const uint8_t low = static_cast<uint8_t>(reg);
     if (low == 0xBD) {
         if (!(value & 0x10)) release_op(6, 0), release_op(6, 1);  // bass drum
-        if (!(value & 0x08)) release_op(7, 1);                     // snare
-        if (!(value & 0x04)) release_op(8, 0);                     // tom-tom
-        if (!(value & 0x02)) release_op(8, 1);                     // cymbal
-        if (!(value & 0x01)) release_op(7, 0);                     // hi-hat
+        if (!(value & 0x08)) release_op(7, 1);                    // snare
+        if (!(value & 0x04)) release_op(8, 0);                    // tom-tom
+        if (!(value & 0x02)) release_op(8, 1);                    // cymbal
+        if (!(value & 0x01)) release_op(7, 0);                    // hi-hat
     } else if (low >= 0xB0 && low <= 0xB8 && !(value & 0x20)) {
         release_op(low & 0x0F, 0);
         release_op(low & 0x0F, 1);
@@ -223,20 +222,20 @@ constexpr uint32_t kWakeFrames = 2048;
 MixIn g_ahead_in[kAheadFrames];
 int16_t g_ahead_out[kAheadFrames * 2];
 uint32_t g_words[kWords];
-std::atomic<uint32_t> g_words_head{0};  // words written (emulation thread)
-std::atomic<uint32_t> g_words_tail{0};  // words done (render thread)
-std::atomic<uint32_t> g_ahead_done{0};  // frames finished (render thread)
-std::atomic<uint32_t> g_bell{0};        // moved on to wake the render thread
-std::atomic<bool> g_ahead_idle{false};  // the render thread is asleep (or about to be)
-std::atomic<bool> g_emu_waiting{false}; // the emulation thread waits on g_ahead_done
-std::atomic<uint32_t> g_emu_want{0};    // ... until it reaches this
+std::atomic<uint32_t> g_words_head{0};   // words written (emulation thread)
+std::atomic<uint32_t> g_words_tail{0};   // words done (render thread)
+std::atomic<uint32_t> g_ahead_done{0};   // frames finished (render thread)
+std::atomic<uint32_t> g_bell{0};         // moved on to wake the render thread
+std::atomic<bool> g_ahead_idle{false};   // the render thread is asleep (or about to be)
+std::atomic<bool> g_emu_waiting{false};  // the emulation thread waits on g_ahead_done
+std::atomic<uint32_t> g_emu_want{0};     // ... until it reaches this
 std::atomic<bool> g_ahead_stop{false};
 // Made at the first post and never destroyed by exit(): a run that exits
 // without audio_shutdown leaves the thread to the process's end.
 std::thread* g_ahead_thread = nullptr;
 // Emulation thread only.
-bool g_heard = true;         // false: nothing listens to the output (audio_set_heard)
-bool g_ahead_on = false;     // the render thread has the chip
+bool g_heard = true;          // false: nothing listens to the output (audio_set_heard)
+bool g_ahead_on = false;      // the render thread has the chip
 uint32_t g_ahead_posted = 0;  // frames posted
 uint32_t g_ahead_taken = 0;   // frames taken back
 
@@ -378,7 +377,6 @@ void take_voice_clips() {
     }
 }
 
-
 // One speaker sample: a square wave of 1193182 / reload Hz, low half first.
 int32_t speaker_sample(uint16_t reload, uint8_t port61, int32_t sfx) {
     if ((port61 & 3) != 3 || reload < 2) {
@@ -390,14 +388,13 @@ int32_t speaker_sample(uint16_t reload, uint8_t port61, int32_t sfx) {
         g_spk_step_reload = reload;
         // Phase steps of 2^-32 periods: 1193182 / reload Hz, not rounded to
         // whole hertz.
-        g_spk_step = static_cast<uint32_t>((uint64_t{kPitHz} << 32) /
-                                           (uint64_t{reload} * static_cast<uint64_t>(g_rate)));
+        g_spk_step =
+            static_cast<uint32_t>((uint64_t{kPitHz} << 32) / (uint64_t{reload} * static_cast<uint64_t>(g_rate)));
     }
     const int32_t s = scale(g_spk_phase < 0 ? 2000 : -2000, sfx);
     g_spk_phase = static_cast<int32_t>(static_cast<uint32_t>(g_spk_phase) + g_spk_step);
     return s;
 }
-
 
 void reset_render_state(int32_t rate) {
     g_rate = rate;
@@ -413,9 +410,7 @@ void close_device() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void set_volume(std::atomic<int32_t>& v, int32_t percent) {
-    v.store(std::clamp(percent, 0, 100), kRelaxed);
-}
+void set_volume(std::atomic<int32_t>& v, int32_t percent) { v.store(std::clamp(percent, 0, 100), kRelaxed); }
 
 }  // namespace
 
@@ -430,12 +425,11 @@ int audio_init(int32_t rate, int32_t open_device) {
     g_head.store(0);
     g_tail.store(0);
     g_opl_status = 0;
-    for (auto* c : {&g_stats.opl_writes, &g_stats.dropped, &g_stats.midi_bytes,
-                    &g_stats.voice_clips, &g_stats.voice_frames}) {
+    for (auto* c :
+         {&g_stats.opl_writes, &g_stats.dropped, &g_stats.midi_bytes, &g_stats.voice_clips, &g_stats.voice_frames}) {
         c->store(0);
     }
-    g_audio_port = {[](uint16_t reg, uint8_t v) { audio_opl_write(reg, v); }, audio_opl_status,
-                    audio_midi_write};
+    g_audio_port = {[](uint16_t reg, uint8_t v) { audio_opl_write(reg, v); }, audio_opl_status, audio_midi_write};
     g_no_render_side = false;
     if (!open_device) return 0;
 
@@ -524,9 +518,7 @@ void audio_voice_stop() {
     g_voice_stop.store(g_voice_posted.load(kRelaxed) + 1, std::memory_order_release);
 }
 
-int32_t audio_voice_busy() {
-    return g_voice_posted.load(kRelaxed) != g_voice_ended.load(std::memory_order_acquire);
-}
+int32_t audio_voice_busy() { return g_voice_posted.load(kRelaxed) != g_voice_ended.load(std::memory_order_acquire); }
 
 void audio_set_master_volume(int32_t p) { set_volume(g_vol_master, p); }
 void audio_set_music_volume(int32_t p) { set_volume(g_vol_music, p); }
@@ -546,9 +538,9 @@ void audio_pause(int32_t pause_on) {
 }
 
 AudioStats* audio_stats(AudioStats* out) {
-    *out = AudioStats{g_stats.opl_writes.load(kRelaxed), g_stats.dropped.load(kRelaxed),
-                      g_stats.midi_bytes.load(kRelaxed), g_stats.voice_clips.load(kRelaxed),
-                      g_stats.voice_frames.load(kRelaxed)};
+    *out =
+        AudioStats{g_stats.opl_writes.load(kRelaxed), g_stats.dropped.load(kRelaxed), g_stats.midi_bytes.load(kRelaxed),
+                   g_stats.voice_clips.load(kRelaxed), g_stats.voice_frames.load(kRelaxed)};
     return out;
 }
 
@@ -562,8 +554,7 @@ void audio_shutdown() {
     g_fs_settings = nullptr;
 }
 
-void audio_set_speaker_source(const std::atomic<uint16_t>* pit2_reload,
-                              const std::atomic<uint8_t>* port61) {
+void audio_set_speaker_source(const std::atomic<uint16_t>* pit2_reload, const std::atomic<uint8_t>* port61) {
     g_spk_reload.store(pit2_reload, std::memory_order_release);
     g_spk_port61.store(port61, std::memory_order_release);
 }
@@ -629,8 +620,7 @@ void render_frames(uint32_t frames, Block block) {
             }
 
             const int32_t s = reload_src && port61_src
-                                  ? speaker_sample(reload_src->load(kRelaxed),
-                                                   port61_src->load(kRelaxed), sfx)
+                                  ? speaker_sample(reload_src->load(kRelaxed), port61_src->load(kRelaxed), sfx)
                                   : 0;
             in[k].vs = v + s;
         }

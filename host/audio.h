@@ -73,8 +73,7 @@ void audio_shutdown();
 // The PC speaker's inputs: the PIT channel 2 reload and the last value
 // written to port 61h, which the port emulation keeps as atomics. The render
 // side reads them (relaxed) every frame. Null pointers: the speaker is off.
-void audio_set_speaker_source(const std::atomic<uint16_t>* pit2_reload,
-                              const std::atomic<uint8_t>* port61);
+void audio_set_speaker_source(const std::atomic<uint16_t>* pit2_reload, const std::atomic<uint8_t>* port61);
 
 // Holds the SDL audio device lock for its lifetime when a device is open:
 // for publishing what the callback reads.

@@ -26,13 +26,11 @@ static void ppm_diagnostics(const char* path) {
     }
     int nz_dac = 0;
     for (const auto& c : g_vga.dac) nz_dac += (c[0] | c[1] | c[2]) != 0;
-    std::fprintf(stderr,
-                 "write_ppm: seq4=%02X gc5=%02X gc6=%02X crtc9=%02X 13=%02X 14=%02X 17=%02X\n",
-                 g_vga.seq[SEQ_MEMORY_MODE], g_vga.gc[GC_MODE], g_vga.gc[GC_MISC],
-                 g_vga.crtc[CRTC_MAX_SCANLINE], g_vga.crtc[CRTC_OFFSET], g_vga.crtc[CRTC_UNDERLINE],
-                 g_vga.crtc[CRTC_MODE_CONTROL]);
-    std::fprintf(stderr, "write_ppm: %s, nz_vram=%d, nz_dac=%d, start=%04X, w=%d, h=%d\n", path,
-                 nz_vram, nz_dac, vga_start_addr(&g_vga), vga_width(&g_vga), vga_height(&g_vga));
+    std::fprintf(stderr, "write_ppm: seq4=%02X gc5=%02X gc6=%02X crtc9=%02X 13=%02X 14=%02X 17=%02X\n",
+                 g_vga.seq[SEQ_MEMORY_MODE], g_vga.gc[GC_MODE], g_vga.gc[GC_MISC], g_vga.crtc[CRTC_MAX_SCANLINE],
+                 g_vga.crtc[CRTC_OFFSET], g_vga.crtc[CRTC_UNDERLINE], g_vga.crtc[CRTC_MODE_CONTROL]);
+    std::fprintf(stderr, "write_ppm: %s, nz_vram=%d, nz_dac=%d, start=%04X, w=%d, h=%d\n", path, nz_vram, nz_dac,
+                 vga_start_addr(&g_vga), vga_width(&g_vga), vga_height(&g_vga));
 }
 
 int write_ppm(const char* path) {
@@ -119,9 +117,9 @@ void record_step(double now) {
 
 static constexpr uint32_t kWavPendingFrames = 16384;  // about 0.37 s at 44100 Hz
 static uint8_t s_wav_pending[kWavPendingFrames * 4];
-static uint32_t s_wav_pending_n = 0;   // frames waiting in s_wav_pending
-static uint64_t s_wav_written = 0;     // frames in the file
-static char s_wav_path[4096];          // for messages
+static uint32_t s_wav_pending_n = 0;  // frames waiting in s_wav_pending
+static uint64_t s_wav_written = 0;    // frames in the file
+static char s_wav_path[4096];         // for messages
 static int16_t s_audio[kAudioChunkFrames * 2];
 uint64_t g_wav_max_frames = kWavMaxFrames;
 
@@ -276,8 +274,7 @@ void headless_audio_step(uint64_t now) {
     if (ahead.post && ahead.take) {
         // The frames are cut exactly where the direct path below cuts them.
         while (g_wav_frames < target) {
-            const uint32_t n = static_cast<uint32_t>(
-                std::min<uint64_t>(target - g_wav_frames, kAudioChunkFrames));
+            const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(target - g_wav_frames, kAudioChunkFrames));
             while (!ahead.post(n)) {
                 const uint32_t got = ahead.take(s_audio, kAudioChunkFrames, 1);
                 wav_append(s_audio, got);
@@ -288,8 +285,7 @@ void headless_audio_step(uint64_t now) {
         return;
     }
     while (g_wav_frames < target) {
-        const uint32_t n = static_cast<uint32_t>(
-            std::min<uint64_t>(target - g_wav_frames, kAudioChunkFrames));
+        const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(target - g_wav_frames, kAudioChunkFrames));
         if (audio.render) {
             audio.render(s_audio, n);
         } else {

@@ -43,21 +43,34 @@ const MidiSynthOps kFluidOps = {
     [](int c, int v) { fluid_synth_channel_pressure(g_fs, c, v); },
     [](int c, int v) { fluid_synth_pitch_bend(g_fs, c, v); },
     [](const uint8_t* data, int len) {
-        fluid_synth_sysex(g_fs, reinterpret_cast<const char*>(data), len, nullptr, nullptr,
-                          nullptr, 0);
+        fluid_synth_sysex(g_fs, reinterpret_cast<const char*>(data), len, nullptr, nullptr, nullptr, 0);
     },
 };
 
 void send_message(const MidiParser& p, const MidiSynthOps& ops) {
     const int chan = p.status & 0x0F;
     switch (p.status & 0xF0) {
-    case 0x80: ops.noteoff(chan, p.d[0]); break;
-    case 0x90: ops.noteon(chan, p.d[0], p.d[1]); break;
-    case 0xA0: ops.key_pressure(chan, p.d[0], p.d[1]); break;
-    case 0xB0: ops.cc(chan, p.d[0], p.d[1]); break;
-    case 0xC0: ops.program_change(chan, g_mt32 && chan != 9 ? k_mt32_gm[p.d[0]] : p.d[0]); break;
-    case 0xD0: ops.channel_pressure(chan, p.d[0]); break;
-    default: ops.pitch_bend(chan, p.d[1] * 128 + p.d[0]); break;  // E0h
+        case 0x80:
+            ops.noteoff(chan, p.d[0]);
+            break;
+        case 0x90:
+            ops.noteon(chan, p.d[0], p.d[1]);
+            break;
+        case 0xA0:
+            ops.key_pressure(chan, p.d[0], p.d[1]);
+            break;
+        case 0xB0:
+            ops.cc(chan, p.d[0], p.d[1]);
+            break;
+        case 0xC0:
+            ops.program_change(chan, g_mt32 && chan != 9 ? k_mt32_gm[p.d[0]] : p.d[0]);
+            break;
+        case 0xD0:
+            ops.channel_pressure(chan, p.d[0]);
+            break;
+        default:
+            ops.pitch_bend(chan, p.d[1] * 128 + p.d[0]);
+            break;  // E0h
     }
 }
 
@@ -72,11 +85,14 @@ void log_once(int level, const char* message, void*) {
     static const char* const kLevel[] = {"panic", "error", "warning"};
     const char* name = level >= 0 && level <= FLUID_WARN ? kLevel[level] : "message";
     switch (midi_log_first(message)) {
-    case MidiLogSeen::First: std::fprintf(stderr, "fluidsynth: %s: %s\n", name, message); break;
-    case MidiLogSeen::Full:
-        std::fprintf(stderr, "fluidsynth: further messages of the synthesizer are not shown\n");
-        break;
-    case MidiLogSeen::Again: break;
+        case MidiLogSeen::First:
+            std::fprintf(stderr, "fluidsynth: %s: %s\n", name, message);
+            break;
+        case MidiLogSeen::Full:
+            std::fprintf(stderr, "fluidsynth: further messages of the synthesizer are not shown\n");
+            break;
+        case MidiLogSeen::Again:
+            break;
     }
 }
 

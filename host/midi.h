@@ -47,11 +47,11 @@ struct MidiSynthOps {
 
 // The parser's state; it lives across blocks and program runs.
 struct MidiParser {
-    uint8_t status = 0;    // running status, 0 = none
+    uint8_t status = 0;  // running status, 0 = none
     uint8_t d[2] = {0, 0};
-    uint8_t n = 0;         // data bytes collected
+    uint8_t n = 0;  // data bytes collected
     uint8_t sx[256] = {};
-    int32_t sx_len = -1;   // SysEx bytes collected, -1 = no SysEx open
+    int32_t sx_len = -1;  // SysEx bytes collected, -1 = no SysEx open
 };
 
 // One byte through a parser into a synthesizer layer.

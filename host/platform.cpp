@@ -65,8 +65,7 @@ struct ShownFrame {
 static ShownFrame s_shown{};
 static bool s_every_tick = false;  // QX_PRESENT_EVERY_TICK
 
-static constexpr char kWindowTitle[] =
-    "Quavix  -  arrows move, D/Ctrl fire, Space/Enter select, Esc skip";
+static constexpr char kWindowTitle[] = "Quavix  -  arrows move, D/Ctrl fire, Space/Enter select, Esc skip";
 static constexpr int64_t kMaxWindowSide = 16384;
 static constexpr int32_t kScanLeftCtrl = 224;
 static constexpr int32_t kScanD = 7;
@@ -85,29 +84,47 @@ struct XtKeys {
 static constexpr std::array<XtKeys, kSdlScancodes> make_xt_table() {
     std::array<XtKeys, kSdlScancodes> t{};
     auto one = [&t](int sdl, uint8_t code) { t[sdl] = XtKeys{1, {code, 0}}; };
-    constexpr uint8_t letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                     0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                     0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+    constexpr uint8_t letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+                                     0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
     for (int i = 0; i < 26; ++i) one(4 + i, letters[i]);
     t[kScanD] = XtKeys{2, {0x1D, 0x20}};
     t[6] = XtKeys{2, {0x38, 0x2E}};
     for (int i = 0; i < 9; ++i) one(30 + i, static_cast<uint8_t>(0x02 + i));  // 1-9
     one(39, 0x0B);                                                            // 0
-    one(40, 0x1C); one(88, 0x1C);  // Return, keypad Enter
-    one(41, 0x01); one(42, 0x0E); one(43, 0x0F); one(44, 0x39);
-    one(45, 0x0C); one(46, 0x0D); one(54, 0x33); one(55, 0x34); one(56, 0x35);
+    one(40, 0x1C);
+    one(88, 0x1C);  // Return, keypad Enter
+    one(41, 0x01);
+    one(42, 0x0E);
+    one(43, 0x0F);
+    one(44, 0x39);
+    one(45, 0x0C);
+    one(46, 0x0D);
+    one(54, 0x33);
+    one(55, 0x34);
+    one(56, 0x35);
     for (int i = 0; i < 10; ++i) one(58 + i, static_cast<uint8_t>(0x3B + i));  // F1-F10
-    one(74, 0x47); one(95, 0x47);  // Home, keypad 7
-    one(75, 0x49); one(97, 0x49);  // Page Up, keypad 9
-    one(77, 0x4F); one(89, 0x4F);  // End, keypad 1
-    one(78, 0x51); one(91, 0x51);  // Page Down, keypad 3
-    one(79, 0x4D); one(94, 0x4D);  // Right, keypad 6
-    one(80, 0x4B); one(92, 0x4B);  // Left, keypad 4
-    one(81, 0x50); one(90, 0x50);  // Down, keypad 2
-    one(82, 0x48); one(96, 0x48);  // Up, keypad 8
-    one(224, 0x1D); one(228, 0x1D);  // Ctrl
-    one(225, 0x2A); one(229, 0x36);  // Shift
-    one(226, 0x38); one(230, 0x38);  // Alt
+    one(74, 0x47);
+    one(95, 0x47);  // Home, keypad 7
+    one(75, 0x49);
+    one(97, 0x49);  // Page Up, keypad 9
+    one(77, 0x4F);
+    one(89, 0x4F);  // End, keypad 1
+    one(78, 0x51);
+    one(91, 0x51);  // Page Down, keypad 3
+    one(79, 0x4D);
+    one(94, 0x4D);  // Right, keypad 6
+    one(80, 0x4B);
+    one(92, 0x4B);  // Left, keypad 4
+    one(81, 0x50);
+    one(90, 0x50);  // Down, keypad 2
+    one(82, 0x48);
+    one(96, 0x48);  // Up, keypad 8
+    one(224, 0x1D);
+    one(228, 0x1D);  // Ctrl
+    one(225, 0x2A);
+    one(229, 0x36);  // Shift
+    one(226, 0x38);
+    one(230, 0x38);  // Alt
     return t;
 }
 static constexpr std::array<XtKeys, kSdlScancodes> kXt = make_xt_table();
@@ -180,8 +197,7 @@ double platform_sleep_until_us(double until) {
         at.tv_nsec -= 1000000000;
         ++at.tv_sec;
     }
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {}
     return static_cast<double>(platform_now_us() - t0);
 }
 
@@ -424,8 +440,7 @@ void platform_shutdown() {
 
 HostStats* platform_stats(HostStats* out) {
     if (g_o.verbose && !g_o.headless) {
-        std::fprintf(stderr, "host time: present %.0f ms, idle sleep %.0f ms\n", g_t_present_ms,
-                     g_t_sleep_ms);
+        std::fprintf(stderr, "host time: present %.0f ms, idle sleep %.0f ms\n", g_t_present_ms, g_t_sleep_ms);
     }
     *out = g_st;
     return out;

@@ -15,18 +15,18 @@ struct SDL_Texture;
 // The texts are borrowed (argv or the launcher record) and must outlive the
 // run; null or empty means "not given".
 struct PlatformOptions {
-    int32_t headless;     // --headless: no window, virtual clock
-    double seconds;       // --seconds S: run limit; 0 = none
-    const char* wav;      // --wav F: WAV output, headless only
-    const char* shots;    // --shots T:file.ppm,...
-    const char* record;   // --record DIR: frame recording folder
-    double record_fps;    // --record-fps N; 0 = 60 frames a second
-    const char* keys;     // --keys T:KEY[~H],...
-    int32_t scale;        // --scale N; 0 or below becomes 3
-    int32_t fullscreen;   // --fullscreen: desktop full screen
-    int32_t aspect;       // show 320x200 at 4:3 (logical height 240)
-    int32_t autofire;     // fire pulses while the fire key is held
-    int32_t verbose;      // --verbose: traces and end-of-run counters
+    int32_t headless;    // --headless: no window, virtual clock
+    double seconds;      // --seconds S: run limit; 0 = none
+    const char* wav;     // --wav F: WAV output, headless only
+    const char* shots;   // --shots T:file.ppm,...
+    const char* record;  // --record DIR: frame recording folder
+    double record_fps;   // --record-fps N; 0 = 60 frames a second
+    const char* keys;    // --keys T:KEY[~H],...
+    int32_t scale;       // --scale N; 0 or below becomes 3
+    int32_t fullscreen;  // --fullscreen: desktop full screen
+    int32_t aspect;      // show 320x200 at 4:3 (logical height 240)
+    int32_t autofire;    // fire pulses while the fire key is held
+    int32_t verbose;     // --verbose: traces and end-of-run counters
 };
 
 // End-of-run counters, in this order.

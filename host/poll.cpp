@@ -44,13 +44,13 @@ int32_t g_fire_pulse_frame = 0;
 HostStats g_st;
 
 // Run-wide state of the poll, set by poll_reset.
-static uint64_t s_counter0 = 0;       // performance counter at the platform start
+static uint64_t s_counter0 = 0;  // performance counter at the platform start
 static uint64_t s_counter_hz = 1;
-static bool s_has_limit = false;      // --seconds given (any positive value)
-static uint64_t s_limit_us = 0;       // --seconds in whole microseconds
-static bool s_idle_log = false;       // QXR_IDLE_LOG
-static bool s_rate_log = false;       // QXR_RATE_LOG
-static bool s_env_read = false;       // QX_NO_SB_IRQ and QX_TRACE_VOICE read
+static bool s_has_limit = false;  // --seconds given (any positive value)
+static uint64_t s_limit_us = 0;   // --seconds in whole microseconds
+static bool s_idle_log = false;   // QXR_IDLE_LOG
+static bool s_rate_log = false;   // QXR_RATE_LOG
+static bool s_env_read = false;   // QX_NO_SB_IRQ and QX_TRACE_VOICE read
 static bool s_no_sb_irq = false;
 static bool s_trace_voice = false;
 static bool s_warned_vector = false;  // "has no handler" printed
@@ -156,7 +156,8 @@ void bios_int08(CpuRegs* r) {
 
 // ASCII of the make codes 00h-39h as the BIOS keyboard handler stores them.
 static constexpr char kScanAscii[] =
-    "\0\x1B" "1234567890-=\x08\0"
+    "\0\x1B"
+    "1234567890-=\x08\0"
     "qwertyuiop[]\x0D\0"
     "asdfghjkl;'`\0\0"
     "zxcvbnm,./\0\0\0 ";
@@ -260,8 +261,7 @@ static void fire_due_events(uint64_t now) {
         const ScriptEvent& e = g_ev[g_iev++];
         if (e.kind == EV_SHOT) {
             if (write_ppm(e.file) == 0 && g_o.verbose) {
-                std::fprintf(stderr, "[%.2fs] screenshot %s\n", static_cast<double>(now) / 1e6,
-                             e.file);
+                std::fprintf(stderr, "[%.2fs] screenshot %s\n", static_cast<double>(now) / 1e6, e.file);
             }
         } else {
             key_event(e.key, e.kind == EV_KEY_DOWN);
@@ -337,8 +337,8 @@ static bool deliver_irqs(CpuRegs* regs, double now, uint32_t at) {
     if (!s_no_sb_irq && io_sb_irq_pending() && !(g_io.pic_mask & 0x80)) {
         io_sb_irq_ack();
         if (s_trace_voice) {
-            std::fprintf(stderr, "IRQ7 deliver: vector %04X:%04X imr=%02X at=%05X\n",
-                         vector_seg(0x0F), vector_off(0x0F), g_io.pic_mask, at);
+            std::fprintf(stderr, "IRQ7 deliver: vector %04X:%04X imr=%02X at=%05X\n", vector_seg(0x0F),
+                         vector_off(0x0F), g_io.pic_mask, at);
         }
         deliver(regs, 7);
         if (s_trace_voice) std::fputs("IRQ7 done\n", stderr);
@@ -396,9 +396,7 @@ void idle_sleep(double now, double target) {
 
 void poll_set_idle_rule(IdleRule rule) { s_idle_rule = rule; }
 void poll_set_idle_sleeper(IdleSleeper sleeper) { s_idle_sleeper = sleeper ? sleeper : platform_sleep_until_us; }
-void poll_set_pause_waiter(IdleSleeper waiter) {
-    s_pause_waiter = waiter ? waiter : platform_wait_events_until_us;
-}
+void poll_set_pause_waiter(IdleSleeper waiter) { s_pause_waiter = waiter ? waiter : platform_wait_events_until_us; }
 
 // Nothing happened in this poll: let the clock run (headless) or sleep
 // (windowed) until the next tick, frame boundary, retrace end or event; a
@@ -408,10 +406,8 @@ static void idle_step(const CpuRegs* regs, double now, uint32_t at) {
     if (target <= now) return;
     ++g_st.idle_polls;
     if (s_idle_log && g_st.idle_polls < 60) {
-        std::fprintf(stderr,
-                     "idle at %05X: %.4f -> %.4f (tick %.4f frame %.4f) ifl=%d imr=%02X\n", at,
-                     now / 1e6, target / 1e6, g_next_tick / 1e6, g_next_frame / 1e6, regs->IF,
-                     g_io.pic_mask);
+        std::fprintf(stderr, "idle at %05X: %.4f -> %.4f (tick %.4f frame %.4f) ifl=%d imr=%02X\n", at, now / 1e6,
+                     target / 1e6, g_next_tick / 1e6, g_next_frame / 1e6, regs->IF, g_io.pic_mask);
     }
     if (g_o.headless) {
         g_virt_us = static_cast<uint64_t>(target) + 1;
@@ -423,12 +419,10 @@ static void idle_step(const CpuRegs* regs, double now, uint32_t at) {
 static void trace_step(const CpuRegs* regs, uint64_t now, uint32_t at) {
     if (g_o.verbose && now - s_last_trace >= 500000) {
         s_last_trace = now;
-        std::fprintf(stderr,
-                     "[poll t=%.2fs] at=%05X ifl=%d isr=%d irq0=%llu irq1=%llu IVT8=%04X:%04X\n",
+        std::fprintf(stderr, "[poll t=%.2fs] at=%05X ifl=%d isr=%d irq0=%llu irq1=%llu IVT8=%04X:%04X\n",
                      static_cast<double>(now) / 1e6, at, regs->IF, rt_isr_depth(),
-                     static_cast<unsigned long long>(g_st.timer_irqs),
-                     static_cast<unsigned long long>(g_st.other_irqs), vector_seg(8),
-                     vector_off(8));
+                     static_cast<unsigned long long>(g_st.timer_irqs), static_cast<unsigned long long>(g_st.other_irqs),
+                     vector_seg(8), vector_off(8));
     }
 }
 
@@ -436,8 +430,8 @@ static void rate_log_step(const CpuRegs* regs, uint64_t now) {
     if (!s_rate_log || now / 1000000 == s_rate_second) return;
     std::fprintf(stderr, "[%3llus] PIT %.1f Hz, IRQ0 delivered %llu/s, ifl=%d depth=%d lag %.1f ms\n",
                  static_cast<unsigned long long>(s_rate_second), pit_ch0_hz(),
-                 static_cast<unsigned long long>(g_st.timer_irqs - s_rate_irqs), regs->IF,
-                 rt_isr_depth(), (static_cast<double>(now) - g_next_tick) / 1000);
+                 static_cast<unsigned long long>(g_st.timer_irqs - s_rate_irqs), regs->IF, rt_isr_depth(),
+                 (static_cast<double>(now) - g_next_tick) / 1000);
     s_rate_second = now / 1000000;
     s_rate_irqs = g_st.timer_irqs;
 }

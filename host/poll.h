@@ -22,8 +22,8 @@ inline constexpr int kMaxTicksPerPoll = 8;
 // with what was there (a busy-wait pass): far fewer than the usual interval.
 inline constexpr int32_t kRewritePollEdges = 16;
 inline constexpr uint64_t kEventDrainUs = 4000;
-inline constexpr int kKeyQueueSize = 64;   // holds 63
-inline constexpr int kBiosKeySize = 32;    // holds 31
+inline constexpr int kKeyQueueSize = 64;  // holds 63
+inline constexpr int kBiosKeySize = 32;   // holds 31
 
 // A windowed wait sleeps until shortly before its wake time and spins the
 // rest, so that the game sees the tick or retrace on time.

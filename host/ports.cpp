@@ -84,17 +84,32 @@ static void dsp_write(uint8_t value) {
     }
     g_dsp.command = value;
     switch (value) {
-        case 0x14: case 0x24:  // 8-bit single-cycle output: done at once
+        case 0x14:
+        case 0x24:  // 8-bit single-cycle output: done at once
             g_dsp.args_left = 2;
             g_dsp.interrupt_request = 1;
             break;
-        case 0x40: g_dsp.args_left = 1; break;  // time constant
-        case 0x48: g_dsp.args_left = 2; break;  // block size
-        case 0xD8: dsp_push(0xFF); break;       // speaker status: on
-        case 0xE0: g_dsp.args_left = 1; break;  // identification
-        case 0xE1: dsp_push(0x03); dsp_push(0x02); break;  // version 3.02
-        case 0xF2: g_dsp.interrupt_request = 1; break;     // interrupt test
-        default: break;
+        case 0x40:
+            g_dsp.args_left = 1;
+            break;  // time constant
+        case 0x48:
+            g_dsp.args_left = 2;
+            break;  // block size
+        case 0xD8:
+            dsp_push(0xFF);
+            break;  // speaker status: on
+        case 0xE0:
+            g_dsp.args_left = 1;
+            break;  // identification
+        case 0xE1:
+            dsp_push(0x03);
+            dsp_push(0x02);
+            break;  // version 3.02
+        case 0xF2:
+            g_dsp.interrupt_request = 1;
+            break;  // interrupt test
+        default:
+            break;
     }
 }
 
@@ -124,39 +139,80 @@ void port_out8(uint16_t port, uint8_t value) {
         return;
     }
     switch (port) {
-        case 0x20: break;  // end of interrupt: nothing to do
-        case 0x21: g_io.pic_mask = value; break;
-        case 0x40: case 0x41: case 0x42: pit_data_write(port - 0x40, value); break;
-        case 0x43: pit_control_write(value); break;
-        case 0x61: g_io.port_61h.store(value, kRelaxed); break;
-        case 0x226: dsp_reset_write(value); break;
-        case 0x228: case 0x388: g_io.fm_index = value; break;
-        case 0x38A: g_io.fm_index = static_cast<uint16_t>(0x100 + value); break;
-        case 0x229: case 0x389: case 0x38B: fm_write(value); break;
-        case 0x22C: dsp_write(value); break;
-        case 0x330: midi_write(value); break;
-        default: ++g_io.unhandled; break;
+        case 0x20:
+            break;  // end of interrupt: nothing to do
+        case 0x21:
+            g_io.pic_mask = value;
+            break;
+        case 0x40:
+        case 0x41:
+        case 0x42:
+            pit_data_write(port - 0x40, value);
+            break;
+        case 0x43:
+            pit_control_write(value);
+            break;
+        case 0x61:
+            g_io.port_61h.store(value, kRelaxed);
+            break;
+        case 0x226:
+            dsp_reset_write(value);
+            break;
+        case 0x228:
+        case 0x388:
+            g_io.fm_index = value;
+            break;
+        case 0x38A:
+            g_io.fm_index = static_cast<uint16_t>(0x100 + value);
+            break;
+        case 0x229:
+        case 0x389:
+        case 0x38B:
+            fm_write(value);
+            break;
+        case 0x22C:
+            dsp_write(value);
+            break;
+        case 0x330:
+            midi_write(value);
+            break;
+        default:
+            ++g_io.unhandled;
+            break;
     }
 }
 
 static uint8_t in8(uint16_t port) {
     if (is_vga_port(port)) return vga_port_in8(&g_vga, port);
     switch (port) {
-        case 0x21: return g_io.pic_mask;
-        case 0x60: return g_io.kbd_data;
-        case 0x61: return g_io.port_61h.load(kRelaxed);
-        case 0x64: return 0x14;
-        case 0x228: case 0x388: return fm_status();
-        case 0x22A: return dsp_pop();
-        case 0x22C: return 0x00;  // always ready for a command
-        case 0x22E: return dsp_fifo_empty() ? 0x7F : 0xFF;
-        case 0x330: return 0xFE;  // MPU-401 acknowledge
-        case 0x331: return 0x00;  // MPU-401 ready, data waiting
+        case 0x21:
+            return g_io.pic_mask;
+        case 0x60:
+            return g_io.kbd_data;
+        case 0x61:
+            return g_io.port_61h.load(kRelaxed);
+        case 0x64:
+            return 0x14;
+        case 0x228:
+        case 0x388:
+            return fm_status();
+        case 0x22A:
+            return dsp_pop();
+        case 0x22C:
+            return 0x00;  // always ready for a command
+        case 0x22E:
+            return dsp_fifo_empty() ? 0x7F : 0xFF;
+        case 0x330:
+            return 0xFE;  // MPU-401 acknowledge
+        case 0x331:
+            return 0x00;  // MPU-401 ready, data waiting
         case 0x379:
             // Parallel port with nothing attached: no status line active.
             ++g_io.unhandled;
             return 0x7F;
-        default: ++g_io.unhandled; return 0xFF;
+        default:
+            ++g_io.unhandled;
+            return 0xFF;
     }
 }
 

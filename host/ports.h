@@ -19,19 +19,19 @@ struct PortState {
     // Reload values of the three timer channels; 0 counts as 65536. The
     // audio thread reads channel 2 for the speaker tone: relaxed atomics.
     std::atomic<uint16_t> pit_reload[3];
-    uint8_t pit_flipflop[3];     // 0: next data byte is the low byte
-    uint8_t pit_control[3];      // last control word of each channel
+    uint8_t pit_flipflop[3];  // 0: next data byte is the low byte
+    uint8_t pit_control[3];   // last control word of each channel
     // 1 from a control word until its count is complete: the channel then
     // starts counting the new count at once.
     uint8_t pit_waiting[3];
-    uint8_t pic_mask;            // port 21h; bit n masks IRQ n
-    uint8_t kbd_data;            // port 60h, set by the poll before IRQ1
+    uint8_t pic_mask;  // port 21h; bit n masks IRQ n
+    uint8_t kbd_data;  // port 60h, set by the poll before IRQ1
     // Last byte written to port 61h (bit 0 gates timer 2, bit 1 drives the
     // speaker: kSpeakerGateBits); read by the audio thread.
     std::atomic<uint8_t> port_61h;
-    uint16_t fm_index;           // latched FM register; 100h added for bank 1
-    PortTraceFn trace;           // null unless port tracing is on
-    uint32_t unhandled;          // accesses to ports that no device answers
+    uint16_t fm_index;   // latched FM register; 100h added for bank 1
+    PortTraceFn trace;   // null unless port tracing is on
+    uint32_t unhandled;  // accesses to ports that no device answers
 };
 
 inline constexpr int kDspFifoSize = 8;
@@ -39,11 +39,11 @@ inline constexpr int kDspFifoSize = 8;
 struct DspState {
     uint8_t fifo[kDspFifoSize];  // answers waiting for reads of 22Ah
     int32_t read_index;
-    int32_t write_index;         // equal to read_index: empty; so 7 bytes at most
-    uint8_t reset_flag;          // set by writing bit 0 = 1 to 226h
-    uint8_t command;             // last command byte
-    uint8_t args_left;           // data bytes still owed to the command
-    int32_t interrupt_request;   // non-zero while the DSP requests IRQ7
+    int32_t write_index;        // equal to read_index: empty; so 7 bytes at most
+    uint8_t reset_flag;         // set by writing bit 0 = 1 to 226h
+    uint8_t command;            // last command byte
+    uint8_t args_left;          // data bytes still owed to the command
+    int32_t interrupt_request;  // non-zero while the DSP requests IRQ7
 };
 
 // Both start at zero and are never reset: their values carry from program to

@@ -18,8 +18,8 @@ int32_t name_to_sdl(const char* name) {
         const char* name;
         int32_t scancode;
     } t[] = {
-        {"ENTER", 40}, {"SPACE", 44}, {"ESC", 41},   {"UP", 82},    {"DOWN", 81},  {"LEFT", 80},
-        {"RIGHT", 79}, {"CTRL", 224}, {"ALT", 226},  {"SHIFT", 225}, {"FIRE", 7},  {"BOMB", 6},
+        {"ENTER", 40}, {"SPACE", 44}, {"ESC", 41},  {"UP", 82},     {"DOWN", 81}, {"LEFT", 80},
+        {"RIGHT", 79}, {"CTRL", 224}, {"ALT", 226}, {"SHIFT", 225}, {"FIRE", 7},  {"BOMB", 6},
     };
     for (const auto& row : t) {
         if (std::strcmp(name, row.name) == 0) return row.scancode;

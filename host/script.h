@@ -12,9 +12,9 @@ inline constexpr int kShotNameSize = 200;
 inline constexpr uint64_t kDefaultHoldUs = 120000;
 
 struct ScriptEvent {
-    uint64_t time;  // microseconds from the platform start
-    int32_t kind;   // EV_KEY_DOWN, EV_SHOT or EV_KEY_UP
-    int32_t key;    // SDL scancode (key events)
+    uint64_t time;             // microseconds from the platform start
+    int32_t kind;              // EV_KEY_DOWN, EV_SHOT or EV_KEY_UP
+    int32_t key;               // SDL scancode (key events)
     char file[kShotNameSize];  // screenshot file name (screenshot events)
 };
 

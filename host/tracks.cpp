@@ -18,18 +18,16 @@ namespace {
 enum : int32_t { kNoTrack = 0, kOgg = 1, kWav = 2 };
 
 const char* const kTrackNames[18] = {
-    "intro",  "title",  "stage1", "boss",     "stage2",     "stage3",
-    "stage4", "stage5", "stage6", "ending",   "gameover",   nullptr,
-    "title",  "stage_clear", "stage_clear", "stage_clear", nullptr, "intro",
+    "intro",  "title",    "stage1", "boss",  "stage2",      "stage3",      "stage4",      "stage5", "stage6",
+    "ending", "gameover", nullptr,  "title", "stage_clear", "stage_clear", "stage_clear", nullptr,  "intro",
 };
 const char* const kIndexPatterns[] = {
-    "%s/track_%02d.ogg", "%s/track%02d.ogg", "%s/track_%d.ogg", "%s/track%d.ogg",
-    "%s/%02d.ogg",       "%s/%d.ogg",        "%s/track_%02d.wav", "%s/track%02d.wav",
-    "%s/track_%d.wav",   "%s/track%d.wav",   "%s/%02d.wav",       "%s/%d.wav",
+    "%s/track_%02d.ogg", "%s/track%02d.ogg", "%s/track_%d.ogg", "%s/track%d.ogg", "%s/%02d.ogg", "%s/%d.ogg",
+    "%s/track_%02d.wav", "%s/track%02d.wav", "%s/track_%d.wav", "%s/track%d.wav", "%s/%02d.wav", "%s/%d.wav",
 };
 const char* const kProbeFiles[] = {
-    "title.ogg",    "title.wav",   "stage1.ogg", "stage1.wav", "intro.ogg", "intro.wav",
-    "track_01.ogg", "track_01.wav", "track01.ogg", "track01.wav", "01.ogg",  "01.wav",
+    "title.ogg",    "title.wav",    "stage1.ogg",  "stage1.wav",  "intro.ogg", "intro.wav",
+    "track_01.ogg", "track_01.wav", "track01.ogg", "track01.wav", "01.ogg",    "01.wav",
 };
 
 int32_t g_enabled = 1;
@@ -96,8 +94,7 @@ bool open_ogg_locked(const char* path) {
     const long end = std::ftell(f);
     std::fseek(f, start, SEEK_SET);
     // The decoder owns the file from here on, also when it fails.
-    g_vorbis = stb_vorbis_open_file_section(f, 1, nullptr, nullptr,
-                                            static_cast<unsigned>(end - start));
+    g_vorbis = stb_vorbis_open_file_section(f, 1, nullptr, nullptr, static_cast<unsigned>(end - start));
     return g_vorbis != nullptr;
 }
 
@@ -242,9 +239,15 @@ void enhanced_music_render(int16_t* out, uint32_t n, int32_t /*rate*/) {
         return;
     }
     switch (g_track_type.load()) {
-    case kOgg: render_ogg_locked(out, n); break;
-    case kWav: render_wav_locked(out, n); break;
-    default: std::memset(out, 0, n * 4); break;
+        case kOgg:
+            render_ogg_locked(out, n);
+            break;
+        case kWav:
+            render_wav_locked(out, n);
+            break;
+        default:
+            std::memset(out, 0, n * 4);
+            break;
     }
 }
 

@@ -35,8 +35,8 @@ uint8_t vga_read(VgaState* vga, uint16_t a) {
 // Write mode 0 with the replace function, every bit and no set/reset on the
 // selected planes: a write stores the (rotated) byte itself.
 static bool stores_rotated_byte(const VgaState* vga, unsigned planes) {
-    return (vga->gc[GC_MODE] & 3) == 0 && (vga->gc[GC_DATA_ROTATE] & 0x18u) == 0 &&
-           vga->gc[GC_BIT_MASK] == 0xFF && (vga->gc[GC_ENABLE_SET_RESET] & planes) == 0;
+    return (vga->gc[GC_MODE] & 3) == 0 && (vga->gc[GC_DATA_ROTATE] & 0x18u) == 0 && vga->gc[GC_BIT_MASK] == 0xFF &&
+           (vga->gc[GC_ENABLE_SET_RESET] & planes) == 0;
 }
 
 bool vga_writes_plain(const VgaState* vga, unsigned planes) {
@@ -52,10 +52,14 @@ uint8_t* vga_plain_write_plane(VgaState* vga) {
 
 static uint8_t logic_op(unsigned fn, uint8_t s, uint8_t latch) {
     switch (fn) {
-        case 1: return s & latch;
-        case 2: return s | latch;
-        case 3: return s ^ latch;
-        default: return s;
+        case 1:
+            return s & latch;
+        case 2:
+            return s | latch;
+        case 3:
+            return s ^ latch;
+        default:
+            return s;
     }
 }
 
@@ -124,16 +128,14 @@ void vga_note_span(VgaState* vga, uint32_t offset, uint32_t len) {
 
 // --- mode sets -----------------------------------------------------------------
 
-static constexpr uint8_t kCrtc13[kVgaCrtcRegs] = {
-    0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0xBF, 0x1F, 0x00, 0x41, 0x00, 0x00, 0x00,
-    0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x28, 0x40, 0x96, 0xB9, 0xA3, 0xFF};
-static constexpr uint8_t kGc13[kVgaGcRegs] = {0x00, 0x00, 0x00, 0x00, 0x00,
-                                              0x40, 0x05, 0x0F, 0xFF};
+static constexpr uint8_t kCrtc13[kVgaCrtcRegs] = {0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0xBF, 0x1F, 0x00,
+                                                  0x41, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x9C, 0x8E,
+                                                  0x8F, 0x28, 0x40, 0x96, 0xB9, 0xA3, 0xFF};
+static constexpr uint8_t kGc13[kVgaGcRegs] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x05, 0x0F, 0xFF};
 
 // The 320x200 256-colour register set, chained or not, over cleared planes.
 static void set_320x200(VgaState* vga, bool chained) {
-    const uint8_t seq[kVgaSeqRegs] = {0x03, 0x01, 0x0F, 0x00,
-                                      static_cast<uint8_t>(chained ? 0x0E : 0x06)};
+    const uint8_t seq[kVgaSeqRegs] = {0x03, 0x01, 0x0F, 0x00, static_cast<uint8_t>(chained ? 0x0E : 0x06)};
     vga->misc_output = 0x63;
     std::memcpy(vga->seq, seq, sizeof seq);
     std::memcpy(vga->gc, kGc13, sizeof kGc13);
@@ -212,8 +214,12 @@ static uint8_t dac_data_read(VgaState* vga) {
 void vga_port_out8(VgaState* vga, uint16_t port, uint8_t value) {
     ++vga->write_gen;
     switch (port) {
-        case 0x3B4: case 0x3D4: vga->crtc_index = value & 0x1F; break;
-        case 0x3B5: case 0x3D5:
+        case 0x3B4:
+        case 0x3D4:
+            vga->crtc_index = value & 0x1F;
+            break;
+        case 0x3B5:
+        case 0x3D5:
             ++vga->look_gen;
             crtc_write(vga, value);
             break;
@@ -225,8 +231,12 @@ void vga_port_out8(VgaState* vga, uint16_t port, uint8_t value) {
             }
             vga->attr_flipflop ^= 1;
             break;
-        case 0x3C2: vga->misc_output = value; break;
-        case 0x3C4: vga->seq_index = value & 0x07; break;
+        case 0x3C2:
+            vga->misc_output = value;
+            break;
+        case 0x3C4:
+            vga->seq_index = value & 0x07;
+            break;
         case 0x3C5:
             if (vga->seq_index < kVgaSeqRegs) vga->seq[vga->seq_index] = value;
             break;
@@ -234,44 +244,68 @@ void vga_port_out8(VgaState* vga, uint16_t port, uint8_t value) {
             ++vga->look_gen;
             vga->dac_mask = value;
             break;
-        case 0x3C7: vga->dac_read_index = value; vga->dac_read_step = 0; break;
-        case 0x3C8: vga->dac_write_index = value; vga->dac_write_step = 0; break;
+        case 0x3C7:
+            vga->dac_read_index = value;
+            vga->dac_read_step = 0;
+            break;
+        case 0x3C8:
+            vga->dac_write_index = value;
+            vga->dac_write_step = 0;
+            break;
         case 0x3C9:
             ++vga->look_gen;
             dac_data_write(vga, value);
             break;
-        case 0x3CE: vga->gc_index = value & 0x0F; break;
+        case 0x3CE:
+            vga->gc_index = value & 0x0F;
+            break;
         case 0x3CF:
             if (vga->gc_index < kVgaGcRegs) vga->gc[vga->gc_index] = value;
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
 uint8_t vga_port_in8(VgaState* vga, uint16_t port) {
     switch (port) {
-        case 0x3B4: case 0x3D4: return vga->crtc_index;
-        case 0x3B5: case 0x3D5:
+        case 0x3B4:
+        case 0x3D4:
+            return vga->crtc_index;
+        case 0x3B5:
+        case 0x3D5:
             return vga->crtc_index < kVgaCrtcRegs ? vga->crtc[vga->crtc_index] : 0xFF;
-        case 0x3BA: case 0x3DA:
+        case 0x3BA:
+        case 0x3DA:
             if (vga->retrace_hook) vga->retrace_hook(vga);
             vga->attr_flipflop = 0;
             return vga->retrace ? 0x09 : 0x00;
-        case 0x3C0: return vga->attr_index;
+        case 0x3C0:
+            return vga->attr_index;
         case 0x3C1: {
             const uint8_t i = vga->attr_index & 0x1F;
             return i < kVgaAttrRegs ? vga->attr[i] : 0x00;
         }
-        case 0x3C4: return vga->seq_index;
-        case 0x3C5: return vga->seq_index < kVgaSeqRegs ? vga->seq[vga->seq_index] : 0xFF;
-        case 0x3C6: return vga->dac_mask;
-        case 0x3C7: return 0x00;
-        case 0x3C8: return vga->dac_write_index;
-        case 0x3C9: return dac_data_read(vga);
-        case 0x3CC: return vga->misc_output;
-        case 0x3CE: return vga->gc_index;
-        case 0x3CF: return vga->gc_index < kVgaGcRegs ? vga->gc[vga->gc_index] : 0xFF;
-        default: return 0xFF;
+        case 0x3C4:
+            return vga->seq_index;
+        case 0x3C5:
+            return vga->seq_index < kVgaSeqRegs ? vga->seq[vga->seq_index] : 0xFF;
+        case 0x3C6:
+            return vga->dac_mask;
+        case 0x3C7:
+            return 0x00;
+        case 0x3C8:
+            return vga->dac_write_index;
+        case 0x3C9:
+            return dac_data_read(vga);
+        case 0x3CC:
+            return vga->misc_output;
+        case 0x3CE:
+            return vga->gc_index;
+        case 0x3CF:
+            return vga->gc_index < kVgaGcRegs ? vga->gc[vga->gc_index] : 0xFF;
+        default:
+            return 0xFF;
     }
 }
 
@@ -330,8 +364,7 @@ void vga_render_argb(const VgaState* vga, uint32_t* out, int pitch) {
     uint32_t colours[256];
     for (int i = 0; i < 256; ++i) {
         const uint8_t* c = vga->dac[i & vga->dac_mask];
-        colours[i] = 0xFF000000u | uint32_t{widen6(c[0])} << 16 | uint32_t{widen6(c[1])} << 8 |
-                     widen6(c[2]);
+        colours[i] = 0xFF000000u | uint32_t{widen6(c[0])} << 16 | uint32_t{widen6(c[1])} << 8 | widen6(c[2]);
     }
     render(vga, out, pitch, colours);
 }

@@ -22,9 +22,9 @@ enum : uint8_t {
     GC_SET_RESET = 0x00,
     GC_ENABLE_SET_RESET = 0x01,
     GC_COLOR_COMPARE = 0x02,
-    GC_DATA_ROTATE = 0x03,   // bits 0-2 count, bits 3-4 function
+    GC_DATA_ROTATE = 0x03,  // bits 0-2 count, bits 3-4 function
     GC_READ_MAP = 0x04,
-    GC_MODE = 0x05,          // bits 0-1 write mode, bit 3 read mode
+    GC_MODE = 0x05,  // bits 0-1 write mode, bit 3 read mode
     GC_MISC = 0x06,
     GC_COLOR_DONT_CARE = 0x07,
     GC_BIT_MASK = 0x08,
@@ -45,26 +45,26 @@ using RetraceHook = void (*)(VgaState* vga);
 
 struct VgaState {
     uint8_t planes[4][kVgaPlaneSize];
-    uint8_t latches[4];                  // loaded by every memory read
-    uint8_t misc_output;                 // 3C2h write, 3CCh read
-    uint8_t seq_index;                   // AND 07h
+    uint8_t latches[4];   // loaded by every memory read
+    uint8_t misc_output;  // 3C2h write, 3CCh read
+    uint8_t seq_index;    // AND 07h
     uint8_t seq[kVgaSeqRegs];
-    uint8_t gc_index;                    // AND 0Fh
+    uint8_t gc_index;  // AND 0Fh
     uint8_t gc[kVgaGcRegs];
-    uint8_t crtc_index;                  // AND 1Fh
+    uint8_t crtc_index;  // AND 1Fh
     uint8_t crtc[kVgaCrtcRegs];
-    uint8_t attr_index;                  // AND 3Fh
-    uint8_t attr_flipflop;               // 0: next 3C0h write is an index; 1: data
+    uint8_t attr_index;     // AND 3Fh
+    uint8_t attr_flipflop;  // 0: next 3C0h write is an index; 1: data
     uint8_t attr[kVgaAttrRegs];
-    uint8_t dac_mask;                    // 3C6h
-    uint8_t dac_write_index;             // 3C8h
-    uint8_t dac_read_index;              // 3C7h
-    uint8_t dac_write_step;              // 0-2: component being written
-    uint8_t dac_read_step;               // 0-2: component being read
-    uint8_t dac[256][3];                 // red, green, blue; 6 bits each
-    uint8_t dac_staging[3];              // components of the entry being written
-    uint8_t retrace;                     // non-zero during vertical retrace
-    RetraceHook retrace_hook;            // runs on every 3BAh/3DAh read; survives vga_reset
+    uint8_t dac_mask;          // 3C6h
+    uint8_t dac_write_index;   // 3C8h
+    uint8_t dac_read_index;    // 3C7h
+    uint8_t dac_write_step;    // 0-2: component being written
+    uint8_t dac_read_step;     // 0-2: component being read
+    uint8_t dac[256][3];       // red, green, blue; 6 bits each
+    uint8_t dac_staging[3];    // components of the entry being written
+    uint8_t retrace;           // non-zero during vertical retrace
+    RetraceHook retrace_hook;  // runs on every 3BAh/3DAh read; survives vga_reset
     // Moves on with every write to a register and every mode change or reset
     // (never back to an earlier value): what was derived from the registers
     // under one value holds as long as the value stays.

@@ -41,8 +41,7 @@ public:
     size_t reserve(size_t n) {
         if (len_ + n > kVoiceClipMax) {
             n = kVoiceClipMax - len_;
-            if (!cut_) std::fprintf(stderr, "%s: voice clip longer than %zu bytes, cut\n", who_,
-                                    kVoiceClipMax);
+            if (!cut_) std::fprintf(stderr, "%s: voice clip longer than %zu bytes, cut\n", who_, kVoiceClipMax);
             cut_ = true;
         }
         if (len_ + n > cap_) {
@@ -96,8 +95,7 @@ uint16_t at16(const Source& src, size_t p) {
 
 // Walks the blocks from a; gives the clip length (see voc_decode).
 template <class Source>
-uint32_t voc_walk(const Source& src, size_t a, size_t max_blocks, ClipBuffer& clip, uint8_t** out,
-                  int32_t* rate_out) {
+uint32_t voc_walk(const Source& src, size_t a, size_t max_blocks, ClipBuffer& clip, uint8_t** out, int32_t* rate_out) {
     int32_t rate = 0;
     uint16_t repeat_count = 0;
     size_t repeat_at = 0;
@@ -112,32 +110,32 @@ uint32_t voc_walk(const Source& src, size_t a, size_t max_blocks, ClipBuffer& cl
         if (!src.body(a, len, &body)) break;
         size_t next = a + 4 + body;
         switch (type) {
-        case 1:  // sound data: time constant, codec, samples
-            if (!src.has(a + 4, 2)) break;
-            take_rate(src.at(a + 4));
-            if (src.at(a + 5) == 0 && body > 2) append_bytes(clip, src, a + 6, body - 2);
-            break;
-        case 2:  // continuation
-            append_bytes(clip, src, a + 4, body);
-            break;
-        case 3:  // silence: count, time constant
-            if (!src.has(a + 4, 3)) break;
-            take_rate(src.at(a + 6));
-            append_silence(clip, size_t{at16(src, a + 4)} + 1);
-            break;
-        case 6:  // repeat start
-            if (!src.has(a + 4, 2)) break;
-            repeat_count = at16(src, a + 4);
-            repeat_at = next;
-            break;
-        case 7:  // repeat end: count n plays n + 1 times, FFFFh once
-            if (repeat_count != 0 && repeat_count != 0xFFFF) {
-                --repeat_count;
-                next = repeat_at;
-            }
-            break;
-        default:
-            break;
+            case 1:  // sound data: time constant, codec, samples
+                if (!src.has(a + 4, 2)) break;
+                take_rate(src.at(a + 4));
+                if (src.at(a + 5) == 0 && body > 2) append_bytes(clip, src, a + 6, body - 2);
+                break;
+            case 2:  // continuation
+                append_bytes(clip, src, a + 4, body);
+                break;
+            case 3:  // silence: count, time constant
+                if (!src.has(a + 4, 3)) break;
+                take_rate(src.at(a + 6));
+                append_silence(clip, size_t{at16(src, a + 4)} + 1);
+                break;
+            case 6:  // repeat start
+                if (!src.has(a + 4, 2)) break;
+                repeat_count = at16(src, a + 4);
+                repeat_at = next;
+                break;
+            case 7:  // repeat end: count n plays n + 1 times, FFFFh once
+                if (repeat_count != 0 && repeat_count != 0xFFFF) {
+                    --repeat_count;
+                    next = repeat_at;
+                }
+                break;
+            default:
+                break;
         }
         if (clip.stopped() || ++blocks >= max_blocks) break;
         a = next;
@@ -219,8 +217,7 @@ uint8_t* read_rest(FILE* f, size_t* size) {
         if (len < cap) break;
         if (cap == kVoiceClipMax) {
             if (std::fgetc(f) != EOF) {
-                std::fprintf(stderr, "ctvdsk: voice file longer than %zu bytes, cut\n",
-                             kVoiceClipMax);
+                std::fprintf(stderr, "ctvdsk: voice file longer than %zu bytes, cut\n", kVoiceClipMax);
             }
             std::fseek(f, 0, SEEK_END);
             break;
@@ -260,8 +257,7 @@ uint32_t voc_decode(uint16_t seg, uint16_t off, uint8_t** out, int32_t* rate) {
     const uint32_t a = lin(seg, off);
     *out = nullptr;
     if (a > 0xFFFFF) {
-        std::fprintf(stderr, "voc_decode: invalid addr %04X:%04X (lin %X >= MEM_SIZE)\n", seg, off,
-                     a);
+        std::fprintf(stderr, "voc_decode: invalid addr %04X:%04X (lin %X >= MEM_SIZE)\n", seg, off, a);
         *rate = kDefaultRate;
         return 0;
     }
@@ -300,30 +296,48 @@ void ctvoice_entry(CpuRegs* r) {
         std::fprintf(stderr, "ctvoice fn %u ax=%04X es:di=%04X:%04X\n", r->BX, r->AX, r->ES, r->DI);
     }
     switch (r->BX) {
-    case VOICE_FN_VERSION: r->AX = 0x0202; break;
-    case VOICE_FN_BASE_PORT: g_ct.base_port = r->AX, r->AX = 0; break;
-    case VOICE_FN_IRQ: g_ct.irq = r->AX, r->AX = 0; break;
-    case VOICE_FN_INIT: r->AX = 0; break;
-    case VOICE_FN_SPEAKER: g_ct.speaker_on = lo(r->AX) != 0; break;
-    case VOICE_FN_STATUS_ADDR: set_status_address(r->ES, r->DI); break;
-    case VOICE_FN_PLAY: {
-        uint8_t* pcm = nullptr;
-        int32_t rate = kDefaultRate;
-        const uint32_t length = voc_decode(r->ES, r->DI, &pcm, &rate);
-        play_clip(pcm, length, rate);
-        r->AX = 0;
-        break;
-    }
-    case VOICE_FN_RECORD: r->AX = 1; break;
-    case VOICE_FN_STOP:
-    case VOICE_FN_TERMINATE:
-    case VOICE_FN_BREAK_LOOP: stop_voice(); break;
-    case VOICE_FN_PAUSE:
-    case VOICE_FN_CONTINUE: r->AX = 0; break;
-    default:
-        std::fprintf(stderr, "ctvoice: unknown function %u\n", r->BX);
-        r->AX = 1;
-        break;
+        case VOICE_FN_VERSION:
+            r->AX = 0x0202;
+            break;
+        case VOICE_FN_BASE_PORT:
+            g_ct.base_port = r->AX, r->AX = 0;
+            break;
+        case VOICE_FN_IRQ:
+            g_ct.irq = r->AX, r->AX = 0;
+            break;
+        case VOICE_FN_INIT:
+            r->AX = 0;
+            break;
+        case VOICE_FN_SPEAKER:
+            g_ct.speaker_on = lo(r->AX) != 0;
+            break;
+        case VOICE_FN_STATUS_ADDR:
+            set_status_address(r->ES, r->DI);
+            break;
+        case VOICE_FN_PLAY: {
+            uint8_t* pcm = nullptr;
+            int32_t rate = kDefaultRate;
+            const uint32_t length = voc_decode(r->ES, r->DI, &pcm, &rate);
+            play_clip(pcm, length, rate);
+            r->AX = 0;
+            break;
+        }
+        case VOICE_FN_RECORD:
+            r->AX = 1;
+            break;
+        case VOICE_FN_STOP:
+        case VOICE_FN_TERMINATE:
+        case VOICE_FN_BREAK_LOOP:
+            stop_voice();
+            break;
+        case VOICE_FN_PAUSE:
+        case VOICE_FN_CONTINUE:
+            r->AX = 0;
+            break;
+        default:
+            std::fprintf(stderr, "ctvoice: unknown function %u\n", r->BX);
+            r->AX = 1;
+            break;
     }
     r->CF = 0;
     far_return(r);
@@ -335,30 +349,52 @@ void ctvdsk_entry(CpuRegs* r) {
         std::fprintf(stderr, "ctvdsk fn %u ax=%04X dx=%04X cx=%04X\n", r->BX, r->AX, r->DX, r->CX);
     }
     switch (r->BX) {
-    case VOICE_FN_VERSION: r->AX = 0x0202; break;
-    case VOICE_FN_BASE_PORT: g_ct.base_port = r->AX, r->AX = 0; break;
-    case VOICE_FN_IRQ: g_ct.irq = r->AX, r->AX = 0; break;
-    case VOICE_FN_INIT:
-        g_dsk_err = 0;
-        g_dsk_buf = std::max<uint16_t>(r->AX, 1);
-        r->AX = 0;
-        break;
-    case VOICE_FN_SPEAKER: g_ct.speaker_on = lo(r->AX) != 0, r->AX = 0; break;
-    case VOICE_FN_STATUS_ADDR: set_status_address(r->DX, r->AX), r->AX = 0; break;
-    case VOICE_FN_PLAY: r->AX = play_from_disk(r->AX); break;
-    case VOICE_FN_RECORD: g_dsk_err = VOICE_ERR_RECORD, r->AX = 1; break;
-    case VOICE_FN_STOP:
-    case VOICE_FN_TERMINATE:
-    case VOICE_FN_BREAK_LOOP: stop_voice(), r->AX = 0; break;
-    case VOICE_FN_PAUSE:
-    case VOICE_FN_CONTINUE:
-    case VOICE_FN_DSK_13: r->AX = 0; break;
-    case VOICE_FN_DSK_ERROR: r->AX = g_dsk_err, r->DX = 0; break;
-    case VOICE_FN_DSK_BUFFER: g_dsk_buf = r->AX | r->DX, r->AX = 0; break;
-    default:
-        std::fprintf(stderr, "ctvdsk: unknown function %u\n", r->BX);
-        r->AX = 1;
-        break;
+        case VOICE_FN_VERSION:
+            r->AX = 0x0202;
+            break;
+        case VOICE_FN_BASE_PORT:
+            g_ct.base_port = r->AX, r->AX = 0;
+            break;
+        case VOICE_FN_IRQ:
+            g_ct.irq = r->AX, r->AX = 0;
+            break;
+        case VOICE_FN_INIT:
+            g_dsk_err = 0;
+            g_dsk_buf = std::max<uint16_t>(r->AX, 1);
+            r->AX = 0;
+            break;
+        case VOICE_FN_SPEAKER:
+            g_ct.speaker_on = lo(r->AX) != 0, r->AX = 0;
+            break;
+        case VOICE_FN_STATUS_ADDR:
+            set_status_address(r->DX, r->AX), r->AX = 0;
+            break;
+        case VOICE_FN_PLAY:
+            r->AX = play_from_disk(r->AX);
+            break;
+        case VOICE_FN_RECORD:
+            g_dsk_err = VOICE_ERR_RECORD, r->AX = 1;
+            break;
+        case VOICE_FN_STOP:
+        case VOICE_FN_TERMINATE:
+        case VOICE_FN_BREAK_LOOP:
+            stop_voice(), r->AX = 0;
+            break;
+        case VOICE_FN_PAUSE:
+        case VOICE_FN_CONTINUE:
+        case VOICE_FN_DSK_13:
+            r->AX = 0;
+            break;
+        case VOICE_FN_DSK_ERROR:
+            r->AX = g_dsk_err, r->DX = 0;
+            break;
+        case VOICE_FN_DSK_BUFFER:
+            g_dsk_buf = r->AX | r->DX, r->AX = 0;
+            break;
+        default:
+            std::fprintf(stderr, "ctvdsk: unknown function %u\n", r->BX);
+            r->AX = 1;
+            break;
     }
     r->CF = 0;
     far_return(r);

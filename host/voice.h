@@ -19,8 +19,8 @@ struct VoiceDriverState {
     uint16_t status_off;  // function 5: where the status word lives
     uint16_t status_seg;
     int32_t status_set;
-    int32_t speaker_on;   // function 4; stored only
-    int32_t playing;      // a play started and the mixer has not finished it
+    int32_t speaker_on;  // function 4; stored only
+    int32_t playing;     // a play started and the mixer has not finished it
 };
 
 extern VoiceDriverState g_ct;
@@ -38,9 +38,9 @@ enum VoiceDriverFunction : uint16_t {
     VOICE_FN_PLAY = 6,
     VOICE_FN_RECORD = 7,  // not provided
     VOICE_FN_STOP = 8,
-    VOICE_FN_TERMINATE = 9,  // stops too
-    VOICE_FN_PAUSE = 10,     // no effect
-    VOICE_FN_CONTINUE = 11,  // no effect
+    VOICE_FN_TERMINATE = 9,    // stops too
+    VOICE_FN_PAUSE = 10,       // no effect
+    VOICE_FN_CONTINUE = 11,    // no effect
     VOICE_FN_BREAK_LOOP = 12,  // stops too
     VOICE_FN_DSK_13 = 13,      // disk driver: no effect
     VOICE_FN_DSK_ERROR = 14,   // disk driver: last error
@@ -49,10 +49,10 @@ enum VoiceDriverFunction : uint16_t {
 
 // Disk driver error codes.
 enum : uint16_t {
-    VOICE_ERR_RECORD = 1,      // function 7 called
-    VOICE_ERR_BUSY = 2,        // a clip from an earlier play still sounds
-    VOICE_ERR_HANDLE = 6,      // not an open DOS file
-    VOICE_ERR_NO_BUFFER = 8,   // buffer setting 0
+    VOICE_ERR_RECORD = 1,     // function 7 called
+    VOICE_ERR_BUSY = 2,       // a clip from an earlier play still sounds
+    VOICE_ERR_HANDLE = 6,     // not an open DOS file
+    VOICE_ERR_NO_BUFFER = 8,  // buffer setting 0
 };
 
 // The most one decoded clip (and one voice file read) may hold.

@@ -37,9 +37,12 @@ constexpr size_t kTextMax = 511;  // characters of a text field
 constexpr int32_t kAny = INT32_MAX;
 constexpr int32_t kAnyLow = INT32_MIN;
 
-#define QX_TEXT(f) {LineKind::Text, #f, offsetof(LauncherConfig, f), 0, 0}
-#define QX_NUM(f, lo, hi) {LineKind::Number, #f, offsetof(LauncherConfig, f), lo, hi}
-#define QX_LIT(t) {LineKind::Literal, t, 0, 0, 0}
+#define QX_TEXT(f) \
+    { LineKind::Text, #f, offsetof(LauncherConfig, f), 0, 0 }
+#define QX_NUM(f, lo, hi) \
+    { LineKind::Number, #f, offsetof(LauncherConfig, f), lo, hi }
+#define QX_LIT(t) \
+    { LineKind::Literal, t, 0, 0, 0 }
 
 constexpr IniLine kLines[] = {
     QX_LIT("# Zelkor Recomp Configuration"),
@@ -153,8 +156,8 @@ void read_line(LauncherConfig* cfg, char* line, const char* path, long lineno) {
             std::memset(text_field(cfg, l), 0, kTextMax + 1);
             std::memcpy(text_field(cfg, l), value, len);
         } else if (!parse_number(value, l.lo, l.hi, num_field(cfg, l))) {
-            std::fprintf(stderr, "qx: %s, line %ld: %s = %s: using %d (a whole number from %d to %d)\n", path,
-                         lineno, key, value, *num_field(cfg, l), l.lo, l.hi);
+            std::fprintf(stderr, "qx: %s, line %ld: %s = %s: using %d (a whole number from %d to %d)\n", path, lineno,
+                         key, value, *num_field(cfg, l), l.lo, l.hi);
         }
         return;
     }
@@ -165,14 +168,18 @@ bool write_lines(FILE* f, const LauncherConfig* cfg) {
     for (const IniLine& l : kLines) {
         int n;
         switch (l.kind) {
-            case LineKind::Literal: n = std::fprintf(f, "%s\n", l.text); break;
+            case LineKind::Literal:
+                n = std::fprintf(f, "%s\n", l.text);
+                break;
             case LineKind::Text: {
                 const char* t = text_field(cfg, l);
                 const char* q = needs_quotes(t) ? "\"" : "";
                 n = std::fprintf(f, "%s = %s%s%s\n", l.text, q, t, q);
                 break;
             }
-            default: n = std::fprintf(f, "%s = %d\n", l.text, num_field(cfg, l)); break;
+            default:
+                n = std::fprintf(f, "%s = %d\n", l.text, num_field(cfg, l));
+                break;
         }
         if (n < 0) return false;
     }
@@ -183,7 +190,8 @@ bool write_lines(FILE* f, const LauncherConfig* cfg) {
 // "<name>.<pid>.tmp" of a process that no longer runs.
 void remove_stale_temporaries(const char* target) {
     const char* slash = std::strrchr(target, '/');
-    const std::string folder = slash ? std::string(target, static_cast<size_t>(slash - target + (slash == target))) : ".";
+    const std::string folder =
+        slash ? std::string(target, static_cast<size_t>(slash - target + (slash == target))) : ".";
     const std::string name = slash ? slash + 1 : target;
     DIR* dir = opendir(folder.c_str());
     if (!dir) return;

@@ -18,8 +18,7 @@ constexpr int W = 640, H = 480;
 constexpr uint32_t kBackground = 0xFF030D06, kBorder = 0xFF3FBF3F, kPanel = 0xFF0A2410;
 constexpr uint32_t kListBorder = 0xFF2E8B3A, kListFill = 0xFF051408;
 constexpr uint32_t kSelected = 0xFF2E5A0E, kHover = 0xFF143A18;
-constexpr uint32_t kGold = 0xFFFFD21E, kWhite = 0xFFFFFFFF, kDim = 0xFF5E8A5A, kGood = 0xFF7CFF5A,
-                   kWarn = 0xFFFF7A4A;
+constexpr uint32_t kGold = 0xFFFFD21E, kWhite = 0xFFFFFFFF, kDim = 0xFF5E8A5A, kGood = 0xFF7CFF5A, kWarn = 0xFFFF7A4A;
 
 const char kUseRow[] = "[ USE THIS FOLDER ]";
 const char kUpRow[] = "[ UP ONE LEVEL ]";
@@ -120,14 +119,30 @@ void FolderChooser::key(Key k, bool repeat) {
     if (state_ != State::Open) return;
     if (repeat && (k == Key::Activate || k == Key::Cancel)) return;
     switch (k) {
-        case Key::Up: select(selected_ - 1); break;
-        case Key::Down: select(selected_ + 1); break;
-        case Key::PageUp: select(selected_ - kVisibleRows); break;
-        case Key::PageDown: select(selected_ + kVisibleRows); break;
-        case Key::Home: select(0); break;
-        case Key::End: select(static_cast<int>(rows_.size()) - 1); break;
-        case Key::Activate: activate(selected_); break;
-        case Key::Cancel: state_ = State::Cancelled; break;
+        case Key::Up:
+            select(selected_ - 1);
+            break;
+        case Key::Down:
+            select(selected_ + 1);
+            break;
+        case Key::PageUp:
+            select(selected_ - kVisibleRows);
+            break;
+        case Key::PageDown:
+            select(selected_ + kVisibleRows);
+            break;
+        case Key::Home:
+            select(0);
+            break;
+        case Key::End:
+            select(static_cast<int>(rows_.size()) - 1);
+            break;
+        case Key::Activate:
+            activate(selected_);
+            break;
+        case Key::Cancel:
+            state_ = State::Cancelled;
+            break;
         case Key::Parent: {
             if (folder_ == "/") break;
             const std::string from = folder_.substr(folder_.find_last_of('/') + 1);

@@ -38,8 +38,8 @@ public:
     void draw(uint32_t* pixels) const;
 
     State state() const { return state_; }
-    const std::string& folder() const { return folder_; }   // the folder shown
-    const std::string& chosen() const { return chosen_; }   // valid when Chosen
+    const std::string& folder() const { return folder_; }  // the folder shown
+    const std::string& chosen() const { return chosen_; }  // valid when Chosen
     // The rows: "use this folder", "up one level" (not at "/"), then the sub-folders.
     const std::vector<std::string>& rows() const { return rows_; }
     int selected() const { return selected_; }

@@ -315,8 +315,8 @@ void unpack_refusal(const char* file, const UnpackFailure& why, char* status, si
                        kUnpackedCopy);
             break;
         case UnpackFailure::UnknownStub:
-            set_status(status, status_size, "%s is packed with %s by a stub the import does not know; %s", file,
-                       packer, kUnpackedCopy);
+            set_status(status, status_size, "%s is packed with %s by a stub the import does not know; %s", file, packer,
+                       kUnpackedCopy);
             break;
         case UnpackFailure::TooManyLayers:
             set_status(status, status_size, "%s is still packed with %s after four unpackings; %s", file, packer,
@@ -363,8 +363,10 @@ bool unpack_programs(const char* data, char* status, size_t status_size) {
         const size_t program_size = r == 0 ? image_size : bytes.size();
         if (const char* flaw = mz_check(program, program_size, kProgramLoadSeg)) {
             std::free(image);
-            set_status(status, status_size, "%s is no DOS program the game can load (%s); import a folder with a good "
-                       "copy of it.", row->file, flaw);
+            set_status(status, status_size,
+                       "%s is no DOS program the game can load (%s); import a folder with a good "
+                       "copy of it.",
+                       row->file, flaw);
             return false;
         }
         std::snprintf(path, sizeof path, "%s/%s.EXE", unpacked, name);

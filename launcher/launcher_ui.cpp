@@ -41,14 +41,22 @@ const char* const SHIP[13] = {
 
 uint32_t ship_colour(char c) {
     switch (c) {
-        case 'B': return 0xFF1E3CC8;
-        case 'b': return 0xFF4F8CFF;
-        case 'K': return 0xFF9A9AA8;
-        case 'P': return 0xFFFF7AA8;
-        case 'p': return 0xFFD84A7E;
-        case 'R': return 0xFF8A1030;
-        case 'W': return 0xFFFFFFFF;
-        default: return 0;
+        case 'B':
+            return 0xFF1E3CC8;
+        case 'b':
+            return 0xFF4F8CFF;
+        case 'K':
+            return 0xFF9A9AA8;
+        case 'P':
+            return 0xFFFF7AA8;
+        case 'p':
+            return 0xFFD84A7E;
+        case 'R':
+            return 0xFF8A1030;
+        case 'W':
+            return 0xFFFFFFFF;
+        default:
+            return 0;
     }
 }
 
@@ -113,7 +121,8 @@ void draw_ship(uint32_t* px, int tick) {
         }
     }
     const bool long_bar = (tick / 3) % 2 == 0;
-    for (int j = long_bar ? 1 : 6; j <= (long_bar ? 19 : 14); ++j) retro_fill_rect(px, W, H, 548 + 3 * j, 6, 3, 3, kWhite);
+    for (int j = long_bar ? 1 : 6; j <= (long_bar ? 19 : 14); ++j)
+        retro_fill_rect(px, W, H, 548 + 3 * j, 6, 3, 3, kWhite);
 }
 
 // Saves and says so in the status line when the file could not be written;
@@ -160,44 +169,95 @@ int32_t launcher_volume_up(int32_t v) { return std::max(std::min(v, 90), -10) + 
 
 bool launcher_button_selected(int id, const LauncherConfig* c, const LauncherStatus* s) {
     switch (id) {
-        case kButtonAdlib: case kButtonSpeaker: case kButtonMt32: case kButtonSc55:
+        case kButtonAdlib:
+        case kButtonSpeaker:
+        case kButtonMt32:
+        case kButtonSc55:
             return c->music_device == id - kButtonAdlib;
-        case kButtonScale1: case kButtonScale2: case kButtonScale3: case kButtonScale4:
+        case kButtonScale1:
+        case kButtonScale2:
+        case kButtonScale3:
+        case kButtonScale4:
             return c->fullscreen == 0 && c->scale == id - kButtonScale1 + 1;
-        case kButtonFullscreen: return c->fullscreen != 0;
-        case kButtonAspectCrt: return c->aspect_4_3 != 0;
-        case kButtonAspectWide: return c->aspect_4_3 == 0;
-        case kButtonRapidFire: return c->autofire != 0;
-        case kButtonOriginalFire: return c->autofire == 0;
-        case kButtonNormalShields: return c->infinite_shields == 0;
-        case kButtonInfiniteShields: return c->infinite_shields != 0;
-        case kButtonPlayIntro: return c->skip_intro == 0;
-        case kButtonSkipIntro: return c->skip_intro != 0;
-        case kButtonFadeOut: return c->stage_fade != 0;
-        case kButtonHardCut: return c->stage_fade == 0;
-        case kButtonLaunch: return s->ready && (s->tick / kLaunchBlinkFrames) % 2 == 0;
-        default: return false;
+        case kButtonFullscreen:
+            return c->fullscreen != 0;
+        case kButtonAspectCrt:
+            return c->aspect_4_3 != 0;
+        case kButtonAspectWide:
+            return c->aspect_4_3 == 0;
+        case kButtonRapidFire:
+            return c->autofire != 0;
+        case kButtonOriginalFire:
+            return c->autofire == 0;
+        case kButtonNormalShields:
+            return c->infinite_shields == 0;
+        case kButtonInfiniteShields:
+            return c->infinite_shields != 0;
+        case kButtonPlayIntro:
+            return c->skip_intro == 0;
+        case kButtonSkipIntro:
+            return c->skip_intro != 0;
+        case kButtonFadeOut:
+            return c->stage_fade != 0;
+        case kButtonHardCut:
+            return c->stage_fade == 0;
+        case kButtonLaunch:
+            return s->ready && (s->tick / kLaunchBlinkFrames) % 2 == 0;
+        default:
+            return false;
     }
 }
 
 bool launcher_apply_setting(int id, LauncherConfig* c) {
     switch (id) {
-        case kButtonAdlib: case kButtonSpeaker: c->music_device = id - kButtonAdlib; break;
-        case kButtonMasterDown: c->volume_master = launcher_volume_down(c->volume_master); break;
-        case kButtonMasterUp: c->volume_master = launcher_volume_up(c->volume_master); break;
-        case kButtonMusicDown: c->volume_music = launcher_volume_down(c->volume_music); break;
-        case kButtonMusicUp: c->volume_music = launcher_volume_up(c->volume_music); break;
-        case kButtonScale1: case kButtonScale2: case kButtonScale3: case kButtonScale4:
+        case kButtonAdlib:
+        case kButtonSpeaker:
+            c->music_device = id - kButtonAdlib;
+            break;
+        case kButtonMasterDown:
+            c->volume_master = launcher_volume_down(c->volume_master);
+            break;
+        case kButtonMasterUp:
+            c->volume_master = launcher_volume_up(c->volume_master);
+            break;
+        case kButtonMusicDown:
+            c->volume_music = launcher_volume_down(c->volume_music);
+            break;
+        case kButtonMusicUp:
+            c->volume_music = launcher_volume_up(c->volume_music);
+            break;
+        case kButtonScale1:
+        case kButtonScale2:
+        case kButtonScale3:
+        case kButtonScale4:
             c->scale = id - kButtonScale1 + 1;
             c->fullscreen = 0;
             break;
-        case kButtonFullscreen: c->fullscreen = 1; break;
-        case kButtonAspectCrt: case kButtonAspectWide: c->aspect_4_3 = id == kButtonAspectCrt; break;
-        case kButtonRapidFire: case kButtonOriginalFire: c->autofire = id == kButtonRapidFire; break;
-        case kButtonNormalShields: case kButtonInfiniteShields: c->infinite_shields = id == kButtonInfiniteShields; break;
-        case kButtonPlayIntro: case kButtonSkipIntro: c->skip_intro = id == kButtonSkipIntro; break;
-        case kButtonFadeOut: case kButtonHardCut: c->stage_fade = id == kButtonFadeOut; break;
-        default: return false;
+        case kButtonFullscreen:
+            c->fullscreen = 1;
+            break;
+        case kButtonAspectCrt:
+        case kButtonAspectWide:
+            c->aspect_4_3 = id == kButtonAspectCrt;
+            break;
+        case kButtonRapidFire:
+        case kButtonOriginalFire:
+            c->autofire = id == kButtonRapidFire;
+            break;
+        case kButtonNormalShields:
+        case kButtonInfiniteShields:
+            c->infinite_shields = id == kButtonInfiniteShields;
+            break;
+        case kButtonPlayIntro:
+        case kButtonSkipIntro:
+            c->skip_intro = id == kButtonSkipIntro;
+            break;
+        case kButtonFadeOut:
+        case kButtonHardCut:
+            c->stage_fade = id == kButtonFadeOut;
+            break;
+        default:
+            return false;
     }
     return true;
 }
@@ -234,8 +294,8 @@ void draw(uint32_t* px, const LauncherConfig* cfg, const LauncherStatus* status,
     } else {
         // The last 72 characters at most, "..." standing for the rest.
         const size_t len = retro_utf8_length(cfg->game_dir);
-        const std::string shown = len <= 72 ? std::string(cfg->game_dir)
-                                            : "..." + std::string(retro_utf8_skip(cfg->game_dir, len - 69));
+        const std::string shown =
+            len <= 72 ? std::string(cfg->game_dir) : "..." + std::string(retro_utf8_skip(cfg->game_dir, len - 69));
         retro_draw_utf8(px, W, H, 30, 86, shown.c_str(), kWhite, 0);
     }
     text(px, 30, 104, "MUSIC DATA:", kLabel);
@@ -294,8 +354,7 @@ int run_import(const char* path, LauncherConfig* cfg, LauncherStatus* status, ui
 
 }  // namespace
 
-int import_folder(const char* path, LauncherConfig* cfg, LauncherStatus* status, uint32_t* pixels,
-                  LauncherHost* host) {
+int import_folder(const char* path, LauncherConfig* cfg, LauncherStatus* status, uint32_t* pixels, LauncherHost* host) {
     run_import(path, cfg, status, pixels, host);
     return save_settings(cfg, status);
 }
@@ -335,11 +394,15 @@ void LauncherSession::begin_frame() {
 
 void LauncherSession::handle(const LauncherEvent& e) {
     switch (e.kind) {
-        case LauncherEvent::Quit: running_ = false; break;
+        case LauncherEvent::Quit:
+            running_ = false;
+            break;
         case LauncherEvent::Escape:
             if (!e.repeat) running_ = false;
             break;
-        case LauncherEvent::MouseMove: point_at(e.x, e.y); break;
+        case LauncherEvent::MouseMove:
+            point_at(e.x, e.y);
+            break;
         case LauncherEvent::LeftDown:
             point_at(e.x, e.y);
             if (e.clicks <= 1) armed_ = true;
@@ -353,7 +416,9 @@ void LauncherSession::handle(const LauncherEvent& e) {
         case LauncherEvent::Confirm:
             if (!e.repeat) action_ = kButtonLaunch;
             break;
-        case LauncherEvent::Drop: import(e.path); break;
+        case LauncherEvent::Drop:
+            import(e.path);
+            break;
     }
 }
 

@@ -20,8 +20,8 @@ inline constexpr int kLaunchBlinkFrames = 30;
 
 // The buttons' ids: 6, 7, 12 and 13 have no button.
 enum LauncherButtonId : int {
-    kButtonFolder = 1,          // choose the game folder
-    kButtonAdlib = 2,           // the music devices, in their setting's order
+    kButtonFolder = 1,  // choose the game folder
+    kButtonAdlib = 2,   // the music devices, in their setting's order
     kButtonSpeaker = 3,
     kButtonMt32 = 4,
     kButtonSc55 = 5,
@@ -29,7 +29,7 @@ enum LauncherButtonId : int {
     kButtonMasterUp = 9,
     kButtonMusicDown = 10,
     kButtonMusicUp = 11,
-    kButtonScale1 = 14,         // the window scales 1x to 4x
+    kButtonScale1 = 14,  // the window scales 1x to 4x
     kButtonScale2 = 15,
     kButtonScale3 = 16,
     kButtonScale4 = 17,
@@ -83,8 +83,8 @@ void launcher_status_init(LauncherStatus* status, const LauncherConfig* cfg);
 const char* launcher_ready_text(int ready);
 
 // Paints one frame into a 640x480 buffer and moves the stars.
-void draw(uint32_t* pixels, const LauncherConfig* cfg, const LauncherStatus* status,
-          const LauncherButton* buttons, int hovered, LauncherStar* stars);
+void draw(uint32_t* pixels, const LauncherConfig* cfg, const LauncherStatus* status, const LauncherButton* buttons,
+          int hovered, LauncherStar* stars);
 
 // What the launcher needs of its window.
 class LauncherHost {
@@ -114,8 +114,7 @@ struct LauncherEvent {
 // Imports a folder with a notice on screen, then updates the status and
 // saves the settings. Afterwards the launcher is ready exactly when
 // game_dir (changed only by a successful import) is ready to play.
-int import_folder(const char* path, LauncherConfig* cfg, LauncherStatus* status, uint32_t* pixels,
-                  LauncherHost* host);
+int import_folder(const char* path, LauncherConfig* cfg, LauncherStatus* status, uint32_t* pixels, LauncherHost* host);
 
 // The launcher from opening to its result, one frame at a time:
 //   begin_frame(); handle(event)...; end_frame();  while running().
@@ -160,8 +159,8 @@ private:
     LauncherStar stars_[kLauncherStars]{};
     int mouse_x_ = -1, mouse_y_ = -1;
     int hovered_ = 0;
-    int pressed_ = 0;      // the button that got the left press, until its release
-    bool armed_ = true;    // false after the chooser until a fresh single press
+    int pressed_ = 0;    // the button that got the left press, until its release
+    bool armed_ = true;  // false after the chooser until a fresh single press
     int action_ = 0;
     bool running_ = true;
     int result_ = 0;

@@ -87,14 +87,18 @@ private:
                 *quit = true;
                 c.key(Key::Cancel);
                 break;
-            case SDL_MOUSEMOTION: c.mouse_move(e.motion.x, e.motion.y); break;
+            case SDL_MOUSEMOTION:
+                c.mouse_move(e.motion.x, e.motion.y);
+                break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT) c.mouse_down(e.button.x, e.button.y, e.button.clicks);
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT) c.mouse_up(e.button.x, e.button.y);
                 break;
-            case SDL_MOUSEWHEEL: c.wheel(-3 * e.wheel.y); break;
+            case SDL_MOUSEWHEEL:
+                c.wheel(-3 * e.wheel.y);
+                break;
             case SDL_DROPFILE:
                 c.drop(e.drop.file);
                 SDL_free(e.drop.file);
@@ -103,24 +107,43 @@ private:
                 const SDL_Keycode k = e.key.keysym.sym;
                 const bool repeat = e.key.repeat != 0;
                 switch (k) {
-                    case SDLK_UP: c.key(Key::Up); break;
-                    case SDLK_DOWN: c.key(Key::Down); break;
-                    case SDLK_PAGEUP: c.key(Key::PageUp); break;
-                    case SDLK_PAGEDOWN: c.key(Key::PageDown); break;
-                    case SDLK_HOME: c.key(Key::Home); break;
-                    case SDLK_END: c.key(Key::End); break;
+                    case SDLK_UP:
+                        c.key(Key::Up);
+                        break;
+                    case SDLK_DOWN:
+                        c.key(Key::Down);
+                        break;
+                    case SDLK_PAGEUP:
+                        c.key(Key::PageUp);
+                        break;
+                    case SDLK_PAGEDOWN:
+                        c.key(Key::PageDown);
+                        break;
+                    case SDLK_HOME:
+                        c.key(Key::Home);
+                        break;
+                    case SDLK_END:
+                        c.key(Key::End);
+                        break;
                     case SDLK_RETURN:
-                    case SDLK_KP_ENTER: c.key(Key::Activate, repeat); break;
+                    case SDLK_KP_ENTER:
+                        c.key(Key::Activate, repeat);
+                        break;
                     case SDLK_BACKSPACE:
-                    case SDLK_LEFT: c.key(Key::Parent, repeat); break;
-                    case SDLK_ESCAPE: c.key(Key::Cancel, repeat); break;
+                    case SDLK_LEFT:
+                        c.key(Key::Parent, repeat);
+                        break;
+                    case SDLK_ESCAPE:
+                        c.key(Key::Cancel, repeat);
+                        break;
                     default:
                         if ((k >= SDLK_a && k <= SDLK_z) || (k >= SDLK_0 && k <= SDLK_9)) c.jump(static_cast<char>(k));
                         break;
                 }
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
 
@@ -133,7 +156,9 @@ private:
 // The launcher's input in an SDL event; false for events it ignores.
 bool translate(const SDL_Event& e, LauncherEvent* out) {
     switch (e.type) {
-        case SDL_QUIT: *out = {LauncherEvent::Quit}; return true;
+        case SDL_QUIT:
+            *out = {LauncherEvent::Quit};
+            return true;
         case SDL_MOUSEMOTION:
             *out = {LauncherEvent::MouseMove};
             out->x = e.motion.x;
@@ -151,13 +176,19 @@ bool translate(const SDL_Event& e, LauncherEvent* out) {
             switch (e.key.keysym.sym) {
                 case SDLK_RETURN:
                 case SDLK_KP_ENTER:
-                case SDLK_SPACE: *out = {LauncherEvent::Confirm}; break;
-                case SDLK_ESCAPE: *out = {LauncherEvent::Escape}; break;
-                default: return false;
+                case SDLK_SPACE:
+                    *out = {LauncherEvent::Confirm};
+                    break;
+                case SDLK_ESCAPE:
+                    *out = {LauncherEvent::Escape};
+                    break;
+                default:
+                    return false;
             }
             out->repeat = e.key.repeat != 0;
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -248,8 +279,8 @@ int qx_launcher_run(LauncherConfig* cfg, const char* session_game) {
         int wait_ms = -1;
         if (!draw && session.status().ready) {
             // Up to the next change of the launch button's blink.
-            const Uint64 frame = (static_cast<Uint64>(session.status().tick) / kLaunchBlinkFrames + 1) *
-                                 kLaunchBlinkFrames;
+            const Uint64 frame =
+                (static_cast<Uint64>(session.status().tick) / kLaunchBlinkFrames + 1) * kLaunchBlinkFrames;
             const Uint64 next = (frame * 1000 + kFramesPerSecond - 1) / kFramesPerSecond;
             const Uint64 now = SDL_GetTicks64() - opened;
             wait_ms = next > now ? static_cast<int>(next - now) : 0;

@@ -27,8 +27,7 @@ const uint8_t* glyph(char ch) {
 bool inside(int width, int height, int x, int y) { return x >= 0 && y >= 0 && x < width && y < height; }
 
 // Both the plain and the shadowed text walk the string the same way.
-void text_pass(uint32_t* pixels, int width, int height, int x, int y, const char* text, uint32_t fg,
-               uint32_t bg) {
+void text_pass(uint32_t* pixels, int width, int height, int x, int y, const char* text, uint32_t fg, uint32_t bg) {
     int px = x, py = y;
     for (const char* p = text; *p; ++p) {
         if (*p == '\n') {
@@ -115,7 +114,8 @@ const char* retro_utf8_skip(const char* text, size_t skip) {
 void retro_draw_utf8(uint32_t* pixels, int width, int height, int x, int y, const char* text, uint32_t fg,
                      uint32_t bg) {
     if (!text) return;
-    for (const char* p = text; *p; x += 8) draw_glyph(pixels, width, height, x, y, code_glyph(retro_utf8_next(&p)), fg, bg);
+    for (const char* p = text; *p; x += 8)
+        draw_glyph(pixels, width, height, x, y, code_glyph(retro_utf8_next(&p)), fg, bg);
 }
 
 void retro_draw_char(uint32_t* pixels, int width, int height, int x, int y, char ch, uint32_t fg, uint32_t bg) {
@@ -127,8 +127,8 @@ void retro_draw_text(uint32_t* pixels, int width, int height, int x, int y, cons
     if (text) text_pass(pixels, width, height, x, y, text, fg, bg);
 }
 
-void retro_draw_text_shadow(uint32_t* pixels, int width, int height, int x, int y, const char* text,
-                            uint32_t fg, uint32_t shadow) {
+void retro_draw_text_shadow(uint32_t* pixels, int width, int height, int x, int y, const char* text, uint32_t fg,
+                            uint32_t shadow) {
     if (!text) return;
     text_pass(pixels, width, height, x + 1, y + 1, text, shadow, 0);
     text_pass(pixels, width, height, x, y, text, fg, 0);
@@ -198,8 +198,7 @@ void retro_draw_button(uint32_t* pixels, int width, int height, int x, int y, in
     }
     retro_draw_panel(pixels, width, height, x, y, w, h, border, fill);
     const int len = static_cast<int>(std::strlen(label));
-    retro_draw_text_shadow(pixels, width, height, x + (w - 8 * len) / 2, y + (h - 16) / 2, label, text,
-                           0xFF000000);
+    retro_draw_text_shadow(pixels, width, height, x + (w - 8 * len) / 2, y + (h - 16) / 2, label, text, 0xFF000000);
 }
 
 void retro_set_button_theme(const ButtonTheme* theme) { g_btn = theme ? *theme : g_btn_default; }

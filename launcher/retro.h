@@ -25,11 +25,10 @@ extern ButtonTheme g_btn;                // current theme, starts as g_btn_defau
 // A glyph is drawn whole or not at all. bg 0 leaves unset pixels alone.
 void retro_draw_char(uint32_t* pixels, int width, int height, int x, int y, char ch, uint32_t fg, uint32_t bg);
 // Glyph by glyph, 8 pixels apart; a newline starts a line 18 pixels lower.
-void retro_draw_text(uint32_t* pixels, int width, int height, int x, int y, const char* text, uint32_t fg,
-                     uint32_t bg);
+void retro_draw_text(uint32_t* pixels, int width, int height, int x, int y, const char* text, uint32_t fg, uint32_t bg);
 // The text over a copy of itself one pixel right and down in the shadow colour.
-void retro_draw_text_shadow(uint32_t* pixels, int width, int height, int x, int y, const char* text,
-                            uint32_t fg, uint32_t shadow);
+void retro_draw_text_shadow(uint32_t* pixels, int width, int height, int x, int y, const char* text, uint32_t fg,
+                            uint32_t shadow);
 // Double size (16x32 cells) with a two-pixel shadow (0 = none); no line breaks.
 void retro_draw_text_2x(uint32_t* pixels, int width, int height, int x, int y, const char* text, uint32_t fg,
                         uint32_t shadow);
@@ -51,7 +50,6 @@ const char* retro_utf8_skip(const char* text, size_t skip);
 // One line of UTF-8 text, one 8x16 cell a character like retro_draw_text:
 // U+0020..U+007E and U+00A0..U+00FF with their glyphs, any other character
 // (control characters and malformed bytes among them) as "?".
-void retro_draw_utf8(uint32_t* pixels, int width, int height, int x, int y, const char* text, uint32_t fg,
-                     uint32_t bg);
+void retro_draw_utf8(uint32_t* pixels, int width, int height, int x, int y, const char* text, uint32_t fg, uint32_t bg);
 // Installs a theme, or g_btn_default for null.
 void retro_set_button_theme(const ButtonTheme* theme);

@@ -14,7 +14,7 @@ constexpr int kMaxPasses = 4;
 constexpr uint16_t kExepackSignature = 0x4252;  // "RB"
 constexpr char kExepackMsg[] = "Packed file is corrupt";
 constexpr size_t kExepackMsgLen = sizeof kExepackMsg - 1;
-constexpr size_t kMaxRelocs = 0xFFFF;  // the MZ header's count is 16 bits
+constexpr size_t kMaxRelocs = 0xFFFF;        // the MZ header's count is 16 bits
 constexpr uint16_t kExepackIp = 0x0010;      // the stub behind the 16-byte header
 constexpr uint16_t kExepackLongIp = 0x0012;  // the stub behind the 18-byte header
 constexpr char kPkliteBanner[] = "PKLITE";   // at 1Eh, in either case
@@ -166,8 +166,8 @@ int exepack_unpack(const uint8_t* data, size_t size, UnpackedProgram* out) {
     return 0;
 }
 
-int build_mz(const uint8_t* image, size_t image_len, uint32_t* relocs, size_t count, uint16_t ss,
-             uint16_t sp, uint16_t cs, uint16_t ip, uint16_t extra_paras, uint8_t** out, size_t* out_size) {
+int build_mz(const uint8_t* image, size_t image_len, uint32_t* relocs, size_t count, uint16_t ss, uint16_t sp,
+             uint16_t cs, uint16_t ip, uint16_t extra_paras, uint8_t** out, size_t* out_size) {
     if (count > kMaxRelocs) return -1;
     if (count) std::qsort(relocs, count, sizeof *relocs, cmp_u32);
 
@@ -243,8 +243,8 @@ int exe_unpack(const uint8_t* data, size_t size, uint8_t** out, size_t* out_size
         if (r < 0) return refuse(UnpackFailure::Damaged, marks);
         uint8_t* mz = nullptr;
         size_t mz_size = 0;
-        if (build_mz(step.image.data(), step.image_len, step.relocs.data(), step.relocs.size(), step.ss,
-                     step.sp, step.cs, step.ip, le16(cur + 0x0A), &mz, &mz_size) < 0) {
+        if (build_mz(step.image.data(), step.image_len, step.relocs.data(), step.relocs.size(), step.ss, step.sp,
+                     step.cs, step.ip, le16(cur + 0x0A), &mz, &mz_size) < 0) {
             return refuse(UnpackFailure::Damaged, marks);
         }
         owned.reset(mz);

@@ -57,8 +57,8 @@ int exepack_unpack(const uint8_t* data, size_t size, UnpackedProgram* out);
 // Writes a plain MZ file: the relocation entries are sorted in place, the
 // image's trailing zero bytes are left out. 0 with a new buffer (free() it),
 // -1 when it cannot be allocated or there are more than 65,535 entries.
-int build_mz(const uint8_t* image, size_t image_len, uint32_t* relocs, size_t count, uint16_t ss,
-             uint16_t sp, uint16_t cs, uint16_t ip, uint16_t extra_paras, uint8_t** out, size_t* out_size);
+int build_mz(const uint8_t* image, size_t image_len, uint32_t* relocs, size_t count, uint16_t ss, uint16_t sp,
+             uint16_t cs, uint16_t ip, uint16_t extra_paras, uint8_t** out, size_t* out_size);
 
 // qsort comparator over u32 values.
 int cmp_u32(const void* a, const void* b);

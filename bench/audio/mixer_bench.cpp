@@ -63,9 +63,7 @@ BENCHMARK(BM_Mixer)->Unit(benchmark::kMillisecond);
 void BM_BareOpl3(benchmark::State& state) {
     static opl3_chip chip;
     OPL3_Reset(&chip, kRate);
-    nine_voices([](int reg, int v) {
-        OPL3_WriteReg(&chip, static_cast<Bit16u>(reg), static_cast<Bit8u>(v));
-    });
+    nine_voices([](int reg, int v) { OPL3_WriteReg(&chip, static_cast<Bit16u>(reg), static_cast<Bit8u>(v)); });
     int16_t frame[2];
     for (auto _ : state) {
         for (int i = 0; i < kRate; ++i) {
@@ -88,8 +86,8 @@ int main(int argc, char** argv) {
     // the share of real time.
     const double mixer = reporter.ns("BM_Mixer") / 1e9, bare = reporter.ns("BM_BareOpl3") / 1e9;
     if (mixer > 0.0 && bare > 0.0) {
-        std::printf("\nwall time / audio time: mixer %.4f (%.2f%% of a core), bare OPL3 %.4f\n",
-                    mixer, 100.0 * mixer, bare);
+        std::printf("\nwall time / audio time: mixer %.4f (%.2f%% of a core), bare OPL3 %.4f\n", mixer, 100.0 * mixer,
+                    bare);
         std::printf("mixer / bare OPL3: %.3f (goal: at most 1.2)\n", mixer / bare);
     }
     benchmark::Shutdown();

@@ -78,7 +78,6 @@ BENCHMARK(BM_AccessRuleCopy);
 BENCHMARK(BM_IndirectNativeCall);
 BENCHMARK(BM_FarCallRoundTrip);
 
-
 }  // namespace
 
 int main(int argc, char** argv) {

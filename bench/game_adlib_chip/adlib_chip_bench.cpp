@@ -93,8 +93,8 @@ void BM_SlotWriteAll(benchmark::State& state) {
     const AdlibLayout& l = kAdlibStg1;
     for (auto _ : state) {
         push16(&g_regs, kSlot);
-        rt_call_far(&g_regs, nullptr, l.seg, l.at(ADL_SLOT_WRITE_ALL),
-                    static_cast<uint16_t>(kLoadSeg + kCallerSeg), 0x1234);
+        rt_call_far(&g_regs, nullptr, l.seg, l.at(ADL_SLOT_WRITE_ALL), static_cast<uint16_t>(kLoadSeg + kCallerSeg),
+                    0x1234);
         g_regs.SP = static_cast<uint16_t>(g_regs.SP + 2);
     }
     state.SetItemsProcessed(state.iterations() * 8);
@@ -126,9 +126,10 @@ int main(int argc, char** argv) {
     const double chip = report.ns("BM_SlotWriteAll/repeats:9");
     const double plain = report.ns("BM_PlainEightWrites/repeats:9");
     if (chip > 0.0 && plain > 0.0) {
-        std::printf("\nadl_slot_write_all: %.1f ns per chip write, plain %.1f ns; %.2fx the plain "
-                    "function (goal <= 2x)\n",
-                    chip / 8, plain / 8, chip / plain);
+        std::printf(
+            "\nadl_slot_write_all: %.1f ns per chip write, plain %.1f ns; %.2fx the plain "
+            "function (goal <= 2x)\n",
+            chip / 8, plain / 8, chip / plain);
     }
     return 0;
 }

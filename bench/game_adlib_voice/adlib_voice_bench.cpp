@@ -119,8 +119,8 @@ int main(int argc, char** argv) {
     qxbench::run_interleaved(argc, argv, &report);
     const double v = report.ns("BM_NoteOnOff/repeats:9"), p = report.ns("BM_PlainNoteOnOff/repeats:9");
     if (v > 0.0 && p > 0.0) {
-        std::printf("\nadl_note_on + adl_note_off: %.0f events/s, plain function %.0f/s; %.2fx (goal <= 2x)\n",
-                    1e9 / v, 1e9 / p, v / p);
+        std::printf("\nadl_note_on + adl_note_off: %.0f events/s, plain function %.0f/s; %.2fx (goal <= 2x)\n", 1e9 / v,
+                    1e9 / p, v / p);
     }
     return 0;
 }

@@ -132,9 +132,10 @@ int main(int argc, char** argv) {
         const double dispatched = report.ns("BM_SpriteDispatched" + arg);
         const double plain = report.ns("BM_SpritePlainLoop" + arg);
         if (dispatched <= 0.0 || plain <= 0.0) continue;
-        std::printf("blit_sprite %dx%d: %.0f sprites/s dispatched, %.0f plain; %.2fx the plain loop "
-                    "(goal <= 2x)\n",
-                    kSizes[f].w, kSizes[f].h, 1e9 / dispatched, 1e9 / plain, dispatched / plain);
+        std::printf(
+            "blit_sprite %dx%d: %.0f sprites/s dispatched, %.0f plain; %.2fx the plain loop "
+            "(goal <= 2x)\n",
+            kSizes[f].w, kSizes[f].h, 1e9 / dispatched, 1e9 / plain, dispatched / plain);
     }
     return 0;
 }

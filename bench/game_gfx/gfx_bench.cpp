@@ -127,7 +127,8 @@ void BM_GlyphDispatched(benchmark::State& state) {
     const uint16_t entry = state.range(0) == 16 ? GFX_PUT_GLYPH16 : GFX_PUT_GLYPH8X16;
     int i = 0;
     for (auto _ : state) {
-        far_call_with(r, kModule, entry, {cell_x(i), cell_y(i), 0x0005, static_cast<uint16_t>(32 * (i % 90)), kGlyphSeg});
+        far_call_with(r, kModule, entry,
+                      {cell_x(i), cell_y(i), 0x0005, static_cast<uint16_t>(32 * (i % 90)), kGlyphSeg});
         i = (i + 1) % kPositions;
     }
     state.SetItemsProcessed(state.iterations());

@@ -108,9 +108,10 @@ int main(int argc, char** argv) {
     const double pixels = report.ns("BM_CollidePixels/repeats:9");
     const double empty = report.ns("BM_EmptyCall/repeats:9");
     if (rect > 0.0 && pixels > 0.0 && empty > 0.0) {
-        std::printf("\ncol_rects_overlap: %.0f calls/s (%.2fx the empty call, goal <= 2x); with the pixel test "
-                    "%.0f calls/s (%.2fx six empty calls, goal <= 2x)\n",
-                    1e9 / rect, rect / empty, 1e9 / pixels, pixels / (6 * empty));
+        std::printf(
+            "\ncol_rects_overlap: %.0f calls/s (%.2fx the empty call, goal <= 2x); with the pixel test "
+            "%.0f calls/s (%.2fx six empty calls, goal <= 2x)\n",
+            1e9 / rect, rect / empty, 1e9 / pixels, pixels / (6 * empty));
     }
     return 0;
 }

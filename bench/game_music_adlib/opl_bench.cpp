@@ -125,12 +125,12 @@ int main(int argc, char** argv) {
     const double w = report.ns("BM_OplWriteReg/repeats:9"), pw = report.ns("BM_PlainWrite/repeats:9");
     const double f = report.ns("BM_OplSetFrequency/repeats:9"), pf = report.ns("BM_PlainRetune/repeats:9");
     if (w > 0.0 && pw > 0.0) {
-        std::printf("\nopl_write_reg: %.0f writes/s, plain loop %.0f/s; %.2fx (goal <= 2x)\n", 1e9 / w,
-                    1e9 / pw, w / pw);
+        std::printf("\nopl_write_reg: %.0f writes/s, plain loop %.0f/s; %.2fx (goal <= 2x)\n", 1e9 / w, 1e9 / pw,
+                    w / pw);
     }
     if (f > 0.0 && pf > 0.0) {
-        std::printf("opl_set_frequency: %.0f re-tunes/s, plain loop %.0f/s; %.2fx (goal <= 2x)\n", 1e9 / f,
-                    1e9 / pf, f / pf);
+        std::printf("opl_set_frequency: %.0f re-tunes/s, plain loop %.0f/s; %.2fx (goal <= 2x)\n", 1e9 / f, 1e9 / pf,
+                    f / pf);
     }
     return 0;
 }

@@ -49,8 +49,8 @@ void setup() {
     }
     g_audio_port = {nullptr, nullptr, &sink_midi};
     const DataRef ds(kDs);
-    for (DataGroup::u16 w : {k.ch_out_vector.word, k.ch_track_cursor.word, k.ch_velocity_cut.word,
-                             k.ch_velocity_cut_on.word}) {
+    for (DataGroup::u16 w :
+         {k.ch_out_vector.word, k.ch_track_cursor.word, k.ch_velocity_cut.word, k.ch_velocity_cut_on.word}) {
         ds.set(w, kFar);
     }
     const MusicRef far(kFar);
@@ -71,8 +71,7 @@ void BM_ChannelEvent(benchmark::State& state) {
     for (auto _ : state) {
         wr16(kFar, kPositionField, kEventAt);
         push16(&g_regs, 0x90);
-        rt_call_far(&g_regs, nullptr, k.seg, k.channel_event, static_cast<uint16_t>(kLoadSeg + kCallerSeg),
-                    0x1234);
+        rt_call_far(&g_regs, nullptr, k.seg, k.channel_event, static_cast<uint16_t>(kLoadSeg + kCallerSeg), 0x1234);
         g_regs.SP = static_cast<uint16_t>(g_regs.SP + 2);
     }
     state.SetItemsProcessed(state.iterations() * 3);
@@ -102,8 +101,8 @@ int main(int argc, char** argv) {
     const double e = report.ns("BM_ChannelEvent/repeats:9"), p = report.ns("BM_PlainPorts/repeats:9");
     if (e > 0.0 && p > 0.0) {
         // Both time three bytes per iteration.
-        std::printf("\nmid_channel_event to port 330h: %.0f bytes/s, plain loop %.0f/s; %.2fx (goal <= 10x)\n",
-                    3e9 / e, 3e9 / p, e / p);
+        std::printf("\nmid_channel_event to port 330h: %.0f bytes/s, plain loop %.0f/s; %.2fx (goal <= 10x)\n", 3e9 / e,
+                    3e9 / p, e / p);
     }
     return 0;
 }

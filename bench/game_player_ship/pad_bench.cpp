@@ -95,9 +95,10 @@ int main(int argc, char** argv) {
     const double pad = report.ns("BM_PadReader/repeats:9");
     const double plain = report.ns("BM_PlainPad/repeats:9");
     if (pad > 0.0 && plain > 0.0) {
-        std::printf("\nply_read_lpt_pad: %.0f calls/s, plain function %.0f calls/s; %.2fx the plain function "
-                    "(goal <= 10x)\n",
-                    1e9 / pad, 1e9 / plain, pad / plain);
+        std::printf(
+            "\nply_read_lpt_pad: %.0f calls/s, plain function %.0f calls/s; %.2fx the plain function "
+            "(goal <= 10x)\n",
+            1e9 / pad, 1e9 / plain, pad / plain);
     }
     return 0;
 }

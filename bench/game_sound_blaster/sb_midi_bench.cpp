@@ -80,9 +80,10 @@ int main(int argc, char** argv) {
     const double route = report.ns("BM_SbMidiSendByte/repeats:9");
     const double plain = report.ns("BM_PlainHandOver/repeats:9");
     if (route > 0.0 && plain > 0.0) {
-        std::printf("\nSB-MIDI route: %.1f ns a byte (%.3f%% of the byte's 320 us on the wire, goal <= 1%%); "
-                    "plain hand-over %.1f ns\n",
-                    route, 100.0 * route / kWireNs, plain);
+        std::printf(
+            "\nSB-MIDI route: %.1f ns a byte (%.3f%% of the byte's 320 us on the wire, goal <= 1%%); "
+            "plain hand-over %.1f ns\n",
+            route, 100.0 * route / kWireNs, plain);
     }
     return 0;
 }

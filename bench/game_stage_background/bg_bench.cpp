@@ -78,7 +78,9 @@ void use(const Stage& s) {
     g_regs.SP = 0xFF00;
 }
 
-void draw(const Stage& s) { rt_call_far(&g_regs, nullptr, s.seg, s.entry, static_cast<uint16_t>(kLoadSeg + 0x0100), 0x1234); }
+void draw(const Stage& s) {
+    rt_call_far(&g_regs, nullptr, s.seg, s.entry, static_cast<uint16_t>(kLoadSeg + 0x0100), 0x1234);
+}
 
 // The stage's counters for a frame: stage 1's scroll word, stage 5's wave
 // phase and scroll bytes.
@@ -144,8 +146,8 @@ void BM_BackgroundPlainLoop(benchmark::State& state) {
             for (const Rect& k : rects) {
                 const int src = (k.src_seg - 0xA000) * 16;
                 for (int row = 0; row < k.height; ++row) {
-                    std::memcpy(plane + page + (k.dst_y + row) * 80 + k.dst_x, plane + src + (k.src_y + row) * 80 + k.src_x,
-                                k.width);
+                    std::memcpy(plane + page + (k.dst_y + row) * 80 + k.dst_x,
+                                plane + src + (k.src_y + row) * 80 + k.src_x, k.width);
                 }
             }
         }

@@ -86,9 +86,10 @@ int main(int argc, char** argv) {
     const double dispatched = report.ns("BM_DissolveDispatched/repeats:9");
     const double plain = report.ns("BM_DissolvePlainLoop/repeats:9");
     if (dispatched > 0.0 && plain > 0.0) {
-        std::printf("\ndissolve 320x200 every byte: %.1f us dispatched, %.1f us plain; %.2fx the plain loop "
-                    "(goal <= 2x)\n",
-                    dispatched / 1000.0, plain / 1000.0, dispatched / plain);
+        std::printf(
+            "\ndissolve 320x200 every byte: %.1f us dispatched, %.1f us plain; %.2fx the plain loop "
+            "(goal <= 2x)\n",
+            dispatched / 1000.0, plain / 1000.0, dispatched / plain);
     }
     return 0;
 }

@@ -169,10 +169,14 @@ void BM_LinePlain(benchmark::State& state) {
             const uint16_t code = static_cast<uint16_t>(c << 8 | static_cast<uint8_t>(s[++i]));
             const int ic = code >> 10 & 31, m = code >> 5 & 31, fc = code & 31;
             sets[1] = fc != 1;
-            static constexpr int8_t kOpen[32] = {-1, -1, 0, 0, 0, 0, 0, 0, -1, -1, 0, 0, 0, 1, 3, 3,
+            static constexpr int8_t kOpen[32] = {-1, -1, 0, 0, 0, 0, 0, 0, -1, -1, 0, 0, 0, 1, 3,  3,
                                                  -1, -1, 3, 1, 2, 4, 4, 4, -1, -1, 2, 1, 3, 0, -1, -1};
-            if (kOpen[m] >= 0) sets[0] = static_cast<uint8_t>(fc == 1 ? kOpen[m] : kOpen[m] < 1 ? 5 : kOpen[m] < 3 ? 6 : 7);
-            if (fc != 1) sets[2] = (m == 3 || m == 5 || m == 14) ? 0 : (m == 13 || m == 19 || m == 20 || m == 26 || m == 27) ? 2 : 1;
+            if (kOpen[m] >= 0)
+                sets[0] = static_cast<uint8_t>(fc == 1 ? kOpen[m] : kOpen[m] < 1 ? 5 : kOpen[m] < 3 ? 6 : 7);
+            if (fc != 1)
+                sets[2] = (m == 3 || m == 5 || m == 14)                           ? 0
+                          : (m == 13 || m == 19 || m == 20 || m == 26 || m == 27) ? 2
+                                                                                  : 1;
             uint8_t cell[32];
             if (ic == 1) {
                 std::memset(cell, 0, 32);
@@ -210,9 +214,10 @@ int main(int argc, char** argv) {
         const double dispatched = report.ns("BM_LineDispatched" + arg);
         const double plain = report.ns("BM_LinePlain" + arg);
         if (dispatched <= 0.0 || plain <= 0.0) continue;
-        std::printf("txt_draw_string, %s: %.0f lines/s dispatched, %.0f plain; %.2fx the plain renderer "
-                    "(goal <= 3x)\n",
-                    names[f], 1e9 / dispatched, 1e9 / plain, dispatched / plain);
+        std::printf(
+            "txt_draw_string, %s: %.0f lines/s dispatched, %.0f plain; %.2fx the plain renderer "
+            "(goal <= 3x)\n",
+            names[f], 1e9 / dispatched, 1e9 / plain, dispatched / plain);
     }
     return 0;
 }

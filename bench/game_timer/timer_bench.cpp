@@ -118,9 +118,10 @@ int main(int argc, char** argv) {
     const double music = report.ns("BM_MusicTimerIrq/repeats:9");
     const double plain = report.ns("BM_PlainHandlerIrq/repeats:9");
     if (music > 0.0 && plain > 0.0) {
-        std::printf("\nmtmr_isr: %.0f IRQ0/s, plain handler %.0f IRQ0/s; %.2fx the plain handler "
-                    "(goal <= 2x)\n",
-                    1e9 / music, 1e9 / plain, music / plain);
+        std::printf(
+            "\nmtmr_isr: %.0f IRQ0/s, plain handler %.0f IRQ0/s; %.2fx the plain handler "
+            "(goal <= 2x)\n",
+            1e9 / music, 1e9 / plain, music / plain);
     }
     return 0;
 }

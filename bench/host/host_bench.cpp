@@ -202,20 +202,21 @@ int main(int argc, char** argv) {
         if (!run) continue;
         const auto& c = run->counters;
         const double cpu = c.at("cpu_share").value, present = c.at("present_share").value;
-        std::printf("windowed pacing game, %s: %.1f %% of one core (goal: under 5 %%), "
-                    "%.1f %% outside presenting (goal: under 2 %%); presenting %.1f %%, asleep %.1f %%; "
-                    "main thread %.1f %%, of it %.1f %% outside presenting (the waiting loop)\n",
-                    rule, 100.0 * cpu, 100.0 * (cpu - present), 100.0 * present,
-                    100.0 * c.at("sleep_share").value, 100.0 * c.at("main_share").value,
-                    100.0 * c.at("waiting_share").value);
+        std::printf(
+            "windowed pacing game, %s: %.1f %% of one core (goal: under 5 %%), "
+            "%.1f %% outside presenting (goal: under 2 %%); presenting %.1f %%, asleep %.1f %%; "
+            "main thread %.1f %%, of it %.1f %% outside presenting (the waiting loop)\n",
+            rule, 100.0 * cpu, 100.0 * (cpu - present), 100.0 * present, 100.0 * c.at("sleep_share").value,
+            100.0 * c.at("main_share").value, 100.0 * c.at("waiting_share").value);
         std::printf("  lateness: ticks median %.0f us, 99th %.0f us; frames median %.0f us, 99th %.0f us\n",
                     c.at("tick_late_p50").value, c.at("tick_late_p99").value, c.at("frame_late_p50").value,
                     c.at("frame_late_p99").value);
     }
     // The waiting loop's figure over five runs, for its spread.
     if (rep.find("BM_WindowedPacingGame/0/iterations:1")) {
-        std::printf("windowed pacing game, precise sleep, five runs: the waiting loop (main thread outside "
-                    "presenting) [process outside presenting's wall time]:");
+        std::printf(
+            "windowed pacing game, precise sleep, five runs: the waiting loop (main thread outside "
+            "presenting) [process outside presenting's wall time]:");
         double lo = 1, hi = 0;
         for (int i = 0; i < 5; ++i) {
             const WindowedShares s = windowed_run();

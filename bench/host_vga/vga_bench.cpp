@@ -69,8 +69,7 @@ int main(int argc, char** argv) {
     for (const auto& [name, run] : reporter.runs()) {
         const double ns = reporter.ns(name);
         if (name.rfind("BM_RenderFrameArgb", 0) == 0) {
-            std::printf("frame render 320x200 ARGB: %.1f us per frame (goal: under 200 us)\n",
-                        ns / 1000.0);
+            std::printf("frame render 320x200 ARGB: %.1f us per frame (goal: under 200 us)\n", ns / 1000.0);
         } else {
             std::printf("%s: %.2f ns per byte\n", name.c_str(), ns / kPageBytes);
         }

@@ -46,7 +46,7 @@ std::string read_file(const std::string& path) {
 // (intro onwards, no key pressed). Writes the state file to match.
 std::vector<std::string> game_args(int stage, bool fm, double seconds) {
     qxbench::write_state(g_root, fm);
-    std::vector<std::string> a = {QX_APP_PATH, "--no-launcher", "--game", g_root + "/game", "--headless",
+    std::vector<std::string> a = {QX_APP_PATH, "--no-launcher",        "--game", g_root + "/game", "--headless",
                                   "--seconds", std::to_string(seconds)};
     if (fm) {
         a.insert(a.end(), {"--sound", "A", "--wav", g_root + "/run.wav"});
@@ -80,7 +80,8 @@ void timed_runs(benchmark::State& state, Args args, double seconds, const std::s
 void BM_GameRun(benchmark::State& state) {
     const int stage = static_cast<int>(state.range(0));
     const bool fm = state.range(1) != 0;
-    timed_runs(state, [&] { return game_args(stage, fm, kVirtualSeconds); }, kVirtualSeconds, g_root + "/run.log");
+    timed_runs(
+        state, [&] { return game_args(stage, fm, kVirtualSeconds); }, kVirtualSeconds, g_root + "/run.log");
 }
 BENCHMARK(BM_GameRun)
     ->ArgsProduct({{1, 2, 3, 4, 5, 0}, {1, 0}})
@@ -99,8 +100,16 @@ constexpr const char* kWaitNames[] = {"name entry", "pad wait", "pacing wait"};
 
 std::vector<std::string> wait_args(int kind) {
     qxbench::write_state(g_root, false);
-    std::vector<std::string> a = {QX_APP_PATH, "--no-launcher", "--game", g_root + "/game", "--headless",
-                                  "--seconds", std::to_string(kWaitSeconds), "--sound", "I", "--no-voice"};
+    std::vector<std::string> a = {QX_APP_PATH,
+                                  "--no-launcher",
+                                  "--game",
+                                  g_root + "/game",
+                                  "--headless",
+                                  "--seconds",
+                                  std::to_string(kWaitSeconds),
+                                  "--sound",
+                                  "I",
+                                  "--no-voice"};
     if (kind == kNameEntry) {
         // Letters held for the default 120 ms, one a second, then Enter.
         a.insert(a.end(), {"--keys", "2:A,3:B,4:C,5:D,6:E,7:F,8:G,9:H,10:I,11:J,19:ENTER", "--run", "sel", "k", "b"});
@@ -113,7 +122,8 @@ std::vector<std::string> wait_args(int kind) {
 
 void BM_WaitRun(benchmark::State& state) {
     const int kind = static_cast<int>(state.range(0));
-    timed_runs(state, [&] { return wait_args(kind); }, kWaitSeconds, g_root + "/wait.log");
+    timed_runs(
+        state, [&] { return wait_args(kind); }, kWaitSeconds, g_root + "/wait.log");
 }
 BENCHMARK(BM_WaitRun)
     ->Arg(kNameEntry)
@@ -201,8 +211,8 @@ int main(int argc, char** argv) {
                                        "/iterations:1/manual_time");
             if (run) x[fm] = run->counters.at("virtual_s_per_wall_s").value;
         }
-        std::printf("%-12s %6.1f x real time with FM audio (goal: at least 50 x), %6.1f x without FM\n",
-                    name.c_str(), x[1], x[0]);
+        std::printf("%-12s %6.1f x real time with FM audio (goal: at least 50 x), %6.1f x without FM\n", name.c_str(),
+                    x[1], x[0]);
     }
     for (int kind : {kNameEntry, kPadWait, kPacingWait}) {
         const auto* run = rep.find("BM_WaitRun/wait:" + std::to_string(kind) + "/iterations:1/manual_time");
@@ -210,13 +220,15 @@ int main(int argc, char** argv) {
         std::printf("%-12s %6.1f x real time headless, no audio (goal: at least 50 x)\n", kWaitNames[kind], x);
     }
     const double chip = chip_alone();
-    std::printf("FM chip alone %6.1f x real time (the bound of a run with FM audio: the chip has a thread of its "
-                "own)\n",
-                chip);
+    std::printf(
+        "FM chip alone %6.1f x real time (the bound of a run with FM audio: the chip has a thread of its "
+        "own)\n",
+        chip);
     const std::string pacing = pacing_line();
     std::printf("%s\n", pacing.empty() ? "headless pacing game: the host benchmark did not run" : pacing.c_str());
-    std::printf("most called routines of a stage 1 run and the programs it hands over to once its ship is lost\n"
-                "(call histogram: calls, program, address, name):\n");
+    std::printf(
+        "most called routines of a stage 1 run and the programs it hands over to once its ship is lost\n"
+        "(call histogram: calls, program, address, name):\n");
     for (const std::string& row : most_called()) std::printf("  %s\n", row.c_str());
     qxbench::remove_game_home(g_root, g_keep);
     return 0;

@@ -79,9 +79,7 @@ Share measure(const Scenario& s, bool every_tick) {
     const pid_t pid = qxbench::start_logged(args, log, env);
     Share out;
     if (pid < 0) return out;
-    const auto at = [t0](double sec) {
-        return t0 + std::chrono::microseconds(static_cast<int64_t>(sec * 1e6));
-    };
+    const auto at = [t0](double sec) { return t0 + std::chrono::microseconds(static_cast<int64_t>(sec * 1e6)); };
     std::this_thread::sleep_until(at(s.from));
     uint64_t all0 = 0, main0 = 0, all1 = 0, main1 = 0;
     const bool up0 = cpu_ns(pid, &all0, &main0);
@@ -128,8 +126,9 @@ int main(int argc, char** argv) {
         {"launcher, idle", windowed, 3, 8},
     };
 
-    std::printf("process and main-thread share of one core, software GL, 1366x768 screen: game 960x720, "
-                "launcher 1024x768\n");
+    std::printf(
+        "process and main-thread share of one core, software GL, 1366x768 screen: game 960x720, "
+        "launcher 1024x768\n");
     std::printf("%-16s %22s %22s %8s\n", "", "changed frames only", "every tick", "");
     std::printf("%-16s %10s %11s %10s %11s %8s\n", "screen", "process", "main", "process", "main", "ratio");
     bool goals = true;
@@ -147,9 +146,10 @@ int main(int argc, char** argv) {
         const bool still = std::strstr(s.name, "paused") || std::strstr(s.name, "launcher");
         goals = goals && (still ? now.process < 0.02 : ratio <= 0.5);
     }
-    std::printf("goals: paused game and idle launcher under 2 %% of a core, title menu and stage at most half "
-                "of presenting every tick: %s\n",
-                goals ? "met" : "NOT met");
+    std::printf(
+        "goals: paused game and idle launcher under 2 %% of a core, title menu and stage at most half "
+        "of presenting every tick: %s\n",
+        goals ? "met" : "NOT met");
     qxbench::remove_game_home(g_root, keep);
     return 0;
 }

@@ -38,7 +38,7 @@ static const RegRow k_epilog_rows[] = {
     RegRow{0, 0, nullptr, nullptr, 0}};
 #undef QX_ROW
 
-#define QX_PROGRAM(prog)                                                        \
+#define QX_PROGRAM(prog) \
     void recomp_register_##prog() { register_rows(k_##prog##_rows, std::size(k_##prog##_rows) - 1); }
 
 QX_PROGRAM(menu)

@@ -128,8 +128,7 @@ struct AdlibLayout {
 
 // The byte `param` of slot `slot`'s record, as the code addresses it: the
 // record offset is the low word of slot * 14, every sum wraps at 16 bits.
-inline constexpr Field<DataGroup, uint8_t> adl_slot_param(const AdlibLayout& l, uint16_t slot,
-                                                         uint16_t param) {
+inline constexpr Field<DataGroup, uint8_t> adl_slot_param(const AdlibLayout& l, uint16_t slot, uint16_t param) {
     return {add_w(add_w(l.adl_slot_params.off, mul_lo(slot, ADL_SLOT_RECORD)), param)};
 }
 
@@ -182,5 +181,5 @@ void adl_slot_write_param(CpuRegs* r, const AdlibLayout& l);
 // the low byte of value, then adl_slot_write_param(slot, param).
 void adl_slot_refresh(CpuRegs* r, const AdlibLayout& l);
 
-extern const AdlibLayout kAdlibMenu, kAdlibProlog, kAdlibSel, kAdlibStg1, kAdlibStg2, kAdlibStg3,
-    kAdlibStg4, kAdlibStg5, kAdlibEpilog;
+extern const AdlibLayout kAdlibMenu, kAdlibProlog, kAdlibSel, kAdlibStg1, kAdlibStg2, kAdlibStg3, kAdlibStg4,
+    kAdlibStg5, kAdlibEpilog;

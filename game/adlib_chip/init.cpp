@@ -9,8 +9,8 @@ using namespace adl_detail;
 
 namespace {
 
-constexpr uint16_t kRegWaveEnable = 0x01, kRegTimer1 = 0x02, kRegTimerCtl = 0x04,
-                   kRegNoteSel = 0x08, kRegRhythm = 0xBD, kRegWaveBase = 0xE0;
+constexpr uint16_t kRegWaveEnable = 0x01, kRegTimer1 = 0x02, kRegTimerCtl = 0x04, kRegNoteSel = 0x08, kRegRhythm = 0xBD,
+                   kRegWaveBase = 0xE0;
 constexpr uint16_t kTimersMasked = 0x60, kFlagsReset = 0x80, kTimer1Start = 0x21;
 constexpr uint16_t kStatusMask = 0x00E0, kStatusTimer1 = 0x00C0;
 constexpr uint16_t kDelayReads = 200;

@@ -10,10 +10,31 @@ enum Column { EPILOG, MENU, PROLOG, SEL, STG1, STG2, STG3, STG4, STG5 };
 // Rows: the data-group offset of each table and variable (entry 0); the last
 // row is the offset of adl_voice_bend in the far block.
 enum Row {
-    PERC_KEY_MASK, DEFAULT_SLOT_PARAMS, VOICE_SLOTS_MEL, VOICE_SLOTS_PERC, SLOT_REG_OFFSET,
-    SLOT_IS_CARRIER, SLOT_VOICE_MEL, SLOT_VOICE_PERC, FAR_SEG, PORT, SLOT_PARAMS, VOICE_NOTE,
-    VIB_DEPTH, PITCH_RANGE, VOICE_B0, VOICE_KEYON, PERC_MODE, VOICE_COUNT, NOTE_SEL, AM_DEPTH,
-    WAVE_SELECT, VOICE_VOLUME, PERC_BITS, VOICE_BEND, kRows
+    PERC_KEY_MASK,
+    DEFAULT_SLOT_PARAMS,
+    VOICE_SLOTS_MEL,
+    VOICE_SLOTS_PERC,
+    SLOT_REG_OFFSET,
+    SLOT_IS_CARRIER,
+    SLOT_VOICE_MEL,
+    SLOT_VOICE_PERC,
+    FAR_SEG,
+    PORT,
+    SLOT_PARAMS,
+    VOICE_NOTE,
+    VIB_DEPTH,
+    PITCH_RANGE,
+    VOICE_B0,
+    VOICE_KEYON,
+    PERC_MODE,
+    VOICE_COUNT,
+    NOTE_SEL,
+    AM_DEPTH,
+    WAVE_SELECT,
+    VOICE_VOLUME,
+    PERC_BITS,
+    VOICE_BEND,
+    kRows
 };
 
 constexpr uint16_t kPlaces[kRows][9] = {
@@ -91,21 +112,21 @@ constexpr AdlibLayout layout(Column c, const Code& k) {
 
 }  // namespace
 
-constinit const AdlibLayout kAdlibEpilog = layout(
-    EPILOG, {"epilog", 0x0774, 6, 0x103E, {0x0763, 0x000E}, {0x0767, 0x000A}, {0x085B, 0x1F38}});
-constinit const AdlibLayout kAdlibMenu = layout(
-    MENU, {"menu", 0x0658, 2, 0x0F76, {0x0647, 0x000A}, {0x064B, 0x0006}, {0x073F, 0x1FB8}});
-constinit const AdlibLayout kAdlibProlog = layout(
-    PROLOG, {"prolog", 0x08C9, 0, 0x11B0, {0x08B8, 0x0008}, {0x08BC, 0x0004}, {0x09B0, 0x1E3C}});
-constinit const AdlibLayout kAdlibSel = layout(
-    SEL, {"sel", 0x0847, 6, 0x1044, {0x0821, 0x000C}, {0x0825, 0x0008}, {0x0919, 0x20C0}});
-constinit const AdlibLayout kAdlibStg1 = layout(
-    STG1, {"stg1", 0x0FCA, 0, 0x19B7, {0x0FB9, 0x0008}, {0x0FBD, 0x0004}, {0x10B1, 0x2058}});
-constinit const AdlibLayout kAdlibStg2 = layout(
-    STG2, {"stg2", 0x10D8, 2, 0x1ACB, {0x10B2, 0x0008}, {0x10B6, 0x0004}, {0x11AA, 0x2166}});
-constinit const AdlibLayout kAdlibStg3 = layout(
-    STG3, {"stg3", 0x101A, 2, 0x19F6, {0x0FF4, 0x0008}, {0x0FF8, 0x0004}, {0x10EC, 0x2058}});
-constinit const AdlibLayout kAdlibStg4 = layout(
-    STG4, {"stg4", 0x0FE6, 2, 0x19B9, {0x0FC0, 0x0008}, {0x0FC4, 0x0004}, {0x10B8, 0x2058}});
-constinit const AdlibLayout kAdlibStg5 = layout(
-    STG5, {"stg5", 0x0E52, 2, 0x16E6, {0x0E2C, 0x0008}, {0x0E30, 0x0004}, {0x0F24, 0x1FD4}});
+constinit const AdlibLayout kAdlibEpilog =
+    layout(EPILOG, {"epilog", 0x0774, 6, 0x103E, {0x0763, 0x000E}, {0x0767, 0x000A}, {0x085B, 0x1F38}});
+constinit const AdlibLayout kAdlibMenu =
+    layout(MENU, {"menu", 0x0658, 2, 0x0F76, {0x0647, 0x000A}, {0x064B, 0x0006}, {0x073F, 0x1FB8}});
+constinit const AdlibLayout kAdlibProlog =
+    layout(PROLOG, {"prolog", 0x08C9, 0, 0x11B0, {0x08B8, 0x0008}, {0x08BC, 0x0004}, {0x09B0, 0x1E3C}});
+constinit const AdlibLayout kAdlibSel =
+    layout(SEL, {"sel", 0x0847, 6, 0x1044, {0x0821, 0x000C}, {0x0825, 0x0008}, {0x0919, 0x20C0}});
+constinit const AdlibLayout kAdlibStg1 =
+    layout(STG1, {"stg1", 0x0FCA, 0, 0x19B7, {0x0FB9, 0x0008}, {0x0FBD, 0x0004}, {0x10B1, 0x2058}});
+constinit const AdlibLayout kAdlibStg2 =
+    layout(STG2, {"stg2", 0x10D8, 2, 0x1ACB, {0x10B2, 0x0008}, {0x10B6, 0x0004}, {0x11AA, 0x2166}});
+constinit const AdlibLayout kAdlibStg3 =
+    layout(STG3, {"stg3", 0x101A, 2, 0x19F6, {0x0FF4, 0x0008}, {0x0FF8, 0x0004}, {0x10EC, 0x2058}});
+constinit const AdlibLayout kAdlibStg4 =
+    layout(STG4, {"stg4", 0x0FE6, 2, 0x19B9, {0x0FC0, 0x0008}, {0x0FC4, 0x0004}, {0x10B8, 0x2058}});
+constinit const AdlibLayout kAdlibStg5 =
+    layout(STG5, {"stg5", 0x0E52, 2, 0x16E6, {0x0E2C, 0x0008}, {0x0E30, 0x0004}, {0x0F24, 0x1FD4}});

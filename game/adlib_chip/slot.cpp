@@ -9,8 +9,8 @@ using namespace adl_detail;
 
 namespace {
 
-constexpr uint16_t kRegMultFlags = 0x20, kRegLevel = 0x40, kRegAttackDecay = 0x60,
-                   kRegSustainRelease = 0x80, kRegFeedback = 0xC0, kRegWaveBase = 0xE0;
+constexpr uint16_t kRegMultFlags = 0x20, kRegLevel = 0x40, kRegAttackDecay = 0x60, kRegSustainRelease = 0x80,
+                   kRegFeedback = 0xC0, kRegWaveBase = 0xE0;
 constexpr uint16_t kMaxAttenuation = 63, kHalfUnity = 64;
 constexpr uint16_t kLastParam = 17;
 
@@ -18,9 +18,7 @@ constexpr uint16_t kLastParam = 17;
 // slot in SI. The slot goes back into its argument word before the return.
 class SlotFrame : public CFrame {
 public:
-    SlotFrame(CpuRegs* regs, uint16_t locals) : CFrame(regs, locals, {Saved::SI, Saved::DI}) {
-        r->SI = arg(0);
-    }
+    SlotFrame(CpuRegs* regs, uint16_t locals) : CFrame(regs, locals, {Saved::SI, Saved::DI}) { r->SI = arg(0); }
     void done() {
         set_arg(0, r->SI);
         leave();
@@ -32,8 +30,7 @@ uint8_t param(const DataRef& d, const AdlibLayout& l, uint16_t slot, uint16_t p)
 }
 
 // (first << 4) | (second & 0Fh) into register base + the slot's offset.
-void nibble_pair(CpuRegs* r, const AdlibLayout& l, uint16_t hi_param, uint16_t lo_param,
-                 uint16_t base, uint16_t ret) {
+void nibble_pair(CpuRegs* r, const AdlibLayout& l, uint16_t hi_param, uint16_t lo_param, uint16_t base, uint16_t ret) {
     SlotFrame f(r, 2);
     const DataRef d(r->DS);
     uint16_t v = shl_w(param(d, l, r->SI, hi_param), 4);
@@ -137,15 +134,13 @@ void adl_slot_write_param(CpuRegs* r, const AdlibLayout& l) {
         uint16_t entry, ret;
         bool slot_arg;
     };
-    static constexpr Case kLevel{ADL_SLOT_SET_LEVEL, 0x0770, true},
-        kMult{ADL_SLOT_SET_MULT_FLAGS, 0x07A0, true}, kFeedback{ADL_SLOT_SET_FEEDBACK, 0x077C, true},
-        kAttack{ADL_SLOT_SET_ATTACK_DECAY, 0x0788, true},
-        kSustain{ADL_SLOT_SET_SUSTAIN_RELEASE, 0x0794, true},
-        kWave{ADL_SLOT_SET_WAVEFORM, 0x07AC, true}, kRhythm{ADL_SET_RHYTHM_REG, 0x075F, false},
-        kNoteSel{ADL_SET_NOTE_SELECT, 0x0767, false};
-    static constexpr Case kCases[kLastParam + 1] = {
-        kLevel, kMult, kFeedback, kAttack, kSustain, kMult, kAttack, kSustain, kLevel,
-        kMult,  kMult, kMult,     kFeedback, kWave, kRhythm, kRhythm, kNoteSel, kRhythm};
+    static constexpr Case kLevel{ADL_SLOT_SET_LEVEL, 0x0770, true}, kMult{ADL_SLOT_SET_MULT_FLAGS, 0x07A0, true},
+        kFeedback{ADL_SLOT_SET_FEEDBACK, 0x077C, true}, kAttack{ADL_SLOT_SET_ATTACK_DECAY, 0x0788, true},
+        kSustain{ADL_SLOT_SET_SUSTAIN_RELEASE, 0x0794, true}, kWave{ADL_SLOT_SET_WAVEFORM, 0x07AC, true},
+        kRhythm{ADL_SET_RHYTHM_REG, 0x075F, false}, kNoteSel{ADL_SET_NOTE_SELECT, 0x0767, false};
+    static constexpr Case kCases[kLastParam + 1] = {kLevel,    kMult,    kFeedback, kAttack, kSustain, kMult,
+                                                    kAttack,   kSustain, kLevel,    kMult,   kMult,    kMult,
+                                                    kFeedback, kWave,    kRhythm,   kRhythm, kNoteSel, kRhythm};
 
     SlotFrame f(r, 0);
     r->AX = f.arg(1);

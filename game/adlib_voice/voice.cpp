@@ -45,8 +45,8 @@ uint8_t perc_key(const DataRef& d, const AdlibLayout& l, uint16_t voice) {
 
 // adl_slot_set_params(slot, params, wave) / the far form: the four words
 // pushed last to first, removed after the return.
-void call_set_params(CpuRegs* r, const AdlibLayout& l, uint16_t entry, uint16_t slot, uint16_t off,
-                     uint16_t seg, uint16_t wave, uint16_t ret) {
+void call_set_params(CpuRegs* r, const AdlibLayout& l, uint16_t entry, uint16_t slot, uint16_t off, uint16_t seg,
+                     uint16_t wave, uint16_t ret) {
     push16(r, wave);
     push16(r, seg);
     push16(r, off);
@@ -97,12 +97,11 @@ void adl_set_voice_timbre(CpuRegs* r, const AdlibLayout& l) {
         f.set_local(16, pair);
         f.set_local(14, r->DS);
 
-        call_set_params(r, l, ADL_SLOT_SET_PARAMS, d.get(AdlibLayout::U8{pair}), off, seg, f.local(2),
-                        0x02BD);
+        call_set_params(r, l, ADL_SLOT_SET_PARAMS, d.get(AdlibLayout::U8{pair}), off, seg, f.local(2), 0x02BD);
         r->AX = d.get(AdlibLayout::U8{add_w(pair, 1)});
         if (r->AX != kSingleSlot) {
-            call_set_params(r, l, ADL_SLOT_SET_PARAMS, d.get(AdlibLayout::U8{add_w(pair, 1)}), f.local(8),
-                            f.local(6), r->DI, 0x02E9);
+            call_set_params(r, l, ADL_SLOT_SET_PARAMS, d.get(AdlibLayout::U8{add_w(pair, 1)}), f.local(8), f.local(6),
+                            r->DI, 0x02E9);
         }
     }
     f.leave();
@@ -193,9 +192,7 @@ void adl_init_slot_params(CpuRegs* r, const AdlibLayout& l) {
     };
     static constexpr DrumLoad kDrums[] = {{12, 2, 0x05D4}, {15, 3, 0x05EB}, {16, 4, 0x0602},
                                           {14, 5, 0x0619}, {17, 6, 0x0630}, {13, 7, 0x0647}};
-    const auto record = [&l](uint16_t n) {
-        return add_w(l.adl_default_slot_params.off, mul_lo(n, ADL_SLOT_RECORD));
-    };
+    const auto record = [&l](uint16_t n) { return add_w(l.adl_default_slot_params.off, mul_lo(n, ADL_SLOT_RECORD)); };
     CFrame f(r, 2, {Saved::SI, Saved::DI});
     const DataRef d(r->DS);
     for (r->SI = 0; r->SI < kSlots; ++r->SI) {

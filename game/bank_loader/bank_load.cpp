@@ -28,8 +28,7 @@ using namespace bank;
 class BankRun {
 public:
     BankRun(CpuRegs* regs, const BankCopy& copy)
-        : r(regs), k(copy), f(regs, kLocals, {Saved::SI, Saved::DI}), ds(regs->DS),
-          W(seg_rel(copy.world)) {}
+        : r(regs), k(copy), f(regs, kLocals, {Saved::SI, Saved::DI}), ds(regs->DS), W(seg_rel(copy.world)) {}
 
     void run();
 
@@ -59,8 +58,10 @@ private:
         return RecordRef<SpriteFrame>::element(W, table, i);
     }
 
-    FarPtr file() { return FarPtr{via(k.words.bank_file).rd16(k.at.bank_file),
-                                  via(k.words.bank_file).rd16(add_w(k.at.bank_file, 2))}; }
+    FarPtr file() {
+        return FarPtr{via(k.words.bank_file).rd16(k.at.bank_file),
+                      via(k.words.bank_file).rd16(add_w(k.at.bank_file, 2))};
+    }
     void push_far(FarPtr p) {
         push(p.seg);
         push(p.off);
@@ -100,7 +101,8 @@ private:
     // stops where those bytes end (said once, naming the file and `what`);
     // with nothing to give, the decoder is not called.
     void unpack(FarPtr dest, uint16_t packed, uint16_t n, uint16_t ret, uint16_t file, const char* what) {
-        const FarPtr scratch{via(k.words.scratch).rd16(k.at.scratch), via(k.words.scratch).rd16(add_w(k.at.scratch, 2))};
+        const FarPtr scratch{via(k.words.scratch).rd16(k.at.scratch),
+                             via(k.words.scratch).rd16(add_w(k.at.scratch, 2))};
         const auto within = static_cast<uint16_t>(
             res_rle_count_within(scratch, packed, n, res_name_at(FarPtr{file, r->DS}).c_str(), what));
         if (within == 0 && n != 0) return;
@@ -145,8 +147,8 @@ private:
     void music_names();
     bool pictures();
     void picture(int n, uint16_t page);
-    void frames(uint16_t table, Field<DataGroup, uint16_t> width_word, uint16_t first, uint16_t last,
-                uint32_t site, bool pattern);
+    void frames(uint16_t table, Field<DataGroup, uint16_t> width_word, uint16_t first, uint16_t last, uint32_t site,
+                bool pattern);
     bool pattern_bank();
     bool music();
     void song(uint16_t i);
@@ -212,15 +214,13 @@ void BankRun::music_names() {
 // the picture buffer (entry 0's pixels), then drawn through entry 0 into the
 // area at `page`.
 void BankRun::picture(int n, uint16_t page) {
-    const uint16_t packed = entry_via(k.words.table, k.at.table_a, static_cast<uint16_t>(n))
-                                .get(SpriteFrame::packed_size);
+    const uint16_t packed =
+        entry_via(k.words.table, k.at.table_a, static_cast<uint16_t>(n)).get(SpriteFrame::packed_size);
     if (packed == 0) {
-        read(entry_via(k.words.table, k.at.table_a, 0).get(SpriteFrame::pixels), kPictureBytes,
-             k.ret.pic_raw[n]);
+        read(entry_via(k.words.table, k.at.table_a, 0).get(SpriteFrame::pixels), kPictureBytes, k.ret.pic_raw[n]);
     } else {
         check_packed(packed, "picture", static_cast<unsigned>(n + 1));
-        read_scratch(entry_via(k.words.table, k.at.table_a, static_cast<uint16_t>(n))
-                         .get(SpriteFrame::packed_size),
+        read_scratch(entry_via(k.words.table, k.at.table_a, static_cast<uint16_t>(n)).get(SpriteFrame::packed_size),
                      k.ret.pic_packed[n]);
         char what[16];
         std::snprintf(what, sizeof what, "picture %d", n + 1);
@@ -273,8 +273,8 @@ void BankRun::frames(uint16_t table, Field<DataGroup, uint16_t> width_word, uint
         const uint16_t n = count();
 
         char what[64];
-        std::snprintf(what, sizeof what, "%s %u (%u bytes)", pattern ? "pattern image" : "sprite frame",
-                      unsigned{i}, unsigned{n});
+        std::snprintf(what, sizeof what, "%s %u (%u bytes)", pattern ? "pattern image" : "sprite frame", unsigned{i},
+                      unsigned{n});
         allocate(n, pattern ? t.pat_fmalloc : t.frm_fmalloc, what);
         f.set_local(kBlockOff, r->AX);
         f.set_local(kBlockSeg, r->DX);
@@ -372,8 +372,8 @@ bool BankRun::music() {
     drop(8);
     store_file();
     if (!file_open()) {
-        std::fprintf(stderr, "qx: %s: cannot open the music file \"%s\"; leaving for the next program\n",
-                     k.program, res_name_at(FarPtr{row, r->SS}).c_str());
+        std::fprintf(stderr, "qx: %s: cannot open the music file \"%s\"; leaving for the next program\n", k.program,
+                     res_name_at(FarPtr{row, r->SS}).c_str());
         leave_program(k.ret.mus_chain);
         return false;
     }

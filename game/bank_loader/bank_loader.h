@@ -57,7 +57,7 @@ struct BankWords {
 
 // Data-group strings (offsets).
 struct BankStrings {
-    uint16_t names[4];  // music data file of sound devices 1 to 4: 13, 10, 9 and 9 bytes
+    uint16_t names[4];                  // music data file of sound devices 1 to 4: 13, 10, 9 and 9 bytes
     uint16_t first_mode, first_name;    // the stage's first file; the select program's SEL.PAT
     uint16_t second_mode, second_name;  // the stage's pattern bank
     uint16_t music_mode;
@@ -83,7 +83,7 @@ struct BankReturns {
     uint16_t pic_ffree;
     uint16_t frm_fmalloc, frm_raw, frm_packed, frm_rle, frm_fclose;
     uint16_t pat_fopen, pat_seek_dir, pat_dir, pat_seek_start, pat_fmalloc, pat_raw, pat_packed, pat_rle,
-        pat_fclose;      // stages
+        pat_fclose;          // stages
     uint16_t scratch_ffree;  // select
     uint16_t mus_fopen, mus_chain, mus_header, mus_fseek, mus_fmalloc, mus_fread, mus_fclose;
     uint16_t bank_chain;  // the leave after a bank file that cannot be opened

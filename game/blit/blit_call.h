@@ -226,7 +226,7 @@ private:
     bool fast_ = false;
     uint8_t mask_ = 0;
     uint32_t mask_writes_ = 0;
-    uint32_t writes_ = 0;  // counted when the fast rows end: nothing reads the count in between
+    uint32_t writes_ = 0;   // counted when the fast rows end: nothing reads the count in between
     uint32_t changes_ = 0;  // of them, the ones that changed the plane
     uint32_t edges_ = 0;
 };
@@ -248,7 +248,7 @@ void walk_rows(BlitCall& c, uint16_t rows, Source& src, Draw draw, const BlitLoo
         c.stack.push(c.r, row);  // the row count waits on the stack while CX counts pixels
         uint16_t col = src.begin_row();
         p.begin_row(uint32_t{col} + 1);
-        if constexpr (requires(Source& s) {
+        if constexpr (requires(Source & s) {
                           Draw::kSkipZero;
                           s.run(0u);
                       }) {

@@ -31,13 +31,9 @@ void put_image(CpuRegs* r, const BlitModule& m, const BlitLoops& loops, Draw dra
 
 }  // namespace
 
-void blit_image(CpuRegs* r, const BlitModule& m) {
-    put_image(r, m, m.image, PutEvery{});
-}
+void blit_image(CpuRegs* r, const BlitModule& m) { put_image(r, m, m.image, PutEvery{}); }
 
-void blit_image_transparent(CpuRegs* r, const BlitModule& m) {
-    put_image(r, m, m.image_transparent, put_nonzero);
-}
+void blit_image_transparent(CpuRegs* r, const BlitModule& m) { put_image(r, m, m.image_transparent, put_nonzero); }
 
 // The read goes through the adapter in read mode 0: it loads the latches and
 // gives the byte of the plane that the read map select register names, which

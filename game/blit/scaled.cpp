@@ -23,22 +23,18 @@ uint16_t scale(CpuRegs* r, uint16_t size, uint16_t counter, uint16_t out, uint32
 // output row at out_row, the output column at out_column.
 class ScaledSource {
 public:
-    ScaledSource(BlitCall& c, const BlitModule& m, uint16_t pix_seg)
-        : c_(c), m_(m), seg_(pix_seg) {}
+    ScaledSource(BlitCall& c, const BlitModule& m, uint16_t pix_seg) : c_(c), m_(m), seg_(pix_seg) {}
 
     uint16_t begin_row() {
         const DrawPageRef& rec = c_.rec;
-        const uint16_t row = scale(c_.r, rec.get(F::blit_height), rec.get(F::out_row), out_h(),
-                                   m_.scaled_row_div);
+        const uint16_t row = scale(c_.r, rec.get(F::blit_height), rec.get(F::out_row), out_h(), m_.scaled_row_div);
         rec.set(F::src_row_index, row);
-        rec.set(F::src_line_offset,
-                add_w(rec.get(F::pixels_offset), mul_lo(rec.get(F::blit_width), row)));
+        rec.set(F::src_line_offset, add_w(rec.get(F::pixels_offset), mul_lo(rec.get(F::blit_width), row)));
         return out_w();
     }
     uint8_t pixel() {
         const DrawPageRef& rec = c_.rec;
-        const uint16_t col = scale(c_.r, rec.get(F::blit_width), rec.get(F::out_column), out_w(),
-                                   m_.scaled_col_div);
+        const uint16_t col = scale(c_.r, rec.get(F::blit_width), rec.get(F::out_column), out_w(), m_.scaled_col_div);
         return rd8(seg_, static_cast<uint16_t>(rec.get(F::src_line_offset) + col));
     }
     void next() { c_.rec.add(F::out_column, 1); }

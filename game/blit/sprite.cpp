@@ -17,8 +17,8 @@ struct Cut {
     uint32_t edge, before, after;
 };
 
-Cut cut_axis(const DrawPageRef& rec, uint16_t centre, uint16_t size, F::s16 edge_f, F::s16 lo_f,
-             F::s16 hi_f, F::u16 before_f, F::u16 after_f) {
+Cut cut_axis(const DrawPageRef& rec, uint16_t centre, uint16_t size, F::s16 edge_f, F::s16 lo_f, F::s16 hi_f,
+             F::u16 before_f, F::u16 after_f) {
     Cut c{sub_w(centre, size >> 1), 0, 0};
     const auto edge = static_cast<uint16_t>(c.edge);
     rec.set(edge_f, sw(edge));
@@ -43,9 +43,7 @@ struct Placement {
     uint16_t r0() const { return static_cast<uint16_t>(y.edge + y.before); }  // first drawn row
     uint16_t dst() const { return add_w(mul_lo(r0(), 80), c0() >> 2); }
     // Offset of the first drawn source pixel.
-    uint16_t src(const FrameInfo& f) const {
-        return static_cast<uint16_t>(f.pix_off + y.before * f.w + x.before);
-    }
+    uint16_t src(const FrameInfo& f) const { return static_cast<uint16_t>(f.pix_off + y.before * f.w + x.before); }
 };
 
 Placement place(const DrawPageRef& rec, uint16_t x, uint16_t y, const FrameInfo& f) {
@@ -53,10 +51,8 @@ Placement place(const DrawPageRef& rec, uint16_t x, uint16_t y, const FrameInfo&
     rec.set(F::cut_right, 0);
     rec.set(F::cut_top, 0);
     rec.set(F::cut_bottom, 0);
-    const Cut cx = cut_axis(rec, x, f.w, F::left_x, F::clip_left, F::clip_right, F::cut_left,
-                            F::cut_right);
-    const Cut cy = cut_axis(rec, y, f.h, F::top_y, F::clip_top, F::clip_bottom, F::cut_top,
-                            F::cut_bottom);
+    const Cut cx = cut_axis(rec, x, f.w, F::left_x, F::clip_left, F::clip_right, F::cut_left, F::cut_right);
+    const Cut cy = cut_axis(rec, y, f.h, F::top_y, F::clip_top, F::clip_bottom, F::cut_top, F::cut_bottom);
     return Placement{cx, cy};
 }
 
@@ -102,8 +98,8 @@ void sprite_row_walk(BlitCall& c, uint16_t src_seg, const BlitLoops& loops) {
 // rows `stride` apart from offset si of the source segment, into consecutive
 // bytes of one plane, rows 80 apart. Gives the number of bytes stored.
 template <class Colour>
-uint32_t draw_rows(const uint8_t* src, uint16_t si, uint16_t stride, uint8_t* dst, uint32_t rows,
-                   uint32_t cols, Colour colour) {
+uint32_t draw_rows(const uint8_t* src, uint16_t si, uint16_t stride, uint8_t* dst, uint32_t rows, uint32_t cols,
+                   Colour colour) {
     uint32_t writes = 0;
     if (si + uint32_t{stride} * (rows - 1) + 4 * (cols - 1) <= 0xFFFF) {
         for (const uint8_t* row = src + si; rows--; row += stride, dst += 80) {
@@ -153,8 +149,7 @@ uint16_t sprite_rows_direct(BlitCall& c, uint16_t src_seg, uint16_t rows) {
     uint16_t di = rec.get(F::dst_row);
     const uint32_t first = c.page.base() + di;
     const uint32_t span = 80 * (n - 1) + cols - 1;  // offsets must not wrap on the way
-    if ((first & 0x1F0000u) != kVgaWindow || first + span > kVgaWindow + 0xFFFF ||
-        di + span > 0xFFFF) {
+    if ((first & 0x1F0000u) != kVgaWindow || first + span > kVgaWindow + 0xFFFF || di + span > 0xFFFF) {
         return 0;
     }
 
@@ -162,9 +157,8 @@ uint16_t sprite_rows_direct(BlitCall& c, uint16_t src_seg, uint16_t rows) {
     uint8_t* const dst = plane + (first - kVgaWindow);
     const uint8_t tint = rec.get(F::tint);
     const auto tint_of = [tint](uint8_t p) { return tinted(p, tint); };
-    const uint32_t writes = tint == 0
-                                ? draw_rows(src, si, stride, dst, n, cols, [](uint8_t p) { return p; })
-                                : draw_rows(src, si, stride, dst, n, cols, tint_of);
+    const uint32_t writes = tint == 0 ? draw_rows(src, si, stride, dst, n, cols, [](uint8_t p) { return p; })
+                                      : draw_rows(src, si, stride, dst, n, cols, tint_of);
     vga_note_span(&g_vga, first - kVgaWindow, span + 1);
     si = static_cast<uint16_t>(si + n * stride);
     di = static_cast<uint16_t>(di + n * 80);
@@ -210,8 +204,8 @@ void blit_sprite(CpuRegs* r, const BlitModule& m) {
     // Pass k draws the visible columns k, k + 4, k + 8...: the first
     // rem_cols passes one column more than the others.
     for (uint16_t pass = 4;;) {
-        const uint16_t cols = static_cast<uint16_t>((rec.get(F::vis_cols) >> 2) +
-                                                    (pass + rec.get(F::rem_cols) > 4 ? 1 : 0));
+        const uint16_t cols =
+            static_cast<uint16_t>((rec.get(F::vis_cols) >> 2) + (pass + rec.get(F::rem_cols) > 4 ? 1 : 0));
         rec.set(F::plane_cols, cols);
         if (cols == 0) break;  // no later pass has a column either
         rec.add(F::src_plane, 1);

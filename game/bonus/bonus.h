@@ -39,8 +39,21 @@ struct BonusCrt {
 // frames, the song number, the pacing flag, the playing flag, the ship
 // block (turn loop), the state record, the InputWord.
 enum RunWord : uint16_t {
-    kWPage, kWPhase, kWClipTop, kWClipBottom, kWBlockEntry, kWOwned, kWBigFrame, kWBorder,
-    kWSong, kWPacing, kWPlaying, kWBlock, kWRecord, kWInput, kRunWords
+    kWPage,
+    kWPhase,
+    kWClipTop,
+    kWClipBottom,
+    kWBlockEntry,
+    kWOwned,
+    kWBigFrame,
+    kWBorder,
+    kWSong,
+    kWPacing,
+    kWPlaying,
+    kWBlock,
+    kWRecord,
+    kWInput,
+    kRunWords
 };
 
 struct BonusCopy {
@@ -74,8 +87,8 @@ struct BonusCopy {
 };
 
 // The blitter's entries, at the same offsets in every program's module.
-inline constexpr uint16_t kBlitSprite = 0x003B, kBlitSilhouette = 0x021F, kBlitImage = 0x0385,
-                          kBlitFlip = 0x0B92, kBlitCopyBackground = 0x0BBE;
+inline constexpr uint16_t kBlitSprite = 0x003B, kBlitSilhouette = 0x021F, kBlitImage = 0x0385, kBlitFlip = 0x0B92,
+                          kBlitCopyBackground = 0x0BBE;
 
 // The frame-pacing flag's place in the ship block.
 inline constexpr uint16_t kPacingFlag = 0x4D;

@@ -47,9 +47,7 @@ struct Run {
     FarVarOf<uint8_t> block8(RunWord w, uint16_t field) const {
         return at<uint8_t>(w, static_cast<uint16_t>(k.block + field));
     }
-    FarVarOf<uint8_t> owned(uint16_t slot) const {
-        return at<uint8_t>(kWOwned, static_cast<uint16_t>(k.owned + slot));
-    }
+    FarVarOf<uint8_t> owned(uint16_t slot) const { return at<uint8_t>(kWOwned, static_cast<uint16_t>(k.owned + slot)); }
     uint16_t prize(uint16_t slot) const { return c.dg16(static_cast<uint16_t>(k.prize_code + 2 * slot)); }
 
     // Background, overlay, a picture at the centre, flip.
@@ -74,26 +72,27 @@ void Run::apply(uint16_t kind) const {
         return;
     }
     switch (kind) {
-    case 32: {
-        const uint8_t full = far_get(r, at<uint8_t>(kWRecord, static_cast<uint16_t>(k.record + StateRecord::full_shield.off)));
-        far_set<uint16_t>(r, at<uint16_t>(kWBlock, static_cast<uint16_t>(k.block + PlayerBlock::shield.off)), full);
-        break;
-    }
-    case 33:
-        far_set<uint8_t>(r, block8(kWBlock, PlayerBlock::barrier.off), kHeldTurns);
-        break;
-    case 34: {
-        // The lives byte stops at 255 instead of turning over to 0.
-        const auto lives = block8(kWBlock, PlayerBlock::lives.off);
-        const uint8_t now = far_get(r, lives);
-        if (now != 0xFF) far_set<uint8_t>(r, lives, static_cast<uint8_t>(now + 1));
-        break;
-    }
-    case 35:
-        far_set<uint8_t>(r, block8(kWBlock, PlayerBlock::orbiter.off), 1);
-        break;
-    default:
-        break;
+        case 32: {
+            const uint8_t full =
+                far_get(r, at<uint8_t>(kWRecord, static_cast<uint16_t>(k.record + StateRecord::full_shield.off)));
+            far_set<uint16_t>(r, at<uint16_t>(kWBlock, static_cast<uint16_t>(k.block + PlayerBlock::shield.off)), full);
+            break;
+        }
+        case 33:
+            far_set<uint8_t>(r, block8(kWBlock, PlayerBlock::barrier.off), kHeldTurns);
+            break;
+        case 34: {
+            // The lives byte stops at 255 instead of turning over to 0.
+            const auto lives = block8(kWBlock, PlayerBlock::lives.off);
+            const uint8_t now = far_get(r, lives);
+            if (now != 0xFF) far_set<uint8_t>(r, lives, static_cast<uint8_t>(now + 1));
+            break;
+        }
+        case 35:
+            far_set<uint8_t>(r, block8(kWBlock, PlayerBlock::orbiter.off), 1);
+            break;
+        default:
+            break;
     }
 }
 

@@ -23,8 +23,8 @@ constexpr uint16_t kRetRand = 0x0E, kRetSpinRetrace = 0x71, kRetSpinNote = 0x7E,
 constexpr int16_t kSpinSteps = 24;
 
 // The frame of both loops: retrace, background, overlay, sprite, flip.
-void frame(const Caller& c, uint16_t sprite, uint16_t d_retrace, uint16_t d_copy, uint16_t d_overlay,
-           uint16_t d_sprite, uint16_t d_flip) {
+void frame(const Caller& c, uint16_t sprite, uint16_t d_retrace, uint16_t d_copy, uint16_t d_overlay, uint16_t d_sprite,
+           uint16_t d_flip) {
     c.far(c.k.gfx_vretrace, d_retrace);
     c.blit(kBlitCopyBackground, d_copy);
     c.own(c.k.read_off, d_overlay);
@@ -50,8 +50,7 @@ void bonus_message_loop(CpuRegs* r, const BonusCopy& k) {
             if (static_cast<int16_t>(f.local(kLocCountdown)) < static_cast<int16_t>(kLastCountdown)) break;
             c.sfx(kRetStepNote);
         }
-        frame(c, f.local(kLocCountdown), kRetStepRetrace, kRetStepCopy, kRetStepOverlay, kRetStepSprite,
-              kRetStepFlip);
+        frame(c, f.local(kLocCountdown), kRetStepRetrace, kRetStepCopy, kRetStepOverlay, kRetStepSprite, kRetStepFlip);
         c.pace(pacing);
         const auto old = static_cast<int16_t>(f.local(kLocShown));
         f.set_local(kLocShown, static_cast<uint16_t>(old + 1));

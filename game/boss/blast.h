@@ -20,8 +20,20 @@ struct BlastSlot : Fields<BlastSlot> {
         s16 x, y, dx, dy;
     };
     // Stages 1 and 5; stages 2 to 4.
-    static constexpr Layout kShort{.size = 19, .frame = u8{0x04}, .timer = u8{0x05}, .x = s16{0x07}, .y = s16{0x09}, .dx = s16{0x0B}, .dy = s16{0x0D}};
-    static constexpr Layout kLong{.size = 20, .frame = u8{0x06}, .timer = u8{0x07}, .x = s16{0x08}, .y = s16{0x0A}, .dx = s16{0x0C}, .dy = s16{0x0E}};
+    static constexpr Layout kShort{.size = 19,
+                                   .frame = u8{0x04},
+                                   .timer = u8{0x05},
+                                   .x = s16{0x07},
+                                   .y = s16{0x09},
+                                   .dx = s16{0x0B},
+                                   .dy = s16{0x0D}};
+    static constexpr Layout kLong{.size = 20,
+                                  .frame = u8{0x06},
+                                  .timer = u8{0x07},
+                                  .x = s16{0x08},
+                                  .y = s16{0x0A},
+                                  .dx = s16{0x0C},
+                                  .dy = s16{0x0E}};
 };
 inline constexpr uint16_t kBlastSlots = 5;
 
@@ -32,8 +44,8 @@ struct BlastCopy {
     DataGroup::u16 in_use_word;                    // holds the world segment
     uint16_t table;                                // world offset of slot 0
     const BlastSlot::Layout* layout;
-    uint16_t spawn_ret;                            // return offset of the free-slot search
-    uint32_t poll_update, poll_clear, poll_find;   // poll places
+    uint16_t spawn_ret;                           // return offset of the free-slot search
+    uint32_t poll_update, poll_clear, poll_find;  // poll places
 };
 
 void boss_blast_clear_all(CpuRegs* r, const BlastCopy& k);
@@ -43,15 +55,70 @@ void boss_blast_update(CpuRegs* r, const BlastCopy& k);
 
 // Where no poll place or return offset of its own is on record (stages 1 to
 // 3), a copy's loops and calls are labelled with the routine's entry.
-inline constexpr BlastCopy kBlastStg1{.seg = 0x047E, .update = 0x0E4C, .clear_all = 0x0F0B, .find_free = 0x0F3D, .spawn = 0x0F7E, .world = 0x15B9, .in_use_word = {0x0D84}, .table = 0x25F4,
-                                      .layout = &BlastSlot::kShort, .spawn_ret = 0x0F7E, .poll_update = code_addr(0x047E, 0x0E4C), .poll_clear = code_addr(0x047E, 0x0F0B), .poll_find = code_addr(0x047E, 0x0F3D)};
-inline constexpr BlastCopy kBlastStg2{.seg = 0x04C4, .update = 0x0DCE, .clear_all = 0x0E8D, .find_free = 0x0EBF, .spawn = 0x0F00, .world = 0x16C3, .in_use_word = {0x0DDC}, .table = 0x2676,
-                                      .layout = &BlastSlot::kLong, .spawn_ret = 0x0F00, .poll_update = code_addr(0x04C4, 0x0DCE), .poll_clear = code_addr(0x04C4, 0x0E8D), .poll_find = code_addr(0x04C4, 0x0EBF)};
-inline constexpr BlastCopy kBlastStg3{.seg = 0x04C3, .update = 0x0C33, .clear_all = 0x0CF2, .find_free = 0x0D24, .spawn = 0x0D65, .world = 0x15F4, .in_use_word = {0x0DC4}, .table = 0x2608,
-                                      .layout = &BlastSlot::kLong, .spawn_ret = 0x0D65, .poll_update = code_addr(0x04C3, 0x0C33), .poll_clear = code_addr(0x04C3, 0x0CF2), .poll_find = code_addr(0x04C3, 0x0D24)};
-inline constexpr BlastCopy kBlastStg4{.seg = 0x04AA, .update = 0x08E8, .clear_all = 0x09A7, .find_free = 0x09D9, .spawn = 0x0A1A, .world = 0x15C0, .in_use_word = {0x0E42}, .table = 0x2584,
-                                      .layout = &BlastSlot::kLong, .spawn_ret = 0x0A2B, .poll_update = 0x543E, .poll_clear = 0x5470, .poll_find = 0x54AB};
-inline constexpr BlastCopy kBlastStg5{.seg = 0x0471, .update = 0x1191, .clear_all = 0x1250, .find_free = 0x1282, .spawn = 0x12C3, .world = 0x13F3, .in_use_word = {0x0C9A}, .table = 0x1546,
-                                      .layout = &BlastSlot::kShort, .spawn_ret = 0x12D4, .poll_update = 0x5957, .poll_clear = 0x5989, .poll_find = 0x59C4};
+inline constexpr BlastCopy kBlastStg1{.seg = 0x047E,
+                                      .update = 0x0E4C,
+                                      .clear_all = 0x0F0B,
+                                      .find_free = 0x0F3D,
+                                      .spawn = 0x0F7E,
+                                      .world = 0x15B9,
+                                      .in_use_word = {0x0D84},
+                                      .table = 0x25F4,
+                                      .layout = &BlastSlot::kShort,
+                                      .spawn_ret = 0x0F7E,
+                                      .poll_update = code_addr(0x047E, 0x0E4C),
+                                      .poll_clear = code_addr(0x047E, 0x0F0B),
+                                      .poll_find = code_addr(0x047E, 0x0F3D)};
+inline constexpr BlastCopy kBlastStg2{.seg = 0x04C4,
+                                      .update = 0x0DCE,
+                                      .clear_all = 0x0E8D,
+                                      .find_free = 0x0EBF,
+                                      .spawn = 0x0F00,
+                                      .world = 0x16C3,
+                                      .in_use_word = {0x0DDC},
+                                      .table = 0x2676,
+                                      .layout = &BlastSlot::kLong,
+                                      .spawn_ret = 0x0F00,
+                                      .poll_update = code_addr(0x04C4, 0x0DCE),
+                                      .poll_clear = code_addr(0x04C4, 0x0E8D),
+                                      .poll_find = code_addr(0x04C4, 0x0EBF)};
+inline constexpr BlastCopy kBlastStg3{.seg = 0x04C3,
+                                      .update = 0x0C33,
+                                      .clear_all = 0x0CF2,
+                                      .find_free = 0x0D24,
+                                      .spawn = 0x0D65,
+                                      .world = 0x15F4,
+                                      .in_use_word = {0x0DC4},
+                                      .table = 0x2608,
+                                      .layout = &BlastSlot::kLong,
+                                      .spawn_ret = 0x0D65,
+                                      .poll_update = code_addr(0x04C3, 0x0C33),
+                                      .poll_clear = code_addr(0x04C3, 0x0CF2),
+                                      .poll_find = code_addr(0x04C3, 0x0D24)};
+inline constexpr BlastCopy kBlastStg4{.seg = 0x04AA,
+                                      .update = 0x08E8,
+                                      .clear_all = 0x09A7,
+                                      .find_free = 0x09D9,
+                                      .spawn = 0x0A1A,
+                                      .world = 0x15C0,
+                                      .in_use_word = {0x0E42},
+                                      .table = 0x2584,
+                                      .layout = &BlastSlot::kLong,
+                                      .spawn_ret = 0x0A2B,
+                                      .poll_update = 0x543E,
+                                      .poll_clear = 0x5470,
+                                      .poll_find = 0x54AB};
+inline constexpr BlastCopy kBlastStg5{.seg = 0x0471,
+                                      .update = 0x1191,
+                                      .clear_all = 0x1250,
+                                      .find_free = 0x1282,
+                                      .spawn = 0x12C3,
+                                      .world = 0x13F3,
+                                      .in_use_word = {0x0C9A},
+                                      .table = 0x1546,
+                                      .layout = &BlastSlot::kShort,
+                                      .spawn_ret = 0x12D4,
+                                      .poll_update = 0x5957,
+                                      .poll_clear = 0x5989,
+                                      .poll_find = 0x59C4};
 
 }  // namespace boss

@@ -31,10 +31,22 @@ struct BossBlock : Fields<BossBlock> {
         s16 x, y;  // centre, pixels
         s16 vx, vy;
     };
-    static constexpr Layout kStage1{.mode = u8{0x04}, .pose = u8{0x05}, .flash = u8{0x06}, .form = u8{0x07},
-                                    .x = s16{0x0B}, .y = s16{0x0D}, .vx = s16{0x0F}, .vy = s16{0x11}};
-    static constexpr Layout kStage2to4{.mode = u8{0x05}, .pose = u8{0x06}, .flash = u8{0x07}, .form = u8{0x08},
-                                       .x = s16{0x0C}, .y = s16{0x0E}, .vx = s16{0x10}, .vy = s16{0x12}};
+    static constexpr Layout kStage1{.mode = u8{0x04},
+                                    .pose = u8{0x05},
+                                    .flash = u8{0x06},
+                                    .form = u8{0x07},
+                                    .x = s16{0x0B},
+                                    .y = s16{0x0D},
+                                    .vx = s16{0x0F},
+                                    .vy = s16{0x11}};
+    static constexpr Layout kStage2to4{.mode = u8{0x05},
+                                       .pose = u8{0x06},
+                                       .flash = u8{0x07},
+                                       .form = u8{0x08},
+                                       .x = s16{0x0C},
+                                       .y = s16{0x0E},
+                                       .vx = s16{0x10},
+                                       .vy = s16{0x12}};
 
     // Stage 2.
     static constexpr u8 sweep{0x03};          // form 0: inset of the circling rectangle; form 1: sweep sense

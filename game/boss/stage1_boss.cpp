@@ -49,7 +49,8 @@ void boss_update_stage1(CpuRegs* r, const Stage1BossCopy& k) {
     const Vars v(r);
     const Caller c(r, k.seg);
     const BossPlace& b = k.boss;
-    const Opening o = open_update(f, v, c, k, {.frames = k.frames, .hp_word = k.block, .ret_destroy = k.ret, .rests_at_zero = true});
+    const Opening o =
+        open_update(f, v, c, k, {.frames = k.frames, .hp_word = k.block, .ret_destroy = k.ret, .rests_at_zero = true});
     if (o.ended) return;
     const auto world = o.world;
     const auto at = o.at;
@@ -80,7 +81,8 @@ void boss_update_stage1(CpuRegs* r, const Stage1BossCopy& k) {
         const Stage1FormWords& w = k.forms[form];
         const int16_t clip_left = sw(v.get16(w.clip_left)), clip_right = sw(v.get16(w.clip_right));
         const auto follow = [&](int above, int step) {
-            if (draw() > above) set(b.y, sw(get(b.y)) <= sw(v.get16(w.ship_y)) ? sw(get(b.y)) + step : sw(get(b.y)) - step);
+            if (draw() > above)
+                set(b.y, sw(get(b.y)) <= sw(v.get16(w.ship_y)) ? sw(get(b.y)) + step : sw(get(b.y)) - step);
         };
         const auto back_right = [&] {
             if (right() > clip_right + 30) {
@@ -179,9 +181,11 @@ void boss_update_stage1(CpuRegs* r, const Stage1BossCopy& k) {
                     if (tick() % 36 == 1 && sw(get(b.hp)) < 100) {
                         const uint16_t fx = add_w(left_x, 10);
                         shot(4, 15, fx, y_plus(-30), 5);
-                        shot(static_cast<uint16_t>(imod(r, c.call(k.calls.rand, k.ret), 3, at) + 3), 15, fx, y_plus(-10), 4);
+                        shot(static_cast<uint16_t>(imod(r, c.call(k.calls.rand, k.ret), 3, at) + 3), 15, fx,
+                             y_plus(-10), 4);
                         shot(4, 15, fx, y_plus(0), 4);
-                        shot(static_cast<uint16_t>(imod(r, c.call(k.calls.rand, k.ret), 3, at) + 3), 15, fx, y_plus(10), 4);
+                        shot(static_cast<uint16_t>(imod(r, c.call(k.calls.rand, k.ret), 3, at) + 3), 15, fx, y_plus(10),
+                             4);
                         shot(4, 15, fx, y_plus(30), 5);
                     }
                     back_right();

@@ -54,7 +54,8 @@ void boss_update_stage2(CpuRegs* r, const Stage2BossCopy& k) {
     const Vars v(r);
     const Caller c(r, k.seg);
     const BossPlace& b = k.boss;
-    const Opening o = open_update(f, v, c, k, {.frames = k.frames, .hp_word = k.block, .ret_destroy = k.ret, .rests_at_zero = true});
+    const Opening o =
+        open_update(f, v, c, k, {.frames = k.frames, .hp_word = k.block, .ret_destroy = k.ret, .rests_at_zero = true});
     if (o.ended) return;
     const auto world = o.world;
     const auto at = o.at;
@@ -121,7 +122,9 @@ void boss_update_stage2(CpuRegs* r, const Stage2BossCopy& k) {
                 break;
             case 2: {
                 if (sw(get(k.mode2_frames)) <= 4) set(k.mode2_frames, sw(get(k.mode2_frames)) + 1);
-                const auto speed = [&](uint8_t step) { return rd8(r->DS, static_cast<uint16_t>(k.sweep_speeds + step)); };
+                const auto speed = [&](uint8_t step) {
+                    return rd8(r->DS, static_cast<uint16_t>(k.sweep_speeds + step));
+                };
                 set(b.vx, speed(byte(k.speed_step)) * (byte(k.sweep) == 0 ? 10 : -10));
                 if (byte(k.rested) != 0 && byte(k.speed_step) < 5) set(b.vx, sw(shl_w(get(b.vx), 1)));
                 if (byte(k.speed_step) == 10) {

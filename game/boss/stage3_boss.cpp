@@ -53,7 +53,8 @@ void boss_update_stage3(CpuRegs* r, const Stage3BossCopy& k) {
     const Vars v(r);
     const Caller c(r, k.seg);
     const BossPlace& b = k.boss;
-    const Opening o = open_update(f, v, c, k, {.frames = k.frames, .hp_word = k.block, .ret_destroy = k.ret, .rests_at_zero = true});
+    const Opening o =
+        open_update(f, v, c, k, {.frames = k.frames, .hp_word = k.block, .ret_destroy = k.ret, .rests_at_zero = true});
     if (o.ended) return;
     const auto world = o.world;
     const auto at = o.at;
@@ -133,8 +134,7 @@ void boss_update_stage3(CpuRegs* r, const Stage3BossCopy& k) {
             c.call(k.calls.pal_set, k.ret, {f.local_at(4), r->SS, 1});
         } else if ((counter & 3) == 2) {
             const uint16_t ps = v.seg(k.palette.seg_word);
-            c.call(k.calls.pal_set, k.ret,
-                   {add_w(rd16(ps, k.palette.off), 3), rd16(ps, add_w(k.palette.off, 2)), 1});
+            c.call(k.calls.pal_set, k.ret, {add_w(rd16(ps, k.palette.off), 3), rd16(ps, add_w(k.palette.off, 2)), 1});
         }
         const int16_t left = sw(sub_w(get(b.x), half_w)), right = sw(add_w(get(b.x), half_w));
         const int16_t top = sw(sub_w(get(b.y), half_h)), bottom = sw(add_w(get(b.y), half_h));

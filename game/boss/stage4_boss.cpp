@@ -36,7 +36,8 @@ void boss_update_stage4(CpuRegs* r, const Stage4BossCopy& k) {
     const Vars v(r);
     const Caller c(r, k.seg);
     const BossPlace& b = k.boss;
-    const Opening o = open_update(f, v, c, k, {.frames = k.frames, .hp_word = k.block, .ret_destroy = k.ret_destroy, .rests_at_zero = true});
+    const Opening o = open_update(
+        f, v, c, k, {.frames = k.frames, .hp_word = k.block, .ret_destroy = k.ret_destroy, .rests_at_zero = true});
     if (o.ended) return;
     const auto world = o.world;
     const auto at = o.at;
@@ -87,8 +88,7 @@ void boss_update_stage4(CpuRegs* r, const Stage4BossCopy& k) {
             if (tick % 3 == 0) {
                 const uint16_t shots[3][2] = {{5, 3}, {4, 4}, {3, 5}};
                 for (const auto& s : shots) {
-                    c.call(k.calls.eshot_fire, k.ret,
-                           {s[0], 1, 1, s[1], add_w(left_x, 15), sub_w(get(b.y), 5), 2});
+                    c.call(k.calls.eshot_fire, k.ret, {s[0], 1, 1, s[1], add_w(left_x, 15), sub_w(get(b.y), 5), 2});
                 }
             }
             if (v.get8(k.block, b.tick) > 90) {

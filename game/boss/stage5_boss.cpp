@@ -16,7 +16,8 @@ void boss_update_stage5(CpuRegs* r, const Stage5BossCopy& k) {
     const Vars v(r);
     const Caller c(r, k.seg);
     const BossPlace& b = k.boss;
-    const Opening o = open_update(f, v, c, k, {.frames = k.frames1, .hp_word = k.hp_word, .ret_destroy = k.ret, .rests_at_zero = false});
+    const Opening o = open_update(
+        f, v, c, k, {.frames = k.frames1, .hp_word = k.hp_word, .ret_destroy = k.ret, .rests_at_zero = false});
     if (o.ended) return;
     const auto world = o.world;
     const auto at = o.at;
@@ -231,10 +232,10 @@ void boss_update_stage5(CpuRegs* r, const Stage5BossCopy& k) {
         const bool guarded = (ship.get(PlayerBlock::barrier) & 0x7F) != 0;
         const uint16_t bs = v.seg(guarded ? k.shape_block.seg_word : k.plain_block);
         const uint16_t frame = guarded ? 63 : ship.get(PlayerBlock::ship_frame);
-        const uint16_t hit = c.call(k.calls.collide, k.ret,
-                                    {frame, rd8(bs, b.pose), uw(ship.get(PlayerBlock::ship_x)),
-                                     uw(ship.get(PlayerBlock::ship_y)), rd16(bs, b.x), rd16(bs, b.y), k.frames2,
-                                     world, k.frames1, world, 1});
+        const uint16_t hit =
+            c.call(k.calls.collide, k.ret,
+                   {frame, rd8(bs, b.pose), uw(ship.get(PlayerBlock::ship_x)), uw(ship.get(PlayerBlock::ship_y)),
+                    rd16(bs, b.x), rd16(bs, b.y), k.frames2, world, k.frames1, world, 1});
         if (hit != 0) {
             if (guarded) {
                 ship.set(PlayerBlock::barrier, static_cast<uint8_t>((ship.get(PlayerBlock::barrier) - 1) | 0x80));

@@ -47,18 +47,18 @@ inline int16_t imod(CpuRegs* r, uint16_t a, int16_t b, uint32_t at) {
 
 // The boss against the ship: the barrier's rectangle while it has hits
 // left, else the ship itself; no pixel test.
-inline void contact(const Vars& v, const Caller& c, const BossCallees& calls, const ContactCopy& k,
-             uint16_t world, const BossPlace& b, DataGroup::u16 block, uint16_t boss_frames) {
+inline void contact(const Vars& v, const Caller& c, const BossCallees& calls, const ContactCopy& k, uint16_t world,
+                    const BossPlace& b, DataGroup::u16 block, uint16_t boss_frames) {
     const RecordRef<PlayerBlock> ship(v.seg(k.ship_word), k.ship);
     const int16_t shield = ship.get(PlayerBlock::shield);
     if (shield <= 0 || shield >= kAlive || sw(v.get16(block, b.hp)) >= kAlive) return;
     const uint8_t barrier = ship.get(PlayerBlock::barrier);
     const bool guarded = (barrier & 0x7F) != 0;
     const uint16_t frame = guarded ? 63 : ship.get(PlayerBlock::ship_frame);
-    const uint16_t hit = c.call(calls.collide, k.ret_collide,
-                                {frame, v.get8(block, b.pose), uw(ship.get(PlayerBlock::ship_x)),
-                                 uw(ship.get(PlayerBlock::ship_y)), v.get16(block, b.x), v.get16(block, b.y),
-                                 k.ship_frames, world, boss_frames, world, k.pixel_test});
+    const uint16_t hit =
+        c.call(calls.collide, k.ret_collide,
+               {frame, v.get8(block, b.pose), uw(ship.get(PlayerBlock::ship_x)), uw(ship.get(PlayerBlock::ship_y)),
+                v.get16(block, b.x), v.get16(block, b.y), k.ship_frames, world, boss_frames, world, k.pixel_test});
     if (hit == 0) return;
     if (guarded) {
         c.call(calls.take_hit, k.ret_guarded);
@@ -82,11 +82,11 @@ struct OpeningCopy {
     bool rests_at_zero;
 };
 struct Opening {
-    bool ended;          // the update ended here, its frame left
-    uint16_t world;      // the world paragraph
-    uint32_t at;         // the routine's address, for fault reports
+    bool ended;      // the update ended here, its frame left
+    uint16_t world;  // the world paragraph
+    uint32_t at;     // the routine's address, for fault reports
     uint16_t half_w, half_h;
-    uint16_t left_x;     // the frame's left edge
+    uint16_t left_x;  // the frame's left edge
 };
 // The opening of every update: the pose's frame record and half extents;
 // a boss past kAlive hit points is destroyed, one with none left rests.

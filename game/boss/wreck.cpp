@@ -15,7 +15,6 @@ constexpr int16_t kWreckHp = 1210;
 constexpr uint16_t kBlastFrame = 20;
 constexpr uint8_t kContinuePrompt = 4;
 
-
 }  // namespace
 
 void boss_take_hit(CpuRegs* r, const WreckCopy& k) {
@@ -41,8 +40,12 @@ void boss_take_hit(CpuRegs* r, const WreckCopy& k) {
     v.set16(k.hit_block, b.vy, 2);
     if (k.sink == SinkRule::kStage5) {
         switch (v.get8(k.hit_block, b.form)) {
-            case 0: v.set8(k.hit_block, b.pose, 22); break;
-            case 1: v.set8(k.hit_block, b.pose, 26); break;
+            case 0:
+                v.set8(k.hit_block, b.pose, 22);
+                break;
+            case 1:
+                v.set8(k.hit_block, b.pose, 26);
+                break;
             case 2:
                 call_far(r, nullptr, k.enemy_call.seg, k.enemy_call.off, k.seg, k.enemy_ret);
                 v.set8(k.hit_block, b.pose, 14);
@@ -51,7 +54,8 @@ void boss_take_hit(CpuRegs* r, const WreckCopy& k) {
                 v.set8(k.vulnerable, 0);
                 v.set8(k.cue, 10);
                 break;
-            default: break;
+            default:
+                break;
         }
     } else if (h.has_form && v.get8(k.hit_block, b.form) == 0) {
         if (h.pose_mid >= 0) v.set8(k.hit_block, b.pose, static_cast<uint8_t>(h.pose_mid));
@@ -147,8 +151,7 @@ void boss_destroy_sequence(CpuRegs* r, const WreckCopy& k) {
                 }
                 break;
         }
-    } else if (k.sink == SinkRule::kStage1 && form && v.get8(k.read_block, b.tick) != 0 &&
-               sub_w(clip, 20) < top_edge) {
+    } else if (k.sink == SinkRule::kStage1 && form && v.get8(k.read_block, b.tick) != 0 && sub_w(clip, 20) < top_edge) {
         // The stage boss's wreck, low on the screen: eight enemies, once.
         for (uint16_t i = 0; i < 8; ++i) {
             loop_poll(r, code_addr(k.seg, k.destroy));

@@ -17,36 +17,53 @@ struct BossPlace {
 };
 constexpr BossPlace boss_place(uint16_t base, const BossBlock::Layout& l) {
     const auto at = [base](uint16_t off) { return static_cast<uint16_t>(base + off); };
-    return {.hp = at(BossBlock::hp.off), .tick = at(BossBlock::timer.off), .mode = at(l.mode.off), .pose = at(l.pose.off), .flash = at(l.flash.off),
-            .form = at(l.form.off),        .x = at(l.x.off),              .y = at(l.y.off),    .vx = at(l.vx.off),   .vy = at(l.vy.off), .base_y = 0};
+    return {.hp = at(BossBlock::hp.off),
+            .tick = at(BossBlock::timer.off),
+            .mode = at(l.mode.off),
+            .pose = at(l.pose.off),
+            .flash = at(l.flash.off),
+            .form = at(l.form.off),
+            .x = at(l.x.off),
+            .y = at(l.y.off),
+            .vx = at(l.vx.off),
+            .vy = at(l.vy.off),
+            .base_y = 0};
 }
 constexpr BossPlace boss_place5(uint16_t base) {
     const auto at = [base](uint16_t off) { return static_cast<uint16_t>(base + off); };
     using B = Stage5BossBlock;
-    return {.hp = at(B::boss_hp.off),    .tick = at(B::boss_tick.off), .mode = at(B::boss_sub.off), .pose = at(B::boss_pose.off),
-            .flash = at(B::boss_flash.off), .form = at(B::boss_form.off), .x = at(B::boss_x.off),   .y = at(B::boss_y.off),
-            .vx = at(B::boss_vx.off),    .vy = at(B::boss_vy.off),   .base_y = at(B::boss_base_y.off)};
+    return {.hp = at(B::boss_hp.off),
+            .tick = at(B::boss_tick.off),
+            .mode = at(B::boss_sub.off),
+            .pose = at(B::boss_pose.off),
+            .flash = at(B::boss_flash.off),
+            .form = at(B::boss_form.off),
+            .x = at(B::boss_x.off),
+            .y = at(B::boss_y.off),
+            .vx = at(B::boss_vx.off),
+            .vy = at(B::boss_vy.off),
+            .base_y = at(B::boss_base_y.off)};
 }
 
 // How a stage's hit starts the wreck.
 struct HitRule {
-    bool entry_gate;       // stage 1: no hit at all while the mode is 5
+    bool entry_gate;  // stage 1: no hit at all while the mode is 5
     uint16_t points;
     uint8_t flash;
     int16_t pose_mid;      // the mid-stage boss's wreck pose (-1: unchanged)
     int16_t pose_stage;    // the stage boss's wreck pose (-1: unchanged)
     bool cue_before_pose;  // the stage boss: music cue before the pose
     bool clears_mode;
-    bool has_form;         // without forms the boss is the stage boss
+    bool has_form;  // without forms the boss is the stage boss
 };
 
 // How a stage's wreck ends.
 enum class SinkRule : uint8_t {
-    kStage1,   // mid-stage: cue 20, phase 13; stage boss: phase 14
-    kStage2,   // as stage 3, and the stage boss's wreck takes pose 6
-    kStage3,   // mid-stage: cue 20, phase 13; stage boss: phase 15, flag, fade step, sub-state, song
-    kStage4,   // phase 15, song 2
-    kStage5,   // last form: phase 15, song 2; the others: phase 1
+    kStage1,  // mid-stage: cue 20, phase 13; stage boss: phase 14
+    kStage2,  // as stage 3, and the stage boss's wreck takes pose 6
+    kStage3,  // mid-stage: cue 20, phase 13; stage boss: phase 15, flag, fade step, sub-state, song
+    kStage4,  // phase 15, song 2
+    kStage5,  // last form: phase 15, song 2; the others: phase 1
 };
 
 struct WreckCopy {
@@ -58,12 +75,12 @@ struct WreckCopy {
     DataGroup::u16 hit_block, hit_hp, read_block, hp_block, move_block;
     FarVar score, sfx_hit, sfx_wreck, cue, phase;
     FarVar sub_phase, done_flag, fade_step, song, vulnerable;  // where the stage has them
-    FarVar clip_area, clip_sink;     // the clip window's bottom, for the two tests
-    DataGroup::u16 widths;           // 0: the widths through the world segment too
-    uint16_t frames;                 // world offset of the first frame table
-    FarAddr rand, spawn, song_start, enemy_call;  // enemy_call: stage 1 enm_spawn, stage 5 enm_clear_all
-    uint16_t rand_ret[4];            // area A y, x; area B y, x
-    uint16_t spawn_ret[2];           // area A, B
+    FarVar clip_area, clip_sink;                               // the clip window's bottom, for the two tests
+    DataGroup::u16 widths;                                     // 0: the widths through the world segment too
+    uint16_t frames;                                           // world offset of the first frame table
+    FarAddr rand, spawn, song_start, enemy_call;               // enemy_call: stage 1 enm_spawn, stage 5 enm_clear_all
+    uint16_t rand_ret[4];                                      // area A y, x; area B y, x
+    uint16_t spawn_ret[2];                                     // area A, B
     uint16_t song_ret, enemy_ret;
     HitRule hit;
     SinkRule sink;

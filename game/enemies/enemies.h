@@ -40,32 +40,32 @@ struct EnmCopy {
     uint16_t seg;    // load-relative code segment of the module
     uint16_t world;  // load-relative world paragraph
     const EnemySlot::Layout* layout;
-    uint16_t table;                 // world offset of slot 0
+    uint16_t table;                         // world offset of slot 0
     Field<DataGroup, uint16_t> table_word;  // holds the world paragraph; every hp access goes through it
-    uint16_t types;                 // DS offset of the enemy type table (EnemyTypeRow)
+    uint16_t types;                         // DS offset of the enemy type table (EnemyTypeRow)
 
     // Entries (0: the program has no such routine).
     uint16_t clear_off, find_off, remove_off, destroyed_off, spawn_off;
 
     // enm_destroyed.
-    FarVarOf<uint16_t> score;   // low word of the 32-bit score; the high word follows
-    FarVarOf<uint8_t> sfx;      // request byte of sound effect 1
+    FarVarOf<uint16_t> score;  // low word of the 32-bit score; the high word follows
+    FarVarOf<uint8_t> sfx;     // request byte of sound effect 1
     WreckFrame wreck;
-    uint8_t spared[2];          // type bytes the routine leaves alone
+    uint8_t spared[2];  // type bytes the routine leaves alone
     uint8_t spared_count;
     DropDi drop_di;
     FarAddr item_drop;
 
     // enm_spawn.
     SpawnCases cases;
-    uint8_t last_case;          // selectors above it get no set-up
-    bool polls_case_jump;       // the jump to the set-up counts one back edge
+    uint8_t last_case;     // selectors above it get no set-up
+    bool polls_case_jump;  // the jump to the set-up counts one back edge
     FarAddr rand, dir_from_vector, dir_to_velocity;
     FarVarOf<int16_t> ship_x, ship_y;
-    FarVarOf<int16_t> boss_x, boss_y;      // stages 1 and 2
-    bool has_clip_bottom;                  // stage 1 uses the constant 200
+    FarVarOf<int16_t> boss_x, boss_y;  // stages 1 and 2
+    bool has_clip_bottom;              // stage 1 uses the constant 200
     FarVarOf<int16_t> clip_bottom;
-    uint16_t frames;                       // world offset of the enemy SpriteFrame table
+    uint16_t frames;  // world offset of the enemy SpriteFrame table
 };
 
 void enm_clear_all(CpuRegs* r, const EnmCopy& k);
@@ -99,26 +99,26 @@ struct ChainPlaces {
 struct UpdCopy {
     const EnmCopy* base;
     uint16_t entry;
-    bool body_before_move;       // stage 1 steers, then moves
-    bool wreck_at_clip_bottom;   // else wrecks leave below 250
+    bool body_before_move;      // stage 1 steers, then moves
+    bool wreck_at_clip_bottom;  // else wrecks leave below 250
     FarVarOf<int16_t> wreck_bottom;
     Field<DataGroup, uint16_t> frames_word;  // enemy frame widths
-    uint16_t ship_frames;        // world offset of the ship's SpriteFrame table
-    FarVarOf<uint16_t> block;    // PlayerBlock
-    FarVarOf<uint8_t> lives;     // StateRecord +09h: 10 times it is the fire period
+    uint16_t ship_frames;                    // world offset of the ship's SpriteFrame table
+    FarVarOf<uint16_t> block;                // PlayerBlock
+    FarVarOf<uint8_t> lives;                 // StateRecord +09h: 10 times it is the fire period
     FarVarOf<int16_t> clip_left, clip_right, clip_top, clip_bottom;
     FarVarOf<int16_t> land_bottom;  // the hopper's ground
     FarVarOf<uint16_t> input;       // stage 4's pattern 9
     UpdBodies bodies;
-    uint32_t bodies_mask;        // patterns with a body; entering one polls
+    uint32_t bodies_mask;  // patterns with a body; entering one polls
     uint8_t hop_shot_frame;
-    uint8_t quiet[2];            // types that never fire
+    uint8_t quiet[2];  // types that never fire
     uint8_t quiet_count;
     bool barrier_spares_strong;  // the barrier destroys only enemies below 10
     uint8_t hull_flash;
     bool has_harmless;
-    uint8_t harmless;            // a type that does the hull no harm
-    bool harmless_stays;         // ... and never leaves through the clip window
+    uint8_t harmless;     // a type that does the hull no harm
+    bool harmless_stays;  // ... and never leaves through the clip window
     ChainPlaces chain;
     FarAddr eshot_fire, eshot_fire_aimed, col_rects_overlap, ply_hit;  // stage 2 fires its pattern shot
 };
@@ -140,9 +140,7 @@ void enm_update_stage5(CpuRegs* r, const Upd5Copy& u);
 
 // The slot routines' one loop and the spawn's case jump poll with the
 // routine's entry address.
-inline constexpr uint32_t poll_id(const EnmCopy& k, uint16_t entry) {
-    return (uint32_t{k.seg} << 4) + entry;
-}
+inline constexpr uint32_t poll_id(const EnmCopy& k, uint16_t entry) { return (uint32_t{k.seg} << 4) + entry; }
 
 }  // namespace enm
 

@@ -29,28 +29,67 @@ struct EnemySlot : Fields<EnemySlot> {
     struct Layout {
         uint16_t size;
         bool has_tick;
-        u8 tick;          // stage 2: counted by the per-frame routine
-        u8 type;          // the spawn's type argument, all 8 bits
-        u8 frame;         // sprite frame number
+        u8 tick;   // stage 2: counted by the per-frame routine
+        u8 type;   // the spawn's type argument, all 8 bits
+        u8 frame;  // sprite frame number
         bool has_seen_signal;
-        u8 seen_signal;   // stage 5: the last boss fire signal acted on
-        u8 hit_flash;     // silhouette colour for the next drawing, then cleared
+        u8 seen_signal;  // stage 5: the last boss fire signal acted on
+        u8 hit_flash;    // silhouette colour for the next drawing, then cleared
         bool has_shot_kind;
-        u8 shot_kind;     // kind of shot the enemy fires, from its type row
-        u8 age;           // frames since the spawn, wrapping at 256
-        u16 pattern;      // behaviour: low 5 bits the pattern; stages 3 and 4 keep the item in bits 5 up
-        s16 x, y;         // centre, pixels
-        s16 vx, vy;       // per frame, pixels
+        u8 shot_kind;  // kind of shot the enemy fires, from its type row
+        u8 age;        // frames since the spawn, wrapping at 256
+        u16 pattern;   // behaviour: low 5 bits the pattern; stages 3 and 4 keep the item in bits 5 up
+        s16 x, y;      // centre, pixels
+        s16 vx, vy;    // per frame, pixels
     };
-    static constexpr Layout kStage1{.size = 19,     .has_tick = false,  .tick = u8{0},    .type = u8{0x04}, .frame = u8{0x05}, .has_seen_signal = false,    .seen_signal = u8{0},
-                                    .hit_flash = u8{0x06}, .has_shot_kind = true, .shot_kind = u8{0x07}, .age = u8{0x08}, .pattern = u16{0x09}, .x = s16{0x0B}, .y = s16{0x0D},
-                                    .vx = s16{0x0F}, .vy = s16{0x11}};
-    static constexpr Layout kStage2to4{.size = 20,     .has_tick = true,  .tick = u8{0x04}, .type = u8{0x05}, .frame = u8{0x06}, .has_seen_signal = false,    .seen_signal = u8{0},
-                                       .hit_flash = u8{0x07}, .has_shot_kind = true, .shot_kind = u8{0x08}, .age = u8{0x09}, .pattern = u16{0x0A}, .x = s16{0x0C}, .y = s16{0x0E},
-                                       .vx = s16{0x10}, .vy = s16{0x12}};
-    static constexpr Layout kStage5{.size = 20,     .has_tick = false,  .tick = u8{0},    .type = u8{0x04}, .frame = u8{0x05}, .has_seen_signal = true,     .seen_signal = u8{0x06},
-                                    .hit_flash = u8{0x07}, .has_shot_kind = false, .shot_kind = u8{0},  .age = u8{0x09}, .pattern = u16{0x0A}, .x = s16{0x0C}, .y = s16{0x0E},
-                                    .vx = s16{0x10}, .vy = s16{0x12}};
+    static constexpr Layout kStage1{.size = 19,
+                                    .has_tick = false,
+                                    .tick = u8{0},
+                                    .type = u8{0x04},
+                                    .frame = u8{0x05},
+                                    .has_seen_signal = false,
+                                    .seen_signal = u8{0},
+                                    .hit_flash = u8{0x06},
+                                    .has_shot_kind = true,
+                                    .shot_kind = u8{0x07},
+                                    .age = u8{0x08},
+                                    .pattern = u16{0x09},
+                                    .x = s16{0x0B},
+                                    .y = s16{0x0D},
+                                    .vx = s16{0x0F},
+                                    .vy = s16{0x11}};
+    static constexpr Layout kStage2to4{.size = 20,
+                                       .has_tick = true,
+                                       .tick = u8{0x04},
+                                       .type = u8{0x05},
+                                       .frame = u8{0x06},
+                                       .has_seen_signal = false,
+                                       .seen_signal = u8{0},
+                                       .hit_flash = u8{0x07},
+                                       .has_shot_kind = true,
+                                       .shot_kind = u8{0x08},
+                                       .age = u8{0x09},
+                                       .pattern = u16{0x0A},
+                                       .x = s16{0x0C},
+                                       .y = s16{0x0E},
+                                       .vx = s16{0x10},
+                                       .vy = s16{0x12}};
+    static constexpr Layout kStage5{.size = 20,
+                                    .has_tick = false,
+                                    .tick = u8{0},
+                                    .type = u8{0x04},
+                                    .frame = u8{0x05},
+                                    .has_seen_signal = true,
+                                    .seen_signal = u8{0x06},
+                                    .hit_flash = u8{0x07},
+                                    .has_shot_kind = false,
+                                    .shot_kind = u8{0},
+                                    .age = u8{0x09},
+                                    .pattern = u16{0x0A},
+                                    .x = s16{0x0C},
+                                    .y = s16{0x0E},
+                                    .vx = s16{0x10},
+                                    .vy = s16{0x12}};
 };
 
 // One row of a stage's enemy type table in the data group, indexed by type.
@@ -59,7 +98,7 @@ struct EnemyTypeRow : Fields<EnemyTypeRow> {
     static constexpr u16 first_frame{0x00};  // first frame of the animation; its low byte is the spawn frame
     static constexpr s16 hit_points{0x02};   // `hp` at the spawn
     static constexpr u8 shot_kind{0x04};
-    static constexpr u8 frame_count{0x05};   // first_frame + frame_count is the wreck frame
+    static constexpr u8 frame_count{0x05};  // first_frame + frame_count is the wreck frame
 };
 
 // Record i of a stage's enemy table at seg:start.

@@ -14,9 +14,7 @@ constexpr uint16_t kPoints = 50;
 constexpr uint8_t kWreckFrameStep = 10;
 constexpr int16_t kWreckLift = 5, kWreckVx = 4, kWreckVy = 3;
 
-uint16_t record_off(const EnmCopy& k, uint16_t slot) {
-    return add_w(k.table, mul_lo(slot, k.layout->size));
-}
+uint16_t record_off(const EnmCopy& k, uint16_t slot) { return add_w(k.table, mul_lo(slot, k.layout->size)); }
 
 // The record of `slot` with ES loaded from the table's data-group word (the
 // hp accesses).

@@ -12,7 +12,7 @@ constexpr uint16_t kNoType = 100;
 constexpr uint16_t kNoSlot = 200;
 constexpr uint16_t kSelector = 0x1F;
 constexpr uint8_t kTypeMask = 0x7F;
-constexpr uint8_t kChainType = 9;                   // stages 2 and 4: frame by row parity
+constexpr uint8_t kChainType = 9;                    // stages 2 and 4: frame by row parity
 constexpr uint8_t kFragmentA = 35, kFragmentB = 36;  // stage 1: frame drawn at random
 constexpr int16_t kRightEdge = 320, kCentreX = 160, kCentreY = 100, kScreenBottom = 200;
 constexpr int16_t kLaneStep = 25, kLaneTop = 12, kColumnStep = 40, kColumnLeft = 20;
@@ -25,7 +25,10 @@ constexpr uint8_t kDirDownLeft = 3, kDirUpLeft = 5;
 class Spawner {
 public:
     Spawner(CpuRegs* r, const EnmCopy& k, uint16_t entry, uint16_t slot)
-        : r_(r), k_(k), L_(*k.layout), entry_(entry),
+        : r_(r),
+          k_(k),
+          L_(*k.layout),
+          entry_(entry),
           rec_(seg_rel(k.world), add_w(k.table, mul_lo(slot, k.layout->size))) {}
 
     const RecordRef<EnemySlot>& rec() const { return rec_; }
@@ -92,112 +95,112 @@ void set_up(const Spawner& sp, const EnmCopy& k, uint16_t s, uint16_t row) {
     const bool boss_cases = k.cases == SpawnCases::kStage1 || k.cases == SpawnCases::kStage2;
 
     switch (s) {
-    case 0:  // right edge, lane `row`, aimed at the ship
-        rec.set(L.x, kRightEdge);
-        rec.set(L.y, lane_y(row));
-        rec.set(EnemySlot::state, static_cast<uint8_t>(sp.direction_to_ship()));
-        sp.velocity_shifted(rec.get(EnemySlot::state));
-        break;
-    case 1:
-        if (stage1) {  // from the top, column `row`
-            rec.set(L.x, column_x(row));
-            rec.set(L.y, 0);
-            rec.set(L.vx, 0);
-            rec.set(L.vy, static_cast<int16_t>(sp.rand_mod(6) + 3));
-        } else {  // rising from the bottom, column `row`
-            rec.set(EnemySlot::state, 1);
-            rec.set(L.x, column_x(row));
-            rec.set(L.y, bottom);
-            rec.set(L.vx, 0);
-            rec.set(L.vy, static_cast<int16_t>(sp.rand_mod(8) - 15));
-        }
-        break;
-    case 2:
-        if (stage1) {  // right edge, lane `row`, random drift
+        case 0:  // right edge, lane `row`, aimed at the ship
             rec.set(L.x, kRightEdge);
             rec.set(L.y, lane_y(row));
-            rec.set(L.vx, static_cast<int16_t>(sp.rand_mod(5) - 7));
-            rec.set(L.vy, static_cast<int16_t>(sp.rand_mod(5) - 2));
-        } else {  // from the bottom near the right border, turning at the ship's height
-            rec.set(L.x, sw(add_w(mul_lo(row, uw(kBorderStep)), uw(kBorderLeft))));
-            rec.set(L.y, bottom);
-            rec.set(EnemySlot::aux, static_cast<uint8_t>(sp.get(k.ship_y)));
-            rec.set(L.vx, -1);
-            rec.set(L.vy, static_cast<int16_t>(sp.rand_mod(3) - 8));
-        }
-        break;
-    case 3:
-    case 4: {  // right edge, slanting down (3) or up (4)
-        rec.set(L.x, kRightEdge);
-        rec.set(L.y, lane_y(row));
-        rec.set(EnemySlot::aux, s != 4 ? 1 : 0);
-        rec.set(EnemySlot::state, s == 4 ? kDirUpLeft : kDirDownLeft);
-        sp.velocity_shifted(rec.get(EnemySlot::state));
-        break;
-    }
-    case 5:  // hopping up from the bottom, column `row`
-        rec.set(EnemySlot::state, 1);
-        if (!stage1) {
-            // The turn line: the previous occupant's byte decides.
-            const int16_t previous = rec.get(EnemySlot::aux);
-            const int16_t limit = sw(sub_w(uw(bottom), uw(kTurnMargin)));
-            rec.set(EnemySlot::aux, previous <= limit ? static_cast<uint8_t>(sp.get(k.ship_y) + kTurnMargin)
-                                                      : static_cast<uint8_t>(bottom));
-        }
-        rec.set(L.x, column_x(row));
-        rec.set(L.y, bottom);
-        rec.set(L.vx, -1);
-        rec.set(L.vy, static_cast<int16_t>(sp.rand_mod(8) - 15));
-        break;
-    case 7: {  // a point of the screen edge, clockwise from the top right
-        rec.set(EnemySlot::state, 0);
-        const int16_t r16 = sw(row);
-        rec.set(L.x, r16 >= 0 && r16 <= 2 ? kRightEdge : r16 >= 4 && r16 <= 6 ? int16_t{0} : kCentreX);
-        rec.set(L.y, r16 >= 2 && r16 <= 4                      ? bottom
-                     : r16 == 0 || r16 == 6 || r16 == 7 ? int16_t{0}
-                                                             : kCentreY);
-        rec.set(L.vx, 0);
-        rec.set(L.vy, 0);
-        break;
-    }
-    case 8:
-        if (boss_cases) {  // thrown out around the boss
-            rec.set(EnemySlot::state, 0);
-            rec.set(L.x, sw(add_w(uw(sp.get(k.boss_x)), uw(static_cast<int16_t>(sp.rand_mod(31) - 15)))));
-            const int16_t by = sp.get(k.boss_y);
-            rec.set(L.y, sw(sub_w(uw(by), uw(static_cast<int16_t>(sp.rand_mod(11) + 5)))));
-            rec.set(L.vx, static_cast<int16_t>(sp.rand_mod(21) - 10));
-            rec.set(L.vy, static_cast<int16_t>(sp.rand_mod(4) - 10));
-        } else {  // hanging from the top of the field in lane `row`
-            rec.set(EnemySlot::aux, static_cast<uint8_t>(row));
+            rec.set(EnemySlot::state, static_cast<uint8_t>(sp.direction_to_ship()));
+            sp.velocity_shifted(rec.get(EnemySlot::state));
+            break;
+        case 1:
+            if (stage1) {  // from the top, column `row`
+                rec.set(L.x, column_x(row));
+                rec.set(L.y, 0);
+                rec.set(L.vx, 0);
+                rec.set(L.vy, static_cast<int16_t>(sp.rand_mod(6) + 3));
+            } else {  // rising from the bottom, column `row`
+                rec.set(EnemySlot::state, 1);
+                rec.set(L.x, column_x(row));
+                rec.set(L.y, bottom);
+                rec.set(L.vx, 0);
+                rec.set(L.vy, static_cast<int16_t>(sp.rand_mod(8) - 15));
+            }
+            break;
+        case 2:
+            if (stage1) {  // right edge, lane `row`, random drift
+                rec.set(L.x, kRightEdge);
+                rec.set(L.y, lane_y(row));
+                rec.set(L.vx, static_cast<int16_t>(sp.rand_mod(5) - 7));
+                rec.set(L.vy, static_cast<int16_t>(sp.rand_mod(5) - 2));
+            } else {  // from the bottom near the right border, turning at the ship's height
+                rec.set(L.x, sw(add_w(mul_lo(row, uw(kBorderStep)), uw(kBorderLeft))));
+                rec.set(L.y, bottom);
+                rec.set(EnemySlot::aux, static_cast<uint8_t>(sp.get(k.ship_y)));
+                rec.set(L.vx, -1);
+                rec.set(L.vy, static_cast<int16_t>(sp.rand_mod(3) - 8));
+            }
+            break;
+        case 3:
+        case 4: {  // right edge, slanting down (3) or up (4)
             rec.set(L.x, kRightEdge);
-            const uint16_t h = Segment(seg_rel(k.world))
-                                   .rd16(add_w(add_w(k.frames, mul_lo(rec.get(L.frame), kFrameBytes)), kFrameHeight));
-            rec.set(L.y, sw(shr_w(h, 1)));
-            rec.set(L.vx, -4);
-            rec.set(L.vy, 0);
+            rec.set(L.y, lane_y(row));
+            rec.set(EnemySlot::aux, s != 4 ? 1 : 0);
+            rec.set(EnemySlot::state, s == 4 ? kDirUpLeft : kDirDownLeft);
+            sp.velocity_shifted(rec.get(EnemySlot::state));
+            break;
         }
-        break;
-    case 9:
-        if (k.cases == SpawnCases::kStage2) {  // a link hanging below the boss
-            rec.set(EnemySlot::state, static_cast<uint8_t>(row));
-            rec.set(L.x, sp.get(k.boss_x));
-            const uint16_t h = Segment(seg_rel(k.world))
-                                   .rd16(add_w(add_w(k.frames, mul_lo(rec.get(L.frame), kFrameBytes)), kFrameHeight));
-            rec.set(L.y, sw(add_w(uw(sp.get(k.boss_y)), mul_lo(row, h))));
+        case 5:  // hopping up from the bottom, column `row`
+            rec.set(EnemySlot::state, 1);
+            if (!stage1) {
+                // The turn line: the previous occupant's byte decides.
+                const int16_t previous = rec.get(EnemySlot::aux);
+                const int16_t limit = sw(sub_w(uw(bottom), uw(kTurnMargin)));
+                rec.set(EnemySlot::aux, previous <= limit ? static_cast<uint8_t>(sp.get(k.ship_y) + kTurnMargin)
+                                                          : static_cast<uint8_t>(bottom));
+            }
+            rec.set(L.x, column_x(row));
+            rec.set(L.y, bottom);
+            rec.set(L.vx, -1);
+            rec.set(L.vy, static_cast<int16_t>(sp.rand_mod(8) - 15));
+            break;
+        case 7: {  // a point of the screen edge, clockwise from the top right
+            rec.set(EnemySlot::state, 0);
+            const int16_t r16 = sw(row);
+            rec.set(L.x, r16 >= 0 && r16 <= 2 ? kRightEdge : r16 >= 4 && r16 <= 6 ? int16_t{0} : kCentreX);
+            rec.set(L.y, r16 >= 2 && r16 <= 4 ? bottom : r16 == 0 || r16 == 6 || r16 == 7 ? int16_t{0} : kCentreY);
             rec.set(L.vx, 0);
             rec.set(L.vy, 0);
             break;
         }
-        [[fallthrough]];  // stage 4: as 6
-    case 6:  // right edge, lane `row`, crossing leftward
-        rec.set(L.x, kRightEdge);
-        rec.set(L.y, lane_y(row));
-        rec.set(L.vx, static_cast<int16_t>(sp.rand_mod(5) - 7));
-        rec.set(L.vy, 0);
-        break;
-    default:
-        break;
+        case 8:
+            if (boss_cases) {  // thrown out around the boss
+                rec.set(EnemySlot::state, 0);
+                rec.set(L.x, sw(add_w(uw(sp.get(k.boss_x)), uw(static_cast<int16_t>(sp.rand_mod(31) - 15)))));
+                const int16_t by = sp.get(k.boss_y);
+                rec.set(L.y, sw(sub_w(uw(by), uw(static_cast<int16_t>(sp.rand_mod(11) + 5)))));
+                rec.set(L.vx, static_cast<int16_t>(sp.rand_mod(21) - 10));
+                rec.set(L.vy, static_cast<int16_t>(sp.rand_mod(4) - 10));
+            } else {  // hanging from the top of the field in lane `row`
+                rec.set(EnemySlot::aux, static_cast<uint8_t>(row));
+                rec.set(L.x, kRightEdge);
+                const uint16_t h =
+                    Segment(seg_rel(k.world))
+                        .rd16(add_w(add_w(k.frames, mul_lo(rec.get(L.frame), kFrameBytes)), kFrameHeight));
+                rec.set(L.y, sw(shr_w(h, 1)));
+                rec.set(L.vx, -4);
+                rec.set(L.vy, 0);
+            }
+            break;
+        case 9:
+            if (k.cases == SpawnCases::kStage2) {  // a link hanging below the boss
+                rec.set(EnemySlot::state, static_cast<uint8_t>(row));
+                rec.set(L.x, sp.get(k.boss_x));
+                const uint16_t h =
+                    Segment(seg_rel(k.world))
+                        .rd16(add_w(add_w(k.frames, mul_lo(rec.get(L.frame), kFrameBytes)), kFrameHeight));
+                rec.set(L.y, sw(add_w(uw(sp.get(k.boss_y)), mul_lo(row, h))));
+                rec.set(L.vx, 0);
+                rec.set(L.vy, 0);
+                break;
+            }
+            [[fallthrough]];  // stage 4: as 6
+        case 6:               // right edge, lane `row`, crossing leftward
+            rec.set(L.x, kRightEdge);
+            rec.set(L.y, lane_y(row));
+            rec.set(L.vx, static_cast<int16_t>(sp.rand_mod(5) - 7));
+            rec.set(L.vy, 0);
+            break;
+        default:
+            break;
     }
 }
 

@@ -32,8 +32,13 @@ constexpr uint16_t kNoFactor = 0;
 class Step {
 public:
     Step(CpuRegs* r, const UpdCopy& u, uint16_t slot)
-        : r_(r), u_(u), k_(*u.base), L_(*k_.layout), slot_(slot),
-          off_(add_w(k_.table, mul_lo(slot, k_.layout->size))), rec_(seg_rel(k_.world), off_) {}
+        : r_(r),
+          u_(u),
+          k_(*u.base),
+          L_(*k_.layout),
+          slot_(slot),
+          off_(add_w(k_.table, mul_lo(slot, k_.layout->size))),
+          rec_(seg_rel(k_.world), off_) {}
 
     const RecordRef<EnemySlot>& rec() const { return rec_; }
     const EnemySlot::Layout& L() const { return L_; }
@@ -91,10 +96,11 @@ public:
     }
     // The rectangles of frame a of table a at (xa, ya) and frame b of table
     // b at (xb, yb).
-    bool overlap(uint16_t frame_a, uint16_t frame_b, int16_t xa, int16_t ya, int16_t xb, int16_t yb,
-                 uint16_t table_a, uint16_t table_b) const {
+    bool overlap(uint16_t frame_a, uint16_t frame_b, int16_t xa, int16_t ya, int16_t xb, int16_t yb, uint16_t table_a,
+                 uint16_t table_b) const {
         const uint16_t world = seg_rel(k_.world);
-        const uint16_t words[11] = {frame_a, frame_b, uw(xa), uw(ya), uw(xb), uw(yb), table_a, world, table_b, world, 0};
+        const uint16_t words[11] = {frame_a, frame_b, uw(xa),  uw(ya), uw(xb), uw(yb),
+                                    table_a, world,   table_b, world,  0};
         for (int i = 10; i >= 0; --i) push16(r_, words[i]);
         call(u_.col_rects_overlap);
         r_->SP = add_w(r_->SP, 22);
@@ -167,19 +173,19 @@ void hop_stage1(const Step& s, int16_t hh) {
     const RecordRef<EnemySlot>& rec = s.rec();
     const EnemySlot::Layout& L = s.L();
     switch (rec.get(EnemySlot::state)) {
-    case 1:
-        if (rec.get(L.vy) == 0) rec.set(EnemySlot::state, 0);
-        if (rec.get(L.y) < kGravityLine) rec.add(L.vy, 1);
-        break;
-    case 2:
-        slide(s);
-        break;
-    case 0:
-        if (rec.get(L.y) < kGravityLine) rec.add(L.vy, 1);
-        if (rec.get(L.y) >= sw(sub_w(uw(kScreenBottom), uw(hh)))) land(s);
-        break;
-    default:
-        break;
+        case 1:
+            if (rec.get(L.vy) == 0) rec.set(EnemySlot::state, 0);
+            if (rec.get(L.y) < kGravityLine) rec.add(L.vy, 1);
+            break;
+        case 2:
+            slide(s);
+            break;
+        case 0:
+            if (rec.get(L.y) < kGravityLine) rec.add(L.vy, 1);
+            if (rec.get(L.y) >= sw(sub_w(uw(kScreenBottom), uw(hh)))) land(s);
+            break;
+        default:
+            break;
     }
 }
 
@@ -189,26 +195,26 @@ void hop_with_shot(const Step& s, const UpdCopy& u, CpuRegs* r, int16_t hh) {
     const RecordRef<EnemySlot>& rec = s.rec();
     const EnemySlot::Layout& L = s.L();
     switch (rec.get(EnemySlot::state)) {
-    case 1:
-        if (rec.get(L.y) < rec.get(EnemySlot::aux)) rec.add(L.vy, 1);
-        if (rec.get(L.vy) == 0) {
-            rec.set(EnemySlot::state, 0);
-            const int16_t y = sw(add_w(sub_w(uw(rec.get(L.y)), uw(hh)), 11));
-            const uint16_t words[7] = {4, 2, 2, u.hop_shot_frame, uw(rec.get(L.x)), uw(y), 4};
-            for (int i = 6; i >= 0; --i) push16(r, words[i]);
-            s.call(u.eshot_fire);
-            r->SP = add_w(r->SP, 14);
-        }
-        break;
-    case 2:
-        slide(s);
-        break;
-    case 0:
-        if (rec.get(L.y) < rec.get(EnemySlot::aux)) rec.add(L.vy, 1);
-        if (rec.get(L.y) >= far_get(r, u.land_bottom)) land(s);
-        break;
-    default:
-        break;
+        case 1:
+            if (rec.get(L.y) < rec.get(EnemySlot::aux)) rec.add(L.vy, 1);
+            if (rec.get(L.vy) == 0) {
+                rec.set(EnemySlot::state, 0);
+                const int16_t y = sw(add_w(sub_w(uw(rec.get(L.y)), uw(hh)), 11));
+                const uint16_t words[7] = {4, 2, 2, u.hop_shot_frame, uw(rec.get(L.x)), uw(y), 4};
+                for (int i = 6; i >= 0; --i) push16(r, words[i]);
+                s.call(u.eshot_fire);
+                r->SP = add_w(r->SP, 14);
+            }
+            break;
+        case 2:
+            slide(s);
+            break;
+        case 0:
+            if (rec.get(L.y) < rec.get(EnemySlot::aux)) rec.add(L.vy, 1);
+            if (rec.get(L.y) >= far_get(r, u.land_bottom)) land(s);
+            break;
+        default:
+            break;
     }
 }
 
@@ -277,60 +283,60 @@ void body(const Step& s, const UpdCopy& u, CpuRegs* r, uint16_t p, int16_t hh) {
     const EnemySlot::Layout& L = s.L();
     const bool stage1 = u.bodies == UpdBodies::kStage1;
     switch (p) {
-    case 1:  // rise, turn at the top, fall back
-        if (rec.get(EnemySlot::state) == 1 && rec.get(L.vy) == 0) rec.set(EnemySlot::state, 0);
-        if (rec.get(L.y) < kGravityLine) rec.add(L.vy, 1);
-        break;
-    case 2:  // rise drifting left, then dash left at the ship's old height
-        if (rec.get(L.vx) > kDriftMax) rec.add(L.vx, -1);
-        if (rec.get(L.y) < rec.get(EnemySlot::aux)) {
-            rec.set(L.vx, kDashVx);
-            rec.set(L.vy, 0);
-        }
-        break;
-    case 3:
-    case 4:
-        sweep(s);
-        break;
-    case 5:
-        if (stage1) {
-            hop_stage1(s, hh);
-        } else {
-            hop_with_shot(s, u, r, hh);
-        }
-        break;
-    case 7:  // wait, then dash at the ship
-        if (rec.get(EnemySlot::state) == kDashAt) s.aim(5);
-        rec.add(EnemySlot::state, 1);
-        break;
-    case 8:
-        if (stage1 || u.bodies == UpdBodies::kStage2) {  // re-aim at random, three times in ten
-            const int16_t roll = static_cast<int16_t>(s.rand_mod(100) + 1);
-            if (roll > 70) {
-                s.aim(6);
-                rec.set(EnemySlot::state, 0);
+        case 1:  // rise, turn at the top, fall back
+            if (rec.get(EnemySlot::state) == 1 && rec.get(L.vy) == 0) rec.set(EnemySlot::state, 0);
+            if (rec.get(L.y) < kGravityLine) rec.add(L.vy, 1);
+            break;
+        case 2:  // rise drifting left, then dash left at the ship's old height
+            if (rec.get(L.vx) > kDriftMax) rec.add(L.vx, -1);
+            if (rec.get(L.y) < rec.get(EnemySlot::aux)) {
+                rec.set(L.vx, kDashVx);
+                rec.set(L.vy, 0);
             }
+            break;
+        case 3:
+        case 4:
+            sweep(s);
+            break;
+        case 5:
+            if (stage1) {
+                hop_stage1(s, hh);
+            } else {
+                hop_with_shot(s, u, r, hh);
+            }
+            break;
+        case 7:  // wait, then dash at the ship
+            if (rec.get(EnemySlot::state) == kDashAt) s.aim(5);
             rec.add(EnemySlot::state, 1);
-        } else {  // hang at the top until the ship passes below
-            if (rec.get(L.vy) == 0) {
-                rec.set(L.y, static_cast<int16_t>(hh + rec.get(L.age) % 3));
+            break;
+        case 8:
+            if (stage1 || u.bodies == UpdBodies::kStage2) {  // re-aim at random, three times in ten
+                const int16_t roll = static_cast<int16_t>(s.rand_mod(100) + 1);
+                if (roll > 70) {
+                    s.aim(6);
+                    rec.set(EnemySlot::state, 0);
+                }
+                rec.add(EnemySlot::state, 1);
+            } else {  // hang at the top until the ship passes below
+                if (rec.get(L.vy) == 0) {
+                    rec.set(L.y, static_cast<int16_t>(hh + rec.get(L.age) % 3));
+                }
+                if (rec.get(L.x) < sw(add_w(uw(s.ship().get(P::ship_x)), kHangReach))) rec.set(L.vy, kHangDrop);
             }
-            if (rec.get(L.x) < sw(add_w(uw(s.ship().get(P::ship_x)), kHangReach))) rec.set(L.vy, kHangDrop);
-        }
-        break;
-    case 9: {
-        if (u.bodies == UpdBodies::kStage2) {
-            chain_link(s, u, r, hh);
+            break;
+        case 9: {
+            if (u.bodies == UpdBodies::kStage2) {
+                chain_link(s, u, r, hh);
+                break;
+            }
+            // Follows the up and down keys.
+            const uint16_t input = far_get(r, u.input);
+            if (input & INPUT_UP) rec.add(L.y, kNudge);
+            if (far_get(r, u.input) & INPUT_DOWN) rec.add(L.y, static_cast<int16_t>(-kNudge));
             break;
         }
-        // Follows the up and down keys.
-        const uint16_t input = far_get(r, u.input);
-        if (input & INPUT_UP) rec.add(L.y, kNudge);
-        if (far_get(r, u.input) & INPUT_DOWN) rec.add(L.y, static_cast<int16_t>(-kNudge));
-        break;
-    }
-    default:
-        break;
+        default:
+            break;
     }
 }
 

@@ -22,7 +22,11 @@ constexpr uint8_t kFanShots = 8;
 class Step5 {
 public:
     Step5(CpuRegs* r, const Upd5Copy& u, uint16_t slot)
-        : r_(r), u_(u), k_(*u.base), L_(*k_.layout), off_(add_w(k_.table, mul_lo(slot, k_.layout->size))),
+        : r_(r),
+          u_(u),
+          k_(*u.base),
+          L_(*k_.layout),
+          off_(add_w(k_.table, mul_lo(slot, k_.layout->size))),
           rec_(seg_rel(k_.world), off_) {}
 
     const RecordRef<EnemySlot>& rec() const { return rec_; }
@@ -62,10 +66,11 @@ public:
         call(k_.rand);
         return r_->AX;
     }
-    bool overlap(uint16_t frame_a, uint16_t frame_b, int16_t xa, int16_t ya, int16_t xb, int16_t yb,
-                 uint16_t table_a, uint16_t table_b) const {
+    bool overlap(uint16_t frame_a, uint16_t frame_b, int16_t xa, int16_t ya, int16_t xb, int16_t yb, uint16_t table_a,
+                 uint16_t table_b) const {
         const uint16_t world = seg_rel(k_.world);
-        const uint16_t words[11] = {frame_a, frame_b, uw(xa), uw(ya), uw(xb), uw(yb), table_a, world, table_b, world, 0};
+        const uint16_t words[11] = {frame_a, frame_b, uw(xa),  uw(ya), uw(xb), uw(yb),
+                                    table_a, world,   table_b, world,  0};
         for (int i = 10; i >= 0; --i) push16(r_, words[i]);
         call(u_.col_rects_overlap);
         r_->SP = add_w(r_->SP, 22);

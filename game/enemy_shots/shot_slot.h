@@ -23,14 +23,34 @@ struct ShotSlot : Fields<ShotSlot> {
         s16 aux16;  // the long layout's aux (unused in the short one)
         u8 frame;
         u8 kind;
-        s16 x, y;     // centre, pixels
-        s16 vx, vy;   // per frame: pixels (player shots), hundredths (enemy and special shots)
+        s16 x, y;        // centre, pixels
+        s16 vx, vy;      // per frame: pixels (player shots), hundredths (enemy and special shots)
         s16 x100, y100;  // position in hundredths of a pixel
     };
-    static constexpr Layout kShort{.size = 19, .aux_is_word = false, .aux8 = u8{0x06}, .aux16 = s16{0}, .frame = u8{0x04}, .kind = u8{0x05}, .x = s16{0x07}, .y = s16{0x09},
-                                   .vx = s16{0x0B}, .vy = s16{0x0D}, .x100 = s16{0x0F}, .y100 = s16{0x11}};
-    static constexpr Layout kLong{.size = 20, .aux_is_word = true, .aux8 = u8{0}, .aux16 = s16{0x04}, .frame = u8{0x06}, .kind = u8{0x07}, .x = s16{0x08}, .y = s16{0x0A},
-                                  .vx = s16{0x0C}, .vy = s16{0x0E}, .x100 = s16{0x10}, .y100 = s16{0x12}};
+    static constexpr Layout kShort{.size = 19,
+                                   .aux_is_word = false,
+                                   .aux8 = u8{0x06},
+                                   .aux16 = s16{0},
+                                   .frame = u8{0x04},
+                                   .kind = u8{0x05},
+                                   .x = s16{0x07},
+                                   .y = s16{0x09},
+                                   .vx = s16{0x0B},
+                                   .vy = s16{0x0D},
+                                   .x100 = s16{0x0F},
+                                   .y100 = s16{0x11}};
+    static constexpr Layout kLong{.size = 20,
+                                  .aux_is_word = true,
+                                  .aux8 = u8{0},
+                                  .aux16 = s16{0x04},
+                                  .frame = u8{0x06},
+                                  .kind = u8{0x07},
+                                  .x = s16{0x08},
+                                  .y = s16{0x0A},
+                                  .vx = s16{0x0C},
+                                  .vy = s16{0x0E},
+                                  .x100 = s16{0x10},
+                                  .y100 = s16{0x12}};
 };
 
 // NO_SLOT: every free-slot search's answer when nothing is free.

@@ -10,8 +10,7 @@ namespace {
 using S = ShotSlot;
 
 // Record i of a table, its state word through the table's data-group word.
-RecordRef<S> state_rec(CpuRegs* r, Field<DataGroup, uint16_t> word, uint16_t start, const S::Layout& l,
-                       uint16_t i) {
+RecordRef<S> state_rec(CpuRegs* r, Field<DataGroup, uint16_t> word, uint16_t start, const S::Layout& l, uint16_t i) {
     r->ES = DataRef(r->DS).get(word);
     return shot_at(r->ES, start, l, i);
 }
@@ -20,8 +19,7 @@ RecordRef<S> world_shot(const EshotCopy& k, uint16_t i) {
     return shot_at(seg_rel(k.world), kEnemyShotTable, *k.layout, i);
 }
 
-void clear_states(CpuRegs* r, const EshotCopy& k, Field<DataGroup, uint16_t> word, uint16_t start,
-                  uint16_t count) {
+void clear_states(CpuRegs* r, const EshotCopy& k, Field<DataGroup, uint16_t> word, uint16_t start, uint16_t count) {
     const uint32_t loop_id = code_addr(k.seg, k.clear_off);
     for (uint16_t i = 0; i < count; ++i) {
         if (i != 0) loop_poll(r, loop_id);

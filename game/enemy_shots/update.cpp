@@ -18,8 +18,18 @@ constexpr int16_t kShieldDestroyed = 1200;
 constexpr int16_t kThirdPodDx = -10, kThirdPodDy = 20;
 
 enum Ret : uint8_t {
-    kRetClip, kRetAbs, kRetBarrier, kRetBarrierRemove, kRetShip, kRetDestroy, kRetHit, kRetHitRemove,
-    kRetPod1, kRetPod2, kRetPod3, kRetPodRemove,
+    kRetClip,
+    kRetAbs,
+    kRetBarrier,
+    kRetBarrierRemove,
+    kRetShip,
+    kRetDestroy,
+    kRetHit,
+    kRetHitRemove,
+    kRetPod1,
+    kRetPod2,
+    kRetPod3,
+    kRetPodRemove,
 };
 
 struct Update {
@@ -107,9 +117,8 @@ struct Update {
             p.set(P::barrier, static_cast<uint8_t>(p.get(P::barrier) | 0x80));
             return;
         }
-        if (!overlap(s.get(l().frame), ship().get(P::ship_frame), uw(ship().get(P::ship_x)),
-                     uw(ship().get(P::ship_y)), uw(s.get(l().x)), uw(s.get(l().y)), k.shot_frames, k.ship_frames,
-                     kRetShip)) {
+        if (!overlap(s.get(l().frame), ship().get(P::ship_frame), uw(ship().get(P::ship_x)), uw(ship().get(P::ship_y)),
+                     uw(s.get(l().x)), uw(s.get(l().y)), k.shot_frames, k.ship_frames, kRetShip)) {
             return;
         }
         const int16_t shield = ship().get(P::shield);

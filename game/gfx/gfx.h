@@ -28,17 +28,20 @@
 
 // The three code shapes of the rectangle copy.
 enum class RectShape : uint8_t {
-    Standard,     // moves what it is given
-    RowClip,      // clips the destination rows to 0-199 first
-    ColumnClip,   // clips the destination columns to 0-79, sets mask and write mode
+    Standard,    // moves what it is given
+    RowClip,     // clips the destination rows to 0-199 first
+    ColumnClip,  // clips the destination columns to 0-79, sets mask and write mode
 };
 
 // The place of the rectangle copy's row loop, after its entry.
 constexpr uint16_t rect_row_loop(RectShape s) {
     switch (s) {
-        case RectShape::Standard: return 0x69;
-        case RectShape::RowClip: return 0x97;
-        case RectShape::ColumnClip: return 0xC1;
+        case RectShape::Standard:
+            return 0x69;
+        case RectShape::RowClip:
+            return 0x97;
+        case RectShape::ColumnClip:
+            return 0xC1;
     }
     return 0;
 }
@@ -105,14 +108,14 @@ void gfx_copy_rect(CpuRegs* r, const GfxScreen& m);
 
 // The prolog's wipe: one frame of the sliding rows of its intro.
 struct GfxWipe {
-    uint16_t seg;                          // the screen module
-    uint32_t rows_loop;                    // the row-pair loop
-    uint32_t left_div, left_div2;          // the left row's two divisions by 4
-    uint32_t right_div, right_div2;        // the right row's
-    Field<DataGroup, uint16_t> far_data;   // DGROUP word: paragraph of the far data block
-    uint16_t frame_off;                    // wipe_frame in that block
-    uint16_t fill_off, rect_off;           // the fill and the rectangle copy it calls
-    uint16_t crt_seg, abs_off;             // the C runtime's abs
+    uint16_t seg;                         // the screen module
+    uint32_t rows_loop;                   // the row-pair loop
+    uint32_t left_div, left_div2;         // the left row's two divisions by 4
+    uint32_t right_div, right_div2;       // the right row's
+    Field<DataGroup, uint16_t> far_data;  // DGROUP word: paragraph of the far data block
+    uint16_t frame_off;                   // wipe_frame in that block
+    uint16_t fill_off, rect_off;          // the fill and the rectangle copy it calls
+    uint16_t crt_seg, abs_off;            // the C runtime's abs
     // The callers' return offsets are not known; the wipe's entry offset
     // stands for all of them in the call history.
     uint16_t ret_off;

@@ -15,8 +15,8 @@ enum : uint16_t { kRow = 2, kPos = 4, kSrcCol = 6 };
 constexpr uint16_t kPicture = 0xA800;  // the picture block, off screen
 constexpr int16_t kFirstRow = 45;
 constexpr int16_t kLastRow = 152;
-constexpr int16_t kRest = 84;          // the pixel column every row comes to rest at
-constexpr uint16_t kSliceBytes = 17;   // 68 pixels
+constexpr int16_t kRest = 84;         // the pixel column every row comes to rest at
+constexpr uint16_t kSliceBytes = 17;  // 68 pixels
 
 // AX := a / 4 and DX := a rem 4 (CWD / IDIV by 4).
 void div4(CpuRegs* r, uint16_t a, uint32_t at) {
@@ -58,8 +58,7 @@ void gfx_wipe_transition(CpuRegs* r, const GfxScreen&, const GfxWipe& w) {
         const uint16_t block = DataRef(r->DS).get(w.far_data);
         return rd16(block, w.frame_off);
     };
-    for (f.set_local(kRow, kFirstRow); sw(f.local(kRow)) <= kLastRow;
-         f.set_local(kRow, add_w(f.local(kRow), 2))) {
+    for (f.set_local(kRow, kFirstRow); sw(f.local(kRow)) <= kLastRow; f.set_local(kRow, add_w(f.local(kRow), 2))) {
         loop_poll(r, w.rows_loop);
         const uint16_t i = f.local(kRow);
 

@@ -11,7 +11,9 @@ namespace {
 
 // The frame record of frame n of a table: n * 11 as a 16-bit product.
 uint16_t frame_at(FarPtr table, uint16_t n) { return add_w(table.off, mul_lo(n, 11)); }
-uint16_t half_width(FarPtr table, uint16_t n) { return static_cast<uint16_t>(rd16(table.seg, frame_at(table, n)) >> 1); }
+uint16_t half_width(FarPtr table, uint16_t n) {
+    return static_cast<uint16_t>(rd16(table.seg, frame_at(table, n)) >> 1);
+}
 uint16_t half_height(FarPtr table, uint16_t n) {
     return static_cast<uint16_t>(rd16(table.seg, add_w(frame_at(table, n), 2)) >> 1);
 }

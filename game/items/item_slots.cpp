@@ -45,9 +45,7 @@ void item_drop(CpuRegs* r, const ItemCopy& k) {
     CFrame f(r, 0, {Saved::SI, Saved::DI});
     const uint16_t world = seg_rel(k.world);
     const EnemySlot::Layout& L = *k.enemy;
-    const auto enemy = [&](uint16_t n) {
-        return RecordRef<EnemySlot>(world, add_w(k.enemies, mul_lo(n, L.size)));
-    };
+    const auto enemy = [&](uint16_t n) { return RecordRef<EnemySlot>(world, add_w(k.enemies, mul_lo(n, L.size))); };
     const auto dropper = enemy(f.arg(0));
     if (static_cast<int16_t>(dropper.get(L.pattern)) < 16) {
         f.leave();
@@ -135,7 +133,8 @@ void item_update(CpuRegs* r, const ItemCopy& k) {
         wr8(word_at(r, k, kWordSfx), k.sfx_pickup, 0);
         const uint16_t score_seg = word_at(r, k, kWordScore);
         const uint16_t score_off = static_cast<uint16_t>(k.record + 5);
-        const uint32_t score = uint32_t{rd16(score_seg, score_off)} | uint32_t{rd16(score_seg, add_w(score_off, 2))} << 16;
+        const uint32_t score = uint32_t{rd16(score_seg, score_off)} | uint32_t{rd16(score_seg, add_w(score_off, 2))}
+                                                                          << 16;
         wr16(score_seg, score_off, static_cast<uint16_t>(score + 93));
         wr16(score_seg, add_w(score_off, 2), static_cast<uint16_t>((score + 93) >> 16));
         const uint16_t n = static_cast<uint16_t>(kind - kFirstItem);
@@ -151,7 +150,11 @@ void item_update(CpuRegs* r, const ItemCopy& k) {
                     s.set(PlayerBlock::main_weapon, kind);
                     if (s.get(PlayerBlock::weapon_level) != 3) s.add(PlayerBlock::weapon_level, 1);
                     break;
-                case 25: case 26: case 27: case 28: case 29:
+                case 25:
+                case 26:
+                case 27:
+                case 28:
+                case 29:
                     s.set(PlayerBlock::special_weapon, kind);
                     wr8(world, static_cast<uint16_t>(k.ship + owned_flag_of(kind).off), 1);
                     break;

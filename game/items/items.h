@@ -27,9 +27,9 @@ inline constexpr uint8_t kFirstItem = 23, kItemKinds = 14;
 
 struct CollideCopy {
     uint16_t seg, entry;
-    FarAddr lmul;             // _aFlmul of the program's runtime
-    uint16_t lmul_ret[5];     // return offsets of the five multiplications
-    bool inner_a;             // A's right and bottom edges one pixel in
+    FarAddr lmul;          // _aFlmul of the program's runtime
+    uint16_t lmul_ret[5];  // return offsets of the five multiplications
+    bool inner_a;          // A's right and bottom edges one pixel in
 };
 void col_rects_overlap(CpuRegs* r, const CollideCopy& k);
 
@@ -43,11 +43,11 @@ struct LinkStep {
     int16_t a, b;   // still/loop: first, last; set: frame, next frame
 };
 struct FrameLinkCopy {
-    uint16_t seg, setup, still, loop;   // entries of the three routines
-    uint16_t world;                     // paragraph of the frame tables
-    uint16_t table1, table2;            // world offsets
-    uint16_t dgroup;                    // paragraph of the kind table, as a constant
-    uint16_t kinds;                     // DGROUP offset of the enemy kind table
+    uint16_t seg, setup, still, loop;  // entries of the three routines
+    uint16_t world;                    // paragraph of the frame tables
+    uint16_t table1, table2;           // world offsets
+    uint16_t dgroup;                   // paragraph of the kind table, as a constant
+    uint16_t kinds;                    // DGROUP offset of the enemy kind table
     uint16_t kind_count;
     DataGroup::u16 set2_word, first_word, set1_word;  // set1_word: stg1 and stg5 only
     LinkStep steps[14];
@@ -64,8 +64,20 @@ void frm_empty_stub(CpuRegs* r);
 
 // The item module's block of segment words, in order.
 enum ItemWord : uint8_t {
-    kWordKinds, kWordShipFrame, kWordFrames, kWordClipXMin, kWordClipXMax, kWordClipYMin, kWordClipYMax,
-    kWordShip, kWordSfx, kWordScore, kWordSweepX, kWordSweepActive, kWordShieldMax, kItemWords
+    kWordKinds,
+    kWordShipFrame,
+    kWordFrames,
+    kWordClipXMin,
+    kWordClipXMax,
+    kWordClipYMin,
+    kWordClipYMax,
+    kWordShip,
+    kWordSfx,
+    kWordScore,
+    kWordSweepX,
+    kWordSweepActive,
+    kWordShieldMax,
+    kItemWords
 };
 
 struct ItemCopy {

@@ -93,33 +93,96 @@ constexpr KbdText kTextSel{
 
 }  // namespace
 
-const KbdModule kKbdMenu{0x02EA, 0x0F76, 0x000A, 0x0114, 0x013D, {W{0x0C5E}, 0x1040},
-                         {W{0x0C60}, 0x237C}, {W{0x0C62}, 0x101C}, kCrtMenu, {0x0000, 0x05AD},
-                         nullptr, nullptr};
-const KbdModule kKbdProlog{0x053F, 0x11B0, 0x0006, 0x0110, 0x0139, {W{0x13E6}, 0x1336},
-                           {W{0x13E8}, 0x2676}, {W{0x13EA}, 0x1311}, kCrtProlog, {0x0000, 0x1943},
-                           nullptr, nullptr};
-const KbdModule kKbdSel{0x00FB, 0x1044, 0x0008, 0x0112, 0x013B, {W{0x0A7C}, 0x10AE},
-                        {W{0x0A7E}, 0x2430}, {W{0x0A80}, 0x1087}, kCrtSel, {0x0000, 0x0277},
-                        nullptr, &kTextSel};
-const KbdModule kKbdEpilog{0x03F9, 0x103E, 0x0002, 0x011C, 0x0145, {W{0x1886}, 0x10AC},
-                           {W{0x1888}, 0x23F4}, {W{0x188A}, 0x1089}, kCrtEpilog, {0x0000, 0x174D},
-                           nullptr, nullptr};
-const KbdModule kKbdStg1{0x0988, 0x19B7, 0x000A, 0x0114, 0x013D, {W{0x0DDC}, 0x268E},
-                         {W{0x0DDE}, 0x3C04}, {W{0x0DE0}, 0x25F2}, kCrtStg1, {0x0383, 0x041F},
-                         &kStageStg1, nullptr};
-const KbdModule kKbdStg2{0x0A7D, 0x1ACB, 0x0008, 0x0112, 0x013B, {W{0x0E34}, 0x2714},
-                         {W{0x0E36}, 0x3CA0}, {W{0x0E38}, 0x2674}, kCrtStg2, {0x03BF, 0x047E},
-                         &kStageStg2, nullptr};
-const KbdModule kKbdStg3{0x09BF, 0x19F6, 0x0004, 0x010E, 0x0137, {W{0x0E1C}, 0x26A6},
-                         {W{0x0E1E}, 0x3C32}, {W{0x0E20}, 0x2606}, kCrtStg3, {0x03AC, 0x04BE},
-                         &kStageStg3, nullptr};
-const KbdModule kKbdStg4{0x0986, 0x19B9, 0x000E, 0x0118, 0x0141, {W{0x0EA0}, 0x2622},
-                         {W{0x0EA2}, 0x3BAE}, {W{0x0EA4}, 0x2582}, kCrtStg4, {0x037D, 0x0641},
-                         &kStageStg4, nullptr};
-const KbdModule kKbdStg5{0x08E9, 0x16E6, 0x000C, 0x0116, 0x013F, {W{0x0CF0}, 0x15E2},
-                         {W{0x0CF2}, 0x2B58}, {W{0x0CF4}, 0x1544}, kCrtStg5, {0x0360, 0x04A2},
-                         &kStageStg5, nullptr};
+const KbdModule kKbdMenu{
+    0x02EA,   0x0F76,           0x000A,  0x0114, 0x013D, {W{0x0C5E}, 0x1040}, {W{0x0C60}, 0x237C}, {W{0x0C62}, 0x101C},
+    kCrtMenu, {0x0000, 0x05AD}, nullptr, nullptr};
+const KbdModule kKbdProlog{0x053F,
+                           0x11B0,
+                           0x0006,
+                           0x0110,
+                           0x0139,
+                           {W{0x13E6}, 0x1336},
+                           {W{0x13E8}, 0x2676},
+                           {W{0x13EA}, 0x1311},
+                           kCrtProlog,
+                           {0x0000, 0x1943},
+                           nullptr,
+                           nullptr};
+const KbdModule kKbdSel{
+    0x00FB,  0x1044,           0x0008,  0x0112,   0x013B, {W{0x0A7C}, 0x10AE}, {W{0x0A7E}, 0x2430}, {W{0x0A80}, 0x1087},
+    kCrtSel, {0x0000, 0x0277}, nullptr, &kTextSel};
+const KbdModule kKbdEpilog{0x03F9,
+                           0x103E,
+                           0x0002,
+                           0x011C,
+                           0x0145,
+                           {W{0x1886}, 0x10AC},
+                           {W{0x1888}, 0x23F4},
+                           {W{0x188A}, 0x1089},
+                           kCrtEpilog,
+                           {0x0000, 0x174D},
+                           nullptr,
+                           nullptr};
+const KbdModule kKbdStg1{0x0988,
+                         0x19B7,
+                         0x000A,
+                         0x0114,
+                         0x013D,
+                         {W{0x0DDC}, 0x268E},
+                         {W{0x0DDE}, 0x3C04},
+                         {W{0x0DE0}, 0x25F2},
+                         kCrtStg1,
+                         {0x0383, 0x041F},
+                         &kStageStg1,
+                         nullptr};
+const KbdModule kKbdStg2{0x0A7D,
+                         0x1ACB,
+                         0x0008,
+                         0x0112,
+                         0x013B,
+                         {W{0x0E34}, 0x2714},
+                         {W{0x0E36}, 0x3CA0},
+                         {W{0x0E38}, 0x2674},
+                         kCrtStg2,
+                         {0x03BF, 0x047E},
+                         &kStageStg2,
+                         nullptr};
+const KbdModule kKbdStg3{0x09BF,
+                         0x19F6,
+                         0x0004,
+                         0x010E,
+                         0x0137,
+                         {W{0x0E1C}, 0x26A6},
+                         {W{0x0E1E}, 0x3C32},
+                         {W{0x0E20}, 0x2606},
+                         kCrtStg3,
+                         {0x03AC, 0x04BE},
+                         &kStageStg3,
+                         nullptr};
+const KbdModule kKbdStg4{0x0986,
+                         0x19B9,
+                         0x000E,
+                         0x0118,
+                         0x0141,
+                         {W{0x0EA0}, 0x2622},
+                         {W{0x0EA2}, 0x3BAE},
+                         {W{0x0EA4}, 0x2582},
+                         kCrtStg4,
+                         {0x037D, 0x0641},
+                         &kStageStg4,
+                         nullptr};
+const KbdModule kKbdStg5{0x08E9,
+                         0x16E6,
+                         0x000C,
+                         0x0116,
+                         0x013F,
+                         {W{0x0CF0}, 0x15E2},
+                         {W{0x0CF2}, 0x2B58},
+                         {W{0x0CF4}, 0x1544},
+                         kCrtStg5,
+                         {0x0360, 0x04A2},
+                         &kStageStg5,
+                         nullptr};
 
 QX_ROUTINE(menu, 02EA, 000A) { kbd_install(r, kKbdMenu); }
 QX_ROUTINE(menu, 02EA, 0114) { kbd_restore(r, kKbdMenu); }

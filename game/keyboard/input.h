@@ -62,10 +62,7 @@ inline void input_set(CpuRegs* r, FarVarOf<uint16_t> input, uint16_t bit) {
 inline void input_clear(CpuRegs* r, FarVarOf<uint16_t> input, uint16_t bit) {
     far_set<uint16_t>(r, input, static_cast<uint16_t>(far_get(r, input) & ~bit));
 }
-inline bool input_has(CpuRegs* r, FarVarOf<uint16_t> input, uint16_t bit) {
-    return (far_get(r, input) & bit) != 0;
-}
-
+inline bool input_has(CpuRegs* r, FarVarOf<uint16_t> input, uint16_t bit) { return (far_get(r, input) & bit) != 0; }
 
 // The offsets of the C runtime functions that these modules call, in the
 // program's C runtime segment.
@@ -78,36 +75,31 @@ struct CrtCalls {
 
 // A far call into the C runtime from code segment my_seg; the caller
 // removes the arguments it pushed.
-inline void crt_call(CpuRegs* r, const CrtCalls& c, uint16_t fn_off, uint16_t my_seg,
-                     uint16_t ret_off) {
+inline void crt_call(CpuRegs* r, const CrtCalls& c, uint16_t fn_off, uint16_t my_seg, uint16_t ret_off) {
     call_far(r, nullptr, c.seg, fn_off, my_seg, ret_off);
 }
 // outp(port, value): the value pushed first, the port last.
-inline void crt_outp(CpuRegs* r, const CrtCalls& c, uint16_t port, uint16_t value,
-                     uint16_t my_seg, uint16_t ret_off) {
+inline void crt_outp(CpuRegs* r, const CrtCalls& c, uint16_t port, uint16_t value, uint16_t my_seg, uint16_t ret_off) {
     push16(r, value);
     push16(r, port);
     crt_call(r, c, c.outp, my_seg, ret_off);
     r->SP = static_cast<uint16_t>(r->SP + 4);
 }
 // inp(port): the byte in AL, AH 0.
-inline void crt_inp(CpuRegs* r, const CrtCalls& c, uint16_t port, uint16_t my_seg,
-                    uint16_t ret_off) {
+inline void crt_inp(CpuRegs* r, const CrtCalls& c, uint16_t port, uint16_t my_seg, uint16_t ret_off) {
     push16(r, port);
     crt_call(r, c, c.inp, my_seg, ret_off);
     r->SP = static_cast<uint16_t>(r->SP + 2);
 }
 // The end of interrupt between _disable and _enable: outp(20h, 20h).
-inline void crt_end_of_interrupt(CpuRegs* r, const CrtCalls& c, uint16_t my_seg,
-                                 uint16_t ret_off) {
+inline void crt_end_of_interrupt(CpuRegs* r, const CrtCalls& c, uint16_t my_seg, uint16_t ret_off) {
     crt_call(r, c, c.disable, my_seg, ret_off);
     crt_outp(r, c, 0x20, 0x20, my_seg, ret_off);
     crt_call(r, c, c.enable, my_seg, ret_off);
 }
 // _chain_intr(vector): the segment word pushed first, then the offset.
 // Inside a handler it does not come back.
-inline void crt_chain_intr(CpuRegs* r, const CrtCalls& c, FarPtr vector, uint16_t my_seg,
-                           uint16_t ret_off) {
+inline void crt_chain_intr(CpuRegs* r, const CrtCalls& c, FarPtr vector, uint16_t my_seg, uint16_t ret_off) {
     push16(r, vector.seg);
     push16(r, vector.off);
     crt_call(r, c, c.chain_intr, my_seg, ret_off);
@@ -155,12 +147,93 @@ inline void int_leave(CpuRegs* r) {
 
 // The C runtime functions of each program that the keyboard and timer
 // modules call.
-inline constexpr CrtCalls kCrtMenu{.seg = 0x073F, .inp = 0x1FB8, .outp = 0x1FC6, .disable = 0x30AA, .enable = 0x30AC, .getvect = 0x3068, .setvect = 0x3094, .chain_intr = 0x304C, .ldiv = 0x30AE, .lrem = 0x317A};
-inline constexpr CrtCalls kCrtProlog{.seg = 0x09B0, .inp = 0x1E3C, .outp = 0x1E4A, .disable = 0x2C34, .enable = 0x2C36, .getvect = 0x2BF2, .setvect = 0x2C1E, .chain_intr = 0x2BC8, .ldiv = 0x2C38, .lrem = 0x2D04};
-inline constexpr CrtCalls kCrtSel{.seg = 0x0919, .inp = 0x20C0, .outp = 0x20CE, .disable = 0x2E48, .enable = 0x2E4A, .getvect = 0x2E20, .setvect = 0x2E32, .chain_intr = 0x2E04, .ldiv = 0x2E4C, .lrem = 0x2F18};
-inline constexpr CrtCalls kCrtEpilog{.seg = 0x085B, .inp = 0x1F38, .outp = 0x1F46, .disable = 0x2CE8, .enable = 0x2CEA, .getvect = 0x2CA6, .setvect = 0x2CD2, .chain_intr = 0x2C7C, .ldiv = 0x2CEC, .lrem = 0x2DB8};
-inline constexpr CrtCalls kCrtStg1{.seg = 0x10B1, .inp = 0x2058, .outp = 0x2066, .disable = 0x313E, .enable = 0x3140, .getvect = 0x3116, .setvect = 0x3128, .chain_intr = 0x30FA, .ldiv = 0x3142, .lrem = 0x320E};
-inline constexpr CrtCalls kCrtStg2{.seg = 0x11AA, .inp = 0x2166, .outp = 0x2174, .disable = 0x324C, .enable = 0x324E, .getvect = 0x3224, .setvect = 0x3236, .chain_intr = 0x3208, .ldiv = 0x3250, .lrem = 0x331C};
-inline constexpr CrtCalls kCrtStg3{.seg = 0x10EC, .inp = 0x2058, .outp = 0x2066, .disable = 0x313E, .enable = 0x3140, .getvect = 0x3116, .setvect = 0x3128, .chain_intr = 0x30FA, .ldiv = 0x3142, .lrem = 0x320E};
-inline constexpr CrtCalls kCrtStg4{.seg = 0x10B8, .inp = 0x2058, .outp = 0x2066, .disable = 0x313E, .enable = 0x3140, .getvect = 0x3116, .setvect = 0x3128, .chain_intr = 0x30FA, .ldiv = 0x3142, .lrem = 0x320E};
-inline constexpr CrtCalls kCrtStg5{.seg = 0x0F24, .inp = 0x1FD4, .outp = 0x1FE2, .disable = 0x2DA4, .enable = 0x2DA6, .getvect = 0x2D7C, .setvect = 0x2D8E, .chain_intr = 0x2D60, .ldiv = 0x2DA8, .lrem = 0x2E74};
+inline constexpr CrtCalls kCrtMenu{.seg = 0x073F,
+                                   .inp = 0x1FB8,
+                                   .outp = 0x1FC6,
+                                   .disable = 0x30AA,
+                                   .enable = 0x30AC,
+                                   .getvect = 0x3068,
+                                   .setvect = 0x3094,
+                                   .chain_intr = 0x304C,
+                                   .ldiv = 0x30AE,
+                                   .lrem = 0x317A};
+inline constexpr CrtCalls kCrtProlog{.seg = 0x09B0,
+                                     .inp = 0x1E3C,
+                                     .outp = 0x1E4A,
+                                     .disable = 0x2C34,
+                                     .enable = 0x2C36,
+                                     .getvect = 0x2BF2,
+                                     .setvect = 0x2C1E,
+                                     .chain_intr = 0x2BC8,
+                                     .ldiv = 0x2C38,
+                                     .lrem = 0x2D04};
+inline constexpr CrtCalls kCrtSel{.seg = 0x0919,
+                                  .inp = 0x20C0,
+                                  .outp = 0x20CE,
+                                  .disable = 0x2E48,
+                                  .enable = 0x2E4A,
+                                  .getvect = 0x2E20,
+                                  .setvect = 0x2E32,
+                                  .chain_intr = 0x2E04,
+                                  .ldiv = 0x2E4C,
+                                  .lrem = 0x2F18};
+inline constexpr CrtCalls kCrtEpilog{.seg = 0x085B,
+                                     .inp = 0x1F38,
+                                     .outp = 0x1F46,
+                                     .disable = 0x2CE8,
+                                     .enable = 0x2CEA,
+                                     .getvect = 0x2CA6,
+                                     .setvect = 0x2CD2,
+                                     .chain_intr = 0x2C7C,
+                                     .ldiv = 0x2CEC,
+                                     .lrem = 0x2DB8};
+inline constexpr CrtCalls kCrtStg1{.seg = 0x10B1,
+                                   .inp = 0x2058,
+                                   .outp = 0x2066,
+                                   .disable = 0x313E,
+                                   .enable = 0x3140,
+                                   .getvect = 0x3116,
+                                   .setvect = 0x3128,
+                                   .chain_intr = 0x30FA,
+                                   .ldiv = 0x3142,
+                                   .lrem = 0x320E};
+inline constexpr CrtCalls kCrtStg2{.seg = 0x11AA,
+                                   .inp = 0x2166,
+                                   .outp = 0x2174,
+                                   .disable = 0x324C,
+                                   .enable = 0x324E,
+                                   .getvect = 0x3224,
+                                   .setvect = 0x3236,
+                                   .chain_intr = 0x3208,
+                                   .ldiv = 0x3250,
+                                   .lrem = 0x331C};
+inline constexpr CrtCalls kCrtStg3{.seg = 0x10EC,
+                                   .inp = 0x2058,
+                                   .outp = 0x2066,
+                                   .disable = 0x313E,
+                                   .enable = 0x3140,
+                                   .getvect = 0x3116,
+                                   .setvect = 0x3128,
+                                   .chain_intr = 0x30FA,
+                                   .ldiv = 0x3142,
+                                   .lrem = 0x320E};
+inline constexpr CrtCalls kCrtStg4{.seg = 0x10B8,
+                                   .inp = 0x2058,
+                                   .outp = 0x2066,
+                                   .disable = 0x313E,
+                                   .enable = 0x3140,
+                                   .getvect = 0x3116,
+                                   .setvect = 0x3128,
+                                   .chain_intr = 0x30FA,
+                                   .ldiv = 0x3142,
+                                   .lrem = 0x320E};
+inline constexpr CrtCalls kCrtStg5{.seg = 0x0F24,
+                                   .inp = 0x1FD4,
+                                   .outp = 0x1FE2,
+                                   .disable = 0x2DA4,
+                                   .enable = 0x2DA6,
+                                   .getvect = 0x2D7C,
+                                   .setvect = 0x2D8E,
+                                   .chain_intr = 0x2D60,
+                                   .ldiv = 0x2DA8,
+                                   .lrem = 0x2E74};

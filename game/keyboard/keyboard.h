@@ -17,27 +17,27 @@
 
 // What the stage build of the handler adds: its data places and callees.
 struct KbdStage {
-    uint16_t world;                        // load-relative world segment (owned flags)
-    FarVarOf<uint8_t> shield_max;            // StateRecord +0Ah
-    FarVarOf<uint16_t> player;               // PlayerBlock +00h
-    FarVarOf<uint8_t> phase;                 // StagePhase
-    FarVarOf<uint8_t> weapon_steps;          // kbd_weapon_steps
-    FarVarOf<uint8_t> pad_flag;              // StateRecord +04h
-    FarVarOf<uint16_t> stage_word;           // DGROUP 0042h, through its own word
-    Field<DataGroup, uint8_t> seq_table;   // three rows of seven scan codes
-    Field<DataGroup, uint8_t> seq_state;   // 0..2 matching that row, 3 or more idle
-    Field<DataGroup, uint8_t> seq_pos;     // next index in the row
+    uint16_t world;                       // load-relative world segment (owned flags)
+    FarVarOf<uint8_t> shield_max;         // StateRecord +0Ah
+    FarVarOf<uint16_t> player;            // PlayerBlock +00h
+    FarVarOf<uint8_t> phase;              // StagePhase
+    FarVarOf<uint8_t> weapon_steps;       // kbd_weapon_steps
+    FarVarOf<uint8_t> pad_flag;           // StateRecord +04h
+    FarVarOf<uint16_t> stage_word;        // DGROUP 0042h, through its own word
+    Field<DataGroup, uint8_t> seq_table;  // three rows of seven scan codes
+    Field<DataGroup, uint8_t> seq_state;  // 0..2 matching that row, 3 or more idle
+    Field<DataGroup, uint8_t> seq_pos;    // next index in the row
     FarAddr vfx_play, chain_next;
 };
 
 // The select program's text entry.
 struct KbdText {
-    Field<DataGroup, uint8_t> rows[4];     // row tables: 10h-19h, 1Eh-26h, 2Ch-34h, 02h-0Dh
-    Field<DataGroup, uint8_t> cursor;      // one-character string at the input position
-    Field<DataGroup, uint8_t> erase;       // one-character string that blanks the cursor
-    uint16_t to_char_off, read_line_off;   // the two entries
-    FarAddr draw_string;                   // txt_draw_string
-    uint32_t key_wait, line_loop;          // poll sites: the key wait and the line loop
+    Field<DataGroup, uint8_t> rows[4];    // row tables: 10h-19h, 1Eh-26h, 2Ch-34h, 02h-0Dh
+    Field<DataGroup, uint8_t> cursor;     // one-character string at the input position
+    Field<DataGroup, uint8_t> erase;      // one-character string that blanks the cursor
+    uint16_t to_char_off, read_line_off;  // the two entries
+    FarAddr draw_string;                  // txt_draw_string
+    uint32_t key_wait, line_loop;         // poll sites: the key wait and the line loop
 };
 
 // One program's keyboard module. Return offsets of the module's calls are
@@ -46,13 +46,13 @@ struct KbdModule {
     uint16_t seg;     // load-relative paragraph of the module's code
     uint16_t dgroup;  // load-relative data group
     uint16_t install_off, restore_off, isr_off;
-    FarVarOf<uint16_t> input;      // kbd_input, through kbd_input_seg
-    FarVarOf<FarPtr> old_vector;   // kbd_old_vector
-    FarVarOf<uint8_t> last_scan;   // kbd_last_scan, through kbd_scan_seg
+    FarVarOf<uint16_t> input;     // kbd_input, through kbd_input_seg
+    FarVarOf<FarPtr> old_vector;  // kbd_old_vector
+    FarVarOf<uint8_t> last_scan;  // kbd_last_scan, through kbd_scan_seg
     CrtCalls crt;
-    FarAddr quit;                // prg_quit_to_dos
-    const KbdStage* stage;       // the stage build, else null
-    const KbdText* text;         // the select program's text entry, else null
+    FarAddr quit;           // prg_quit_to_dos
+    const KbdStage* stage;  // the stage build, else null
+    const KbdText* text;    // the select program's text entry, else null
 };
 
 // kbd_install(): clears the direction and button bits 0001h-0020h of
@@ -72,5 +72,4 @@ void kbd_scancode_to_char(CpuRegs* r, const KbdModule& m);
 void kbd_read_line(CpuRegs* r, const KbdModule& m);
 
 // The nine programs' module records.
-extern const KbdModule kKbdMenu, kKbdProlog, kKbdSel, kKbdStg1, kKbdStg2, kKbdStg3, kKbdStg4,
-    kKbdStg5, kKbdEpilog;
+extern const KbdModule kKbdMenu, kKbdProlog, kKbdSel, kKbdStg1, kKbdStg2, kKbdStg3, kKbdStg4, kKbdStg5, kKbdEpilog;

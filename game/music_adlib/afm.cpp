@@ -9,8 +9,7 @@ namespace {
 
 // Entry `voice` of `afm_voice_volume` as the DOS code addresses it: BX :=
 // voice * 2, ES := the routine's segment word; the word at ES:BX+table.
-MusicData::u16 voice_volume_entry(CpuRegs* r, const AfmVar<MusicData::array<uint16_t>>& v,
-                                  uint16_t voice) {
+MusicData::u16 voice_volume_entry(CpuRegs* r, const AfmVar<MusicData::array<uint16_t>>& v, uint16_t voice) {
     r->BX = shl_w(voice, 1);
     r->ES = DataRef(r->DS).get(v.word);
     return MusicData::u16{add_w(v.field.off, r->BX)};
@@ -210,8 +209,7 @@ void afm_channel_event(CpuRegs* r, const AfmCopy& k) {
                     push16(r, r->AX);
                 }
                 push16(r, ch());
-                call_far(r, nullptr, k.adl_set_voice_pitch.seg, k.adl_set_voice_pitch.off, k.seg,
-                         k.ret_ch_pitch);
+                call_far(r, nullptr, k.adl_set_voice_pitch.seg, k.adl_set_voice_pitch.off, k.seg, k.ret_ch_pitch);
                 r->SP = add_w(r->SP, 4);
                 break;
             }
@@ -230,8 +228,8 @@ void afm_channel_event(CpuRegs* r, const AfmCopy& k) {
 
 namespace {
 
-constexpr uint16_t kTimbreLocal = 0x3A;    // the 28-word array at BP-3Ah
-constexpr uint16_t kCounterLocal = 2;      // the ending program's loop counter
+constexpr uint16_t kTimbreLocal = 0x3A;  // the 28-word array at BP-3Ah
+constexpr uint16_t kCounterLocal = 2;    // the ending program's loop counter
 
 }  // namespace
 
@@ -277,8 +275,7 @@ void afm_set_timbre(CpuRegs* r, const AfmCopy& k) {
         r->ES = f.arg(2);
         r->AX = d(0);
         push16(r, r->AX);
-        call_far(r, nullptr, k.adl_set_voice_timbre.seg, k.adl_set_voice_timbre.off, k.seg,
-                 k.ret_timbre);
+        call_far(r, nullptr, k.adl_set_voice_timbre.seg, k.adl_set_voice_timbre.off, k.seg, k.ret_timbre);
         r->SP = add_w(r->SP, 6);
     } else if (sub_type == kAdlibEventMode || sub_type == kAdlibEventPitchRange) {
         const bool mode = sub_type == kAdlibEventMode;

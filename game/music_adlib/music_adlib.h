@@ -36,7 +36,7 @@ enum AdlibEventType : uint16_t {
     kAdlibEventMode = 0x0002,        // argument: 0 melodic, else percussive
     kAdlibEventPitchRange = 0x0003,  // argument: semitones of a full bend
 };
-inline constexpr uint16_t kAdlibEventArg = 5;     // payload offset of the argument byte
+inline constexpr uint16_t kAdlibEventArg = 5;       // payload offset of the argument byte
 inline constexpr uint16_t kAdlibEventTimbreAt = 6;  // payload offset of the timbre
 
 // One FM instrument: 28 values, one byte each in a music file, one word each
@@ -84,15 +84,14 @@ struct OplCopy {
     DataGroup::array<uint16_t> fnum_table;    // `adl_fnum_table`: 12 rows x 16 columns
     DataGroup::array<uint8_t> note_block;     // `adl_note_block`: block per semitone 0..95
     DataGroup::array<uint8_t> note_semitone;  // `adl_note_semitone`: row per semitone 0..95
-    uint16_t ret_a0, ret_b0;  // offsets pushed with the two register writes
+    uint16_t ret_a0, ret_b0;                  // offsets pushed with the two register writes
 };
 
 inline constexpr int kOplStatusReadsAfterIndex = 6;
 inline constexpr int kOplStatusReadsAfterData = 35;
 inline constexpr uint16_t kOplPitchMax = 1535;  // 96 semitones x 16 steps - 1
 
-extern const OplCopy kOplMenu, kOplProlog, kOplSel, kOplStg1, kOplStg2, kOplStg3, kOplStg4,
-    kOplStg5, kOplEpilog;
+extern const OplCopy kOplMenu, kOplProlog, kOplSel, kOplStg1, kOplStg2, kOplStg3, kOplStg4, kOplStg5, kOplEpilog;
 
 // opl_write_reg(register, value): the low bytes of both to the chip at
 // the driver's adl_port, with the chip's status reads; AX = value's high byte : last
@@ -114,13 +113,13 @@ struct AfmVar {
 
 struct AfmCopy {
     const char* program;
-    bool separate_build;  // the ending program's build
-    uint16_t seg;         // the driver's code segment
+    bool separate_build;                                   // the ending program's build
+    uint16_t seg;                                          // the driver's code segment
     uint16_t note, channel_event, set_timbre, meta_event;  // entry offsets
 
     // The AdLib driver's voice and chip layer routines.
-    AdlCall adl_note_off, adl_note_on, adl_set_voice_volume, adl_set_voice_pitch,
-        adl_set_voice_timbre, adl_set_mode, adl_set_pitch_range;
+    AdlCall adl_note_off, adl_note_on, adl_set_voice_volume, adl_set_voice_pitch, adl_set_voice_timbre, adl_set_mode,
+        adl_set_pitch_range;
     // The song parser's routines (in `seg`) and the C runtime's long shift.
     uint16_t smf_read_varlen, smf_apply_tempo;
     AdlCall crt_lshl;
@@ -141,7 +140,7 @@ struct AfmCopy {
     // Offsets pushed with the far calls.
     uint16_t ret_note_off, ret_note_volume, ret_note_on;  // afm_note
     uint16_t ret_ch_note_off, ret_ch_note, ret_ch_key_pressure, ret_ch_channel_pressure,
-        ret_ch_pitch;  // afm_channel_event
+        ret_ch_pitch;                          // afm_channel_event
     uint16_t ret_timbre, ret_mode, ret_range;  // afm_set_timbre
     uint16_t ret_lshl_1, ret_lshl_2, ret_tempo, ret_varlen_7f, ret_set_timbre,
         ret_varlen_other;  // afm_meta_event
@@ -151,8 +150,7 @@ struct AfmCopy {
     uint32_t poll_timbre_copy;
 };
 
-extern const AfmCopy kAfmMenu, kAfmProlog, kAfmSel, kAfmStg1, kAfmStg2, kAfmStg3, kAfmStg4,
-    kAfmStg5, kAfmEpilog;
+extern const AfmCopy kAfmMenu, kAfmProlog, kAfmSel, kAfmStg1, kAfmStg2, kAfmStg3, kAfmStg4, kAfmStg5, kAfmEpilog;
 
 // afm_note(voice, note, velocity): velocity 0 keys the voice off, else the
 // volume (when it differs from the voice's recorded one) and the key-on.

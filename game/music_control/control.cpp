@@ -19,8 +19,7 @@ void call_with_word(CpuRegs* r, CodeAddr to, uint16_t word, uint16_t my_seg, uin
 // One MIDI byte through out_vector: AX := byte, PUSH AX, CALL FAR [vector],
 // ADD SP,2. ES is loaded from `word` for the vector. Nothing is sent while
 // no back-end is selected.
-void send_out(CpuRegs* r, const MusControlCopy& k, DataGroup::u16 word, uint8_t byte,
-              uint16_t ret_off) {
+void send_out(CpuRegs* r, const MusControlCopy& k, DataGroup::u16 word, uint8_t byte, uint16_t ret_off) {
     const FarPtr v = music_ref(r, word).get(k.s->out_vector);
     if (music_vector_unset(v)) return;
     r->AX = byte;
@@ -33,8 +32,7 @@ FarPtr real_ptr(CodeAddr a) { return FarPtr{a.off, seg_rel(a.seg)}; }
 
 // The Roland exclusive message that the ending program sends once the timer
 // is installed (checksum 80h - (40h + 1Eh + 15h + 02h) mod 80h = 0Bh).
-constexpr uint8_t kStartupSysex[11] = {0xF0, 0x41, 0x10, 0x45, 0x12, 0x40,
-                                       0x1E, 0x15, 0x02, 0x0B, 0xF7};
+constexpr uint8_t kStartupSysex[11] = {0xF0, 0x41, 0x10, 0x45, 0x12, 0x40, 0x1E, 0x15, 0x02, 0x0B, 0xF7};
 
 }  // namespace
 
@@ -94,8 +92,7 @@ void mus_ensure_timer(CpuRegs* r, const MusControlCopy& k) {
             // The DOS code reads the byte through DS, which is its stack
             // segment; the frame is the stack.
             const uint8_t byte = f.local8(static_cast<uint16_t>(0x0E - f.local(2)));
-            send_out(r, k, k.s->words.ensure_timer.out_vector, byte,
-                     add_w(k.ensure_timer, k.ret_sysex));
+            send_out(r, k, k.s->words.ensure_timer.out_vector, byte, add_w(k.ensure_timer, k.ret_sysex));
             loop_poll(r, code_addr(k.seg, k.ensure_timer));
         }
     }

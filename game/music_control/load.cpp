@@ -13,9 +13,9 @@
 namespace {
 
 // Frame of the routine (104 bytes of locals below BP).
-constexpr uint16_t kSizes = 100;   // BP-100: the 22 song sizes
-constexpr uint16_t kNames = 56;    // BP-56: four 13-byte names, devices 1 to 4
-constexpr uint16_t kStream = 4;    // BP-4, BP-2: the FILE far pointer
+constexpr uint16_t kSizes = 100;  // BP-100: the 22 song sizes
+constexpr uint16_t kNames = 56;   // BP-56: four 13-byte names, devices 1 to 4
+constexpr uint16_t kStream = 4;   // BP-4, BP-2: the FILE far pointer
 constexpr uint16_t kNameSlot = 13;
 
 // CALL FAR into the program's C runtime with the words pushed last to first;
@@ -109,8 +109,7 @@ void mus_load_music_file(CpuRegs* r, const MusControlCopy& k) {
         const uint32_t room = room_at(buffer);
         const uint16_t n = size <= room ? size : static_cast<uint16_t>(room);
         if (n < size) {
-            std::fprintf(stderr, "qx: %s: song slot %u (%u bytes) is cut to its %u-byte buffer\n", file, i,
-                         size, n);
+            std::fprintf(stderr, "qx: %s: song slot %u (%u bytes) is cut to its %u-byte buffer\n", file, i, size, n);
         }
         crt_call(r, k, k.crt_fread, {buffer.off, buffer.seg, n, 1, stream.off, stream.seg});
         if (n != 0 && r->AX != 1) {

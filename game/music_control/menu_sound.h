@@ -15,7 +15,7 @@
 #include "game/music_control/music_control.h"
 
 struct MenuSoundCopy {
-    uint16_t seg;  // the code segment of both routines
+    uint16_t seg;      // the code segment of both routines
     uint16_t on, off;  // entry offsets
     // The state record's device and MIDI interface bytes, in the far data
     // block at its paragraph (load-relative).

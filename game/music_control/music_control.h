@@ -81,8 +81,7 @@ struct MusControlCopy {
     CodeAddr prg_chain_next;  // none on record: {0, 0}
 };
 
-extern const MusControlCopy kMusMenu, kMusProlog, kMusSel, kMusStg1, kMusStg2, kMusStg3, kMusStg4, kMusStg5,
-    kMusEpilog;
+extern const MusControlCopy kMusMenu, kMusProlog, kMusSel, kMusStg1, kMusStg2, kMusStg3, kMusStg4, kMusStg5, kMusEpilog;
 
 // mus_select_device(): binds the output vectors and the three event-handler
 // slots to the device and interface of the state record, initialises the

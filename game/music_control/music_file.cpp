@@ -33,8 +33,8 @@ bool music_is_song(FarPtr image) {
     return true;
 }
 
-uint8_t music_unscramble(uint16_t seg, uint16_t off, uint16_t n, const char* file, int slot,
-                         CpuRegs* r, uint32_t loop_id) {
+uint8_t music_unscramble(uint16_t seg, uint16_t off, uint16_t n, const char* file, int slot, CpuRegs* r,
+                         uint32_t loop_id) {
     const uint8_t key = music_slot_key(seg, off, n, file, slot);
     for (uint16_t i = 0; i < n; ++i) {
         const uint16_t at = static_cast<uint16_t>(off + i);

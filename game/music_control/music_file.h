@@ -32,5 +32,5 @@ void music_blank_unless_song(uint16_t seg, uint16_t off, uint16_t n);
 // `file` and `slot` name it in the report, and such a slot is blanked
 // (music_blank_unless_song). With a record, the loop passes
 // the host poll once per byte, at loop_id. Gives the key (0 for n = 0).
-uint8_t music_unscramble(uint16_t seg, uint16_t off, uint16_t n, const char* file, int slot,
-                         CpuRegs* r = nullptr, uint32_t loop_id = 0);
+uint8_t music_unscramble(uint16_t seg, uint16_t off, uint16_t n, const char* file, int slot, CpuRegs* r = nullptr,
+                         uint32_t loop_id = 0);

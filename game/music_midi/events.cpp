@@ -42,16 +42,14 @@ void advance_position(CpuRegs* r, const PtrVar& cursor, uint16_t d) {
 // One byte to the device: the word pushed, a far call through the output
 // vector (read afresh), the word removed. Nothing while no back-end is
 // selected.
-void send_word(CpuRegs* r, const PtrVar& vector, uint16_t word, uint16_t my_seg,
-               uint16_t ret) {
+void send_word(CpuRegs* r, const PtrVar& vector, uint16_t word, uint16_t my_seg, uint16_t ret) {
     const FarPtr v = music_ref(r, vector.word).get(vector.field);
     if (music_vector_unset(v)) return;
     push16(r, word);
     call_far_ptr(r, v.seg, v.off, my_seg, ret);
     r->SP = add_w(r->SP, 2);
 }
-void send_byte(CpuRegs* r, const PtrVar& vector, uint8_t byte, uint16_t my_seg,
-               uint16_t ret) {
+void send_byte(CpuRegs* r, const PtrVar& vector, uint8_t byte, uint16_t my_seg, uint16_t ret) {
     r->AX = byte;
     send_word(r, vector, r->AX, my_seg, ret);
 }
@@ -153,8 +151,7 @@ void mid_channel_event(CpuRegs* r, const MidCopy& k) {
         return;
     }
 
-    send_byte(r, vector, event_byte(r, epilog ? k.ch_track_cursor_first : cursor, 0), k.seg,
-              k.ret_ch_first);
+    send_byte(r, vector, event_byte(r, epilog ? k.ch_track_cursor_first : cursor, 0), k.seg, k.ret_ch_first);
     // The lowered velocity, worked out for every two-byte event: the second
     // byte less `velocity_cut`, not below 0.
     uint16_t second, cut;

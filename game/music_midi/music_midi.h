@@ -52,7 +52,7 @@ inline constexpr uint16_t kMpuAckReadsBound = 256;
 
 // One of the two data routines of a copy.
 struct MpuWrite {
-    uint16_t entry;             // kNoEntry: the copy has none
+    uint16_t entry;              // kNoEntry: the copy has none
     uint16_t ret_inp, ret_outp;  // offsets pushed with the status read and the write
     uint32_t poll_wait;          // the wait loop's backward jump
 };
@@ -76,8 +76,7 @@ struct MpuCopy {
     uint32_t poll_cmd_wait, poll_cmd_byte, poll_cmd_ack;
 };
 
-extern const MpuCopy kMpuMenu, kMpuProlog, kMpuSel, kMpuStg1, kMpuStg2, kMpuStg3, kMpuStg4,
-    kMpuStg5, kMpuEpilog;
+extern const MpuCopy kMpuMenu, kMpuProlog, kMpuSel, kMpuStg1, kMpuStg2, kMpuStg3, kMpuStg4, kMpuStg5, kMpuEpilog;
 
 // mpu_init(): port 330h read, the reset and the UART-mode command; AX = 1
 // (the ending program's build: the second command's answer).
@@ -101,8 +100,8 @@ struct MidVar {
 
 struct MidCopy {
     const char* program;
-    bool separate_build;  // the ending program's build of the channel handler
-    uint16_t seg;         // the driver's code segment
+    bool separate_build;                              // the ending program's build of the channel handler
+    uint16_t seg;                                     // the driver's code segment
     uint16_t channel_event, meta_event, sysex_event;  // entry offsets
     // The song parser's routines (in `seg`) and the C runtime's long shift.
     uint16_t smf_read_varlen, smf_apply_tempo;
@@ -120,8 +119,7 @@ struct MidCopy {
     // mid_meta_event.
     MidVar<MusicData::far_ptr> meta_out_vector, meta_track_cursor, meta_status_cursor;
     MidVar<MusicData::u16> meta_division;
-    uint16_t ret_lshl_1, ret_lshl_2, ret_tempo, ret_meta_status, ret_meta_type, ret_meta_data,
-        ret_meta_varlen;
+    uint16_t ret_lshl_1, ret_lshl_2, ret_tempo, ret_meta_status, ret_meta_type, ret_meta_data, ret_meta_varlen;
     uint32_t poll_meta[2];  // the data loop's two backward jumps
 
     // mid_sysex_event.
@@ -130,8 +128,7 @@ struct MidCopy {
     uint32_t poll_sx[2];
 };
 
-extern const MidCopy kMidMenu, kMidProlog, kMidSel, kMidStg1, kMidStg2, kMidStg3, kMidStg4,
-    kMidStg5, kMidEpilog;
+extern const MidCopy kMidMenu, kMidProlog, kMidSel, kMidStg1, kMidStg2, kMidStg3, kMidStg4, kMidStg5, kMidEpilog;
 
 // mid_channel_event(status): the status and the event's data bytes at the
 // current track's position, which moves past them.

@@ -22,7 +22,7 @@
 
 inline constexpr uint16_t kSmfMaxTracks = 16;
 inline constexpr uint32_t kVarlenMaxBytes = 0x10000;  // one full turn of a segment
-inline constexpr uint32_t kDefaultTempo = 500000;      // microseconds per quarter note
+inline constexpr uint32_t kDefaultTempo = 500000;     // microseconds per quarter note
 inline constexpr uint16_t kPitClocksPerMs = 1194;
 // The smallest count the tempo gives the music timer: song ticks of at
 // least 1 ms (at most 1 kHz), whatever a damaged song asks.
@@ -37,8 +37,7 @@ struct SmfCopy {
     uint16_t seg;  // the driver's code segment
 
     // Entry offsets.
-    uint16_t read_be16, read_be32, find_track_chunk, read_varlen, parse_header, start_playback,
-        apply_tempo, skip_sysex;
+    uint16_t read_be16, read_be32, find_track_chunk, read_varlen, parse_header, start_playback, apply_tempo, skip_sysex;
 
     // The C runtime's long functions.
     uint16_t crt_seg, crt_lshl, crt_ldiv, crt_lmul;
@@ -49,15 +48,13 @@ struct SmfCopy {
     uint16_t ret_be32_lshl;
     uint16_t ret_find_be32;
     uint16_t ret_varlen_lshl;
-    uint16_t ret_parse_be32, ret_parse_be16_count, ret_parse_be16_division, ret_parse_find,
-        ret_parse_varlen;
+    uint16_t ret_parse_be32, ret_parse_be16_count, ret_parse_be16_division, ret_parse_find, ret_parse_varlen;
     uint16_t ret_start_tempo, ret_start_events, ret_start_callback;
     uint16_t ret_tempo_div_ms, ret_tempo_mul, ret_tempo_div_division, ret_tempo_set_rate;
     uint16_t ret_skip_varlen;
 };
 
-extern const SmfCopy kSmfMenu, kSmfProlog, kSmfSel, kSmfStg1, kSmfStg2, kSmfStg3, kSmfStg4, kSmfStg5,
-    kSmfEpilog;
+extern const SmfCopy kSmfMenu, kSmfProlog, kSmfSel, kSmfStg1, kSmfStg2, kSmfStg3, kSmfStg4, kSmfStg5, kSmfEpilog;
 
 // smf_read_be16(p): AX = p[0] * 256 + p[1]; the argument's offset moves on by 2.
 void smf_read_be16(CpuRegs* r, const SmfCopy& k);

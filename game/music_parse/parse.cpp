@@ -41,8 +41,7 @@ uint16_t usable_track_count(uint16_t count) {
     static bool reported = false;
     if (!reported) {
         reported = true;
-        std::fprintf(stderr, "qx: a song names %u tracks; only its first %u are played\n", count,
-                     kSmfMaxTracks);
+        std::fprintf(stderr, "qx: a song names %u tracks; only its first %u are played\n", count, kSmfMaxTracks);
     }
     return kSmfMaxTracks;
 }

@@ -57,8 +57,8 @@ struct SeqCopy {
     uint16_t ret_varlen, ret_parse, ret_tempo, ret_restart_events, ret_stop;
     // mspk_note: _aFlshl, the upward _aFlmul and _aFlshr, the downward
     // _aFlshr by 1, _aFlmul and _aFlshr, spk_off, spk_tone.
-    uint16_t ret_note_lshl, ret_note_up_mul, ret_note_up_shr, ret_note_down_halve,
-        ret_note_down_mul, ret_note_down_shr, ret_note_off, ret_note_tone;
+    uint16_t ret_note_lshl, ret_note_up_mul, ret_note_up_shr, ret_note_down_halve, ret_note_down_mul, ret_note_down_shr,
+        ret_note_off, ret_note_tone;
     // mspk_channel_event: spk_off, mspk_note, adl_set_voice_pitch.
     uint16_t ret_ch_off, ret_ch_note, ret_ch_pitch;
     // seq_sfx_note: adl_note_off, adl_note_on, the SC-55 and MT-32 vector calls.
@@ -69,8 +69,7 @@ struct SeqCopy {
     uint32_t poll_events, poll_sfx_slot, poll_scan, poll_ch_case, poll_sfx_case;
 };
 
-extern const SeqCopy kSeqMenu, kSeqProlog, kSeqSel, kSeqStg1, kSeqStg2, kSeqStg3, kSeqStg4,
-    kSeqStg5, kSeqEpilog;
+extern const SeqCopy kSeqMenu, kSeqProlog, kSeqSel, kSeqStg1, kSeqStg2, kSeqStg3, kSeqStg4, kSeqStg5, kSeqEpilog;
 
 // The sequencer's MIDI constants.
 inline constexpr uint8_t kEndOfTrack = 0x2F;

@@ -123,8 +123,7 @@ void seq_track_end(CpuRegs* r, const SeqCopy& k) {
         const uint32_t delta = uint32_t{r->DX} << 16 | r->AX;
         const MusicRef t = music_ref(r, w.next_time);
         const uint16_t at = DataRef(r->DS).get(s.current_track);
-        t.set(s.track_next_time[at],
-              static_cast<int32_t>(static_cast<uint32_t>(t.get(s.track_next_time[at])) + delta));
+        t.set(s.track_next_time[at], static_cast<int32_t>(static_cast<uint32_t>(t.get(s.track_next_time[at])) + delta));
     }
 
     // The earliest live track; of equal times the lowest. Track 0 is the

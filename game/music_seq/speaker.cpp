@@ -26,8 +26,7 @@ uint16_t semitone(CpuRegs* r, const MusicDriverState& s, int16_t note) {
 }
 
 // The C runtime's long functions, as the 16-bit code calls them.
-uint32_t crt_shift(CpuRegs* r, const SeqCopy& k, uint16_t fn, uint32_t v, uint8_t count,
-                   uint16_t ret) {
+uint32_t crt_shift(CpuRegs* r, const SeqCopy& k, uint16_t fn, uint32_t v, uint8_t count, uint16_t ret) {
     r->AX = static_cast<uint16_t>(v);
     r->DX = static_cast<uint16_t>(v >> 16);
     set_lo(r->CX, count);
@@ -63,16 +62,15 @@ void mspk_note(CpuRegs* r, const SeqCopy& k) {
 
     // Below note 12 the octave shift leaves nothing of any bend.
     if (bend != kBendCentre && octave != 0xFFFF) {
-        const uint16_t range =
-            rd16(DataRef(r->DS).get(s.bend_range.seg_word), s.bend_range.off);
+        const uint16_t range = rd16(DataRef(r->DS).get(s.bend_range.seg_word), s.bend_range.off);
         if (sw(bend) < sw(kBendCentre)) {
             const uint16_t amount = sub_w(kBendCentre, bend);
             uint32_t target = semitone(r, s, sw(sub_w(uw(note), range)));
             if (target > freq) {
                 target = crt_shift(r, k, k.crt_lshr, target, 1, k.ret_note_down_halve);
             }
-            const uint32_t p = crt_mul(r, k, static_cast<uint32_t>(int32_t{sw(amount)}),
-                                       uint32_t{freq} - target, k.ret_note_down_mul);
+            const uint32_t p =
+                crt_mul(r, k, static_cast<uint32_t>(int32_t{sw(amount)}), uint32_t{freq} - target, k.ret_note_down_mul);
             const uint32_t d = crt_shift(r, k, k.crt_lshr, p, 13, k.ret_note_down_shr);
             freq = static_cast<uint16_t>(uint32_t{freq} - d);
         } else {
@@ -81,8 +79,8 @@ void mspk_note(CpuRegs* r, const SeqCopy& k) {
             if (target < freq) {
                 target = crt_shift(r, k, k.crt_lshl, target, 1, k.ret_note_lshl);
             }
-            const uint32_t p = crt_mul(r, k, static_cast<uint32_t>(int32_t{sw(amount)}),
-                                       target - freq, k.ret_note_up_mul);
+            const uint32_t p =
+                crt_mul(r, k, static_cast<uint32_t>(int32_t{sw(amount)}), target - freq, k.ret_note_up_mul);
             const uint32_t d = crt_shift(r, k, k.crt_lshr, p, 13, k.ret_note_up_shr);
             freq = static_cast<uint16_t>(uint32_t{freq} + d);
         }
@@ -111,33 +109,32 @@ void mspk_channel_event(CpuRegs* r, const SeqCopy& k) {
 
     if (channel <= 10) {
         switch (kind) {
-        case 0:  // note-off: whatever note sounds stops
-            loop_poll(r, k.poll_ch_case);
-            call_far(r, nullptr, k.spk_off.seg, k.spk_off.off, k.seg, k.ret_ch_off);
-            break;
-        case 1: {  // note-on
-            loop_poll(r, k.poll_ch_case);
-            push16(r, data_byte(r, k, 1));
-            push16(r, data_byte(r, k, 0));
-            push16(r, channel);
-            call_far(r, nullptr, k.seg, k.note, k.seg, k.ret_ch_note);
-            r->SP = add_w(r->SP, 6);
-            break;
-        }
-        case 6: {  // pitch bend, for the channel's next note
-            loop_poll(r, k.poll_ch_case);
-            const uint16_t high = shl_w(data_byte(r, k, 1), 7);
-            f.set_local(6, high);
-            r->CX = high | data_byte(r, k, 0);
-            push16(r, r->CX);
-            push16(r, channel);
-            call_far(r, nullptr, k.adl_set_voice_pitch.seg, k.adl_set_voice_pitch.off, k.seg,
-                     k.ret_ch_pitch);
-            r->SP = add_w(r->SP, 4);
-            break;
-        }
-        default:
-            break;
+            case 0:  // note-off: whatever note sounds stops
+                loop_poll(r, k.poll_ch_case);
+                call_far(r, nullptr, k.spk_off.seg, k.spk_off.off, k.seg, k.ret_ch_off);
+                break;
+            case 1: {  // note-on
+                loop_poll(r, k.poll_ch_case);
+                push16(r, data_byte(r, k, 1));
+                push16(r, data_byte(r, k, 0));
+                push16(r, channel);
+                call_far(r, nullptr, k.seg, k.note, k.seg, k.ret_ch_note);
+                r->SP = add_w(r->SP, 6);
+                break;
+            }
+            case 6: {  // pitch bend, for the channel's next note
+                loop_poll(r, k.poll_ch_case);
+                const uint16_t high = shl_w(data_byte(r, k, 1), 7);
+                f.set_local(6, high);
+                r->CX = high | data_byte(r, k, 0);
+                push16(r, r->CX);
+                push16(r, channel);
+                call_far(r, nullptr, k.adl_set_voice_pitch.seg, k.adl_set_voice_pitch.off, k.seg, k.ret_ch_pitch);
+                r->SP = add_w(r->SP, 4);
+                break;
+            }
+            default:
+                break;
         }
     }
 
@@ -174,30 +171,29 @@ void seq_sfx_note(CpuRegs* r, const SeqCopy& k) {
 
     if (music_ref(r, w.midi_interface).get(s.midi_interface) != 1) {
         switch (music_ref(r, w.device).get(s.device)) {
-        case 2:  // AdLib: effect 1 on its rhythm voice 9
-            loop_poll(r, k.poll_sfx_case);
-            if (effect == 1) {
-                if (velocity != 0) {
-                    push16(r, 60);
-                    push16(r, 9);
-                    call_far(r, nullptr, k.adl_note_on.seg, k.adl_note_on.off, k.seg, k.ret_sfx_adl_on);
-                    r->SP = add_w(r->SP, 4);
-                } else {
-                    push16(r, 9);
-                    call_far(r, nullptr, k.adl_note_off.seg, k.adl_note_off.off, k.seg,
-                             k.ret_sfx_adl_off);
-                    r->SP = add_w(r->SP, 2);
+            case 2:  // AdLib: effect 1 on its rhythm voice 9
+                loop_poll(r, k.poll_sfx_case);
+                if (effect == 1) {
+                    if (velocity != 0) {
+                        push16(r, 60);
+                        push16(r, 9);
+                        call_far(r, nullptr, k.adl_note_on.seg, k.adl_note_on.off, k.seg, k.ret_sfx_adl_on);
+                        r->SP = add_w(r->SP, 4);
+                    } else {
+                        push16(r, 9);
+                        call_far(r, nullptr, k.adl_note_off.seg, k.adl_note_off.off, k.seg, k.ret_sfx_adl_off);
+                        r->SP = add_w(r->SP, 2);
+                    }
                 }
-            }
-            break;
-        case 3:  // MT-32: channel 10
-            midi(0x99, s.sfx_notes_ch10, k.ret_sfx_mt32);
-            break;
-        case 4:  // SC-55: channel 15
-            midi(0x9E, s.sfx_notes_ch15, k.ret_sfx_sc55);
-            break;
-        default:
-            break;
+                break;
+            case 3:  // MT-32: channel 10
+                midi(0x99, s.sfx_notes_ch10, k.ret_sfx_mt32);
+                break;
+            case 4:  // SC-55: channel 15
+                midi(0x9E, s.sfx_notes_ch15, k.ret_sfx_sc55);
+                break;
+            default:
+                break;
         }
     }
     f.leave();

@@ -9,78 +9,254 @@ using W = Field<DataGroup, uint16_t>;
 
 // --- pal_load_dac_range, pal_set_dac_color --------------------------------------
 
-constexpr PalDacCopy kLoadMenu{.seg = 0x028B, .off = 0x0004, .outp = {.seg = 0x073F, .off = 0x1FC6}, .ret = {0x001C, 0x0044, 0x0067, 0x008A}, .counter_in_frame = false};
-constexpr PalDacCopy kLoadProlog{.seg = 0x045E, .off = 0x000C, .outp = {.seg = 0x09B0, .off = 0x1E4A}, .ret = {0x0024, 0x004C, 0x006F, 0x0092}, .counter_in_frame = false};
-constexpr PalDacCopy kLoadSel{.seg = 0x0000, .off = 0x0052, .outp = {.seg = 0x0919, .off = 0x20CE}, .ret = {0x006A, 0x0092, 0x00B5, 0x00D8}, .counter_in_frame = false};
-constexpr PalDacCopy kLoadEpilog{.seg = 0x0359, .off = 0x000A, .outp = {.seg = 0x085B, .off = 0x1F46}, .ret = {0x001F, 0x004B, 0x006F, 0x0093}, .counter_in_frame = true};
-constexpr PalDacCopy kLoadStg1{.seg = 0x0383, .off = 0x028D, .outp = {.seg = 0x10B1, .off = 0x2066}, .ret = {0x02A5, 0x02CD, 0x02F0, 0x0313}, .counter_in_frame = false};
-constexpr PalDacCopy kLoadStg2{.seg = 0x03BF, .off = 0x02EC, .outp = {.seg = 0x11AA, .off = 0x2174}, .ret = {0x0304, 0x032C, 0x034F, 0x0372}, .counter_in_frame = false};
-constexpr PalDacCopy kLoadStg3{.seg = 0x03AC, .off = 0x02C6, .outp = {.seg = 0x10EC, .off = 0x2066}, .ret = {0x02DE, 0x0306, 0x0329, 0x034C}, .counter_in_frame = false};
-constexpr PalDacCopy kLoadStg4{.seg = 0x037D, .off = 0x04AF, .outp = {.seg = 0x10B8, .off = 0x2066}, .ret = {0x04C7, 0x04EF, 0x0512, 0x0535}, .counter_in_frame = false};
-constexpr PalDacCopy kLoadStg5{.seg = 0x0360, .off = 0x0317, .outp = {.seg = 0x0F24, .off = 0x1FE2}, .ret = {0x032F, 0x0357, 0x037A, 0x039D}, .counter_in_frame = false};
-constexpr PalDacCopy kSetColorStg3{.seg = 0x03AC, .off = 0x0362, .outp = {.seg = 0x10EC, .off = 0x2066}, .ret = {0x0378, 0x038E, 0x03A5, 0x03BC}, .counter_in_frame = false};
+constexpr PalDacCopy kLoadMenu{.seg = 0x028B,
+                               .off = 0x0004,
+                               .outp = {.seg = 0x073F, .off = 0x1FC6},
+                               .ret = {0x001C, 0x0044, 0x0067, 0x008A},
+                               .counter_in_frame = false};
+constexpr PalDacCopy kLoadProlog{.seg = 0x045E,
+                                 .off = 0x000C,
+                                 .outp = {.seg = 0x09B0, .off = 0x1E4A},
+                                 .ret = {0x0024, 0x004C, 0x006F, 0x0092},
+                                 .counter_in_frame = false};
+constexpr PalDacCopy kLoadSel{.seg = 0x0000,
+                              .off = 0x0052,
+                              .outp = {.seg = 0x0919, .off = 0x20CE},
+                              .ret = {0x006A, 0x0092, 0x00B5, 0x00D8},
+                              .counter_in_frame = false};
+constexpr PalDacCopy kLoadEpilog{.seg = 0x0359,
+                                 .off = 0x000A,
+                                 .outp = {.seg = 0x085B, .off = 0x1F46},
+                                 .ret = {0x001F, 0x004B, 0x006F, 0x0093},
+                                 .counter_in_frame = true};
+constexpr PalDacCopy kLoadStg1{.seg = 0x0383,
+                               .off = 0x028D,
+                               .outp = {.seg = 0x10B1, .off = 0x2066},
+                               .ret = {0x02A5, 0x02CD, 0x02F0, 0x0313},
+                               .counter_in_frame = false};
+constexpr PalDacCopy kLoadStg2{.seg = 0x03BF,
+                               .off = 0x02EC,
+                               .outp = {.seg = 0x11AA, .off = 0x2174},
+                               .ret = {0x0304, 0x032C, 0x034F, 0x0372},
+                               .counter_in_frame = false};
+constexpr PalDacCopy kLoadStg3{.seg = 0x03AC,
+                               .off = 0x02C6,
+                               .outp = {.seg = 0x10EC, .off = 0x2066},
+                               .ret = {0x02DE, 0x0306, 0x0329, 0x034C},
+                               .counter_in_frame = false};
+constexpr PalDacCopy kLoadStg4{.seg = 0x037D,
+                               .off = 0x04AF,
+                               .outp = {.seg = 0x10B8, .off = 0x2066},
+                               .ret = {0x04C7, 0x04EF, 0x0512, 0x0535},
+                               .counter_in_frame = false};
+constexpr PalDacCopy kLoadStg5{.seg = 0x0360,
+                               .off = 0x0317,
+                               .outp = {.seg = 0x0F24, .off = 0x1FE2},
+                               .ret = {0x032F, 0x0357, 0x037A, 0x039D},
+                               .counter_in_frame = false};
+constexpr PalDacCopy kSetColorStg3{.seg = 0x03AC,
+                                   .off = 0x0362,
+                                   .outp = {.seg = 0x10EC, .off = 0x2066},
+                                   .ret = {0x0378, 0x038E, 0x03A5, 0x03BC},
+                                   .counter_in_frame = false};
 
 // --- pal_read_record ----------------------------------------------------------------
 // {routine, data group, mode, name, bank_file, pal_buffer, fopen, _aFlmul,
 //  fseek, fread, fclose, call-site returns}
 
-constexpr PalReadCopy kReadEpilog{.seg = 0x0359, .off = 0x066D, .dgroup = 0x103E, .mode = 0x1874, .name = 0x1877,
-    .bank_file = {W{0x1880}, 0x0004}, .pal_buffer = {W{0x186E}, 0x0F8A},
-    .fopen = {.seg = 0x085B, .off = 0x07A2}, .lmul = {.seg = 0x085B, .off = 0x2D86}, .fseek = {.seg = 0x085B, .off = 0x1CB0}, .fread = {.seg = 0x085B, .off = 0x07BE}, .fclose = {.seg = 0x085B, .off = 0x06A8},
-    .ret = {0x068B, 0x06B7, 0x06CC, 0x06F8, 0x070E}};
-constexpr PalReadCopy kReadMenu{.seg = 0x028B, .off = 0x0505, .dgroup = 0x0F76, .mode = 0x0C50, .name = 0x0C53,
-    .bank_file = {W{0x0C5C}, 0x0004}, .pal_buffer = {W{0x0C4A}, 0x0F80},
-    .fopen = {.seg = 0x073F, .off = 0x079E}, .lmul = {.seg = 0x073F, .off = 0x3148}, .fseek = {.seg = 0x073F, .off = 0x1D30}, .fread = {.seg = 0x073F, .off = 0x07BA}, .fclose = {.seg = 0x073F, .off = 0x06A4},
-    .ret = {0x0523, 0x054F, 0x0564, 0x0590, 0x05A6}};
-constexpr PalReadCopy kReadProlog{.seg = 0x045E, .off = 0x0700, .dgroup = 0x11B0, .mode = 0x13D2, .name = 0x13D5,
-    .bank_file = {W{0x13DE}, 0x0004}, .pal_buffer = {W{0x13CC}, 0x0FC0},
-    .fopen = {.seg = 0x09B0, .off = 0x079C}, .lmul = {.seg = 0x09B0, .off = 0x2CD2}, .fseek = {.seg = 0x09B0, .off = 0x1BB4}, .fread = {.seg = 0x09B0, .off = 0x07B8}, .fclose = {.seg = 0x09B0, .off = 0x06A2},
-    .ret = {0x071E, 0x074A, 0x075F, 0x078B, 0x07A1}};
-constexpr PalReadCopy kReadSel{.seg = 0x0000, .off = 0x087D, .dgroup = 0x1044, .mode = 0x0A63, .name = 0x0A66,
-    .bank_file = {W{0x0A10}, 0x0006}, .pal_buffer = {W{0x0A00}, 0x0FCA},
-    .fopen = {.seg = 0x0919, .off = 0x07A0}, .lmul = {.seg = 0x0919, .off = 0x2EE6}, .fseek = {.seg = 0x0919, .off = 0x1E38}, .fread = {.seg = 0x0919, .off = 0x07BC}, .fclose = {.seg = 0x0919, .off = 0x06A6},
-    .ret = {0x089B, 0x08C7, 0x08DC, 0x0908, 0x091E}};
-constexpr PalReadCopy kReadStg1{.seg = 0x0383, .off = 0x0A6B, .dgroup = 0x19B7, .mode = 0x0D38, .name = 0x0D3B,
-    .bank_file = {W{0x0D44}, 0x042E}, .pal_buffer = {W{0x0D46}, 0x2404},
-    .fopen = {.seg = 0x10B1, .off = 0x079C}, .lmul = {.seg = 0x10B1, .off = 0x31DC}, .fseek = {.seg = 0x10B1, .off = 0x1DD0}, .fread = {.seg = 0x10B1, .off = 0x07B8}, .fclose = {.seg = 0x10B1, .off = 0x06A2},
-    .ret = {0x0A89, 0x0AB5, 0x0ACA, 0x0AF6, 0x0B0C}};
-constexpr PalReadCopy kReadStg2{.seg = 0x03BF, .off = 0x0B00, .dgroup = 0x1ACB, .mode = 0x0D92, .name = 0x0D95,
-    .bank_file = {W{0x0D9E}, 0x0466}, .pal_buffer = {W{0x0DA0}, 0x243C},
-    .fopen = {.seg = 0x11AA, .off = 0x079C}, .lmul = {.seg = 0x11AA, .off = 0x32EA}, .fseek = {.seg = 0x11AA, .off = 0x1EDE}, .fread = {.seg = 0x11AA, .off = 0x07B8}, .fclose = {.seg = 0x11AA, .off = 0x06A2},
-    .ret = {0x0B1E, 0x0B4A, 0x0B5F, 0x0B8B, 0x0BA1}};
-constexpr PalReadCopy kReadStg3{.seg = 0x03AC, .off = 0x0C2D, .dgroup = 0x19F6, .mode = 0x0D7C, .name = 0x0D7F,
-    .bank_file = {W{0x0D88}, 0x0466}, .pal_buffer = {W{0x0D8A}, 0x243C},
-    .fopen = {.seg = 0x10EC, .off = 0x079C}, .lmul = {.seg = 0x10EC, .off = 0x31DC}, .fseek = {.seg = 0x10EC, .off = 0x1DD0}, .fread = {.seg = 0x10EC, .off = 0x07B8}, .fclose = {.seg = 0x10EC, .off = 0x06A2},
-    .ret = {0x0C4B, 0x0C77, 0x0C8C, 0x0CB8, 0x0CCE}};
-constexpr PalReadCopy kReadStg4{.seg = 0x037D, .off = 0x0D82, .dgroup = 0x19B9, .mode = 0x0E06, .name = 0x0E09,
-    .bank_file = {W{0x0E12}, 0x0466}, .pal_buffer = {W{0x0E14}, 0x243C},
-    .fopen = {.seg = 0x10B8, .off = 0x079C}, .lmul = {.seg = 0x10B8, .off = 0x31DC}, .fseek = {.seg = 0x10B8, .off = 0x1DD0}, .fread = {.seg = 0x10B8, .off = 0x07B8}, .fclose = {.seg = 0x10B8, .off = 0x06A2},
-    .ret = {0x0DA0, 0x0DCC, 0x0DE1, 0x0E0D, 0x0E23}};
-constexpr PalReadCopy kReadStg5{.seg = 0x0360, .off = 0x0B81, .dgroup = 0x16E6, .mode = 0x0C40, .name = 0x0C43,
-    .bank_file = {W{0x0C4C}, 0x043E}, .pal_buffer = {W{0x0C4E}, 0x1414},
-    .fopen = {.seg = 0x0F24, .off = 0x079C}, .lmul = {.seg = 0x0F24, .off = 0x2E42}, .fseek = {.seg = 0x0F24, .off = 0x1D4C}, .fread = {.seg = 0x0F24, .off = 0x07B8}, .fclose = {.seg = 0x0F24, .off = 0x06A2},
-    .ret = {0x0B9F, 0x0BCB, 0x0BE0, 0x0C0C, 0x0C22}};
+constexpr PalReadCopy kReadEpilog{.seg = 0x0359,
+                                  .off = 0x066D,
+                                  .dgroup = 0x103E,
+                                  .mode = 0x1874,
+                                  .name = 0x1877,
+                                  .bank_file = {W{0x1880}, 0x0004},
+                                  .pal_buffer = {W{0x186E}, 0x0F8A},
+                                  .fopen = {.seg = 0x085B, .off = 0x07A2},
+                                  .lmul = {.seg = 0x085B, .off = 0x2D86},
+                                  .fseek = {.seg = 0x085B, .off = 0x1CB0},
+                                  .fread = {.seg = 0x085B, .off = 0x07BE},
+                                  .fclose = {.seg = 0x085B, .off = 0x06A8},
+                                  .ret = {0x068B, 0x06B7, 0x06CC, 0x06F8, 0x070E}};
+constexpr PalReadCopy kReadMenu{.seg = 0x028B,
+                                .off = 0x0505,
+                                .dgroup = 0x0F76,
+                                .mode = 0x0C50,
+                                .name = 0x0C53,
+                                .bank_file = {W{0x0C5C}, 0x0004},
+                                .pal_buffer = {W{0x0C4A}, 0x0F80},
+                                .fopen = {.seg = 0x073F, .off = 0x079E},
+                                .lmul = {.seg = 0x073F, .off = 0x3148},
+                                .fseek = {.seg = 0x073F, .off = 0x1D30},
+                                .fread = {.seg = 0x073F, .off = 0x07BA},
+                                .fclose = {.seg = 0x073F, .off = 0x06A4},
+                                .ret = {0x0523, 0x054F, 0x0564, 0x0590, 0x05A6}};
+constexpr PalReadCopy kReadProlog{.seg = 0x045E,
+                                  .off = 0x0700,
+                                  .dgroup = 0x11B0,
+                                  .mode = 0x13D2,
+                                  .name = 0x13D5,
+                                  .bank_file = {W{0x13DE}, 0x0004},
+                                  .pal_buffer = {W{0x13CC}, 0x0FC0},
+                                  .fopen = {.seg = 0x09B0, .off = 0x079C},
+                                  .lmul = {.seg = 0x09B0, .off = 0x2CD2},
+                                  .fseek = {.seg = 0x09B0, .off = 0x1BB4},
+                                  .fread = {.seg = 0x09B0, .off = 0x07B8},
+                                  .fclose = {.seg = 0x09B0, .off = 0x06A2},
+                                  .ret = {0x071E, 0x074A, 0x075F, 0x078B, 0x07A1}};
+constexpr PalReadCopy kReadSel{.seg = 0x0000,
+                               .off = 0x087D,
+                               .dgroup = 0x1044,
+                               .mode = 0x0A63,
+                               .name = 0x0A66,
+                               .bank_file = {W{0x0A10}, 0x0006},
+                               .pal_buffer = {W{0x0A00}, 0x0FCA},
+                               .fopen = {.seg = 0x0919, .off = 0x07A0},
+                               .lmul = {.seg = 0x0919, .off = 0x2EE6},
+                               .fseek = {.seg = 0x0919, .off = 0x1E38},
+                               .fread = {.seg = 0x0919, .off = 0x07BC},
+                               .fclose = {.seg = 0x0919, .off = 0x06A6},
+                               .ret = {0x089B, 0x08C7, 0x08DC, 0x0908, 0x091E}};
+constexpr PalReadCopy kReadStg1{.seg = 0x0383,
+                                .off = 0x0A6B,
+                                .dgroup = 0x19B7,
+                                .mode = 0x0D38,
+                                .name = 0x0D3B,
+                                .bank_file = {W{0x0D44}, 0x042E},
+                                .pal_buffer = {W{0x0D46}, 0x2404},
+                                .fopen = {.seg = 0x10B1, .off = 0x079C},
+                                .lmul = {.seg = 0x10B1, .off = 0x31DC},
+                                .fseek = {.seg = 0x10B1, .off = 0x1DD0},
+                                .fread = {.seg = 0x10B1, .off = 0x07B8},
+                                .fclose = {.seg = 0x10B1, .off = 0x06A2},
+                                .ret = {0x0A89, 0x0AB5, 0x0ACA, 0x0AF6, 0x0B0C}};
+constexpr PalReadCopy kReadStg2{.seg = 0x03BF,
+                                .off = 0x0B00,
+                                .dgroup = 0x1ACB,
+                                .mode = 0x0D92,
+                                .name = 0x0D95,
+                                .bank_file = {W{0x0D9E}, 0x0466},
+                                .pal_buffer = {W{0x0DA0}, 0x243C},
+                                .fopen = {.seg = 0x11AA, .off = 0x079C},
+                                .lmul = {.seg = 0x11AA, .off = 0x32EA},
+                                .fseek = {.seg = 0x11AA, .off = 0x1EDE},
+                                .fread = {.seg = 0x11AA, .off = 0x07B8},
+                                .fclose = {.seg = 0x11AA, .off = 0x06A2},
+                                .ret = {0x0B1E, 0x0B4A, 0x0B5F, 0x0B8B, 0x0BA1}};
+constexpr PalReadCopy kReadStg3{.seg = 0x03AC,
+                                .off = 0x0C2D,
+                                .dgroup = 0x19F6,
+                                .mode = 0x0D7C,
+                                .name = 0x0D7F,
+                                .bank_file = {W{0x0D88}, 0x0466},
+                                .pal_buffer = {W{0x0D8A}, 0x243C},
+                                .fopen = {.seg = 0x10EC, .off = 0x079C},
+                                .lmul = {.seg = 0x10EC, .off = 0x31DC},
+                                .fseek = {.seg = 0x10EC, .off = 0x1DD0},
+                                .fread = {.seg = 0x10EC, .off = 0x07B8},
+                                .fclose = {.seg = 0x10EC, .off = 0x06A2},
+                                .ret = {0x0C4B, 0x0C77, 0x0C8C, 0x0CB8, 0x0CCE}};
+constexpr PalReadCopy kReadStg4{.seg = 0x037D,
+                                .off = 0x0D82,
+                                .dgroup = 0x19B9,
+                                .mode = 0x0E06,
+                                .name = 0x0E09,
+                                .bank_file = {W{0x0E12}, 0x0466},
+                                .pal_buffer = {W{0x0E14}, 0x243C},
+                                .fopen = {.seg = 0x10B8, .off = 0x079C},
+                                .lmul = {.seg = 0x10B8, .off = 0x31DC},
+                                .fseek = {.seg = 0x10B8, .off = 0x1DD0},
+                                .fread = {.seg = 0x10B8, .off = 0x07B8},
+                                .fclose = {.seg = 0x10B8, .off = 0x06A2},
+                                .ret = {0x0DA0, 0x0DCC, 0x0DE1, 0x0E0D, 0x0E23}};
+constexpr PalReadCopy kReadStg5{.seg = 0x0360,
+                                .off = 0x0B81,
+                                .dgroup = 0x16E6,
+                                .mode = 0x0C40,
+                                .name = 0x0C43,
+                                .bank_file = {W{0x0C4C}, 0x043E},
+                                .pal_buffer = {W{0x0C4E}, 0x1414},
+                                .fopen = {.seg = 0x0F24, .off = 0x079C},
+                                .lmul = {.seg = 0x0F24, .off = 0x2E42},
+                                .fseek = {.seg = 0x0F24, .off = 0x1D4C},
+                                .fread = {.seg = 0x0F24, .off = 0x07B8},
+                                .fclose = {.seg = 0x0F24, .off = 0x06A2},
+                                .ret = {0x0B9F, 0x0BCB, 0x0BE0, 0x0C0C, 0x0C22}};
 
 // --- pal_rotate_range, pal_rotate_range_reverse --------------------------------------
 
-constexpr PalRotateCopy kRotateStg3{.seg = 0x03AC, .off = 0x09E3, .rotation = Rotation::Up, .pal_buffer = {W{0x0D74}, 0x243C},
-    .fmemmove = {.seg = 0x10EC, .off = 0x242C}, .load = {.seg = 0x03AC, .off = 0x02C6}, .ret = {0x0A1A, 0x0A60, 0x0A8B, 0x0AA3}};
-constexpr PalRotateCopy kRotateStg4{.seg = 0x037D, .off = 0x0B66, .rotation = Rotation::Up, .pal_buffer = {W{0x0DFE}, 0x243C},
-    .fmemmove = {.seg = 0x10B8, .off = 0x242C}, .load = {.seg = 0x037D, .off = 0x04AF}, .ret = {0x0B9D, 0x0BE3, 0x0C0E, 0x0C26}};
-constexpr PalRotateCopy kRotateProlog{.seg = 0x045E, .off = 0x0547, .rotation = Rotation::Down, .pal_buffer = {W{0x13CC}, 0x0FC0},
-    .fmemmove = {.seg = 0x09B0, .off = 0x1EFA}, .load = {.seg = 0x045E, .off = 0x000C}, .ret = {0x057D, 0x05C0, 0x05EA, 0x0602}};
-constexpr PalRotateCopy kRotateEpilog{.seg = 0x0359, .off = 0x0574, .rotation = Rotation::DownTwo, .pal_buffer = {W{0x186E}, 0x0F8A},
-    .fmemmove = {.seg = 0x085B, .off = 0x1FF6}, .load = {.seg = 0x0359, .off = 0x000A}, .ret = {0x05A6, 0x05F2, 0x0623, 0x063F}};
-constexpr PalRotateCopy kRotateReverseProlog{.seg = 0x045E, .off = 0x0611, .rotation = Rotation::Up, .pal_buffer = {W{0x13CC}, 0x0FC0},
-    .fmemmove = {.seg = 0x09B0, .off = 0x1EFA}, .load = {.seg = 0x045E, .off = 0x000C}, .ret = {0x0647, 0x068A, 0x06B4, 0x06CC}};
+constexpr PalRotateCopy kRotateStg3{.seg = 0x03AC,
+                                    .off = 0x09E3,
+                                    .rotation = Rotation::Up,
+                                    .pal_buffer = {W{0x0D74}, 0x243C},
+                                    .fmemmove = {.seg = 0x10EC, .off = 0x242C},
+                                    .load = {.seg = 0x03AC, .off = 0x02C6},
+                                    .ret = {0x0A1A, 0x0A60, 0x0A8B, 0x0AA3}};
+constexpr PalRotateCopy kRotateStg4{.seg = 0x037D,
+                                    .off = 0x0B66,
+                                    .rotation = Rotation::Up,
+                                    .pal_buffer = {W{0x0DFE}, 0x243C},
+                                    .fmemmove = {.seg = 0x10B8, .off = 0x242C},
+                                    .load = {.seg = 0x037D, .off = 0x04AF},
+                                    .ret = {0x0B9D, 0x0BE3, 0x0C0E, 0x0C26}};
+constexpr PalRotateCopy kRotateProlog{.seg = 0x045E,
+                                      .off = 0x0547,
+                                      .rotation = Rotation::Down,
+                                      .pal_buffer = {W{0x13CC}, 0x0FC0},
+                                      .fmemmove = {.seg = 0x09B0, .off = 0x1EFA},
+                                      .load = {.seg = 0x045E, .off = 0x000C},
+                                      .ret = {0x057D, 0x05C0, 0x05EA, 0x0602}};
+constexpr PalRotateCopy kRotateEpilog{.seg = 0x0359,
+                                      .off = 0x0574,
+                                      .rotation = Rotation::DownTwo,
+                                      .pal_buffer = {W{0x186E}, 0x0F8A},
+                                      .fmemmove = {.seg = 0x085B, .off = 0x1FF6},
+                                      .load = {.seg = 0x0359, .off = 0x000A},
+                                      .ret = {0x05A6, 0x05F2, 0x0623, 0x063F}};
+constexpr PalRotateCopy kRotateReverseProlog{.seg = 0x045E,
+                                             .off = 0x0611,
+                                             .rotation = Rotation::Up,
+                                             .pal_buffer = {W{0x13CC}, 0x0FC0},
+                                             .fmemmove = {.seg = 0x09B0, .off = 0x1EFA},
+                                             .load = {.seg = 0x045E, .off = 0x000C},
+                                             .ret = {0x0647, 0x068A, 0x06B4, 0x06CC}};
 
 // --- pal_blackout, pal_whiteout ------------------------------------------------------
 
-constexpr PalFillCopy kBlackoutStg1{.seg = 0x0383, .off = 0x0F75, .value = 0, .whole = false, .fmemset = {.seg = 0x10B1, .off = 0x3324}, .load = {.seg = 0x0383, .off = 0x028D}, .ret = {0x0F99, 0x0FAB}};
-constexpr PalFillCopy kBlackoutStg2{.seg = 0x03BF, .off = 0x100A, .value = 0, .whole = false, .fmemset = {.seg = 0x11AA, .off = 0x3432}, .load = {.seg = 0x03BF, .off = 0x02EC}, .ret = {0x102E, 0x1040}};
-constexpr PalFillCopy kBlackoutStg3{.seg = 0x03AC, .off = 0x1137, .value = 0, .whole = false, .fmemset = {.seg = 0x10EC, .off = 0x3324}, .load = {.seg = 0x03AC, .off = 0x02C6}, .ret = {0x115B, 0x116D}};
-constexpr PalFillCopy kBlackoutStg4{.seg = 0x037D, .off = 0x128C, .value = 0, .whole = false, .fmemset = {.seg = 0x10B8, .off = 0x3324}, .load = {.seg = 0x037D, .off = 0x04AF}, .ret = {0x12B0, 0x12C2}};
-constexpr PalFillCopy kWhiteoutStg5{.seg = 0x0360, .off = 0x0923, .value = 63, .whole = true, .fmemset = {.seg = 0x0F24, .off = 0x21BA}, .load = {.seg = 0x0360, .off = 0x0317}, .ret = {0x0941, 0x0959}};
+constexpr PalFillCopy kBlackoutStg1{.seg = 0x0383,
+                                    .off = 0x0F75,
+                                    .value = 0,
+                                    .whole = false,
+                                    .fmemset = {.seg = 0x10B1, .off = 0x3324},
+                                    .load = {.seg = 0x0383, .off = 0x028D},
+                                    .ret = {0x0F99, 0x0FAB}};
+constexpr PalFillCopy kBlackoutStg2{.seg = 0x03BF,
+                                    .off = 0x100A,
+                                    .value = 0,
+                                    .whole = false,
+                                    .fmemset = {.seg = 0x11AA, .off = 0x3432},
+                                    .load = {.seg = 0x03BF, .off = 0x02EC},
+                                    .ret = {0x102E, 0x1040}};
+constexpr PalFillCopy kBlackoutStg3{.seg = 0x03AC,
+                                    .off = 0x1137,
+                                    .value = 0,
+                                    .whole = false,
+                                    .fmemset = {.seg = 0x10EC, .off = 0x3324},
+                                    .load = {.seg = 0x03AC, .off = 0x02C6},
+                                    .ret = {0x115B, 0x116D}};
+constexpr PalFillCopy kBlackoutStg4{.seg = 0x037D,
+                                    .off = 0x128C,
+                                    .value = 0,
+                                    .whole = false,
+                                    .fmemset = {.seg = 0x10B8, .off = 0x3324},
+                                    .load = {.seg = 0x037D, .off = 0x04AF},
+                                    .ret = {0x12B0, 0x12C2}};
+constexpr PalFillCopy kWhiteoutStg5{.seg = 0x0360,
+                                    .off = 0x0923,
+                                    .value = 63,
+                                    .whole = true,
+                                    .fmemset = {.seg = 0x0F24, .off = 0x21BA},
+                                    .load = {.seg = 0x0360, .off = 0x0317},
+                                    .ret = {0x0941, 0x0959}};
 
 }  // namespace
 

@@ -41,22 +41,20 @@ void pal_rotate_range(CpuRegs* r, const PalRotateCopy& k) {
     switch (k.rotation) {
         case Rotation::Up:
             crt_fmemmove(r, k.fmemmove, k.seg, k.ret[0], slot, entry(r, k, last), 3);
-            crt_fmemmove(r, k.fmemmove, k.seg, k.ret[1], entry(r, k, add_w(first, 1)),
-                         entry(r, k, first), span);
+            crt_fmemmove(r, k.fmemmove, k.seg, k.ret[1], entry(r, k, add_w(first, 1)), entry(r, k, first), span);
             crt_fmemmove(r, k.fmemmove, k.seg, k.ret[2], entry(r, k, first), slot, 3);
             break;
         case Rotation::Down:
             crt_fmemmove(r, k.fmemmove, k.seg, k.ret[0], slot, entry(r, k, first), 3);
-            crt_fmemmove(r, k.fmemmove, k.seg, k.ret[1], entry(r, k, first),
-                         entry(r, k, add_w(first, 1)), span);
+            crt_fmemmove(r, k.fmemmove, k.seg, k.ret[1], entry(r, k, first), entry(r, k, add_w(first, 1)), span);
             crt_fmemmove(r, k.fmemmove, k.seg, k.ret[2], entry(r, k, last), slot, 3);
             break;
         case Rotation::DownTwo:
             // Three entries are saved but the run moves by two: entry last
             // ends up repeating the new entry first.
             crt_fmemmove(r, k.fmemmove, k.seg, k.ret[0], slot, entry(r, k, first), 9);
-            crt_fmemmove(r, k.fmemmove, k.seg, k.ret[1], entry(r, k, first),
-                         entry(r, k, add_w(first, 2)), sub_w(span, 6));
+            crt_fmemmove(r, k.fmemmove, k.seg, k.ret[1], entry(r, k, first), entry(r, k, add_w(first, 2)),
+                         sub_w(span, 6));
             crt_fmemmove(r, k.fmemmove, k.seg, k.ret[2], entry(r, k, sub_w(last, 2)), slot, 9);
             break;
     }

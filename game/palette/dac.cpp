@@ -20,8 +20,7 @@ void outp(CpuRegs* r, const PalDacCopy& k, uint16_t port, uint16_t value, uint16
 void pal_load_dac_range(CpuRegs* r, const PalDacCopy& k) {
     // The counter: SI, or in the epilog's build a stack word tested at the top.
     const bool in_frame = k.counter_in_frame;
-    CFrame f(r, in_frame ? 2 : 0,
-             in_frame ? std::initializer_list<Saved>{} : std::initializer_list<Saved>{Saved::SI});
+    CFrame f(r, in_frame ? 2 : 0, in_frame ? std::initializer_list<Saved>{} : std::initializer_list<Saved>{Saved::SI});
     const FarPtr pal = f.arg_far(0);
     const uint16_t first = f.arg(2);
     const uint16_t last = f.arg(3);

@@ -13,8 +13,6 @@
 #include "core/routine.h"
 #include "core/segment.h"
 
-
-
 inline uint16_t far_block(const CpuRegs* r, FarVar v) { return DataRef(r->DS).get(v.seg_word); }
 
 // The far pointer held by `v` (offset word, then segment word).
@@ -62,24 +60,24 @@ inline void push_far(CpuRegs* r, FarPtr p) {
 
 // The three C runtime block calls and the DAC load, each with its arguments
 // pushed and removed around the far call.
-inline void crt_fmemset(CpuRegs* r, FarAddr fn, uint16_t my_seg, uint16_t ret_off, FarPtr dst,
-                        uint16_t value, uint16_t count) {
+inline void crt_fmemset(CpuRegs* r, FarAddr fn, uint16_t my_seg, uint16_t ret_off, FarPtr dst, uint16_t value,
+                        uint16_t count) {
     push16(r, count);
     push16(r, value);
     push_far(r, dst);
     call_to(r, fn, my_seg, ret_off);
     drop_args(r, 8);
 }
-inline void crt_fmemmove(CpuRegs* r, FarAddr fn, uint16_t my_seg, uint16_t ret_off, FarPtr dst,
-                         FarPtr src, uint16_t count) {
+inline void crt_fmemmove(CpuRegs* r, FarAddr fn, uint16_t my_seg, uint16_t ret_off, FarPtr dst, FarPtr src,
+                         uint16_t count) {
     push16(r, count);
     push_far(r, src);
     push_far(r, dst);
     call_to(r, fn, my_seg, ret_off);
     drop_args(r, 10);
 }
-inline void call_load_dac_range(CpuRegs* r, FarAddr fn, uint16_t my_seg, uint16_t ret_off,
-                                FarPtr palette, uint16_t first, uint16_t last) {
+inline void call_load_dac_range(CpuRegs* r, FarAddr fn, uint16_t my_seg, uint16_t ret_off, FarPtr palette,
+                                uint16_t first, uint16_t last) {
     push16(r, last);
     push16(r, first);
     push_far(r, palette);

@@ -43,9 +43,9 @@ void pal_set_dac_color(CpuRegs* r, const PalDacCopy& k);
 // what it held where nothing was read.
 struct PalReadCopy {
     uint16_t seg, off;
-    uint16_t dgroup;           // load-relative data group, pushed as the strings' segment
-    uint16_t mode, name;       // data-group offsets of the two strings
-    FarVar bank_file;          // the program's FILE pointer variable
+    uint16_t dgroup;      // load-relative data group, pushed as the strings' segment
+    uint16_t mode, name;  // data-group offsets of the two strings
+    FarVar bank_file;     // the program's FILE pointer variable
     FarVar pal_buffer;
     FarAddr fopen, lmul, fseek, fread, fclose;
     uint16_t ret[5];  // in that order
@@ -75,8 +75,8 @@ void pal_rotate_range(CpuRegs* r, const PalRotateCopy& k);
 // touches the palette buffer.
 struct PalFillCopy {
     uint16_t seg, off;
-    uint8_t value;    // 0 blackout, 63 whiteout
-    bool whole;       // no arguments: entries 0..255
+    uint8_t value;  // 0 blackout, 63 whiteout
+    bool whole;     // no arguments: entries 0..255
     FarAddr fmemset, load;
     uint16_t ret[2];  // fill, DAC load
 };

@@ -40,8 +40,7 @@ void pal_read_record(CpuRegs* r, const PalReadCopy& k) {
     char name[64];
     if (!opened) {
         name_text(dgroup, k.name, name, sizeof name);
-        std::fprintf(stderr, "qx: %s: the palette file does not open; palette record %u not read\n",
-                     name, record);
+        std::fprintf(stderr, "qx: %s: the palette file does not open; palette record %u not read\n", name, record);
     }
 
     // fseek(file, record * 768L, SEEK_SET)

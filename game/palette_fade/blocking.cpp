@@ -73,8 +73,7 @@ void pal_fade_blocking(CpuRegs* r, const PalFadeBlockingCopy& k) {
     const uint32_t entry_loop = loop_id(k.seg, k.off, 2);
 
     if (fade.out) {
-        crt_fmemmove(r, k.fmemmove, k.seg, k.ret_out[0], fade.work(), far_ptr_at(r, k.pal_buffer),
-                     kPaletteBytes);
+        crt_fmemmove(r, k.fmemmove, k.seg, k.ret_out[0], fade.work(), far_ptr_at(r, k.pal_buffer), kPaletteBytes);
     } else {
         crt_fmemset(r, k.fmemset, k.seg, k.ret_in[0], fade.work(), 0, kPaletteBytes);
     }

@@ -31,13 +31,13 @@ struct PalFadeBlockingCopy {
     uint16_t step;  // 0: the stage build; 2 or 4: the paced build's level step
     FarVar pal_buffer;
     FarVar fade_red, fade_green, fade_blue;  // stage build
-    bool green_blue_red_rule;  // stg1: green and blue follow the red rule
+    bool green_blue_red_rule;                // stg1: green and blue follow the red rule
     FarAddr fmemset, fmemmove, load;
-    FarAddr wait_vretrace;     // paced build
-    uint16_t ret_in[3];        // fill, DAC load, retrace wait
-    uint16_t ret_out[3];       // copy, DAC load, retrace wait
+    FarAddr wait_vretrace;  // paced build
+    uint16_t ret_in[3];     // fill, DAC load, retrace wait
+    uint16_t ret_out[3];    // copy, DAC load, retrace wait
     VelocityCut velocity_mode;
-    FarVar velocity_cut;       // a byte of the music driver
+    FarVar velocity_cut;  // a byte of the music driver
 };
 void pal_fade_blocking(CpuRegs* r, const PalFadeBlockingCopy& k);
 

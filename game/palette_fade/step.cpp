@@ -30,8 +30,7 @@ void pal_fade_step(CpuRegs* r, const PalFadeStepCopy& k) {
     r->SI = last;
     const FarPtr work{f.local_at(kWork), r->SS};
     if (out) {
-        crt_fmemmove(r, k.fmemmove, k.seg, k.ret[0], work, far_ptr_at(r, at_far(k.w2, k.pal_buffer)),
-                     kPaletteBytes);
+        crt_fmemmove(r, k.fmemmove, k.seg, k.ret[0], work, far_ptr_at(r, at_far(k.w2, k.pal_buffer)), kPaletteBytes);
     } else {
         crt_fmemset(r, k.fmemset, k.seg, k.ret[2], work, 0, kPaletteBytes);
     }
@@ -42,12 +41,10 @@ void pal_fade_step(CpuRegs* r, const PalFadeStepCopy& k) {
         Field<DataGroup, uint16_t> first_read, second_read, flag_word;
         uint16_t flag_off;
     };
-    const Access in_access[3] = {{k.w2, k.w7, k.w6, k.fade_red},
-                                 {k.w7, k.w9, k.w8, k.fade_green},
-                                 {k.w9, k.w9, k.w5, k.fade_blue}};
-    const Access out_access[3] = {{k.w2, k.w2, k.w3, k.fade_red},
-                                  {k.w2, k.w2, k.w4, k.fade_green},
-                                  {k.w2, k.w2, k.w5, k.fade_blue}};
+    const Access in_access[3] = {
+        {k.w2, k.w7, k.w6, k.fade_red}, {k.w7, k.w9, k.w8, k.fade_green}, {k.w9, k.w9, k.w5, k.fade_blue}};
+    const Access out_access[3] = {
+        {k.w2, k.w2, k.w3, k.fade_red}, {k.w2, k.w2, k.w4, k.fade_green}, {k.w2, k.w2, k.w5, k.fade_blue}};
     const Access* access = out ? out_access : in_access;
     const uint32_t id = loop_id(k.seg, k.off, 1);
 

@@ -10,8 +10,7 @@ constexpr uint16_t kRow1 = 0xFE, kRow2 = 0xFD;
 constexpr uint8_t kPressed = 0x70;  // status XOR this: 1 = pressed on all four lines
 
 // Return offsets of the calls, from the entry.
-constexpr uint16_t kRetRow1Out = 0x16, kRetRow1In = 0x22, kRetRow2Out = 0x127, kRetRow2In = 0x133,
-                   kRetVoice = 0x268;
+constexpr uint16_t kRetRow1Out = 0x16, kRetRow1In = 0x22, kRetRow2Out = 0x127, kRetRow2In = 0x133, kRetVoice = 0x268;
 // The weapon step's locals: the status kept while SI counts, and the count.
 constexpr uint16_t kLocalStatus = 2, kLocalCount = 4;
 constexpr int16_t kStepsMax = 5, kStepsDone = 6;

@@ -16,22 +16,22 @@ struct PlayerBlock : Fields<PlayerBlock> {
     // the wreck falling (the destruction stores 1206).
     static constexpr s16 shield{0x00};
     static constexpr u8 lives{0x02};
-    static constexpr u8 ship_frame{0x03};     // frame in the stage's second sprite-frame table
-    static constexpr u8 hit_flash{0x04};      // flash byte of the next drawing (100: colour 255)
-    static constexpr u8 weapon_level{0x05};   // main weapon level 1..3
-    static constexpr u8 main_weapon{0x06};    // 23 or 24
-    static constexpr u8 bonus_draws{0x07};    // prize draws for the bonus screen
-    static constexpr u8 special_weapon{0x08}; // selected special weapon 25..29
+    static constexpr u8 ship_frame{0x03};      // frame in the stage's second sprite-frame table
+    static constexpr u8 hit_flash{0x04};       // flash byte of the next drawing (100: colour 255)
+    static constexpr u8 weapon_level{0x05};    // main weapon level 1..3
+    static constexpr u8 main_weapon{0x06};     // 23 or 24
+    static constexpr u8 bonus_draws{0x07};     // prize draws for the bonus screen
+    static constexpr u8 special_weapon{0x08};  // selected special weapon 25..29
     // +09h: no routine reads or writes this byte.
-    static constexpr u8 orbiter{0x0A};        // the orbiting option is present
-    static constexpr u8 barrier{0x0B};        // bits 0-6 hits left, bit 7 struck this frame
+    static constexpr u8 orbiter{0x0A};                       // the orbiting option is present
+    static constexpr u8 barrier{0x0B};                       // bits 0-6 hits left, bit 7 struck this frame
     static constexpr array<uint8_t> owned_special{0x0C, 5};  // special weapons 25..29
     static constexpr u8 frame_counter{0x11};
     static constexpr u8 ship_state{0x12};     // below 30: entry or recovery count; 30 under control
     static constexpr u8 orbiter_angle{0x13};  // direction 0..15 of the option
     static constexpr s16 ship_x{0x14};        // centre, screen pixels
     static constexpr s16 ship_y{0x16};
-    static constexpr s16 orbiter_dx{0x18};    // the option's offset from the ship centre
+    static constexpr s16 orbiter_dx{0x18};  // the option's offset from the ship centre
     static constexpr s16 orbiter_dy{0x1A};
 };
 
@@ -43,7 +43,8 @@ inline constexpr uint8_t kShipUnderControl = 30;   // ship_state from which hits
 // The byte of a special weapon's owned flag, counted from the shield word
 // (kind k at shield - 0Dh + k).
 constexpr Field<PlayerBlock, uint8_t> owned_flag_of(uint8_t kind) {
-    return Field<PlayerBlock, uint8_t>{static_cast<uint16_t>(PlayerBlock::owned_special.off + kind - kFirstSpecialWeapon)};
+    return Field<PlayerBlock, uint8_t>{
+        static_cast<uint16_t>(PlayerBlock::owned_special.off + kind - kFirstSpecialWeapon)};
 }
 
 // Where each stage program keeps the block: the world segment (load-relative

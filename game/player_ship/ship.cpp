@@ -23,9 +23,7 @@ constexpr uint8_t kVoiceWreck = 14;
 constexpr uint8_t kSongGameOver = 3;
 
 // The ship block, ES loaded from the module's word for this access.
-RecordRef<P> ship(CpuRegs* r, const PlyCopy& k) {
-    return RecordRef<P>(far_es(r, k.block), k.block.off);
-}
+RecordRef<P> ship(CpuRegs* r, const PlyCopy& k) { return RecordRef<P>(far_es(r, k.block), k.block.off); }
 
 void call(CpuRegs* r, const PlyCopy& k, PlyCall c) { call_far(r, nullptr, c.to.seg, c.to.off, k.seg, c.ret); }
 

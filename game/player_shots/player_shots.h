@@ -36,7 +36,7 @@ struct PshotCopy {
     uint16_t enemies = 0;
     const EnemySlot::Layout* enemy_layout = nullptr;
     uint16_t shot_frames = 0, enemy_frames = 0;  // sprite-frame tables: player shots; enemies, enemy shots, boss
-    uint16_t phase = 0;                      // the stage phase byte
+    uint16_t phase = 0;                          // the stage phase byte
     uint16_t boss_hp = 0, boss_frame = 0, boss_x = 0, boss_y = 0;
     uint16_t frame_counter = 0;  // PlayerBlock +11h
     uint16_t sfx_slot1 = 0;      // sound-effect slot 1 in the data group
@@ -49,15 +49,15 @@ struct PshotCopy {
     // Kinds 27 and 28 burst or explode on the enemy they destroy.
     bool piercing = false;
     uint8_t armoured_kind = 0;
-    bool sound = true;             // a hit that leaves an enemy alive requests sound effect 1
-    bool boss_from_above = true;   // the boss is hurt only from above its centre line
-    uint16_t ret_burst_hit = 0;    // the burst after a kind 27 or 28 destroyed an enemy
+    bool sound = true;                // a hit that leaves an enemy alive requests sound effect 1
+    bool boss_from_above = true;      // the boss is hurt only from above its centre line
+    uint16_t ret_burst_hit = 0;       // the burst after a kind 27 or 28 destroyed an enemy
     bool special_immune_mark = true;  // the special pass spares enemies marked 68
     uint8_t hit_flash = 1;            // what a wearing hit leaves in the enemy's flash byte
     // Stage 3: the boss takes a fixed 2 from every shot, and only while its
     // hit-enable byte (world offset; 0: none) is set.
     uint16_t boss_enable = 0;
-    int16_t boss_main_damage = 0;     // 0: half the main shot's power
+    int16_t boss_main_damage = 0;  // 0: half the main shot's power
     // Stage 5: a hit on an enemy record is taken off the boss's hit points
     // (which gate the enemy tests), no enemy is destroyed, the enemy-shot
     // sweep clears state words itself, and the hit-enable byte only gates

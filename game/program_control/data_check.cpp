@@ -13,8 +13,8 @@ namespace {
 enum : uint16_t { kByte = 8, kSum = 6 };
 
 void fail(const pc::Calls& c, const DataCheckCopy& k, const DataFile& file, const char* test, uint16_t ret) {
-    std::fprintf(stderr, "qx: %s: data file %s failed its %s test; the game files are not intact\n",
-                 k.program, pc::dgroup_text(c.r, file.name).c_str(), test);
+    std::fprintf(stderr, "qx: %s: data file %s failed its %s test; the game files are not intact\n", k.program,
+                 pc::dgroup_text(c.r, file.name).c_str(), test);
     std::fflush(stderr);
     c.push(1);
     c.call(k.exit, ret, 2);  // does not return

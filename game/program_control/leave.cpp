@@ -11,8 +11,7 @@ enum : uint16_t { kGcIndex = 0x3CE, kGcData = 0x3CF, kGcMode = 0x05 };
 
 // The handlers come off in the reverse order of their installation: the
 // music timer, the keyboard, the game timer; then the voice driver.
-void take_down(const pc::Calls& c, const LeaveCopy& k, uint16_t mus, uint16_t kbd, uint16_t tmr,
-               uint16_t voice) {
+void take_down(const pc::Calls& c, const LeaveCopy& k, uint16_t mus, uint16_t kbd, uint16_t tmr, uint16_t voice) {
     c.call(k.mus_shutdown, mus);
     c.call(k.kbd_restore, kbd);
     c.call(k.tmr_restore, tmr);
@@ -21,8 +20,8 @@ void take_down(const pc::Calls& c, const LeaveCopy& k, uint16_t mus, uint16_t kb
 
 // The select program's table of best scores into its file: 5 entries of 17
 // bytes, nothing tested.
-void save_table(const pc::Calls& c, const LeaveCopy& k, uint16_t name, uint16_t mode, uint16_t r_open,
-                uint16_t r_write, uint16_t r_close) {
+void save_table(const pc::Calls& c, const LeaveCopy& k, uint16_t name, uint16_t mode, uint16_t r_open, uint16_t r_write,
+                uint16_t r_close) {
     CpuRegs* r = c.r;
     const uint16_t strings = seg_rel(k.dgroup);
     c.push_far(strings, mode);
@@ -66,7 +65,8 @@ void prg_chain_next(CpuRegs* r, const LeaveCopy& k) {
     // The first page is the one that the fill clears and the flip shows.
     RecordRef<DrawPage>(rd16(r->DS, k.draw_page_word)).set(DrawPage::page_seg, 0xA000);
     switch (k.write_mode_zero) {
-        case WriteModeZero::kNone: break;
+        case WriteModeZero::kNone:
+            break;
         case WriteModeZero::kCall:
             c.push(0);
             c.call(k.write_mode, k.chain.write_mode, 2);
@@ -87,9 +87,15 @@ void prg_chain_next(CpuRegs* r, const LeaveCopy& k) {
     // the routine go on.
     const uint16_t sel = r->SI;
     switch (k.choice) {
-        case ListChoice::kOne: exec_list(c, k, k.lists[0]); break;
-        case ListChoice::kSelector: exec_list(c, k, k.lists[sel == 2 ? 0 : sel == 1 ? 1 : 2]); break;
-        case ListChoice::kAbandoned: exec_list(c, k, k.lists[sel != 0 ? 0 : 1]); break;
+        case ListChoice::kOne:
+            exec_list(c, k, k.lists[0]);
+            break;
+        case ListChoice::kSelector:
+            exec_list(c, k, k.lists[sel == 2 ? 0 : sel == 1 ? 1 : 2]);
+            break;
+        case ListChoice::kAbandoned:
+            exec_list(c, k, k.lists[sel != 0 ? 0 : 1]);
+            break;
         case ListChoice::kAbandonedThenOnward:
             if (sel != 0) exec_list(c, k, k.lists[0]);
             exec_list(c, k, k.lists[1]);

@@ -43,15 +43,15 @@ constexpr FarPlace far_via(uint16_t word, uint16_t off) { return FarPlace{FarPla
 
 // prg_load_state, prg_write_state and prg_save_state of one program.
 struct StateFileCopy {
-    uint16_t seg;     // the routine's code segment
-    uint16_t dgroup;  // load-relative paragraph of the data group (the strings' segment)
+    uint16_t seg;                  // the routine's code segment
+    uint16_t dgroup;               // load-relative paragraph of the data group (the strings' segment)
     Callee open, transfer, close;  // fopen; fread (load) or fwrite (write, save); fclose
     uint16_t ret_open, ret_transfer, ret_close;
     uint16_t name, mode;  // data-group strings of the state file's name and mode
-    FarPlace record;        // the 24-byte record buffer
-    FarPlace stream;        // the file-pointer variable
+    FarPlace record;      // the 24-byte record buffer
+    FarPlace stream;      // the file-pointer variable
     bool carries;         // copies the carried player fields (load: into the block; save: out of it)
-    FarPlace player;        // the stage's player block (when it carries)
+    FarPlace player;      // the stage's player block (when it carries)
 };
 
 // Opens the state file, reads one 24-byte record into the record buffer,
@@ -68,11 +68,11 @@ void prg_save_state(CpuRegs* r, const StateFileCopy& k);
 // --- start-up -----------------------------------------------------------------
 
 enum class InitStep : uint8_t {
-    kCall,          // a call without arguments
-    kBankLoad,      // bank_load_graphics(skip_music = 0): the music file is read
-    kSongBuffer,    // _fmalloc(song_bytes) into the song buffer pointer
-    kPaletteRead,   // pal_read_record(palette_record); its argument word stays pushed
-    kPaletteLoad,   // pal_load_dac_range(palette buffer, 0, 255) over that word
+    kCall,         // a call without arguments
+    kBankLoad,     // bank_load_graphics(skip_music = 0): the music file is read
+    kSongBuffer,   // _fmalloc(song_bytes) into the song buffer pointer
+    kPaletteRead,  // pal_read_record(palette_record); its argument word stays pushed
+    kPaletteLoad,  // pal_load_dac_range(palette buffer, 0, 255) over that word
 };
 struct InitCall {
     InitStep step;
@@ -87,10 +87,10 @@ struct InitCopy {
     // Intro and ending: the song buffer.
     uint16_t song_bytes;
     FarPlace song_buffer;
-    Callee exit;        // the C runtime's exit, for a song buffer that cannot be had
+    Callee exit;  // the C runtime's exit, for a song buffer that cannot be had
     // Select program: the screen's palette.
     uint16_t palette_record;
-    FarPlace palette;     // the far pointer of the 768-byte palette buffer
+    FarPlace palette;  // the far pointer of the 768-byte palette buffer
 };
 // The program's start-up calls in their fixed order. A song buffer that the
 // heap cannot give ends the run with a message and status 1.
@@ -99,10 +99,10 @@ void prg_init(CpuRegs* r, const InitCopy& k);
 // prg_free_buffers of the intro and ending programs.
 struct FreeBuffersCopy {
     uint16_t seg;
-    uint16_t entries;     // picture table entries
-    uint16_t data_para;   // load-relative paragraph of the tables
+    uint16_t entries;              // picture table entries
+    uint16_t data_para;            // load-relative paragraph of the tables
     uint16_t table, flags, parts;  // picture table, picture flag bytes, music part selection
-    bool tests_size;      // asks _fmsize before each _ffree (the counter is then a local word)
+    bool tests_size;               // asks _fmsize before each _ffree (the counter is then a local word)
     Callee fmsize, ffree, fmemset;
     uint16_t ret_fmsize, ret_ffree, ret_parts, ret_flags;
     uint32_t loop_id;
@@ -119,9 +119,9 @@ struct ExecList {
     uint16_t ret;  // return offset of its execl call
 };
 enum class ListChoice : uint8_t {
-    kOne,        // one list, no argument read
-    kSelector,   // select program: 2 the first list, 1 the second, any other the third
-    kAbandoned,  // stages: non-zero the first (abandon) list, zero the second (onward)
+    kOne,                  // one list, no argument read
+    kSelector,             // select program: 2 the first list, 1 the second, any other the third
+    kAbandoned,            // stages: non-zero the first (abandon) list, zero the second (onward)
     kAbandonedThenOnward,  // as kAbandoned, the onward call following the abandon call
 };
 enum class WriteModeZero : uint8_t { kNone, kCall, kInline };
@@ -135,19 +135,19 @@ struct QuitReturns {
 
 struct LeaveCopy {
     const char* program;
-    uint16_t seg;          // code segment of both routines
+    uint16_t seg;  // code segment of both routines
     uint16_t dgroup;
     uint16_t draw_page_word;  // DS offset of the word holding the blitter module's paragraph
     Callee mus_shutdown, kbd_restore, tmr_restore, voice;  // voice {0, 0}: the program has none
-    bool saves_state;      // calls its state writer after the voice step
-    Callee state_writer;   // prg_write_state (select) or prg_save_state (stages)
+    bool saves_state;                                      // calls its state writer after the voice step
+    Callee state_writer;                                   // prg_write_state (select) or prg_save_state (stages)
     Callee fade, write_mode, fill_page, flip_page, video_mode;
     WriteModeZero write_mode_zero;
     Callee fopen, fwrite, fclose, fcloseall, execl, exit, puts;
-    bool closes_all;       // fcloseall before execl
+    bool closes_all;  // fcloseall before execl
     // Select program: the table of best scores is written before the record.
     bool saves_table;
-    FarPlace table;          // the 85-byte table
+    FarPlace table;  // the 85-byte table
     FarPlace table_stream;
     uint16_t table_name_chain, table_mode_chain, table_name_quit, table_mode_quit;
     uint16_t closing_message;  // data-group string printed by the quit (0: none)
@@ -196,8 +196,8 @@ struct DataCheckCopy {
     const char* program;
     uint16_t seg, entry, dgroup;
     Callee fopen, fread, fclose, exit;
-    FarPlace stream;     // the stream variable
-    FarPlace buffer;     // the far pointer of the read buffer
+    FarPlace stream;  // the stream variable
+    FarPlace buffer;  // the far pointer of the read buffer
     uint8_t files;
     DataFile file[4];
     bool sum_carried;  // one sum over all files (else reset for each file)
@@ -226,29 +226,27 @@ void prg_check_data_files(CpuRegs* r, const DataCheckCopy& k);
 // --- the select program's top level ------------------------------------------------
 
 struct SelTop {
-    uint16_t seg;        // 06C5h
+    uint16_t seg;  // 06C5h
     uint16_t dgroup;
-    uint16_t far_para;   // the far data block (immediate paragraph)
+    uint16_t far_para;  // the far data block (immediate paragraph)
     // main
-    Callee exit, load_state, sbd_midi_init, mpu_init, vfx_init, fmemset, init, run_select,
-        info_screen, route_c;
+    Callee exit, load_state, sbd_midi_init, mpu_init, vfx_init, fmemset, init, run_select, info_screen, route_c;
     uint16_t main_ret, route_c_ret;  // return offsets of main's calls
     uint32_t main_loop_id;
-    uint16_t part_flags;   // far offset of the 22 part-load flags
-    uint8_t flags_set;     // the first flags_set of them are 1
+    uint16_t part_flags;  // far offset of the 22 part-load flags
+    uint8_t flags_set;    // the first flags_set of them are 1
     // shared variables
-    uint16_t choice;       // DS offset of sel_choice
+    uint16_t choice;  // DS offset of sel_choice
     FarPlace record, last_scan, input_word, pace_flag;
     // title menu
-    Callee wait_vretrace, fill_page, blit_sprite, flip_page, draw_ascii, fade, select_loop,
-        quit_to_dos, chain_next;
+    Callee wait_vretrace, fill_page, blit_sprite, flip_page, draw_ascii, fade, select_loop, quit_to_dos, chain_next;
     uint16_t menu_ret;
     uint32_t menu_loop_id;
     uint16_t title_frame, cursor_frame;  // far offsets of the two SpriteFrame entries
     uint16_t quit_prompt;                // DS offset
     // route c
     Callee blit_image_transparent, check_data_files;
-    uint16_t picture_table;    // far offset of the select picture table (11-byte entries)
+    uint16_t picture_table;  // far offset of the select picture table (11-byte entries)
     uint16_t banner_x[5];
     struct RouteCReturns {
         uint16_t fade_out, wait, fill, first, second, banner, flip, fade_in, check, chain;

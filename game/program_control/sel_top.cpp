@@ -82,7 +82,8 @@ void sel_prg_main(CpuRegs* r, const SelTop& k) {
             loop_poll(r, k.main_loop_id);
             wr8(r->DS, k.choice, 2);
             break;
-        default: break;
+        default:
+            break;
     }
     if (rd8(r->DS, k.choice) == 2) c.call(k.route_c, k.route_c_ret);
     c.call(k.info_screen, k.main_ret);
@@ -179,7 +180,8 @@ void sel_run_select(CpuRegs* r, const SelTop& k) {
                 write8(r, k.last_scan, 0);
                 break;
             }
-            default: break;
+            default:
+                break;
         }
 
         c.call(k.flip_page, k.menu_ret);

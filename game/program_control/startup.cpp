@@ -25,8 +25,8 @@ void prg_init(CpuRegs* r, const InitCopy& k) {
                 c.store_far(k.song_buffer, r->AX, r->DX);
                 // The music file would be read over the vectors at 0000:0000.
                 if (r->AX == 0 && r->DX == 0) {
-                    std::fprintf(stderr, "qx: %s: not enough memory for the %u-byte song buffer\n",
-                                 k.program, unsigned{k.song_bytes});
+                    std::fprintf(stderr, "qx: %s: not enough memory for the %u-byte song buffer\n", k.program,
+                                 unsigned{k.song_bytes});
                     std::fflush(stderr);
                     c.push(1);
                     c.call(k.exit, s.ret, 2);

@@ -30,13 +30,13 @@ enum SoundInterface : uint8_t {
 struct StateRecord : Fields<StateRecord> {
     static constexpr uint16_t kSize = 24;
     static constexpr u8 device{0x00};        // MusicDevice
-    static constexpr u8 interface{0x01};     // SoundInterface
+    static constexpr u8 interface { 0x01 };  // SoundInterface
     static constexpr u8 continues{0x02};     // continues left
     static constexpr u8 stage{0x03};         // stage number; 0 while a new game is being announced
     static constexpr u8 pad_on{0x04};        // parallel-port game pad in use
     static constexpr u32 score{0x05};
-    static constexpr u8 start_lives{0x09};   // lives of a new ship
-    static constexpr u8 full_shield{0x0A};   // shield of a new or respawned ship
+    static constexpr u8 start_lives{0x09};  // lives of a new ship
+    static constexpr u8 full_shield{0x0A};  // shield of a new or respawned ship
     // The player's state, carried from one stage program to the next.
     static constexpr u16 shield{0x0B};
     static constexpr u8 lives{0x0D};
@@ -54,7 +54,7 @@ struct SelBestEntry : Fields<SelBestEntry> {
     static constexpr uint16_t kSize = 17;
     static constexpr u32 score{0x00};
     static constexpr array<uint8_t> name{0x04, 12};  // text up to the first NUL
-    static constexpr u8 lives_setting{0x10};          // StateRecord::start_lives when it was made
+    static constexpr u8 lives_setting{0x10};         // StateRecord::start_lives when it was made
 };
 inline constexpr uint16_t kSelBestEntries = 5;
 inline constexpr uint16_t kSelBestTableBytes = kSelBestEntries * SelBestEntry::kSize;  // 85

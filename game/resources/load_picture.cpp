@@ -65,8 +65,8 @@ void PictureRun::load(const RecordRef<PictureEntry>& e, uint16_t i) {
     const uint16_t packed = e.get(PictureEntry::packed_size);
     if (packed > kWorkBlockBytes) {
         char what[96];
-        std::snprintf(what, sizeof what, "picture %u: %u packed bytes do not fit the %u-byte work block",
-                      i, packed, kWorkBlockBytes);
+        std::snprintf(what, sizeof what, "picture %u: %u packed bytes do not fit the %u-byte work block", i, packed,
+                      kWorkBlockBytes);
         res_stop(what);
     }
     push(size());
@@ -156,8 +156,7 @@ void PictureRun::run() {
     f.set_local(kLoaded, 0);
     if (!k.frame_words) r->DI = f.local(kSize);
     const uint16_t block = seg_rel(k.block);
-    for (set_index(0); index() < k.records && f.local(kLoaded) != f.local(kWanted);
-         set_index(add_w(index(), 1))) {
+    for (set_index(0); index() < k.records && f.local(kLoaded) != f.local(kWanted); set_index(add_w(index(), 1))) {
         loop_poll(r, k.site_load);
         const uint16_t i = index();
         const RecordRef<PictureEntry> e = RecordRef<PictureEntry>::element(block, k.table, i);
@@ -196,8 +195,8 @@ void res_load_picture(CpuRegs* r, const ResPictureCopy& k) { PictureRun(r, k).ru
 bool res_picture_fits(const RecordRef<SpriteFrame>& entry, uint32_t buffer, const char* file, const char* what) {
     const uint16_t w = entry.get(SpriteFrame::width), h = entry.get(SpriteFrame::height);
     if (uint32_t{w} * h <= buffer) return true;
-    std::fprintf(stderr, "qx: %s: %s is %u x %u pixels, more than its %u-byte picture; it is not drawn\n", file,
-                 what, unsigned{w}, unsigned{h}, static_cast<unsigned>(buffer));
+    std::fprintf(stderr, "qx: %s: %s is %u x %u pixels, more than its %u-byte picture; it is not drawn\n", file, what,
+                 unsigned{w}, unsigned{h}, static_cast<unsigned>(buffer));
     entry.set(SpriteFrame::width, 0);
     entry.set(SpriteFrame::height, 0);
     return false;

@@ -48,7 +48,7 @@ struct ScoreEntry : Fields<ScoreEntry> {
 // "QVX.DAT": five regions back to back, no header. The resource start-up
 // reads it front to back with one read per font and per glyph set.
 namespace font_file {
-inline constexpr uint16_t kAscii8At = 0, kAscii8Bytes = 760;     // 95 glyphs of 8 bytes, codes 32-126
+inline constexpr uint16_t kAscii8At = 0, kAscii8Bytes = 760;       // 95 glyphs of 8 bytes, codes 32-126
 inline constexpr uint16_t kAscii16At = 760, kAscii16Bytes = 1520;  // 95 glyphs of 16 bytes
 inline constexpr uint16_t kInitialAt = 2280, kInitialSetBytes = 608, kInitialSets = 8;  // 19 glyphs of 32
 inline constexpr uint16_t kMedialAt = 7144, kMedialSetBytes = 672, kMedialSets = 2;     // 21 glyphs
@@ -69,12 +69,66 @@ struct FontSetPlaces {
     uint16_t initial, medial, final;      // offsets of the first set of each class
 };
 
-inline constexpr FontSetPlaces kFontsMenu{.ptr_word = {0x0C64}, .ascii8 = 0x1036, .ascii16 = 0x103A, .jamo_seg = 0x0D11, .initial = 0x107C, .medial = 0x0A3E, .final = 0x0014};
-inline constexpr FontSetPlaces kFontsProlog{.ptr_word = {0x13EC}, .ascii8 = 0x132C, .ascii16 = 0x1330, .jamo_seg = 0x0F3B, .initial = 0x1376, .medial = 0x0A7E, .final = 0x0054};
-inline constexpr FontSetPlaces kFontsSel{.ptr_word = {0x0AFC}, .ascii8 = 0x10A0, .ascii16 = 0x10A4, .jamo_seg = 0x0DF2, .initial = 0x10F0, .medial = 0x0A88, .final = 0x000A};
-inline constexpr FontSetPlaces kFontsEpilog{.ptr_word = {0x188C}, .ascii8 = 0x10A2, .ascii16 = 0x10A6, .jamo_seg = 0x0DF1, .initial = 0x10F4, .medial = 0x0A48, .final = 0x001E};
-inline constexpr FontSetPlaces kFontsStg1{.ptr_word = {0x0E4A}, .ascii8 = 0x2680, .ascii16 = 0x2684, .jamo_seg = 0x15B9, .initial = 0x2904, .medial = 0x0EB2, .final = 0x0434};
-inline constexpr FontSetPlaces kFontsStg2{.ptr_word = {0x0EA0}, .ascii8 = 0x2706, .ascii16 = 0x270A, .jamo_seg = 0x16C3, .initial = 0x29A0, .medial = 0x0EEA, .final = 0x046C};
-inline constexpr FontSetPlaces kFontsStg3{.ptr_word = {0x0E88}, .ascii8 = 0x2698, .ascii16 = 0x269C, .jamo_seg = 0x15F4, .initial = 0x2932, .medial = 0x0EEA, .final = 0x046C};
-inline constexpr FontSetPlaces kFontsStg4{.ptr_word = {0x0F0C}, .ascii8 = 0x2614, .ascii16 = 0x2618, .jamo_seg = 0x15C0, .initial = 0x28AE, .medial = 0x0EEA, .final = 0x046C};
-inline constexpr FontSetPlaces kFontsStg5{.ptr_word = {0x0D42}, .ascii8 = 0x15D4, .ascii16 = 0x15D8, .jamo_seg = 0x13F3, .initial = 0x1858, .medial = 0x0EC2, .final = 0x0444};
+inline constexpr FontSetPlaces kFontsMenu{.ptr_word = {0x0C64},
+                                          .ascii8 = 0x1036,
+                                          .ascii16 = 0x103A,
+                                          .jamo_seg = 0x0D11,
+                                          .initial = 0x107C,
+                                          .medial = 0x0A3E,
+                                          .final = 0x0014};
+inline constexpr FontSetPlaces kFontsProlog{.ptr_word = {0x13EC},
+                                            .ascii8 = 0x132C,
+                                            .ascii16 = 0x1330,
+                                            .jamo_seg = 0x0F3B,
+                                            .initial = 0x1376,
+                                            .medial = 0x0A7E,
+                                            .final = 0x0054};
+inline constexpr FontSetPlaces kFontsSel{.ptr_word = {0x0AFC},
+                                         .ascii8 = 0x10A0,
+                                         .ascii16 = 0x10A4,
+                                         .jamo_seg = 0x0DF2,
+                                         .initial = 0x10F0,
+                                         .medial = 0x0A88,
+                                         .final = 0x000A};
+inline constexpr FontSetPlaces kFontsEpilog{.ptr_word = {0x188C},
+                                            .ascii8 = 0x10A2,
+                                            .ascii16 = 0x10A6,
+                                            .jamo_seg = 0x0DF1,
+                                            .initial = 0x10F4,
+                                            .medial = 0x0A48,
+                                            .final = 0x001E};
+inline constexpr FontSetPlaces kFontsStg1{.ptr_word = {0x0E4A},
+                                          .ascii8 = 0x2680,
+                                          .ascii16 = 0x2684,
+                                          .jamo_seg = 0x15B9,
+                                          .initial = 0x2904,
+                                          .medial = 0x0EB2,
+                                          .final = 0x0434};
+inline constexpr FontSetPlaces kFontsStg2{.ptr_word = {0x0EA0},
+                                          .ascii8 = 0x2706,
+                                          .ascii16 = 0x270A,
+                                          .jamo_seg = 0x16C3,
+                                          .initial = 0x29A0,
+                                          .medial = 0x0EEA,
+                                          .final = 0x046C};
+inline constexpr FontSetPlaces kFontsStg3{.ptr_word = {0x0E88},
+                                          .ascii8 = 0x2698,
+                                          .ascii16 = 0x269C,
+                                          .jamo_seg = 0x15F4,
+                                          .initial = 0x2932,
+                                          .medial = 0x0EEA,
+                                          .final = 0x046C};
+inline constexpr FontSetPlaces kFontsStg4{.ptr_word = {0x0F0C},
+                                          .ascii8 = 0x2614,
+                                          .ascii16 = 0x2618,
+                                          .jamo_seg = 0x15C0,
+                                          .initial = 0x28AE,
+                                          .medial = 0x0EEA,
+                                          .final = 0x046C};
+inline constexpr FontSetPlaces kFontsStg5{.ptr_word = {0x0D42},
+                                          .ascii8 = 0x15D4,
+                                          .ascii16 = 0x15D8,
+                                          .jamo_seg = 0x13F3,
+                                          .initial = 0x1858,
+                                          .medial = 0x0EC2,
+                                          .final = 0x0444};

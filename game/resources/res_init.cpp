@@ -289,9 +289,8 @@ void InitRun::run() {
     push_file();
     crt(k.crt.fseek, k.ret.fseek);
     drop(10);
-    count_loop(k.records - 1, k.sites.dir, [&](uint16_t i) {
-        read_set(i, k.table, SpriteFrame::kSize, PatternBankEntry::kSize, k.ret.fread_dir);
-    });
+    count_loop(k.records - 1, k.sites.dir,
+               [&](uint16_t i) { read_set(i, k.table, SpriteFrame::kSize, PatternBankEntry::kSize, k.ret.fread_dir); });
     close(k.ret.fclose_second);
 
     if (k.setup) setup_file(*k.setup);

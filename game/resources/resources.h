@@ -22,8 +22,6 @@
 #include "core/routine.h"
 #include "game/resources/records.h"
 
-
-
 // The program's C runtime functions that the module calls (0 where a copy
 // calls none), at their offsets in the runtime segment.
 struct ResCrt {
@@ -70,10 +68,10 @@ struct ResSetupFile {
 // The select program's score table: default names, then the score file or
 // the default scores.
 struct ResScoreSetup {
-    uint16_t names[ScoreEntry::kEntries];  // data-group offsets of the default names
-    uint16_t table;                        // offset of high_score_table in the far data segment
+    uint16_t names[ScoreEntry::kEntries];   // data-group offsets of the default names
+    uint16_t table;                         // offset of high_score_table in the far data segment
     Field<DataGroup, uint16_t> score_word;  // paragraph through which the default scores are stored
-    uint16_t mode, name;                   // the score file
+    uint16_t mode, name;                    // the score file
     uint16_t ret_fstrcpy[ScoreEntry::kEntries];
     uint16_t ret_fopen, ret_fread, ret_fclose, ret_aflmul;
     uint32_t site_defaults;
@@ -81,27 +79,27 @@ struct ResScoreSetup {
 
 struct ResInitCopy {
     const char* program;
-    uint16_t seg;     // load-relative code segment of the module
-    uint16_t dgroup;  // load-relative paragraph of the data group
+    uint16_t seg;      // load-relative code segment of the module
+    uint16_t dgroup;   // load-relative paragraph of the data group
     uint16_t far_seg;  // load-relative paragraph of the far data segment (F)
     uint16_t locals;   // bytes of local words
     ResCrt crt;
     const FontSetPlaces* fonts;
     FarVar palette, code_read, code_write;
-    FarVar bank_file;     // the stream of each file in turn
-    FarVar res_scratch;   // the work block pointer (offset word 0000h)
-    FarVar scratch_read;  // res_scratch as the last step reads it back
-    FarVar scratch_copy;  // the second work block pointer
+    FarVar bank_file;                                         // the stream of each file in turn
+    FarVar res_scratch;                                       // the work block pointer (offset word 0000h)
+    FarVar scratch_read;                                      // res_scratch as the last step reads it back
+    FarVar scratch_copy;                                      // the second work block pointer
     uint16_t font_mode, font_name, second_mode, second_name;  // data-group offsets
-    uint16_t records;       // N, directory records of the second file
-    uint16_t table;         // F offset of record 0: frame_table_a, sel_frame_table or the picture table
-    uint16_t work_paras;    // 1000h in the stages, 0FA0h elsewhere
-    bool final_in_frame;    // the ending counts the final-consonant loop in [BP-2], not SI
+    uint16_t records;                                         // N, directory records of the second file
+    uint16_t table;       // F offset of record 0: frame_table_a, sel_frame_table or the picture table
+    uint16_t work_paras;  // 1000h in the stages, 0FA0h elsewhere
+    bool final_in_frame;  // the ending counts the final-consonant loop in [BP-2], not SI
     ResInitReturns ret;
     ResInitSites sites;
-    const ResOpenTest* open_test;    // menu, ending, select
-    const ResSetupFile* setup;       // intro
-    const ResScoreSetup* scores;     // select
+    const ResOpenTest* open_test;  // menu, ending, select
+    const ResSetupFile* setup;     // intro
+    const ResScoreSetup* scores;   // select
 };
 
 // The stage copies are one code layout: stg2's return offsets and poll
@@ -137,26 +135,26 @@ void res_init(CpuRegs* r, const ResInitCopy& k);
 
 struct ResPictureCopy {
     const char* program;
-    uint16_t seg;     // load-relative code segment
-    uint16_t dgroup;  // load-relative
-    uint16_t block;   // load-relative far data block: wanted flags' and entries' segment
+    uint16_t seg;      // load-relative code segment
+    uint16_t dgroup;   // load-relative
+    uint16_t block;    // load-relative far data block: wanted flags' and entries' segment
     uint16_t records;  // N
     uint16_t table;    // PictureEntry 0 in the block
     Field<DataGroup, uint16_t> flags_word, bank_file_word, scratch_word, width_word;
     uint16_t mode, name;  // the archive, data-group offsets
     ResCrt crt;
-    FarAddr rle;        // res_rle_unpack of the same module
+    FarAddr rle;  // res_rle_unpack of the same module
     Routine rle_fn;
-    uint16_t ret_fopen, ret_fseek_size, ret_fseek_packed, ret_fmalloc, ret_fread_raw,
-        ret_fread_packed, ret_rle, ret_fclose;
+    uint16_t ret_fopen, ret_fseek_size, ret_fseek_packed, ret_fmalloc, ret_fread_raw, ret_fread_packed, ret_rle,
+        ret_fclose;
     uint32_t site_count, site_load;
     bool frame_words;  // the ending keeps index, count and size in frame words
 };
 
 // Offsets in the segments that the loader's data-group words name.
-inline constexpr uint16_t kResScratchAt = 0x0000;  // res_scratch, the work block pointer
-inline constexpr uint16_t kBankFileAt = 0x0004;    // bank_file, here the archive's stream
-inline constexpr uint16_t kWantedAt = 0x0008;      // wanted flags, one byte per picture
+inline constexpr uint16_t kResScratchAt = 0x0000;   // res_scratch, the work block pointer
+inline constexpr uint16_t kBankFileAt = 0x0004;     // bank_file, here the archive's stream
+inline constexpr uint16_t kWantedAt = 0x0008;       // wanted flags, one byte per picture
 inline constexpr uint16_t kWorkBlockBytes = 64000;  // the work block of the menu, intro and ending
 
 // res_load_picture(): loads every picture whose wanted flag is not 0 from
@@ -171,7 +169,7 @@ struct ResRleCopy {
     uint16_t crt_seg, fmemset, fmemmove;
     uint16_t ret_fill, ret_literal;
     uint32_t site_high, site_low;  // the two back edges: count high word above 0; high 0, low not 0
-    bool n_in_frame;  // the ending keeps the unit's length at [BP-2], the others in SI
+    bool n_in_frame;               // the ending keeps the unit's length at [BP-2], the others in SI
 };
 
 // Empty units (control byte 00h or 80h) in a row after which a stream is
@@ -188,8 +186,7 @@ void res_rle_unpack(CpuRegs* r, const ResRleCopy& k);
 // was read from the file. When that is less than `count`, one line on stderr
 // names the file and the record (`what`); the rest of the output is left as
 // it was.
-uint32_t res_rle_count_within(FarPtr source, uint16_t packed, uint32_t count, const char* file,
-                              const char* what);
+uint32_t res_rle_count_within(FarPtr source, uint16_t packed, uint32_t count, const char* file, const char* what);
 
 // A DOS file name in emulated memory (up to its zero, at most kResNameMax
 // characters, anything unprintable as '?'), for messages.
@@ -200,8 +197,7 @@ std::string res_name_at(FarPtr at);
 // drawn from: one line on stderr names the file and the entry (`what`), and
 // the entry is made 0 x 0, which every blitter draws as nothing. Gives
 // whether the entry fits.
-bool res_picture_fits(const RecordRef<SpriteFrame>& entry, uint32_t buffer, const char* file,
-                      const char* what);
+bool res_picture_fits(const RecordRef<SpriteFrame>& entry, uint32_t buffer, const char* file, const char* what);
 
 // --- the stop ---------------------------------------------------------------------
 

@@ -45,8 +45,7 @@ void res_rle_unpack(CpuRegs* r, const ResRleCopy& k) {
         r->AX = control() & 0x7Fu;
         set_n(r->AX);
         r->DX = 0;
-        const int32_t count =
-            static_cast<int32_t>((uint32_t{f.arg(kCountHi)} << 16 | f.arg(kCountLo)) - r->AX);
+        const int32_t count = static_cast<int32_t>((uint32_t{f.arg(kCountHi)} << 16 | f.arg(kCountLo)) - r->AX);
         f.set_arg(kCountLo, static_cast<uint16_t>(count));
         f.set_arg(kCountHi, static_cast<uint16_t>(static_cast<uint32_t>(count) >> 16));
         if (count < 0) {  // the unit ends where the count does
@@ -87,8 +86,7 @@ void res_rle_unpack(CpuRegs* r, const ResRleCopy& k) {
         // them in a row the source has come round and the stream never ends.
         empty_units = n() == 0 ? empty_units + 1 : 0;
         if (empty_units == kRleEmptyUnitLimit) {
-            std::fprintf(stderr,
-                         "qx: run-length data at %04X:%04X has only empty units; decoding stopped\n",
+            std::fprintf(stderr, "qx: run-length data at %04X:%04X has only empty units; decoding stopped\n",
                          f.arg(kSrcSeg), f.arg(kSrcOff));
             break;
         }
@@ -97,8 +95,7 @@ void res_rle_unpack(CpuRegs* r, const ResRleCopy& k) {
     f.leave();
 }
 
-uint32_t res_rle_count_within(FarPtr source, uint16_t packed, uint32_t count, const char* file,
-                              const char* what) {
+uint32_t res_rle_count_within(FarPtr source, uint16_t packed, uint32_t count, const char* file, const char* what) {
     const auto byte = [&](uint32_t i) { return rd8(source.seg, add_w(source.off, static_cast<uint16_t>(i))); };
     uint32_t out = 0, at = 0;
     while (out < count && at < packed) {
@@ -117,8 +114,7 @@ uint32_t res_rle_count_within(FarPtr source, uint16_t packed, uint32_t count, co
     }
     out = std::min(out, count);
     if (out < count) {
-        std::fprintf(stderr,
-                     "qx: %s: %s: its %u packed bytes give only %u of its %u bytes; the rest is not filled\n",
+        std::fprintf(stderr, "qx: %s: %s: its %u packed bytes give only %u of its %u bytes; the rest is not filled\n",
                      file, what, unsigned{packed}, static_cast<unsigned>(out), static_cast<unsigned>(count));
     }
     return out;

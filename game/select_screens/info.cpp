@@ -92,7 +92,8 @@ void sel_info_screen(CpuRegs* r, const InfoCopy& k) {
         far_set<uint16_t>(r, s.score_lo(r->SI), static_cast<uint16_t>(result));
         far_set<uint16_t>(r, s.score_hi(r->SI), static_cast<uint16_t>(result >> 16));
         data.wr8(s.name_at(r->SI), 0);
-        const uint8_t lives = far_get(r, var<uint8_t>(k.w_record, static_cast<uint16_t>(k.record + StateRecord::start_lives.off)));
+        const uint8_t lives =
+            far_get(r, var<uint8_t>(k.w_record, static_cast<uint16_t>(k.record + StateRecord::start_lives.off)));
         data.wr8(static_cast<uint16_t>(s.entry_at(r->SI) + SelBestEntry::lives_setting.off), lives);
         r->DI = r->SI;
         break;
@@ -102,7 +103,8 @@ void sel_info_screen(CpuRegs* r, const InfoCopy& k) {
     // row text past the field: it ends at the field's last byte.
     for (uint16_t i = 0; i < kEntries; ++i) {
         bool closed = false;
-        for (uint16_t b = 0; b < kNameBytes; ++b) closed = closed || data.rd8(static_cast<uint16_t>(s.name_at(i) + b)) == 0;
+        for (uint16_t b = 0; b < kNameBytes; ++b)
+            closed = closed || data.rd8(static_cast<uint16_t>(s.name_at(i) + b)) == 0;
         if (!closed) data.wr8(static_cast<uint16_t>(s.name_at(i) + kNameBytes - 1), 0);
     }
 

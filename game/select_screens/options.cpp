@@ -49,7 +49,9 @@ struct Options {
         return var<uint8_t>(k.w_record, static_cast<uint16_t>(k.record + StateRecord::full_shield.off));
     }
     FarVarOf<uint8_t> scan() const { return var<uint8_t>(k.w_scan, k.scan); }
-    uint16_t level_word(uint16_t index) const { return f.local_at(static_cast<uint16_t>(kLevelWords - kLevelBytes * index)); }
+    uint16_t level_word(uint16_t index) const {
+        return f.local_at(static_cast<uint16_t>(kLevelWords - kLevelBytes * index));
+    }
     void text(uint16_t x, uint16_t y, uint16_t colour, uint16_t at, uint16_t ret) const {
         far(k.draw_string, ret, {x, y, colour, at, r->SS});
     }

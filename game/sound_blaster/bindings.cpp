@@ -4,24 +4,81 @@
 #include "game/sound_blaster/sound_blaster.h"
 
 // Card module: segment, data group, SbCardVars, shift, build, SB-MIDI entry.
-constexpr SbcModule kSbcMenu = sbc_module({.seg = 0x0A6C, .dgroup = 0x0F76, .vars = 0x064C, .shift = 0x4, .form = SbDriverForm::Disk, .sbd_seg = 0x034D, .sbd_entry = 0x2424, .has_ctv_stop = false});
+constexpr SbcModule kSbcMenu = sbc_module({.seg = 0x0A6C,
+                                           .dgroup = 0x0F76,
+                                           .vars = 0x064C,
+                                           .shift = 0x4,
+                                           .form = SbDriverForm::Disk,
+                                           .sbd_seg = 0x034D,
+                                           .sbd_entry = 0x2424,
+                                           .has_ctv_stop = false});
 constexpr SbdModule kSbdMenu = sbd_module({.seg = 0x034D, .card = kSbcMenu, .drv_shift = 0x00, .has_send_byte2 = true});
-constexpr SbcModule kSbcProlog = sbc_module({.seg = 0x0C96, .dgroup = 0x11B0, .vars = 0x0E8E, .shift = 0xA, .form = SbDriverForm::Disk, .sbd_seg = 0x0672, .sbd_entry = 0x2424});
-constexpr SbdModule kSbdProlog = sbd_module({.seg = 0x0672, .card = kSbcProlog, .drv_shift = 0x00, .has_send_byte2 = true});
-constexpr SbcModule kSbcSel = sbc_module({.seg = 0x0C20, .dgroup = 0x1044, .vars = 0x0680, .shift = 0x6, .form = SbDriverForm::Memory, .sbd_seg = 0x0481, .sbd_entry = 0x2404});
+constexpr SbcModule kSbcProlog = sbc_module({.seg = 0x0C96,
+                                             .dgroup = 0x11B0,
+                                             .vars = 0x0E8E,
+                                             .shift = 0xA,
+                                             .form = SbDriverForm::Disk,
+                                             .sbd_seg = 0x0672,
+                                             .sbd_entry = 0x2424});
+constexpr SbdModule kSbdProlog =
+    sbd_module({.seg = 0x0672, .card = kSbcProlog, .drv_shift = 0x00, .has_send_byte2 = true});
+constexpr SbcModule kSbcSel = sbc_module({.seg = 0x0C20,
+                                          .dgroup = 0x1044,
+                                          .vars = 0x0680,
+                                          .shift = 0x6,
+                                          .form = SbDriverForm::Memory,
+                                          .sbd_seg = 0x0481,
+                                          .sbd_entry = 0x2404});
 constexpr SbdModule kSbdSel = sbd_module({.seg = 0x0481, .card = kSbcSel, .drv_shift = 0x20, .has_send_byte2 = false});
-constexpr SbcModule kSbcStg1 = sbc_module({.seg = 0x13E7, .dgroup = 0x19B7, .vars = 0x06E4, .shift = 0x0, .form = SbDriverForm::Memory, .sbd_seg = 0x0D73, .sbd_entry = 0x2424});
+constexpr SbcModule kSbcStg1 = sbc_module({.seg = 0x13E7,
+                                           .dgroup = 0x19B7,
+                                           .vars = 0x06E4,
+                                           .shift = 0x0,
+                                           .form = SbDriverForm::Memory,
+                                           .sbd_seg = 0x0D73,
+                                           .sbd_entry = 0x2424});
 constexpr SbdModule kSbdStg1 = sbd_module({.seg = 0x0D73, .card = kSbcStg1, .drv_shift = 0x00, .has_send_byte2 = true});
-constexpr SbcModule kSbcStg2 = sbc_module({.seg = 0x14F1, .dgroup = 0x1ACB, .vars = 0x06F6, .shift = 0x2, .form = SbDriverForm::Memory, .sbd_seg = 0x0E6C, .sbd_entry = 0x2424});
+constexpr SbcModule kSbcStg2 = sbc_module({.seg = 0x14F1,
+                                           .dgroup = 0x1ACB,
+                                           .vars = 0x06F6,
+                                           .shift = 0x2,
+                                           .form = SbDriverForm::Memory,
+                                           .sbd_seg = 0x0E6C,
+                                           .sbd_entry = 0x2424});
 constexpr SbdModule kSbdStg2 = sbd_module({.seg = 0x0E6C, .card = kSbcStg2, .drv_shift = 0x00, .has_send_byte2 = true});
-constexpr SbcModule kSbcStg3 = sbc_module({.seg = 0x1422, .dgroup = 0x19F6, .vars = 0x06F6, .shift = 0x0, .form = SbDriverForm::Memory, .sbd_seg = 0x0DAE, .sbd_entry = 0x2424});
+constexpr SbcModule kSbcStg3 = sbc_module({.seg = 0x1422,
+                                           .dgroup = 0x19F6,
+                                           .vars = 0x06F6,
+                                           .shift = 0x0,
+                                           .form = SbDriverForm::Memory,
+                                           .sbd_seg = 0x0DAE,
+                                           .sbd_entry = 0x2424});
 constexpr SbdModule kSbdStg3 = sbd_module({.seg = 0x0DAE, .card = kSbcStg3, .drv_shift = 0x00, .has_send_byte2 = true});
-constexpr SbcModule kSbcStg4 = sbc_module({.seg = 0x13EE, .dgroup = 0x19B9, .vars = 0x079A, .shift = 0x0, .form = SbDriverForm::Memory, .sbd_seg = 0x0D7A, .sbd_entry = 0x2424});
+constexpr SbcModule kSbcStg4 = sbc_module({.seg = 0x13EE,
+                                           .dgroup = 0x19B9,
+                                           .vars = 0x079A,
+                                           .shift = 0x0,
+                                           .form = SbDriverForm::Memory,
+                                           .sbd_seg = 0x0D7A,
+                                           .sbd_entry = 0x2424});
 constexpr SbdModule kSbdStg4 = sbd_module({.seg = 0x0D7A, .card = kSbcStg4, .drv_shift = 0x00, .has_send_byte2 = true});
-constexpr SbcModule kSbcStg5 = sbc_module({.seg = 0x1221, .dgroup = 0x16E6, .vars = 0x076E, .shift = 0xA, .form = SbDriverForm::Memory, .sbd_seg = 0x0BE6, .sbd_entry = 0x2424});
+constexpr SbcModule kSbcStg5 = sbc_module({.seg = 0x1221,
+                                           .dgroup = 0x16E6,
+                                           .vars = 0x076E,
+                                           .shift = 0xA,
+                                           .form = SbDriverForm::Memory,
+                                           .sbd_seg = 0x0BE6,
+                                           .sbd_entry = 0x2424});
 constexpr SbdModule kSbdStg5 = sbd_module({.seg = 0x0BE6, .card = kSbcStg5, .drv_shift = 0x00, .has_send_byte2 = true});
-constexpr SbcModule kSbcEpilog = sbc_module({.seg = 0x0B4C, .dgroup = 0x103E, .vars = 0x139C, .shift = 0x6, .form = SbDriverForm::Disk, .sbd_seg = 0x0462, .sbd_entry = 0x2424});
-constexpr SbdModule kSbdEpilog = sbd_module({.seg = 0x0462, .card = kSbcEpilog, .drv_shift = 0x00, .has_send_byte2 = true});
+constexpr SbcModule kSbcEpilog = sbc_module({.seg = 0x0B4C,
+                                             .dgroup = 0x103E,
+                                             .vars = 0x139C,
+                                             .shift = 0x6,
+                                             .form = SbDriverForm::Disk,
+                                             .sbd_seg = 0x0462,
+                                             .sbd_entry = 0x2424});
+constexpr SbdModule kSbdEpilog =
+    sbd_module({.seg = 0x0462, .card = kSbcEpilog, .drv_shift = 0x00, .has_send_byte2 = true});
 
 QX_ROUTINE(menu, 034D, 0000) { sbd_midi_init(r, kSbdMenu); }
 QX_ROUTINE(menu, 034D, 001F) { sbd_midi_send_byte(r, kSbdMenu); }

@@ -11,7 +11,7 @@ namespace {
 struct ProbeLine {
     uint8_t vector;
     uint16_t SbcModule::*handler;
-    uint16_t frame;            // offset word of the saved vector, from BP
+    uint16_t frame;             // offset word of the saved vector, from BP
     uint16_t ret_get, ret_set;  // distances of the install's return offsets
     uint16_t ret_restore;
 };

@@ -13,9 +13,7 @@ namespace {
 using D = SbMidiDriverVars;
 
 RecordRef<D> drv(const SbdModule& m) { return RecordRef<D>(seg_rel(m.seg), m.vars); }
-RecordRef<SbCardVars> card_vars(const SbdModule& m) {
-    return RecordRef<SbCardVars>(seg_rel(m.dgroup), m.card_vars);
-}
+RecordRef<SbCardVars> card_vars(const SbdModule& m) { return RecordRef<SbCardVars>(seg_rel(m.dgroup), m.card_vars); }
 
 void send(CpuRegs* r, const SbdModule& m, uint16_t ret_off) {
     CFrame f(r, 0, {Saved::SI, Saved::DI});

@@ -13,9 +13,7 @@ void open_frame(CpuRegs* r) {
     r->BP = r->SP;
 }
 void close_frame(CpuRegs* r) { r->BP = pop16(r); }
-uint16_t arg(const CpuRegs* r, uint16_t bp_off) {
-    return rd16(r->SS, static_cast<uint16_t>(r->BP + bp_off));
-}
+uint16_t arg(const CpuRegs* r, uint16_t bp_off) { return rd16(r->SS, static_cast<uint16_t>(r->BP + bp_off)); }
 void save_es_di(CpuRegs* r) {
     push16(r, r->ES);
     push16(r, r->DI);

@@ -19,9 +19,7 @@ template <size_t N>
 void store_table(const CFrame& f, uint16_t first, const uint16_t (&t)[N]) {
     for (size_t i = 0; i < N; ++i) f.set_local(static_cast<uint16_t>(first - 2 * i), t[i]);
 }
-uint16_t table_at(const CFrame& f, uint16_t first, uint16_t i) {
-    return f.local(static_cast<uint16_t>(first - 2 * i));
-}
+uint16_t table_at(const CFrame& f, uint16_t first, uint16_t i) { return f.local(static_cast<uint16_t>(first - 2 * i)); }
 
 }  // namespace
 

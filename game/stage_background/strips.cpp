@@ -19,8 +19,8 @@ void Calls::far(FarAddr to, uint16_t arg_bytes) const {
     r->SP = add_w(r->SP, arg_bytes);
 }
 
-void Calls::copy(uint16_t src_seg, uint16_t src_x, uint16_t src_y, uint16_t dst_x, uint16_t dst_y,
-                 uint16_t width, uint16_t height) const {
+void Calls::copy(uint16_t src_seg, uint16_t src_x, uint16_t src_y, uint16_t dst_x, uint16_t dst_y, uint16_t width,
+                 uint16_t height) const {
     push16(r, height);
     push16(r, width);
     push16(r, dst_y);

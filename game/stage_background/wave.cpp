@@ -39,7 +39,8 @@ void bg_draw_stage5(CpuRegs* r, const BgStage5& k) {
     const Calls c(r, k.screen);
     c.latches_on_inline();
 
-    for (f.set_local(kCount, 0); sw(f.local(kCount)) < sw(f.local(kRowsAt)); f.set_local(kCount, add_w(f.local(kCount), 1))) {
+    for (f.set_local(kCount, 0); sw(f.local(kCount)) < sw(f.local(kRowsAt));
+         f.set_local(kCount, add_w(f.local(kCount), 1))) {
         const uint16_t i = f.local(kCount);
         uint16_t p = far_get(r, k.wave_phase);
         const uint16_t angle = smod(add_w(mul_lo(36, p), mul_lo(2, i)), 360);

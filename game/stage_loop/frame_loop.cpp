@@ -108,8 +108,7 @@ void draw_text(const pc::Calls& c, Callee txt, uint16_t ret, int16_t x, int16_t 
     c.call(txt, ret, 10);
 }
 
-void draw_sprite(const pc::Calls& c, Callee blit, uint16_t ret, uint16_t x, uint16_t y, uint16_t seg,
-                 uint16_t frame) {
+void draw_sprite(const pc::Calls& c, Callee blit, uint16_t ret, uint16_t x, uint16_t y, uint16_t seg, uint16_t frame) {
     c.push_far(seg, frame);
     c.push(y);
     c.push(x);
@@ -191,7 +190,8 @@ bool Loop::frame() {
     if (k.palette_kind == LoopPalette::kTimeline) palette_timeline();
     if (k.palette_kind == LoopPalette::kBlink) blink();
     cue_firing();
-    if (!k.boss_early && phase_is(k.phase_boss, {PHASE_MIDBOSS, PHASE_BOSS, PHASE_CONTINUE})) c.call(k.boss_update, k.rets.late_boss);
+    if (!k.boss_early && phase_is(k.phase_boss, {PHASE_MIDBOSS, PHASE_BOSS, PHASE_CONTINUE}))
+        c.call(k.boss_update, k.rets.late_boss);
     spawn_schedule();
     schedule_end();
 
@@ -237,7 +237,8 @@ void Loop::fade_in() {
 
 void Loop::updates() {
     c.call(k.item_update, k.rets.item);
-    if (k.boss_early && phase_is(k.phase_boss, {PHASE_MIDBOSS, PHASE_BOSS, PHASE_CONTINUE})) c.call(k.boss_update, k.rets.boss);
+    if (k.boss_early && phase_is(k.phase_boss, {PHASE_MIDBOSS, PHASE_BOSS, PHASE_CONTINUE}))
+        c.call(k.boss_update, k.rets.boss);
     c.call(k.enm_update_all, k.rets.enm);
     if (!phase_is(k.phase_ply, {PHASE_CONTINUE, PHASE_CLEAR})) c.call(k.ply_update, k.rets.ply);
     c.call(k.pshot_update, k.rets.pshot);
@@ -348,7 +349,8 @@ void Loop::cue_firing() {
 }
 
 void Loop::spawn_schedule() {
-    if (!phase_is(k.phase_timeline, {PHASE_SCHEDULE, PHASE_CONTINUE}) || timeline() >= 256 || f.local(kFadeFrame) <= 90) return;
+    if (!phase_is(k.phase_timeline, {PHASE_SCHEDULE, PHASE_CONTINUE}) || timeline() >= 256 || f.local(kFadeFrame) <= 90)
+        return;
     v.set_ds8(kDivider, static_cast<uint8_t>(v.ds8(kDivider) + 1));
     if (k.midboss && timeline() == 128 && v.b(k.phase) != PHASE_CONTINUE) {
         v.set_b(k.phase, PHASE_INTERLUDE);
@@ -389,11 +391,19 @@ bool Loop::phase_block() {
     }
     loop_poll(r, k.loop_id);  // the selection jumps back to the case bodies
     switch (ph) {
-        case PHASE_CLEAR: return stage_clear();
-        case PHASE_CONTINUE: return continue_prompt();
-        case PHASE_BOSS_APPROACH: approach(); break;
-        case PHASE_SCREEN_CLEAR_WAIT: screen_clear_wait(); break;
-        default: boss_down(); break;
+        case PHASE_CLEAR:
+            return stage_clear();
+        case PHASE_CONTINUE:
+            return continue_prompt();
+        case PHASE_BOSS_APPROACH:
+            approach();
+            break;
+        case PHASE_SCREEN_CLEAR_WAIT:
+            screen_clear_wait();
+            break;
+        default:
+            boss_down();
+            break;
     }
     return true;
 }
@@ -572,7 +582,8 @@ bool Loop5::frame() {
     c.call(k.bg_draw, k.rets.bg);
     c.call(k.rnd_draw, k.rets.rnd);
     if (!phase_block()) return false;
-    if (phase_is({PHASE_PAUSED_SCHEDULE, PHASE_PAUSED_MIDBOSS, PHASE_PAUSED_BOSS})) draw_text(c, k.txt_draw_string, k.rets.pause_text, 130, 92, 255, k.pause_text);
+    if (phase_is({PHASE_PAUSED_SCHEDULE, PHASE_PAUSED_MIDBOSS, PHASE_PAUSED_BOSS}))
+        draw_text(c, k.txt_draw_string, k.rets.pause_text, 130, 92, 255, k.pause_text);
     c.call(k.flip_page, k.rets.flip);
     advance_counters(r, kCounters5, kLimits5, k.loop_id);
     pacing_wait(r, c, v, k.pad_on, k.pacing, k.pad, k.rets.pad, k.loop_id);
@@ -634,8 +645,8 @@ bool Loop5::continue_prompt() {
     }
     const uint8_t scan = v.b(k.prompt_scan);
     if (scan == kScanY) {
-        restart_screen(c, k.mus_stop, k.fade_blocking, k.fill_page, k.flip_page, k.setup, k.rets.y_stop,
-                       k.rets.y_fade, k.rets.y_fill, k.rets.y_flip, k.rets.y_setup);
+        restart_screen(c, k.mus_stop, k.fade_blocking, k.fill_page, k.flip_page, k.setup, k.rets.y_stop, k.rets.y_fade,
+                       k.rets.y_fill, k.rets.y_flip, k.rets.y_setup);
         // The final form's end left its cue behind; the restarted stage
         // must reach the final form again.
         v.set_ds8(kCue5, 0);
@@ -660,8 +671,7 @@ void stg_frame_loop(CpuRegs* r, const LoopCopy& k) {
         for (uint16_t i = 0; i < 9; ++i) f.set_local8(static_cast<uint16_t>(kFlashRgb - i), kFlash[i]);
     }
     Loop loop(r, k, f);
-    while (loop.frame()) {
-    }
+    while (loop.frame()) {}
     f.leave();
 }
 
@@ -670,8 +680,7 @@ void stg5_frame_loop(CpuRegs* r, const Stage5LoopCopy& k) {
     r->SI = 0;
     wr16(r->DS, kSpeed5, 4);
     Loop5 loop(r, k);
-    while (loop.frame()) {
-    }
+    while (loop.frame()) {}
     f.leave();
 }
 

@@ -15,8 +15,12 @@ namespace {
 void store(const CpuRegs* r, const StartStore& s) {
     const uint16_t seg = s.where == StartStore::kData ? r->DS : s.var.segment(r);
     switch (s.width) {
-        case 1: wr8(seg, s.var.off, static_cast<uint8_t>(s.value)); break;
-        case 2: wr16(seg, s.var.off, static_cast<uint16_t>(s.value)); break;
+        case 1:
+            wr8(seg, s.var.off, static_cast<uint8_t>(s.value));
+            break;
+        case 2:
+            wr16(seg, s.var.off, static_cast<uint16_t>(s.value));
+            break;
         default:
             wr16(seg, s.var.off, static_cast<uint16_t>(s.value));
             wr16(seg, add_w(s.var.off, 2), static_cast<uint16_t>(s.value >> 16));

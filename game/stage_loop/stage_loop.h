@@ -33,18 +33,18 @@ struct FlagFill {
 };
 
 struct MainCopy {
-    uint16_t seg, entry;   // the routine's code segment and entry offset
-    uint16_t locals;       // bytes of locals below BP
+    uint16_t seg, entry;  // the routine's code segment and entry offset
+    uint16_t locals;      // bytes of locals below BP
     Callee exit, fmemset, load_state, mpu_init, sbd_midi_init, vfx_init, init, setup, frame_loop;
     struct Returns {
         uint16_t exit, load_state, sbd_midi_init, mpu_init, vfx_init, fmemset, init, setup, frame_loop;
     } rets;
     FarPlace record;         // the state record buffer
-    uint16_t flags_para;   // load-relative world paragraph: the flags' far address for _fmemset
+    uint16_t flags_para;     // load-relative world paragraph: the flags' far address for _fmemset
     FarPlace flags;          // the flags, for the single stores (through their own word)
-    Few<FlagFill, 3> fills;   // in call order; the first clears the whole array
-    Few<uint8_t, 4> stores;   // flag indices then set to 1 one by one, in this order
-    bool sets_continues;   // stage 1: three continues after the start-up
+    Few<FlagFill, 3> fills;  // in call order; the first clears the whole array
+    Few<uint8_t, 4> stores;  // flag indices then set to 1 one by one, in this order
+    bool sets_continues;     // stage 1: three continues after the start-up
 };
 // Launch guard, state record, MIDI and voice start-up, the flags of the songs
 // (or patterns) to load, start-up, stage setup, frame loop.
@@ -57,24 +57,34 @@ void prg_main(CpuRegs* r, const MainCopy& k);
 struct StartStore {
     enum Where : uint8_t { kData, kFar };
     Where where;
-    FarPlace var;        // kData: var.off is the DS offset
-    uint8_t width;     // 1, 2 or 4 bytes
+    FarPlace var;   // kData: var.off is the DS offset
+    uint8_t width;  // 1, 2 or 4 bytes
     uint32_t value;
 };
-constexpr StartStore ds_word(uint16_t off, uint16_t v) { return {.where = StartStore::kData, .var = far_via(0, off), .width = 2, .value = v}; }
-constexpr StartStore ds_byte(uint16_t off, uint8_t v) { return {.where = StartStore::kData, .var = far_via(0, off), .width = 1, .value = v}; }
-constexpr StartStore far_word(FarPlace var, uint16_t v) { return {.where = StartStore::kFar, .var = var, .width = 2, .value = v}; }
-constexpr StartStore far_byte(FarPlace var, uint8_t v) { return {.where = StartStore::kFar, .var = var, .width = 1, .value = v}; }
-constexpr StartStore far_dword(FarPlace var, uint32_t v) { return {.where = StartStore::kFar, .var = var, .width = 4, .value = v}; }
+constexpr StartStore ds_word(uint16_t off, uint16_t v) {
+    return {.where = StartStore::kData, .var = far_via(0, off), .width = 2, .value = v};
+}
+constexpr StartStore ds_byte(uint16_t off, uint8_t v) {
+    return {.where = StartStore::kData, .var = far_via(0, off), .width = 1, .value = v};
+}
+constexpr StartStore far_word(FarPlace var, uint16_t v) {
+    return {.where = StartStore::kFar, .var = var, .width = 2, .value = v};
+}
+constexpr StartStore far_byte(FarPlace var, uint8_t v) {
+    return {.where = StartStore::kFar, .var = var, .width = 1, .value = v};
+}
+constexpr StartStore far_dword(FarPlace var, uint32_t v) {
+    return {.where = StartStore::kFar, .var = var, .width = 4, .value = v};
+}
 
 struct SetupCopy {
     uint16_t seg, entry;
-    uint16_t dgroup;                 // load-relative: the segment of the file name strings
-    bool reloads_state;              // prg_load_state first (all but stage 1)
+    uint16_t dgroup;     // load-relative: the segment of the file name strings
+    bool reloads_state;  // prg_load_state first (all but stage 1)
     Callee load_state;
     uint16_t ret_load_state;
-    Few<StartStore, 10> starts;      // the start values, in their order
-    Callee clears[5];                // enm, eshot, item, blast, ship (ply_init or ply_reset)
+    Few<StartStore, 10> starts;  // the start values, in their order
+    Callee clears[5];            // enm, eshot, item, blast, ship (ply_init or ply_reset)
     uint16_t ret_clears[5];
     FarPlace phase;
     Callee bg_draw, rnd_draw;
@@ -84,7 +94,7 @@ struct SetupCopy {
     Callee fopen, fread, fclose;
     uint16_t ret_fopen, ret_fread, ret_fclose;
     uint16_t name, mode;             // data-group strings
-    FarPlace stream;                   // the stage file pointer
+    FarPlace stream;                 // the stage file pointer
     uint16_t block_para, block_off;  // load-relative world paragraph of the block
     // The song.
     FarPlace song;
@@ -99,7 +109,7 @@ struct SetupCopy {
     Callee pal_read, pal_load;
     uint16_t ret_pal_read, ret_pal_load;
     uint16_t palette_record;
-    FarPlace palette;                  // the far pointer of the palette buffer
+    FarPlace palette;  // the far pointer of the palette buffer
     FarPlace fade_step;
     // Stage 3: the scenery placed before the voice bank.
     bool randomizes;
@@ -128,15 +138,15 @@ void stg_randomize_positions(CpuRegs* r, const RandomizeCopy& k);
 
 struct SweepCopy {
     uint16_t seg, entry;
-    uint16_t world;          // load-relative world paragraph (sprite and enemy table)
-    FarPlace sweep_x;          // the column
-    FarPlace width;            // the sweep sprite's width word
-    uint16_t sprite;         // world offset of the sweep SpriteFrame
-    uint16_t enemies;        // world offset of the enemy table
-    uint16_t enemy_size;     // bytes per enemy record
-    uint16_t enemy_x;        // offset of the x word in a record
-    uint16_t sweep_active;   // DS offset
-    bool rereads_x;          // the column word read again at every use (stage 4)
+    uint16_t world;         // load-relative world paragraph (sprite and enemy table)
+    FarPlace sweep_x;       // the column
+    FarPlace width;         // the sweep sprite's width word
+    uint16_t sprite;        // world offset of the sweep SpriteFrame
+    uint16_t enemies;       // world offset of the enemy table
+    uint16_t enemy_size;    // bytes per enemy record
+    uint16_t enemy_x;       // offset of the x word in a record
+    uint16_t sweep_active;  // DS offset
+    bool rereads_x;         // the column word read again at every use (stage 4)
     Callee blit_sprite, enm_destroyed;
     uint16_t ret_blit, ret_destroyed;
     uint32_t draw_loop_id, strike_loop_id;
@@ -163,14 +173,14 @@ enum class LoopPalette : uint8_t {
 // Return offsets of the loop's far calls.
 struct LoopReturns {
     uint16_t fade_in, item, boss, enm, ply, pshot, eshot, blast;
-    uint16_t timeline_fade, timeline_load;                      // stage 1
-    uint16_t blink_fade, blink_red, blink_palette;              // stage 3
+    uint16_t timeline_fade, timeline_load;          // stage 1
+    uint16_t blink_fade, blink_red, blink_palette;  // stage 3
     uint16_t cue_stop, cue_theme, cue_boss, cue_boss_song, cue_approach_song;
-    uint16_t late_boss;                                         // stage 1: boss_update after the cue
+    uint16_t late_boss;  // stage 1: boss_update after the cue
     uint16_t spawn, wait, bg;
     uint16_t storm_fade, storm_rand, storm_load, storm_frame, storm_x, storm_blit, storm_blackout;  // stage 2
     uint16_t rnd;
-    uint16_t wait_find, wait_song;                              // stage 1: the screen-clear wait
+    uint16_t wait_find, wait_song;  // stage 1: the screen-clear wait
     uint16_t down_text, down_fade;
     uint16_t clear_blit, clear_song, clear_bonus, clear_chain;
     uint16_t prompt_blit, prompt_text, y_stop, y_fade, y_fill, y_flip, y_setup, y_ply_init, n_chain, timeout_chain;
@@ -184,8 +194,8 @@ struct LoopReturns {
 // counters 50h..55h); far variables are reached through the places given.
 struct LoopCopy {
     uint16_t seg, entry;
-    uint16_t locals;                 // fade_frame at BP-2, continue_marker at BP-4 (stage 3: flash_rgb at BP-14)
-    uint16_t world;                  // load-relative world paragraph: the schedule, the sprite frames
+    uint16_t locals;  // fade_frame at BP-2, continue_marker at BP-4 (stage 3: flash_rgb at BP-14)
+    uint16_t world;   // load-relative world paragraph: the schedule, the sprite frames
     Callee fade_step, load_dac, blackout, set_dac_color, item_update, enm_update_all, ply_update, pshot_update,
         eshot_update, blast_update, boss_update, enm_spawn, wait_vretrace, bg_draw, rnd_draw, sweep_step, randomize,
         rand, blit_sprite, flip_page, pad, chain_next, mus_stop, mus_start_song, boss_begin_phase, txt_draw_string,
@@ -195,30 +205,30 @@ struct LoopCopy {
     // The phase byte, as each group of tests reaches it.
     FarPlace phase_ply, phase_boss, phase_timeline, phase, phase_pause;
     FarPlace frame_count, palette, fade_step_reset, fade_step_test, fade_word, scenery, pad_on, pacing, last_scan,
-        prompt_scan, song, cue_flag, cue_flag_start, cue_timer, fade_red, lives, ship_frame, bonus_pass, ship_x,
-        ship_y, continues, start_lives, flyoff, sweep_x, approach_x, playing, playing_prompt, approach_height;
-    uint16_t stage_block;            // world offsets
+        prompt_scan, song, cue_flag, cue_flag_start, cue_timer, fade_red, lives, ship_frame, bonus_pass, ship_x, ship_y,
+        continues, start_lives, flyoff, sweep_x, approach_x, playing, playing_prompt, approach_height;
+    uint16_t stage_block;  // world offsets
     uint16_t clear_sprite, continue_sprite, approach_sprite, bolt_frames;
     uint16_t prompt_text, down_text, pause_text;  // data-group strings
-    uint16_t limits, cue_state;      // data-group offsets
-    uint16_t fade_first;             // the fade-in's range starts here (to 159)
-    uint8_t spawn_after;             // a timeline step after this many frames + 1
+    uint16_t limits, cue_state;                   // data-group offsets
+    uint16_t fade_first;                          // the fade-in's range starts here (to 159)
+    uint8_t spawn_after;                          // a timeline step after this many frames + 1
     uint8_t cue_step, theme;
-    uint8_t approach_fade_level;     // fade_step at the start of the approach (0: none written)
-    uint16_t fade_resets[2];         // timeline steps at which the fade level restarts (0: none)
+    uint8_t approach_fade_level;  // fade_step at the start of the approach (0: none written)
+    uint16_t fade_resets[2];      // timeline steps at which the fade level restarts (0: none)
     LoopPalette palette_kind;
-    bool entry_speed;                // stage 1: scroll_speed := 10 at entry
-    bool entry_marker;               // continue_marker := 16 at entry
-    bool boss_early;                 // boss_update before enm_update_all (else after the cue)
-    bool approach_speed_up;          // stage 1: the scroll speeds up again in the approach
-    bool midboss;                    // the interlude at step 128 and the cues of the mid-stage boss
-    bool approach_fades;             // the approach darkens 128..159
-    bool screen_clear_wait;          // stage 1: phase 14
-    bool down_fades;                 // stage 1: phase 15 brightens 128..159
-    bool continue_speed;             // the 'Y' branch stores 10 into scroll_speed
-    bool continue_ply_init;          // the 'Y' branch calls ply_init
-    bool pause_in_11;                // the pause text also in phase 11
-    uint32_t loop_id;                // poll identifier of every back edge
+    bool entry_speed;        // stage 1: scroll_speed := 10 at entry
+    bool entry_marker;       // continue_marker := 16 at entry
+    bool boss_early;         // boss_update before enm_update_all (else after the cue)
+    bool approach_speed_up;  // stage 1: the scroll speeds up again in the approach
+    bool midboss;            // the interlude at step 128 and the cues of the mid-stage boss
+    bool approach_fades;     // the approach darkens 128..159
+    bool screen_clear_wait;  // stage 1: phase 14
+    bool down_fades;         // stage 1: phase 15 brightens 128..159
+    bool continue_speed;     // the 'Y' branch stores 10 into scroll_speed
+    bool continue_ply_init;  // the 'Y' branch calls ply_init
+    bool pause_in_11;        // the pause text also in phase 11
+    uint32_t loop_id;        // poll identifier of every back edge
 };
 // The stage's frames until the program leaves: fade-in, updates gated by
 // the phase, scroll, timeline with the spawn schedule and palette effects,
@@ -240,13 +250,13 @@ struct Stage5LoopCopy {
     uint16_t seg, entry;
     uint16_t locals;
     uint16_t world;
-    Callee fade_step, item_update, boss_update, enm_update_all, ply_update, pshot_update, eshot_update,
-        blast_update, mus_stop, mus_start_song, boss_begin_phase, bg_draw, rnd_draw, blit_sprite, txt_draw_string,
-        flash_step, chain_next, fade_blocking, fill_page, flip_page, setup, ply_init, pad;
+    Callee fade_step, item_update, boss_update, enm_update_all, ply_update, pshot_update, eshot_update, blast_update,
+        mus_stop, mus_start_song, boss_begin_phase, bg_draw, rnd_draw, blit_sprite, txt_draw_string, flash_step,
+        chain_next, fade_blocking, fill_page, flip_page, setup, ply_init, pad;
     Stage5Returns rets;
-    FarPlace fade_flag, fade_level, song, playing_down, playing_prompt, phase, frame_count, ship_x, fade_word,
-        pacing, flyoff, boss_form, boss_hp, boss_flash, continues, pad_on, prompt_scan, last_scan;
-    uint16_t continue_sprite;        // world offset
+    FarPlace fade_flag, fade_level, song, playing_down, playing_prompt, phase, frame_count, ship_x, fade_word, pacing,
+        flyoff, boss_form, boss_hp, boss_flash, continues, pad_on, prompt_scan, last_scan;
+    uint16_t continue_sprite;  // world offset
     uint16_t prompt_text, down_text, pause_text;
     uint32_t loop_id;
 };

@@ -18,8 +18,8 @@ using P = PlayerBlock;
 constexpr uint16_t kBlitSprite = 0x003B, kBlitSilhouette = 0x021F, kBlitScaled = 0x0AB1, kBlitPut = 0x0E0F;
 constexpr uint16_t kTint = 0x1C, kClipBottom = 0x1A;
 constexpr uint8_t kNoItem = 200;
-constexpr uint8_t kFrameBonus = 0, kFrameCounter = 16, kFramePanel = 37, kFrameCellFull = 38,
-                  kFrameCellEmpty = 39, kFramePod26 = 53, kFrameBarrier = 63, kFramePod = 72, kFrameEdge = 47;
+constexpr uint8_t kFrameBonus = 0, kFrameCounter = 16, kFramePanel = 37, kFrameCellFull = 38, kFrameCellEmpty = 39,
+                  kFramePod26 = 53, kFrameBarrier = 63, kFramePod = 72, kFrameEdge = 47;
 constexpr uint8_t kNoWeapon = 23, kWeaponPod = 26, kWeaponTwin = 29;
 constexpr uint8_t kWhite = 100, kBarrierTint = 1, kBarrierStruck = 0x80;
 constexpr uint8_t kUnderControl = 30;

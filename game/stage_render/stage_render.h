@@ -52,7 +52,7 @@ inline constexpr uint16_t kItemSize = 5, kItemKind = 0x00, kItemX = 0x01, kItemY
 // and the rest of the block (pose, centre, mode, the flash colour's clearing).
 struct BossPlaces {
     uint16_t hp, mode, pose, flash, x, y;  // mode: stage 1 only
-    uint16_t phase;                         // the stage's phase byte
+    uint16_t phase;                        // the stage's phase byte
     Word flash_read_word, phase_word, hp_word, block_word;
 };
 
@@ -77,17 +77,17 @@ struct LowerEdge {
 
 // Stage 3's three foreground objects: x word and frame-number word each.
 struct Foreground {
-    Word word;       // x words
-    uint16_t base;   // record 0's x word; 4 bytes a record
+    Word word;      // x words
+    uint16_t base;  // record 0's x word; 4 bytes a record
 };
 
 struct RndCopy {
     const char* program;
-    uint16_t entry;   // offset in code segment 0000h
-    uint32_t loop_id; // the loops' poll site: the routine's entry (no sites of their own are on record)
-    uint16_t world;   // load-relative paragraph of the world segment
+    uint16_t entry;               // offset in code segment 0000h
+    uint32_t loop_id;             // the loops' poll site: the routine's entry (no sites of their own are on record)
+    uint16_t world;               // load-relative paragraph of the world segment
     uint16_t frames_a, frames_b;  // the two sprite-frame tables, world offsets
-    uint16_t buffer;  // text buffer at BP - buffer (the temporary word right below it)
+    uint16_t buffer;              // text buffer at BP - buffer (the temporary word right below it)
 
     Table items, enemy_shots, enemies, player_shots, special_shots, blasts, player, record;
     Word tint_word;  // the blitter's segment
@@ -95,7 +95,7 @@ struct RndCopy {
     const EnemySlot::Layout* enemy;
     BlastLayout blast;
     BossPlaces boss;
-    Word pose_counter_word;  // frame counter word of the boss pose step
+    Word pose_counter_word;               // frame counter word of the boss pose step
     uint16_t score_format, lives_format;  // DGROUP offsets
 
     // Callees (load-relative segments).
@@ -111,7 +111,7 @@ struct RndCopy {
     LowerEdge edge;
     bool has_foreground;
     Foreground foreground;
-    bool panel_puts;        // panel frame and icon put by their corners at (137, 0), (153, 4)
+    bool panel_puts;  // panel frame and icon put by their corners at (137, 0), (153, 4)
 
     RndReturns ret;
 };

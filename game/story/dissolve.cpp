@@ -42,8 +42,8 @@ uint32_t run_room(uint16_t seg, uint16_t off, uint32_t i, uint32_t step, uint32_
 // they write is read by a later iteration's pointers, step or frame, no poll
 // falls due, no byte goes to the VGA, no offset wraps and the index does
 // not pass FFFFh. 0 when the step path has to take the next one.
-uint32_t native_run(const CpuRegs* r, const DissolveCopy& k, const CFrame& f, bool clear, uint16_t i,
-                    uint16_t n, uint16_t step, FarPtr src, FarPtr dst) {
+uint32_t native_run(const CpuRegs* r, const DissolveCopy& k, const CFrame& f, bool clear, uint16_t i, uint16_t n,
+                    uint16_t step, FarPtr src, FarPtr dst) {
     if (!rt_fast_paths || step == 0 || i >= n) return 0;
     // The back edge of the last iteration may be the one that polls.
     uint32_t m = std::min<uint32_t>(poll_edges_free() + 1, (uint32_t{n} - i + step - 1) / step);

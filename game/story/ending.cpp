@@ -78,8 +78,7 @@ void play(CpuRegs* r, const StepsCopy& k, CFrame& f) {
         s.close_clip(handle_at, ret_close);
     };
     // The blink of picture 13 over picture 12 (scenes 3 and 6).
-    const auto blink = [&](FarPlace input, uint16_t ret_wait, uint16_t ret_copy, uint16_t ret_blit,
-                           uint16_t ret_flip) {
+    const auto blink = [&](FarPlace input, uint16_t ret_wait, uint16_t ret_copy, uint16_t ret_blit, uint16_t ret_flip) {
         do {
             loop_poll(r, k.loop_id);
             s.wait_vretrace(ret_wait);
@@ -199,7 +198,8 @@ void play(CpuRegs* r, const StepsCopy& k, CFrame& f) {
         s.call(kRotate, 0x0612, 4);
         s.voice_chain({0x175E, 5, 18, voice_a, handle_at, 0x0640, 0x066B, 0x0683}, kChainAt);
         if (!s.voice_on(voice_a)) {
-            for (f.set_local(kLineIndex, 0); local_s(kLineIndex) < 4; f.set_local(kLineIndex, add_w(f.local(kLineIndex), 1))) {
+            for (f.set_local(kLineIndex, 0); local_s(kLineIndex) < 4;
+                 f.set_local(kLineIndex, add_w(f.local(kLineIndex), 1))) {
                 draw_line(static_cast<int16_t>(local_s(kLineY) + 20 * local_s(kLineIndex)),
                           static_cast<uint16_t>(3 + local_s(kLineIndex)), 0x06D9);
             }
@@ -269,8 +269,7 @@ void play(CpuRegs* r, const StepsCopy& k, CFrame& f) {
         s.flip(0x0A83);
         f.set_local(kLineY, sub_w(f.local(kLineY), 1));
         s.pace_tick();
-    } while (add_w(f.local(kLineY), static_cast<uint16_t>(pe_height(0x1772, 16) >> 1)) >= 109 &&
-             !s.key_down(input_3));
+    } while (add_w(f.local(kLineY), static_cast<uint16_t>(pe_height(0x1772, 16) >> 1)) >= 109 && !s.key_down(input_3));
     if (esc(esc_b)) return;
     s.timed_wait(3000, 0x0AEB);
     s.fade_out(0x0AF7);
@@ -297,7 +296,8 @@ void play(CpuRegs* r, const StepsCopy& k, CFrame& f) {
         s.copy_background(0x0BC4);
         s.voice_chain({0x1782, 7, 18, voice_b, handle_at, 0x0BEF, 0x0C1A, 0x0C32}, kChainAt);
         if (!s.voice_on(voice_b)) {
-            for (f.set_local(kLineIndex, 0); local_s(kLineIndex) <= 4; f.set_local(kLineIndex, add_w(f.local(kLineIndex), 1))) {
+            for (f.set_local(kLineIndex, 0); local_s(kLineIndex) <= 4;
+                 f.set_local(kLineIndex, add_w(f.local(kLineIndex), 1))) {
                 draw_line(static_cast<int16_t>(local_s(kLineY) + 20 * local_s(kLineIndex)),
                           static_cast<uint16_t>(7 + local_s(kLineIndex)), 0x0C88);
             }
@@ -342,7 +342,8 @@ void play(CpuRegs* r, const StepsCopy& k, CFrame& f) {
         s.fill(0, 0x0EE8);
         s.voice_chain({0x1793, 12, 18, voice_b, handle_at, 0x0F16, 0x0F41, 0x0F59}, kChainAt);
         if (!s.voice_on(voice_b)) {
-            for (f.set_local(kLineIndex, 0); local_s(kLineIndex) <= 7; f.set_local(kLineIndex, add_w(f.local(kLineIndex), 1))) {
+            for (f.set_local(kLineIndex, 0); local_s(kLineIndex) <= 7;
+                 f.set_local(kLineIndex, add_w(f.local(kLineIndex), 1))) {
                 if (local_s(kLineY) <= 20 && local_s(kLineIndex) <= 4) continue;
                 draw_line(static_cast<int16_t>(local_s(kLineY) + 20 * local_s(kLineIndex)),
                           static_cast<uint16_t>(12 + local_s(kLineIndex)), 0x0FC1);

@@ -133,7 +133,8 @@ bool Script::first_scene() const {
         s.call(k.load_dac_range, lit ? 0x042E : 0x047C, 8);
         f.set_local(kBlink, add_w(f.local(kBlink), 1));
     };
-    return !s.narrated_passage(kIntroPassage1, kIntroPassageAt, [] {}, blink);
+    return !s.narrated_passage(
+        kIntroPassage1, kIntroPassageAt, [] {}, blink);
 }
 
 bool Script::second_scene() const {
@@ -156,7 +157,8 @@ bool Script::second_scene() const {
 
     r->DI = 0;
     f.set_local(kClipNo, 4);
-    return !s.narrated_passage(kIntroPassage2, kIntroPassageAt, [&] { s.flicker(kIntroFlicker); }, [] {});
+    return !s.narrated_passage(
+        kIntroPassage2, kIntroPassageAt, [&] { s.flicker(kIntroFlicker); }, [] {});
 }
 
 bool Script::third_scene() const {
@@ -199,20 +201,34 @@ bool Script::third_passage() const {
         s.voice_chain(chain, chain_at);
         if (f.local(kClipNo) != before) {
             switch (f.local(kClipNo)) {
-                case 8: trigger(128); break;
-                case 11: trigger(64); break;
-                case 15: trigger(0); break;
-                default: break;
+                case 8:
+                    trigger(128);
+                    break;
+                case 11:
+                    trigger(64);
+                    break;
+                case 15:
+                    trigger(0);
+                    break;
+                default:
+                    break;
             }
         }
         f.set_local(kScrollY, add_w(f.local(kScrollY), 2));
         if (sw(f.local(kScrollY)) > 32) {
             f.set_local(kSavedPage, word(0x1268, kPage));
             switch (r->DI) {
-                case 1: trigger(128); break;
-                case 8: trigger(64); break;
-                case 20: trigger(0); break;
-                default: break;
+                case 1:
+                    trigger(128);
+                    break;
+                case 8:
+                    trigger(64);
+                    break;
+                case 20:
+                    trigger(0);
+                    break;
+                default:
+                    break;
             }
             f.set_local(kScrollY, 2);
             if (!s.voice_on(p.voice)) r->DI = add_w(r->DI, 1);

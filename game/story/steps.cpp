@@ -23,8 +23,7 @@ void Steps::wait_music_end(FarPlace playing) const {
     while (far8(playing) != 0) loop_poll(r, k.loop_id);
 }
 
-void Steps::start_music(uint8_t song, FarPlace flag, FarPlace song_byte, uint16_t ret_load,
-                        uint16_t ret_start) const {
+void Steps::start_music(uint8_t song, FarPlace flag, FarPlace song_byte, uint16_t ret_load, uint16_t ret_start) const {
     set_far8(flag, 1);
     call(k.load_music, ret_load);
     set_far8(song_byte, song);
@@ -41,8 +40,7 @@ void Steps::start_clip(uint16_t name, FarPlace voice, FarPlace handle, uint16_t 
     if (voice_on(voice)) play_clip(name, handle, ret);
 }
 
-void Steps::caption(uint16_t x, uint16_t y, uint16_t colour, uint16_t text_seg, uint16_t text,
-                    uint16_t ret) const {
+void Steps::caption(uint16_t x, uint16_t y, uint16_t colour, uint16_t text_seg, uint16_t text, uint16_t ret) const {
     if (k.text_mode) push(1);
     push_far(text_seg, text);
     push(colour);

@@ -17,13 +17,13 @@ namespace story {
 // What the steps use of one program: its services, its fixed data-group
 // variables and how its text routine is called.
 struct StepsCopy {
-    uint16_t seg;            // the scripts' code segment
-    uint16_t far_para;       // load-relative paragraph of the far data block
-    uint16_t pictures;       // far offset of picture entry 0 (11 bytes each)
-    uint16_t pacing;         // DS offset of the pacing flag
-    uint16_t voice_status;   // DS offset of the voice status word
-    bool text_mode;          // the text routine takes a fifth word (1: draw into the page)
-    uint32_t loop_id;        // traces the scripts' loops (the script's entry)
+    uint16_t seg;           // the scripts' code segment
+    uint16_t far_para;      // load-relative paragraph of the far data block
+    uint16_t pictures;      // far offset of picture entry 0 (11 bytes each)
+    uint16_t pacing;        // DS offset of the pacing flag
+    uint16_t voice_status;  // DS offset of the voice status word
+    bool text_mode;         // the text routine takes a fifth word (1: draw into the page)
+    uint32_t loop_id;       // traces the scripts' loops (the script's entry)
     Callee fade, read_palette, fill, flip, wait_ticks, wait_vretrace, copy_background;
     Callee free_buffers, load_pictures, load_music, start_song;
     Callee play_file, ctv_stop, dos_close, sprintf, draw_string, load_dac_range;
@@ -38,10 +38,10 @@ struct ChainLocals {
 // One voice chain: its name format, last clip and gap, the variables it
 // reaches through their own words, and the return offsets of its calls.
 struct Chain {
-    uint16_t format;      // DS offset of the sprintf format
+    uint16_t format;  // DS offset of the sprintf format
     uint16_t last, gap;
-    FarPlace voice;       // the voice byte
-    FarPlace handle;      // the voice handle word
+    FarPlace voice;   // the voice byte
+    FarPlace handle;  // the voice handle word
     uint16_t ret_close, ret_sprintf, ret_play;
 };
 
@@ -64,8 +64,8 @@ struct Passage {
     uint16_t lines;               // DS offset of the passage's line table (33 bytes a line)
     uint16_t first_line, line_count, advance_limit;
     uint16_t x, base_y, spacing, colour;
-    uint16_t scroll_delay;        // passes before the text moves; 0: it moves from the first
-    uint16_t top, bottom;         // the window's clip rows
+    uint16_t scroll_delay;  // passes before the text moves; 0: it moves from the first
+    uint16_t top, bottom;   // the window's clip rows
     FarPlace voice, handle, handle_end, input_clear, input_test, scan;
     FarPlace clip_top, clip_bottom, clip_top_end, clip_bottom_end;
     PassageRets rets;

@@ -26,25 +26,25 @@ namespace story {
 
 struct MainCopy {
     uint16_t seg, entry;
-    uint16_t locals;               // bytes of locals below BP
+    uint16_t locals;  // bytes of locals below BP
     Callee exit, load_state, mpu_init, sbd_midi_init, vfx_init, init;
     Callee ctv_stop, dos_close, chain_next;
     struct Returns {
         uint16_t exit, load_state, sbd_midi_init, mpu_init, vfx_init, init;
         uint16_t ctv_stop, dos_close, chain_next;
     } rets;
-    FarPlace record;               // the state record (device, then interface byte)
-    FarPlace handle;               // the voice handle word
-    uint16_t voice_status;         // DS offset of the voice status word (ending: tested)
-    bool ending;                   // the ending's single route; else the intro's two
+    FarPlace record;        // the state record (device, then interface byte)
+    FarPlace handle;        // the voice handle word
+    uint16_t voice_status;  // DS offset of the voice status word (ending: tested)
+    bool ending;            // the ending's single route; else the intro's two
 
     // The intro: route P (the whole story) and the title animation.
     Callee opening, script, fade, fill, mus_stop, title;
     struct IntroReturns {
         uint16_t opening, script, fade, fill, mus_stop, title, title_mus_stop;
     } intro;
-    FarPlace attenuation;          // the music attenuation byte
-    uint16_t fade_flag;            // DS offset of the music fade flag
+    FarPlace attenuation;  // the music attenuation byte
+    uint16_t fade_flag;    // DS offset of the music fade flag
 
     // The ending: its script, which leaves the program itself at its end.
     Callee ending_script;
@@ -65,9 +65,9 @@ void story_main(CpuRegs* r, const MainCopy& k);
 
 struct DissolveCopy {
     uint16_t seg, entry;
-    uint16_t phase;        // DS offset of the dissolve step (counted down to 1)
-    FarPlace picture;      // the source picture's frame record
-    FarPlace canvas;       // the canvas's frame record (only its pixel pointer is read)
+    uint16_t phase;    // DS offset of the dissolve step (counted down to 1)
+    FarPlace picture;  // the source picture's frame record
+    FarPlace canvas;   // the canvas's frame record (only its pixel pointer is read)
 };
 // dissolve(clear): one dissolve step of the canvas. Returns at once when the
 // step is 1; else lowers it by one and writes every step-th canvas byte,

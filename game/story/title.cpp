@@ -116,8 +116,8 @@ bool Title::first_part() const {
     } while (sw(r->SI) < 72);
 
     // Loops 2 and 4: the hover with the second sprite above.
-    const auto hover = [&](uint16_t base, uint16_t ret_wait, uint16_t ret_copy, uint16_t ret_rotate,
-                           uint16_t ret_first, uint16_t ret_second, uint16_t ret_flip) {
+    const auto hover = [&](uint16_t base, uint16_t ret_wait, uint16_t ret_copy, uint16_t ret_rotate, uint16_t ret_first,
+                           uint16_t ret_second, uint16_t ret_flip) {
         r->SI = 0;
         do {
             poll();

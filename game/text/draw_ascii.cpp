@@ -10,9 +10,7 @@ void txt_draw_ascii(CpuRegs* r, const AsciiCopy& k) {
     CFrame f(r, 4, {Saved::SI, Saved::DI});
     const DataRef dg(r->DS);
     const uint32_t poll = code_addr(k.seg, k.entry) + 1;
-    const auto call = [&](uint16_t seg, uint16_t off, uint16_t ret) {
-        call_far(r, nullptr, seg, off, k.seg, ret);
-    };
+    const auto call = [&](uint16_t seg, uint16_t off, uint16_t ret) { call_far(r, nullptr, seg, off, k.seg, ret); };
     r->DI = f.arg(2);  // the colour word, for the whole call
     for (uint16_t i = 0;;) {
         r->SI = i;

@@ -24,7 +24,10 @@ constexpr uint16_t kNoInitial = 1, kNoMedial = 2, kNoFinal = 1;
 class Walk {
 public:
     Walk(CpuRegs* r, const StringCopy& k)
-        : f(r, 10, {Saved::SI, Saved::DI}), k(k), dg(r->DS), far_data(seg_rel(k.far_data)),
+        : f(r, 10, {Saved::SI, Saved::DI}),
+          k(k),
+          dg(r->DS),
+          far_data(seg_rel(k.far_data)),
           at(code_addr(k.seg, k.entry)) {}
 
     void run();
@@ -33,9 +36,7 @@ private:
     CpuRegs* r() const { return f.r; }
     void push(uint16_t v) const { f.stack.push(f.r, v); }
     void drop(uint16_t bytes) const { f.r->SP = add_w(f.r->SP, bytes); }
-    void call(uint16_t seg, uint16_t off, uint16_t ret) const {
-        call_far(f.r, nullptr, seg, off, k.seg, ret);
-    }
+    void call(uint16_t seg, uint16_t off, uint16_t ret) const { call_far(f.r, nullptr, seg, off, k.seg, ret); }
     void call_crt(uint16_t off, uint16_t ret) const { call(k.calls.crt_seg, off, ret); }
 
     // _fstrlen of the string argument: AX.
@@ -130,14 +131,40 @@ void Walk::choose_sets() const {
         const bool open = final_code() == kNoFinal;
         int set = -1;
         switch (m) {
-            case 2: case 3: case 4: case 5: case 6: case 7: case 10: case 11: case 12: case 29:
+            case 2:
+            case 3:
+            case 4:
+            case 5:
+            case 6:
+            case 7:
+            case 10:
+            case 11:
+            case 12:
+            case 29:
                 set = open ? 0 : 5;  // fill, a ae ya yae eo e yeo ye i
                 break;
-            case 13: case 19: case 27: set = open ? 1 : 6; break;  // o yo eu
-            case 20: case 26: set = open ? 2 : 6; break;            // u yu
-            case 14: case 15: case 18: case 28: set = open ? 3 : 7; break;  // wa wae oe ui
-            case 21: case 22: case 23: set = open ? 4 : 7; break;  // wo we wi
-            default: break;  // codes without a vowel: the set byte stays
+            case 13:
+            case 19:
+            case 27:
+                set = open ? 1 : 6;
+                break;  // o yo eu
+            case 20:
+            case 26:
+                set = open ? 2 : 6;
+                break;  // u yu
+            case 14:
+            case 15:
+            case 18:
+            case 28:
+                set = open ? 3 : 7;
+                break;  // wa wae oe ui
+            case 21:
+            case 22:
+            case 23:
+                set = open ? 4 : 7;
+                break;  // wo we wi
+            default:
+                break;  // codes without a vowel: the set byte stays
         }
         if (set >= 0) write_set(k.initial.set, static_cast<uint8_t>(set));
     }
@@ -145,9 +172,20 @@ void Walk::choose_sets() const {
     if (final_code() != kNoFinal) {
         uint8_t set = 1;
         switch (medial_code()) {
-            case 3: case 5: case 14: set = 0; break;                    // a ya wa
-            case 13: case 19: case 20: case 26: case 27: set = 2; break;  // o yo u yu eu
-            default: break;
+            case 3:
+            case 5:
+            case 14:
+                set = 0;
+                break;  // a ya wa
+            case 13:
+            case 19:
+            case 20:
+            case 26:
+            case 27:
+                set = 2;
+                break;  // o yo u yu eu
+            default:
+                break;
         }
         loop_poll(f.r, at + TXT_POLL_FINAL_SET);
         write_set(k.final.set, set);

@@ -28,7 +28,6 @@ enum : uint16_t {
     GFX_PUT_GLYPH8X16_LINEAR = 0x099E,
 };
 
-
 // A static byte of far data that the code writes through one DGROUP segment
 // word and reads through another (both hold the same paragraph).
 struct SetByte {
@@ -77,19 +76,19 @@ struct StringCopy {
     uint16_t far_data;  // load-relative paragraph, an immediate in the code
     uint16_t cell;      // the 32-byte glyph cell in the far data segment
     JamoClass initial, medial, final;
-    FarVar font16;     // far pointer to the 8x16 font
-    FarVar code_word;  // far pointer to the 2-byte code block, read as a word
-    FarVar code_byte;  // the same block, written byte by byte
-    FarVar merge_cell; // the glyph cell as the merge loops address it
+    FarVar font16;      // far pointer to the 8x16 font
+    FarVar code_word;   // far pointer to the 2-byte code block, read as a word
+    FarVar code_byte;   // the same block, written byte by byte
+    FarVar merge_cell;  // the glyph cell as the merge loops address it
 };
 
 // Poll point ordinals of txt_draw_string.
 enum : uint32_t {
-    TXT_POLL_STRING = 1,      // the string loop's back edge
-    TXT_POLL_MEDIAL_MERGE,    // back edge of the medial glyph merge
-    TXT_POLL_FINAL_MERGE,     // back edge of the final glyph merge
-    TXT_POLL_MEDIAL_DISPATCH, // the jump on the medial code
-    TXT_POLL_FINAL_SET,       // the branch the final-set test takes
+    TXT_POLL_STRING = 1,       // the string loop's back edge
+    TXT_POLL_MEDIAL_MERGE,     // back edge of the medial glyph merge
+    TXT_POLL_FINAL_MERGE,      // back edge of the final glyph merge
+    TXT_POLL_MEDIAL_DISPATCH,  // the jump on the medial code
+    TXT_POLL_FINAL_SET,        // the branch the final-set test takes
 };
 
 // One program's copy of txt_draw_ascii. Its one poll point, the string loop's

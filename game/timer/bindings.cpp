@@ -33,25 +33,41 @@ constexpr TmrModule stage_module(const StagePlaces& p) {
     const uint16_t delta = p.install;
     const auto spk = [delta](uint16_t sel_ret) { return static_cast<uint16_t>(sel_ret + delta); };
     return TmrModule{
-        .seg = p.seg, .dgroup = p.dgroup,
-        .install_off = p.install, .restore_off = restore, .isr_off = isr, .wait_off = wait,
-        .spk_tone_off = at(0x6A), .spk_off_off = at(0x125),
+        .seg = p.seg,
+        .dgroup = p.dgroup,
+        .install_off = p.install,
+        .restore_off = restore,
+        .isr_off = isr,
+        .wait_off = wait,
+        .spk_tone_off = at(0x6A),
+        .spk_off_off = at(0x125),
         .crt = p.crt,
         .ticks = D{p.ticks},
         .old_vector = p.old_vector,
         .handler = TmrHandler::Stage,
-        .data = {.frame_flag = p.pacing, .sound_countdown = {}, .phase = p.phase, .pad_flag = {},
-                 .pad_a = {}, .pad_b = {}, .input = {}, .last_scan = {}, .ret_pad = {}},
-        .ret_getvect = at(0x12), .ret_setvect = at(0x33),
+        .data = {.frame_flag = p.pacing,
+                 .sound_countdown = {},
+                 .phase = p.phase,
+                 .pad_flag = {},
+                 .pad_a = {},
+                 .pad_b = {},
+                 .input = {},
+                 .last_scan = {},
+                 .ret_pad = {}},
+        .ret_getvect = at(0x12),
+        .ret_setvect = at(0x33),
         .ret_restore_setvect = static_cast<uint16_t>(restore + 0x20),
         .ret_spk_off = static_cast<uint16_t>(restore + 0x28),
         .ret_chain = static_cast<uint16_t>(isr + 0x76),
-        .wait_input = p.input, .wait_clears_key = true,
+        .wait_input = p.input,
+        .wait_clears_key = true,
         .wait_high = code_addr(p.seg, static_cast<uint16_t>(wait + 0x70)),
         .wait_low = code_addr(p.seg, static_cast<uint16_t>(wait + 0x7E)),
-        .spk = {.stores_freq = true, .freq_lock = p.freq_lock, .last_freq = W{p.last_freq},
-                .ret_tone = {spk(0x009A), spk(0x00AF), spk(0x00C8), spk(0x00DD), spk(0x00ED),
-                             spk(0x00FA), spk(0x0109), spk(0x0119)},
+        .spk = {.stores_freq = true,
+                .freq_lock = p.freq_lock,
+                .last_freq = W{p.last_freq},
+                .ret_tone = {spk(0x009A), spk(0x00AF), spk(0x00C8), spk(0x00DD), spk(0x00ED), spk(0x00FA), spk(0x0109),
+                             spk(0x0119)},
                 .ret_off = spk(0x013B)},
     };
 }
@@ -60,117 +76,188 @@ constexpr TmrModule stage_module(const StagePlaces& p) {
 // known, so each call and loop goes under its entry's own offset, and their
 // speaker keeps no last frequency.
 constexpr SpkData plain_speaker(uint16_t tone, uint16_t off) {
-    return SpkData{.stores_freq = false, .freq_lock = {}, .last_freq = {},
-                   .ret_tone = {tone, tone, tone, tone, tone, tone, tone, tone}, .ret_off = off};
+    return SpkData{.stores_freq = false,
+                   .freq_lock = {},
+                   .last_freq = {},
+                   .ret_tone = {tone, tone, tone, tone, tone, tone, tone, tone},
+                   .ret_off = off};
 }
 
 }  // namespace
 
 const TmrModule kTmrMenu{
-    .seg = 0x0269, .dgroup = 0x0F76,
-    .install_off = 0x0000, .restore_off = 0x003C, .isr_off = 0x012D, .wait_off = 0x01AA,
-    .spk_tone_off = 0x006A, .spk_off_off = 0x010E,
+    .seg = 0x0269,
+    .dgroup = 0x0F76,
+    .install_off = 0x0000,
+    .restore_off = 0x003C,
+    .isr_off = 0x012D,
+    .wait_off = 0x01AA,
+    .spk_tone_off = 0x006A,
+    .spk_off_off = 0x010E,
     .crt = kCrtMenu,
     .ticks = D{0x00BA},
     .old_vector = far<FarPtr>(0x0C42, 0x23E6),
     .handler = TmrHandler::Menu,
-    .data = {.frame_flag = far<uint8_t>(0x0C44, 0x0059), .sound_countdown = far<uint8_t>(0x0C46, 0x005E),
-             .phase = {}, .pad_flag = {}, .pad_a = {}, .pad_b = {}, .input = {}, .last_scan = {},
+    .data = {.frame_flag = far<uint8_t>(0x0C44, 0x0059),
+             .sound_countdown = far<uint8_t>(0x0C46, 0x005E),
+             .phase = {},
+             .pad_flag = {},
+             .pad_a = {},
+             .pad_b = {},
+             .input = {},
+             .last_scan = {},
              .ret_pad = {}},
-    .ret_getvect = 0x0000, .ret_setvect = 0x0000, .ret_restore_setvect = 0x003C, .ret_spk_off = 0x003C,
+    .ret_getvect = 0x0000,
+    .ret_setvect = 0x0000,
+    .ret_restore_setvect = 0x003C,
+    .ret_spk_off = 0x003C,
     .ret_chain = 0x012D,
-    .wait_input = far<uint16_t>(0x0C48, 0x1040), .wait_clears_key = false,
-    .wait_high = code_addr(0x0269, 0x01AA), .wait_low = code_addr(0x0269, 0x01AA),
+    .wait_input = far<uint16_t>(0x0C48, 0x1040),
+    .wait_clears_key = false,
+    .wait_high = code_addr(0x0269, 0x01AA),
+    .wait_low = code_addr(0x0269, 0x01AA),
     .spk = plain_speaker(0x006A, 0x010E),
 };
 
 const TmrModule kTmrProlog{
-    .seg = 0x040A, .dgroup = 0x11B0,
-    .install_off = 0x0006, .restore_off = 0x0042, .isr_off = 0x014A, .wait_off = 0x04BB,
-    .spk_tone_off = 0x0070, .spk_off_off = 0x012B,
+    .seg = 0x040A,
+    .dgroup = 0x11B0,
+    .install_off = 0x0006,
+    .restore_off = 0x0042,
+    .isr_off = 0x014A,
+    .wait_off = 0x04BB,
+    .spk_tone_off = 0x0070,
+    .spk_off_off = 0x012B,
     .crt = kCrtProlog,
     .ticks = D{0x08FC},
     .old_vector = far<FarPtr>(0x13BC, 0x26E2),
     .handler = TmrHandler::PadPoll,
-    .data = {.frame_flag = far<uint8_t>(0x13C0, 0x0042), .sound_countdown = {}, .phase = {},
-             .pad_flag = far<uint8_t>(0x13C2, 0x1316), .pad_a = far<uint16_t>(0x13C4, 0x1354),
-             .pad_b = far<uint16_t>(0x13C6, 0x26FC), .input = far<uint16_t>(0x13C8, 0x1336),
-             .last_scan = far<uint8_t>(0x13CA, 0x1311), .ret_pad = {0x014A, 0x014A, 0x014A, 0x014A}},
-    .ret_getvect = 0x0006, .ret_setvect = 0x0006, .ret_restore_setvect = 0x0042, .ret_spk_off = 0x0042,
+    .data = {.frame_flag = far<uint8_t>(0x13C0, 0x0042),
+             .sound_countdown = {},
+             .phase = {},
+             .pad_flag = far<uint8_t>(0x13C2, 0x1316),
+             .pad_a = far<uint16_t>(0x13C4, 0x1354),
+             .pad_b = far<uint16_t>(0x13C6, 0x26FC),
+             .input = far<uint16_t>(0x13C8, 0x1336),
+             .last_scan = far<uint8_t>(0x13CA, 0x1311),
+             .ret_pad = {0x014A, 0x014A, 0x014A, 0x014A}},
+    .ret_getvect = 0x0006,
+    .ret_setvect = 0x0006,
+    .ret_restore_setvect = 0x0042,
+    .ret_spk_off = 0x0042,
     .ret_chain = 0x014A,
-    .wait_input = far<uint16_t>(0x13C8, 0x1336), .wait_clears_key = true,
-    .wait_high = code_addr(0x040A, 0x04BB), .wait_low = code_addr(0x040A, 0x04BB),
+    .wait_input = far<uint16_t>(0x13C8, 0x1336),
+    .wait_clears_key = true,
+    .wait_high = code_addr(0x040A, 0x04BB),
+    .wait_low = code_addr(0x040A, 0x04BB),
     .spk = plain_speaker(0x0070, 0x012B),
 };
 
 const TmrModule kTmrEpilog{
-    .seg = 0x0337, .dgroup = 0x103E,
-    .install_off = 0x000A, .restore_off = 0x0046, .isr_off = 0x014F, .wait_off = 0x019C,
-    .spk_tone_off = 0x0074, .spk_off_off = 0x0130,
+    .seg = 0x0337,
+    .dgroup = 0x103E,
+    .install_off = 0x000A,
+    .restore_off = 0x0046,
+    .isr_off = 0x014F,
+    .wait_off = 0x019C,
+    .spk_tone_off = 0x0074,
+    .spk_off_off = 0x0130,
     .crt = kCrtEpilog,
     .ticks = D{0x0D2C},
     .old_vector = far<FarPtr>(0x1866, 0x2460),
     .handler = TmrHandler::Ending,
-    .data = {.frame_flag = far<uint8_t>(0x186A, 0x0042), .sound_countdown = {}, .phase = {},
-             .pad_flag = {}, .pad_a = {}, .pad_b = {}, .input = {}, .last_scan = {}, .ret_pad = {}},
-    .ret_getvect = 0x000A, .ret_setvect = 0x000A, .ret_restore_setvect = 0x0046, .ret_spk_off = 0x0046,
+    .data = {.frame_flag = far<uint8_t>(0x186A, 0x0042),
+             .sound_countdown = {},
+             .phase = {},
+             .pad_flag = {},
+             .pad_a = {},
+             .pad_b = {},
+             .input = {},
+             .last_scan = {},
+             .ret_pad = {}},
+    .ret_getvect = 0x000A,
+    .ret_setvect = 0x000A,
+    .ret_restore_setvect = 0x0046,
+    .ret_spk_off = 0x0046,
     .ret_chain = 0x014F,
-    .wait_input = far<uint16_t>(0x186C, 0x10AC), .wait_clears_key = true,
-    .wait_high = code_addr(0x0337, 0x019C), .wait_low = code_addr(0x0337, 0x019C),
+    .wait_input = far<uint16_t>(0x186C, 0x10AC),
+    .wait_clears_key = true,
+    .wait_high = code_addr(0x0337, 0x019C),
+    .wait_low = code_addr(0x0337, 0x019C),
     .spk = plain_speaker(0x0074, 0x0130),
 };
 
 const TmrModule kTmrSel{
-    .seg = 0x018A, .dgroup = 0x1044,
-    .install_off = 0x0000, .restore_off = 0x003C, .isr_off = 0x0144, .wait_off = 0x04B5,
-    .spk_tone_off = 0x006A, .spk_off_off = 0x0125,
+    .seg = 0x018A,
+    .dgroup = 0x1044,
+    .install_off = 0x0000,
+    .restore_off = 0x003C,
+    .isr_off = 0x0144,
+    .wait_off = 0x04B5,
+    .spk_tone_off = 0x006A,
+    .spk_off_off = 0x0125,
     .crt = kCrtSel,
     .ticks = D{0x006E},
     .old_vector = far<FarPtr>(0x0A86, 0x245A),
     .handler = TmrHandler::PadPoll,
-    .data = {.frame_flag = far<uint8_t>(0x0A8A, 0x10CA), .sound_countdown = {}, .phase = {},
-             .pad_flag = far<uint8_t>(0x0A8C, 0x108C), .pad_a = far<uint16_t>(0x0A8E, 0x10CE),
-             .pad_b = far<uint16_t>(0x0A90, 0x2474), .input = far<uint16_t>(0x0A92, 0x10AE),
-             .last_scan = far<uint8_t>(0x0A94, 0x1087), .ret_pad = {0x018E, 0x019A, 0x01B5, 0x01C1}},
-    .ret_getvect = 0x0012, .ret_setvect = 0x0033, .ret_restore_setvect = 0x005C, .ret_spk_off = 0x0064,
+    .data = {.frame_flag = far<uint8_t>(0x0A8A, 0x10CA),
+             .sound_countdown = {},
+             .phase = {},
+             .pad_flag = far<uint8_t>(0x0A8C, 0x108C),
+             .pad_a = far<uint16_t>(0x0A8E, 0x10CE),
+             .pad_b = far<uint16_t>(0x0A90, 0x2474),
+             .input = far<uint16_t>(0x0A92, 0x10AE),
+             .last_scan = far<uint8_t>(0x0A94, 0x1087),
+             .ret_pad = {0x018E, 0x019A, 0x01B5, 0x01C1}},
+    .ret_getvect = 0x0012,
+    .ret_setvect = 0x0033,
+    .ret_restore_setvect = 0x005C,
+    .ret_spk_off = 0x0064,
     .ret_chain = 0x04A5,
-    .wait_input = far<uint16_t>(0x0A92, 0x10AE), .wait_clears_key = true,
-    .wait_high = 0x1DC5, .wait_low = 0x1DD3,
-    .spk = {.stores_freq = true, .freq_lock = far<uint8_t>(0x0A88, 0x0082), .last_freq = W{0x0072},
+    .wait_input = far<uint16_t>(0x0A92, 0x10AE),
+    .wait_clears_key = true,
+    .wait_high = 0x1DC5,
+    .wait_low = 0x1DD3,
+    .spk = {.stores_freq = true,
+            .freq_lock = far<uint8_t>(0x0A88, 0x0082),
+            .last_freq = W{0x0072},
             .ret_tone = {0x009A, 0x00AF, 0x00C8, 0x00DD, 0x00ED, 0x00FA, 0x0109, 0x0119},
             .ret_off = 0x013B},
 };
 
-const TmrModule kTmrStg1 = stage_module({0x0B19, 0x0008, 0x19B7, kCrtStg1, 0x0118,
-                                         far<FarPtr>(0x0E28, 0x3C2E), far<uint8_t>(0x0E2C, 0x3C09),
-                                         far<uint8_t>(0x0E2E, 0x289B), far<uint16_t>(0x0E30, 0x268E),
-                                         far<uint8_t>(0x0E2A, 0x0070), 0x011C});
-const TmrModule kTmrStg2 = stage_module({0x0C12, 0x000E, 0x1ACB, kCrtStg2, 0x012A,
-                                         far<FarPtr>(0x0E7E, 0x3CCA), far<uint8_t>(0x0E82, 0x3CA5),
-                                         far<uint8_t>(0x0E84, 0x2937), far<uint16_t>(0x0E86, 0x2714),
-                                         far<uint8_t>(0x0E80, 0x0070), 0x012E});
-const TmrModule kTmrStg3 = stage_module({0x0B54, 0x000A, 0x19F6, kCrtStg3, 0x012A,
-                                         far<FarPtr>(0x0E66, 0x3C5C), far<uint8_t>(0x0E6A, 0x3C37),
-                                         far<uint8_t>(0x0E6C, 0x28C9), far<uint16_t>(0x0E6E, 0x26A6),
-                                         far<uint8_t>(0x0E68, 0x0070), 0x012E});
-const TmrModule kTmrStg4 = stage_module({0x0B1C, 0x0004, 0x19B9, kCrtStg4, 0x0118,
-                                         far<FarPtr>(0x0EEA, 0x3BD8), far<uint8_t>(0x0EEE, 0x3BB3),
-                                         far<uint8_t>(0x0EF0, 0x2845), far<uint16_t>(0x0EF2, 0x2622),
-                                         far<uint8_t>(0x0EEC, 0x0070), 0x011C});
-const TmrModule kTmrStg5 = stage_module({0x0A1E, 0x0000, 0x16E6, kCrtStg5, 0x010A,
-                                         far<FarPtr>(0x0D20, 0x2B82), far<uint8_t>(0x0D24, 0x2B5D),
-                                         far<uint8_t>(0x0D26, 0x17EF), far<uint16_t>(0x0D28, 0x15E2),
-                                         far<uint8_t>(0x0D22, 0x0070), 0x010E});
+const TmrModule kTmrStg1 =
+    stage_module({0x0B19, 0x0008, 0x19B7, kCrtStg1, 0x0118, far<FarPtr>(0x0E28, 0x3C2E), far<uint8_t>(0x0E2C, 0x3C09),
+                  far<uint8_t>(0x0E2E, 0x289B), far<uint16_t>(0x0E30, 0x268E), far<uint8_t>(0x0E2A, 0x0070), 0x011C});
+const TmrModule kTmrStg2 =
+    stage_module({0x0C12, 0x000E, 0x1ACB, kCrtStg2, 0x012A, far<FarPtr>(0x0E7E, 0x3CCA), far<uint8_t>(0x0E82, 0x3CA5),
+                  far<uint8_t>(0x0E84, 0x2937), far<uint16_t>(0x0E86, 0x2714), far<uint8_t>(0x0E80, 0x0070), 0x012E});
+const TmrModule kTmrStg3 =
+    stage_module({0x0B54, 0x000A, 0x19F6, kCrtStg3, 0x012A, far<FarPtr>(0x0E66, 0x3C5C), far<uint8_t>(0x0E6A, 0x3C37),
+                  far<uint8_t>(0x0E6C, 0x28C9), far<uint16_t>(0x0E6E, 0x26A6), far<uint8_t>(0x0E68, 0x0070), 0x012E});
+const TmrModule kTmrStg4 =
+    stage_module({0x0B1C, 0x0004, 0x19B9, kCrtStg4, 0x0118, far<FarPtr>(0x0EEA, 0x3BD8), far<uint8_t>(0x0EEE, 0x3BB3),
+                  far<uint8_t>(0x0EF0, 0x2845), far<uint16_t>(0x0EF2, 0x2622), far<uint8_t>(0x0EEC, 0x0070), 0x011C});
+const TmrModule kTmrStg5 =
+    stage_module({0x0A1E, 0x0000, 0x16E6, kCrtStg5, 0x010A, far<FarPtr>(0x0D20, 0x2B82), far<uint8_t>(0x0D24, 0x2B5D),
+                  far<uint8_t>(0x0D26, 0x17EF), far<uint16_t>(0x0D28, 0x15E2), far<uint8_t>(0x0D22, 0x0070), 0x010E});
 
-const MtmrModule kMtmrMenu = mtmr_module({.seg = 0x072A, .shift = 2, .stack_top = 0x064A, .seq_tick = {0x00F2, 0x0F5B}});
-const MtmrModule kMtmrProlog = mtmr_module({.seg = 0x099B, .shift = 0, .stack_top = 0x0E8C, .seq_tick = {0x0293, 0x0F62}});
+const MtmrModule kMtmrMenu =
+    mtmr_module({.seg = 0x072A, .shift = 2, .stack_top = 0x064A, .seq_tick = {0x00F2, 0x0F5B}});
+const MtmrModule kMtmrProlog =
+    mtmr_module({.seg = 0x099B, .shift = 0, .stack_top = 0x0E8C, .seq_tick = {0x0293, 0x0F62}});
 const MtmrModule kMtmrSel = mtmr_module({.seg = 0x0832, .shift = 4, .stack_top = 0x0598, .seq_tick = {0x01DE, 0x0FC8}});
-const MtmrModule kMtmrStg1 = mtmr_module({.seg = 0x109C, .shift = 0, .stack_top = 0x06E2, .seq_tick = {0x0209, 0x0FC2}});
-const MtmrModule kMtmrStg2 = mtmr_module({.seg = 0x10C3, .shift = 0, .stack_top = 0x060E, .seq_tick = {0x0245, 0x0FC8}});
-const MtmrModule kMtmrStg3 = mtmr_module({.seg = 0x1005, .shift = 0, .stack_top = 0x060E, .seq_tick = {0x0232, 0x0FC4}});
-const MtmrModule kMtmrStg4 = mtmr_module({.seg = 0x0FD1, .shift = 0, .stack_top = 0x06B2, .seq_tick = {0x0202, 0x0FD0}});
-const MtmrModule kMtmrStg5 = mtmr_module({.seg = 0x0E3D, .shift = 0, .stack_top = 0x0686, .seq_tick = {0x01E5, 0x0FD0}});
-const MtmrModule kMtmrEpilog = mtmr_module({.seg = 0x0846, .shift = 6, .stack_top = 0x139A, .seq_tick = {0x01B2, 0x102D}});
+const MtmrModule kMtmrStg1 =
+    mtmr_module({.seg = 0x109C, .shift = 0, .stack_top = 0x06E2, .seq_tick = {0x0209, 0x0FC2}});
+const MtmrModule kMtmrStg2 =
+    mtmr_module({.seg = 0x10C3, .shift = 0, .stack_top = 0x060E, .seq_tick = {0x0245, 0x0FC8}});
+const MtmrModule kMtmrStg3 =
+    mtmr_module({.seg = 0x1005, .shift = 0, .stack_top = 0x060E, .seq_tick = {0x0232, 0x0FC4}});
+const MtmrModule kMtmrStg4 =
+    mtmr_module({.seg = 0x0FD1, .shift = 0, .stack_top = 0x06B2, .seq_tick = {0x0202, 0x0FD0}});
+const MtmrModule kMtmrStg5 =
+    mtmr_module({.seg = 0x0E3D, .shift = 0, .stack_top = 0x0686, .seq_tick = {0x01E5, 0x0FD0}});
+const MtmrModule kMtmrEpilog =
+    mtmr_module({.seg = 0x0846, .shift = 6, .stack_top = 0x139A, .seq_tick = {0x01B2, 0x102D}});
 
 // --- game timer ---------------------------------------------------------------
 
@@ -240,12 +327,12 @@ QX_ROUTINE(epilog, 0337, 019C) { tmr_wait_ticks(r, kTmrEpilog); }
 // --- music timer ----------------------------------------------------------------
 
 #define QX_MTMR(prog, SEG, PIT, FLAGS, RATE, INSTALL, REMOVE, CALLBACK, ISR, rec) \
-    QX_ROUTINE(prog, SEG, PIT) { mtmr_program_pit(r, rec); }                     \
-    QX_ROUTINE(prog, SEG, FLAGS) { mtmr_restore_flags(r, rec); }                 \
-    QX_ROUTINE(prog, SEG, RATE) { mtmr_set_rate(r, rec); }                       \
-    QX_ROUTINE(prog, SEG, INSTALL) { mtmr_install(r, rec); }                     \
-    QX_ROUTINE(prog, SEG, REMOVE) { mtmr_remove(r, rec); }                       \
-    QX_ROUTINE(prog, SEG, CALLBACK) { mtmr_set_callback(r, rec); }               \
+    QX_ROUTINE(prog, SEG, PIT) { mtmr_program_pit(r, rec); }                      \
+    QX_ROUTINE(prog, SEG, FLAGS) { mtmr_restore_flags(r, rec); }                  \
+    QX_ROUTINE(prog, SEG, RATE) { mtmr_set_rate(r, rec); }                        \
+    QX_ROUTINE(prog, SEG, INSTALL) { mtmr_install(r, rec); }                      \
+    QX_ROUTINE(prog, SEG, REMOVE) { mtmr_remove(r, rec); }                        \
+    QX_ROUTINE(prog, SEG, CALLBACK) { mtmr_set_callback(r, rec); }                \
     QX_ROUTINE(prog, SEG, ISR) { mtmr_isr(r, rec); }
 
 QX_MTMR(menu, 072A, 0019, 0028, 0038, 005C, 00A4, 00B9, 00C8, kMtmrMenu)

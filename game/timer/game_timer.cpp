@@ -23,9 +23,8 @@ struct PadLine {
     uint8_t scan;  // 0: kbd_last_scan is not written
 };
 constexpr PadLine kPadMap[8] = {
-    {false, 0x80, INPUT_UP, 0x48},    {false, 0x40, INPUT_DOWN, 0x50},
-    {false, 0x20, INPUT_LEFT, 0x4B},  {false, 0x10, INPUT_RIGHT, 0x4D},
-    {true, 0x20, INPUT_FIRE, 0x1C},   {true, 0x10, INPUT_BUTTON2, 0},
+    {false, 0x80, INPUT_UP, 0x48},    {false, 0x40, INPUT_DOWN, 0x50},   {false, 0x20, INPUT_LEFT, 0x4B},
+    {false, 0x10, INPUT_RIGHT, 0x4D}, {true, 0x20, INPUT_FIRE, 0x1C},    {true, 0x10, INPUT_BUTTON2, 0},
     {true, 0x40, INPUT_BUTTON3, 0},   {true, 0x80, INPUT_BUTTON4, 0x01},
 };
 

@@ -36,12 +36,12 @@ struct TmrHandlerData {
 
 // The speaker routines' data and return offsets.
 struct SpkData {
-    bool stores_freq;                        // spk_last_freq kept, gated by spk_freq_lock
-    FarVarOf<uint8_t> freq_lock;               // spk_freq_lock
-    Field<DataGroup, uint16_t> last_freq;    // spk_last_freq
+    bool stores_freq;                      // spk_last_freq kept, gated by spk_freq_lock
+    FarVarOf<uint8_t> freq_lock;           // spk_freq_lock
+    Field<DataGroup, uint16_t> last_freq;  // spk_last_freq
     // spk_tone: spk_off, _aFldiv, _aFlrem, _aFldiv, then the four outp.
     uint16_t ret_tone[8];
-    uint16_t ret_off;                        // spk_off's outp
+    uint16_t ret_off;  // spk_off's outp
 };
 
 // One program's game timer module. Where the return offset of a call or a
@@ -52,30 +52,30 @@ struct TmrModule {
     uint16_t install_off, restore_off, isr_off, wait_off, spk_tone_off, spk_off_off;
     CrtCalls crt;
     Field<DataGroup, uint32_t> ticks;  // tmr_ticks
-    FarVarOf<FarPtr> old_vector;         // tmr_old_vector
+    FarVarOf<FarPtr> old_vector;       // tmr_old_vector
     TmrHandler handler;
     TmrHandlerData data;
-    uint16_t ret_getvect, ret_setvect;        // tmr_install
+    uint16_t ret_getvect, ret_setvect;          // tmr_install
     uint16_t ret_restore_setvect, ret_spk_off;  // tmr_restore
-    uint16_t ret_chain;                       // the handler's _chain_intr
+    uint16_t ret_chain;                         // the handler's _chain_intr
     // tmr_wait_ticks
-    FarVarOf<uint16_t> wait_input;      // kbd_input, through tmr_input_seg
-    bool wait_clears_key;             // all copies but the menu's
-    uint32_t wait_high, wait_low;     // poll sites: high words decided, low words decided
+    FarVarOf<uint16_t> wait_input;  // kbd_input, through tmr_input_seg
+    bool wait_clears_key;           // all copies but the menu's
+    uint32_t wait_high, wait_low;   // poll sites: high words decided, low words decided
     SpkData spk;
 };
 
 // The music timer's variables, at fixed offsets of its code segment.
 struct MusicTimerVars : Fields<MusicTimerVars> {
-    static constexpr u16 step_high{0x00};   // 1 when divisor is 0 (a step of 65536)
-    static constexpr u16 divisor{0x02};     // PIT channel-0 divisor, 0 = 65536
-    static constexpr u16 phase{0x04};       // sum of divisor over the interrupts
+    static constexpr u16 step_high{0x00};  // 1 when divisor is 0 (a step of 65536)
+    static constexpr u16 divisor{0x02};    // PIT channel-0 divisor, 0 = 65536
+    static constexpr u16 phase{0x04};      // sum of divisor over the interrupts
     static constexpr far_ptr old_vector{0x06};
-    static constexpr u16 data_seg{0x0A};    // DS at install: DS, ES and SS of the tick
+    static constexpr u16 data_seg{0x0A};  // DS at install: DS, ES and SS of the tick
     static constexpr u16 saved_ss{0x0C};
     static constexpr u16 saved_sp{0x0E};
-    static constexpr u16 countdown{0x10};   // interrupts until the next tick
-    static constexpr u8 busy{0x12};         // non-zero while the tick runs
+    static constexpr u16 countdown{0x10};  // interrupts until the next tick
+    static constexpr u8 busy{0x12};        // non-zero while the tick runs
 };
 
 // One program's music timer module. The whole module sits `shift` bytes
@@ -144,7 +144,6 @@ void mtmr_remove(CpuRegs* r, const MtmrModule& m);
 void mtmr_set_callback(CpuRegs* r, const MtmrModule& m);
 void mtmr_isr(CpuRegs* r, const MtmrModule& m);
 
-extern const TmrModule kTmrMenu, kTmrProlog, kTmrSel, kTmrStg1, kTmrStg2, kTmrStg3, kTmrStg4,
-    kTmrStg5, kTmrEpilog;
-extern const MtmrModule kMtmrMenu, kMtmrProlog, kMtmrSel, kMtmrStg1, kMtmrStg2, kMtmrStg3,
-    kMtmrStg4, kMtmrStg5, kMtmrEpilog;
+extern const TmrModule kTmrMenu, kTmrProlog, kTmrSel, kTmrStg1, kTmrStg2, kTmrStg3, kTmrStg4, kTmrStg5, kTmrEpilog;
+extern const MtmrModule kMtmrMenu, kMtmrProlog, kMtmrSel, kMtmrStg1, kMtmrStg2, kMtmrStg3, kMtmrStg4, kMtmrStg5,
+    kMtmrEpilog;

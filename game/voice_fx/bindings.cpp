@@ -18,11 +18,26 @@ struct DiskCopy {
     uint16_t play_file;
 };
 constexpr VfxCopy disk(const DiskCopy& a) {
-    return VfxCopy{.seg = a.seg, .form = VfxForm::Disk, .sb = &a.sb,
-                   .voice_on = a.voice_on, .voice_unavailable = 0, .phase = kNone, .load_block = kNone,
-                   .load_file = kNone, .play_ptr = kNone, .input_word = a.input_word, .lengths = 0,
-                   .mode_str = 0, .name_str = 0, .walk_from = 0, .crt = a.crt,
-                   .init = a.init, .shutdown = a.shutdown, .play = 0, .play_start = 0, .load = 0,
+    return VfxCopy{.seg = a.seg,
+                   .form = VfxForm::Disk,
+                   .sb = &a.sb,
+                   .voice_on = a.voice_on,
+                   .voice_unavailable = 0,
+                   .phase = kNone,
+                   .load_block = kNone,
+                   .load_file = kNone,
+                   .play_ptr = kNone,
+                   .input_word = a.input_word,
+                   .lengths = 0,
+                   .mode_str = 0,
+                   .name_str = 0,
+                   .walk_from = 0,
+                   .crt = a.crt,
+                   .init = a.init,
+                   .shutdown = a.shutdown,
+                   .play = 0,
+                   .play_start = 0,
+                   .load = 0,
                    .play_file = a.play_file};
 }
 
@@ -41,47 +56,136 @@ struct StageVfx {
     uint16_t init;
 };
 constexpr VfxCopy stage(const StageVfx& a) {
-    return VfxCopy{.seg = a.seg, .form = VfxForm::Stage, .sb = &a.sb,
-                   .voice_on = a.voice_on, .voice_unavailable = 0, .phase = a.phase, .load_block = a.load_block,
-                   .load_file = a.load_file, .play_ptr = a.play_ptr, .input_word = kNone, .lengths = a.lengths,
-                   .mode_str = a.mode_str, .name_str = static_cast<uint16_t>(a.mode_str + 3), .walk_from = 0,
-                   .crt = VfxCrt{.seg = a.crt_seg, .fopen = 0x079C, .fread = 0x07B8, .fclose = 0x06A2, .fseek = 0, .dos_open = 0},
-                   .init = a.init, .shutdown = static_cast<uint16_t>(a.init + 0x5E),
-                   .play = static_cast<uint16_t>(a.init + 0x88), .play_start = static_cast<uint16_t>(a.init + 0x132),
-                   .load = static_cast<uint16_t>(a.init + 0x1A2), .play_file = 0};
+    return VfxCopy{
+        .seg = a.seg,
+        .form = VfxForm::Stage,
+        .sb = &a.sb,
+        .voice_on = a.voice_on,
+        .voice_unavailable = 0,
+        .phase = a.phase,
+        .load_block = a.load_block,
+        .load_file = a.load_file,
+        .play_ptr = a.play_ptr,
+        .input_word = kNone,
+        .lengths = a.lengths,
+        .mode_str = a.mode_str,
+        .name_str = static_cast<uint16_t>(a.mode_str + 3),
+        .walk_from = 0,
+        .crt = VfxCrt{.seg = a.crt_seg, .fopen = 0x079C, .fread = 0x07B8, .fclose = 0x06A2, .fseek = 0, .dos_open = 0},
+        .init = a.init,
+        .shutdown = static_cast<uint16_t>(a.init + 0x5E),
+        .play = static_cast<uint16_t>(a.init + 0x88),
+        .play_start = static_cast<uint16_t>(a.init + 0x132),
+        .load = static_cast<uint16_t>(a.init + 0x1A2),
+        .play_file = 0};
 }
 
 }  // namespace
 
-constexpr VfxCopy kMenu = disk({.seg = 0x0000, .sb = kSbcMenu, .voice_on = var(0x0BC0, 0x101F), .input_word = var(0x0BC2, 0x1040),
-                               .crt = VfxCrt{.seg = 0x073F, .fopen = 0, .fread = 0, .fclose = 0, .fseek = 0, .dos_open = 0x307A}, .init = 0x0CB6, .shutdown = 0x0D1B, .play_file = 0x0D51});
-constexpr VfxCopy kProlog = disk({.seg = 0x026C, .sb = kSbcProlog, .voice_on = var(0x133A, 0x1313), .input_word = var(0x133C, 0x1336),
-                                 .crt = VfxCrt{.seg = 0x09B0, .fopen = 0, .fread = 0, .fclose = 0, .fseek = 0, .dos_open = 0x2C04}, .init = 0x0008, .shutdown = 0x006D, .play_file = 0x00A3});
-constexpr VfxCopy kEpilog = disk({.seg = 0x018F, .sb = kSbcEpilog, .voice_on = var(0x17E0, 0x108B), .input_word = var(0x17E2, 0x10AC),
-                                 .crt = VfxCrt{.seg = 0x085B, .fopen = 0, .fread = 0, .fclose = 0, .fseek = 0, .dos_open = 0x2CB8}, .init = 0x0000, .shutdown = 0x0065, .play_file = 0x009B});
-constexpr VfxCopy kSel{.seg = 0x0355, .form = VfxForm::Select, .sb = &kSbcSel,
-                       .voice_on = kNone, .voice_unavailable = 0x00F2, .phase = kNone,
-                       .load_block = var(0x0AE8, 0x0002), .load_file = var(0x0AFA, 0x0006),
-                       .play_ptr = var(0x0AEA, 0x10A8), .input_word = kNone, .lengths = 0x00CE,
-                       .mode_str = 0x0AEC, .name_str = 0x0AEF, .walk_from = 8,
-                       .crt = VfxCrt{.seg = 0x0919, .fopen = 0x07A0, .fread = 0x07BC, .fclose = 0x06A6, .fseek = 0x1E38, .dos_open = 0},
-                       .init = 0x0002, .shutdown = 0x0056, .play = 0x007B, .play_start = 0x010D,
-                       .load = 0x0178, .play_file = 0};
-constexpr VfxCopy kStg1 = stage({.seg = 0x0B55, .sb = kSbcStg1, .voice_on = var(0x0E32, 0x2655), .phase = var(0x0E34, 0x3C09),
-                                .load_block = var(0x0E36, 0x042A), .play_ptr = var(0x0E38, 0x268A), .lengths = 0x0120, .mode_str = 0x0E3A, .load_file = var(0x0E48, 0x042E),
-                                .crt_seg = 0x10B1, .init = 0x000C});
-constexpr VfxCopy kStg2 = stage({.seg = 0x0C38, .sb = kSbcStg2, .voice_on = var(0x0E88, 0x26DB), .phase = var(0x0E8A, 0x3CA5),
-                                .load_block = var(0x0E8C, 0x0462), .play_ptr = var(0x0E8E, 0x2710), .lengths = 0x0132, .mode_str = 0x0E90, .load_file = var(0x0E9E, 0x0466),
-                                .crt_seg = 0x11AA, .init = 0x0008});
-constexpr VfxCopy kStg3 = stage({.seg = 0x0B90, .sb = kSbcStg3, .voice_on = var(0x0E70, 0x266D), .phase = var(0x0E72, 0x3C37),
-                                .load_block = var(0x0E74, 0x0462), .play_ptr = var(0x0E76, 0x26A2), .lengths = 0x0132, .mode_str = 0x0E78, .load_file = var(0x0E86, 0x0466),
-                                .crt_seg = 0x10EC, .init = 0x000E});
-constexpr VfxCopy kStg4 = stage({.seg = 0x0B58, .sb = kSbcStg4, .voice_on = var(0x0EF4, 0x25E9), .phase = var(0x0EF6, 0x3BB3),
-                                .load_block = var(0x0EF8, 0x0462), .play_ptr = var(0x0EFA, 0x261E), .lengths = 0x0120, .mode_str = 0x0EFC, .load_file = var(0x0F0A, 0x0466),
-                                .crt_seg = 0x10B8, .init = 0x0008});
-constexpr VfxCopy kStg5 = stage({.seg = 0x0A5A, .sb = kSbcStg5, .voice_on = var(0x0D2A, 0x15A7), .phase = var(0x0D2C, 0x2B5D),
-                                .load_block = var(0x0D2E, 0x043A), .play_ptr = var(0x0D30, 0x15DE), .lengths = 0x0112, .mode_str = 0x0D32, .load_file = var(0x0D40, 0x043E),
-                                .crt_seg = 0x0F24, .init = 0x0004});
+constexpr VfxCopy kMenu =
+    disk({.seg = 0x0000,
+          .sb = kSbcMenu,
+          .voice_on = var(0x0BC0, 0x101F),
+          .input_word = var(0x0BC2, 0x1040),
+          .crt = VfxCrt{.seg = 0x073F, .fopen = 0, .fread = 0, .fclose = 0, .fseek = 0, .dos_open = 0x307A},
+          .init = 0x0CB6,
+          .shutdown = 0x0D1B,
+          .play_file = 0x0D51});
+constexpr VfxCopy kProlog =
+    disk({.seg = 0x026C,
+          .sb = kSbcProlog,
+          .voice_on = var(0x133A, 0x1313),
+          .input_word = var(0x133C, 0x1336),
+          .crt = VfxCrt{.seg = 0x09B0, .fopen = 0, .fread = 0, .fclose = 0, .fseek = 0, .dos_open = 0x2C04},
+          .init = 0x0008,
+          .shutdown = 0x006D,
+          .play_file = 0x00A3});
+constexpr VfxCopy kEpilog =
+    disk({.seg = 0x018F,
+          .sb = kSbcEpilog,
+          .voice_on = var(0x17E0, 0x108B),
+          .input_word = var(0x17E2, 0x10AC),
+          .crt = VfxCrt{.seg = 0x085B, .fopen = 0, .fread = 0, .fclose = 0, .fseek = 0, .dos_open = 0x2CB8},
+          .init = 0x0000,
+          .shutdown = 0x0065,
+          .play_file = 0x009B});
+constexpr VfxCopy kSel{
+    .seg = 0x0355,
+    .form = VfxForm::Select,
+    .sb = &kSbcSel,
+    .voice_on = kNone,
+    .voice_unavailable = 0x00F2,
+    .phase = kNone,
+    .load_block = var(0x0AE8, 0x0002),
+    .load_file = var(0x0AFA, 0x0006),
+    .play_ptr = var(0x0AEA, 0x10A8),
+    .input_word = kNone,
+    .lengths = 0x00CE,
+    .mode_str = 0x0AEC,
+    .name_str = 0x0AEF,
+    .walk_from = 8,
+    .crt = VfxCrt{.seg = 0x0919, .fopen = 0x07A0, .fread = 0x07BC, .fclose = 0x06A6, .fseek = 0x1E38, .dos_open = 0},
+    .init = 0x0002,
+    .shutdown = 0x0056,
+    .play = 0x007B,
+    .play_start = 0x010D,
+    .load = 0x0178,
+    .play_file = 0};
+constexpr VfxCopy kStg1 = stage({.seg = 0x0B55,
+                                 .sb = kSbcStg1,
+                                 .voice_on = var(0x0E32, 0x2655),
+                                 .phase = var(0x0E34, 0x3C09),
+                                 .load_block = var(0x0E36, 0x042A),
+                                 .play_ptr = var(0x0E38, 0x268A),
+                                 .lengths = 0x0120,
+                                 .mode_str = 0x0E3A,
+                                 .load_file = var(0x0E48, 0x042E),
+                                 .crt_seg = 0x10B1,
+                                 .init = 0x000C});
+constexpr VfxCopy kStg2 = stage({.seg = 0x0C38,
+                                 .sb = kSbcStg2,
+                                 .voice_on = var(0x0E88, 0x26DB),
+                                 .phase = var(0x0E8A, 0x3CA5),
+                                 .load_block = var(0x0E8C, 0x0462),
+                                 .play_ptr = var(0x0E8E, 0x2710),
+                                 .lengths = 0x0132,
+                                 .mode_str = 0x0E90,
+                                 .load_file = var(0x0E9E, 0x0466),
+                                 .crt_seg = 0x11AA,
+                                 .init = 0x0008});
+constexpr VfxCopy kStg3 = stage({.seg = 0x0B90,
+                                 .sb = kSbcStg3,
+                                 .voice_on = var(0x0E70, 0x266D),
+                                 .phase = var(0x0E72, 0x3C37),
+                                 .load_block = var(0x0E74, 0x0462),
+                                 .play_ptr = var(0x0E76, 0x26A2),
+                                 .lengths = 0x0132,
+                                 .mode_str = 0x0E78,
+                                 .load_file = var(0x0E86, 0x0466),
+                                 .crt_seg = 0x10EC,
+                                 .init = 0x000E});
+constexpr VfxCopy kStg4 = stage({.seg = 0x0B58,
+                                 .sb = kSbcStg4,
+                                 .voice_on = var(0x0EF4, 0x25E9),
+                                 .phase = var(0x0EF6, 0x3BB3),
+                                 .load_block = var(0x0EF8, 0x0462),
+                                 .play_ptr = var(0x0EFA, 0x261E),
+                                 .lengths = 0x0120,
+                                 .mode_str = 0x0EFC,
+                                 .load_file = var(0x0F0A, 0x0466),
+                                 .crt_seg = 0x10B8,
+                                 .init = 0x0008});
+constexpr VfxCopy kStg5 = stage({.seg = 0x0A5A,
+                                 .sb = kSbcStg5,
+                                 .voice_on = var(0x0D2A, 0x15A7),
+                                 .phase = var(0x0D2C, 0x2B5D),
+                                 .load_block = var(0x0D2E, 0x043A),
+                                 .play_ptr = var(0x0D30, 0x15DE),
+                                 .lengths = 0x0112,
+                                 .mode_str = 0x0D32,
+                                 .load_file = var(0x0D40, 0x043E),
+                                 .crt_seg = 0x0F24,
+                                 .init = 0x0004});
 
 }  // namespace vfx
 

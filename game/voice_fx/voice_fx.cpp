@@ -15,9 +15,9 @@
 namespace {
 
 constexpr uint16_t kVoiceOn = 2;
-constexpr uint16_t kBankBytes = 0xF7DD;        // the most a bank load reads
-constexpr uint16_t kHeaderDataOffset = 0x14;   // first-data-block offset in a voice file header
-constexpr uint8_t kSelParts = 8;               // parts read one by one; the rest as one piece
+constexpr uint16_t kBankBytes = 0xF7DD;       // the most a bank load reads
+constexpr uint16_t kHeaderDataOffset = 0x14;  // first-data-block offset in a voice file header
+constexpr uint8_t kSelParts = 8;              // parts read one by one; the rest as one piece
 constexpr uint32_t kSelTailOffset = 0x00021566;
 constexpr uint16_t kSelTailBytes = 0xF3E8;
 

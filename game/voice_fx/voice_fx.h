@@ -32,20 +32,20 @@ struct VfxCrt {
 // sites of its two walk loops are not known: each takes the entry offset of
 // the routine it belongs to.
 struct VfxCopy {
-    uint16_t seg;     // the module's code segment (load-relative)
+    uint16_t seg;  // the module's code segment (load-relative)
     VfxForm form;
     const SbcModule* sb;  // the card module: probes, driver wrappers, SbCardVars
 
-    FarVar voice_on;             // StateRecord +01h, the interface byte (not in sel)
-    uint16_t voice_unavailable;  // sel: its own byte in DGROUP
-    FarVar phase;                // stages: StagePhase
-    FarVar load_block;           // stages and sel: far pointer to the load block
-    FarVar load_file;            // stages: FILE far pointer; sel: the part loader's
-    FarVar play_ptr;             // stages and sel: vfx_play_ptr
-    FarVar input_word;           // disk programs: kbd_input
-    uint16_t lengths;            // vfx_lengths in DGROUP
-    uint16_t mode_str, name_str; // the bank's open mode and file name in DGROUP
-    uint16_t walk_from;          // first element of the play walk: 0, sel 8
+    FarVar voice_on;              // StateRecord +01h, the interface byte (not in sel)
+    uint16_t voice_unavailable;   // sel: its own byte in DGROUP
+    FarVar phase;                 // stages: StagePhase
+    FarVar load_block;            // stages and sel: far pointer to the load block
+    FarVar load_file;             // stages: FILE far pointer; sel: the part loader's
+    FarVar play_ptr;              // stages and sel: vfx_play_ptr
+    FarVar input_word;            // disk programs: kbd_input
+    uint16_t lengths;             // vfx_lengths in DGROUP
+    uint16_t mode_str, name_str;  // the bank's open mode and file name in DGROUP
+    uint16_t walk_from;           // first element of the play walk: 0, sel 8
     VfxCrt crt;
 
     // Entries (load-relative offsets in `seg`).

@@ -26,8 +26,7 @@ int16_t state_of(CpuRegs* r, const WpnCopy& k, Field<DataGroup, uint16_t> word, 
     r->ES = DataRef(r->DS).get(word);
     return shot_at(r->ES, start, *k.layout, i).get(S::state);
 }
-void set_state(CpuRegs* r, const WpnCopy& k, Field<DataGroup, uint16_t> word, uint16_t start, uint16_t i,
-               int16_t v) {
+void set_state(CpuRegs* r, const WpnCopy& k, Field<DataGroup, uint16_t> word, uint16_t start, uint16_t i, int16_t v) {
     r->ES = DataRef(r->DS).get(word);
     shot_at(r->ES, start, *k.layout, i).set(S::state, v);
 }

@@ -35,10 +35,10 @@ struct WpnCopy {
     ShotTable main, special;
     Field<DataGroup, uint16_t> special_word_kind25;  // the special table's state words, kind 25
 
-    FarVarOf<uint16_t> block;  // the PlayerBlock's shield word
-    uint16_t frames;         // world offset of the shot sprite-frame table
+    FarVarOf<uint16_t> block;                                    // the PlayerBlock's shield word
+    uint16_t frames;                                             // world offset of the shot sprite-frame table
     Field<DataGroup, uint16_t> frames_word_option, frames_word;  // widths: the option's shot; the others
-    FarVarOf<uint8_t> sfx_slot0;  // sound-effect slot 0 in the data group
+    FarVarOf<uint8_t> sfx_slot0;                                 // sound-effect slot 0 in the data group
 
     // Kind 25's target test: the enemies' state words from `targets` with
     // `target_stride`, or (stage 5) the boss's hit-point word at `targets`.

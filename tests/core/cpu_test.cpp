@@ -29,29 +29,49 @@ HostResult host(Op op, uint16_t a, uint16_t b, bool carry) {
     const uint8_t b8 = static_cast<uint8_t>(b);
     const uint8_t count = static_cast<uint8_t>(b);
     switch (op) {
-        case Op::Add: asm("addw %2,%0\n\tpushfq\n\tpopq %1" : "+r"(r), "=r"(fl) : "r"(b) : "cc"); break;
-        case Op::Sub: asm("subw %2,%0\n\tpushfq\n\tpopq %1" : "+r"(r), "=r"(fl) : "r"(b) : "cc"); break;
-        case Op::Neg: asm("negw %0\n\tpushfq\n\tpopq %1" : "+r"(r), "=r"(fl) : : "cc"); break;
+        case Op::Add:
+            asm("addw %2,%0\n\tpushfq\n\tpopq %1" : "+r"(r), "=r"(fl) : "r"(b) : "cc");
+            break;
+        case Op::Sub:
+            asm("subw %2,%0\n\tpushfq\n\tpopq %1" : "+r"(r), "=r"(fl) : "r"(b) : "cc");
+            break;
+        case Op::Neg:
+            asm("negw %0\n\tpushfq\n\tpopq %1" : "+r"(r), "=r"(fl) : : "cc");
+            break;
         case Op::Adc:
-            if (carry) asm("stc\n\tadcw %2,%0\n\tpushfq\n\tpopq %1" : "+r"(r), "=r"(fl) : "r"(b) : "cc");
-            else asm("clc\n\tadcw %2,%0\n\tpushfq\n\tpopq %1" : "+r"(r), "=r"(fl) : "r"(b) : "cc");
+            if (carry)
+                asm("stc\n\tadcw %2,%0\n\tpushfq\n\tpopq %1" : "+r"(r), "=r"(fl) : "r"(b) : "cc");
+            else
+                asm("clc\n\tadcw %2,%0\n\tpushfq\n\tpopq %1" : "+r"(r), "=r"(fl) : "r"(b) : "cc");
             break;
         case Op::Sbb:
-            if (carry) asm("stc\n\tsbbw %2,%0\n\tpushfq\n\tpopq %1" : "+r"(r), "=r"(fl) : "r"(b) : "cc");
-            else asm("clc\n\tsbbw %2,%0\n\tpushfq\n\tpopq %1" : "+r"(r), "=r"(fl) : "r"(b) : "cc");
+            if (carry)
+                asm("stc\n\tsbbw %2,%0\n\tpushfq\n\tpopq %1" : "+r"(r), "=r"(fl) : "r"(b) : "cc");
+            else
+                asm("clc\n\tsbbw %2,%0\n\tpushfq\n\tpopq %1" : "+r"(r), "=r"(fl) : "r"(b) : "cc");
             break;
-        case Op::Add8: asm("addb %2,%0\n\tpushfq\n\tpopq %1" : "+q"(r8), "=r"(fl) : "q"(b8) : "cc"); return {r8, fl};
-        case Op::Sub8: asm("subb %2,%0\n\tpushfq\n\tpopq %1" : "+q"(r8), "=r"(fl) : "q"(b8) : "cc"); return {r8, fl};
-        case Op::Shl: asm("shlw %%cl,%0\n\tpushfq\n\tpopq %1" : "+r"(r), "=r"(fl) : "c"(count) : "cc"); break;
-        case Op::Shr: asm("shrw %%cl,%0\n\tpushfq\n\tpopq %1" : "+r"(r), "=r"(fl) : "c"(count) : "cc"); break;
-        case Op::Sar: asm("sarw %%cl,%0\n\tpushfq\n\tpopq %1" : "+r"(r), "=r"(fl) : "c"(count) : "cc"); break;
+        case Op::Add8:
+            asm("addb %2,%0\n\tpushfq\n\tpopq %1" : "+q"(r8), "=r"(fl) : "q"(b8) : "cc");
+            return {r8, fl};
+        case Op::Sub8:
+            asm("subb %2,%0\n\tpushfq\n\tpopq %1" : "+q"(r8), "=r"(fl) : "q"(b8) : "cc");
+            return {r8, fl};
+        case Op::Shl:
+            asm("shlw %%cl,%0\n\tpushfq\n\tpopq %1" : "+r"(r), "=r"(fl) : "c"(count) : "cc");
+            break;
+        case Op::Shr:
+            asm("shrw %%cl,%0\n\tpushfq\n\tpopq %1" : "+r"(r), "=r"(fl) : "c"(count) : "cc");
+            break;
+        case Op::Sar:
+            asm("sarw %%cl,%0\n\tpushfq\n\tpopq %1" : "+r"(r), "=r"(fl) : "c"(count) : "cc");
+            break;
     }
     return {r, fl};
 }
 
 uint64_t to_host(const FlagBlock& f) {
-    return (f.CF ? kCF : 0) | (f.PF ? kPF : 0) | (f.AF ? kAF : 0) | (f.ZF ? kZF : 0) |
-           (f.SF ? kSF : 0) | (f.OF ? kOF : 0);
+    return (f.CF ? kCF : 0) | (f.PF ? kPF : 0) | (f.AF ? kAF : 0) | (f.ZF ? kZF : 0) | (f.SF ? kSF : 0) |
+           (f.OF ? kOF : 0);
 }
 
 const std::vector<uint16_t> kWords = {0x0000, 0x0001, 0x0002, 0x000F, 0x0010, 0x007F, 0x0080,
@@ -128,19 +148,31 @@ TEST(CpuFlags, EdgeCases) {
         EXPECT_EQ(f.SF, sf);
         EXPECT_EQ(f.OF, of);
     };
-    f = {}; check(sub16(&f, 0x0000, 0xFFFF, 1), 0x0000, 1, 1, 0, 0);
-    f = {}; check(add16(&f, 0x7FFF, 0x0000, 1), 0x8000, 0, 0, 1, 1);
+    f = {};
+    check(sub16(&f, 0x0000, 0xFFFF, 1), 0x0000, 1, 1, 0, 0);
+    f = {};
+    check(add16(&f, 0x7FFF, 0x0000, 1), 0x8000, 0, 0, 1, 1);
     EXPECT_EQ(f.AF, 1);
-    f = {}; check(neg16(&f, 0x8000), 0x8000, 1, 0, 1, 1);
-    f = {}; check(neg16(&f, 0x0000), 0x0000, 0, 1, 0, 0);
-    f = {}; check(shl16(&f, 0x0001, 16), 0x0000, 1, 1, 0, 1);
-    f = {}; check(shl16(&f, 0x0001, 17), 0x0000, 0, 1, 0, 0);
-    f = {}; check(shl16(&f, 0xC000, 2), 0x0000, 1, 1, 0, 1);  // OF = bit 15 of r ^ CF for any count
-    f = {}; check(shr16(&f, 0x8001, 1), 0x4000, 1, 0, 0, 1);
-    f = {}; check(shr16(&f, 0x8001, 2), 0x2000, 0, 0, 0, 0);
-    f = {}; check(shr16(&f, 0x8000, 16), 0x0000, 1, 1, 0, 0);
-    f = {}; check(sar16(&f, 0x8000, 20), 0xFFFF, 1, 0, 1, 0);
-    f = {}; check(sar16(&f, 0x4000, 16), 0x0000, 0, 1, 0, 0);
+    f = {};
+    check(neg16(&f, 0x8000), 0x8000, 1, 0, 1, 1);
+    f = {};
+    check(neg16(&f, 0x0000), 0x0000, 0, 1, 0, 0);
+    f = {};
+    check(shl16(&f, 0x0001, 16), 0x0000, 1, 1, 0, 1);
+    f = {};
+    check(shl16(&f, 0x0001, 17), 0x0000, 0, 1, 0, 0);
+    f = {};
+    check(shl16(&f, 0xC000, 2), 0x0000, 1, 1, 0, 1);  // OF = bit 15 of r ^ CF for any count
+    f = {};
+    check(shr16(&f, 0x8001, 1), 0x4000, 1, 0, 0, 1);
+    f = {};
+    check(shr16(&f, 0x8001, 2), 0x2000, 0, 0, 0, 0);
+    f = {};
+    check(shr16(&f, 0x8000, 16), 0x0000, 1, 1, 0, 0);
+    f = {};
+    check(sar16(&f, 0x8000, 20), 0xFFFF, 1, 0, 1, 0);
+    f = {};
+    check(sar16(&f, 0x4000, 16), 0x0000, 0, 1, 0, 0);
 }
 
 TEST(CpuFlags, ShiftCountsAreTakenModulo32) {
@@ -205,8 +237,8 @@ TEST_F(CpuDivide, SignedTruncatesTowardZero) {
         int32_t n;
         int16_t d;
         int16_t q, rem;
-    } const cases[] = {{-7, 2, -3, -1}, {7, -2, -3, 1}, {-32768, 1, -32768, 0},
-                       {32767 * 3 + 2, 3, 32767, 2}, {-1, -1, 1, 0}};
+    } const cases[] = {
+        {-7, 2, -3, -1}, {7, -2, -3, 1}, {-32768, 1, -32768, 0}, {32767 * 3 + 2, 3, 32767, 2}, {-1, -1, 1, 0}};
     for (const auto& c : cases) {
         r.DX = static_cast<uint16_t>(static_cast<uint32_t>(c.n) >> 16);
         r.AX = static_cast<uint16_t>(c.n);
@@ -221,19 +253,23 @@ using CpuDivideDeathTest = CpuDivide;
 TEST_F(CpuDivideDeathTest, FaultsWithTheReportAndKeepsTheDividend) {
     const std::string div = qxtest::re_escape("recomp fault 2 (div16) at image 0ABCD");
     const std::string idiv = qxtest::re_escape("recomp fault 2 (idiv16) at image 01234");
-    r.DX = 5; r.AX = 0;
+    r.DX = 5;
+    r.AX = 0;
     EXPECT_DEATH(div16(&r, 5, 0xABCD), div);  // DX >= divisor: quotient too large
     EXPECT_DEATH(div16(&r, 0, 0xABCD), div);
-    r.DX = 0x8000; r.AX = 0;
+    r.DX = 0x8000;
+    r.AX = 0;
     EXPECT_DEATH(idiv16(&r, 0xFFFF, 0x1234), idiv);  // 80000000h / -1
-    r.DX = 0; r.AX = 0x8000;
+    r.DX = 0;
+    r.AX = 0x8000;
     EXPECT_DEATH(idiv16(&r, 1, 0x1234), idiv);  // +32768 does not fit
     EXPECT_DEATH(idiv16(&r, 0, 0x1234), idiv);
 
     // With a trap set, the fault jumps there and the record is untouched.
     std::jmp_buf trap;
     rt_trap = &trap;
-    r.DX = 7; r.AX = 0x1111;
+    r.DX = 7;
+    r.AX = 0x1111;
     if (setjmp(trap) == 0) {
         div16(&r, 3, 0);
         FAIL() << "div16 must not return";

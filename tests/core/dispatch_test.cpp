@@ -116,8 +116,8 @@ TEST_F(Dispatch, CallerSegmentZeroIsRecordedAsZero) {
 
 TEST_F(Dispatch, InterruptHandlerEntryRunsUnderTheNestingGuard) {
     int32_t depth_inside = -1;
-    spies.at(0x0600, 0x0010, [&](CpuRegs*) { depth_inside = rt_isr_depth(); },
-             qxtest::SpyReturn::Iret, FAR_ISR);
+    spies.at(
+        0x0600, 0x0010, [&](CpuRegs*) { depth_inside = rt_isr_depth(); }, qxtest::SpyReturn::Iret, FAR_ISR);
     pushf(&r);
     const uint16_t sp = r.SP;
     rt_call_far(&r, nullptr, 0x0600, 0x0010, kLoadSeg + kCallerSeg, 0x0042);
@@ -179,12 +179,8 @@ TEST_F(Dispatch, ShadowReportListsTheInnermost256) {
 TEST_F(Dispatch, LongjmpOutOfNestedCallsIsRepairedByTheOuterReturn) {
     static std::jmp_buf escape;
     int32_t shadow_after_escape = -1;
-    spies.at(0x0900, 0, [](CpuRegs* regs) {
-        rt_call_far(regs, nullptr, 0x0901, 0, kLoadSeg + 0x0900, 1);
-    });
-    spies.at(0x0901, 0, [](CpuRegs* regs) {
-        rt_call_far(regs, nullptr, 0x0902, 0, kLoadSeg + 0x0901, 2);
-    });
+    spies.at(0x0900, 0, [](CpuRegs* regs) { rt_call_far(regs, nullptr, 0x0901, 0, kLoadSeg + 0x0900, 1); });
+    spies.at(0x0901, 0, [](CpuRegs* regs) { rt_call_far(regs, nullptr, 0x0902, 0, kLoadSeg + 0x0901, 2); });
     spies.at(0x0902, 0, [](CpuRegs*) { std::longjmp(escape, 1); });
     spies.at(0x0A00, 0, [&](CpuRegs* regs) {
         if (setjmp(escape) == 0) rt_call_far(regs, nullptr, 0x0900, 0, kLoadSeg + 0x0A00, 3);
@@ -232,9 +228,9 @@ TEST_F(Dispatch, TrapCatchesAMissingCallWithStatus6) {
 using DispatchDeathTest = Dispatch;
 
 TEST_F(DispatchDeathTest, MissingRoutineReport) {
-    spies.at(0x0D00, 0x0000, [](CpuRegs* regs) {
-        rt_call_far(regs, nullptr, 0x0D01, 0x0020, kLoadSeg + 0x0D00, 0x0008);
-    }, qxtest::SpyReturn::Far, 0, "f_test_0D00_0000");
+    spies.at(
+        0x0D00, 0x0000, [](CpuRegs* regs) { rt_call_far(regs, nullptr, 0x0D01, 0x0020, kLoadSeg + 0x0D00, 0x0008); },
+        qxtest::SpyReturn::Far, 0, "f_test_0D00_0000");
     r.DS = kLoadSeg + 0x0123;
     const std::string want =
         "call to 0D01:0020: no recompiled or native function (from 0D00:0008, ds=0123)\n"
@@ -255,9 +251,11 @@ TEST_F(DispatchDeathTest, NearMissingNamesTheCodeSegment) {
 
 TEST_F(DispatchDeathTest, ComputedJumpFault) {
     EXPECT_DEATH(fault_computed_jmp(&r, code_addr(0x1234, 0x0056)),
-                 "^" + qxtest::re_escape("recomp fault 4 (computed jmp) at image 12396\n"
-                                         "recent far calls (oldest first):\n"
-                                         "far call stack (innermost last):\n") + "$");
+                 "^" +
+                     qxtest::re_escape("recomp fault 4 (computed jmp) at image 12396\n"
+                                       "recent far calls (oldest first):\n"
+                                       "far call stack (innermost last):\n") +
+                     "$");
     EXPECT_DEATH(fault_switch(&r, 0x00010), qxtest::re_escape("recomp fault 4 (switch) at image 00010"));
 }
 

@@ -66,8 +66,7 @@ TEST_F(FarTable, ProbingWrapsAtTheLastSlot) {
     far_register(static_cast<uint16_t>(keys[1] >> 4), keys[1] & 15, routine_b, "b");
     EXPECT_EQ(g_far[4095].key, keys[0]);
     EXPECT_EQ(g_far[0].key, keys[1]);
-    EXPECT_EQ(far_lookup(static_cast<uint16_t>(qxtest::kLoadSeg + (keys[1] >> 4)), keys[1] & 15),
-              routine_b);
+    EXPECT_EQ(far_lookup(static_cast<uint16_t>(qxtest::kLoadSeg + (keys[1] >> 4)), keys[1] & 15), routine_b);
 }
 
 using FarTableDeathTest = FarTable;

@@ -33,7 +33,9 @@ struct Other : Fields<Other> {
 
 // A field of one record is not a field of another.
 template <class Rec, class F>
-concept FieldOf = requires(const RecordRef<Rec>& ref, F f) { ref.get(f); };
+concept FieldOf = requires(const RecordRef<Rec>& ref, F f) {
+    ref.get(f);
+};
 static_assert(FieldOf<Probe, decltype(Probe::count)>);
 static_assert(!FieldOf<Probe, decltype(Other::count)>);
 static_assert(!FieldOf<Other, decltype(Probe::count)>);
@@ -187,8 +189,7 @@ TEST_F(RecordFields, ARecordAcrossTheStartOfTheVgaWindow) {
     EXPECT_EQ(ram[0x9FFFF], 0xBB);
     EXPECT_EQ(ram[0xA0000], 0);  // the window is not ram
     using W = std::pair<uint16_t, uint8_t>;
-    EXPECT_EQ(g_fake_vga.writes,
-              (std::vector<W>{{2, 0x11}, {3, 0x22}, {4, 0x33}, {5, 0x44}, {0, 0xCC}, {1, 0x0D}}));
+    EXPECT_EQ(g_fake_vga.writes, (std::vector<W>{{2, 0x11}, {3, 0x22}, {4, 0x33}, {5, 0x44}, {0, 0xCC}, {1, 0x0D}}));
     EXPECT_EQ(p.get(Probe::count), 0xBBAA);
     EXPECT_TRUE(g_fake_vga.reads.empty());
     EXPECT_EQ(p.get(Probe::score), 0x44332211u);

@@ -45,10 +45,14 @@ protected:
 
 uint16_t reg_of(const CpuRegs& r, Saved s) {
     switch (s) {
-        case Saved::SI: return r.SI;
-        case Saved::DI: return r.DI;
-        case Saved::DS: return r.DS;
-        case Saved::ES: return r.ES;
+        case Saved::SI:
+            return r.SI;
+        case Saved::DI:
+            return r.DI;
+        case Saved::DS:
+            return r.DS;
+        case Saved::ES:
+            return r.ES;
     }
     return 0;
 }
@@ -56,11 +60,16 @@ uint16_t reg_of(const CpuRegs& r, Saved s) {
 CFrame open_frame(CpuRegs* r, const FrameCase& k) {
     const std::vector<Saved>& s = k.saved;
     switch (s.size()) {
-        case 0: return CFrame(r, k.locals, {}, k.kind);
-        case 1: return CFrame(r, k.locals, {s[0]}, k.kind);
-        case 2: return CFrame(r, k.locals, {s[0], s[1]}, k.kind);
-        case 3: return CFrame(r, k.locals, {s[0], s[1], s[2]}, k.kind);
-        default: return CFrame(r, k.locals, {s[0], s[1], s[2], s[3]}, k.kind);
+        case 0:
+            return CFrame(r, k.locals, {}, k.kind);
+        case 1:
+            return CFrame(r, k.locals, {s[0]}, k.kind);
+        case 2:
+            return CFrame(r, k.locals, {s[0], s[1]}, k.kind);
+        case 3:
+            return CFrame(r, k.locals, {s[0], s[1], s[2]}, k.kind);
+        default:
+            return CFrame(r, k.locals, {s[0], s[1], s[2], s[3]}, k.kind);
     }
 }
 

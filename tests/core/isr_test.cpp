@@ -46,12 +46,16 @@ TEST_F(Isr, ChainingUnwindsToTheHandlersEntry) {
     static int after_chain;
     after_chain = 0;
     int32_t inner_depth = -1;
-    spies.at(0x0100, 0, [&](CpuRegs*) { inner_depth = rt_isr_depth(); }, qxtest::SpyReturn::Iret);
-    spies.at(0x0200, 0, [](CpuRegs* regs) {
-        // The handler's own far calls are abandoned by the unwind.
-        rt_call_far(regs, nullptr, 0x0300, 0, kLoadSeg + 0x0200, 0x0011);
-        ++after_chain;
-    }, qxtest::SpyReturn::Iret);
+    spies.at(
+        0x0100, 0, [&](CpuRegs*) { inner_depth = rt_isr_depth(); }, qxtest::SpyReturn::Iret);
+    spies.at(
+        0x0200, 0,
+        [](CpuRegs* regs) {
+            // The handler's own far calls are abandoned by the unwind.
+            rt_call_far(regs, nullptr, 0x0300, 0, kLoadSeg + 0x0200, 0x0011);
+            ++after_chain;
+        },
+        qxtest::SpyReturn::Iret);
     spies.at(0x0300, 0, [](CpuRegs* regs) {
         // Chain: run the previous handler with its IRET frame, then unwind.
         pushf(regs);

@@ -52,8 +52,8 @@ TEST_F(Memory, AboveOneMegabyteIsOrdinaryMemory) {
 TEST_F(Memory, VgaWindowGoesToTheAdapter) {
     struct {
         uint16_t seg, off, vga_off;
-    } const cases[] = {{0xA000, 0x1234, 0x1234}, {0x9FFF, 0x0010, 0x0000}, {0xAFFF, 0x000F, 0xFFFF},
-                       {0xA123, 0x0004, 0x1234}};
+    } const cases[] = {
+        {0xA000, 0x1234, 0x1234}, {0x9FFF, 0x0010, 0x0000}, {0xAFFF, 0x000F, 0xFFFF}, {0xA123, 0x0004, 0x1234}};
     for (const auto& c : cases) {
         g_fake_vga.clear();
         wr8(c.seg, c.off, 0x5A);

@@ -17,9 +17,9 @@ struct ProgramTable {
     int rows;
 };
 const ProgramTable kTables[] = {
-    {"menu", crt_menu, 33},   {"prolog", crt_prolog, 32}, {"sel", crt_sel, 30},
-    {"epilog", crt_epilog, 31}, {"stg1", crt_stg1, 33},  {"stg2", crt_stg2, 34},
-    {"stg3", crt_stg3, 33},   {"stg4", crt_stg4, 33},     {"stg5", crt_stg5, 31},
+    {"menu", crt_menu, 33},     {"prolog", crt_prolog, 32}, {"sel", crt_sel, 30},
+    {"epilog", crt_epilog, 31}, {"stg1", crt_stg1, 33},     {"stg2", crt_stg2, 34},
+    {"stg3", crt_stg3, 33},     {"stg4", crt_stg4, 33},     {"stg5", crt_stg5, 31},
 };
 
 int rows_of(const CrtBinding* t) {
@@ -50,8 +50,8 @@ TEST(CrtBindingTest, LookupIsExactAndCaseSensitive) {
         EXPECT_EQ(crt_shim_lookup(name), nullptr) << name;
     }
     // The twelve names that no program binds still have their shims.
-    for (const char* name : {"_dos_freemem", "_dos_findfirst", "_aFulrem", "printf", "rewind", "open",
-                             "read", "atol", "itoa", "ltoa", "getch", "_nop_hook"}) {
+    for (const char* name : {"_dos_freemem", "_dos_findfirst", "_aFulrem", "printf", "rewind", "open", "read", "atol",
+                             "itoa", "ltoa", "getch", "_nop_hook"}) {
         EXPECT_NE(crt_shim_lookup(name), nullptr) << name;
     }
 }

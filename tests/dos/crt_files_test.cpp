@@ -90,9 +90,8 @@ TEST_F(CrtFilesTest, ModesGiveFlagsAndHostModes) {
         const char* after_write;  // file content after writing "xy" at the start
     };
     const Case cases[] = {
-        {"rb", 0x01, "abcd"},   {"r", 0x01, "abcd"},     {"rt", 0x01, "abcd"}, {"r+b", 0x03, "xycd"},
-        {"wb", 0x02, "xy"},     {"w+", 0x03, "xy"},      {"wt", 0x02, "xy"},   {"a", 0x02, "abcdxy"},
-        {"a+b", 0x03, "abcdxy"},
+        {"rb", 0x01, "abcd"}, {"r", 0x01, "abcd"}, {"rt", 0x01, "abcd"},  {"r+b", 0x03, "xycd"},   {"wb", 0x02, "xy"},
+        {"w+", 0x03, "xy"},   {"wt", 0x02, "xy"},  {"a", 0x02, "abcdxy"}, {"a+b", 0x03, "abcdxy"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -169,9 +168,8 @@ TEST_F(CrtFilesTest, ShortReadSetsEndOfFileAndSeekClearsIt) {
     testing::internal::CaptureStderr();
     uint32_t f = fopen("D.BIN", "rb");
     EXPECT_EQ(fread(f, 4, 3), 2);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "fopen(\"D.BIN\", \"rb\") -> " + game.at("D.BIN") + "\n" +
-                  "fread(2000:0200, 4, 3, iob 0) from 0777:4321\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "fopen(\"D.BIN\", \"rb\") -> " + game.at("D.BIN") + "\n" +
+                                                          "fread(2000:0200, 4, 3, iob 0) from 0777:4321\n");
     unsetenv("QX_TRACE_IO");
     crt_init();  // a new program: the trace is off, the streams closed
     f = fopen("D.BIN", "rb");
@@ -353,8 +351,7 @@ TEST_F(CrtFilesTest, ASaveInAReadOnlyFolderIsReportedAndKeepsTheOldFile) {
         const char* after;    // the message's end
     };
     const Case cases[] = {
-        {"qvx.ref", "QVX.REF", "; the old file is kept\n"},
-        {"QVX.SCO", "QVX.SCO", "\n"},  // no old file to keep
+        {"qvx.ref", "QVX.REF", "; the old file is kept\n"}, {"QVX.SCO", "QVX.SCO", "\n"},  // no old file to keep
     };
     ReadOnlyFolder read_only(game.path());
     if (!read_only.refuses_writes()) GTEST_SKIP() << "this process writes into a folder without write permission";

@@ -112,8 +112,8 @@ TEST_F(CrtNumbersTest, AbsAndAtol) {
         const char* text;
         uint32_t value;
     };
-    for (const Case& c : {Case{"  -1234xyz", static_cast<uint32_t>(-1234)}, Case{"+77", 77},
-                          Case{"4294967297", 1}, Case{"abc", 0}}) {
+    for (const Case& c :
+         {Case{"  -1234xyz", static_cast<uint32_t>(-1234)}, Case{"+77", 77}, Case{"4294967297", 1}, Case{"abc", 0}}) {
         put_str(r.DS, 0x0100, c.text);
         call_shim(s_atol, {0x0100, r.DS});
         EXPECT_EQ(dxax(), c.value) << c.text;

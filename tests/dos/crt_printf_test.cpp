@@ -136,10 +136,11 @@ TEST_F(CrtPrintfTest, ItoaAndLtoa) {
         const char* text;
     };
     const Case cases[] = {
-        {false, 0xFFFF, 10, "-1"},     {false, 0xFFFF, 16, "ffff"},       {true, 0xFFFFFFFF, 16, "ffffffff"},
-        {false, 255, 2, "11111111"},   {false, 0xFFFB, 1, "65531"},       {false, 0, 10, "0"},
-        {false, 0x8000, 10, "-32768"}, {true, 0x80000000, 10, "-2147483648"}, {true, 123456789, 36, "21i3v9"},
-        {true, 0xFFFFFFFF, 40, "4294967295"},
+        {false, 0xFFFF, 10, "-1"},          {false, 0xFFFF, 16, "ffff"},
+        {true, 0xFFFFFFFF, 16, "ffffffff"}, {false, 255, 2, "11111111"},
+        {false, 0xFFFB, 1, "65531"},        {false, 0, 10, "0"},
+        {false, 0x8000, 10, "-32768"},      {true, 0x80000000, 10, "-2147483648"},
+        {true, 123456789, 36, "21i3v9"},    {true, 0xFFFFFFFF, 40, "4294967295"},
     };
     for (const Case& c : cases) {
         if (c.is_long) {

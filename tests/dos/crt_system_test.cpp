@@ -62,9 +62,9 @@ TEST_F(CrtSystemTest, DisableAndEnable) {
 // --- _chain_intr --------------------------------------------------------------
 
 constexpr uint16_t kChainSeg = 0x0050;  // where the program binds _chain_intr
-constexpr uint16_t kIsrSeg = 0x0200;     // the game's interrupt function
-constexpr uint16_t kOuterSeg = 0x0400;   // an interrupt handler it interrupts
-constexpr uint16_t kPrevAbs = 0x0B00;    // the previous vector's segment (absolute)
+constexpr uint16_t kIsrSeg = 0x0200;    // the game's interrupt function
+constexpr uint16_t kOuterSeg = 0x0400;  // an interrupt handler it interrupts
+constexpr uint16_t kPrevAbs = 0x0B00;   // the previous vector's segment (absolute)
 
 bool g_after_chain = false;
 bool g_outer_went_on = false;
@@ -183,8 +183,8 @@ TEST_F(ChainIntrTest, WithoutAHandlerActsAsTheBiosTimer) {
 TEST_F(ChainIntrTest, OutsideAnyHandlerItReturns) {
     // A frame as the prologue builds it, then the shim's argument and return.
     r.SP = 0x8000;
-    const uint16_t frame[13] = {0x3333, kDataSeg, 0x0F0F, 0x0E0E, 0x7777, 0, 0x0B0B,
-                                0x0D0D, 0x0C0C, 0x0A0A, 0x0999, 0x1234, FLAG_ONE};
+    const uint16_t frame[13] = {0x3333, kDataSeg, 0x0F0F, 0x0E0E, 0x7777, 0,       0x0B0B,
+                                0x0D0D, 0x0C0C,   0x0A0A, 0x0999, 0x1234, FLAG_ONE};
     for (int i = 12; i >= 0; --i) push16(&r, frame[i]);
     r.BP = r.SP;
     push16(&r, kPrevAbs);

@@ -51,8 +51,8 @@ TEST_F(ResolveTest, MissingNamesFailUnlessTheLastMayBeCreated) {
 
 TEST_F(ResolveTest, PathsNeverLeaveTheGameFolder) {
     // ".." is refused wherever it stands, even though the host lists it.
-    for (const char* dos : {"..", "..\\SEL.PAT", "SUB\\..\\SEL.PAT", "C:..\\..\\etc\\passwd",
-                            "\\..\\..\\etc\\passwd", "sub/../../x"}) {
+    for (const char* dos :
+         {"..", "..\\SEL.PAT", "SUB\\..\\SEL.PAT", "C:..\\..\\etc\\passwd", "\\..\\..\\etc\\passwd", "sub/../../x"}) {
         EXPECT_EQ(resolve(dos), "#-3") << dos;
         EXPECT_EQ(resolve(dos, 0), "#-3") << dos;
     }

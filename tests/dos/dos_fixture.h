@@ -15,7 +15,7 @@ namespace qxtest {
 
 inline constexpr uint16_t kHeapFirst = 0x3000;  // above the test DS, below the stack
 inline constexpr uint16_t kHeapEnd = 0x9000;
-inline constexpr uint16_t kShimSeg = 0x0100;     // load-relative address the shims are called at
+inline constexpr uint16_t kShimSeg = 0x0100;  // load-relative address the shims are called at
 
 class DosTest : public MachineTest {
 protected:

@@ -67,8 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                      1},
         SequenceCase{"C and right Ctrl", {U, U, D, D, L, R, L, R, SDL_SCANCODE_RCTRL, SDL_SCANCODE_C}, 1},
         SequenceCase{"a space in the middle", {U, U, D, D, SDL_SCANCODE_SPACE, L, R, L, R, B, A}, 0},
-        SequenceCase{"after a space, from the start", {U, U, D, SDL_SCANCODE_SPACE, U, U, D, D, L, R, L, R, B, A},
-                     1},
+        SequenceCase{"after a space, from the start", {U, U, D, SDL_SCANCODE_SPACE, U, U, D, D, L, R, L, R, B, A}, 1},
         SequenceCase{"first key once too often", {U, U, U, D, D, L, R, L, R, B, A}, 1},
         SequenceCase{"false start at the buttons", {U, U, D, D, L, R, L, R, B, U, U, D, D, L, R, L, R, A, B}, 1},
         SequenceCase{"a repeat restarts inside", {U, U, D, D, U, U, D, D, L, R, L, R, B, A}, 1},
@@ -77,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"nine keys only", {U, U, D, D, L, R, L, R, B}, 0}),
     [](const auto& info) {
         std::string name = info.param.label;
-        std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
         return name;
     });
 

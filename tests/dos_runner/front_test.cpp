@@ -77,20 +77,19 @@ TEST_P(FrontRoute, TurnsTheRouteLetterIntoTheNextProgram) {
     EXPECT_EQ(game.read("qvx.ref"), state({{0, 2}, {3, 3}}));  // never written back
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Front, FrontRoute,
-    ::testing::Values(RouteCase{{"qvx", "A", "v", "B"}, "sel.p2", {"k", "b"}},
-                      RouteCase{{"qvx", "A", "v", "E"}, "epilog.p3", {"k"}},
-                      RouteCase{{"qvx", "A", "v", "K"}, "qvx3.spr", {"k"}},
-                      RouteCase{{"qvx", "A", "v", "N"}, "sel.p2", {"k", "c"}},
-                      RouteCase{{"qvx", "A", "v", "W"}, "sel.p2", {"k", "c"}},
-                      RouteCase{{"qvx", "S", "m", "P"}, "prolog.p1", {"k", "P"}},
-                      RouteCase{{"qvx", "a", "x", "S"}, "sel.p2", {"k", "a"}},
-                      RouteCase{{"qvx", "r", "r", "S"}, "sel.p2", {"k", "a"}},
-                      RouteCase{{"qvx", "I", "v", "T", "extra"}, "prolog.p1", {"k", "T"}},
-                      RouteCase{{"qvx", "A", "v", "p"}, nullptr, {}},
-                      RouteCase{{"qvx", "A", "v", "Q"}, nullptr, {}},
-                      RouteCase{{"qvx", "A", "v", ""}, nullptr, {}}));
+INSTANTIATE_TEST_SUITE_P(Front, FrontRoute,
+                         ::testing::Values(RouteCase{{"qvx", "A", "v", "B"}, "sel.p2", {"k", "b"}},
+                                           RouteCase{{"qvx", "A", "v", "E"}, "epilog.p3", {"k"}},
+                                           RouteCase{{"qvx", "A", "v", "K"}, "qvx3.spr", {"k"}},
+                                           RouteCase{{"qvx", "A", "v", "N"}, "sel.p2", {"k", "c"}},
+                                           RouteCase{{"qvx", "A", "v", "W"}, "sel.p2", {"k", "c"}},
+                                           RouteCase{{"qvx", "S", "m", "P"}, "prolog.p1", {"k", "P"}},
+                                           RouteCase{{"qvx", "a", "x", "S"}, "sel.p2", {"k", "a"}},
+                                           RouteCase{{"qvx", "r", "r", "S"}, "sel.p2", {"k", "a"}},
+                                           RouteCase{{"qvx", "I", "v", "T", "extra"}, "prolog.p1", {"k", "T"}},
+                                           RouteCase{{"qvx", "A", "v", "p"}, nullptr, {}},
+                                           RouteCase{{"qvx", "A", "v", "Q"}, nullptr, {}},
+                                           RouteCase{{"qvx", "A", "v", ""}, nullptr, {}}));
 
 TEST_F(FrontProgram, AMissingOrUnknownDeviceLetterPrintsTheUsage) {
     for (const std::vector<const char*>& args :
@@ -168,7 +167,7 @@ TEST_F(FrontProgram, AFailedWriteKeepsTheOldStateRecord) {
     EXPECT_EQ(std::string(err, n > 0 ? static_cast<size_t>(n) : 0),
               "qx: could not write " + game.at("qvx.ref") + ": File too large; the old file is kept\n");
     EXPECT_EQ(game.read("qvx.ref"), old);
-    EXPECT_EQ(game.names(), before);  // no temporary file left behind
+    EXPECT_EQ(game.names(), before);        // no temporary file left behind
     EXPECT_STREQ(g_req.path, "prolog.p1");  // the run goes on
 }
 

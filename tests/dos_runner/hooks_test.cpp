@@ -82,15 +82,13 @@ TEST_P(ShieldHooks, InfiniteShieldGivesTheHitsPointBackAndSkipsDestruction) {
     EXPECT_EQ(sp_change, 0) << "the caller's stack is as after a normal return";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runner, ShieldHooks,
-    ::testing::Values(ShieldCase{1, 6, 30, 7, 6},       // an accepted hit costs nothing
-                      ShieldCase{1, 10, 40, 11, 10},    // passes through 11
-                      ShieldCase{1, 6, 29, 6, 6},       // exploding or respawning: no point added
-                      ShieldCase{1, 11, 30, 11, 10},    // outside 1..10: left alone
-                      ShieldCase{1, 0, 30, 0, 0},
-                      ShieldCase{1, 1206, 30, 1206, 1206},
-                      ShieldCase{0, 6, 30, 6, 5}));     // off: as without hooks
+INSTANTIATE_TEST_SUITE_P(Runner, ShieldHooks,
+                         ::testing::Values(ShieldCase{1, 6, 30, 7, 6},     // an accepted hit costs nothing
+                                           ShieldCase{1, 10, 40, 11, 10},  // passes through 11
+                                           ShieldCase{1, 6, 29, 6, 6},     // exploding or respawning: no point added
+                                           ShieldCase{1, 11, 30, 11, 10},  // outside 1..10: left alone
+                                           ShieldCase{1, 0, 30, 0, 0}, ShieldCase{1, 1206, 30, 1206, 1206},
+                                           ShieldCase{0, 6, 30, 6, 5}));  // off: as without hooks
 
 TEST_F(RunnerTest, OnlyStagesGetShieldHooks) {
     Routine seen = &shield_hit;
@@ -128,7 +126,7 @@ TEST_F(RunnerTest, APauseTakenWhileAStageFadesOutEndsWhenTheNextProgramStarts) {
     });
     EXPECT_EQ(run("qvx1.spr", {"k"}).code, 9);
     EXPECT_EQ(paused_at_start, 0);
-    EXPECT_EQ(polls, 1u);  // the next program's first poll comes back
+    EXPECT_EQ(polls, 1u);                                     // the next program's first poll comes back
     EXPECT_EQ(g_audio_pauses, (std::vector<int32_t>{1, 0}));  // the audio plays again
     platform_set_audio(HostAudio{});
     platform_set_key_hook(nullptr);
@@ -161,10 +159,10 @@ TEST_P(HostKey, TakesOnlyPauseInStagesAndSkipInTheIntro) {
 
 INSTANTIATE_TEST_SUITE_P(Runner, HostKey,
                          ::testing::Values(KeyCase{"stg3", 19, 1, 1, 0}, KeyCase{"prolog", 19, 0, 0, 0},
-                                          KeyCase{"sel", 19, 0, 0, 0}, KeyCase{"prolog", 41, 1, 0, 1},
-                                          KeyCase{"prolog", 44, 1, 0, 1}, KeyCase{"stg1", 41, 0, 0, 0},
-                                          KeyCase{"stg1", 44, 0, 0, 0}, KeyCase{"prolog", 40, 0, 0, 0},
-                                          KeyCase{"epilog", 41, 0, 0, 0}));
+                                           KeyCase{"sel", 19, 0, 0, 0}, KeyCase{"prolog", 41, 1, 0, 1},
+                                           KeyCase{"prolog", 44, 1, 0, 1}, KeyCase{"stg1", 41, 0, 0, 0},
+                                           KeyCase{"stg1", 44, 0, 0, 0}, KeyCase{"prolog", 40, 0, 0, 0},
+                                           KeyCase{"epilog", 41, 0, 0, 0}));
 
 }  // namespace
 }  // namespace qxtest

@@ -132,10 +132,9 @@ ProgramModule& RunnerTest::add_program(const std::string& name, Action main_acti
     Program& p = programs_.emplace_back();
     p.name = name;
     p.main_spy = spy_count_++;
-    p.module = ProgramModule{nullptr, kCrtSeg, kDgroup, 0, kStackSize, kStackBase, kBssStart,
-                             kBssEnd, kMainSeg, kMainOff, kTestCrt};
-    p.rows.push_back(RegRow{kMainSeg, kMainOff,
-                            spies.routine(kMainSeg, kMainOff, std::move(main_action)), "main", 0});
+    p.module = ProgramModule{nullptr,   kCrtSeg, kDgroup,  0,        kStackSize, kStackBase,
+                             kBssStart, kBssEnd, kMainSeg, kMainOff, kTestCrt};
+    p.rows.push_back(RegRow{kMainSeg, kMainOff, spies.routine(kMainSeg, kMainOff, std::move(main_action)), "main", 0});
     std::string upper = name;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     game.write("unpacked/" + upper + ".EXE", mz_file(image));
@@ -161,9 +160,8 @@ void RunnerTest::register_nth() {
 }
 
 void RunnerTest::refresh() {
-    static constexpr void (*kRegister[8])() = {register_nth<0>, register_nth<1>, register_nth<2>,
-                                               register_nth<3>, register_nth<4>, register_nth<5>,
-                                               register_nth<6>, register_nth<7>};
+    static constexpr void (*kRegister[8])() = {register_nth<0>, register_nth<1>, register_nth<2>, register_nth<3>,
+                                               register_nth<4>, register_nth<5>, register_nth<6>, register_nth<7>};
     for (size_t i = 0; i < 9; ++i) modules_[i] = ProgramModule{};
     for (size_t i = 0; i < programs_.size(); ++i) {
         Program& p = programs_[i];

@@ -36,11 +36,10 @@ TEST(ProgramName, FollowsTheDosFileName) {
         const char* path;
         const char* name;
     } kCases[] = {
-        {"Sel.P2", "sel"},         {"SEL.P2", "sel"},         {"C:\\QVX\\SEL.P2", "sel"},
-        {"a/b\\c:prolog.p1", "prolog"}, {"QVX2.DAT", "menu"}, {"qvx2.dat", "menu"},
-        {"QVX3.SPR", "stg3"},      {"qvx1.spr", "stg1"},      {"QVX6.SPR", "qvx6"},
-        {"qvx0.spr", "qvx0"},      {"qvx12.spr", "qvx12"},    {"qvx.exe", "qvx"},
-        {"epilog", "epilog"},      {"x.tar.gz", "x"},         {"QVX2.DATA", "qvx2"},
+        {"Sel.P2", "sel"},    {"SEL.P2", "sel"},    {"C:\\QVX\\SEL.P2", "sel"}, {"a/b\\c:prolog.p1", "prolog"},
+        {"QVX2.DAT", "menu"}, {"qvx2.dat", "menu"}, {"QVX3.SPR", "stg3"},       {"qvx1.spr", "stg1"},
+        {"QVX6.SPR", "qvx6"}, {"qvx0.spr", "qvx0"}, {"qvx12.spr", "qvx12"},     {"qvx.exe", "qvx"},
+        {"epilog", "epilog"}, {"x.tar.gz", "x"},    {"QVX2.DATA", "qvx2"},
     };
     for (const auto& c : kCases) {
         char name[32];
@@ -126,28 +125,31 @@ TEST_F(ProgramStart, PreparesMemoryHooksRegistersAndTheStartFrame) {
         PollFn poll, prev_poll;
         std::string cur;
     } seen{};
-    add_program("alpha", [&](CpuRegs* r) {
-        seen.regs = *r;
-        for (uint16_t i = 0; i < 7; ++i) seen.frame.push_back(rd16(r->SS, static_cast<uint16_t>(r->SP + 2 * i)));
-        seen.block = seen.frame[4];
-        for (uint16_t i = 0; i < 0x118; ++i) seen.block_bytes.push_back(rd8(seen.block, i));
-        for (uint16_t i = 0; i < 8; ++i) seen.tail.push_back(rd8(0x07F0, static_cast<uint16_t>(0x80 + i)));
-        seen.bss_first = rd8(kDs, kBssStart);
-        seen.bss_last = rd8(kDs, kBssEnd - 1);
-        seen.below_bss = rd8(kDs, kBssStart - 1);
-        seen.above_bss = rd8(kDs, kBssEnd);
-        const uint16_t segs[6] = {0x20, 0x21, 0x22, 0x23, 0x24, (kImageBytes - 16) / 16};
-        for (int i = 0; i < 6; ++i) seen.drivers[i] = far_lookup(static_cast<uint16_t>(kLoad + segs[i]), 0);
-        seen.cleared[0] = ram[0x50000];
-        seen.cleared[1] = ram[0x9FFFF];
-        seen.cleared[2] = ram[0x8000 + kImageBytes];  // above the image
-        seen.kept[0] = ram[0x7EFF];
-        seen.kept[1] = ram[0xB0000];
-        seen.poll = rt_poll_fn;
-        seen.prev_poll = g_prev_poll;
-        seen.cur = g_cur;
-        r->AX = 0xFFFE;
-    }, image_with_drivers());
+    add_program(
+        "alpha",
+        [&](CpuRegs* r) {
+            seen.regs = *r;
+            for (uint16_t i = 0; i < 7; ++i) seen.frame.push_back(rd16(r->SS, static_cast<uint16_t>(r->SP + 2 * i)));
+            seen.block = seen.frame[4];
+            for (uint16_t i = 0; i < 0x118; ++i) seen.block_bytes.push_back(rd8(seen.block, i));
+            for (uint16_t i = 0; i < 8; ++i) seen.tail.push_back(rd8(0x07F0, static_cast<uint16_t>(0x80 + i)));
+            seen.bss_first = rd8(kDs, kBssStart);
+            seen.bss_last = rd8(kDs, kBssEnd - 1);
+            seen.below_bss = rd8(kDs, kBssStart - 1);
+            seen.above_bss = rd8(kDs, kBssEnd);
+            const uint16_t segs[6] = {0x20, 0x21, 0x22, 0x23, 0x24, (kImageBytes - 16) / 16};
+            for (int i = 0; i < 6; ++i) seen.drivers[i] = far_lookup(static_cast<uint16_t>(kLoad + segs[i]), 0);
+            seen.cleared[0] = ram[0x50000];
+            seen.cleared[1] = ram[0x9FFFF];
+            seen.cleared[2] = ram[0x8000 + kImageBytes];  // above the image
+            seen.kept[0] = ram[0x7EFF];
+            seen.kept[1] = ram[0xB0000];
+            seen.poll = rt_poll_fn;
+            seen.prev_poll = g_prev_poll;
+            seen.cur = g_cur;
+            r->AX = 0xFFFE;
+        },
+        image_with_drivers());
     // The program's own row at the memory driver's address loses to the entry.
     const Routine own_driver = add_row("alpha", 0x0020, 0x0000);
     wr16(0, 4 * 9, 0x1234);  // the keyboard vector, set again by the host
@@ -276,17 +278,20 @@ TEST_F(StartFailure, AnImageThatCannotBeUsedIsNamedWithTheReason) {
         {"wrong case", [&] { game.write("unpacked/Alpha.exe", program); }, "No such file or directory"},
         {"folder", [&] { game.mkdir("unpacked/ALPHA.EXE"); }, "not a regular file"},
         {"FIFO", [&] { ASSERT_EQ(mkfifo(image.c_str(), 0644), 0); }, "not a regular file"},
-        {"unreadable", [&] {
+        {"unreadable",
+         [&] {
              game.write("unpacked/ALPHA.EXE", program);
              chmod(image.c_str(), 0);
-         }, "Permission denied"},
+         },
+         "Permission denied"},
     };
     for (const auto& c : kCases) {
         std::filesystem::remove_all(game.at("unpacked"));
         game.mkdir("unpacked");
         c.make();
         if (std::string(c.label) == "unreadable" && access(image.c_str(), R_OK) == 0) continue;  // root reads it
-        EXPECT_EQ(run_failing("alpha.exe"), std::string("qx: no program 'alpha' (unpacked/ALPHA.EXE: ") + c.reason + ")\n")
+        EXPECT_EQ(run_failing("alpha.exe"),
+                  std::string("qx: no program 'alpha' (unpacked/ALPHA.EXE: ") + c.reason + ")\n")
             << c.label;
     }
 }

@@ -71,7 +71,9 @@ TEST_P(Options, AreReadLeftToRight) {
 INSTANTIATE_TEST_SUITE_P(
     Startup, Options,
     ::testing::Values(
-        ParseCase{{}, StartParse::Run, "",
+        ParseCase{{},
+                  StartParse::Run,
+                  "",
                   [](const StartOptions& o) {
                       EXPECT_EQ(o.direct, 0);  // the launcher opens
                       EXPECT_STREQ(o.sound, "A");
@@ -81,30 +83,39 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(o.platform.autofire, 0);
                       EXPECT_EQ(o.game, nullptr);
                   }},
-        ParseCase{{"--headless"}, StartParse::Run, "",
+        ParseCase{{"--headless"},
+                  StartParse::Run,
+                  "",
                   [](const StartOptions& o) {
                       EXPECT_EQ(o.direct, 1);
                       EXPECT_EQ(o.platform.headless, 1);
                   }},
         ParseCase{{"--no-launcher"}, StartParse::Run, "", [](const StartOptions& o) { EXPECT_EQ(o.direct, 1); }},
-        ParseCase{{"--shots", "1:a.ppm"}, StartParse::Run, "",
+        ParseCase{{"--shots", "1:a.ppm"},
+                  StartParse::Run,
+                  "",
                   [](const StartOptions& o) {
                       EXPECT_EQ(o.direct, 1);
                       EXPECT_STREQ(o.platform.shots, "1:a.ppm");
                   }},
-        ParseCase{{"--keys", "1:ENTER"}, StartParse::Run, "",
+        ParseCase{{"--keys", "1:ENTER"},
+                  StartParse::Run,
+                  "",
                   [](const StartOptions& o) {
                       EXPECT_EQ(o.direct, 1);
                       EXPECT_STREQ(o.platform.keys, "1:ENTER");
                   }},
-        ParseCase{{"--record", "frames"}, StartParse::Run, "",
+        ParseCase{{"--record", "frames"},
+                  StartParse::Run,
+                  "",
                   [](const StartOptions& o) {
                       EXPECT_EQ(o.direct, 1);
                       EXPECT_STREQ(o.platform.record, "frames");
                   }},
-        ParseCase{{"--seconds", "2.5", "--record-fps", "30", "--wav", "o.wav", "--verbose", "--fullscreen",
-                   "--scale", "2", "--scale", "4"},
-                  StartParse::Run, "",
+        ParseCase{{"--seconds", "2.5", "--record-fps", "30", "--wav", "o.wav", "--verbose", "--fullscreen", "--scale",
+                   "2", "--scale", "4"},
+                  StartParse::Run,
+                  "",
                   [](const StartOptions& o) {
                       EXPECT_EQ(o.direct, 0);  // none of these starts directly
                       EXPECT_EQ(o.platform.seconds, 2.5);
@@ -114,9 +125,10 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(o.platform.fullscreen, 1);
                       EXPECT_EQ(o.platform.scale, 4);  // the later one counts
                   }},
-        ParseCase{{"--sound", "S", "--soundfont", "f.sf2", "--no-voice", "--skip-intro", "--no-stage-fade",
-                   "--game", "g", "--launcher-shot", "l.ppm"},
-                  StartParse::Run, "",
+        ParseCase{{"--sound", "S", "--soundfont", "f.sf2", "--no-voice", "--skip-intro", "--no-stage-fade", "--game",
+                   "g", "--launcher-shot", "l.ppm"},
+                  StartParse::Run,
+                  "",
                   [](const StartOptions& o) {
                       EXPECT_STREQ(o.sound, "S");
                       EXPECT_STREQ(o.soundfont, "f.sf2");
@@ -126,7 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_STREQ(o.game, "g");
                       EXPECT_STREQ(o.launcher_shot, "l.ppm");
                   }},
-        ParseCase{{"--run", "stg1", "k", "--headless"}, StartParse::Run, "",
+        ParseCase{{"--run", "stg1", "k", "--headless"},
+                  StartParse::Run,
+                  "",
                   [](const StartOptions& o) {
                       EXPECT_EQ(o.direct, 1);
                       ASSERT_EQ(o.run_count, 3);  // parsing ends at --run
@@ -148,17 +162,27 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"--seconds", "10s"}, StartParse::Error, "Bad value for --seconds: 10s\n" + kUsageStart, nullptr},
         ParseCase{{"--record-fps", ""}, StartParse::Error, "Bad value for --record-fps: \n" + kUsageStart, nullptr},
         // A time limit that never comes is refused; 0 means no limit.
-        ParseCase{{"--seconds", "-1"}, StartParse::Error,
-                  "Bad value for --seconds: -1 (a number of seconds, 0 for no limit)\n" + kUsageStart, nullptr},
-        ParseCase{{"--seconds", "nan"}, StartParse::Error,
-                  "Bad value for --seconds: nan (a number of seconds, 0 for no limit)\n" + kUsageStart, nullptr},
-        ParseCase{{"--seconds", "-inf"}, StartParse::Error,
-                  "Bad value for --seconds: -inf (a number of seconds, 0 for no limit)\n" + kUsageStart, nullptr},
-        ParseCase{{"--seconds", "inf"}, StartParse::Error,
-                  "Bad value for --seconds: inf (a number of seconds, 0 for no limit)\n" + kUsageStart, nullptr},
-        ParseCase{{"--seconds", "0"}, StartParse::Run, "",
-                  [](const StartOptions& o) { EXPECT_EQ(o.platform.seconds, 0.0); }},
-        ParseCase{{"--seconds", "2.5", "--record-fps", "30"}, StartParse::Run, "",
+        ParseCase{{"--seconds", "-1"},
+                  StartParse::Error,
+                  "Bad value for --seconds: -1 (a number of seconds, 0 for no limit)\n" + kUsageStart,
+                  nullptr},
+        ParseCase{{"--seconds", "nan"},
+                  StartParse::Error,
+                  "Bad value for --seconds: nan (a number of seconds, 0 for no limit)\n" + kUsageStart,
+                  nullptr},
+        ParseCase{{"--seconds", "-inf"},
+                  StartParse::Error,
+                  "Bad value for --seconds: -inf (a number of seconds, 0 for no limit)\n" + kUsageStart,
+                  nullptr},
+        ParseCase{{"--seconds", "inf"},
+                  StartParse::Error,
+                  "Bad value for --seconds: inf (a number of seconds, 0 for no limit)\n" + kUsageStart,
+                  nullptr},
+        ParseCase{
+            {"--seconds", "0"}, StartParse::Run, "", [](const StartOptions& o) { EXPECT_EQ(o.platform.seconds, 0.0); }},
+        ParseCase{{"--seconds", "2.5", "--record-fps", "30"},
+                  StartParse::Run,
+                  "",
                   [](const StartOptions& o) {
                       EXPECT_DOUBLE_EQ(o.platform.seconds, 2.5);
                       EXPECT_DOUBLE_EQ(o.platform.record_fps, 30.0);
@@ -180,8 +204,8 @@ TEST(Usage, EndsWithTheDebugVariables) {
 
 // --- whole runs ------------------------------------------------------------------------
 
-const CrtBinding kWriterCrt[] = {{0x0000, "exit"}, {0x0010, "execl"}, {0x0020, "fopen"}, {0x0030, "fwrite"},
-                                 {0, nullptr}};
+const CrtBinding kWriterCrt[] = {
+    {0x0000, "exit"}, {0x0010, "execl"}, {0x0020, "fopen"}, {0x0030, "fwrite"}, {0, nullptr}};
 
 class Startup : public RunnerTest {
 protected:
@@ -231,9 +255,11 @@ protected:
 };
 
 TEST_F(Startup, TheProcessEndsWithTheLowByteOfTheRunsStatus) {
-    add_program("alpha", [](CpuRegs* r) { r->AX = 0xFFFF; });           // main returns -1
-    add_program("beta", [](CpuRegs* r) { call_exit(r, 300); });         // exit(300)
-    add_program("gamma", [](CpuRegs* r) { for (;;) rt_poll_slow(r, 1); });  // until --seconds
+    add_program("alpha", [](CpuRegs* r) { r->AX = 0xFFFF; });    // main returns -1
+    add_program("beta", [](CpuRegs* r) { call_exit(r, 300); });  // exit(300)
+    add_program("gamma", [](CpuRegs* r) {
+        for (;;) rt_poll_slow(r, 1);
+    });  // until --seconds
     EXPECT_EQ(main_with(headless_run({"alpha.exe"})), 255);
     EXPECT_EQ(main_with(headless_run({"beta.exe"})), 44);
     std::vector<std::string> timed = {"--seconds", "0.05"};
@@ -249,7 +275,8 @@ TEST_F(Startup, AStreamStillOpenWhenTheRunEndsIsWritten) {
         rt_call_far(r, nullptr, kCrtSeg, 0x0020, r->CS, 0x0040);
         const uint16_t file_off = r->AX, file_seg = r->DX;
         r->SP = static_cast<uint16_t>(r->SP + 8);
-        for (uint16_t w : {file_seg, file_off, uint16_t{5}, uint16_t{1}, r->DS, uint16_t{kScratchOff + 10}}) push16(r, w);
+        for (uint16_t w : {file_seg, file_off, uint16_t{5}, uint16_t{1}, r->DS, uint16_t{kScratchOff + 10}})
+            push16(r, w);
         rt_call_far(r, nullptr, kCrtSeg, 0x0030, r->CS, 0x0050);
         r->SP = static_cast<uint16_t>(r->SP + 12);
         for (;;) rt_poll_slow(r, 1);
@@ -274,12 +301,12 @@ TEST_F(Startup, AMissingProgramOrGameFolderEndsWithStatusOne) {
         return start == std::string::npos ? text : text.substr(start + 1);
     };
     EXPECT_EQ(main_with({"--headless", "--game", gone, "--run", "alpha.exe"}, &err), 1);
-    EXPECT_EQ(last_line(err), "qx: game folder not found: " + gone +
-                                  " (import the game in the launcher, or give --game DIR)\n");
+    EXPECT_EQ(last_line(err),
+              "qx: game folder not found: " + gone + " (import the game in the launcher, or give --game DIR)\n");
     // The folder is looked at before the program is.
     EXPECT_EQ(main_with({"--headless", "--game", gone, "--run", "zeta.exe"}, &err), 1);
-    EXPECT_EQ(last_line(err), "qx: game folder not found: " + gone +
-                                  " (import the game in the launcher, or give --game DIR)\n");
+    EXPECT_EQ(last_line(err),
+              "qx: game folder not found: " + gone + " (import the game in the launcher, or give --game DIR)\n");
 }
 
 // A folder without the game's programs is named as such, with what it
@@ -360,8 +387,7 @@ TEST_F(Startup, VerboseRunsPrintTheirCounters) {
     EXPECT_EQ(main_with(args, &err), 7);
     EXPECT_NE(err.find("exit 7: "), std::string::npos) << err;
     EXPECT_NE(err.find(" frames, "), std::string::npos) << err;
-    EXPECT_NE(err.find("audio: 9 opl writes, 0 midi bytes, 0 voice clips, 0 voice frames\n"), std::string::npos)
-        << err;
+    EXPECT_NE(err.find("audio: 9 opl writes, 0 midi bytes, 0 voice clips, 0 voice frames\n"), std::string::npos) << err;
 }
 
 TEST_F(Startup, MidiDevicesLookForASoundFont) {
@@ -391,7 +417,8 @@ TEST_F(Startup, MidiDevicesLookForASoundFont) {
     for (const auto& c : kCases) {
         std::remove(cwd.at("soundfonts/GeneralUser-GS.sf2").c_str());
         if (c.found_here) {
-            ASSERT_EQ(symlink("/usr/share/sounds/sf2/TimGM6mb.sf2", cwd.at("soundfonts/GeneralUser-GS.sf2").c_str()), 0);
+            ASSERT_EQ(symlink("/usr/share/sounds/sf2/TimGM6mb.sf2", cwd.at("soundfonts/GeneralUser-GS.sf2").c_str()),
+                      0);
         }
         std::vector<std::string> args = {"--sound", c.sound};
         if (c.soundfont) {
@@ -434,7 +461,8 @@ TEST_F(Startup, ADisplayThatIsNotThereIsNamedAndHeadlessIsAdvised) {
         std::string reason;  // the line before the advice
     } cases[] = {
         {"launcher", {}, "qx: launcher: cannot start SDL video: cannot open the display DISPLAY=:65000\n"},
-        {"game window", {"--no-launcher", "--game", game.path(), "--run", "alpha.exe"},
+        {"game window",
+         {"--no-launcher", "--game", game.path(), "--run", "alpha.exe"},
          "SDL_Init: cannot open the display DISPLAY=:65000\n"},
     };
     for (const Case& c : cases) {
@@ -493,11 +521,11 @@ TEST_F(Startup, TheSoundFontSearchEndsAtTheSystemsGeneralMidiSoundFonts) {
     ASSERT_EQ(symlink("gone.sf2", tree.at("sf2/dangling.sf2").c_str()), 0);
 
     const std::string base = tree.at("bin/");
-    EXPECT_EQ(soundfont_candidates(base.c_str(), tree.at("sf2").c_str()),
-              (std::vector<std::string>{"soundfonts/GeneralUser-GS.sf2", base + "soundfonts/GeneralUser-GS.sf2",
-                                        base + "../soundfonts/GeneralUser-GS.sf2", tree.at("sf2/default-GM.sf2"),
-                                        tree.at("sf2/Alpha.SF2"), tree.at("sf2/real-GM.sf2"),
-                                        tree.at("sf2/zeta.sf2")}));
+    EXPECT_EQ(
+        soundfont_candidates(base.c_str(), tree.at("sf2").c_str()),
+        (std::vector<std::string>{"soundfonts/GeneralUser-GS.sf2", base + "soundfonts/GeneralUser-GS.sf2",
+                                  base + "../soundfonts/GeneralUser-GS.sf2", tree.at("sf2/default-GM.sf2"),
+                                  tree.at("sf2/Alpha.SF2"), tree.at("sf2/real-GM.sf2"), tree.at("sf2/zeta.sf2")}));
     // A fresh machine: nothing of the program's own, the Debian package's file.
     std::remove(cwd.at("soundfonts/GeneralUser-GS.sf2").c_str());
     EXPECT_EQ(soundfont_candidates(nullptr, tree.at("sf2").c_str()),
@@ -544,8 +572,8 @@ TEST_F(Startup, TheErrorBoxShowsTheLastLinesTheGamePrinted) {
     setenv("DISPLAY", x.display().c_str(), 1);
     add_program("delta", [](CpuRegs* r) {
         // Plain texts: exit leaves this frame without running destructors.
-        const char* const lines[] = {"Quavix stage 4", "one", "two", "", "three", "\x88\x61 four", "five",
-                                     "Can't open ST4.GFX\r"};
+        const char* const lines[] = {"Quavix stage 4", "one",           "two",  "",
+                                     "three",          "\x88\x61 four", "five", "Can't open ST4.GFX\r"};
         for (const char* line : lines) {
             for (size_t i = 0; i <= std::strlen(line); ++i) {
                 wr8(r->DS, static_cast<uint16_t>(kScratchOff + i), static_cast<uint8_t>(line[i]));

@@ -22,7 +22,7 @@
 namespace qxtest {
 namespace {
 
-constexpr uint16_t kDrawSeg = 0x05A3, kDrawOff = 0x06BC;  // the prolog's string drawing
+constexpr uint16_t kDrawSeg = 0x05A3, kDrawOff = 0x06BC;      // the prolog's string drawing
 constexpr uint16_t kStringOff[3] = {0x0500, 0x0520, 0x0540};  // DGROUP offsets
 constexpr int32_t key_of(uint16_t off) { return kDgroup * 16 + off; }
 
@@ -236,7 +236,8 @@ TEST_F(RunnerTest, SelPatIsServedPatchedOrLeftWithAMessage) {
         for (uint16_t w : {file_seg, file_off, uint16_t{256}, uint16_t{1}, r->DS, uint16_t{0x0600}}) push16(r, w);
         call_far(r, nullptr, kCrtSeg, 0x0030, kMainSeg, 0x0050);
         r->SP = static_cast<uint16_t>(r->SP + 12);
-        for (uint16_t i = 0; i < r->AX; ++i) read_back += static_cast<char>(rd8(r->DS, static_cast<uint16_t>(0x0600 + i)));
+        for (uint16_t i = 0; i < r->AX; ++i)
+            read_back += static_cast<char>(rd8(r->DS, static_cast<uint16_t>(0x0600 + i)));
     }).crt = kFileCrt;
     ::testing::internal::CaptureStderr();
     run("alpha.exe");
@@ -247,8 +248,7 @@ TEST_F(RunnerTest, SelPatIsServedPatchedOrLeftWithAMessage) {
     game.write("SEL.PAT", sel_pat_file(17));
     ::testing::internal::CaptureStderr();
     run("alpha.exe");
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "qvx: SEL.PAT not recognised, stage names stay in Korean\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "qvx: SEL.PAT not recognised, stage names stay in Korean\n");
 
     std::remove(game.at("QVX.DAT").c_str());
     game.write("SEL.PAT", sel_pat_file());
@@ -284,9 +284,9 @@ TEST_F(RunnerTest, ASelPatThatIsNotAFileOrTooLargeIsNotRead) {
     ASSERT_EQ(truncate(sel.c_str(), off_t{4} << 30), 0);  // sparse: nothing of it is read
     ::testing::internal::CaptureStderr();
     sel_pat_patch();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "qx: " + sel + " is 4294967296 bytes, more than the 1 MiB a game file may have; not read\n" +
-                  not_recognised);
+    EXPECT_EQ(
+        ::testing::internal::GetCapturedStderr(),
+        "qx: " + sel + " is 4294967296 bytes, more than the 1 MiB a game file may have; not read\n" + not_recognised);
 }
 
 }  // namespace

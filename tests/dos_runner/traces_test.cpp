@@ -31,11 +31,21 @@ TEST(PortTrace, ShowsTheSoundAndTimerPortsOnlyWithTheVirtualTime) {
         uint8_t value;
         const char* line;
     } kCases[] = {
-        {1, 0x000A, 0x05, "OUT 00A 05 @"}, {0, 0x0008, 0x01, "IN  008 01 @"}, {1, 0x0080, 0x00, "OUT 080 00 @"},
-        {1, 0x022C, 0xD1, "OUT 22C D1 @"}, {0, 0x022E, 0xFF, "IN  22E FF @"}, {1, 0x0330, 0x90, "OUT 330 90 @"},
-        {0, 0x0331, 0x80, "IN  331 80 @"}, {0, 0x0388, 0x06, "IN  388 06 @"}, {1, 0x0388, 0x20, ""},
-        {1, 0x0020, 0x20, ""},             {0, 0x0060, 0x1C, ""},             {1, 0x03C8, 0x00, ""},
-        {0, 0x0332, 0x00, ""},             {1, 0x0090, 0x00, ""},             {1, 0x0043, 0x36, ""},
+        {1, 0x000A, 0x05, "OUT 00A 05 @"},
+        {0, 0x0008, 0x01, "IN  008 01 @"},
+        {1, 0x0080, 0x00, "OUT 080 00 @"},
+        {1, 0x022C, 0xD1, "OUT 22C D1 @"},
+        {0, 0x022E, 0xFF, "IN  22E FF @"},
+        {1, 0x0330, 0x90, "OUT 330 90 @"},
+        {0, 0x0331, 0x80, "IN  331 80 @"},
+        {0, 0x0388, 0x06, "IN  388 06 @"},
+        {1, 0x0388, 0x20, ""},
+        {1, 0x0020, 0x20, ""},
+        {0, 0x0060, 0x1C, ""},
+        {1, 0x03C8, 0x00, ""},
+        {0, 0x0332, 0x00, ""},
+        {1, 0x0090, 0x00, ""},
+        {1, 0x0043, 0x36, ""},
     };
     const int32_t saved_headless = g_o.headless;
     const uint64_t saved_clock = g_virt_us;
@@ -94,7 +104,7 @@ TEST_F(CallHistogramTest, CountsPerProgramAndNameAndDumpsMostCalledFirst) {
     static const char kHook[] = "hook";
     in_program("alpha");
     for (int i = 0; i < 3; ++i) ch_count(&r, CallKind::Far, 0x0012, 0x0034, kRowA, no_op);
-    ch_count(&r, CallKind::Far, 0x0100, 0x0000, nullptr, nullptr);  // a missing routine
+    ch_count(&r, CallKind::Far, 0x0100, 0x0000, nullptr, nullptr);                           // a missing routine
     for (int i = 0; i < 5; ++i) ch_count(&r, CallKind::Near, 0x0013, 0x0034, kRowB, no_op);  // same offset
     ch_count(&r, CallKind::Far, 0x0012, 0x0034, kHook, no_op);     // a hook at a row's address
     ch_count(&r, CallKind::Direct, 0x0012, 0x0034, kRowA, no_op);  // ... passing the call on
@@ -138,11 +148,14 @@ TEST_F(CallHistogramTest, EveryEntryThroughTheDispatcherIsCounted) {
     spies.at(0x0600, 0x0020, {}, qxtest::SpyReturn::Near, 0, "near_in_table");
     spies.at(0x0600, 0x0010, {}, qxtest::SpyReturn::Near, 0, "near_b");
     spies.at(0x0700, 0x0000, {}, qxtest::SpyReturn::Iret, FAR_ISR, "handler");
-    spies.at(0x0500, 0x0000, [&](CpuRegs* regs) {
-        call_near(regs, nullptr, 0x0600, 0x0010, 0x0003);       // through the table
-        call_near(regs, near_given, 0x0600, 0x0020, 0x0006);    // a routine given: not the table's
-        call_far_ptr(regs, static_cast<uint16_t>(kLoadSeg + 0x0600), 0x0030, 0x0500, 0x0009);  // missing
-    }, qxtest::SpyReturn::Far, 0, "far_a");
+    spies.at(
+        0x0500, 0x0000,
+        [&](CpuRegs* regs) {
+            call_near(regs, nullptr, 0x0600, 0x0010, 0x0003);     // through the table
+            call_near(regs, near_given, 0x0600, 0x0020, 0x0006);  // a routine given: not the table's
+            call_far_ptr(regs, static_cast<uint16_t>(kLoadSeg + 0x0600), 0x0030, 0x0500, 0x0009);  // missing
+        },
+        qxtest::SpyReturn::Far, 0, "far_a");
     rt_lenient_mode = 1;  // the missing routine is skipped
     ::testing::internal::CaptureStderr();
     call(0x0500, 0x0000);
@@ -196,7 +209,9 @@ TEST_F(CallHistogramTest, ASignalPrintsTheHistogramSoFar) {
     const struct {
         int sig;
         const char* why;
-    } kCases[] = {{SIGABRT, "ended by a fault"}, {SIGTERM, "stopped by a signal"}, {SIGINT, "stopped by a signal"},
+    } kCases[] = {{SIGABRT, "ended by a fault"},
+                  {SIGTERM, "stopped by a signal"},
+                  {SIGINT, "stopped by a signal"},
                   {SIGHUP, "stopped by a signal"}};
     for (const auto& c : kCases) {
         const std::string want = std::string("^qx: ") + c.why +

@@ -64,8 +64,7 @@ std::vector<int> bonus_songs(const std::string& err, const std::string& program)
 class BonusScreen {
 public:
     BonusScreen(const std::string& game_dir, int stage)
-        : pal_(slurp(game_dir + "/" + synth::kPaletteFile)),
-          pics_(synth::archive_pictures(75, 0, 20 + stage)) {}
+        : pal_(slurp(game_dir + "/" + synth::kPaletteFile)), pics_(synth::archive_pictures(75, 0, 20 + stage)) {}
 
     bool ok() const { return pal_.size() >= static_cast<size_t>(synth::kPaletteRecords) * 768; }
 
@@ -117,8 +116,8 @@ private:
 // level 3 of the fan weapon (23), special weapon 25, the satellites, the
 // barrier's 127 charges, all five special weapons owned.
 std::string state_after_stage_one(int stage) {
-    const unsigned char rec[24] = {2, 0, 3, static_cast<unsigned char>(stage), 0, 0, 0, 0, 0, 3, 6, 6,
-                                   0, 3, 3, 23, 25, 1, 127, 1, 1, 1, 1, 1};
+    const unsigned char rec[24] = {
+        2, 0, 3, static_cast<unsigned char>(stage), 0, 0, 0, 0, 0, 3, 6, 6, 0, 3, 3, 23, 25, 1, 127, 1, 1, 1, 1, 1};
     return std::string(reinterpret_cast<const char*>(rec), sizeof rec);
 }
 
@@ -168,8 +167,8 @@ const std::vector<int> kScriptStage4 = {0, 1, 13, 9, 10, 15, 3, 100};
 
 struct StageCase {
     int stage;
-    const char* watch;   // the data-group word holding the world segment, and the song byte's offset
-    double bonus_at;     // when the bonus screen starts (virtual seconds)
+    const char* watch;  // the data-group word holding the world segment, and the song byte's offset
+    double bonus_at;    // when the bonus screen starts (virtual seconds)
     double seconds;
     const std::vector<int>* script;
 };
@@ -284,8 +283,8 @@ TEST_F(BonusRun, FrontRouteThroughStageOneToTheBonusScreen) {
     for (const char* k : {"11:Q", "11.1:W", "11.2:E", "11.3:R", "11.4:T", "11.5:Y", "11.6:U"}) r.keys.push_back(k);
     const Outcome o = play(r, c);
     const std::vector<std::string> execs = exec_lines(o.err);
-    const std::vector<std::string> route = {"qvx.exe A v", "prolog.p1 k P", "qvx.exe r r S", "sel.p2 k a",
-                                            "QVX.EXE r r K", "qvx1.spr k", "QVX.EXE R n K"};
+    const std::vector<std::string> route = {"qvx.exe A v",   "prolog.p1 k P", "qvx.exe r r S", "sel.p2 k a",
+                                            "QVX.EXE r r K", "qvx1.spr k",    "QVX.EXE R n K"};
     ASSERT_GE(execs.size(), route.size()) << o.err.substr(0, 4000);
     EXPECT_EQ(std::vector<std::string>(execs.begin(), execs.begin() + static_cast<long>(route.size())), route);
 }

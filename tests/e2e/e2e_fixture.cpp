@@ -49,8 +49,7 @@ Shot read_ppm(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::string magic;
     int w = 0, h = 0, max = 0;
-    if (!(in >> magic >> w >> h >> max) || magic != "P6" || max != 255 || w <= 0 || h <= 0 || w > 4096 ||
-        h > 4096) {
+    if (!(in >> magic >> w >> h >> max) || magic != "P6" || max != 255 || w <= 0 || h <= 0 || w > 4096 || h > 4096) {
         return s;
     }
     in.get();
@@ -65,7 +64,8 @@ Shot read_ppm(const std::string& path) {
 namespace {
 
 uint32_t le32(const std::string& b, size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
            static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
            static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
 }
@@ -131,8 +131,12 @@ int Wav::peak(double from, double to) const {
 }
 
 std::string Outcome::fault_line() const {
-    static const char* const kMarks[] = {"no recompiled or native function", "recomp fault", "far_call: no function",
-                                         "not recompiled", "AddressSanitizer", "runtime error:"};
+    static const char* const kMarks[] = {"no recompiled or native function",
+                                         "recomp fault",
+                                         "far_call: no function",
+                                         "not recompiled",
+                                         "AddressSanitizer",
+                                         "runtime error:"};
     std::istringstream in(err);
     std::string line;
     while (std::getline(in, line)) {
@@ -165,8 +169,8 @@ void E2eTest::SetUp() {
 Outcome E2eTest::start(const GameRun& run) {
     const int n = runs_++;
     const std::string game_dir = run.game_dir.empty() ? game.path() : run.game_dir;
-    std::vector<std::string> args = {QX_E2E_PROGRAM, "--no-launcher", "--game", game_dir, "--headless", "--sound",
-                                     run.sound};
+    std::vector<std::string> args = {QX_E2E_PROGRAM, "--no-launcher", "--game", game_dir,
+                                     "--headless",   "--sound",       run.sound};
     std::ostringstream secs;
     secs << run.seconds;
     args.insert(args.end(), {"--seconds", secs.str()});

@@ -42,18 +42,18 @@ struct Wav {
 Wav read_wav(const std::string& path);
 
 struct GameRun {
-    double seconds = 10;            // --seconds (virtual)
-    std::string sound = "A";        // --sound
-    std::vector<std::string> keys;  // "T:KEY" or "T:KEY~HOLD"
-    std::vector<double> shots;      // times; files shot_<i>.ppm in out
-    bool wav = false;               // --wav out/run.wav
-    bool voice = true;              // false: --no-voice
-    std::vector<std::string> extra; // further options before --run
-    std::vector<std::string> run;   // --run PROG ARGS... (empty: the front route)
-    double wall_limit = 120;        // the process is killed after this
-    std::vector<std::string> env;   // further environment entries "NAME=value"
-    bool callhist = false;          // QX_CALLHIST=1: the far-call histogram into err
-    std::string game_dir;           // the game folder (empty: the test's synthetic one)
+    double seconds = 10;             // --seconds (virtual)
+    std::string sound = "A";         // --sound
+    std::vector<std::string> keys;   // "T:KEY" or "T:KEY~HOLD"
+    std::vector<double> shots;       // times; files shot_<i>.ppm in out
+    bool wav = false;                // --wav out/run.wav
+    bool voice = true;               // false: --no-voice
+    std::vector<std::string> extra;  // further options before --run
+    std::vector<std::string> run;    // --run PROG ARGS... (empty: the front route)
+    double wall_limit = 120;         // the process is killed after this
+    std::vector<std::string> env;    // further environment entries "NAME=value"
+    bool callhist = false;           // QX_CALLHIST=1: the far-call histogram into err
+    std::string game_dir;            // the game folder (empty: the test's synthetic one)
 };
 
 struct Outcome {
@@ -61,8 +61,8 @@ struct Outcome {
     int status = -1;      // exit status
     int signal = 0;
     bool timed_out = false;
-    std::string err;      // everything it wrote to stderr and stdout
-    double wall = 0;      // seconds
+    std::string err;  // everything it wrote to stderr and stdout
+    double wall = 0;  // seconds
     // A line of stderr that reports a missing routine, a fault or an abort;
     // empty when there is none.
     std::string fault_line() const;

@@ -262,8 +262,7 @@ TEST_P(MusicDevice, PlaysTheIntrosSong) {
 
 INSTANTIATE_TEST_SUITE_P(Devices, MusicDevice,
                          ::testing::Values(Device{"A", "FM"}, Device{"I", "the PC speaker"},
-                                           Device{"M", "FluidSynth (MT-32)"},
-                                           Device{"S", "FluidSynth (Sound Canvas)"}),
+                                           Device{"M", "FluidSynth (MT-32)"}, Device{"S", "FluidSynth (Sound Canvas)"}),
                          [](const ::testing::TestParamInfo<Device>& i) { return std::string(i.param.letter); });
 
 // The power of one frequency in the first channel between two times
@@ -292,7 +291,7 @@ class VoiceEffects : public E2eTest, public ::testing::WithParamInterface<bool> 
 TEST_P(VoiceEffects, SpaceAnnouncesTheNextWeapon) {
     const bool voice = GetParam();
     std::string state(24, '\0');
-    state[0x00] = 2;  // AdLib
+    state[0x00] = 2;              // AdLib
     state[0x01] = voice ? 2 : 0;  // the option letter v, or none
     state[0x03] = 1;
     state[0x09] = 3;

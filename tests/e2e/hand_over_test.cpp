@@ -28,8 +28,7 @@ TEST_P(StageEsc, HandsOverToTheFrontProgram) {
     EXPECT_LT(start_at, back);
     EXPECT_LT(back, sel);
     // The stage's own hand-over routine ran once.
-    const char* const chain_next[4] = {"f_stg1_0383_033D", "f_stg2_03BF_039C", "f_stg3_03AC_03DC",
-                                       "f_stg4_037D_055F"};
+    const char* const chain_next[4] = {"f_stg1_0383_033D", "f_stg2_03BF_039C", "f_stg3_03AC_03DC", "f_stg4_037D_055F"};
     EXPECT_EQ(o.calls(chain_next[stage - 1]), 1u);
 }
 

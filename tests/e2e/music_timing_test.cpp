@@ -133,8 +133,8 @@ protected:
         if (!loop) return;
         for (synth::ProgramImage& img : synth::program_images()) {
             if (std::string(img.program) != "prolog") continue;
-            img.tables.push_back({synth::kInDataGroup, kMusicProlog.song_loop_table.off,
-                                  std::string(kMusicSlots, '\1'), "songs loop"});
+            img.tables.push_back(
+                {synth::kInDataGroup, kMusicProlog.song_loop_table.off, std::string(kMusicSlots, '\1'), "songs loop"});
             const std::string bytes = synth::mz_bytes(img);
             std::ofstream(game.at("unpacked/PROLOG.EXE"), std::ios::binary) << bytes;
             std::ofstream(game.at(img.dos_name), std::ios::binary) << bytes;
@@ -228,8 +228,7 @@ TEST_P(MpuSongs, EveryByteInOrderAndOnTime) {
                 max_error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Songs, MpuSongs,
-                         ::testing::Values(TimedCase{"format1", 6.3}, TimedCase{"format0", 3.2}),
+INSTANTIATE_TEST_SUITE_P(Songs, MpuSongs, ::testing::Values(TimedCase{"format1", 6.3}, TimedCase{"format0", 3.2}),
                          [](const auto& info) { return std::string(info.param.song); });
 
 // A looping song: every pass is the whole song again, each starting one
@@ -254,8 +253,8 @@ TEST_F(MusicTiming, ALoopingSongKeepsItsLengthOverFivePasses) {
     const auto [shortest, longest] = std::minmax_element(lengths.begin(), lengths.end());
     EXPECT_LE(*longest - *shortest, 10.0) << "the loop's length changes from pass to pass";
     for (const double l : lengths) EXPECT_NEAR(l, song.end.driver_us, song.end.tick_us);
-    std::printf("[ figures  ] loop: passes of %.0f to %.0f us (song %.1f us), largest time error %.1f us\n",
-                *shortest, *longest, song.end.driver_us, max_error);
+    std::printf("[ figures  ] loop: passes of %.0f to %.0f us (song %.1f us), largest time error %.1f us\n", *shortest,
+                *longest, song.end.driver_us, max_error);
 }
 
 // --- pitch ---------------------------------------------------------------------------
@@ -319,8 +318,8 @@ TEST_F(MusicTiming, AdlibNotesSoundAtTheirFNumbersPitch) {
         const double want = fnumber_hz(t.note);
         const double got = measured_hz(w, at + 0.1, at + 0.5);
         EXPECT_NEAR(cents(got, want), 0, 2) << "note " << t.note << ": " << got << " Hz for " << want << " Hz";
-        std::printf("[ figures  ] AdLib note %d: %.3f Hz measured, F-number %.3f Hz, %.3f cents\n", t.note, got,
-                    want, cents(got, want));
+        std::printf("[ figures  ] AdLib note %d: %.3f Hz measured, F-number %.3f Hz, %.3f cents\n", t.note, got, want,
+                    cents(got, want));
     }
 }
 
@@ -345,8 +344,8 @@ TEST_F(MusicTiming, SpeakerTonesAreThePitClockOverTheirDivisor) {
         const double got = measured_hz(w, at + 0.05, at + 0.55);
         // A square wave's crossings fall on whole samples: two samples' worth
         // over the half second (whole hertz would be 0.13 Hz off at A4).
-        EXPECT_NEAR(got, want, want * 2 / (0.5 * w.rate)) << "note " << t.note << ", divisor "
-                                                          << speaker_divisor(t.note);
+        EXPECT_NEAR(got, want, want * 2 / (0.5 * w.rate))
+            << "note " << t.note << ", divisor " << speaker_divisor(t.note);
         std::printf("[ figures  ] speaker note %d: %.3f Hz measured, 1193182 / %u = %.3f Hz\n", t.note, got,
                     speaker_divisor(t.note), want);
     }

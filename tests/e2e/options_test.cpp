@@ -25,8 +25,8 @@ TEST_F(OptionsScreen, SetsTheNewGameAndPlaysTheChosenSong) {
     // (left wraps down by two), shield 6 -> 9, the music row from silence to
     // the first song and Enter to play it; Esc back to the title menu, the
     // first entry, a new game.
-    r.keys = {"2:ESC",   "5:DOWN", "6:ENTER",   "7:LEFT", "7.5:DOWN", "8:RIGHT",
-              "8.5:DOWN", "9:RIGHT", "9.5:ENTER", "12:ESC", "13.5:UP", "14.5:ENTER"};
+    r.keys = {"2:ESC",    "5:DOWN",  "6:ENTER",   "7:LEFT", "7.5:DOWN", "8:RIGHT",
+              "8.5:DOWN", "9:RIGHT", "9.5:ENTER", "12:ESC", "13.5:UP",  "14.5:ENTER"};
     const Outcome o = start(r);
     EXPECT_CLEAN_RUN(o);
     EXPECT_EQ(o.calls("f_sel_06C5_012B"), 1u) << "the options screen did not run";

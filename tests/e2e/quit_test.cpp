@@ -114,8 +114,8 @@ const QuitCase kCases[] = {
 };
 
 // A time long past in the files' modification times, to see them written.
-const std::filesystem::file_time_type kLongAgo = std::filesystem::file_time_type::clock::now() -
-                                                 std::chrono::hours(24 * 365);
+const std::filesystem::file_time_type kLongAgo =
+    std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365);
 
 class QuitToDos : public E2eTest, public ::testing::WithParamInterface<QuitCase> {};
 

@@ -29,8 +29,7 @@ struct Glyph {
 // The font file: 95 glyphs of 8x8, 95 of 8x16 (codes 32 to 126), then the
 // jamo: 8 sets of 19 initial consonants, 2 sets of 21 vowels, 3 sets of 27
 // final consonants, each glyph 16x16 in 32 bytes.
-constexpr size_t kAscii16 = 760, kInitials = 2280, kVowels = kInitials + 8 * 19 * 32,
-                 kFinals = kVowels + 2 * 21 * 32;
+constexpr size_t kAscii16 = 760, kInitials = 2280, kVowels = kInitials + 8 * 19 * 32, kFinals = kVowels + 2 * 21 * 32;
 
 Glyph ascii16(const std::string& font, char c) {
     Glyph g{8, {}};
@@ -56,15 +55,30 @@ Glyph syllable(const std::string& font, char32_t c) {
     // compound with a u.
     const auto group = [v]() -> int {
         switch (v) {
-            case 8: case 12: case 18: return 1;   // o yo eu
-            case 13: case 17: return 2;           // u yu
-            case 9: case 10: case 11: case 19: return 3;  // wa wae oe ui
-            case 14: case 15: case 16: return 4;  // wo we wi
-            default: return 0;                    // a ae ya yae eo e yeo ye i
+            case 8:
+            case 12:
+            case 18:
+                return 1;  // o yo eu
+            case 13:
+            case 17:
+                return 2;  // u yu
+            case 9:
+            case 10:
+            case 11:
+            case 19:
+                return 3;  // wa wae oe ui
+            case 14:
+            case 15:
+            case 16:
+                return 4;  // wo we wi
+            default:
+                return 0;  // a ae ya yae eo e yeo ye i
         }
     }();
     const size_t initial_set = closed ? (group == 0 ? 5 : group <= 2 ? 6 : 7) : static_cast<size_t>(group);
-    const size_t final_set = (v == 0 || v == 2 || v == 9) ? 0 : (v == 8 || v == 12 || v == 13 || v == 17 || v == 18) ? 2 : 1;
+    const size_t final_set = (v == 0 || v == 2 || v == 9)                           ? 0
+                             : (v == 8 || v == 12 || v == 13 || v == 17 || v == 18) ? 2
+                                                                                    : 1;
     Glyph g{16, std::vector<uint16_t>(16, 0)};
     for (size_t row = 0; row < 16; ++row) {
         g.rows[row] |= jamo_row(font, kInitials + (initial_set * 19 + l) * 32, row);
@@ -174,7 +188,9 @@ constexpr int kRowX = 20, kRowY = 40, kRowStep = 28;
 
 const char* const kNames[5] = {"ALPHA", "BRAVO", "CHARLIE", "DELTA", "ECHO"};
 const char32_t* label(uint8_t start_lives) {
-    return start_lives == 1 ? U"\uC0C1\uAE09" : start_lives == 3 ? U"\uC911\uAE09" : U"\uCD08\uAE09";  // sang/jung/cho-geup
+    return start_lives == 1   ? U"\uC0C1\uAE09"
+           : start_lives == 3 ? U"\uC911\uAE09"
+                              : U"\uCD08\uAE09";  // sang/jung/cho-geup
 }
 
 class ScoreScreen : public E2eTest {

@@ -51,8 +51,8 @@ TEST_F(Stage5Boss, ItsThreeFormsAreDestroyedAndTheEndingFollows) {
     // Hits on the boss score and flash it; the last of each form starts its
     // destruction, which places explosions over the sinking boss in free
     // blast slots every frame until it has sunk.
-    EXPECT_GE(o.calls("f_stg5_0471_1380"), 3u);    // boss_take_hit
-    EXPECT_GT(o.calls("f_stg5_0471_0DDA"), 60u);   // boss_destroy_sequence
+    EXPECT_GE(o.calls("f_stg5_0471_1380"), 3u);                           // boss_take_hit
+    EXPECT_GT(o.calls("f_stg5_0471_0DDA"), 60u);                          // boss_destroy_sequence
     EXPECT_EQ(o.calls("f_stg5_0471_12C3"), o.calls("f_stg5_0471_0DDA"));  // boss_blast_spawn
     EXPECT_EQ(o.calls("f_stg5_0471_1282"), o.calls("f_stg5_0471_0DDA"));  // boss_blast_find_free
     // The final form summons eight enemies when it stops, then one and

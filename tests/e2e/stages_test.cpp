@@ -22,8 +22,8 @@ class StageAlone : public E2eTest, public ::testing::WithParamInterface<StageCas
 
 // Movement in every direction and the fire button held through most of it.
 std::vector<std::string> scripted_play() {
-    return {"2:FIRE~24", "3:UP~1", "4.5:RIGHT~2", "7:DOWN~2", "10:LEFT~1", "12:SPACE~3", "15:UP~2",
-            "18:RIGHT~1", "20:DOWN~1", "22:LEFT~2"};
+    return {"2:FIRE~24",  "3:UP~1",  "4.5:RIGHT~2", "7:DOWN~2",  "10:LEFT~1",
+            "12:SPACE~3", "15:UP~2", "18:RIGHT~1",  "20:DOWN~1", "22:LEFT~2"};
 }
 
 // The colour that most pixels of row y between x0 and x1 have.
@@ -122,8 +122,7 @@ TEST_F(E2eTest, StageOneReachesItsMidStageBoss) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, StageAlone,
-                         ::testing::Values(StageCase{"stg1"}, StageCase{"stg2"}, StageCase{"stg3"},
-                                           StageCase{"stg4"}),
+                         ::testing::Values(StageCase{"stg1"}, StageCase{"stg2"}, StageCase{"stg3"}, StageCase{"stg4"}),
                          [](const ::testing::TestParamInfo<StageCase>& i) { return std::string(i.param.program); });
 
 }  // namespace

@@ -146,17 +146,14 @@ TEST_P(StageVoice, SpaceAnnouncesTheWeaponAndEscShutsTheDriverDown) {
     EXPECT_GT(w.peak(1.0, 4.0), 2000) << "the effects were not heard";
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, StageVoice,
-                         ::testing::Values(StageCase{1, &kSbcStg1, &vfx::kStg1, true},
-                                           StageCase{2, &kSbcStg2, &vfx::kStg2, true},
-                                           StageCase{3, &kSbcStg3, &vfx::kStg3, true},
-                                           StageCase{4, &kSbcStg4, &vfx::kStg4, true},
-                                           StageCase{5, &kSbcStg5, &vfx::kStg5, true},
-                                           StageCase{3, &kSbcStg3, &vfx::kStg3, false}),
-                         [](const auto& info) {
-                             return "stg" + std::to_string(info.param.stage) +
-                                    (info.param.irq_delivered ? "_Irq7" : "_NoCardIrq");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Stages, StageVoice,
+    ::testing::Values(StageCase{1, &kSbcStg1, &vfx::kStg1, true}, StageCase{2, &kSbcStg2, &vfx::kStg2, true},
+                      StageCase{3, &kSbcStg3, &vfx::kStg3, true}, StageCase{4, &kSbcStg4, &vfx::kStg4, true},
+                      StageCase{5, &kSbcStg5, &vfx::kStg5, true}, StageCase{3, &kSbcStg3, &vfx::kStg3, false}),
+    [](const auto& info) {
+        return "stg" + std::to_string(info.param.stage) + (info.param.irq_delivered ? "_Irq7" : "_NoCardIrq");
+    });
 
 class StageVoiceTwice : public E2eTest {};
 

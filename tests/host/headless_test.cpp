@@ -89,8 +89,7 @@ TEST_F(HeadlessTest, ARunWritesTheSamePpmAndWavBytesEveryTime) {
     EXPECT_EQ(std::string(ppm.begin(), ppm.begin() + 15), "P6\n320 200\n255\n");
     const auto pixel = [&](int x, int y) {
         const size_t at = 15 + 3 * static_cast<size_t>(y * 320 + x);
-        return std::vector<uint8_t>(ppm.begin() + static_cast<long>(at),
-                                    ppm.begin() + static_cast<long>(at) + 3);
+        return std::vector<uint8_t>(ppm.begin() + static_cast<long>(at), ppm.begin() + static_cast<long>(at) + 3);
     };
     EXPECT_EQ(pixel(pacing::kPixelX, pacing::kPixelY), (std::vector<uint8_t>{0xFF, 0x00, 0x82}));
     EXPECT_EQ(pixel(0, 0), (std::vector<uint8_t>{0, 0, 0}));
@@ -224,7 +223,7 @@ TEST_F(HeadlessTest, AWavWriteErrorEndsTheFileWithAMatchingHeaderAndTheRunGoesOn
     testing::internal::CaptureStderr();
     {
         FileSizeLimit limit(44 + 4 * 16384 + 1000);  // one chunk fits, the next does not
-        run_game();  // expects the run's own end (exit 0)
+        run_game();                                  // expects the run's own end (exit 0)
     }
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "wav: cannot write " + wav + ": File too large; the sound ends there, the run goes on\n");
@@ -359,7 +358,7 @@ TEST_F(HeadlessTest, StatsCopyTheCounters) {
     HostStats s{};
     EXPECT_EQ(platform_stats(&s), &s);
     EXPECT_EQ(s.timer_irqs, 35u);  // 70 Hz from the count written at 0
-    EXPECT_EQ(s.frames, 35u);  // frame periods of 14.27 ms in 0.5 s
+    EXPECT_EQ(s.frames, 35u);      // frame periods of 14.27 ms in 0.5 s
     EXPECT_EQ(s.other_irqs, 0u);
     EXPECT_GT(s.polls, s.idle_polls);
     EXPECT_GT(s.idle_polls, 0u);

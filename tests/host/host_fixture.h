@@ -78,8 +78,7 @@ protected:
     int run_until_exit(uint16_t seg, uint16_t off) {
         platform_set_exit(&on_exit);
         if (setjmp(exit_jb_) == 0) {
-            rt_call_far(&r, nullptr, seg, off, static_cast<uint16_t>(g_load_seg + kCallerSeg),
-                        kReturnOff);
+            rt_call_far(&r, nullptr, seg, off, static_cast<uint16_t>(g_load_seg + kCallerSeg), kReturnOff);
             ADD_FAILURE() << "the program returned";
             return -1;
         }

@@ -32,30 +32,30 @@ struct KeyCase {
 
 TEST_F(KeyboardTest, PressQueuesMakeCodesAndReleaseTheBreaksInReverse) {
     const std::vector<KeyCase> cases = {
-        {7, {0x1D, 0x20, 0xA0, 0x9D}},   // D: Ctrl + D, the fire key
-        {6, {0x38, 0x2E, 0xAE, 0xB8}},   // C: Alt + C, the bomb key
-        {4, {0x1E, 0x9E}},               // A
-        {29, {0x2C, 0xAC}},              // Z
-        {30, {0x02, 0x82}},              // 1
-        {39, {0x0B, 0x8B}},              // 0
-        {40, {0x1C, 0x9C}},              // Return
-        {88, {0x1C, 0x9C}},              // keypad Enter
-        {41, {0x01, 0x81}},              // Escape
-        {44, {0x39, 0xB9}},              // Space
-        {56, {0x35, 0xB5}},              // slash
-        {58, {0x3B, 0xBB}},              // F1
-        {67, {0x44, 0xC4}},              // F10
-        {82, {0x48, 0xC8}},              // Up: the keypad code, no E0h
-        {96, {0x48, 0xC8}},              // keypad 8
-        {79, {0x4D, 0xCD}},              // Right
-        {78, {0x51, 0xD1}},              // Page Down
-        {228, {0x1D, 0x9D}},             // right Ctrl
-        {225, {0x2A, 0xAA}},             // left Shift
-        {229, {0x36, 0xB6}},             // right Shift
-        {230, {0x38, 0xB8}},             // right Alt
-        {68, {}},                        // F11: no translation
-        {83, {}},                        // Num Lock
-        {600, {}},                       // out of range
+        {7, {0x1D, 0x20, 0xA0, 0x9D}},  // D: Ctrl + D, the fire key
+        {6, {0x38, 0x2E, 0xAE, 0xB8}},  // C: Alt + C, the bomb key
+        {4, {0x1E, 0x9E}},              // A
+        {29, {0x2C, 0xAC}},             // Z
+        {30, {0x02, 0x82}},             // 1
+        {39, {0x0B, 0x8B}},             // 0
+        {40, {0x1C, 0x9C}},             // Return
+        {88, {0x1C, 0x9C}},             // keypad Enter
+        {41, {0x01, 0x81}},             // Escape
+        {44, {0x39, 0xB9}},             // Space
+        {56, {0x35, 0xB5}},             // slash
+        {58, {0x3B, 0xBB}},             // F1
+        {67, {0x44, 0xC4}},             // F10
+        {82, {0x48, 0xC8}},             // Up: the keypad code, no E0h
+        {96, {0x48, 0xC8}},             // keypad 8
+        {79, {0x4D, 0xCD}},             // Right
+        {78, {0x51, 0xD1}},             // Page Down
+        {228, {0x1D, 0x9D}},            // right Ctrl
+        {225, {0x2A, 0xAA}},            // left Shift
+        {229, {0x36, 0xB6}},            // right Shift
+        {230, {0x38, 0xB8}},            // right Alt
+        {68, {}},                       // F11: no translation
+        {83, {}},                       // Num Lock
+        {600, {}},                      // out of range
     };
     for (const KeyCase& c : cases) {
         EXPECT_EQ(press_release(c.scancode), c.codes) << "scancode " << c.scancode;

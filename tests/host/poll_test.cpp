@@ -29,8 +29,8 @@ protected:
     // Spy handlers (index 0 IRQ0, 1 IRQ1, 2 IRQ7) behind vectors 08h, 09h, 0Fh.
     void install_spies(std::function<void(CpuRegs*)> irq0 = {}) {
         spies.at(kIsrSeg, 0x00, std::move(irq0), SpyReturn::Iret);
-        spies.at(kIsrSeg, 0x10, [this](CpuRegs*) { scans.push_back(port_in8(0x60)); },
-                 SpyReturn::Iret);
+        spies.at(
+            kIsrSeg, 0x10, [this](CpuRegs*) { scans.push_back(port_in8(0x60)); }, SpyReturn::Iret);
         spies.at(kIsrSeg, 0x20, {}, SpyReturn::Iret);
         set_vector(0x08, kIsrSeg, 0x00);
         set_vector(0x09, kIsrSeg, 0x10);
@@ -104,12 +104,12 @@ TEST_P(RateChangeTest, ACountAfterAControlWordRestartsThePeriod) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RateChangeTest,
-    ::testing::Values(RestartCase{"control_word_and_count", true,
-                                  {20000.15, 30000.3, 40000.45, 50000.6, 60000.75, 70000.9}},
-                      RestartCase{"count_alone", false, {54925.4, 64925.55, 74925.7}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RateChangeTest,
+                         ::testing::Values(RestartCase{"control_word_and_count",
+                                                       true,
+                                                       {20000.15, 30000.3, 40000.45, 50000.6, 60000.75, 70000.9}},
+                                           RestartCase{"count_alone", false, {54925.4, 64925.55, 74925.7}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PollTest, AtMostEightTicksPerPollThenTheRestInLaterPolls) {
     set_pit(1193);  // a tick every 999.85 us
@@ -184,9 +184,9 @@ TEST_P(BlockingTest, DeliversOnlyWhatIfTheMaskAndTheNestingAllow) {
     const BlockCase& c = GetParam();
     start();
     install_spies();
-    g_virt_us = 60000;       // one tick due
+    g_virt_us = 60000;  // one tick due
     g_dsp.interrupt_request = 1;
-    key_event(44, 1);        // Space: one scan code queued
+    key_event(44, 1);  // Space: one scan code queued
     r.IF = c.if_flag;
     g_io.pic_mask = c.pic_mask;
     g_nest = c.depth;
@@ -200,12 +200,9 @@ TEST_P(BlockingTest, DeliversOnlyWhatIfTheMaskAndTheNestingAllow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BlockingTest,
-    ::testing::Values(BlockCase{"all", 1, 0x00, 0, 1, 1, 1},
-                      BlockCase{"if_clear", 0, 0x00, 0, 0, 0, 0},
-                      BlockCase{"timer_masked", 1, 0x01, 0, 0, 1, 1},
-                      BlockCase{"keyboard_masked", 1, 0x02, 0, 1, 0, 1},
-                      BlockCase{"sb_masked", 1, 0x80, 0, 1, 1, 0},
-                      BlockCase{"inside_a_handler", 1, 0x00, 1, 1, 1, 1},
+    ::testing::Values(BlockCase{"all", 1, 0x00, 0, 1, 1, 1}, BlockCase{"if_clear", 0, 0x00, 0, 0, 0, 0},
+                      BlockCase{"timer_masked", 1, 0x01, 0, 0, 1, 1}, BlockCase{"keyboard_masked", 1, 0x02, 0, 1, 0, 1},
+                      BlockCase{"sb_masked", 1, 0x80, 0, 1, 1, 0}, BlockCase{"inside_a_handler", 1, 0x00, 1, 1, 1, 1},
                       BlockCase{"two_handlers_deep", 1, 0x00, 2, 0, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -343,8 +340,8 @@ TEST_F(PollTest, BiosTickCountsAndWrapsAtMidnight) {
 TEST_F(PollTest, BiosKeyboardHandlerStoresTheAsciiOfMakeCodes) {
     start();
     const std::vector<std::pair<uint8_t, uint8_t>> cases = {
-        {0x1E, 'a'}, {0x02, '1'}, {0x0D, '='}, {0x1C, 0x0D}, {0x39, ' '},  {0x01, 0x1B},
-        {0x0E, 0x08}, {0x29, '`'}, {0x35, '/'}, {0x1B, ']'}, {0x0F, 0x00}, {0x48, 0x00},
+        {0x1E, 'a'},  {0x02, '1'}, {0x0D, '='}, {0x1C, 0x0D}, {0x39, ' '},  {0x01, 0x1B},
+        {0x0E, 0x08}, {0x29, '`'}, {0x35, '/'}, {0x1B, ']'},  {0x0F, 0x00}, {0x48, 0x00},
     };
     for (const auto& [scan, ascii] : cases) {
         g_io.kbd_data = scan;
@@ -387,22 +384,21 @@ TEST_P(RetraceTest, Port3DAShowsTheRetraceForTheFirst1430UsOfEachFrame) {
     EXPECT_EQ(port_in8(0x3DA), GetParam().status);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Grid, RetraceTest,
-    ::testing::Values(RetraceCase{0, 0, 0x09}, RetraceCase{0, 1429, 0x09},
-                      RetraceCase{0, 1430, 0x00}, RetraceCase{5000, 1429, 0x09},
-                      RetraceCase{5000, 1430, 0x00}, RetraceCase{0, 14268, 0x00},
-                      RetraceCase{0, 14269, 0x09}, RetraceCase{0, 28537 + 1428, 0x09},
-                      RetraceCase{0, 28537 + 1430, 0x00}));
+INSTANTIATE_TEST_SUITE_P(Grid, RetraceTest,
+                         ::testing::Values(RetraceCase{0, 0, 0x09}, RetraceCase{0, 1429, 0x09},
+                                           RetraceCase{0, 1430, 0x00}, RetraceCase{5000, 1429, 0x09},
+                                           RetraceCase{5000, 1430, 0x00}, RetraceCase{0, 14268, 0x00},
+                                           RetraceCase{0, 14269, 0x09}, RetraceCase{0, 28537 + 1428, 0x09},
+                                           RetraceCase{0, 28537 + 1430, 0x00}));
 
 struct IdleCase {
     const char* name;
     uint64_t now;
     uint8_t if_flag;
     uint8_t pic_mask;
-    bool write;          // a memory write since the last poll
-    const char* keys;    // key script
-    uint64_t expected;   // the clock after one poll
+    bool write;         // a memory write since the last poll
+    const char* keys;   // key script
+    uint64_t expected;  // the clock after one poll
     uint64_t idle_polls;
 };
 
@@ -423,17 +419,15 @@ TEST_P(IdleTest, AnIdlePollMovesTheClockToTheNextThingDue) {
     EXPECT_EQ(g_st.idle_polls, c.idle_polls);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, IdleTest,
-    ::testing::Values(
-        IdleCase{"in_retrace_to_its_end", 100, 1, 0, false, nullptr, 1431, 1},
-        IdleCase{"to_the_next_frame", 2000, 1, 0, false, nullptr, 14269, 1},
-        IdleCase{"to_the_next_tick", 46000, 1, 0, false, nullptr, 54926, 1},
-        IdleCase{"to_a_scripted_event", 2000, 1, 0, false, "0.005:A", 5001, 1},
-        IdleCase{"busy_two_us", 2000, 1, 0, true, nullptr, 2002, 0},
-        IdleCase{"tick_overdue_masked", 60000, 1, 0x01, false, nullptr, 60011, 1},
-        IdleCase{"tick_overdue_if_clear", 60000, 0, 0, false, nullptr, 60011, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, IdleTest,
+                         ::testing::Values(IdleCase{"in_retrace_to_its_end", 100, 1, 0, false, nullptr, 1431, 1},
+                                           IdleCase{"to_the_next_frame", 2000, 1, 0, false, nullptr, 14269, 1},
+                                           IdleCase{"to_the_next_tick", 46000, 1, 0, false, nullptr, 54926, 1},
+                                           IdleCase{"to_a_scripted_event", 2000, 1, 0, false, "0.005:A", 5001, 1},
+                                           IdleCase{"busy_two_us", 2000, 1, 0, true, nullptr, 2002, 0},
+                                           IdleCase{"tick_overdue_masked", 60000, 1, 0x01, false, nullptr, 60011, 1},
+                                           IdleCase{"tick_overdue_if_clear", 60000, 0, 0, false, nullptr, 60011, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A busy-wait pass that only stores what is already there, or whose only
 // changes lie in the frames below the polling loop's stack pointer (the
@@ -441,10 +435,10 @@ INSTANTIATE_TEST_SUITE_P(
 // else, or below a stack pointer that moved, is work: 2 us.
 struct PassCase {
     const char* name;
-    bool rewrite_same;      // a data word stored again with its own value
-    bool change_data;       // a data word changed
-    bool change_below_sp;   // a word of a callee's frame changed
-    bool sp_moved;          // the second poll comes from another stack depth
+    bool rewrite_same;     // a data word stored again with its own value
+    bool change_data;      // a data word changed
+    bool change_below_sp;  // a word of a callee's frame changed
+    bool sp_moved;         // the second poll comes from another stack depth
     bool idle;
 };
 
@@ -538,7 +532,7 @@ struct SleepCase {
     double now;
     const char* keys;
     double target;
-    bool sleeps;          // the precise rule
+    bool sleeps;  // the precise rule
     double until;
     bool whole_ms_sleeps;  // the earlier rule
     double whole_ms_until;
@@ -562,7 +556,7 @@ protected:
 TEST_P(IdleSleepTest, SleepsToShortlyBeforeTheWakeAndCountsTheMeasuredSleep) {
     const SleepCase& c = GetParam();
     opt.keys = c.keys;
-    start();  // 18.2 Hz: the first tick is due at 54925.4 us
+    start();           // 18.2 Hz: the first tick is due at 54925.4 us
     g_o.headless = 0;  // the windowed rule; the clock stays the test's
     EXPECT_NEAR(idle_wake_target(c.now), c.target, 0.01);
 
@@ -586,20 +580,19 @@ TEST_P(IdleSleepTest, SleepsToShortlyBeforeTheWakeAndCountsTheMeasuredSleep) {
     g_o.headless = 1;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, IdleSleepTest,
-    ::testing::Values(
-        // In the retrace: to its end at 1430 us.
-        SleepCase{"gap_below_the_threshold", 1280, nullptr, 1430, false, 0, false, 0},
-        SleepCase{"gap_at_the_threshold", 1230, nullptr, 1430, false, 0, false, 0},
-        SleepCase{"gap_above_the_threshold", 1200, nullptr, 1430, true, 1400, false, 0},
-        // To the next frame; the earlier rule slept 11 whole ms of 12.27.
-        SleepCase{"to_the_next_frame", 2000, nullptr, 14268.18, true, 14238.18, true, 13000},
-        SleepCase{"to_the_next_tick", 46000, nullptr, 54925.42, true, 54895.42, true, 54000},
-        SleepCase{"a_scripted_event_first", 2000, "0.005:A", 5000, true, 4970, true, 4000},
-        // A tick overdue: nothing to wait for.
-        SleepCase{"target_in_the_past", 60000, nullptr, 54925.42, false, 0, false, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, IdleSleepTest,
+                         ::testing::Values(
+                             // In the retrace: to its end at 1430 us.
+                             SleepCase{"gap_below_the_threshold", 1280, nullptr, 1430, false, 0, false, 0},
+                             SleepCase{"gap_at_the_threshold", 1230, nullptr, 1430, false, 0, false, 0},
+                             SleepCase{"gap_above_the_threshold", 1200, nullptr, 1430, true, 1400, false, 0},
+                             // To the next frame; the earlier rule slept 11 whole ms of 12.27.
+                             SleepCase{"to_the_next_frame", 2000, nullptr, 14268.18, true, 14238.18, true, 13000},
+                             SleepCase{"to_the_next_tick", 46000, nullptr, 54925.42, true, 54895.42, true, 54000},
+                             SleepCase{"a_scripted_event_first", 2000, "0.005:A", 5000, true, 4970, true, 4000},
+                             // A tick overdue: nothing to wait for.
+                             SleepCase{"target_in_the_past", 60000, nullptr, 54925.42, false, 0, false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 double unpause_waiter(double until) {
     g_sleeps.push_back(until);

@@ -36,20 +36,23 @@ TEST(ScriptTest, KeyAndShotScriptsParseToSortedEvents) {
     const std::vector<ScriptCase> cases = {
         {"2:FIRE~0.5", nullptr, {{2000000, D, 7, ""}, {2500000, U, 7, ""}}, ""},
         {"1:ENTER", nullptr, {{1000000, D, 40, ""}, {1120000, U, 40, ""}}, ""},
-        {"0.25:Z,0.5:0,1:9", nullptr,
-         {{250000, D, 29, ""}, {370000, U, 29, ""}, {500000, D, 39, ""}, {620000, U, 39, ""},
-          {1000000, D, 38, ""}, {1120000, U, 38, ""}}, ""},
+        {"0.25:Z,0.5:0,1:9",
+         nullptr,
+         {{250000, D, 29, ""},
+          {370000, U, 29, ""},
+          {500000, D, 39, ""},
+          {620000, U, 39, ""},
+          {1000000, D, 38, ""},
+          {1120000, U, 38, ""}},
+         ""},
         {"SPACE,1:UP", nullptr, {{1000000, D, 82, ""}, {1120000, U, 82, ""}}, ""},
         {"1:x", nullptr, {}, "unknown key 'x'\n"},
         {"1:10", nullptr, {}, "unknown key '10'\n"},
         {"1:", nullptr, {}, "unknown key ''\n"},
-        {"x:A,1:BOMB", nullptr, {{1000000, D, 6, ""}, {1120000, U, 6, ""}},
-         "bad time 'x' (seconds expected)\n"},
-        {"-1:A,1:A~-2", nullptr, {},
-         "bad time '-1' (seconds expected)\nbad time '-2' (seconds expected)\n"},
+        {"x:A,1:BOMB", nullptr, {{1000000, D, 6, ""}, {1120000, U, 6, ""}}, "bad time 'x' (seconds expected)\n"},
+        {"-1:A,1:A~-2", nullptr, {}, "bad time '-1' (seconds expected)\nbad time '-2' (seconds expected)\n"},
         {nullptr, "5:a.ppm,0.5:b.ppm", {{500000, S, 0, "b.ppm"}, {5000000, S, 0, "a.ppm"}}, ""},
-        {"1:A", "1:shot.ppm",
-         {{1000000, D, 4, ""}, {1000000, S, 0, "shot.ppm"}, {1120000, U, 4, ""}}, ""},
+        {"1:A", "1:shot.ppm", {{1000000, D, 4, ""}, {1000000, S, 0, "shot.ppm"}, {1120000, U, 4, ""}}, ""},
     };
     for (const ScriptCase& c : cases) {
         testing::internal::CaptureStderr();
@@ -63,13 +66,13 @@ TEST(ScriptTest, KeyAndShotScriptsParseToSortedEvents) {
 TEST(ScriptTest, EventsAtTheSameTimeKeepScriptOrderAndAPressPrecedesItsRelease) {
     script_load("1:A~0,1:B~0,0.5:C~0.5,1:D", nullptr);
     EXPECT_EQ(events(g_ev), (std::vector<Ev>{{500000, D, 6, ""},
-                                            {1000000, D, 4, ""},
-                                            {1000000, U, 4, ""},
-                                            {1000000, D, 5, ""},
-                                            {1000000, U, 5, ""},
-                                            {1000000, U, 6, ""},
-                                            {1000000, D, 7, ""},
-                                            {1120000, U, 7, ""}}));
+                                             {1000000, D, 4, ""},
+                                             {1000000, U, 4, ""},
+                                             {1000000, D, 5, ""},
+                                             {1000000, U, 5, ""},
+                                             {1000000, U, 6, ""},
+                                             {1000000, D, 7, ""},
+                                             {1120000, U, 7, ""}}));
 }
 
 TEST(ScriptTest, ReportsCountBadTokensAndSkipTokensWithoutAColon) {
@@ -96,11 +99,10 @@ TEST(ScriptTest, AScreenshotNameOver199CharactersIsRefusedNotCut) {
 
 TEST(ScriptTest, NameTable) {
     const std::vector<std::pair<const char*, int32_t>> names = {
-        {"ENTER", 40}, {"SPACE", 44}, {"ESC", 41},   {"UP", 82},    {"DOWN", 81},
-        {"LEFT", 80},  {"RIGHT", 79}, {"CTRL", 224}, {"ALT", 226},  {"SHIFT", 225},
-        {"FIRE", 7},   {"BOMB", 6},   {"A", 4},      {"Z", 29},     {"1", 30},
-        {"9", 38},     {"0", 39},     {"a", -1},     {"enter", -1}, {"F1", 58},
-        {"F9", 66},    {"F10", 67},   {"F11", -1},   {"F0", -1},    {"F", 9},     {"F1X", -1}, {"f1", -1},
+        {"ENTER", 40}, {"SPACE", 44}, {"ESC", 41},    {"UP", 82},  {"DOWN", 81},  {"LEFT", 80}, {"RIGHT", 79},
+        {"CTRL", 224}, {"ALT", 226},  {"SHIFT", 225}, {"FIRE", 7}, {"BOMB", 6},   {"A", 4},     {"Z", 29},
+        {"1", 30},     {"9", 38},     {"0", 39},      {"a", -1},   {"enter", -1}, {"F1", 58},   {"F9", 66},
+        {"F10", 67},   {"F11", -1},   {"F0", -1},     {"F", 9},    {"F1X", -1},   {"f1", -1},
     };
     for (const auto& [name, sc] : names) EXPECT_EQ(name_to_sdl(name), sc) << name;
 }

@@ -67,8 +67,7 @@ TEST_F(WindowTest, AScriptedWindowedRunPausesShootsAndEndsOnTime) {
     SDL_RenderGetLogicalSize(g_ren, &w, &h);
     EXPECT_EQ(w, 320);
     EXPECT_EQ(h, 240);
-    EXPECT_STREQ(SDL_GetWindowTitle(g_win),
-                 "Quavix  -  arrows move, D/Ctrl fire, Space/Enter select, Esc skip");
+    EXPECT_STREQ(SDL_GetWindowTitle(g_win), "Quavix  -  arrows move, D/Ctrl fire, Space/Enter select, Esc skip");
     EXPECT_GE(g_present_us, 1e6 / 70 - 1e-9);
 #ifdef __linux__
     EXPECT_EQ(prctl(PR_GET_TIMERSLACK, 0UL, 0UL, 0UL, 0UL), 1) << "the idle sleeps end when asked";
@@ -158,59 +157,75 @@ TEST_F(WindowTest, AFrameTickPresentsOnlyWhatChanged) {
         {"a pixel of the page behind", [] { wr8(0xA000, 16000 + 80 * 100, 5); }, 0},
         {"a read of the shown page", [] { (void)rd8(0xA000, 80 * 10); }, 0},
         {"the map mask", [] { port_out8(0x3C5, 0x03); }, 0},
-        {"a DAC entry", [] {
+        {"a DAC entry",
+         [] {
              port_out8(0x3C8, 7);
              for (int i = 0; i < 3; ++i) port_out8(0x3C9, 20);
-         }, 1},
-        {"the same DAC entry stored again", [] {
+         },
+         1},
+        {"the same DAC entry stored again",
+         [] {
              port_out8(0x3C8, 7);
              for (int i = 0; i < 3; ++i) port_out8(0x3C9, 20);
-         }, 0},
+         },
+         0},
         {"the pixel mask", [] { port_out8(0x3C6, 0x7F); }, 1},
-        {"the display start (a page flip)", [] {
+        {"the display start (a page flip)",
+         [] {
              port_out8(0x3D4, CRTC_START_HI);
              port_out8(0x3D5, 16000 >> 8);
              port_out8(0x3D4, CRTC_START_LO);
              port_out8(0x3D5, 16000 & 0xFF);
-         }, 1},
+         },
+         1},
         {"a pixel of the page now shown", [] { wr8(0xA000, 16000 + 80 * 100, 6); }, 1},
         {"a pixel of the page now behind", [] { wr8(0xA000, 80 * 100, 6); }, 0},
-        {"a latched row move into the shown page", [] {
+        {"a latched row move into the shown page",
+         [] {
              port_out8(0x3CE, GC_MODE);
              port_out8(0x3CF, 0x41);  // write mode 1: the latches
              EXPECT_TRUE(gfx_latched_rows(0xA000, 80 * 100, 0xA000, 16000 + 80 * 50, 10, 2));
-         }, 1},
-        {"a blit's direct plane write", [] {
+         },
+         1},
+        {"a blit's direct plane write",
+         [] {
              port_out8(0x3CE, GC_MODE);
              port_out8(0x3CF, 0x40);
              port_out8(0x3C5, 0x01);
              PageWriter page(0xA000);
              ASSERT_NE(page.direct_plane(), nullptr);
              page.write(16000 + 80 * 150, 9);
-         }, 1},
+         },
+         1},
         {"a mode set", [] { vga_qxr_set_mode_y(&g_vga); }, 1},
-        {"a flip to a page of the same picture", [] {
+        {"a flip to a page of the same picture",
+         [] {
              port_out8(0x3D4, CRTC_START_HI);
              port_out8(0x3D5, 16000 >> 8);
              port_out8(0x3D4, CRTC_START_LO);
              port_out8(0x3D5, 16000 & 0xFF);
-         }, 0},
-        {"the window exposed", [] {
+         },
+         0},
+        {"the window exposed",
+         [] {
              SDL_Event e{};
              e.type = SDL_WINDOWEVENT;
              e.window.windowID = SDL_GetWindowID(g_win);
              e.window.event = SDL_WINDOWEVENT_EXPOSED;
              SDL_PushEvent(&e);
              platform_drain_events();
-         }, 1},
-        {"the window moved", [] {
+         },
+         1},
+        {"the window moved",
+         [] {
              SDL_Event e{};
              e.type = SDL_WINDOWEVENT;
              e.window.windowID = SDL_GetWindowID(g_win);
              e.window.event = SDL_WINDOWEVENT_MOVED;
              SDL_PushEvent(&e);
              platform_drain_events();
-         }, 0},
+         },
+         0},
     };
     for (const auto& c : kCases) {
         c.change();
@@ -225,12 +240,12 @@ TEST(WindowFit, TheLargestSizeOfTheSameProportionsThatFits) {
     const struct {
         int w, h, avail_w, avail_h, fit_w, fit_h;
     } kCases[] = {
-        {960, 720, 1366, 768, 960, 720},      // fits as it is
-        {1280, 960, 1366, 728, 970, 727},     // 4:3 on a wide laptop screen, below its panel
-        {1600, 1000, 1366, 768, 1228, 767},   // 16:10 (320x200 at scale 5)
-        {1280, 960, 1280, 1024, 1280, 960},   // exactly as wide
-        {3200, 2400, 800, 1000, 800, 600},    // width bound
-        {320, 240, 0, 0, 1, 1},               // nothing usable: at least a pixel
+        {960, 720, 1366, 768, 960, 720},     // fits as it is
+        {1280, 960, 1366, 728, 970, 727},    // 4:3 on a wide laptop screen, below its panel
+        {1600, 1000, 1366, 768, 1228, 767},  // 16:10 (320x200 at scale 5)
+        {1280, 960, 1280, 1024, 1280, 960},  // exactly as wide
+        {3200, 2400, 800, 1000, 800, 600},   // width bound
+        {320, 240, 0, 0, 1, 1},              // nothing usable: at least a pixel
     };
     for (const auto& c : kCases) {
         int w = 0, h = 0;

@@ -36,8 +36,9 @@ Writes voice_on(int chan, int fnum_low, int block_key) {
     for (int o : {op, op + 3}) {
         w.insert(w.end(), {{0x20 + o, 0x21}, {0x60 + o, 0xF2}, {0x80 + o, 0x25}, {0xE0 + o, chan % 4}});
     }
-    w.insert(w.end(), {{0x40 + op, 0x18}, {0x43 + op, 0x02}, {0xC0 + chan, 0x0C}, {0xA0 + chan, fnum_low},
-                       {0xB0 + chan, block_key}});
+    w.insert(
+        w.end(),
+        {{0x40 + op, 0x18}, {0x43 + op, 0x02}, {0xC0 + chan, 0x0C}, {0xA0 + chan, fnum_low}, {0xB0 + chan, block_key}});
     return w;
 }
 
@@ -46,12 +47,11 @@ Writes voice_on(int chan, int fnum_low, int block_key) {
 // the middle of blocks, a silent chip that still rings out, more notes.
 std::vector<Step> script() {
     std::vector<Step> s;
-    Writes detect = {{0x01, 0x00}, {0x04, 0x60}, {0x04, 0x80}, {0x02, 0xFF}, {0x04, 0x21}, {0x04, 0x60},
-                     {0x04, 0x80}};
+    Writes detect = {{0x01, 0x00}, {0x04, 0x60}, {0x04, 0x80}, {0x02, 0xFF}, {0x04, 0x21}, {0x04, 0x60}, {0x04, 0x80}};
     for (int c = 0; c < 9; ++c) detect.push_back({0xB0 + c, 0x00});
     s.push_back({detect, 1});
     for (int i = 0; i < 40; ++i) s.push_back({{}, 4096});  // about 3.7 s of silence
-    s.push_back({{{0x04, 0x60}}, 17});                        // still silent
+    s.push_back({{{0x04, 0x60}}, 17});                     // still silent
     s.push_back({voice_on(0, 0x41, 0x32), 333});
     s.push_back({voice_on(4, 0x98, 0x2D), 4096});
     s.push_back({{{0xBD, 0xC0}}, 1000});  // deep tremolo and vibrato
@@ -103,11 +103,9 @@ std::vector<int16_t> render_ahead(const std::vector<Step>& s, bool eager, int* r
             if (refused) ++*refused;
             take(1);
         }
-        while (eager && take(0) != 0) {
-        }
+        while (eager && take(0) != 0) {}
     }
-    while (take(1) != 0) {
-    }
+    while (take(1) != 0) {}
     return out;
 }
 

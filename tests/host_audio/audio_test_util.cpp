@@ -78,14 +78,27 @@ std::vector<uint8_t> voc_header(uint16_t data_offset) {
 
 void write_wav(const std::string& path, int channels, int rate, const std::vector<int16_t>& samples) {
     std::vector<uint8_t> b;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i))); };
-    auto u16 = [&](uint32_t v) { for (int i = 0; i < 2; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i))); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&](uint32_t v) {
+        for (int i = 0; i < 2; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
     auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
     const auto data_bytes = static_cast<uint32_t>(samples.size() * 2);
-    tag("RIFF"); u32(36 + data_bytes); tag("WAVE");
-    tag("fmt "); u32(16); u16(1); u16(static_cast<uint32_t>(channels)); u32(static_cast<uint32_t>(rate));
-    u32(static_cast<uint32_t>(rate * channels * 2)); u16(static_cast<uint32_t>(channels * 2)); u16(16);
-    tag("data"); u32(data_bytes);
+    tag("RIFF");
+    u32(36 + data_bytes);
+    tag("WAVE");
+    tag("fmt ");
+    u32(16);
+    u16(1);
+    u16(static_cast<uint32_t>(channels));
+    u32(static_cast<uint32_t>(rate));
+    u32(static_cast<uint32_t>(rate * channels * 2));
+    u16(static_cast<uint32_t>(channels * 2));
+    u16(16);
+    tag("data");
+    u32(data_bytes);
     for (int16_t s : samples) u16(static_cast<uint16_t>(s));
     write_file(path, b);
 }

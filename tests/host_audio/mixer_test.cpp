@@ -83,9 +83,9 @@ TEST_F(Mixer, OplTimerStatus) {
         {{{0x04, 0x02}}, 0xA0},
         {{{0x04, 0x03}}, 0xE0},
         {{{0x04, 0x01}, {0x04, 0x80}}, 0x00},
-        {{{0x04, 0x61}}, 0xC0},         // the mask bits change nothing
-        {{{0x104, 0x02}}, 0xA0},        // bank 1 acts alike
-        {{{0x04, 0x83}}, 0x00},         // IRQ reset wins over the start bits
+        {{{0x04, 0x61}}, 0xC0},   // the mask bits change nothing
+        {{{0x104, 0x02}}, 0xA0},  // bank 1 acts alike
+        {{{0x04, 0x83}}, 0x00},   // IRQ reset wins over the start bits
     };
     for (const auto& c : cases) {
         fresh_mixer();
@@ -136,11 +136,11 @@ TEST_F(Mixer, KeyOffAndRhythmBitsForceTheirOperatorsIntoRelease) {
         audio_render(nullptr, 0);
         for (int chan = 0; chan < 9; ++chan) {
             for (int op = 0; op < 2; ++op) {
-                const bool want = std::find(c.released.begin(), c.released.end(),
-                                            std::pair{chan, op}) != c.released.end();
+                const bool want =
+                    std::find(c.released.begin(), c.released.end(), std::pair{chan, op}) != c.released.end();
                 EXPECT_EQ(g_chip.slot[op_slot(chan, op)].eg_gen == kOplEgRelease, want)
-                    << "reg " << std::hex << c.reg << " = " << int{c.value} << ": channel "
-                    << chan << " operator " << op;
+                    << "reg " << std::hex << c.reg << " = " << int{c.value} << ": channel " << chan << " operator "
+                    << op;
             }
         }
     }
@@ -353,8 +353,7 @@ struct Volumes {
 // them, rendered from a fresh mixer at the given volumes.
 enum Source : unsigned { kFm = 1, kSpeaker = 2, kVoice = 4 };
 
-std::vector<int16_t> scene(unsigned sources, Volumes v, std::atomic<uint16_t>& reload,
-                           std::atomic<uint8_t>& port61) {
+std::vector<int16_t> scene(unsigned sources, Volumes v, std::atomic<uint16_t>& reload, std::atomic<uint8_t>& port61) {
     fresh_mixer();
     audio_set_master_volume(v.master);
     audio_set_music_volume(v.music);
@@ -390,8 +389,8 @@ TEST_F(Mixer, VolumesScaleTheirSourcesAndMasterTheSum) {
         for (size_t i = 0; i < mix.size(); ++i) {
             const int sum = scaled(fm[i], v.music) + scaled(voice[i], v.voice) + scaled(spk[i], v.sfx);
             const int want = std::clamp(scaled(sum, v.master), -32768, 32767);
-            ASSERT_EQ(mix[i], want) << "sample " << i << " at " << v.master << "/" << v.music
-                                    << "/" << v.sfx << "/" << v.voice;
+            ASSERT_EQ(mix[i], want) << "sample " << i << " at " << v.master << "/" << v.music << "/" << v.sfx << "/"
+                                    << v.voice;
         }
     }
 }
@@ -417,10 +416,10 @@ TEST_F(Mixer, MixSaturatesInsteadOfWrapping) {
     const uint8_t pcm[] = {0xFF, 0x00};
     audio_voice_play(pcm, 2, 44100);
     const auto out = render(3);
-    EXPECT_EQ(out[0], 32767);                       // 30000 + 16256
+    EXPECT_EQ(out[0], 32767);  // 30000 + 16256
     EXPECT_EQ(out[1], -30000 + 16256);
     EXPECT_EQ(out[2], 30000 - 16384);
-    EXPECT_EQ(out[3], -32768);                      // -30000 - 16384
+    EXPECT_EQ(out[3], -32768);  // -30000 - 16384
     EXPECT_EQ(out[4], 30000);
 
     audio_set_music_volume(0);  // music 0 silences the track, not the voice

@@ -93,12 +93,24 @@ std::vector<BlockCase> block_cases() {
         {"continuation", cat({sound(0x9C, {1}), block(2, {2, 3}), kEnd}), {1, 2, 3}, 10000},
         {"continuation alone: default rate", cat({block(2, {9, 9}), kEnd}), {9, 9}, 8000},
         {"silence of count 99", cat({silence(99, 0x9C), kEnd}), fill(100, 0x80), 10000},
-        {"later time constants are ignored", cat({sound(0x9C, {1}), sound(0xA5, {2}), silence(0, 0x00), kEnd}), {1, 2, 0x80}, 10000},
-        {"other codecs add nothing but set the rate", cat({sound(0xA5, {5, 5}, 1), sound(0x9C, {6}), kEnd}), {6}, 10989},
-        {"repeat 2 plays three times", cat({repeat(2), block(2, {4, 5}), repeat_end(), block(2, {6}), kEnd}), {4, 5, 4, 5, 4, 5, 6}, 8000},
+        {"later time constants are ignored",
+         cat({sound(0x9C, {1}), sound(0xA5, {2}), silence(0, 0x00), kEnd}),
+         {1, 2, 0x80},
+         10000},
+        {"other codecs add nothing but set the rate",
+         cat({sound(0xA5, {5, 5}, 1), sound(0x9C, {6}), kEnd}),
+         {6},
+         10989},
+        {"repeat 2 plays three times",
+         cat({repeat(2), block(2, {4, 5}), repeat_end(), block(2, {6}), kEnd}),
+         {4, 5, 4, 5, 4, 5, 6},
+         8000},
         {"repeat FFFFh plays once", cat({repeat(0xFFFF), block(2, {4}), repeat_end(), kEnd}), {4}, 8000},
         {"repeat 0 plays once", cat({repeat(0), block(2, {4}), repeat_end(), kEnd}), {4}, 8000},
-        {"unknown and marker blocks are skipped", cat({block(4, {1, 2}), block(5, {'h', 'i', 0}), block(8, {1, 2, 3, 4}), block(9, {1}), block(2, {3}), kEnd}), {3}, 8000},
+        {"unknown and marker blocks are skipped",
+         cat({block(4, {1, 2}), block(5, {'h', 'i', 0}), block(8, {1, 2, 3, 4}), block(9, {1}), block(2, {3}), kEnd}),
+         {3},
+         8000},
         {"tc FFh", cat({sound(0xFF, {1}), kEnd}), {1}, 1000000},
     };
 }
@@ -134,10 +146,10 @@ TEST_F(VocDecode, CutShortFilesPlayWhatIsThere) {
     };
     const Case cases[] = {
         {whole.size() - 1, {1, 2, 3, 4, 5, 6}},  // terminator missing
-        {9, {1, 2, 3}},                           // inside the samples
-        {6, {}},                                  // right after the fixed fields
-        {5, {}},                                  // inside the fixed fields
-        {3, {}},                                  // inside the block header
+        {9, {1, 2, 3}},                          // inside the samples
+        {6, {}},                                 // right after the fixed fields
+        {5, {}},                                 // inside the fixed fields
+        {3, {}},                                 // inside the block header
         {0, {}},
     };
     for (const auto& c : cases) {
@@ -154,8 +166,7 @@ TEST_F(VocDecode, MemoryLimits) {
     // An address past 1 MB is refused with a message.
     testing::internal::CaptureStderr();
     const Decoded far = decode_memory({}, 0xFFFF, 0x0010);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "voc_decode: invalid addr FFFF:0010 (lin 100000 >= MEM_SIZE)\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "voc_decode: invalid addr FFFF:0010 (lin 100000 >= MEM_SIZE)\n");
     EXPECT_TRUE(far.null_buffer);
     EXPECT_EQ(far.rate, 8000);
 

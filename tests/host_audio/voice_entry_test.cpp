@@ -133,8 +133,7 @@ TEST_F(VoiceEntry, PlayPastOneMegabyteIsRefused) {
     r.DI = 0x0010;
     testing::internal::CaptureStderr();
     EXPECT_EQ(fn(kMemDrv, VOICE_FN_PLAY, 9).AX, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "voc_decode: invalid addr FFFF:0010 (lin 100000 >= MEM_SIZE)\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "voc_decode: invalid addr FFFF:0010 (lin 100000 >= MEM_SIZE)\n");
     EXPECT_EQ(status(), 0x0000);
     EXPECT_EQ(audio_voice_busy(), 0);
 }
@@ -160,15 +159,31 @@ struct FnCase {
 
 TEST_F(VoiceEntry, FunctionAnswers) {
     const FnCase cases[] = {
-        {kMemDrv, 0, 9, 9, 0x0202, 9},   {kMemDrv, 1, 0x220, 9, 0, 9}, {kMemDrv, 2, 7, 9, 0, 9},
-        {kMemDrv, 3, 9, 9, 0, 9},        {kMemDrv, 4, 0x1201, 9, 0x1201, 9},
-        {kMemDrv, 7, 9, 9, 1, 9},        {kMemDrv, 8, 9, 9, 9, 9},     {kMemDrv, 9, 9, 9, 9, 9},
-        {kMemDrv, 10, 9, 9, 0, 9},       {kMemDrv, 11, 9, 9, 0, 9},    {kMemDrv, 12, 9, 9, 9, 9},
-        {kDskDrv, 0, 9, 9, 0x0202, 9},   {kDskDrv, 1, 0x220, 9, 0, 9}, {kDskDrv, 2, 7, 9, 0, 9},
-        {kDskDrv, 3, 9, 9, 0, 9},        {kDskDrv, 4, 1, 9, 0, 9},     {kDskDrv, 5, 0x200, kDataSeg, 0, kDataSeg},
-        {kDskDrv, 7, 9, 9, 1, 9},        {kDskDrv, 8, 9, 9, 0, 9},     {kDskDrv, 9, 9, 9, 0, 9},
-        {kDskDrv, 10, 9, 9, 0, 9},       {kDskDrv, 11, 9, 9, 0, 9},    {kDskDrv, 12, 9, 9, 0, 9},
-        {kDskDrv, 13, 9, 9, 0, 9},       {kDskDrv, 15, 2, 1, 0, 1},
+        {kMemDrv, 0, 9, 9, 0x0202, 9},
+        {kMemDrv, 1, 0x220, 9, 0, 9},
+        {kMemDrv, 2, 7, 9, 0, 9},
+        {kMemDrv, 3, 9, 9, 0, 9},
+        {kMemDrv, 4, 0x1201, 9, 0x1201, 9},
+        {kMemDrv, 7, 9, 9, 1, 9},
+        {kMemDrv, 8, 9, 9, 9, 9},
+        {kMemDrv, 9, 9, 9, 9, 9},
+        {kMemDrv, 10, 9, 9, 0, 9},
+        {kMemDrv, 11, 9, 9, 0, 9},
+        {kMemDrv, 12, 9, 9, 9, 9},
+        {kDskDrv, 0, 9, 9, 0x0202, 9},
+        {kDskDrv, 1, 0x220, 9, 0, 9},
+        {kDskDrv, 2, 7, 9, 0, 9},
+        {kDskDrv, 3, 9, 9, 0, 9},
+        {kDskDrv, 4, 1, 9, 0, 9},
+        {kDskDrv, 5, 0x200, kDataSeg, 0, kDataSeg},
+        {kDskDrv, 7, 9, 9, 1, 9},
+        {kDskDrv, 8, 9, 9, 0, 9},
+        {kDskDrv, 9, 9, 9, 0, 9},
+        {kDskDrv, 10, 9, 9, 0, 9},
+        {kDskDrv, 11, 9, 9, 0, 9},
+        {kDskDrv, 12, 9, 9, 0, 9},
+        {kDskDrv, 13, 9, 9, 0, 9},
+        {kDskDrv, 15, 2, 1, 0, 1},
     };
     for (const auto& c : cases) {
         const CpuRegs before = r;
@@ -295,8 +310,7 @@ TEST_F(DiskVoice, NothingToPlayAnswersZero) {
 
 TEST_F(DiskVoice, SoxFileIsPlayed) {
     if (!qxaudio::have_sox()) GTEST_SKIP() << "sox is not installed";
-    ASSERT_TRUE(qxaudio::sox("-n -r 11025 -b 8 -e unsigned-integer -c 1 " + dir.at("s.voc") +
-                             " synth 0.2 sine 440"));
+    ASSERT_TRUE(qxaudio::sox("-n -r 11025 -b 8 -e unsigned-integer -c 1 " + dir.at("s.voc") + " synth 0.2 sine 440"));
     g_handle5 = std::fopen(dir.at("s.voc").c_str(), "rb");
     ASSERT_NE(g_handle5, nullptr);
     fn(kDskDrv, VOICE_FN_INIT, 1);
@@ -317,8 +331,7 @@ TEST_F(DiskVoice, OversizedFileIsReadUpToTheCap) {
     fn(kDskDrv, VOICE_FN_INIT, 1);
     testing::internal::CaptureStderr();
     EXPECT_EQ(fn(kDskDrv, VOICE_FN_PLAY, 5).AX, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "ctvdsk: voice file longer than 16777216 bytes, cut\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ctvdsk: voice file longer than 16777216 bytes, cut\n");
     EXPECT_EQ(audio_voice_busy(), 1);
     std::fseek(g_handle5, 0, SEEK_CUR);
     EXPECT_EQ(std::ftell(g_handle5), static_cast<long>(samples + 33));

@@ -34,9 +34,7 @@ protected:
     static uint8_t plane(int i, uint16_t off) { return g_vga.planes[i][off]; }
 
 private:
-    static uint16_t word(uint8_t index, uint8_t value) {
-        return static_cast<uint16_t>(index | value << 8);
-    }
+    static uint16_t word(uint8_t index, uint8_t value) { return static_cast<uint16_t>(index | value << 8); }
 };
 
 }  // namespace qxtest

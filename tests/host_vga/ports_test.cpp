@@ -61,11 +61,11 @@ TEST_F(Ports, ControlWordAddressesItsOwnChannel) {
     EXPECT_EQ(reload(0), 0x0000);
     EXPECT_EQ(g_io.pit_control[2], 0xB6);
 
-    port_out8(0x42, 0x11);   // half-way through the next reload...
-    port_out8(0x43, 0xF0);   // ...a read-back command changes nothing
+    port_out8(0x42, 0x11);  // half-way through the next reload...
+    port_out8(0x43, 0xF0);  // ...a read-back command changes nothing
     EXPECT_EQ(g_io.pit_flipflop[2], 1);
     EXPECT_EQ(g_io.pit_control[2], 0xB6);
-    port_out8(0x43, 0xB6);   // a control word restarts at the low byte
+    port_out8(0x43, 0xB6);  // a control word restarts at the low byte
     port_out8(0x42, 0x22);
     EXPECT_EQ(reload(2), 0x0422);
 }
@@ -145,7 +145,7 @@ TEST_F(Ports, DspResetNeedsTheOneBeforeTheZero) {
     port_out8(0x226, 0x03);
     port_out8(0x226, 0x02);  // bit 0 clear
     EXPECT_EQ(port_in8(0x22E), 0xFF);
-    port_out8(0x226, 0);     // the flag is gone: no second answer
+    port_out8(0x226, 0);  // the flag is gone: no second answer
     EXPECT_EQ(read_dsp(2), (std::vector<uint8_t>{0xAA, 0xAA}));
     EXPECT_EQ(port_in8(0x22E), 0x7F);
 }
@@ -163,8 +163,7 @@ TEST_F(Ports, DspIdentification) {
 
 TEST_F(Ports, DspFifoKeepsSevenBytes) {
     for (int i = 0; i < 4; ++i) port_out8(0x22C, 0xE1);  // eight answers
-    EXPECT_EQ(read_dsp(8),
-              (std::vector<uint8_t>{0x03, 0x02, 0x03, 0x02, 0x03, 0x02, 0x03, 0xAA}));
+    EXPECT_EQ(read_dsp(8), (std::vector<uint8_t>{0x03, 0x02, 0x03, 0x02, 0x03, 0x02, 0x03, 0xAA}));
     // Indices keep going round: the FIFO works across its end.
     for (int i = 0; i < 3; ++i) port_out8(0x22C, 0xE1);
     EXPECT_EQ(read_dsp(7), (std::vector<uint8_t>{0x03, 0x02, 0x03, 0x02, 0x03, 0x02, 0xAA}));
@@ -221,8 +220,7 @@ TEST_F(Ports, FmIndexLatchesForBothBanksAndBothPortPairs) {
     port_out8(0x38A, 0xB0);
     port_out8(0x389, 0x11);  // any data port takes the latched register
     using W = AudioLog::OplWrite;
-    EXPECT_EQ(audio.opl, (std::vector<W>{{0xB0, 0x31}, {0xB0, 0x32}, {0x105, 0x01},
-                                         {0xBD, 0x20}, {0x1B0, 0x11}}));
+    EXPECT_EQ(audio.opl, (std::vector<W>{{0xB0, 0x31}, {0xB0, 0x32}, {0x105, 0x01}, {0xBD, 0x20}, {0x1B0, 0x11}}));
     EXPECT_EQ(g_io.unhandled, 0u);
 }
 
@@ -295,10 +293,14 @@ TEST_F(Ports, TraceSeesEveryAccess) {
     port_out16(0x40, 0x2E9C);
     (void)port_in16(0x22A);
     using A = PortAccess;
-    EXPECT_EQ(log.all, (std::vector<A>{{1, 0x21, 0xFC}, {0, 0x21, 0xFC},
-                                       {1, 0x3C4, 0x02}, {1, 0x3C5, 0x0F},
-                                       {1, 0x40, 0x9C}, {1, 0x41, 0x2E},
-                                       {0, 0x22A, 0xAA}, {0, 0x22B, 0xFF}}));
+    EXPECT_EQ(log.all, (std::vector<A>{{1, 0x21, 0xFC},
+                                       {0, 0x21, 0xFC},
+                                       {1, 0x3C4, 0x02},
+                                       {1, 0x3C5, 0x0F},
+                                       {1, 0x40, 0x9C},
+                                       {1, 0x41, 0x2E},
+                                       {0, 0x22A, 0xAA},
+                                       {0, 0x22B, 0xFF}}));
     EXPECT_EQ(log.outs().size(), 5u);
 }
 

@@ -25,9 +25,7 @@ protected:
             g_vga.planes[i][kTarget] = 0xEE;
         }
     }
-    static Planes planes_at(uint16_t off) {
-        return {plane(0, off), plane(1, off), plane(2, off), plane(3, off)};
-    }
+    static Planes planes_at(uint16_t off) { return {plane(0, off), plane(1, off), plane(2, off), plane(3, off)}; }
 };
 
 TEST_F(VgaMemory, ChainedWriteLandsInOnePlaneAndReadsBackBothWays) {
@@ -72,7 +70,7 @@ struct WriteCase {
     uint8_t bit_mask;   // graphics 08h
     uint8_t map_mask;   // sequencer 02h
     uint8_t value;
-    Planes expect;      // at the target; untouched planes keep EEh
+    Planes expect;  // at the target; untouched planes keep EEh
 };
 
 // Latches: 0Fh, F0h, 33h, CCh.
@@ -122,8 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, VgaWriteModes, ::testing::ValuesIn(kWriteCases),
 TEST_F(VgaMemory, ReadLoadsAllFourLatches) {
     gc(GC_READ_MAP, 2);
     EXPECT_EQ(peek(kLatchAt), 0x33);
-    EXPECT_EQ((Planes{g_vga.latches[0], g_vga.latches[1], g_vga.latches[2], g_vga.latches[3]}),
-              kLatches);
+    EXPECT_EQ((Planes{g_vga.latches[0], g_vga.latches[1], g_vga.latches[2], g_vga.latches[3]}), kLatches);
 }
 
 TEST_F(VgaMemory, LatchedCopyMovesFourPixelsPerByte) {
@@ -142,10 +139,9 @@ TEST_F(VgaMemory, ReadMode1ComparesPlanesWithTheColour) {
     const Planes at10 = {0xF0, 0xCC, 0xAA, 0x00};
     for (int i = 0; i < 4; ++i) g_vga.planes[i][0x10] = at10[static_cast<size_t>(i)];
     const CompareCase cases[] = {
-        {0x3, 0xF, 0x40},  // F0 & CC & ~AA & ~00
-        {0x3, 0x3, 0xC0},  // planes 2 and 3 not compared
-        {0x0, 0x1, 0x0F},
-        {0xF, 0x0, 0xFF},  // nothing compared: all bits match
+        {0x3, 0xF, 0x40},                    // F0 & CC & ~AA & ~00
+        {0x3, 0x3, 0xC0},                    // planes 2 and 3 not compared
+        {0x0, 0x1, 0x0F}, {0xF, 0x0, 0xFF},  // nothing compared: all bits match
         {0xC, 0xC, 0x00},
     };
     gc(GC_MODE, 0x48);

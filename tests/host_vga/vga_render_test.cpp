@@ -22,8 +22,7 @@ protected:
 
     static uint32_t argb_of(int index) {
         auto widen = [](int v) { return static_cast<uint32_t>((v << 2) | (v >> 4)); };
-        return 0xFF000000u | widen(index & 0x3F) << 16 | widen(index >> 2) << 8 |
-               widen(0x3F - (index & 0x3F));
+        return 0xFF000000u | widen(index & 0x3F) << 16 | widen(index >> 2) << 8 | widen(0x3F - (index & 0x3F));
     }
 
     // The pattern drawn into a page: differs in every plane, column and row.
@@ -89,9 +88,9 @@ TEST_F(VgaRender, StartAddressWrapsInThePlane) {
     crtc(CRTC_START_HI, 0xFF);
     crtc(CRTC_START_LO, 0xF0);  // FFF0h: row 0 runs to FFFFh, then wraps
     page_pixel(0xFFF0, 0, 0) = 1;
-    page_pixel(0xFFF0, 63, 0) = 2;   // offset FFFFh, plane 3
-    page_pixel(0xFFF0, 64, 0) = 3;   // offset 0000h, plane 0
-    page_pixel(0xFFF0, 1, 1) = 4;    // offset 0040h, plane 1
+    page_pixel(0xFFF0, 63, 0) = 2;  // offset FFFFh, plane 3
+    page_pixel(0xFFF0, 64, 0) = 3;  // offset 0000h, plane 0
+    page_pixel(0xFFF0, 1, 1) = 4;   // offset 0040h, plane 1
     const std::vector<uint32_t> out = render(320);
     EXPECT_EQ(out[0], argb_of(1));
     EXPECT_EQ(out[63], argb_of(2));
@@ -113,8 +112,7 @@ TEST_F(VgaRender, NarrowPitchCutsRows) {
         const std::vector<uint32_t> out = render(pitch);
         for (int y : {0, 1, 199}) {
             for (int x : {0, 3, pitch - 2, pitch - 1}) {
-                EXPECT_EQ(out[static_cast<size_t>(y * pitch + x)], argb_of(pattern(x, y)))
-                    << x << "," << y;
+                EXPECT_EQ(out[static_cast<size_t>(y * pitch + x)], argb_of(pattern(x, y))) << x << "," << y;
             }
         }
     }

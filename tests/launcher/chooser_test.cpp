@@ -20,7 +20,8 @@ protected:
     void SetUp() override {
         TempEnv::SetUp();
         base = root + "/games";
-        for (const char* d : {"zeta", "Alpha", "beta", ".hidden", "Quavix/unpacked"}) fs::create_directories(base + "/" + d);
+        for (const char* d : {"zeta", "Alpha", "beta", ".hidden", "Quavix/unpacked"})
+            fs::create_directories(base + "/" + d);
         write_file(base + "/readme.txt", "not a folder");
         write_file(base + "/Quavix/QVX.EXE", "x");
         ASSERT_EQ(symlink((base + "/zeta").c_str(), (base + "/link-to-zeta").c_str()), 0);
@@ -136,36 +137,58 @@ TEST_F(ChooserTest, DoubleClicksAndHeldKeys) {
     } cases[] = {
         {"the rest of a double click that opened the chooser",
          {{Step::Down, 100, use, 2}, {Step::Up, 100, use}, {Step::Down, 40, 430, 2}, {Step::Up, 40, 430}},
-         State::Open, ""},
+         State::Open,
+         ""},
         {"a double click on a row opens one level",
-         {{Step::Down, 100, beta, 1}, {Step::Up, 100, beta}, {Step::Down, 100, beta, 2}, {Step::Up, 100, beta},
-          {Step::Down, 100, beta, 3}, {Step::Up, 100, beta}},
-         State::Open, "/beta"},
+         {{Step::Down, 100, beta, 1},
+          {Step::Up, 100, beta},
+          {Step::Down, 100, beta, 2},
+          {Step::Up, 100, beta},
+          {Step::Down, 100, beta, 3},
+          {Step::Up, 100, beta}},
+         State::Open,
+         "/beta"},
         {"two single presses on different rows open nothing",
          {{Step::Down, 100, row_y(2), 1}, {Step::Up, 100, row_y(2)}, {Step::Down, 100, beta, 2}, {Step::Up, 100, beta}},
-         State::Open, ""},
+         State::Open,
+         ""},
         {"a double click on the use row chooses",
          {{Step::Down, 100, use, 1}, {Step::Up, 100, use}, {Step::Down, 100, use, 2}, {Step::Up, 100, use}},
-         State::Chosen, ""},
+         State::Chosen,
+         ""},
         {"a press on CHOOSE released elsewhere", {{Step::Down, 40, 430}, {Step::Up, 300, 430}}, State::Open, ""},
         {"a press elsewhere released on CHOOSE", {{Step::Down, 300, 430}, {Step::Up, 40, 430}}, State::Open, ""},
         {"a press on CANCEL released on CHOOSE", {{Step::Down, 500, 430}, {Step::Up, 40, 430}}, State::Open, ""},
         {"press and release on CHOOSE", {{Step::Down, 40, 430}, {Step::Up, 41, 431}}, State::Chosen, ""},
         {"a held Enter chooses nothing", {{Step::EnterRepeat}, {Step::EnterRepeat}}, State::Open, ""},
         {"a held Escape cancels nothing", {{Step::EscRepeat}}, State::Open, ""},
-        {"Enter opens the selected row", {{Step::Down, 100, beta, 1}, {Step::Up, 100, beta}, {Step::Enter}},
-         State::Open, "/beta"},
+        {"Enter opens the selected row",
+         {{Step::Down, 100, beta, 1}, {Step::Up, 100, beta}, {Step::Enter}},
+         State::Open,
+         "/beta"},
     };
     for (const Case& t : cases) {
         FolderChooser c("Pick", base.c_str());
         for (const Step& s : t.steps) {
             switch (s.what) {
-                case Step::Down: c.mouse_down(s.x, s.y, s.clicks); break;
-                case Step::Up: c.mouse_up(s.x, s.y); break;
-                case Step::Move: c.mouse_move(s.x, s.y); break;
-                case Step::Enter: c.key(Key::Activate); break;
-                case Step::EnterRepeat: c.key(Key::Activate, true); break;
-                case Step::EscRepeat: c.key(Key::Cancel, true); break;
+                case Step::Down:
+                    c.mouse_down(s.x, s.y, s.clicks);
+                    break;
+                case Step::Up:
+                    c.mouse_up(s.x, s.y);
+                    break;
+                case Step::Move:
+                    c.mouse_move(s.x, s.y);
+                    break;
+                case Step::Enter:
+                    c.key(Key::Activate);
+                    break;
+                case Step::EnterRepeat:
+                    c.key(Key::Activate, true);
+                    break;
+                case Step::EscRepeat:
+                    c.key(Key::Cancel, true);
+                    break;
             }
         }
         EXPECT_EQ(c.state(), t.state) << t.name;
@@ -222,7 +245,9 @@ TEST_F(ChooserTest, HighlightFollowsThePointerAfterAWheelScroll) {
 TEST_F(ChooserTest, Utf8NamesAreDrawnCharacterByCharacter) {
     // "Spiele Übersicht" and a Japanese name: the one in its letters, the
     // other as one "?" per character.
-    fs::create_directories(base + "/one/Spiele \xC3\x9C" "bersicht");
+    fs::create_directories(base +
+                           "/one/Spiele \xC3\x9C"
+                           "bersicht");
     fs::create_directories(base + "/one/\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0");
     FolderChooser c("Pick", (base + "/one").c_str());
     ASSERT_EQ(folders(c).size(), 2u);
@@ -242,8 +267,15 @@ TEST_F(ChooserTest, Utf8NamesAreDrawnCharacterByCharacter) {
         return true;
     };
     // Sorted: the ASCII-initial name first.
-    EXPECT_TRUE(same_cells(2, "Spiele \xC3\x9C" "bersicht/", 17));
-    EXPECT_TRUE(same_cells(3, "?" "?" "?/", 4));
+    EXPECT_TRUE(same_cells(2,
+                           "Spiele \xC3\x9C"
+                           "bersicht/",
+                           17));
+    EXPECT_TRUE(same_cells(3,
+                           "?"
+                           "?"
+                           "?/",
+                           4));
     EXPECT_FALSE(same_cells(2, "Spiele  bersicht/", 17)) << "the U-umlaut has its glyph";
     // Ü is drawn from the Latin-1 table.
     const uint8_t* glyph = g_retro_font_latin1 + (0xDC - 0xA0) * 16;

@@ -134,9 +134,8 @@ TEST_F(ConfigTest, Location) {
 
         char path[512];
         get_config_path(path);
-        const std::string expect = t.expect[0] == 0 || !std::strcmp(t.expect, "quavix.ini")
-                                       ? t.expect
-                                       : root + "/" + t.expect;
+        const std::string expect =
+            t.expect[0] == 0 || !std::strcmp(t.expect, "quavix.ini") ? t.expect : root + "/" + t.expect;
         EXPECT_EQ(std::string(path), expect);
 
         LauncherConfig c;
@@ -268,8 +267,8 @@ TEST_F(ConfigTest, LongLinesAreReadWhole) {
 }
 
 TEST_F(ConfigTest, RoundTripKeepsEveryField) {
-    const char* const folders[] = {"  /home/u/Quavix Game/ ", "\t/x\t", "\"/quoted\"", "/a\"", "\"", "\" \"",
-                                   "/plain", ""};
+    const char* const folders[] = {
+        "  /home/u/Quavix Game/ ", "\t/x\t", "\"/quoted\"", "/a\"", "\"", "\" \"", "/plain", ""};
     for (const char* folder : folders) {
         LauncherConfig c;
         launcher_config_defaults(&c);

@@ -26,8 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using qxpack::Bytes;
 
-const char* const kDataFiles[] = {"QVX.EXE", "QVX.DAT", "QVX.PAL", "ST1.PAT", "ST5.PAT",
-                                  "STAGE1.DAT", "ADLIB.DAT", "SC55.DAT"};
+const char* const kDataFiles[] = {"QVX.EXE", "QVX.DAT",    "QVX.PAL",   "ST1.PAT",
+                                  "ST5.PAT", "STAGE1.DAT", "ADLIB.DAT", "SC55.DAT"};
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -253,7 +253,8 @@ std::string broken_program() {
     b[0x20] = 0;
     return to_string(b);
 }
-constexpr char kBrokenStatus[] = "QVX3.SPR is packed with PKLITE 1.12 but damaged; import a folder with a good copy of it.";
+constexpr char kBrokenStatus[] =
+    "QVX3.SPR is packed with PKLITE 1.12 but damaged; import a folder with a good copy of it.";
 
 // Programs packed by packers the import does not unpack, laid out as those
 // packers write them: PKLITE 1.13 (its version word at 1Ch, its banner at
@@ -301,8 +302,7 @@ TEST_F(ImportTest, FailedReimportKeepsTheOldImport) {
         std::function<int()> run;
         const char* status;
     } cases[] = {
-        {"a program that cannot be unpacked",
-         [&] { write_file(other + "/QVX3.SPR", broken_program()); },
+        {"a program that cannot be unpacked", [&] { write_file(other + "/QVX3.SPR", broken_program()); },
          [&] { return import(other); }, kBrokenStatus},
         {"a program packed with PKLITE 1.13", [&] { write_file(other + "/QVX3.SPR", pklite_113()); },
          [&] { return import(other); },
@@ -313,7 +313,10 @@ TEST_F(ImportTest, FailedReimportKeepsTheOldImport) {
          "QVX3.SPR is packed with EXEPACK (18-byte header), which the import cannot unpack; import a folder with an "
          "unpacked copy of it."},
         {"a plain program cut to 1000 bytes",
-         [&] { write_file(other + "/QVX1.SPR", to_string(qxpack::write_mz(qxpack::sample_program(41, 4096))).substr(0, 1000)); },
+         [&] {
+             write_file(other + "/QVX1.SPR",
+                        to_string(qxpack::write_mz(qxpack::sample_program(41, 4096))).substr(0, 1000));
+         },
          [&] { return import(other); },
          "QVX1.SPR is no DOS program the game can load (bad header); import a folder with a good copy of it."},
         {"a program of 2 bytes", [&] { write_file(other + "/QVX1.SPR", "XX"); }, [&] { return import(other); },

@@ -151,7 +151,7 @@ TEST(LauncherButtons, TableAndHitTest) {
 TEST(LauncherButtons, VolumeSteps) {
     const struct {
         int32_t v, down, up;
-    } cases[] = {{100, 90, 100}, {0, 0, 10}, {105, 95, 100}, {-5, 0, 5}, {95, 85, 100},
+    } cases[] = {{100, 90, 100}, {0, 0, 10},   {105, 95, 100},   {-5, 0, 5},   {95, 85, 100},
                  {5, 0, 15},     {50, 40, 60}, {1000, 100, 100}, {-1000, 0, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(launcher_volume_down(c.v), c.down) << c.v;
@@ -235,14 +235,14 @@ TEST_F(LauncherTest, SettingsChangeAndAreSavedAtOnce) {
         int id;
         int32_t LauncherConfig::*field;
         int32_t value;
-    } cases[] = {{3, &LauncherConfig::music_device, 1},  {2, &LauncherConfig::music_device, 0},
-                 {20, &LauncherConfig::aspect_4_3, 0},   {19, &LauncherConfig::aspect_4_3, 1},
-                 {22, &LauncherConfig::autofire, 0},     {21, &LauncherConfig::autofire, 1},
+    } cases[] = {{3, &LauncherConfig::music_device, 1},      {2, &LauncherConfig::music_device, 0},
+                 {20, &LauncherConfig::aspect_4_3, 0},       {19, &LauncherConfig::aspect_4_3, 1},
+                 {22, &LauncherConfig::autofire, 0},         {21, &LauncherConfig::autofire, 1},
                  {24, &LauncherConfig::infinite_shields, 1}, {23, &LauncherConfig::infinite_shields, 0},
-                 {26, &LauncherConfig::skip_intro, 1},   {25, &LauncherConfig::skip_intro, 0},
-                 {28, &LauncherConfig::stage_fade, 0},   {27, &LauncherConfig::stage_fade, 1},
-                 {8, &LauncherConfig::volume_master, 90}, {9, &LauncherConfig::volume_master, 100},
-                 {10, &LauncherConfig::volume_music, 90}, {11, &LauncherConfig::volume_music, 100}};
+                 {26, &LauncherConfig::skip_intro, 1},       {25, &LauncherConfig::skip_intro, 0},
+                 {28, &LauncherConfig::stage_fade, 0},       {27, &LauncherConfig::stage_fade, 1},
+                 {8, &LauncherConfig::volume_master, 90},    {9, &LauncherConfig::volume_master, 100},
+                 {10, &LauncherConfig::volume_music, 90},    {11, &LauncherConfig::volume_music, 100}};
     for (const auto& c : cases) {
         click(c.id);
         EXPECT_EQ(cfg.*c.field, c.value) << c.id;

@@ -13,10 +13,10 @@ namespace qxpack {
 using Bytes = std::vector<uint8_t>;
 
 struct DosProgram {
-    Bytes image;                  // the load image
+    Bytes image;                   // the load image
     std::vector<uint32_t> relocs;  // linear image offsets (segment * 16 + offset)
     uint16_t ss = 0, sp = 0, cs = 0, ip = 0;
-    uint16_t min_alloc = 0;       // header word 0Ah
+    uint16_t min_alloc = 0;  // header word 0Ah
 };
 
 // A plain MZ file of the program: 32-byte header plus relocation table.
@@ -35,16 +35,16 @@ struct PkToken {
 };
 
 struct PkliteOptions {
-    bool large = false;              // large compression model
-    bool extra = false;              // extra compression
-    int landmark_at = 0;             // landmark position behind the header end
-    int data_gap = 16;               // compressed data start behind the header end (multiple of 16)
-                                     // (a landmark behind the data goes after the relocation list)
-    std::vector<PkToken> tokens;     // when not empty: the stream to write instead of a greedy packing
-    bool end_code = true;            // write the end code (extended byte FFh)
-    Bytes tail_override;             // when not empty: written in place of relocations and registers
+    bool large = false;                            // large compression model
+    bool extra = false;                            // extra compression
+    int landmark_at = 0;                           // landmark position behind the header end
+    int data_gap = 16;                             // compressed data start behind the header end (multiple of 16)
+                                                   // (a landmark behind the data goes after the relocation list)
+    std::vector<PkToken> tokens;                   // when not empty: the stream to write instead of a greedy packing
+    bool end_code = true;                          // write the end code (extended byte FFh)
+    Bytes tail_override;                           // when not empty: written in place of relocations and registers
     uint8_t version_lo = 0x0C, version_hi = 0x01;  // bytes 1Ch and 1Dh (model bits are added)
-    std::string banner;              // when not empty: the packer's text at 1Eh, the header grown to hold it
+    std::string banner;  // when not empty: the packer's text at 1Eh, the header grown to hold it
 };
 
 // Packs with PKLITE 1.12: greedy LZ77 over the image unless opt.tokens is set.
@@ -53,8 +53,8 @@ Bytes pklite_pack(const DosProgram& p, const PkliteOptions& opt = {});
 std::vector<PkToken> pklite_tokens(const Bytes& image, bool large);
 
 struct ExepackOptions {
-    int ff_padding = -1;   // trailing FFh bytes (-1: whatever rounds to 16, at most 15)
-    bool drop_msg = false;  // leave out the stub's error text
+    int ff_padding = -1;                             // trailing FFh bytes (-1: whatever rounds to 16, at most 15)
+    bool drop_msg = false;                           // leave out the stub's error text
     std::string message = "Packed file is corrupt";  // the stub's error text
     bool long_header = false;  // the 18-byte header of later EXEPACK versions: a skip word before "RB", IP 0012h
     int cut_after_group = -1;  // end the file after this many relocation groups

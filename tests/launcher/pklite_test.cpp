@@ -154,8 +154,7 @@ TEST(Pklite, Matches) {
         const size_t longest = large ? 277 : 262;
         EXPECT_EQ(image_of(pack_run({lit('z'), match(static_cast<uint32_t>(longest), 1)}, large)),
                   std::string(longest + 1, 'z'));
-        EXPECT_EQ(image_of(pack_run({lit('z'), match(large ? 25 : 10, 1)}, large)),
-                  std::string(large ? 26 : 11, 'z'));
+        EXPECT_EQ(image_of(pack_run({lit('z'), match(large ? 25 : 10, 1)}, large)), std::string(large ? 26 : 11, 'z'));
         // A far offset: high byte 31.
         std::vector<PkToken> far;
         for (int i = 0; i < 8191; ++i) far.push_back(lit(static_cast<uint8_t>(i * 7 + 1)));
@@ -227,8 +226,8 @@ TEST(Pklite, RelocationLists) {
 
     // The list or the registers reaching past the image end.
     opt.extra = false;
-    for (const Bytes& tail : {Bytes{0x00, 1, 0, 2, 0, 3, 0, 4}, Bytes{0x02, 0x34, 0x12, 0x05, 0x00, 0x10},
-                              Bytes{0x01, 0x34}}) {
+    for (const Bytes& tail :
+         {Bytes{0x00, 1, 0, 2, 0, 3, 0, 4}, Bytes{0x02, 0x34, 0x12, 0x05, 0x00, 0x10}, Bytes{0x01, 0x34}}) {
         opt.tail_override = tail;
         EXPECT_EQ(run(qxpack::pklite_pack(program_of(""), opt)).result, -1) << tail.size();
     }
@@ -286,7 +285,7 @@ TEST(Pklite, VersionWord) {
     const struct {
         uint8_t lo, hi;
         bool pklite;
-    } cases[] = {{0x0C, 0x01, true}, {0x0C, 0x31, true}, {0x0C, 0xC1, true},
+    } cases[] = {{0x0C, 0x01, true},  {0x0C, 0x31, true},  {0x0C, 0xC1, true},
                  {0x0D, 0x01, false}, {0x0C, 0x02, false}, {0x00, 0x00, false}};
     for (const auto& c : cases) {
         f[0x1C] = c.lo;

@@ -142,7 +142,10 @@ TEST(RetroDraw, OtherBytesAreBlankCells) {
         EXPECT_EQ(c.count(kBg), 128) << int(static_cast<unsigned char>(ch));
     }
     Canvas c(48, 16);
-    retro_draw_text(c.data(), c.w, c.h, 0, 0, "A\x7F" "B", kFg, kBg);
+    retro_draw_text(c.data(), c.w, c.h, 0, 0,
+                    "A\x7F"
+                    "B",
+                    kFg, kBg);
     for (int y = 0; y < 16; ++y) {
         for (int x = 8; x < 16; ++x) EXPECT_EQ(c.at(x, y), kBg);
     }
@@ -171,8 +174,7 @@ TEST(RetroDraw, ShadowLiesOneRightAndDown) {
     for (int y = 0; y < c.h; ++y) {
         for (int x = 0; x < c.w; ++x) {
             const bool text = x >= 10 && x < 18 && y >= 10 && y < 26 && glyph_bit('X', y - 10, x - 10);
-            const bool shadow =
-                x >= 11 && x < 19 && y >= 11 && y < 27 && glyph_bit('X', y - 11, x - 11) && !text;
+            const bool shadow = x >= 11 && x < 19 && y >= 11 && y < 27 && glyph_bit('X', y - 11, x - 11) && !text;
             EXPECT_EQ(c.at(x, y), text ? kFg : shadow ? kShadow : kBack) << x << "," << y;
         }
     }
@@ -229,7 +231,7 @@ TEST(RetroDraw, Panels) {
 
     Canvas d(10, 10);
     retro_draw_panel(d.data(), d.w, d.h, 5, -2, 8, 6, kFg, 0);  // a fill of 0 is written too
-    EXPECT_EQ(d.count(0), 4 * 3);       // the fill's visible part inside the outline: x 6..9, y 0..2
+    EXPECT_EQ(d.count(0), 4 * 3);        // the fill's visible part inside the outline: x 6..9, y 0..2
     EXPECT_EQ(d.count(kFg), 5 + 4 - 1);  // the bottom row and the left column; the rest lies outside
     EXPECT_EQ(d.at(5, 3), kFg);
     EXPECT_EQ(d.at(9, 3), kFg);
@@ -271,15 +273,23 @@ TEST(RetroUtf8, Decoding) {
         const char* text;
         std::vector<uint32_t> codes;
     } cases[] = {
-        {"A\xC3\x9C" "b", {'A', 0xDC, 'b'}},
+        {"A\xC3\x9C"
+         "b",
+         {'A', 0xDC, 'b'}},
         {"\xE3\x82\xB2\xF0\x9F\x98\x80", {0x30B2, 0x1F600}},
-        {"\xC0\x80" "x", {0xFFFD, 0xFFFD, 'x'}},        // overlong
-        {"\xE0\x80\xAF", {0xFFFD, 0xFFFD, 0xFFFD}},       // overlong in three bytes
-        {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},       // a surrogate
+        {"\xC0\x80"
+         "x",
+         {0xFFFD, 0xFFFD, 'x'}},                                 // overlong
+        {"\xE0\x80\xAF", {0xFFFD, 0xFFFD, 0xFFFD}},              // overlong in three bytes
+        {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},              // a surrogate
         {"\xF4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}},  // past U+10FFFF
-        {"\xE3\x82", {0xFFFD, 0xFFFD}},                   // cut short at the end
-        {"\x80" "a", {0xFFFD, 'a'}},                      // a stray continuation byte
-        {"\xC3" "a", {0xFFFD, 'a'}},
+        {"\xE3\x82", {0xFFFD, 0xFFFD}},                          // cut short at the end
+        {"\x80"
+         "a",
+         {0xFFFD, 'a'}},  // a stray continuation byte
+        {"\xC3"
+         "a",
+         {0xFFFD, 'a'}},
         {"\xFF", {0xFFFD}},
     };
     for (const auto& t : cases) {
@@ -288,7 +298,10 @@ TEST(RetroUtf8, Decoding) {
         EXPECT_EQ(got, t.codes) << t.text;
         EXPECT_EQ(retro_utf8_length(t.text), t.codes.size());
     }
-    EXPECT_STREQ(retro_utf8_skip("\xC3\x9C" "ber", 2), "er");
+    EXPECT_STREQ(retro_utf8_skip("\xC3\x9C"
+                                 "ber",
+                                 2),
+                 "er");
     EXPECT_STREQ(retro_utf8_skip("ab", 5), "");
 }
 

@@ -49,7 +49,7 @@ public:
     ~FileSizeLimit();
 
 private:
-    struct rlimit old_{};
+    struct rlimit old_ {};
     void (*old_handler_)(int) = nullptr;
 };
 

@@ -34,13 +34,12 @@ Unpacked unpack(const Bytes& in) {
     return u;
 }
 
-Bytes build(const Bytes& image, std::vector<uint32_t> relocs, uint16_t ss = 0, uint16_t sp = 0,
-            uint16_t extra = 0) {
+Bytes build(const Bytes& image, std::vector<uint32_t> relocs, uint16_t ss = 0, uint16_t sp = 0, uint16_t extra = 0) {
     uint8_t* out = nullptr;
     size_t size = 0;
-    EXPECT_EQ(build_mz(image.data(), image.size(), relocs.data(), relocs.size(), ss, sp, 0x1234, 0x5678, extra,
-                       &out, &size),
-              0);
+    EXPECT_EQ(
+        build_mz(image.data(), image.size(), relocs.data(), relocs.size(), ss, sp, 0x1234, 0x5678, extra, &out, &size),
+        0);
     Bytes f(out, out + size);
     std::free(out);
     return f;
@@ -230,7 +229,8 @@ TEST(ExeUnpack, PackerMarksAreUnpackedOrRefused) {
         UnpackFailure::Reason reason;
         const char* packer;
     } cases[] = {
-        {"PKLITE 1.00", pklite(0x00, 0x01, "PKLITE Copr. 1990 PKWARE Inc. All Rights Reserved"), -1, kNo, "PKLITE 1.00"},
+        {"PKLITE 1.00", pklite(0x00, 0x01, "PKLITE Copr. 1990 PKWARE Inc. All Rights Reserved"), -1, kNo,
+         "PKLITE 1.00"},
         {"PKLITE 1.03", pklite(0x03, 0x01, kBanner), -1, kNo, "PKLITE 1.03"},
         {"PKLITE 1.05", pklite(0x05, 0x01, kBanner), -1, kNo, "PKLITE 1.05"},
         {"PKLITE 1.12", pklite(0x0C, 0x01, kBanner), 0, kBad, ""},
@@ -268,8 +268,8 @@ TEST(Exepack, RoundTrip) {
         ASSERT_EQ(u.result, 0) << seed;
         expect_program(u.file, p);
         // The extra paragraphs are the packed file's minimum allocation.
-        EXPECT_EQ(w(u.file, 0x0A), ((p.ss * 16 + p.sp - qxpack::trimmed_image(p.image).size() + 15) / 16) +
-                                       p.min_alloc + 16);
+        EXPECT_EQ(w(u.file, 0x0A),
+                  ((p.ss * 16 + p.sp - qxpack::trimmed_image(p.image).size() + 15) / 16) + p.min_alloc + 16);
     }
 }
 

@@ -11,8 +11,8 @@
 namespace fs = std::filesystem;
 
 static void put(const fs::path& dir, const std::string& name, const qxpack::Bytes& b) {
-    std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                                      static_cast<std::streamsize>(b.size()));
+    std::ofstream(dir / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 int main(int argc, char** argv) {

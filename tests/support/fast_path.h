@@ -79,8 +79,7 @@ public:
             if (slow[i] == fast[i]) continue;
             if (++count_ <= kShown) {
                 char line[96];
-                std::snprintf(line, sizeof line, "\n  %s %05zXh: slow %02Xh, fast %02Xh", what, i, slow[i],
-                              fast[i]);
+                std::snprintf(line, sizeof line, "\n  %s %05zXh: slow %02Xh, fast %02Xh", what, i, slow[i], fast[i]);
                 text_ += line;
             }
         }
@@ -104,8 +103,9 @@ private:
     std::string text_;
 };
 
-#define QX_FP_FIELD(field) \
-    rep.bytes("adapter " #field, reinterpret_cast<const uint8_t*>(&s.field), reinterpret_cast<const uint8_t*>(&f.field), sizeof s.field)
+#define QX_FP_FIELD(field)                                                   \
+    rep.bytes("adapter " #field, reinterpret_cast<const uint8_t*>(&s.field), \
+              reinterpret_cast<const uint8_t*>(&f.field), sizeof s.field)
 
 inline void compare_adapter(Report& rep, const VgaState& s, const VgaState& f) {
     static const char* const kPlane[4] = {"plane 0", "plane 1", "plane 2", "plane 3"};
@@ -134,11 +134,26 @@ inline void compare_adapter(Report& rep, const VgaState& s, const VgaState& f) {
 
 inline void compare_regs(Report& rep, const CpuRegs& s, const CpuRegs& f) {
 #define QX_FP_REG(name) rep.value("register " #name, unsigned{s.name}, unsigned{f.name})
-    QX_FP_REG(AX); QX_FP_REG(BX); QX_FP_REG(CX); QX_FP_REG(DX);
-    QX_FP_REG(SI); QX_FP_REG(DI); QX_FP_REG(BP); QX_FP_REG(SP);
-    QX_FP_REG(CS); QX_FP_REG(DS); QX_FP_REG(ES); QX_FP_REG(SS);
-    QX_FP_REG(CF); QX_FP_REG(ZF); QX_FP_REG(SF); QX_FP_REG(OF); QX_FP_REG(PF); QX_FP_REG(AF);
-    QX_FP_REG(DF); QX_FP_REG(IF);
+    QX_FP_REG(AX);
+    QX_FP_REG(BX);
+    QX_FP_REG(CX);
+    QX_FP_REG(DX);
+    QX_FP_REG(SI);
+    QX_FP_REG(DI);
+    QX_FP_REG(BP);
+    QX_FP_REG(SP);
+    QX_FP_REG(CS);
+    QX_FP_REG(DS);
+    QX_FP_REG(ES);
+    QX_FP_REG(SS);
+    QX_FP_REG(CF);
+    QX_FP_REG(ZF);
+    QX_FP_REG(SF);
+    QX_FP_REG(OF);
+    QX_FP_REG(PF);
+    QX_FP_REG(AF);
+    QX_FP_REG(DF);
+    QX_FP_REG(IF);
 #undef QX_FP_REG
 }
 
@@ -170,8 +185,8 @@ inline ::testing::AssertionResult same_machine(const MachineSnapshot& slow, cons
         rep.line(s);
     }
     if (rep.count() == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << rep.count() << " differences between the step-by-step and the fast run:"
-                                         << rep.text();
+    return ::testing::AssertionFailure() << rep.count()
+                                         << " differences between the step-by-step and the fast run:" << rep.text();
 }
 
 // Runs `run` step by step and then with the fast paths from the same start

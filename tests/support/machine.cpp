@@ -86,8 +86,7 @@ Spies::~Spies() {
     if (g_active_spies == this) g_active_spies = nullptr;
 }
 
-Routine Spies::routine(uint16_t seg, uint16_t off, std::function<void(CpuRegs*)> action,
-                       SpyReturn ret) {
+Routine Spies::routine(uint16_t seg, uint16_t off, std::function<void(CpuRegs*)> action, SpyReturn ret) {
     if (slots_.size() >= static_cast<size_t>(kMaxSpies)) {
         ADD_FAILURE() << "too many spies";
         return nullptr;
@@ -96,8 +95,8 @@ Routine Spies::routine(uint16_t seg, uint16_t off, std::function<void(CpuRegs*)>
     return kTrampolines[slots_.size() - 1];
 }
 
-Routine Spies::at(uint16_t seg, uint16_t off, std::function<void(CpuRegs*)> action, SpyReturn ret,
-                  uint32_t flags, const char* name) {
+Routine Spies::at(uint16_t seg, uint16_t off, std::function<void(CpuRegs*)> action, SpyReturn ret, uint32_t flags,
+                  const char* name) {
     Routine fn = routine(seg, off, std::move(action), ret);
     // A spy stands in for a routine that the program's own rows put at its
     // address; between spies the first registration stays, as in the table.
@@ -137,8 +136,12 @@ void Spies::run(int index, CpuRegs* r) {
     }
     if (s.action) s.action(r);
     switch (s.ret) {
-        case SpyReturn::Far: r->SP = static_cast<uint16_t>(r->SP + 4); break;
-        case SpyReturn::Near: r->SP = static_cast<uint16_t>(r->SP + 2); break;
+        case SpyReturn::Far:
+            r->SP = static_cast<uint16_t>(r->SP + 4);
+            break;
+        case SpyReturn::Near:
+            r->SP = static_cast<uint16_t>(r->SP + 2);
+            break;
         case SpyReturn::Iret:
             flags_from_word(r, rd16(r->SS, static_cast<uint16_t>(r->SP + 4)));
             r->SP = static_cast<uint16_t>(r->SP + 6);

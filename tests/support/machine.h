@@ -22,20 +22,20 @@
 // declaration that a row would give, then the definition. Only tests may
 // define routines without rows. At namespace scope outside any anonymous
 // namespace.
-#define QX_TEST_ROUTINE(prog, seg, off)                           \
-    namespace qx_rows {                                           \
-    void QX_ROUTINE_NAME(prog, seg, off)(CpuRegs*);               \
-    }                                                             \
+#define QX_TEST_ROUTINE(prog, seg, off)             \
+    namespace qx_rows {                             \
+    void QX_ROUTINE_NAME(prog, seg, off)(CpuRegs*); \
+    }                                               \
     QX_ROUTINE(prog, seg, off)
 
 namespace qxtest {
 
 inline constexpr uint16_t kLoadSeg = 0x0800;
-inline constexpr uint16_t kDataSeg = 0x2000;     // absolute DS/ES of a test program
-inline constexpr uint16_t kStackSeg = 0x9000;    // absolute SS
-inline constexpr uint16_t kStackTop = 0xFF00;    // SP at the start of a test
-inline constexpr uint16_t kCallerSeg = 0x0777;   // load-relative segment of "the caller"
-inline constexpr uint16_t kReturnOff = 0x4321;   // return offset pushed by call()
+inline constexpr uint16_t kDataSeg = 0x2000;    // absolute DS/ES of a test program
+inline constexpr uint16_t kStackSeg = 0x9000;   // absolute SS
+inline constexpr uint16_t kStackTop = 0xFF00;   // SP at the start of a test
+inline constexpr uint16_t kCallerSeg = 0x0777;  // load-relative segment of "the caller"
+inline constexpr uint16_t kReturnOff = 0x4321;  // return offset pushed by call()
 
 // Resets every piece of core state that a test could have changed.
 void reset_machine(CpuRegs& r);
@@ -84,7 +84,7 @@ struct SpyCall {
     uint16_t ret_off, caller_cs;
     uint16_t sp, cs;
     std::vector<uint16_t> args;  // the 8 words above the return address
-    CpuRegs regs;                 // the record at entry
+    CpuRegs regs;                // the record at entry
 };
 
 class Spies {
@@ -97,8 +97,8 @@ public:
     // Registers a spy at load-relative seg:off and gives its routine. It
     // replaces a program's routine registered there before; an earlier spy
     // at the same address stays.
-    Routine at(uint16_t seg, uint16_t off, std::function<void(CpuRegs*)> action = {},
-               SpyReturn ret = SpyReturn::Far, uint32_t flags = 0, const char* name = "spy");
+    Routine at(uint16_t seg, uint16_t off, std::function<void(CpuRegs*)> action = {}, SpyReturn ret = SpyReturn::Far,
+               uint32_t flags = 0, const char* name = "spy");
     // A spy routine without registration (to pass as a routine argument).
     Routine routine(uint16_t seg, uint16_t off, std::function<void(CpuRegs*)> action = {},
                     SpyReturn ret = SpyReturn::Far);

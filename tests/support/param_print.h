@@ -34,10 +34,8 @@ void PrintTo(const T& c, std::ostream* os) {
     *os << c.name;
 }
 template <class T>
-    requires ProgramCase<T> || NamedCase<T>
-void PrintTo(const T* c, std::ostream* os) {
-    PrintTo(*c, os);
-}
+requires ProgramCase<T> || NamedCase<T>
+void PrintTo(const T* c, std::ostream* os) { PrintTo(*c, os); }
 template <class T>
 void PrintTo(const std::tuple<const char*, T>& p, std::ostream* os) {
     *os << std::get<0>(p) << ' ';

@@ -107,8 +107,7 @@ void add_death_data(ProgramImage& img) {
     world_word(img, k.song, k.world);
     world_word(img, k.pad.input, k.world);
     // The clip window lies in the blitter's draw page record.
-    static const uint16_t blit[5] = {blit_seg::stg1, blit_seg::stg2, blit_seg::stg3, blit_seg::stg4,
-                                     blit_seg::stg5};
+    static const uint16_t blit[5] = {blit_seg::stg1, blit_seg::stg2, blit_seg::stg3, blit_seg::stg4, blit_seg::stg5};
     for (const FarVarOf<uint16_t>* v : {&k.clip_bottom, &k.clip_left, &k.clip_right, &k.clip_top}) {
         if (v->seg_word.off != 0) place_word(img, v->seg_word.off, blit[stage - 1], Place::kIfFree);
     }
@@ -149,8 +148,7 @@ std::string first_start_state_bytes(uint8_t start_lives, uint8_t full_shield) {
     return s;
 }
 
-std::string stage_state_bytes(int stage, uint8_t continues, uint8_t start_lives, uint8_t full_shield,
-                              uint8_t lives) {
+std::string stage_state_bytes(int stage, uint8_t continues, uint8_t start_lives, uint8_t full_shield, uint8_t lives) {
     std::string s(24, '\0');
     s[0x00] = 2;  // AdLib
     s[0x02] = static_cast<char>(continues);

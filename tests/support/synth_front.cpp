@@ -38,7 +38,6 @@ void add_chain_list(ProgramImage& img, const ChainList& l) {
     img.strings.push_back({l.route, l.route_letter});
 }
 
-
 template <class T>
 void add_var(ProgramImage& img, FarVarOf<T> v, uint16_t seg) {
     if (v.seg_word.off != 0) place_word(img, v.seg_word.off, seg);
@@ -71,13 +70,13 @@ std::string adlib_tables() {
     // CON, waveform. The modulator and carrier defaults, then the records of
     // slots 12, 15, 16, 14, 17 and 13 in percussive mode.
     static const uint8_t kDefaults[8][14] = {
-        {1, 1, 3, 15, 5, 0, 1, 3, 15, 0, 0, 0, 1, 0}, {0, 1, 1, 15, 7, 0, 2, 4, 0, 0, 0, 1, 0, 0},
+        {1, 1, 3, 15, 5, 0, 1, 3, 15, 0, 0, 0, 1, 0},  {0, 1, 1, 15, 7, 0, 2, 4, 0, 0, 0, 1, 0, 0},
         {0, 0, 0, 10, 4, 0, 8, 12, 11, 0, 0, 0, 1, 0}, {0, 0, 0, 13, 4, 0, 6, 15, 0, 0, 0, 0, 1, 0},
         {0, 12, 0, 15, 11, 0, 8, 5, 0, 0, 0, 0, 0, 0}, {0, 4, 0, 15, 11, 0, 7, 5, 0, 0, 0, 0, 0, 0},
-        {0, 1, 0, 15, 11, 0, 5, 5, 0, 0, 0, 0, 0, 0}, {0, 1, 0, 15, 11, 0, 7, 5, 0, 0, 0, 0, 0, 0}};
+        {0, 1, 0, 15, 11, 0, 5, 5, 0, 0, 0, 0, 0, 0},  {0, 1, 0, 15, 11, 0, 7, 5, 0, 0, 0, 0, 0, 0}};
     for (const auto& rec : kDefaults) s.append(reinterpret_cast<const char*>(rec), 14);
     static const uint8_t kMel[18] = {0, 3, 1, 4, 2, 5, 6, 9, 7, 10, 8, 11, 12, 15, 13, 16, 14, 17};
-    static const uint8_t kPerc[22] = {0,  3,  1,  4,    2,  5,    6,  9,    7,  10,   8,
+    static const uint8_t kPerc[22] = {0,  3,  1,  4,  2,    5,  6,    9,  7,    10, 8,
                                       11, 12, 15, 16, 0xFF, 14, 0xFF, 17, 0xFF, 13, 0xFF};
     static const uint8_t kRegOffset[18] = {0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 21};
     static const uint8_t kCarrier[18] = {0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1};
@@ -96,9 +95,9 @@ void add_adlib_data(ProgramImage& img) {
     const struct {
         const char* program;
         const AdlibLayout* l;
-    } layouts[] = {{"menu", &kAdlibMenu}, {"prolog", &kAdlibProlog}, {"sel", &kAdlibSel},
-                   {"epilog", &kAdlibEpilog}, {"stg1", &kAdlibStg1}, {"stg2", &kAdlibStg2},
-                   {"stg3", &kAdlibStg3}, {"stg4", &kAdlibStg4}, {"stg5", &kAdlibStg5}};
+    } layouts[] = {{"menu", &kAdlibMenu},     {"prolog", &kAdlibProlog}, {"sel", &kAdlibSel},
+                   {"epilog", &kAdlibEpilog}, {"stg1", &kAdlibStg1},     {"stg2", &kAdlibStg2},
+                   {"stg3", &kAdlibStg3},     {"stg4", &kAdlibStg4},     {"stg5", &kAdlibStg5}};
     const MusicDriverState* ms = music_state(img.program);
     for (const auto& e : layouts) {
         if (std::strcmp(e.program, img.program) != 0 || ms == nullptr) continue;
@@ -159,9 +158,10 @@ void add_front_route_data(std::vector<ProgramImage>& images) {
                 present = present || (t.seg == kInDataGroup && t.off == ks.seq_table.off);
             }
             if (!present) {
-                static const char kRows[] = "\x10\x11\x12\x13\x14\x15\x16"
-                                            "\x1E\x1F\x20\x21\x22\x23\x24"
-                                            "\x2C\x2D\x2E\x2F\x30\x31\x32";
+                static const char kRows[] =
+                    "\x10\x11\x12\x13\x14\x15\x16"
+                    "\x1E\x1F\x20\x21\x22\x23\x24"
+                    "\x2C\x2D\x2E\x2F\x30\x31\x32";
                 img.tables.push_back({kInDataGroup, ks.seq_table.off, std::string(kRows, 21), "key sequences"});
             }
         }
@@ -188,8 +188,8 @@ void add_front_route_data(std::vector<ProgramImage>& images) {
         const uint16_t far_seg = pc::kSelTop.far_para;
         add_handler_words(img, kTmrSel, kKbdSel, far_seg, far_seg);
         place_word(img, 0x0A12, blit_seg::sel);  // the draw page word of the screen routines
-        for (const FarPlace& p : {pc::kSelTop.record, pc::kSelTop.last_scan, pc::kSelTop.input_word,
-                                 pc::kSelTop.pace_flag}) {
+        for (const FarPlace& p :
+             {pc::kSelTop.record, pc::kSelTop.last_scan, pc::kSelTop.input_word, pc::kSelTop.pace_flag}) {
             if (p.via == FarPlace::kSegWord) place_word(img, p.seg, far_seg);
         }
         // The device and option letters are r: the front program reads the

@@ -73,9 +73,7 @@ std::string font_bytes() {
     for (int c = 32; c < 127; ++c) {  // 8x16
         for (int row = 0; row < 16; ++row) {
             const int bit = (row - 1) / 2;
-            s.push_back(static_cast<char>(row == 0 || row == 15 ? 0x7E
-                                          : ((c >> bit) & 1)    ? 0x7E
-                                                                : 0x42));
+            s.push_back(static_cast<char>(row == 0 || row == 15 ? 0x7E : ((c >> bit) & 1) ? 0x7E : 0x42));
         }
     }
     // The jamo sets: each 16x16 glyph (32 bytes: 16 rows of two bytes) a
@@ -160,8 +158,9 @@ const char* dos_name_of(const char* program) {
 
 ProgramImage image_for(const char* program) {
     const ProgramModule& m = module_of(program);
-    ProgramImage img{program, dos_name_of(program), m.dgroup, m.stack_base, m.stack_size, m.bss_start,
-                     m.main_seg, m.main_off, {}, {}, {}};
+    ProgramImage img{program,     dos_name_of(program), m.dgroup,   m.stack_base, m.stack_size,
+                     m.bss_start, m.main_seg,           m.main_off, {},           {},
+                     {}};
     return img;
 }
 
@@ -171,9 +170,7 @@ void add_file(ProgramImage& img, uint16_t mode, uint16_t name, const std::string
 }
 // A word that several routines read through is placed (and relocated) once.
 void add_word(ProgramImage& img, uint16_t off, uint16_t seg) { place_word(img, off, seg); }
-void add_words(ProgramImage& img, std::initializer_list<uint16_t> offs, uint16_t seg) {
-    place_words(img, offs, seg);
-}
+void add_words(ProgramImage& img, std::initializer_list<uint16_t> offs, uint16_t seg) { place_words(img, offs, seg); }
 
 // The state file's name and mode, and the segment words of its record,
 // stream and player places.
@@ -254,9 +251,27 @@ std::string voice_entry(const std::string& scratch_dir, int e, std::string* err)
     // sox runs without a shell, so the folder's name is only ever a path.
     const std::string length = std::to_string(voice_entry_samples(e)) + "s";
     const std::string pitch = std::to_string(300 + 60 * e);
-    const char* argv[] = {"sox", "-q", "-r", "8000", "-n", "-r", "8000", "-c", "1", "-b", "8", "-e",
-                          "unsigned-integer", path.c_str(), "synth", length.c_str(), "sine", pitch.c_str(),
-                          "vol", "0.5", nullptr};
+    const char* argv[] = {"sox",
+                          "-q",
+                          "-r",
+                          "8000",
+                          "-n",
+                          "-r",
+                          "8000",
+                          "-c",
+                          "1",
+                          "-b",
+                          "8",
+                          "-e",
+                          "unsigned-integer",
+                          path.c_str(),
+                          "synth",
+                          length.c_str(),
+                          "sine",
+                          pitch.c_str(),
+                          "vol",
+                          "0.5",
+                          nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
@@ -399,9 +414,8 @@ std::string smf_song(int song, bool adlib) {
         event(kAdlibEventPitchRange, 2, {});
         // Per operator: KSL, MULT, FB, AR, SL, EG, DR, RR, TL, AM, VIB, KSR,
         // CON; then the two waveforms.
-        const uint8_t timbre[28] = {0, 1, 0, 15, 0, 1, 0, 15, 63, 0, 0, 0, 1,
-                                    0, static_cast<uint8_t>(1 + song % 4), 0, 15, 0, 1, 0, 15, 0, 0, 0, 0, 1,
-                                    0, 0};
+        const uint8_t timbre[28] = {0, 1,  0, 15, 0, 1,  0, 15, 63, 0, 0, 0, 1, 0, static_cast<uint8_t>(1 + song % 4),
+                                    0, 15, 0, 1,  0, 15, 0, 0,  0,  0, 1, 0, 0};
         event(kAdlibEventTimbre, 0, std::string(reinterpret_cast<const char*>(timbre), sizeof timbre));
     }
     put_vlq(trk, 0);
@@ -479,8 +493,12 @@ namespace {
 void add_background_words(ProgramImage& img, int stage, uint16_t world) {
     const uint16_t dg = img.dgroup;
     switch (stage) {
-        case 1: add_word(img, kBgStage1.scroll_pos.seg_word.off, dg); break;
-        case 2: add_word(img, kBgStage2.scroll_pos.seg_word.off, dg); break;
+        case 1:
+            add_word(img, kBgStage1.scroll_pos.seg_word.off, dg);
+            break;
+        case 2:
+            add_word(img, kBgStage2.scroll_pos.seg_word.off, dg);
+            break;
         case 3:
             add_word(img, kBgStage3.scroll_pos.seg_word.off, dg);
             add_word(img, kBgStage3.shake_rows.seg_word.off, world);
@@ -489,7 +507,9 @@ void add_background_words(ProgramImage& img, int stage, uint16_t world) {
             add_words(img, {kBgStage4.scroll_pos.seg_word.off, kBgStage4.spawn_column.seg_word.off}, dg);
             add_word(img, kBgStage4.frame_counter.seg_word.off, world);
             break;
-        default: add_words(img, {kBgStage5.wave_phase.seg_word.off, kBgStage5.scroll_pos.seg_word.off}, dg); break;
+        default:
+            add_words(img, {kBgStage5.wave_phase.seg_word.off, kBgStage5.scroll_pos.seg_word.off}, dg);
+            break;
     }
 }
 
@@ -509,12 +529,12 @@ void add_main_places(ProgramImage& img, const stg::MainCopy& m, const stg::Setup
     }
 }
 void add_loop_places(ProgramImage& img, const stg::LoopCopy& k, const stg::SweepCopy& sw, uint16_t world) {
-    add_places(img,
-               {k.phase_ply, k.phase_boss, k.phase_timeline, k.phase, k.phase_pause, k.frame_count, k.palette,
-                k.fade_step_reset, k.fade_step_test, k.fade_word, k.scenery, k.pad_on, k.pacing, k.last_scan,
-                k.prompt_scan, k.song, k.cue_flag, k.cue_flag_start, k.cue_timer, k.fade_red, k.lives, k.ship_frame,
-                k.bonus_pass, k.ship_x, k.ship_y, k.continues, k.start_lives, k.flyoff, k.sweep_x, k.approach_x,
-                k.playing, k.playing_prompt, k.approach_height, sw.sweep_x, sw.width},
+    add_places(img, {k.phase_ply, k.phase_boss,      k.phase_timeline,  k.phase,      k.phase_pause, k.frame_count,
+                     k.palette,   k.fade_step_reset, k.fade_step_test,  k.fade_word,  k.scenery,     k.pad_on,
+                     k.pacing,    k.last_scan,       k.prompt_scan,     k.song,       k.cue_flag,    k.cue_flag_start,
+                     k.cue_timer, k.fade_red,        k.lives,           k.ship_frame, k.bonus_pass,  k.ship_x,
+                     k.ship_y,    k.continues,       k.start_lives,     k.flyoff,     k.sweep_x,     k.approach_x,
+                     k.playing,   k.playing_prompt,  k.approach_height, sw.sweep_x,   sw.width},
                world);
 }
 void add_stage_places(ProgramImage& img, int stage, uint16_t world) {
@@ -580,12 +600,30 @@ std::vector<ProgramImage> program_images() {
         std::initializer_list<uint16_t> words;
     };
     const Front fronts[] = {
-        {"menu", 0x0C6C, 0x0C7C, 0x0CA6, 0x0C50, 0x0D11, kMenuArchive,
+        {"menu",
+         0x0C6C,
+         0x0C7C,
+         0x0CA6,
+         0x0C50,
+         0x0D11,
+         kMenuArchive,
          {0x0C64, 0x0C66, 0x0C68, 0x0C6A, 0x0C78, 0x0C7A, 0x0CA2, 0x0CA4, 0x0CB2, 0x0CB4, 0x0C5C, 0x0C4A}},
-        {"prolog", 0x13F4, 0x1404, 0x142A, 0x13D2, 0x0F3B, kPrologArchive,
+        {"prolog",
+         0x13F4,
+         0x1404,
+         0x142A,
+         0x13D2,
+         0x0F3B,
+         kPrologArchive,
          {0x13EC, 0x13EE, 0x13F0, 0x13F2, 0x1400, 0x1402, 0x1412, 0x1420, 0x1422, 0x1424, 0x1426, 0x1428, 0x1438,
           0x13DE, 0x13CC}},
-        {"epilog", 0x1894, 0x18A4, 0x18D4, 0x1874, 0x0DF1, kEpilogArchive,
+        {"epilog",
+         0x1894,
+         0x18A4,
+         0x18D4,
+         0x1874,
+         0x0DF1,
+         kEpilogArchive,
          {0x188C, 0x188E, 0x1890, 0x1892, 0x18A0, 0x18A2, 0x18D0, 0x18E4, 0x18D2, 0x18E2, 0x1880, 0x186E}},
     };
     for (const Front& f : fronts) {
@@ -649,19 +687,64 @@ std::vector<ProgramImage> program_images() {
         std::initializer_list<uint16_t> words;
     };
     const Stage stages[] = {
-        {"stg1", &bank::kStg1, 0x0E52, 0x0E62, 0x0D38, &pc::kLoadStg1, &pc::kSaveStg1, 0x0E3A, 0x0120, 0x0C72,
+        {"stg1",
+         &bank::kStg1,
+         0x0E52,
+         0x0E62,
+         0x0D38,
+         &pc::kLoadStg1,
+         &pc::kSaveStg1,
+         0x0E3A,
+         0x0120,
+         0x0C72,
          {0x0E4A, 0x0E4C, 0x0E4E, 0x0E50, 0x0E5E, 0x0E60, 0x0E6E, 0x0D44, 0x0D46, 0x0E32, 0x0E34, 0x0E36, 0x0E38,
           0x0E48}},
-        {"stg2", &bank::kStg2, 0x0EA8, 0x0EB8, 0x0D92, &pc::kLoadStg2, &pc::kSaveStg2, 0x0E90, 0x0132, 0x0C92,
+        {"stg2",
+         &bank::kStg2,
+         0x0EA8,
+         0x0EB8,
+         0x0D92,
+         &pc::kLoadStg2,
+         &pc::kSaveStg2,
+         0x0E90,
+         0x0132,
+         0x0C92,
          {0x0EA0, 0x0EA2, 0x0EA4, 0x0EA6, 0x0EB4, 0x0EB6, 0x0EC4, 0x0D9E, 0x0DA0, 0x0E88, 0x0E8A, 0x0E8C, 0x0E8E,
           0x0E9E}},
-        {"stg3", &bank::kStg3, 0x0E90, 0x0EA0, 0x0D7C, &pc::kLoadStg3, &pc::kSaveStg3, 0x0E78, 0x0132, 0x0C8C,
+        {"stg3",
+         &bank::kStg3,
+         0x0E90,
+         0x0EA0,
+         0x0D7C,
+         &pc::kLoadStg3,
+         &pc::kSaveStg3,
+         0x0E78,
+         0x0132,
+         0x0C8C,
          {0x0E88, 0x0E8A, 0x0E8C, 0x0E8E, 0x0E9C, 0x0E9E, 0x0EAC, 0x0D88, 0x0D8A, 0x0E70, 0x0E72, 0x0E74, 0x0E76,
           0x0E86}},
-        {"stg4", &bank::kStg4, 0x0F14, 0x0F24, 0x0E06, &pc::kLoadStg4, &pc::kSaveStg4, 0x0EFC, 0x0120, 0x0D16,
+        {"stg4",
+         &bank::kStg4,
+         0x0F14,
+         0x0F24,
+         0x0E06,
+         &pc::kLoadStg4,
+         &pc::kSaveStg4,
+         0x0EFC,
+         0x0120,
+         0x0D16,
          {0x0F0C, 0x0F0E, 0x0F10, 0x0F12, 0x0F20, 0x0F22, 0x0F30, 0x0E12, 0x0E14, 0x0EF4, 0x0EF6, 0x0EF8, 0x0EFA,
           0x0F0A}},
-        {"stg5", &bank::kStg5, 0x0D4A, 0x0D5A, 0x0C40, &pc::kLoadStg5, &pc::kSaveStg5, 0x0D32, 0x0112, 0,
+        {"stg5",
+         &bank::kStg5,
+         0x0D4A,
+         0x0D5A,
+         0x0C40,
+         &pc::kLoadStg5,
+         &pc::kSaveStg5,
+         0x0D32,
+         0x0112,
+         0,
          {0x0D42, 0x0D44, 0x0D46, 0x0D48, 0x0D56, 0x0D58, 0x0D66, 0x0C4C, 0x0C4E, 0x0D2A, 0x0D2C, 0x0D2E, 0x0D30,
           0x0D40}},
     };
@@ -692,8 +775,9 @@ std::vector<ProgramImage> program_images() {
         const uint16_t world = s.bank->world;
         add_words(img, s.words, world);
         const BankWords& w = s.bank->words;
-        add_words(img, {w.table.off, w.bank_file.off, w.scratch.off, w.width_b.off, w.device.off,
-                        w.song_used.off, w.song_table.off},
+        add_words(img,
+                  {w.table.off, w.bank_file.off, w.scratch.off, w.width_b.off, w.device.off, w.song_used.off,
+                   w.song_table.off},
                   world);
         add_word(img, w.draw_page.off, blit_segs[n - 1]);
         add_background_words(img, n, world);
@@ -710,18 +794,18 @@ std::vector<ProgramImage> program_images() {
         const char* program;
         uint16_t fnum;
     };
-    const Tables tables[] = {{"menu", 0x0124}, {"prolog", 0x0966}, {"sel", 0x0158}, {"epilog", 0x0E74},
-                             {"stg1", 0x01BC}, {"stg2", 0x01CE}, {"stg3", 0x01CE}, {"stg4", 0x0272},
-                             {"stg5", 0x0246}};
+    const Tables tables[] = {{"menu", 0x0124},   {"prolog", 0x0966}, {"sel", 0x0158},
+                             {"epilog", 0x0E74}, {"stg1", 0x01BC},   {"stg2", 0x01CE},
+                             {"stg3", 0x01CE},   {"stg4", 0x0272},   {"stg5", 0x0246}};
     // Where each program carries its voice driver image, the runner finds a
     // near jump and the driver's signature and puts the native driver there.
     struct Driver {
         const char* program;
         const SbcModule* m;
     };
-    const Driver drivers[] = {{"menu", &kSbcMenu}, {"prolog", &kSbcProlog}, {"sel", &kSbcSel},
-                              {"epilog", &kSbcEpilog}, {"stg1", &kSbcStg1}, {"stg2", &kSbcStg2},
-                              {"stg3", &kSbcStg3}, {"stg4", &kSbcStg4}, {"stg5", &kSbcStg5}};
+    const Driver drivers[] = {{"menu", &kSbcMenu},     {"prolog", &kSbcProlog}, {"sel", &kSbcSel},
+                              {"epilog", &kSbcEpilog}, {"stg1", &kSbcStg1},     {"stg2", &kSbcStg2},
+                              {"stg3", &kSbcStg3},     {"stg4", &kSbcStg4},     {"stg5", &kSbcStg5}};
     for (ProgramImage& img : out) {
         for (const Driver& d : drivers) {
             if (std::strcmp(d.program, img.program) != 0) continue;
@@ -744,7 +828,8 @@ std::vector<ProgramImage> program_images() {
                 if (off != kNoWord) add_word(img, off, ms->data_para);
             }
             if (ms->speaker_note_table.count == 12) {
-                img.tables.push_back({kInDataGroup, ms->speaker_note_table.off, speaker_note_table(), "speaker octave"});
+                img.tables.push_back(
+                    {kInDataGroup, ms->speaker_note_table.off, speaker_note_table(), "speaker octave"});
             }
             // Data bytes of the channel events 8xh to Exh.
             std::string lengths;
@@ -767,15 +852,12 @@ std::vector<ProgramImage> program_images() {
         const GfxScreen& screen;
         uint16_t blit;
     };
-    const Screen screens[] = {{"menu", gfx_screens::kMenu, blit_seg::menu},
-                              {"prolog", gfx_screens::kProlog, blit_seg::prolog},
-                              {"sel", gfx_screens::kSel, blit_seg::sel},
-                              {"epilog", gfx_screens::kEpilog, blit_seg::epilog},
-                              {"stg1", gfx_screens::kStg1, blit_seg::stg1},
-                              {"stg2", gfx_screens::kStg2, blit_seg::stg2},
-                              {"stg3", gfx_screens::kStg3, blit_seg::stg3},
-                              {"stg4", gfx_screens::kStg4, blit_seg::stg4},
-                              {"stg5", gfx_screens::kStg5, blit_seg::stg5}};
+    const Screen screens[] = {
+        {"menu", gfx_screens::kMenu, blit_seg::menu}, {"prolog", gfx_screens::kProlog, blit_seg::prolog},
+        {"sel", gfx_screens::kSel, blit_seg::sel},    {"epilog", gfx_screens::kEpilog, blit_seg::epilog},
+        {"stg1", gfx_screens::kStg1, blit_seg::stg1}, {"stg2", gfx_screens::kStg2, blit_seg::stg2},
+        {"stg3", gfx_screens::kStg3, blit_seg::stg3}, {"stg4", gfx_screens::kStg4, blit_seg::stg4},
+        {"stg5", gfx_screens::kStg5, blit_seg::stg5}};
     for (ProgramImage& img : out) {
         for (const Screen& sc : screens) {
             if (std::strcmp(sc.program, img.program) != 0) continue;
@@ -842,7 +924,7 @@ std::string mz_bytes(const ProgramImage& img) {
     put16(h, static_cast<uint16_t>(header_paras));
     put16(h, static_cast<uint16_t>(extra));
     put16(h, static_cast<uint16_t>(extra));  // maximum extra
-    put16(h, img.dgroup);                   // SS
+    put16(h, img.dgroup);                    // SS
     put16(h, static_cast<uint16_t>((img.stack_base + img.stack_size) & 0xFFFE));
     put16(h, 0);  // checksum
     put16(h, img.main_off);
@@ -870,8 +952,8 @@ std::string make_game(const std::string& dir) {
     check(put(kSelBank, archive_bytes(sel_pictures())));
     const int first_frames[5] = {40, 50, 40, 28, 27};
     for (int s = 1; s <= 5; ++s) {
-        check(put(first_file_name(s), archive_bytes(s == 5 ? stage5_first_pictures()
-                                                           : archive_pictures(first_frames[s - 1], 2, 10 + s))));
+        check(put(first_file_name(s),
+                  archive_bytes(s == 5 ? stage5_first_pictures() : archive_pictures(first_frames[s - 1], 2, 10 + s))));
         if (s <= 4) check(put(schedule_name(s), schedule_bytes(s)));
         check(put("ST" + std::to_string(s) + ".PAT", archive_bytes(archive_pictures(75, 0, 20 + s))));
     }
@@ -903,7 +985,7 @@ std::string make_game(const std::string& dir) {
         put16(front, 2);        // header paragraphs
         put16(front, 0);
         put16(front, 0xFFFF);
-        put16(front, 0);     // SS
+        put16(front, 0);      // SS
         put16(front, 0x100);  // SP
         put16(front, 0);
         put16(front, 0);  // IP

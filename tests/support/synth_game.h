@@ -71,7 +71,7 @@ struct ImageString {
     std::string text;
 };
 struct ImageWord {
-    uint16_t off;  // data-group offset of a word that the relocation fills
+    uint16_t off;      // data-group offset of a word that the relocation fills
     uint16_t rel_seg;  // load-relative paragraph it holds
 };
 // Initialised data that routines read as a table.
@@ -83,8 +83,8 @@ struct ImageTable {
     const char* what;
 };
 struct ProgramImage {
-    const char* program;    // menu, prolog, ...
-    const char* dos_name;   // QVX2.DAT, PROLOG.P1, ...
+    const char* program;   // menu, prolog, ...
+    const char* dos_name;  // QVX2.DAT, PROLOG.P1, ...
     uint16_t dgroup, stack_base, stack_size, bss_start;
     uint16_t main_seg, main_off;
     std::vector<ImageString> strings;
@@ -214,8 +214,7 @@ std::string first_start_state_bytes(uint8_t start_lives, uint8_t full_shield);
 // A state record as a stage leaves it for stage `stage`: the continues
 // left, a new game's lives and shield, the ship's lives left and a full
 // shield, the first weapons.
-std::string stage_state_bytes(int stage, uint8_t continues, uint8_t start_lives, uint8_t full_shield,
-                              uint8_t lives);
+std::string stage_state_bytes(int stage, uint8_t continues, uint8_t start_lives, uint8_t full_shield, uint8_t lives);
 
 // Korean text (tests/support/synth_text.cpp): a text of ASCII and
 // precomposed Hangul syllables in Johab, two bytes a syllable, first byte

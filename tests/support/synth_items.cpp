@@ -36,7 +36,7 @@ std::string carried_state_bytes(int stage, uint8_t special) {
     s[0x00] = 2;  // AdLib
     s[0x02] = 3;  // continues
     s[0x03] = static_cast<char>(stage);
-    s[0x09] = 3;  // lives of a new ship
+    s[0x09] = 3;   // lives of a new ship
     s[0x0A] = 10;  // full shield, the most a ship can hold
     s[0x0B] = 10;  // shield (low byte of the word)
     s[0x0D] = 5;   // lives

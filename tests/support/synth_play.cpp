@@ -98,8 +98,8 @@ void boss_words(ProgramImage& img, int stage, const Paras& p) {
             word(img, k.block.off, p.world);
             word(img, k.widths.off, p.world);
             word(img, k.contact.ship_word.off, p.world);
-            for (const FarVar& v : {k.phase_mid, k.phase_stage, k.entry_done_mid, k.entry_done_stage, k.clip,
-                                    k.wave_column, k.palette}) {
+            for (const FarVar& v :
+                 {k.phase_mid, k.phase_stage, k.entry_done_mid, k.entry_done_stage, k.clip, k.wave_column, k.palette}) {
                 var(img, v, p);
             }
             break;
@@ -145,7 +145,7 @@ void bonus_words(ProgramImage& img, const bonus::BonusCopy& k, const Paras& p) {
 // sound-effect slots, the score, the sweep's x, the sweep's flag and the
 // shield maximum of the state record.
 void item_words(ProgramImage& img, const items::ItemCopy& k, const Paras& p) {
-    const uint16_t paras[13] = {p.world, p.world, p.world, p.blit,   p.blit,  p.blit,  p.blit,
+    const uint16_t paras[13] = {p.world, p.world,  p.world, p.blit,  p.blit,   p.blit, p.blit,
                                 p.world, p.dgroup, p.world, p.world, p.dgroup, p.world};
     for (uint16_t w = 0; w < 13; ++w) word(img, static_cast<uint16_t>(k.words + 2 * w), paras[w]);
 }
@@ -228,7 +228,8 @@ void add_play_schedule(std::string& schedule, int stage) {
         for (size_t col = 0; col < 128; ++col) {
             const size_t at = lane * 512 + 2 * col;
             const uint8_t drop = col < 64 ? 0xC0 : 0xA0;
-            if (static_cast<uint8_t>(schedule[at]) != 100) schedule[at + 1] = static_cast<char>(schedule[at + 1] | drop);
+            if (static_cast<uint8_t>(schedule[at]) != 100)
+                schedule[at + 1] = static_cast<char>(schedule[at + 1] | drop);
         }
     }
 }

@@ -78,8 +78,10 @@ void add_stage5_data(ProgramImage& img) {
     // The frame loop: player block, phase, music fade level and flag, song
     // selector, boss block, playing flag, fade step, clear speed, last scan
     // code, pacing flag.
-    place_words(img, {0x0AF0, 0x0AF2, 0x0AF4, 0x0AF6, 0x0AF8, 0x0AFA, 0x0AFC, 0x0B0A, 0x0B0C, 0x0B0E, 0x0B20, 0x0B22,
-                0x0B2E, 0x0B30}, world, Place::kReplace);
+    place_words(img,
+                {0x0AF0, 0x0AF2, 0x0AF4, 0x0AF6, 0x0AF8, 0x0AFA, 0x0AFC, 0x0B0A, 0x0B0C, 0x0B0E, 0x0B20, 0x0B22, 0x0B2E,
+                 0x0B30},
+                world, Place::kReplace);
     // Stage set-up: fade flags, phase, song selector, the ship's fly-in
     // flag (beside the music fade flag at world 0000h), loop flag, fade step.
     place_words(img, {0x0B5A, 0x0B5C, 0x0B5E, 0x0B60, 0x0B62, 0x0B64, 0x0B66, 0x0B68}, world, Place::kReplace);
@@ -93,8 +95,9 @@ void add_stage5_data(ProgramImage& img) {
     // The background reads its two scroll bytes from the data group.
     place_words(img, {0x0C06, 0x0C08}, dgroup, Place::kReplace);
     // The boss module.
-    place_words(img, {0x0C62, 0x0C64, 0x0C66, 0x0C68, 0x0C6A, 0x0C6C, 0x0C6E, 0x0C70, 0x0C72, 0x0C78, 0x0C7C, 0x0C7E,
-                0x0C80, 0x0C84, 0x0C86, 0x0C88, 0x0C8A, 0x0C8C, 0x0C8E, 0x0C96, 0x0C98, 0x0C9C}, world, Place::kReplace);
+    place_words(img, {0x0C62, 0x0C64, 0x0C66, 0x0C68, 0x0C6A, 0x0C6C, 0x0C6E, 0x0C70, 0x0C72, 0x0C78, 0x0C7C,
+                      0x0C7E, 0x0C80, 0x0C84, 0x0C86, 0x0C88, 0x0C8A, 0x0C8C, 0x0C8E, 0x0C96, 0x0C98, 0x0C9C},
+                world, Place::kReplace);
     place_words(img, {0x0C74, 0x0C82, 0x0C9E, 0x0CA0}, dgroup, Place::kReplace);
     place_words(img, {0x0C76, 0x0C7A, 0x0C90, 0x0C94}, page, Place::kReplace);
     // The enemy module.
@@ -112,23 +115,27 @@ void add_stage5_data(ProgramImage& img) {
     place_words(img, {0x0DDC, 0x0DE2}, dgroup, Place::kReplace);
 
     // The render's object lists, boss block and the blitter's tint.
-    place_words(img, {0x0B32, 0x0B34, 0x0B36, 0x0B3A, 0x0B3C, 0x0B3E, 0x0B40, 0x0B42, 0x0B44, 0x0B46, 0x0B48, 0x0B52}, world, Place::kReplace);
+    place_words(img, {0x0B32, 0x0B34, 0x0B36, 0x0B3A, 0x0B3C, 0x0B3E, 0x0B40, 0x0B42, 0x0B44, 0x0B46, 0x0B48, 0x0B52},
+                world, Place::kReplace);
     place_word(img, 0x0B38, page, Place::kReplace);
     img.strings.push_back({0x0B4A, "%06ld"});
     img.strings.push_back({0x0B54, "%d"});
     // The shot module: enemy shots, player shots and the weapons; their
     // sound-effect slots lie in the data group, their clip window in the
     // blitter's record.
-    place_words(img, {0x0C9A, 0x0CA2, 0x0CA4, 0x0CA6, 0x0CA8, 0x0CAA, 0x0CAE, 0x0CB0, 0x0CB2, 0x0CB4, 0x0CB8, 0x0CBA,
-                0x0CBC, 0x0CC6, 0x0CC8, 0x0CCA, 0x0CCC, 0x0CCE, 0x0CD0, 0x0CD4, 0x0CDE}, world, Place::kReplace);
+    place_words(img, {0x0C9A, 0x0CA2, 0x0CA4, 0x0CA6, 0x0CA8, 0x0CAA, 0x0CAE, 0x0CB0, 0x0CB2, 0x0CB4, 0x0CB8,
+                      0x0CBA, 0x0CBC, 0x0CC6, 0x0CC8, 0x0CCA, 0x0CCC, 0x0CCE, 0x0CD0, 0x0CD4, 0x0CDE},
+                world, Place::kReplace);
     place_words(img, {0x0CAC, 0x0CB6, 0x0CD2}, dgroup, Place::kReplace);
-    place_words(img, {0x0CBE, 0x0CC0, 0x0CC2, 0x0CC4, 0x0CD6, 0x0CD8, 0x0CDA, 0x0CDC, 0x0CE0, 0x0CE2}, page, Place::kReplace);
+    place_words(img, {0x0CBE, 0x0CC0, 0x0CC2, 0x0CC4, 0x0CD6, 0x0CD8, 0x0CDA, 0x0CDC, 0x0CE0, 0x0CE2}, page,
+                Place::kReplace);
     // The keyboard module; its stage word is the data group's.
     place_words(img, {0x0CF0, 0x0CF2, 0x0CF4, 0x0CF6, 0x0CF8, 0x0CFA, 0x0CFC, 0x0CFE}, world, Place::kReplace);
     place_word(img, 0x0D00, dgroup, Place::kReplace);
     // The ship module: its block, frame table, glide flag, input, lives,
     // phase, continues, song; the clip window.
-    place_words(img, {0x0D02, 0x0D04, 0x0D08, 0x0D0A, 0x0D12, 0x0D14, 0x0D16, 0x0D18, 0x0D1A, 0x0D1C, 0x0D1E}, world, Place::kReplace);
+    place_words(img, {0x0D02, 0x0D04, 0x0D08, 0x0D0A, 0x0D12, 0x0D14, 0x0D16, 0x0D18, 0x0D1A, 0x0D1C, 0x0D1E}, world,
+                Place::kReplace);
     place_words(img, {0x0D06, 0x0D0C, 0x0D0E, 0x0D10}, page, Place::kReplace);
     // The AdLib driver's pitch bends (world, also through the chip layer's
     // far block word) and bend range (data group).
@@ -140,7 +147,8 @@ void add_stage5_data(ProgramImage& img) {
     // last, so not the next stage's announcement), the onward list (the
     // stage cleared) to the ending (E).
     const char* const chain[2][5] = {{"QVX.EXE", "QVX.EXE", "R", "n", "S"}, {"QVX.EXE", "QVX.EXE", "R", "n", "E"}};
-    const uint16_t chain_at[2][5] = {{0x0C1A, 0x0C12, 0x0C10, 0x0C0E, 0x0C0C}, {0x0C30, 0x0C28, 0x0C26, 0x0C24, 0x0C22}};
+    const uint16_t chain_at[2][5] = {{0x0C1A, 0x0C12, 0x0C10, 0x0C0E, 0x0C0C},
+                                     {0x0C30, 0x0C28, 0x0C26, 0x0C24, 0x0C22}};
     for (int l = 0; l < 2; ++l) {
         for (int i = 0; i < 5; ++i) img.strings.push_back({chain_at[l][i], chain[l][i]});
     }
@@ -151,7 +159,8 @@ void add_stage5_data(ProgramImage& img) {
     img.strings.push_back({0x0B28, "PAUSE"});
 
     // The final form's volley fans out to the left, around direction 4.
-    img.tables.push_back({kInDataGroup, 0x00C8, std::string("\x02\x03\x03\x04\x04\x05\x05\x06", 8), "volley directions"});
+    img.tables.push_back(
+        {kInDataGroup, 0x00C8, std::string("\x02\x03\x03\x04\x04\x05\x05\x06", 8), "volley directions"});
     // The kinds the boss summons (0 to 2) and two more that the frame
     // links read: first frame, hit points, aux frame,
     // frame count.
@@ -209,9 +218,10 @@ void add_ending_data(ProgramImage& img) {
     const uint16_t far = 0x0DF1;
     const uint16_t dgroup = img.dgroup;
     const uint16_t page = blit_seg::epilog;
-    place_words(img, {0x171C, 0x171E, 0x1722, 0x1724, 0x1726, 0x1730, 0x173C, 0x1746, 0x1750, 0x175C, 0x1766, 0x1768,
-                0x176C, 0x1770, 0x1772, 0x1776, 0x1780, 0x179C, 0x179E, 0x17A0, 0x17A6, 0x17A8, 0x17AE, 0x17B0,
-                0x17B2, 0x17DC, 0x17DE}, far, Place::kReplace);
+    place_words(img, {0x171C, 0x171E, 0x1722, 0x1724, 0x1726, 0x1730, 0x173C, 0x1746, 0x1750,
+                      0x175C, 0x1766, 0x1768, 0x176C, 0x1770, 0x1772, 0x1776, 0x1780, 0x179C,
+                      0x179E, 0x17A0, 0x17A6, 0x17A8, 0x17AE, 0x17B0, 0x17B2, 0x17DC, 0x17DE},
+                far, Place::kReplace);
     // The hand-over to the front program, whose route letter q is none of
     // its routes: the run ends after the credits.
     place_word(img, 0x17B4, page, Place::kReplace);

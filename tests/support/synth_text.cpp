@@ -106,7 +106,8 @@ namespace {
 // fade step, wipe, palette and picture tables) and the draw page's words.
 void add_story_data(ProgramImage& img) {
     for (int i = 0; i < kIntroLines; ++i) {
-        const uint16_t at = i < 17 ? static_cast<uint16_t>(0x0044 + 33 * i) : static_cast<uint16_t>(0x0276 + 33 * (i - 17));
+        const uint16_t at =
+            i < 17 ? static_cast<uint16_t>(0x0044 + 33 * i) : static_cast<uint16_t>(0x0276 + 33 * (i - 17));
         img.strings.push_back({at, intro_line(i)});
     }
     const struct {
@@ -116,13 +117,13 @@ void add_story_data(ProgramImage& img) {
                     {0x12BF, 3}, {0x12CA, 5}, {0x12DC, 7}, {0x12EE, 6}};
     int n = 0;
     for (const auto& c : captions) img.strings.push_back({c.off, intro_caption(n++, c.syllables)});
-    place_words(img, {0x1210, 0x1212, 0x1214, 0x121E, 0x122C, 0x122E, 0x1232, 0x123E, 0x124A, 0x124C, 0x1258,
-                      0x1266, 0x126A, 0x1270, 0x127A, 0x127C, 0x127E, 0x128E, 0x1290, 0x1292, 0x1294, 0x1296,
-                      0x12B2, 0x12B4, 0x12C8, 0x12D6, 0x12DA, 0x12EC},
+    place_words(img, {0x1210, 0x1212, 0x1214, 0x121E, 0x122C, 0x122E, 0x1232, 0x123E, 0x124A, 0x124C,
+                      0x1258, 0x1266, 0x126A, 0x1270, 0x127A, 0x127C, 0x127E, 0x128E, 0x1290, 0x1292,
+                      0x1294, 0x1296, 0x12B2, 0x12B4, 0x12C8, 0x12D6, 0x12DA, 0x12EC},
                 0x0F3B);
-    place_words(img, {0x120C, 0x1220, 0x1222, 0x1234, 0x1240, 0x124E, 0x125A, 0x125C, 0x1268, 0x126C, 0x12AE,
-                      0x12B0, 0x12D8},
-                blit_seg::prolog);
+    place_words(
+        img, {0x120C, 0x1220, 0x1222, 0x1234, 0x1240, 0x124E, 0x125A, 0x125C, 0x1268, 0x126C, 0x12AE, 0x12B0, 0x12D8},
+        blit_seg::prolog);
 }
 
 }  // namespace
@@ -153,8 +154,11 @@ void add_text_data(ProgramImage& img) {
     // draw page record's words.
     place_words(img, {0x0CB2, 0x0CDE, 0x0CE0, 0x0CE2, 0x0CF2, 0x0CF4}, 0x0DF2);
     place_words(img, {0x0CAC, 0x0CAE, 0x0CB0}, blit_seg::sel);
-    const ScoreText texts[] = {{0x0CB4, nullptr}, {0x0CB9, nullptr}, {0x0CC0, nullptr},
-                               {0x0CC5, score_row_format()}, {0x0CE4, score_name_format()}};
+    const ScoreText texts[] = {{0x0CB4, nullptr},
+                               {0x0CB9, nullptr},
+                               {0x0CC0, nullptr},
+                               {0x0CC5, score_row_format()},
+                               {0x0CE4, score_name_format()}};
     const uint8_t lives[3] = {1, 3, 5};
     for (size_t i = 0; i < 5; ++i) {
         img.strings.push_back({texts[i].off, texts[i].text ? std::string(texts[i].text) : score_label(lives[i])});

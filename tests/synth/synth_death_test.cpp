@@ -55,11 +55,11 @@ TEST(SynthDeath, ShipEnemyAndShotWordsLeadToWorldAndDrawPage) {
             ASSERT_NE(it, img.words.end()) << "no word at DS:" << std::hex << word;
             EXPECT_EQ(it->second, seg) << "at DS:" << std::hex << word;
         };
-        for (const uint16_t w : {k.block.seg_word.off, k.init_start_lives.seg_word.off,
-                                 k.init_full_shield.seg_word.off, k.update_glide.seg_word.off,
-                                 k.lose_full_shield.seg_word.off, k.lose_glide.seg_word.off,
-                                 k.lose_start_lives.seg_word.off, k.phase.seg_word.off, k.continues.seg_word.off,
-                                 k.song.seg_word.off, e.shots_word.off, e.ship.seg_word.off}) {
+        for (const uint16_t w :
+             {k.block.seg_word.off, k.init_start_lives.seg_word.off, k.init_full_shield.seg_word.off,
+              k.update_glide.seg_word.off, k.lose_full_shield.seg_word.off, k.lose_glide.seg_word.off,
+              k.lose_start_lives.seg_word.off, k.phase.seg_word.off, k.continues.seg_word.off, k.song.seg_word.off,
+              e.shots_word.off, e.ship.seg_word.off}) {
             expect(w, k.world);
         }
         for (const uint16_t w : {k.clip_bottom.seg_word.off, k.clip_left.seg_word.off, k.clip_right.seg_word.off,

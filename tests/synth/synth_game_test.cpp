@@ -127,13 +127,21 @@ TEST_F(SynthGame, ScreenAndBackgroundWordsLeadToTheirRecords) {
         {"epilog", gfx_screens::kEpilog, blit_seg::epilog, {kBgEnding.wave_phase.seg_word.off}, {}},
         {"stg1", gfx_screens::kStg1, blit_seg::stg1, {kBgStage1.scroll_pos.seg_word.off}, {}},
         {"stg2", gfx_screens::kStg2, blit_seg::stg2, {kBgStage2.scroll_pos.seg_word.off}, {}},
-        {"stg3", gfx_screens::kStg3, blit_seg::stg3, {kBgStage3.scroll_pos.seg_word.off},
+        {"stg3",
+         gfx_screens::kStg3,
+         blit_seg::stg3,
+         {kBgStage3.scroll_pos.seg_word.off},
          {kBgStage3.shake_rows.seg_word.off}},
-        {"stg4", gfx_screens::kStg4, blit_seg::stg4,
+        {"stg4",
+         gfx_screens::kStg4,
+         blit_seg::stg4,
          {kBgStage4.scroll_pos.seg_word.off, kBgStage4.spawn_column.seg_word.off},
          {kBgStage4.frame_counter.seg_word.off}},
-        {"stg5", gfx_screens::kStg5, blit_seg::stg5,
-         {kBgStage5.wave_phase.seg_word.off, kBgStage5.scroll_pos.seg_word.off}, {}},
+        {"stg5",
+         gfx_screens::kStg5,
+         blit_seg::stg5,
+         {kBgStage5.wave_phase.seg_word.off, kBgStage5.scroll_pos.seg_word.off},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
@@ -202,10 +210,17 @@ struct ArchiveCase {
 
 TEST_F(SynthGame, ArchivesAndBanksDecodeToDistinctPictures) {
     const ArchiveCase cases[] = {
-        {synth::kMenuArchive, 12, 1},  {synth::kPrologArchive, 75, 1}, {synth::kEpilogArchive, 21, 1},
-        {synth::kSelBank, 15, 2},      {"ST1.GFX", 40, 2},             {"ST2.GFX", 50, 2},
-        {"ST3.GFX", 40, 2},            {"ST4.GFX", 28, 2},             {"ST5.GFX", 27, 2},
-        {"ST1.PAT", 75, 0},            {"ST5.PAT", 75, 0},
+        {synth::kMenuArchive, 12, 1},
+        {synth::kPrologArchive, 75, 1},
+        {synth::kEpilogArchive, 21, 1},
+        {synth::kSelBank, 15, 2},
+        {"ST1.GFX", 40, 2},
+        {"ST2.GFX", 50, 2},
+        {"ST3.GFX", 40, 2},
+        {"ST4.GFX", 28, 2},
+        {"ST5.GFX", 27, 2},
+        {"ST1.PAT", 75, 0},
+        {"ST5.PAT", 75, 0},
     };
     for (const ArchiveCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -349,7 +364,8 @@ TEST_F(SynthGame, MusicFilesUnscrambleToSongsThatMidoReads) {
             const std::vector<uint8_t> plain = peek_bytes(0x3000, 0x0000, n);
             const std::string song = synth::smf_song(slot + d * 3, d == 2);
             EXPECT_EQ(std::string(plain.begin(), plain.end()), song);
-            songs.write(std::string(name) + "-" + std::to_string(slot) + ".mid", std::string(plain.begin(), plain.end()));
+            songs.write(std::string(name) + "-" + std::to_string(slot) + ".mid",
+                        std::string(plain.begin(), plain.end()));
             at += n;
         }
         EXPECT_EQ(at, f.size());
@@ -371,8 +387,8 @@ TEST_F(SynthGame, MusicFilesUnscrambleToSongsThatMidoReads) {
                 "    assert kinds.count('sysex') == 1 and kinds.count('text') == 1, p\n"
                 "    assert kinds.count('control_change') == 2 and kinds.count('pitchwheel') == 2, p\n"
                 "print(len(paths))\n");
-    const std::string cmd = "/usr/bin/python3 '" + tools.at("check.py") + "' '" + songs.path() + "' > '" +
-                            tools.at("out.txt") + "' 2>&1";
+    const std::string cmd =
+        "/usr/bin/python3 '" + tools.at("check.py") + "' '" + songs.path() + "' > '" + tools.at("out.txt") + "' 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << tools.read("out.txt");
     EXPECT_EQ(tools.read("out.txt"), std::to_string(4 * kMusicSlots) + "\n");
 }
@@ -394,10 +410,11 @@ TEST_F(SynthGame, VoiceBanksHoldFifteenVoiceFiles) {
             EXPECT_EQ(v[first + 5], 0) << "8-bit unsigned";
             EXPECT_EQ(v.back(), 0) << "the terminator ends the entry";
             const std::string pcm = v.substr(first + 6, synth::voice_entry_samples(e));
-            EXPECT_GT(std::count_if(pcm.begin(), pcm.end(), [](char c) {
-                          const int x = static_cast<uint8_t>(c);
-                          return x < 0x60 || x > 0xA0;
-                      }),
+            EXPECT_GT(std::count_if(pcm.begin(), pcm.end(),
+                                    [](char c) {
+                                        const int x = static_cast<uint8_t>(c);
+                                        return x < 0x60 || x > 0xA0;
+                                    }),
                       10)
                 << "entry " << e << " is not silent";
             at += n;

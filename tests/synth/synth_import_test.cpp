@@ -95,8 +95,8 @@ TEST_F(SynthImport, PackedProgramsImportIntoAReadyFolder) {
         const auto want = load(generated, bytes);
         const auto got = load(std::string(game_dir) + "/unpacked/" + upper + ".EXE", bytes);
         EXPECT_TRUE(want.first == got.first) << "the imported image differs";
-        const uint32_t stack_top = static_cast<uint32_t>(qxtest::kLoadSeg + img.dgroup) * 16 + img.stack_base +
-                                   img.stack_size;
+        const uint32_t stack_top =
+            static_cast<uint32_t>(qxtest::kLoadSeg + img.dgroup) * 16 + img.stack_base + img.stack_size;
         EXPECT_GE(static_cast<uint32_t>(got.second) * 16, stack_top);
     }
     // The data files came across unchanged.

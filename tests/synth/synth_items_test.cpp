@@ -76,7 +76,7 @@ TEST(SynthItems, WeaponShotAndItemWordsHoldTheirSegments) {
             expect(p->clip_bottom, s.page, "clip bottom");
         }
         const uint16_t first = s.items->words;
-        const uint16_t want[13] = {s.world, s.world, s.world, s.page, s.page, s.page, s.page,
+        const uint16_t want[13] = {s.world, s.world,  s.world, s.page,  s.page,   s.page, s.page,
                                    s.world, s.dgroup, s.world, s.world, s.dgroup, s.world};
         for (int i = 0; i < 13; ++i) {
             EXPECT_EQ(word_at(img, static_cast<uint16_t>(first + 2 * i)), want[i]) << "item word " << i;

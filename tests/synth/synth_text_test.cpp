@@ -14,7 +14,9 @@ namespace {
 TEST(SynthText, JohabCodesOfKnownSyllables) {
     // Han-geul, a syllable without a final, and ASCII between them.
     EXPECT_EQ(synth::johab(U"\uD55C\uAE00"), std::string("\xD0\x65\x8B\x69", 4));
-    EXPECT_EQ(synth::johab(U"A\uCD08b"), std::string("A\xC1\xA1" "b", 4));  // cho: no final (code 1)
+    EXPECT_EQ(synth::johab(U"A\uCD08b"), std::string("A\xC1\xA1"
+                                                     "b",
+                                                     4));            // cho: no final (code 1)
     EXPECT_EQ(synth::johab(U"\uAC00"), std::string("\x88\x61", 2));  // ga: the first syllable
 }
 
@@ -55,8 +57,9 @@ TEST(SynthText, HighScoreScreenData) {
     ASSERT_NE(sel.program, nullptr);
     const struct {
         uint16_t off, seg;
-    } words[] = {{0x0CB2, 0x0DF2}, {0x0CDE, 0x0DF2}, {0x0CE0, 0x0DF2}, {0x0CE2, 0x0DF2}, {0x0CF2, 0x0DF2},
-                 {0x0CF4, 0x0DF2}, {0x0CAC, blit_seg::sel}, {0x0CAE, blit_seg::sel}, {0x0CB0, blit_seg::sel}};
+    } words[] = {{0x0CB2, 0x0DF2},        {0x0CDE, 0x0DF2},        {0x0CE0, 0x0DF2},
+                 {0x0CE2, 0x0DF2},        {0x0CF2, 0x0DF2},        {0x0CF4, 0x0DF2},
+                 {0x0CAC, blit_seg::sel}, {0x0CAE, blit_seg::sel}, {0x0CB0, blit_seg::sel}};
     for (const auto& w : words) {
         int found = 0;
         for (const synth::ImageWord& iw : sel.words) {
@@ -69,8 +72,10 @@ TEST(SynthText, HighScoreScreenData) {
     const struct {
         uint16_t off, end;
         std::string text;
-    } texts[] = {{0x0CB4, 0x0CB9, synth::score_label(1)}, {0x0CB9, 0x0CC0, synth::score_label(3)},
-                 {0x0CC0, 0x0CC5, synth::score_label(5)}, {0x0CC5, 0x0CDE, synth::score_row_format()},
+    } texts[] = {{0x0CB4, 0x0CB9, synth::score_label(1)},
+                 {0x0CB9, 0x0CC0, synth::score_label(3)},
+                 {0x0CC0, 0x0CC5, synth::score_label(5)},
+                 {0x0CC5, 0x0CDE, synth::score_row_format()},
                  {0x0CE4, 0x0CF2, synth::score_name_format()}};
     for (const auto& t : texts) {
         int found = 0;

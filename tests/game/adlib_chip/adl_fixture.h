@@ -22,13 +22,11 @@
 
 namespace adltest {
 
-inline constexpr const char* kPrograms[] = {"menu", "prolog", "sel", "stg1", "stg2",
-                                            "stg3", "stg4", "stg5", "epilog"};
+inline constexpr const char* kPrograms[] = {"menu", "prolog", "sel", "stg1", "stg2", "stg3", "stg4", "stg5", "epilog"};
 
 inline const AdlibLayout& layout_of(const std::string& p) {
-    static const AdlibLayout* const kAll[] = {&kAdlibMenu, &kAdlibProlog, &kAdlibSel,
-                                              &kAdlibStg1, &kAdlibStg2,   &kAdlibStg3,
-                                              &kAdlibStg4, &kAdlibStg5,   &kAdlibEpilog};
+    static const AdlibLayout* const kAll[] = {&kAdlibMenu, &kAdlibProlog, &kAdlibSel,  &kAdlibStg1,  &kAdlibStg2,
+                                              &kAdlibStg3, &kAdlibStg4,   &kAdlibStg5, &kAdlibEpilog};
     for (const AdlibLayout* l : kAll) {
         if (p == l->program) return *l;
     }
@@ -73,8 +71,9 @@ protected:
         delete audio;
         audio = new qxtest::AudioLog;
         opl_spy = 0;
-        spies.at(l->opl_write_reg.seg, l->opl_write_reg.off, [this](CpuRegs* regs) { opl_stand_in(regs); },
-                 qxtest::SpyReturn::Far, 0, "opl_write_reg");
+        spies.at(
+            l->opl_write_reg.seg, l->opl_write_reg.off, [this](CpuRegs* regs) { opl_stand_in(regs); },
+            qxtest::SpyReturn::Far, 0, "opl_write_reg");
         set_mode_spy = 1;
         spies.at(l->seg, l->at(ADL_SET_MODE), {}, qxtest::SpyReturn::Far, 0, "adl_set_mode");
         for (uint16_t s = 0; s < 18; ++s) {
@@ -139,9 +138,7 @@ protected:
         EXPECT_EQ(r.SP, before.SP);
     }
     // The argument word i as the routine left it (valid right after run()).
-    uint16_t arg_after(int i) const {
-        return rd16(r.SS, static_cast<uint16_t>(r.SP - 2 * argc_ + 2 * i));
-    }
+    uint16_t arg_after(int i) const { return rd16(r.SS, static_cast<uint16_t>(r.SP - 2 * argc_ + 2 * i)); }
 
     // The spy calls of one spy, in order.
     std::vector<qxtest::SpyCall> calls_of(int spy) const {

@@ -160,10 +160,11 @@ TEST_F(Init, WarmInit) {
     set(l->adl_vib_depth, 1);
     set(l->adl_note_sel, 1);
     bool volumes_full_at_mode = false;
-    replace_entry(l->seg, l->at(ADL_SET_MODE), spies.routine(l->seg, l->at(ADL_SET_MODE), [this, &volumes_full_at_mode](CpuRegs*) {
-        volumes_full_at_mode = true;
-        for (uint16_t v = 0; v < 11; ++v) volumes_full_at_mode &= get(l->adl_voice_volume[v]) == 0x7F;
-    }));
+    replace_entry(l->seg, l->at(ADL_SET_MODE),
+                  spies.routine(l->seg, l->at(ADL_SET_MODE), [this, &volumes_full_at_mode](CpuRegs*) {
+                      volumes_full_at_mode = true;
+                      for (uint16_t v = 0; v < 11; ++v) volumes_full_at_mode &= get(l->adl_voice_volume[v]) == 0x7F;
+                  }));
     const int mode_spy = 2;
     clear();
     run(ADL_WARM_INIT);

@@ -25,14 +25,22 @@ struct Family {
     uint16_t stg1_off;
 };
 constexpr Family kFamilies[] = {
-    {"adl_cold_init", 0x0004},          {"adl_warm_init", 0x002E},
-    {"adl_set_wave_select", 0x0161},    {"adl_set_pitch_range", 0x01BD},
-    {"adl_set_global_params", 0x01ED},  {"adl_slot_refresh", 0x0650},
-    {"adl_slot_write_param", 0x0748},   {"adl_slot_write_all", 0x07F3},
-    {"adl_slot_set_level", 0x0848},     {"adl_set_note_select", 0x0935},
-    {"adl_slot_set_feedback", 0x0968},  {"adl_slot_set_attack_decay", 0x09DA},
-    {"adl_slot_set_sustain_release", 0x0A32}, {"adl_slot_set_mult_flags", 0x0A8A},
-    {"adl_set_rhythm_reg", 0x0B54},     {"adl_slot_set_waveform", 0x0BC3},
+    {"adl_cold_init", 0x0004},
+    {"adl_warm_init", 0x002E},
+    {"adl_set_wave_select", 0x0161},
+    {"adl_set_pitch_range", 0x01BD},
+    {"adl_set_global_params", 0x01ED},
+    {"adl_slot_refresh", 0x0650},
+    {"adl_slot_write_param", 0x0748},
+    {"adl_slot_write_all", 0x07F3},
+    {"adl_slot_set_level", 0x0848},
+    {"adl_set_note_select", 0x0935},
+    {"adl_slot_set_feedback", 0x0968},
+    {"adl_slot_set_attack_decay", 0x09DA},
+    {"adl_slot_set_sustain_release", 0x0A32},
+    {"adl_slot_set_mult_flags", 0x0A8A},
+    {"adl_set_rhythm_reg", 0x0B54},
+    {"adl_slot_set_waveform", 0x0BC3},
     {"adl_detect", 0x0C50},
 };
 
@@ -63,13 +71,13 @@ std::string symbol(const char* program, uint16_t seg, uint16_t off) {
 TEST(AdlibInstances, AllNamesRegisteredAtTheirAddresses) {
     std::set<std::string> want;
     for (const Code& c : kCode) {
-        for (const Family& f : kFamilies) want.insert(symbol(c.program, c.seg, static_cast<uint16_t>(f.stg1_off + c.delta)));
+        for (const Family& f : kFamilies)
+            want.insert(symbol(c.program, c.seg, static_cast<uint16_t>(f.stg1_off + c.delta)));
     }
     EXPECT_EQ(want.size(), 153u);
-    const std::set<uint16_t> voice_layer = {ADL_SET_MODE,          ADL_SET_VOICE_TIMBRE, ADL_SET_VOICE_VOLUME,
-                                            ADL_SET_VOICE_PITCH,   ADL_NOTE_ON,          ADL_NOTE_OFF,
-                                            ADL_INIT_SLOT_PARAMS,  ADL_SLOT_SET_PARAMS,  ADL_SLOT_SET_PARAMS_FAR,
-                                            ADL_SET_VOICE_FREQ};
+    const std::set<uint16_t> voice_layer = {
+        ADL_SET_MODE, ADL_SET_VOICE_TIMBRE, ADL_SET_VOICE_VOLUME, ADL_SET_VOICE_PITCH,     ADL_NOTE_ON,
+        ADL_NOTE_OFF, ADL_INIT_SLOT_PARAMS, ADL_SLOT_SET_PARAMS,  ADL_SLOT_SET_PARAMS_FAR, ADL_SET_VOICE_FREQ};
     std::set<std::string> have;
     for (const ProgramRows& p : kProgramRows) {
         for (const Code& c : kCode) {
@@ -145,37 +153,58 @@ struct Places {
     uint16_t v[19];
 };
 constexpr Places kChipTables[] = {
-    {"stg1", {0x10B0, 0x10B2, 0x11AE, 0x11B7, 0x13B8, 0x13C3, 0x13CC, 0x13D0, 0x13D1, 0x13D2, 0x13D4, 0x13DF,
-              0x049A, 0x04AC, 0x04BE, 0x04D0, 0x0F08, 0x286A, 0x03F6}},
-    {"stg2", {0x1102, 0x1104, 0x1200, 0x1209, 0x140A, 0x1415, 0x141E, 0x1422, 0x1423, 0x1424, 0x1426, 0x1100,
-              0x06AE, 0x06C0, 0x06D2, 0x06E4, 0x0F5E, 0x2906, 0x060A}},
-    {"stg3", {0x10F2, 0x10F4, 0x11F0, 0x11F9, 0x13FA, 0x1405, 0x140E, 0x1412, 0x1413, 0x1414, 0x1416, 0x10F0,
-              0x06AE, 0x06C0, 0x06D2, 0x06E4, 0x0F46, 0x2898, 0x060A}},
-    {"stg4", {0x117C, 0x117E, 0x127A, 0x1484, 0x1486, 0x1491, 0x149A, 0x149E, 0x149F, 0x14A0, 0x1170, 0x117B,
-              0x0752, 0x0764, 0x0776, 0x0788, 0x0FCA, 0x2814, 0x06AE}},
-    {"stg5", {0x0F82, 0x0F84, 0x1080, 0x1089, 0x128A, 0x1295, 0x129E, 0x12A2, 0x12A3, 0x12A4, 0x12A6, 0x0F80,
-              0x0726, 0x0738, 0x074A, 0x075C, 0x0DE6, 0x17BE, 0x0682}},
-    {"prolog", {0x15F0, 0x15F4, 0x16F0, 0x15F2, 0x1904, 0x1906, 0x190F, 0x1912, 0x1913, 0x1914, 0x1916, 0x1921,
-                0x0C44, 0x0C56, 0x0C68, 0x0C7A, 0x144A, 0x1340, 0x0BA0}},
-    {"sel", {0x0EE0, 0x0EE4, 0x0FE0, 0x0EE2, 0x11EA, 0x11F5, 0x11FE, 0x1202, 0x1203, 0x1204, 0x1206, 0x1211,
-             0x0638, 0x064A, 0x065C, 0x066E, 0x0D42, 0x10B8, 0x0594}},
-    {"menu", {0x0E60, 0x0E64, 0x0F60, 0x0E62, 0x1174, 0x1176, 0x117F, 0x1182, 0x1183, 0x1184, 0x1186, 0x1191,
-              0x0402, 0x0414, 0x0426, 0x0438, 0x0CC4, 0x104A, 0x035E}},
-    {"epilog", {0x1A90, 0x1A94, 0x1B90, 0x1A92, 0x1D9A, 0x1DA5, 0x1DAE, 0x1DB2, 0x1DB3, 0x1DB4, 0x1DB6, 0x1DC1,
-                0x1152, 0x1164, 0x1176, 0x1188, 0x18F4, 0x10B6, 0x10AE}},
+    {"stg1",
+     {0x10B0, 0x10B2, 0x11AE, 0x11B7, 0x13B8, 0x13C3, 0x13CC, 0x13D0, 0x13D1, 0x13D2, 0x13D4, 0x13DF, 0x049A, 0x04AC,
+      0x04BE, 0x04D0, 0x0F08, 0x286A, 0x03F6}},
+    {"stg2",
+     {0x1102, 0x1104, 0x1200, 0x1209, 0x140A, 0x1415, 0x141E, 0x1422, 0x1423, 0x1424, 0x1426, 0x1100, 0x06AE, 0x06C0,
+      0x06D2, 0x06E4, 0x0F5E, 0x2906, 0x060A}},
+    {"stg3",
+     {0x10F2, 0x10F4, 0x11F0, 0x11F9, 0x13FA, 0x1405, 0x140E, 0x1412, 0x1413, 0x1414, 0x1416, 0x10F0, 0x06AE, 0x06C0,
+      0x06D2, 0x06E4, 0x0F46, 0x2898, 0x060A}},
+    {"stg4",
+     {0x117C, 0x117E, 0x127A, 0x1484, 0x1486, 0x1491, 0x149A, 0x149E, 0x149F, 0x14A0, 0x1170, 0x117B, 0x0752, 0x0764,
+      0x0776, 0x0788, 0x0FCA, 0x2814, 0x06AE}},
+    {"stg5",
+     {0x0F82, 0x0F84, 0x1080, 0x1089, 0x128A, 0x1295, 0x129E, 0x12A2, 0x12A3, 0x12A4, 0x12A6, 0x0F80, 0x0726, 0x0738,
+      0x074A, 0x075C, 0x0DE6, 0x17BE, 0x0682}},
+    {"prolog",
+     {0x15F0, 0x15F4, 0x16F0, 0x15F2, 0x1904, 0x1906, 0x190F, 0x1912, 0x1913, 0x1914, 0x1916, 0x1921, 0x0C44, 0x0C56,
+      0x0C68, 0x0C7A, 0x144A, 0x1340, 0x0BA0}},
+    {"sel",
+     {0x0EE0, 0x0EE4, 0x0FE0, 0x0EE2, 0x11EA, 0x11F5, 0x11FE, 0x1202, 0x1203, 0x1204, 0x1206, 0x1211, 0x0638, 0x064A,
+      0x065C, 0x066E, 0x0D42, 0x10B8, 0x0594}},
+    {"menu",
+     {0x0E60, 0x0E64, 0x0F60, 0x0E62, 0x1174, 0x1176, 0x117F, 0x1182, 0x1183, 0x1184, 0x1186, 0x1191, 0x0402, 0x0414,
+      0x0426, 0x0438, 0x0CC4, 0x104A, 0x035E}},
+    {"epilog",
+     {0x1A90, 0x1A94, 0x1B90, 0x1A92, 0x1D9A, 0x1DA5, 0x1DAE, 0x1DB2, 0x1DB3, 0x1DB4, 0x1DB6, 0x1DC1, 0x1152, 0x1164,
+      0x1176, 0x1188, 0x18F4, 0x10B6, 0x10AE}},
 };
 
 TEST(AdlibInstances, PlacesMatchTheChipLayerTables) {
     for (const Places& p : kChipTables) {
         SCOPED_TRACE(p.program);
         const AdlibLayout& l = layout_of(p.program);
-        const uint16_t got[19] = {l.adl_port.off, l.adl_slot_params.off, l.adl_voice_note.off,
-                                  l.adl_vib_depth.off, l.adl_pitch_range.off, l.adl_voice_keyon.off,
-                                  l.adl_perc_mode.off, l.adl_note_sel.off, l.adl_am_depth.off,
-                                  l.adl_wave_select.off, l.adl_voice_volume.off, l.adl_perc_bits.off,
-                                  l.adl_slot_reg_offset.off, l.adl_slot_is_carrier.off,
-                                  l.adl_slot_voice_mel.off, l.adl_slot_voice_perc.off, l.adl_far_seg.off,
-                                  l.adl_voice_bend, static_cast<uint16_t>(l.adl_perc_key_mask.off - 6)};
+        const uint16_t got[19] = {l.adl_port.off,
+                                  l.adl_slot_params.off,
+                                  l.adl_voice_note.off,
+                                  l.adl_vib_depth.off,
+                                  l.adl_pitch_range.off,
+                                  l.adl_voice_keyon.off,
+                                  l.adl_perc_mode.off,
+                                  l.adl_note_sel.off,
+                                  l.adl_am_depth.off,
+                                  l.adl_wave_select.off,
+                                  l.adl_voice_volume.off,
+                                  l.adl_perc_bits.off,
+                                  l.adl_slot_reg_offset.off,
+                                  l.adl_slot_is_carrier.off,
+                                  l.adl_slot_voice_mel.off,
+                                  l.adl_slot_voice_perc.off,
+                                  l.adl_far_seg.off,
+                                  l.adl_voice_bend,
+                                  static_cast<uint16_t>(l.adl_perc_key_mask.off - 6)};
         for (int i = 0; i < 19; ++i) EXPECT_EQ(got[i], p.v[i]) << "place " << i;
     }
 }
@@ -187,11 +216,9 @@ struct Ret {
     uint16_t level, warm[2];
 };
 constexpr Ret kRets[] = {
-    {"epilog", 0x092F, {0x004D, 0x0069}}, {"menu", 0x092B, {0x0049, 0x0065}},
-    {"prolog", 0x0929, {0x0047, 0x0063}}, {"sel", 0x092F, {0x004D, 0x0069}},
-    {"stg1", 0x0929, {0x0047, 0x0063}},   {"stg2", 0x092B, {0x0049, 0x0065}},
-    {"stg3", 0x092B, {0x0049, 0x0065}},   {"stg4", 0x092B, {0x0049, 0x0065}},
-    {"stg5", 0x092B, {0x0049, 0x0065}},
+    {"epilog", 0x092F, {0x004D, 0x0069}}, {"menu", 0x092B, {0x0049, 0x0065}}, {"prolog", 0x0929, {0x0047, 0x0063}},
+    {"sel", 0x092F, {0x004D, 0x0069}},    {"stg1", 0x0929, {0x0047, 0x0063}}, {"stg2", 0x092B, {0x0049, 0x0065}},
+    {"stg3", 0x092B, {0x0049, 0x0065}},   {"stg4", 0x092B, {0x0049, 0x0065}}, {"stg5", 0x092B, {0x0049, 0x0065}},
 };
 
 class Copies : public AdlTest, public ::testing::WithParamInterface<Ret> {};

@@ -23,8 +23,7 @@ struct LevelCase {
 class Level : public AdlTest {
 protected:
     // The slot's level written once; gives the value word.
-    uint16_t level_of(uint16_t slot, uint8_t perc_mode, uint8_t con, uint8_t tl, uint8_t ksl,
-                      uint8_t volume) {
+    uint16_t level_of(uint16_t slot, uint8_t perc_mode, uint8_t con, uint8_t tl, uint8_t ksl, uint8_t volume) {
         set(l->adl_perc_mode, perc_mode);
         set_param(slot, ADL_P_CON, con);
         set_param(slot, ADL_P_TL, tl);

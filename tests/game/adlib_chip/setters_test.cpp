@@ -26,11 +26,23 @@ TEST_F(Setters, RegisterValues) {
     const SetterCase kCases[] = {
         // 20h: AM, VIB, EG, KSR as flags, MULT masked.
         {"20h all zero", ADL_SLOT_SET_MULT_FLAGS, 0, {}, 0, 1, 0x20, 0x00},
-        {"20h any non-zero flag byte sets its bit", ADL_SLOT_SET_MULT_FLAGS, 0,
-         {{ADL_P_AM, 0x01}, {ADL_P_VIB, 0x02}, {ADL_P_EG, 0x80}, {ADL_P_KSR, 0xFF}, {ADL_P_MULT, 0x00}}, 0, 1, 0x20, 0xF0},
+        {"20h any non-zero flag byte sets its bit",
+         ADL_SLOT_SET_MULT_FLAGS,
+         0,
+         {{ADL_P_AM, 0x01}, {ADL_P_VIB, 0x02}, {ADL_P_EG, 0x80}, {ADL_P_KSR, 0xFF}, {ADL_P_MULT, 0x00}},
+         0,
+         1,
+         0x20,
+         0xF0},
         {"20h MULT masked to four bits", ADL_SLOT_SET_MULT_FLAGS, 0, {{ADL_P_MULT, 0x1F}}, 0, 1, 0x20, 0x0F},
-        {"20h AM 2, EG 1, MULT 12h", ADL_SLOT_SET_MULT_FLAGS, 0,
-         {{ADL_P_AM, 0x02}, {ADL_P_EG, 0x01}, {ADL_P_MULT, 0x12}}, 0, 1, 0x20, 0xA2},
+        {"20h AM 2, EG 1, MULT 12h",
+         ADL_SLOT_SET_MULT_FLAGS,
+         0,
+         {{ADL_P_AM, 0x02}, {ADL_P_EG, 0x01}, {ADL_P_MULT, 0x12}},
+         0,
+         1,
+         0x20,
+         0xA2},
         {"20h at offset 15h", ADL_SLOT_SET_MULT_FLAGS, 17, {}, 0, 1, 0x35, 0x00},
         // 60h and 80h: the high nibble unmasked into the value word.
         {"60h AR 1Fh, DR 12h", ADL_SLOT_SET_ATTACK_DECAY, 0, {{ADL_P_AR, 0x1F}, {ADL_P_DR, 0x12}}, 0, 1, 0x60, 0x01F2},
@@ -97,10 +109,8 @@ struct GlobalCase {
 
 TEST_F(Setters, GlobalParams) {
     const GlobalCase kCases[] = {
-        {1, 0, 0, 0, 0, 0x01, 0x00, 0x00, 0x80, 0x00},
-        {0, 2, 5, 0, 0, 0x00, 0x02, 0x05, 0x40, 0x40},
-        {0x0100, 0, 0, 0, 0, 0x00, 0x00, 0x00, 0x00, 0x00},
-        {1, 0, 1, 0, 0, 0x01, 0x00, 0x01, 0x80, 0x40},
+        {1, 0, 0, 0, 0, 0x01, 0x00, 0x00, 0x80, 0x00},      {0, 2, 5, 0, 0, 0x00, 0x02, 0x05, 0x40, 0x40},
+        {0x0100, 0, 0, 0, 0, 0x00, 0x00, 0x00, 0x00, 0x00}, {1, 0, 1, 0, 0, 0x01, 0x00, 0x01, 0x80, 0x40},
         {0, 0, 0, 1, 0x10, 0x00, 0x00, 0x00, 0x30, 0x00},
     };
     start();
@@ -125,7 +135,7 @@ TEST_F(Setters, RhythmRegister) {
         uint8_t am, vib, perc_mode, perc_bits, bd;
     };
     const Case kCases[] = {
-        {0, 0, 1, 0x10, 0x30}, {0, 0, 0, 0xE0, 0xE0}, {0, 0, 0, 0x35, 0x35},
+        {0, 0, 1, 0x10, 0x30},    {0, 0, 0, 0xE0, 0xE0}, {0, 0, 0, 0x35, 0x35},
         {0x80, 0, 1, 0x10, 0xB0}, {0, 0x02, 0, 0, 0x40}, {0xFF, 0xFF, 0xFF, 0x1F, 0xFF},
     };
     start();
@@ -159,8 +169,8 @@ TEST_F(Setters, NoteSelect) {
 // --- pitch-bend range -----------------------------------------------------------
 
 TEST_F(Setters, PitchRangeHeldInOneToTwelve) {
-    const std::pair<uint16_t, uint16_t> kCases[] = {{0, 1},     {1, 1},       {11, 11},     {12, 12},
-                                                   {13, 12},   {0x00FF, 12}, {0x8000, 12}, {0xFFFF, 12}};
+    const std::pair<uint16_t, uint16_t> kCases[] = {{0, 1},   {1, 1},       {11, 11},     {12, 12},
+                                                    {13, 12}, {0x00FF, 12}, {0x8000, 12}, {0xFFFF, 12}};
     start();
     for (const auto& [range, stored] : kCases) {
         SCOPED_TRACE(range);

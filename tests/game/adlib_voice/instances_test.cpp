@@ -33,7 +33,7 @@ struct Code {
     uint16_t seg, delta;
 };
 constexpr Code kCode[] = {
-    {"menu", 0x0658, 2}, {"prolog", 0x08C9, 0}, {"sel", 0x0847, 6},   {"stg1", 0x0FCA, 0},   {"stg2", 0x10D8, 2},
+    {"menu", 0x0658, 2}, {"prolog", 0x08C9, 0}, {"sel", 0x0847, 6},  {"stg1", 0x0FCA, 0},   {"stg2", 0x10D8, 2},
     {"stg3", 0x101A, 2}, {"stg4", 0x0FE6, 2},   {"stg5", 0x0E52, 2}, {"epilog", 0x0774, 6},
 };
 
@@ -46,7 +46,8 @@ std::string symbol(const char* program, uint16_t seg, uint16_t off) {
 TEST(VoiceInstances, AllNamesRegisteredAtTheirAddresses) {
     std::set<std::string> want;
     for (const Code& c : kCode) {
-        for (const Family& f : kFamilies) want.insert(symbol(c.program, c.seg, static_cast<uint16_t>(f.stg1_off + c.delta)));
+        for (const Family& f : kFamilies)
+            want.insert(symbol(c.program, c.seg, static_cast<uint16_t>(f.stg1_off + c.delta)));
     }
     EXPECT_EQ(want.size(), 90u);
     std::set<std::string> have;

@@ -38,8 +38,8 @@ TEST_F(Slots, WordFormStoresLowBytesAndWaveform) {
         uint16_t ptr, wave;
         uint8_t stored_wave;
     };
-    const Case kCases[] = {{"plain", 0x0100, 1, 1},     {"wave 5", 0x0100, 5, 1},
-                           {"wave 7", 0x0100, 7, 3},    {"wave 4", 0x0100, 4, 0},
+    const Case kCases[] = {{"plain", 0x0100, 1, 1},           {"wave 5", 0x0100, 5, 1},
+                           {"wave 7", 0x0100, 7, 3},          {"wave 4", 0x0100, 4, 0},
                            {"wave FFFFh", 0x0100, 0xFFFF, 3}, {"pointer wraps", 0xFFF0, 2, 2}};
     std::vector<uint16_t> words;
     std::vector<uint8_t> want;
@@ -74,7 +74,8 @@ TEST_F(Slots, ByteFormWidensUnsigned) {
             const uint16_t seg = rd16(rr->SS, static_cast<uint16_t>(rr->SP + 8));
             for (uint16_t i = 0; i < 13; ++i) seen.push_back(rd16(seg, static_cast<uint16_t>(off + 2 * i)));
         });
-        for (uint16_t i = 0; i < 14; ++i) poke8(scratch(), static_cast<uint16_t>(ptr + i), static_cast<uint8_t>(0x80 + 9 * i));
+        for (uint16_t i = 0; i < 14; ++i)
+            poke8(scratch(), static_cast<uint16_t>(ptr + i), static_cast<uint8_t>(0x80 + 9 * i));
         run(ADL_SLOT_SET_PARAMS_FAR, {5, ptr, scratch(), 6});
         ASSERT_EQ(spies.calls.size(), 1u);
         const auto& c = spies.calls[0];
@@ -109,7 +110,8 @@ TEST_F(Slots, DefaultTimbres) {
             uint16_t slot, record, ret;
         };
         std::vector<Load> want;
-        for (uint16_t s = 0; s < 18; ++s) want.push_back({s, kIsCarrier[s], kIsCarrier[s] ? uint16_t{0x058D} : uint16_t{0x05A4}});
+        for (uint16_t s = 0; s < 18; ++s)
+            want.push_back({s, kIsCarrier[s], kIsCarrier[s] ? uint16_t{0x058D} : uint16_t{0x05A4}});
         if (mode) {
             const Load drums[] = {{12, 2, 0x05D4}, {15, 3, 0x05EB}, {16, 4, 0x0602},
                                   {14, 5, 0x0619}, {17, 6, 0x0630}, {13, 7, 0x0647}};
@@ -162,11 +164,10 @@ TEST_F(Slots, VoiceTimbreBoundsAndSlots) {
         std::vector<uint16_t> slots;  // loaded, in order
     };
     const Case kCases[] = {
-        {"melodic 8", false, 8, {14, 17}},   {"melodic 9", false, 9, {}},
-        {"melodic 10", false, 10, {}},       {"melodic FFFFh", false, 0xFFFF, {}},
-        {"melodic 7", false, 7, {13, 16}},   {"percussive 7", true, 7, {16}},
-        {"percussive 10", true, 10, {13}},   {"percussive 11", true, 11, {}},
-        {"percussive FFFFh", true, 0xFFFF, {}}, {"percussive 6", true, 6, {12, 15}},
+        {"melodic 8", false, 8, {14, 17}},    {"melodic 9", false, 9, {}},       {"melodic 10", false, 10, {}},
+        {"melodic FFFFh", false, 0xFFFF, {}}, {"melodic 7", false, 7, {13, 16}}, {"percussive 7", true, 7, {16}},
+        {"percussive 10", true, 10, {13}},    {"percussive 11", true, 11, {}},   {"percussive FFFFh", true, 0xFFFF, {}},
+        {"percussive 6", true, 6, {12, 15}},
     };
     for (uint16_t ptr : {uint16_t{0x0100}, uint16_t{0xFFF0}}) {
         for (const Case& c : kCases) {

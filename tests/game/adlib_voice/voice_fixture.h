@@ -24,13 +24,11 @@
 
 namespace adlvtest {
 
-inline constexpr const char* kPrograms[] = {"menu", "prolog", "sel", "stg1", "stg2",
-                                            "stg3", "stg4", "stg5", "epilog"};
+inline constexpr const char* kPrograms[] = {"menu", "prolog", "sel", "stg1", "stg2", "stg3", "stg4", "stg5", "epilog"};
 
 inline const AdlibLayout& layout_of(const std::string& p) {
-    static const AdlibLayout* const kAll[] = {&kAdlibMenu, &kAdlibProlog, &kAdlibSel,
-                                              &kAdlibStg1, &kAdlibStg2,   &kAdlibStg3,
-                                              &kAdlibStg4, &kAdlibStg5,   &kAdlibEpilog};
+    static const AdlibLayout* const kAll[] = {&kAdlibMenu, &kAdlibProlog, &kAdlibSel,  &kAdlibStg1,  &kAdlibStg2,
+                                              &kAdlibStg3, &kAdlibStg4,   &kAdlibStg5, &kAdlibEpilog};
     for (const AdlibLayout* l : kAll) {
         if (p == l->program) return *l;
     }
@@ -38,7 +36,7 @@ inline const AdlibLayout& layout_of(const std::string& p) {
     return kAdlibStg1;
 }
 inline const OplCopy& opl_of(const std::string& p) {
-    static const OplCopy* const kAll[] = {&kOplMenu, &kOplProlog, &kOplSel, &kOplStg1, &kOplStg2,
+    static const OplCopy* const kAll[] = {&kOplMenu, &kOplProlog, &kOplSel,  &kOplStg1,  &kOplStg2,
                                           &kOplStg3, &kOplStg4,   &kOplStg5, &kOplEpilog};
     for (const OplCopy* k : kAll) {
         if (p == k->program) return *k;
@@ -53,18 +51,15 @@ inline constexpr uint8_t kRegOffset[18] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0
 inline constexpr uint8_t kIsCarrier[18] = {0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1};
 inline constexpr uint8_t kVoiceMel[18] = {0, 1, 2, 0, 1, 2, 3, 4, 5, 3, 4, 5, 6, 7, 8, 6, 7, 8};
 inline constexpr uint8_t kVoicePerc[18] = {0, 1, 2, 0, 1, 2, 3, 4, 5, 3, 4, 5, 6, 10, 8, 6, 7, 9};
-inline constexpr uint8_t kSlotsMel[9][2] = {{0, 3},  {1, 4},  {2, 5},   {6, 9},  {7, 10},
+inline constexpr uint8_t kSlotsMel[9][2] = {{0, 3},  {1, 4},   {2, 5},   {6, 9},  {7, 10},
                                             {8, 11}, {12, 15}, {13, 16}, {14, 17}};
-inline constexpr uint8_t kSlotsPerc[11][2] = {{0, 3},    {1, 4},    {2, 5},    {6, 9},
-                                              {7, 10},   {8, 11},   {12, 15},  {16, 0xFF},
-                                              {14, 0xFF}, {17, 0xFF}, {13, 0xFF}};
+inline constexpr uint8_t kSlotsPerc[11][2] = {{0, 3},   {1, 4},     {2, 5},     {6, 9},     {7, 10},   {8, 11},
+                                              {12, 15}, {16, 0xFF}, {14, 0xFF}, {17, 0xFF}, {13, 0xFF}};
 inline constexpr uint8_t kKeyMask[5] = {0x10, 0x08, 0x04, 0x02, 0x01};
 
 // Default record n: a sustained, quickly released sound whose feedback and
 // total level are n; its unread 14th byte EEh.
-inline std::vector<uint8_t> default_record(uint8_t n) {
-    return {0, 1, n, 0x0F, 0, 1, 0, 0x0F, n, 0, 0, 0, 1, 0xEE};
-}
+inline std::vector<uint8_t> default_record(uint8_t n) { return {0, 1, n, 0x0F, 0, 1, 0, 0x0F, n, 0, 0, 0, 1, 0xEE}; }
 
 inline constexpr uint16_t kFarPara = 0x3800;  // load-relative far block
 inline constexpr uint16_t kPort = 0x388;
@@ -72,9 +67,7 @@ inline constexpr uint16_t kPort = 0x388;
 // The chip's frequency of an F-number in a block, and the F-number (bit 15
 // set) of 1/16 semitone steps: driver semitone 0 is MIDI note 12.
 inline double chip_hz(double fnum, int block) { return fnum * 49716.0 / std::pow(2.0, 20 - block); }
-inline double step_hz(int semitone, int col) {
-    return 440.0 * std::pow(2.0, (semitone + 12 - 69 + col / 16.0) / 12.0);
-}
+inline double step_hz(int semitone, int col) { return 440.0 * std::pow(2.0, (semitone + 12 - 69 + col / 16.0) / 12.0); }
 inline uint16_t fnum_of(int row, int col) {
     // Block 0 of the octave: the same F-number serves every block.
     return static_cast<uint16_t>(std::lround(step_hz(row, col) * std::pow(2.0, 20) / 49716.0));
@@ -163,11 +156,19 @@ protected:
 
     DataRef data() const { return DataRef(dgroup); }
     template <class T>
-    T get(Field<DataGroup, T> f) const { return data().get(f); }
+    T get(Field<DataGroup, T> f) const {
+        return data().get(f);
+    }
     template <class T>
-    void set(Field<DataGroup, T> f, std::type_identity_t<T> v) { data().set(f, v); }
-    uint16_t bend(uint16_t v) const { return rd16(abs_seg(kFarPara), static_cast<uint16_t>(l->adl_voice_bend + 2 * v)); }
-    void set_bend(uint16_t v, uint16_t b) { wr16(abs_seg(kFarPara), static_cast<uint16_t>(l->adl_voice_bend + 2 * v), b); }
+    void set(Field<DataGroup, T> f, std::type_identity_t<T> v) {
+        data().set(f, v);
+    }
+    uint16_t bend(uint16_t v) const {
+        return rd16(abs_seg(kFarPara), static_cast<uint16_t>(l->adl_voice_bend + 2 * v));
+    }
+    void set_bend(uint16_t v, uint16_t b) {
+        wr16(abs_seg(kFarPara), static_cast<uint16_t>(l->adl_voice_bend + 2 * v), b);
+    }
     std::vector<uint8_t> record(uint16_t slot) const {
         std::vector<uint8_t> out;
         for (uint16_t i = 0; i < ADL_SLOT_RECORD; ++i) out.push_back(get(adl_slot_param(*l, slot, i)));

@@ -272,9 +272,7 @@ void BankTest::first_file(const std::vector<Image>& images, const std::string& n
 
 void BankTest::pattern_bank(const std::vector<Image>& images) { game.write("PATS.PAT", bank_file(images)); }
 
-void BankTest::write_music(uint8_t device, const std::string& bytes) {
-    game.write(kMusicNames[device - 1], bytes);
-}
+void BankTest::write_music(uint8_t device, const std::string& bytes) { game.write(kMusicNames[device - 1], bytes); }
 
 Outcome BankTest::run(uint16_t skip_music) {
     if (k->form == BankForm::kStage) push16(&r, skip_music);
@@ -284,8 +282,7 @@ Outcome BankTest::run(uint16_t skip_music) {
     g_outcome = Outcome::kReturned;
     ::testing::internal::CaptureStderr();
     if (setjmp(g_jump) == 0) {
-        rt_call_far(&r, nullptr, k->seg, runtime_of(k->program).entry, seg_rel(qxtest::kCallerSeg),
-                    qxtest::kReturnOff);
+        rt_call_far(&r, nullptr, k->seg, runtime_of(k->program).entry, seg_rel(qxtest::kCallerSeg), qxtest::kReturnOff);
         if (k->form == BankForm::kStage) r.SP = static_cast<uint16_t>(r.SP + 2);
     } else {
         rt_shadow_reset();

@@ -38,7 +38,7 @@ struct Image {
     uint16_t w = 0, h = 0;
     std::vector<uint8_t> pixels;  // w * h (pictures: 64,000)
     bool packed = false;
-    std::string stored() const;   // the record in the file
+    std::string stored() const;  // the record in the file
     uint16_t packed_size() const { return packed ? static_cast<uint16_t>(stored().size()) : 0; }
 };
 
@@ -80,12 +80,8 @@ protected:
     void use(const BankCopy& copy);
     uint16_t table_entries() const;
 
-    RecordRef<SpriteFrame> frame_a(uint16_t i) const {
-        return RecordRef<SpriteFrame>::element(W, k->at.table_a, i);
-    }
-    RecordRef<SpriteFrame> frame_b(uint16_t i) const {
-        return RecordRef<SpriteFrame>::element(W, k->at.table_b, i);
-    }
+    RecordRef<SpriteFrame> frame_a(uint16_t i) const { return RecordRef<SpriteFrame>::element(W, k->at.table_a, i); }
+    RecordRef<SpriteFrame> frame_b(uint16_t i) const { return RecordRef<SpriteFrame>::element(W, k->at.table_b, i); }
     FarPtr song_ptr(uint16_t i) const;
     uint8_t& song_used(uint16_t i);
     void set_device(uint8_t d);

@@ -369,7 +369,7 @@ struct SongCase {
     const char* name;
     std::vector<uint16_t> marked;
     uint8_t flag;
-    unsigned big_song;  // a song of 8000h bytes or more (22: none)
+    unsigned big_song;    // a song of 8000h bytes or more (22: none)
     unsigned empty_song;  // a song of 0 bytes (22: none)
 };
 class Songs : public Stg1, public ::testing::WithParamInterface<SongCase> {};
@@ -390,8 +390,7 @@ TEST_P(Songs, MarkedSongsAreReadAndTheOthersSteppedOver) {
     for (uint16_t i : c.marked) song_used(i) = c.flag;
     ASSERT_EQ(run(), Outcome::kReturned) << err;
     EXPECT_EQ(calls_to(k->crt.seg, k->crt.fseek).size(), 2 + 22 - c.marked.size());
-    EXPECT_EQ(calls_to(k->crt.seg, k->crt.fmalloc).size(),
-              first.size() - 2 + 1 + 75 + c.marked.size());
+    EXPECT_EQ(calls_to(k->crt.seg, k->crt.fmalloc).size(), first.size() - 2 + 1 + 75 + c.marked.size());
     expect_songs(c.marked);
     if (c.empty_song < 22) {
         const FarPtr p = song_ptr(static_cast<uint16_t>(c.empty_song));
@@ -400,12 +399,12 @@ TEST_P(Songs, MarkedSongsAreReadAndTheOthersSteppedOver) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Songs,
-    ::testing::Values(SongCase{"none", {}, 1, 22, 22}, SongCase{"only21", {21}, 1, 22, 22},
-                      SongCase{"empty", {4, 6}, 1, 22, 4}, SongCase{"bigRead", {1, 2}, 1, 1, 22},
-                      SongCase{"bigSkipped", {2, 3}, 1, 1, 22}, SongCase{"flag7", {0, 9, 20}, 7, 22, 22}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Songs,
+                         ::testing::Values(SongCase{"none", {}, 1, 22, 22}, SongCase{"only21", {21}, 1, 22, 22},
+                                           SongCase{"empty", {4, 6}, 1, 22, 4}, SongCase{"bigRead", {1, 2}, 1, 1, 22},
+                                           SongCase{"bigSkipped", {2, 3}, 1, 1, 22},
+                                           SongCase{"flag7", {0, 9, 20}, 7, 22, 22}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Stg1, ADirectoryThatUnderstatesARawRecordMakesLaterRecordsReadEarly) {
     standard_files();
@@ -447,8 +446,9 @@ TEST_F(Stg1, APackedPictureOfOnlyEmptyUnitsEndsWithItsBytesAndTheLoadGoesOn) {
     game.write("BANK.DAT", file);
     frame_a(0).set(SpriteFrame::packed_size, 100);
     ASSERT_EQ(run(1), Outcome::kReturned);
-    EXPECT_EQ(err, "qx: BANK.DAT: picture 1: its 100 packed bytes give only 0 of its 64000 bytes; the rest is not "
-                   "filled\n");
+    EXPECT_EQ(err,
+              "qx: BANK.DAT: picture 1: its 100 packed bytes give only 0 of its 64000 bytes; the rest is not "
+              "filled\n");
     expect_frames();
 }
 
@@ -463,7 +463,10 @@ TEST_F(Stg1, APackedSizeTooSmallDecodesOnlyTheBytesThatWereRead) {
     frame_a(0).set(SpriteFrame::packed_size, 1);
     run(1);
     EXPECT_EQ(err.rfind("qx: BANK.DAT: picture 1: its 1 packed bytes give only 0 of its 64000 bytes; the rest is "
-                        "not filled\n", 0), 0u) << err;
+                        "not filled\n",
+                        0),
+              0u)
+        << err;
     for (const Call& c : calls) EXPECT_NE(c.ret, k->ret.pic_rle[0]) << "nothing to decode: no call";
 }
 
@@ -517,7 +520,6 @@ TEST_F(Stg1, AFailingAllocationStopsBeforeAnythingIsStoredThroughIt) {
     EXPECT_EQ(frame_a(0).get(SpriteFrame::pixels), kStalePixels);
     EXPECT_TRUE(calls_to(k->crt.seg, k->crt.fread).empty());
 }
-
 
 // --- the select copy ------------------------------------------------------------------
 
@@ -589,8 +591,7 @@ TEST_F(Sel, APackedRecordBeyondTheScratchBlockStopsBeforeItsRead) {
     for (uint32_t i = 0; i < 64000; ++i) ram[lin(scratch, 0) + i] = static_cast<uint8_t>(i * 7);
     ASSERT_EQ(run(), Outcome::kExited);
     EXPECT_EQ(exit_status, 1);
-    EXPECT_NE(err.find("frame 2: 64001 packed bytes beyond the 64000-byte scratch block"), std::string::npos)
-        << err;
+    EXPECT_NE(err.find("frame 2: 64001 packed bytes beyond the 64000-byte scratch block"), std::string::npos) << err;
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back(), (Call{k->crt.seg, k->crt.fmalloc, k->ret.frm_fmalloc, {}}));
     for (uint32_t i = 0; i < 64000; i += 97) {

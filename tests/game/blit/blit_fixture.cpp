@@ -35,8 +35,7 @@ void Planes::store() const {
             if (h == w) continue;
             if (++wrong <= 8) {
                 char line[64];
-                std::snprintf(line, sizeof line, "\n  plane %d offset %04Xh: %02Xh, want %02Xh", plane,
-                              off, h, w);
+                std::snprintf(line, sizeof line, "\n  plane %d offset %04Xh: %02Xh, want %02Xh", plane, off, h, w);
                 report += line;
             }
         }
@@ -84,7 +83,7 @@ void BlitTest::set_frame(uint16_t w, uint16_t h, const std::vector<uint8_t>& pix
     frame_pixels = pixels;
     poke16(qxtest::kDataSeg, kFrameOff + 0, w);
     poke16(qxtest::kDataSeg, kFrameOff + 2, h);
-    poke16(qxtest::kDataSeg, kFrameOff + 4, 0);   // packed size: not read
+    poke16(qxtest::kDataSeg, kFrameOff + 4, 0);    // packed size: not read
     poke8(qxtest::kDataSeg, kFrameOff + 6, 0xEE);  // next frame: not read
     poke16(qxtest::kDataSeg, kFrameOff + 7, 0x0000);
     poke16(qxtest::kDataSeg, kFrameOff + 9, kPixelSeg);

@@ -125,11 +125,10 @@ TEST_F(SpriteFastPath, RandomSpritesMatchTheStepByStepWalk) {
     CaseMaker make(0x5EED1234);
     for (int i = 0; i < 600; ++i) {
         const SpriteCase k = make.next();
-        SCOPED_TRACE(testing::Message() << "case " << i << ": " << k.w << "x" << k.h << " at " << int16_t(k.x)
-                                        << "," << int16_t(k.y) << " pixels " << std::hex << k.pix_seg << ":"
-                                        << k.pix_off << " page " << k.page << std::dec << " tint " << int{k.tint}
-                                        << " countdown " << k.countdown << "/" << k.interval << " handler at "
-                                        << k.handler_poll);
+        SCOPED_TRACE(testing::Message() << "case " << i << ": " << k.w << "x" << k.h << " at " << int16_t(k.x) << ","
+                                        << int16_t(k.y) << " pixels " << std::hex << k.pix_seg << ":" << k.pix_off
+                                        << " page " << k.page << std::dec << " tint " << int{k.tint} << " countdown "
+                                        << k.countdown << "/" << k.interval << " handler at " << k.handler_poll);
         prepare(k);
         const auto run = [&](CpuRegs&) {
             push_args({k.x, k.y, kFrameOff, qxtest::kDataSeg});

@@ -42,16 +42,16 @@ TEST_P(ImagePlacement, WalksTheMaskAcrossBytesAndRows) {
     EXPECT_EQ(rec().get(F::dst_row), static_cast<uint16_t>(k.bytes[0] + 80 * k.h));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ImagePlacement,
-    ::testing::Values(
-        // Row start 801: planes 1, 2, 3 there, then planes 0, 1, 2 at 802.
-        Placement{"x5_y10", 5, 10, 6, 1, {1, 2, 3, 0, 1, 2}, {801, 801, 801, 802, 802, 802}},
-        // Every row starts again in plane 3, 80 bytes on.
-        Placement{"x3_two_rows", 3, 0, 3, 2, {3, 0, 1, 3, 0, 1}, {0, 1, 1, 80, 81, 81}},
-        // x = FFFEh: row start y * 80 + 3FFFh, first pixel in plane 2.
-        Placement{"x_FFFE", 0xFFFE, 2, 3, 1, {2, 3, 0}, {160 + 0x3FFF, 160 + 0x3FFF, 160 + 0x4000}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ImagePlacement,
+                         ::testing::Values(
+                             // Row start 801: planes 1, 2, 3 there, then planes 0, 1, 2 at 802.
+                             Placement{"x5_y10", 5, 10, 6, 1, {1, 2, 3, 0, 1, 2}, {801, 801, 801, 802, 802, 802}},
+                             // Every row starts again in plane 3, 80 bytes on.
+                             Placement{"x3_two_rows", 3, 0, 3, 2, {3, 0, 1, 3, 0, 1}, {0, 1, 1, 80, 81, 81}},
+                             // x = FFFEh: row start y * 80 + 3FFFh, first pixel in plane 2.
+                             Placement{
+                                 "x_FFFE", 0xFFFE, 2, 3, 1, {2, 3, 0}, {160 + 0x3FFF, 160 + 0x3FFF, 160 + 0x4000}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Image, OpaqueWritesColourZeroTransparentSkipsIt) {
     Planes background;
@@ -133,11 +133,11 @@ TEST_P(EmptyImage, DrawsNothing) {
     EXPECT_TRUE(writes_to(0x3C5).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Entries, EmptyImage,
-    ::testing::Values(EmptyCase{BLIT_IMAGE, 0, 4}, EmptyCase{BLIT_IMAGE, 4, 0},
-                      EmptyCase{BLIT_IMAGE_TRANSPARENT, 0, 4}, EmptyCase{BLIT_IMAGE_TRANSPARENT, 4, 0},
-                      EmptyCase{BLIT_IMAGE_SECOND, 0, 4}, EmptyCase{BLIT_IMAGE_SECOND, 4, 0}));
+INSTANTIATE_TEST_SUITE_P(Entries, EmptyImage,
+                         ::testing::Values(EmptyCase{BLIT_IMAGE, 0, 4}, EmptyCase{BLIT_IMAGE, 4, 0},
+                                           EmptyCase{BLIT_IMAGE_TRANSPARENT, 0, 4},
+                                           EmptyCase{BLIT_IMAGE_TRANSPARENT, 4, 0}, EmptyCase{BLIT_IMAGE_SECOND, 0, 4},
+                                           EmptyCase{BLIT_IMAGE_SECOND, 4, 0}));
 
 // The exclusive-or put reads through the adapter with the read map select
 // at plane 0: a pixel of another plane is combined with plane 0's byte.

@@ -19,8 +19,8 @@ using F = DrawPage;
 
 struct Copy {
     const char* program;
-    uint16_t seg;    // the program's blitter module
-    uint16_t entry;  // the family, by its module offset
+    uint16_t seg;                 // the program's blitter module
+    uint16_t entry;               // the family, by its module offset
     std::vector<uint32_t> loops;  // poll sites in the order first reached
 };
 
@@ -130,24 +130,38 @@ TEST_P(Copies, RegisteredAndBoundToItsFamilyAndModule) {
         case BLIT_SPRITE_SILHOUETTE:
             draw(k.entry, 101, 51);  // centred: top-left pixel at (100, 50)
             break;
-        case BLIT_SPRITE_SCALED: draw_scaled(100, 50, 2, 2); break;
+        case BLIT_SPRITE_SCALED:
+            draw_scaled(100, 50, 2, 2);
+            break;
         case BLIT_FLIP_PAGE:
-        case BLIT_COPY_BACKGROUND: call_entry(k.entry); break;
-        default: draw(k.entry, 100, 50); break;
+        case BLIT_COPY_BACKGROUND:
+            call_entry(k.entry);
+            break;
+        default:
+            draw(k.entry, 100, 50);
+            break;
     }
 
     switch (k.entry) {
-        case BLIT_SPRITE_SILHOUETTE: EXPECT_EQ(pixel(kPage1, 100, 50), 0x3C); break;
-        case BLIT_SPRITE: EXPECT_EQ(pixel(kPage1, 100, 50), 0x61 & 0x44); break;  // tint 3Ch
+        case BLIT_SPRITE_SILHOUETTE:
+            EXPECT_EQ(pixel(kPage1, 100, 50), 0x3C);
+            break;
+        case BLIT_SPRITE:
+            EXPECT_EQ(pixel(kPage1, 100, 50), 0x61 & 0x44);
+            break;  // tint 3Ch
         case BLIT_FLIP_PAGE:
             EXPECT_EQ(g_vga.crtc[CRTC_START_HI], 0x40);
             EXPECT_EQ(rec().get(F::page_seg), kPage0);
             break;
-        case BLIT_COPY_BACKGROUND: EXPECT_EQ(pixel(kPage1, 102, 50), 0x7E); break;
+        case BLIT_COPY_BACKGROUND:
+            EXPECT_EQ(pixel(kPage1, 102, 50), 0x7E);
+            break;
         case BLIT_IMAGE_SECOND:  // over the plane-0 byte that its left neighbour wrote
             EXPECT_EQ(pixel(kPage1, 101, 51), 0x63 ^ 0x64);
             break;
-        default: EXPECT_EQ(pixel(kPage1, 101, 51), 0x64); break;
+        default:
+            EXPECT_EQ(pixel(kPage1, 101, 51), 0x64);
+            break;
     }
 
     std::vector<uint32_t> sites;
@@ -163,9 +177,8 @@ INSTANTIATE_TEST_SUITE_P(AllPrograms, Copies, ::testing::ValuesIn(kCopies),
 // A program carries exactly the entries that it calls: no row at any other
 // entry of the module.
 TEST(CopiesPerProgram, NoEntryBeyondTheTable) {
-    const uint16_t entries[] = {BLIT_SPRITE, BLIT_SPRITE_SILHOUETTE, BLIT_IMAGE, BLIT_SPRITE_SCALED,
-                                BLIT_FLIP_PAGE, BLIT_COPY_BACKGROUND, BLIT_IMAGE_SECOND,
-                                BLIT_IMAGE_TRANSPARENT};
+    const uint16_t entries[] = {BLIT_SPRITE,    BLIT_SPRITE_SILHOUETTE, BLIT_IMAGE,        BLIT_SPRITE_SCALED,
+                                BLIT_FLIP_PAGE, BLIT_COPY_BACKGROUND,   BLIT_IMAGE_SECOND, BLIT_IMAGE_TRANSPARENT};
     for (const ProgramRows& p : kProgramRows) {
         std::set<std::string> want;
         uint16_t seg = 0;

@@ -43,8 +43,8 @@ TEST_F(Flip, ShowsThePageAtTheStartOfTheNextRetrace) {
 
     // Reads 1-3 see the old retrace, 4-6 the active display, 7 the new retrace.
     EXPECT_EQ(status_reads(), 7u);
-    EXPECT_EQ(poll.loop_ids, (std::vector<uint32_t>{kWaitEnd, kWaitEnd, kWaitEnd, kWaitEnd, kWaitStart,
-                                                    kWaitStart, kWaitStart}));
+    EXPECT_EQ(poll.loop_ids,
+              (std::vector<uint32_t>{kWaitEnd, kWaitEnd, kWaitEnd, kWaitEnd, kWaitStart, kWaitStart, kWaitStart}));
     EXPECT_EQ(start_seen, std::vector<uint8_t>(7, 0x40));
     EXPECT_EQ(g_vga.crtc[CRTC_START_HI], 0x00);
     EXPECT_EQ(rec().get(F::page_seg), kPage1);

@@ -40,9 +40,7 @@ struct ColumnCase {
     std::vector<uint8_t> columns;  // the source column of each output column
 };
 
-std::ostream& operator<<(std::ostream& os, const ColumnCase& c) {
-    return os << c.frame_w << " to " << c.out_w;
-}
+std::ostream& operator<<(std::ostream& os, const ColumnCase& c) { return os << c.frame_w << " to " << c.out_w; }
 
 class ScaledColumns : public BlitTest, public ::testing::WithParamInterface<ColumnCase> {};
 
@@ -59,10 +57,8 @@ TEST_P(ScaledColumns, PickTheTruncatedSourceColumn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScaledColumns,
-                         ::testing::Values(ColumnCase{10, 4, {0, 2, 5, 7}},
-                                           ColumnCase{3, 6, {0, 0, 1, 1, 2, 2}},
-                                           ColumnCase{4, 3, {0, 1, 2}},
-                                           ColumnCase{5, 1, {0}}));
+                         ::testing::Values(ColumnCase{10, 4, {0, 2, 5, 7}}, ColumnCase{3, 6, {0, 0, 1, 1, 2, 2}},
+                                           ColumnCase{4, 3, {0, 1, 2}}, ColumnCase{5, 1, {0}}));
 
 // 300 source rows into 260: output row 250 shows source row 300 * 250 / 260
 // = 288, the product divided whole.

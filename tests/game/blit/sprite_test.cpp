@@ -22,8 +22,8 @@ constexpr Clip kScreen{0, 320, 0, 200};
 // The picture of a centred blit: source pixel (i, j) that is not 0 and lies
 // inside the window lands at (x - w/2 + i, y - h/2 + j) in the given colour.
 template <class Colour>
-void paint_centred(Planes& want, uint16_t area, int x, int y, int w, int h,
-                   const std::vector<uint8_t>& px, Clip clip, Colour colour) {
+void paint_centred(Planes& want, uint16_t area, int x, int y, int w, int h, const std::vector<uint8_t>& px, Clip clip,
+                   Colour colour) {
     const int left = x - w / 2;
     const int top = y - h / 2;
     for (int j = 0; j < h; ++j) {
@@ -88,7 +88,7 @@ TEST_F(Sprite, PlanePassesOfATenBySixFrame) {
     EXPECT_EQ(row0(2, 0x0EB4), 0x43);
     EXPECT_EQ(row0(2, 0x0EB5), 0x47);
     EXPECT_EQ(g_vga.planes[3][0x0EB3 + 5 * 80], 0x40 + 50);  // last row
-    EXPECT_EQ(rec().get(F::left_x), 2);                       // the last pass's columns
+    EXPECT_EQ(rec().get(F::left_x), 2);                      // the last pass's columns
     EXPECT_EQ(rec().get(F::top_y), 47);
     EXPECT_EQ(rec().get(F::vis_cols), 10);
     EXPECT_EQ(rec().get(F::vis_rows), 6);
@@ -208,13 +208,12 @@ TEST_P(SpriteTint, AppliesTheEffectToNonZeroPixels) {
     EXPECT_EQ(row, GetParam().row);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Effects, SpriteTint,
-    ::testing::Values(TintCase{0, {0x11, 0x45, 0x4E, 0x0B, 0x77, 0x01, 0x80, 0xFF}},
-                      TintCase{100, {0xFF, 0xFF, 0xFF, 0xFF, 0x77, 0xFF, 0xFF, 0xFF}},
-                      TintCase{1, {0x00, 0x44, 0x44, 0x00, 0x77, 0x00, 0x00, 0x44}},
-                      TintCase{0x64 + 1, {0x00, 0x44, 0x44, 0x00, 0x77, 0x00, 0x00, 0x44}}),
-    [](const auto& info) { return "tint_" + std::to_string(info.param.tint); });
+INSTANTIATE_TEST_SUITE_P(Effects, SpriteTint,
+                         ::testing::Values(TintCase{0, {0x11, 0x45, 0x4E, 0x0B, 0x77, 0x01, 0x80, 0xFF}},
+                                           TintCase{100, {0xFF, 0xFF, 0xFF, 0xFF, 0x77, 0xFF, 0xFF, 0xFF}},
+                                           TintCase{1, {0x00, 0x44, 0x44, 0x00, 0x77, 0x00, 0x00, 0x44}},
+                                           TintCase{0x64 + 1, {0x00, 0x44, 0x44, 0x00, 0x77, 0x00, 0x00, 0x44}}),
+                         [](const auto& info) { return "tint_" + std::to_string(info.param.tint); });
 
 class Silhouette : public BlitTest {};
 
@@ -277,22 +276,20 @@ TEST_P(SpriteWriteState, BytesGoThroughTheAdapter) {
     for (uint8_t& l : g_vga.latches) l = s.latch;
     set_frame(8, 2, pattern(8, 2));
     Planes want = Planes::now();
-    paint_centred(want, kPage0, 40, 40, 8, 2, frame_pixels, kScreen,
-                  [&](uint8_t p) { return s.result(p, s.latch); });
+    paint_centred(want, kPage0, 40, 40, 8, 2, frame_pixels, kScreen, [&](uint8_t p) { return s.result(p, s.latch); });
     draw(BLIT_SPRITE, 40, 40);
     EXPECT_TRUE(planes_are(want));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     States, SpriteWriteState,
-    ::testing::Values(
-        WriteState{"bit_mask_0F", GC_BIT_MASK, 0x0F, 0xA0,
-                   [](uint8_t p, uint8_t l) { return static_cast<uint8_t>((p & 0x0F) | (l & 0xF0)); }},
-        WriteState{"write_mode_1", GC_MODE, 0x41, 0x5A, [](uint8_t, uint8_t l) { return l; }},
-        WriteState{"xor_function", GC_DATA_ROTATE, 0x18, 0xFF,
-                   [](uint8_t p, uint8_t l) { return static_cast<uint8_t>(p ^ l); }},
-        WriteState{"set_reset", GC_ENABLE_SET_RESET, 0x0F, 0x00,
-                   [](uint8_t, uint8_t) { return uint8_t{0xFF}; }}),
+    ::testing::Values(WriteState{"bit_mask_0F", GC_BIT_MASK, 0x0F, 0xA0,
+                                 [](uint8_t p, uint8_t l) { return static_cast<uint8_t>((p & 0x0F) | (l & 0xF0)); }},
+                      WriteState{"write_mode_1", GC_MODE, 0x41, 0x5A, [](uint8_t, uint8_t l) { return l; }},
+                      WriteState{"xor_function", GC_DATA_ROTATE, 0x18, 0xFF,
+                                 [](uint8_t p, uint8_t l) { return static_cast<uint8_t>(p ^ l); }},
+                      WriteState{"set_reset", GC_ENABLE_SET_RESET, 0x0F, 0x00,
+                                 [](uint8_t, uint8_t) { return uint8_t{0xFF}; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An interrupt handler that runs in a poll inside a plane pass and changes

@@ -36,8 +36,8 @@ std::ostream& operator<<(std::ostream& os, Via v) { return os << kViaNames[stati
 
 struct Change {
     const char* name;
-    uint8_t start_mask;        // map mask when the writer is made
-    PortWrites writes;         // what the change writes
+    uint8_t start_mask;           // map mask when the writer is made
+    PortWrites writes;            // what the change writes
     std::array<uint8_t, 4> want;  // the four planes at 0020h after the second write
 };
 
@@ -66,9 +66,15 @@ QX_TEST_ROUTINE(test, 0F00, 0000) {
     PageWriter page(0xA000);
     page.write(0x0010, 0x11);
     switch (g_via) {
-        case Via::Out: out_all(g_change->writes); break;
-        case Via::Poll: loop_poll(r, code_addr(kHolderSeg, 0x0008)); break;
-        case Via::FarCall: call_far(r, nullptr, kCalleeSeg, 0x0000, kHolderSeg, 0x000D); break;
+        case Via::Out:
+            out_all(g_change->writes);
+            break;
+        case Via::Poll:
+            loop_poll(r, code_addr(kHolderSeg, 0x0008));
+            break;
+        case Via::FarCall:
+            call_far(r, nullptr, kCalleeSeg, 0x0000, kHolderSeg, 0x000D);
+            break;
     }
     page.write(0x0020, 0x22);
     retf(r);

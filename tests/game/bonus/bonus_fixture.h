@@ -30,8 +30,8 @@ using bonus::BonusCopy;
 inline const BonusCopy* const kCopies[] = {&kBonusStg1, &kBonusStg2, &kBonusStg3, &kBonusStg4};
 inline const char* const kPrograms[] = {"stg1", "stg2", "stg3", "stg4"};
 
-inline constexpr uint16_t kMusicSeg = 0x7200;   // the segment of the playing flag
-inline constexpr uint16_t kPixelSeg = 0x7400;   // the frames' pixels
+inline constexpr uint16_t kMusicSeg = 0x7200;  // the segment of the playing flag
+inline constexpr uint16_t kPixelSeg = 0x7400;  // the frames' pixels
 inline constexpr uint16_t kFrameW = 4, kFrameH = 4;
 inline constexpr int kFrameCount = 40;
 
@@ -44,18 +44,18 @@ class BonusTest : public qxtest::ProgramTest, public ::testing::WithParamInterfa
 protected:
     const BonusCopy* k = nullptr;
     qxtest::Spies spies;
-    int spy_retrace = -1, spy_fill = -1, spy_fade = -1, spy_palette = -1, spy_chain = -1, spy_song = -1,
-        spy_wait = -1, spy_note = -1;
+    int spy_retrace = -1, spy_fill = -1, spy_fade = -1, spy_palette = -1, spy_chain = -1, spy_song = -1, spy_wait = -1,
+        spy_note = -1;
 
-    uint32_t ticks = 0;            // polls in this run
+    uint32_t ticks = 0;             // polls in this run
     uint32_t tick_limit = 4000000;  // a run that polls longer is stuck
-    uint32_t song_ticks = 3;       // a song ends this many ticks after its start
+    uint32_t song_ticks = 3;        // a song ends this many ticks after its start
     uint32_t song_started_at = 0;
-    std::vector<uint8_t> songs;    // the song number at each start
-    std::function<void(uint32_t)> on_tick;        // extra action at each poll
+    std::vector<uint8_t> songs;                              // the song number at each start
+    std::function<void(uint32_t)> on_tick;                   // extra action at each poll
     std::function<void(const qxtest::SpyCall&)> on_retrace;  // at each retrace wait
     std::function<void(const qxtest::SpyCall&)> on_wait;     // at each tick wait
-    bool music = true;  // false: the driver is not running and songs start nothing
+    bool music = true;                                       // false: the driver is not running and songs start nothing
 
     void SetUp() override;
     void TearDown() override;

@@ -40,15 +40,15 @@ TEST_P(Select, CursorMoves) {
     const Case cases[] = {
         {all, {}, 0},
         {all, {D, D, U}, 1},
-        {all, {U}, 8},          // from the lowest to the highest
-        {all, {D, D, U | D}, 1}, // up and down together: up
+        {all, {U}, 8},            // from the lowest to the highest
+        {all, {D, D, U | D}, 1},  // up and down together: up
         {all, {R, 0, R}, 2},
-        {some, {}, 2},          // the lowest open slot
+        {some, {}, 2},  // the lowest open slot
         {some, {U}, 7},
         {some, {U, D}, 2},
         {some, {D}, 5},
         {some, {L}, 7},
-        {some, {R, R, R}, 2},   // closed slots are skipped, the highest wraps
+        {some, {R, R, R}, 2},  // closed slots are skipped, the highest wraps
         {one, {U, D, L, R}, 4},
     };
     for (const Case& c : cases) {

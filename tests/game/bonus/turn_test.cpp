@@ -27,8 +27,8 @@ TEST_P(Roll, DecisionTable) {
             for (int roll : {1, 49, 50, 60, 69, 70, 100}) {
                 for (uint8_t hand = 0; hand < 3; ++hand) {
                     if (!full && (done++ % 17) != 0) continue;
-                    SCOPED_TRACE(testing::Message() << "late " << late << " odds " << odds << " roll " << roll
-                                                    << " hand " << int{hand});
+                    SCOPED_TRACE(testing::Message()
+                                 << "late " << late << " odds " << odds << " roll " << roll << " hand " << int{hand});
                     spies.calls.clear();
                     g_rand_state = state_for(roll);
                     uint32_t after = g_rand_state;
@@ -101,8 +101,14 @@ TEST_P(Message, KeyInTheWindowPicksTheHand) {
         uint8_t hand;
     };
     const Case cases[] = {
-        {INPUT_UP, 1},   {INPUT_DOWN, 1}, {INPUT_LEFT, 0},  {INPUT_RIGHT, 2},
-        {INPUT_FIRE, 2}, {INPUT_UP | INPUT_LEFT, 1}, {INPUT_DOWN | INPUT_RIGHT, 1}, {0, 2},
+        {INPUT_UP, 1},
+        {INPUT_DOWN, 1},
+        {INPUT_LEFT, 0},
+        {INPUT_RIGHT, 2},
+        {INPUT_FIRE, 2},
+        {INPUT_UP | INPUT_LEFT, 1},
+        {INPUT_DOWN | INPUT_RIGHT, 1},
+        {0, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.bits);
@@ -117,11 +123,11 @@ TEST_P(Message, KeyInTheWindowPicksTheHand) {
         EXPECT_EQ(r.AX, 0);
         EXPECT_EQ(dg8(k->player_hand), c.hand);
         EXPECT_EQ(retraces_at(window()), 3u);
-        EXPECT_EQ(ret_offs(spy_note), (std::vector<uint16_t>{static_cast<uint16_t>(k->message_off + 0x44),
-                                                               static_cast<uint16_t>(k->message_off + 0x44),
-                                                               static_cast<uint16_t>(k->message_off + 0x44),
-                                                               static_cast<uint16_t>(k->message_off + 0xBB),
-                                                               static_cast<uint16_t>(k->message_off + 0x1A0)}));
+        EXPECT_EQ(ret_offs(spy_note),
+                  (std::vector<uint16_t>{
+                      static_cast<uint16_t>(k->message_off + 0x44), static_cast<uint16_t>(k->message_off + 0x44),
+                      static_cast<uint16_t>(k->message_off + 0x44), static_cast<uint16_t>(k->message_off + 0xBB),
+                      static_cast<uint16_t>(k->message_off + 0x1A0)}));
         // The frame after the key shows the picked hand and no prompt.
         EXPECT_EQ(pixel(shown_page(), 160, 160), colour_of(1 + c.hand));
         EXPECT_EQ(pixel(shown_page(), 160, 100), 0);

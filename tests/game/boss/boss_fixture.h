@@ -77,7 +77,8 @@ struct ContactRecorder {
     void install(qxtest::Spies& spies, FarAddr collide, FarAddr take_hit) {
         spies.at(collide.seg, collide.off, [this](CpuRegs* c) {
             std::array<uint16_t, 11> a{};
-            for (int i = 0; i < 11; ++i) a[static_cast<size_t>(i)] = rd16(c->SS, static_cast<uint16_t>(c->SP + 4 + 2 * i));
+            for (int i = 0; i < 11; ++i)
+                a[static_cast<size_t>(i)] = rd16(c->SS, static_cast<uint16_t>(c->SP + 4 + 2 * i));
             tests.push_back(a);
             c->AX = overlap;
         });
@@ -102,7 +103,8 @@ inline std::vector<ContactRow> contact_rows() {
     for (uint8_t barrier : {uint8_t{0x00}, uint8_t{0x80}, uint8_t{0x01}, uint8_t{0x8A}}) {
         for (uint16_t overlap : {uint16_t{0}, uint16_t{1}}) {
             for (int16_t shield : {int16_t{-1}, int16_t{0}, int16_t{5}, int16_t{1199}, int16_t{1200}}) {
-                for (int16_t hp : {int16_t{1}, int16_t{1199}, int16_t{1200}}) rows.push_back({barrier, overlap, shield, hp});
+                for (int16_t hp : {int16_t{1}, int16_t{1199}, int16_t{1200}})
+                    rows.push_back({barrier, overlap, shield, hp});
             }
         }
     }

@@ -24,7 +24,8 @@ protected:
     void SetUp() override {
         StageTest::SetUp();
         load_program("stg1");
-        for (uint16_t w : {k.block.off, k.entry_done.seg_word.off, k.widths.off, k.contact.ship_word.off}) point(w, world);
+        for (uint16_t w : {k.block.off, k.entry_done.seg_word.off, k.widths.off, k.contact.ship_word.off})
+            point(w, world);
         for (const auto& f : k.forms) {
             point(f.phase.seg_word.off, world);
             point(f.entry_done.seg_word.off, world);
@@ -40,7 +41,8 @@ protected:
             pixel_tests.push_back(rd16(c->SS, static_cast<uint16_t>(c->SP + 4 + 20)));
             c->AX = overlap;
         });
-        for (FarAddr a : {k.calls.eshot_fire, k.calls.ply_hit, k.calls.take_hit, k.calls.destroy}) spies.at(a.seg, a.off);
+        for (FarAddr a : {k.calls.eshot_fire, k.calls.ply_hit, k.calls.take_hit, k.calls.destroy})
+            spies.at(a.seg, a.off);
         ship().set(PlayerBlock::shield, 0);
         ship().set(PlayerBlock::ship_y, 100);
     }

@@ -26,7 +26,8 @@ protected:
     void SetUp() override {
         StageTest::SetUp();
         load_program("stg1");
-        for (uint16_t w : {k.block.off, k.entry_done.seg_word.off, k.widths.off, k.contact.ship_word.off}) point(w, world);
+        for (uint16_t w : {k.block.off, k.entry_done.seg_word.off, k.widths.off, k.contact.ship_word.off})
+            point(w, world);
         use_form_words(-1);
         poke16(kClipSeg, 0x14, 0);
         poke16(kClipSeg, 0x16, 320);
@@ -91,12 +92,59 @@ TEST_F(Stage1Modes, ModeSteps) {
     const ModeCase cases[] = {
         // form 0
         {"m0 timer 28, d 41: dash, no shot", 0, 0, 27, 500, 200, 100, -3, 40, 3, 28, 7, 197, 100, -16, 1, {}},
-        {"m0 timer 25, d 40: drift, shot", 0, 0, 24, 500, 200, 100, -3, 39, 1, 0, 7, 197, 100, -4, 1, {{4, 35, 180, 104, 3}}},
+        {"m0 timer 25, d 40: drift, shot",
+         0,
+         0,
+         24,
+         500,
+         200,
+         100,
+         -3,
+         39,
+         1,
+         0,
+         7,
+         197,
+         100,
+         -4,
+         1,
+         {{4, 35, 180, 104, 3}}},
         {"m0 timer 3", 0, 0, 2, 500, 200, 100, -3, 0, 0, 3, 7, 197, 100, -3, 0, {}},
-        {"m0 timer 24: no draw, shot", 0, 0, 23, 500, 200, 100, -3, 0, 0, 24, 7, 197, 100, -3, 0, {{4, 35, 180, 104, 3}}},
-        {"m1 held at 90, timer 52: run", 0, 1, 50, 500, 118, 100, -4, 0, 2, 52, 7, 120, 100, 4, 0, {{4, 36, 118, 128, 4}}},
-        {"m1 held at 90, timer 12", 0, 1, 10, 500, 118, 100, -4, 0, 1, 12, 7, 120, 100, -4, 0,
-         {{12, 36, 118, 128, 4}}},
+        {"m0 timer 24: no draw, shot",
+         0,
+         0,
+         23,
+         500,
+         200,
+         100,
+         -3,
+         0,
+         0,
+         24,
+         7,
+         197,
+         100,
+         -3,
+         0,
+         {{4, 35, 180, 104, 3}}},
+        {"m1 held at 90, timer 52: run",
+         0,
+         1,
+         50,
+         500,
+         118,
+         100,
+         -4,
+         0,
+         2,
+         52,
+         7,
+         120,
+         100,
+         4,
+         0,
+         {{4, 36, 118, 128, 4}}},
+        {"m1 held at 90, timer 12", 0, 1, 10, 500, 118, 100, -4, 0, 1, 12, 7, 120, 100, -4, 0, {{12, 36, 118, 128, 4}}},
         {"m1 left 90: not held", 0, 1, 10, 500, 124, 100, -4, 0, 1, 11, 11, 120, 100, -4, 0, {{11, 36, 124, 128, 4}}},
         {"m1 odd timer: pose 11", 0, 1, 4, 500, 200, 100, -4, 0, 1, 5, 11, 196, 100, -4, 0, {{5, 36, 200, 128, 4}}},
         {"m1 timer wraps to 0: no shot", 0, 1, 255, 500, 200, 100, -4, 0, 1, 0, 7, 196, 100, -4, 0, {}},
@@ -115,7 +163,22 @@ TEST_F(Stage1Modes, ModeSteps) {
         {"m0 right 323, d 50: slow", 1, 0, 9, 500, 288, 100, 5, 49, 1, 10, 7, 293, 100, -5, 1, {}},
         {"m0 right 323, d 51: dash", 1, 0, 9, 500, 288, 100, 5, 50, 4, 10, 7, 293, 100, -16, 1, {}},
         {"m0 right 320: no draw", 1, 0, 9, 500, 285, 100, 5, 0, 0, 10, 7, 290, 100, 5, 0, {}},
-        {"m1 timer 7: three shots", 1, 1, 6, 500, 200, 100, -5, 0, 1, 7, 7, 195, 100, -5, 0,
+        {"m1 timer 7: three shots",
+         1,
+         1,
+         6,
+         500,
+         200,
+         100,
+         -5,
+         0,
+         1,
+         7,
+         7,
+         195,
+         100,
+         -5,
+         0,
          {{3, 35, 180, 95, 4}, {4, 35, 180, 95, 4}, {5, 35, 180, 95, 4}}},
         {"m1 left 69: run", 1, 1, 7, 500, 104, 100, -5, 0, 2, 8, 7, 100, 100, 5, 0, {}},
         {"m1 left 70", 1, 1, 7, 500, 105, 100, -5, 0, 1, 8, 7, 100, 100, -5, 0, {}},
@@ -191,7 +254,7 @@ TEST_F(Stage1Modes, Fan) {
     update();
     const auto v = gen.series(2);
     const int d2 = v[0] % 3 + 3, d4 = v[1] % 3 + 3;
-    const std::vector<Shot> want = {{4, 15, 80, 70, 5},  {d2, 15, 80, 90, 4},  {4, 15, 80, 100, 4},
+    const std::vector<Shot> want = {{4, 15, 80, 70, 5},   {d2, 15, 80, 90, 4}, {4, 15, 80, 100, 4},
                                     {d4, 15, 80, 110, 4}, {4, 15, 80, 130, 5}, {4, 38, 100, 118, 5}};
     EXPECT_EQ(shots(), want);
     EXPECT_EQ(gen.draws(), 2);
@@ -243,8 +306,8 @@ TEST_F(Stage1Modes, ContactMatrix) {
         const bool guarded = (c.barrier & 0x7F) != 0;
         if (!want.empty()) {
             ASSERT_EQ(contact.tests.size(), 1u);
-            const std::array<uint16_t, 11> words = {guarded ? uint16_t{63} : uint16_t{40}, 7, 60, 90, 103, 100,
-                                                    0x3C9A, world, 0x243A, world, 1};
+            const std::array<uint16_t, 11> words = {
+                guarded ? uint16_t{63} : uint16_t{40}, 7, 60, 90, 103, 100, 0x3C9A, world, 0x243A, world, 1};
             EXPECT_EQ(contact.tests[0], words);
         }
         const bool struck = !want.empty() && c.overlap && guarded;

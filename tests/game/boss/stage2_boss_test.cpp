@@ -34,8 +34,8 @@ protected:
         for (uint16_t n : {2, 20, 22, 23}) set_frame(n, 60, 40);  // half sizes 30, 20
         const uint8_t speeds[11] = {1, 2, 3, 4, 5, 6, 5, 4, 7, 2, 1};
         for (uint16_t i = 0; i < 11; ++i) poke8(dgroup, static_cast<uint16_t>(k.sweep_speeds + i), speeds[i]);
-        for (FarAddr a : {k.calls.eshot_fire, k.calls.ply_hit, k.calls.take_hit, k.calls.destroy, k.calls.collide,
-                          k.enm_spawn}) {
+        for (FarAddr a :
+             {k.calls.eshot_fire, k.calls.ply_hit, k.calls.take_hit, k.calls.destroy, k.calls.collide, k.enm_spawn}) {
             spies.at(a.seg, a.off);
         }
         RecordRef<PlayerBlock>(world, k.contact.ship).set(PlayerBlock::shield, 0);

@@ -201,7 +201,8 @@ TEST_F(Stage2Modes, TurnRightFiresRing) {
     const auto v = gen.series(9);
     const int speeds[8] = {4, 3, 3, 2, 3, 3, 3, 4};
     std::vector<Shot> want;
-    for (int i = 0; i < 8; ++i) want.push_back({v[0] % 2 + 2 * i, 39, 100, 100 + v[static_cast<size_t>(i) + 1] % 11 - 5, speeds[i]});
+    for (int i = 0; i < 8; ++i)
+        want.push_back({v[0] % 2 + 2 * i, 39, 100, 100 + v[static_cast<size_t>(i) + 1] % 11 - 5, speeds[i]});
     EXPECT_EQ(shots(), want);
 }
 
@@ -253,8 +254,8 @@ TEST_F(Stage2Modes, ContactMatrix) {
         const bool guarded = (c.barrier & 0x7F) != 0;
         if (!want.empty()) {
             ASSERT_EQ(contact.tests.size(), 1u);
-            const std::array<uint16_t, 11> words = {guarded ? uint16_t{63} : uint16_t{40}, 22, 60, 90, 103, 98,
-                                                    0x3D36, world, 0x244E, world, 0};
+            const std::array<uint16_t, 11> words = {
+                guarded ? uint16_t{63} : uint16_t{40}, 22, 60, 90, 103, 98, 0x3D36, world, 0x244E, world, 0};
             EXPECT_EQ(contact.tests[0], words);
         }
         const bool struck = !want.empty() && c.overlap && guarded;

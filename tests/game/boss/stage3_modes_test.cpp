@@ -17,9 +17,9 @@ namespace {
 using namespace boss;
 
 // The length-300 vectors of the sixteen directions.
-constexpr int16_t kDirs[16][2] = {{0, 300},    {-115, 277},  {-212, 212}, {-277, 115}, {-300, 0},  {-277, -115},
+constexpr int16_t kDirs[16][2] = {{0, 300},     {-115, 277},  {-212, 212}, {-277, 115}, {-300, 0},   {-277, -115},
                                   {-212, -212}, {-115, -277}, {0, -300},   {115, -277}, {212, -212}, {277, -115},
-                                  {300, 0},    {277, 115},   {212, 212},  {115, 277}};
+                                  {300, 0},     {277, 115},   {212, 212},  {115, 277}};
 
 class Stage3Modes : public StageTest {
 protected:
@@ -297,8 +297,8 @@ TEST_F(Stage3Modes, ContactMatrix) {
         const bool guarded = (c.barrier & 0x7F) != 0;
         if (!want.empty()) {
             ASSERT_EQ(contact.tests.size(), 1u);
-            const std::array<uint16_t, 11> words = {guarded ? uint16_t{63} : uint16_t{40}, 21, 60, 90, 103, 98,
-                                                    0x3CC8, world, 0x244E, world, 0};
+            const std::array<uint16_t, 11> words = {
+                guarded ? uint16_t{63} : uint16_t{40}, 21, 60, 90, 103, 98, 0x3CC8, world, 0x244E, world, 0};
             EXPECT_EQ(contact.tests[0], words);
         }
         const bool struck = !want.empty() && c.overlap && guarded;

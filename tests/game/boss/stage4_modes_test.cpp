@@ -16,9 +16,9 @@ namespace {
 
 using namespace boss;
 
-constexpr int16_t kDirs[16][2] = {{0, 300},    {-115, 277},  {-212, 212}, {-277, 115}, {-300, 0},  {-277, -115},
+constexpr int16_t kDirs[16][2] = {{0, 300},     {-115, 277},  {-212, 212}, {-277, 115}, {-300, 0},   {-277, -115},
                                   {-212, -212}, {-115, -277}, {0, -300},   {115, -277}, {212, -212}, {277, -115},
-                                  {300, 0},    {277, 115},   {212, 212},  {115, 277}};
+                                  {300, 0},     {277, 115},   {212, 212},  {115, 277}};
 
 class Stage4Modes : public StageTest {
 protected:
@@ -79,10 +79,10 @@ TEST_F(Stage4Modes, RoamExits) {
         int16_t x, y, vx, vy;
         bool reenters;
     } cases[] = {
-        {"top", 100, -21, 0, -10, true},     {"top edge at 0", 100, -20, 0, -10, false},
-        {"left", -31, 100, -10, 0, true},    {"left edge at 0", -30, 100, -10, 0, false},
-        {"bottom", 100, 221, 0, 10, true},   {"bottom edge at 200", 100, 220, 0, 10, false},
-        {"right", 500, 100, 10, 0, false},   {"hp 1200 left", -31, 100, -10, 0, true},
+        {"top", 100, -21, 0, -10, true},   {"top edge at 0", 100, -20, 0, -10, false},
+        {"left", -31, 100, -10, 0, true},  {"left edge at 0", -30, 100, -10, 0, false},
+        {"bottom", 100, 221, 0, 10, true}, {"bottom edge at 200", 100, 220, 0, 10, false},
+        {"right", 500, 100, 10, 0, false}, {"hp 1200 left", -31, 100, -10, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -166,8 +166,8 @@ TEST_F(Stage4Modes, ContactMatrix) {
         const bool guarded = (c.barrier & 0x7F) != 0;
         if (!want.empty()) {
             ASSERT_EQ(contact.tests.size(), 1u);
-            const std::array<uint16_t, 11> words = {guarded ? uint16_t{63} : uint16_t{40}, 6, 60, 90, 103, 98,
-                                                    0x3C44, world, 0x244E, world, 0};
+            const std::array<uint16_t, 11> words = {
+                guarded ? uint16_t{63} : uint16_t{40}, 6, 60, 90, 103, 98, 0x3C44, world, 0x244E, world, 0};
             EXPECT_EQ(contact.tests[0], words);
         }
         const bool struck = !want.empty() && c.overlap && guarded;

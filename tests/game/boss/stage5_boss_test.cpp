@@ -108,7 +108,8 @@ TEST_F(Stage5Boss, AttackGate) {
     update();
     EXPECT_EQ(rand_draws(), 0);
     free_slots = 0x201F;
-    for (uint16_t i = 0; i < 8; ++i) poke8(dgroup, static_cast<uint16_t>(k.volley_dirs + i), static_cast<uint8_t>(2 * i));
+    for (uint16_t i = 0; i < 8; ++i)
+        poke8(dgroup, static_cast<uint16_t>(k.volley_dirs + i), static_cast<uint8_t>(2 * i));
     poke8(dgroup, k.pose_offset, 1);
     set8(b.pose, 15);
     update();

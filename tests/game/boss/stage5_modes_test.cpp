@@ -17,9 +17,9 @@ namespace {
 using namespace boss;
 using Shot = std::array<int, 7>;  // direction, two words, sprite frame, x, y, speed
 
-constexpr int16_t kDirs[16][2] = {{0, 300},    {-115, 277},  {-212, 212}, {-277, 115}, {-300, 0},  {-277, -115},
+constexpr int16_t kDirs[16][2] = {{0, 300},     {-115, 277},  {-212, 212}, {-277, 115}, {-300, 0},   {-277, -115},
                                   {-212, -212}, {-115, -277}, {0, -300},   {115, -277}, {212, -212}, {277, -115},
-                                  {300, 0},    {277, 115},   {212, 212},  {115, 277}};
+                                  {300, 0},     {277, 115},   {212, 212},  {115, 277}};
 
 class Stage5Modes : public StageTest {
 protected:
@@ -113,9 +113,9 @@ TEST_F(Stage5Modes, MoveBounceAndWreck) {
         int16_t y_, vy_;
         bool destroys;
     } cases[] = {
-        {"up to 19: turns", 300, 21, -2, 19, 2, false},  {"up to 20", 300, 22, -2, 20, -2, false},
+        {"up to 19: turns", 300, 21, -2, 19, 2, false},      {"up to 20", 300, 22, -2, 20, -2, false},
         {"down to 181: turns", 300, 178, 3, 181, -3, false}, {"down to 180", 300, 177, 3, 180, 3, false},
-        {"0 hit points: moves", 0, 100, 1, 101, 1, false},    {"1201: the wreck", 1201, 100, 1, 100, 1, true},
+        {"0 hit points: moves", 0, 100, 1, 101, 1, false},   {"1201: the wreck", 1201, 100, 1, 100, 1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -150,11 +150,41 @@ TEST_F(Stage5Modes, FormZeroPasses) {
         {"s0 right 323, d 50: slow", 0, 9, 288, 100, 5, 49, 1, 10, 18, 0, 293, 100, -5, 0, 1, {}},
         {"s0 right 323, d 51: fast", 0, 9, 288, 100, 5, 50, 4, 10, 18, 0, 293, 100, -16, 0, 1, {}},
         {"s0 right 320", 0, 9, 285, 100, 5, 0, 0, 10, 18, 0, 290, 100, 5, 0, 0, {}},
-        {"s1 tick 7: three", 1, 6, 200, 100, -5, 0, 1, 7, 18, 0, 195, 100, -5, 0, 0,
+        {"s1 tick 7: three",
+         1,
+         6,
+         200,
+         100,
+         -5,
+         0,
+         1,
+         7,
+         18,
+         0,
+         195,
+         100,
+         -5,
+         0,
+         0,
          {{3, 1, 1, 3, 180, 95, 4}, {4, 1, 1, 3, 180, 95, 4}, {5, 1, 1, 3, 180, 95, 4}}},
         {"s1 left 69: back", 1, 7, 104, 100, -5, 0, 2, 8, 18, 0, 100, 100, 5, 0, 0, {}},
         {"s1 left 70", 1, 7, 105, 100, -5, 0, 1, 8, 18, 0, 100, 100, -5, 0, 0, {}},
-        {"s2 right 353: stop, tick 0, shot", 2, 9, 318, 100, 5, 0, 0, 0, 21, 0, 319, 100, 0, 0, 0,
+        {"s2 right 353: stop, tick 0, shot",
+         2,
+         9,
+         318,
+         100,
+         5,
+         0,
+         0,
+         0,
+         21,
+         0,
+         319,
+         100,
+         0,
+         0,
+         0,
          {{4, 1, 1, 4, 318, 118, 5}}},
         {"s2 right 350, tick 4", 2, 3, 315, 100, 5, 0, 2, 4, 18, 0, 320, 100, 5, 0, 0, {}},
         {"s2 tick 5: shot", 2, 4, 200, 100, 5, 0, 2, 5, 21, 0, 205, 100, 5, 0, 0, {{4, 1, 1, 4, 200, 118, 5}}},
@@ -194,9 +224,9 @@ TEST_F(Stage5Modes, FormOneReentry) {
         int16_t x, y, vx, vy;
         bool reenters;
     } cases[] = {
-        {"left", -25, 100, -10, 0, true},    {"left edge at 0", -20, 100, -10, 0, false},
-        {"top", 100, -15, 0, -10, true},     {"top edge at 0", 100, -10, 0, -10, false},
-        {"bottom", 100, 211, 0, 10, true},   {"bottom edge at 200", 100, 210, 0, 10, false},
+        {"left", -25, 100, -10, 0, true},  {"left edge at 0", -20, 100, -10, 0, false},
+        {"top", 100, -15, 0, -10, true},   {"top edge at 0", 100, -10, 0, -10, false},
+        {"bottom", 100, 211, 0, 10, true}, {"bottom edge at 200", 100, 210, 0, 10, false},
         {"right", 400, 100, 10, 0, false},
     };
     for (const auto& c : cases) {
@@ -315,7 +345,8 @@ TEST_F(Stage5Modes, Attacks) {
     EXPECT_EQ(peek8(dgroup, k.pose_offset), 0);
     // The volley: the first roll at most 60, the second above; eight shots
     // from the centre, the directions from the table.
-    for (uint16_t i = 0; i < 8; ++i) poke8(dgroup, static_cast<uint16_t>(k.volley_dirs + i), static_cast<uint8_t>(15 - i));
+    for (uint16_t i = 0; i < 8; ++i)
+        poke8(dgroup, static_cast<uint16_t>(k.volley_dirs + i), static_cast<uint8_t>(15 - i));
     uint16_t volley = 0;
     for (uint16_t t = 0; t < 60; ++t) {
         gen.next_is(t);
@@ -332,7 +363,8 @@ TEST_F(Stage5Modes, Attacks) {
     EXPECT_EQ(gen.draws(), 10);
     const int vy = get16(b.y);
     std::vector<Shot> eight;
-    for (int i = 0; i < 8; ++i) eight.push_back({15 - i, 2, 1, 7, 200, vy + (i - 3) * 10, w[static_cast<size_t>(i) + 2] % 5 + 2});
+    for (int i = 0; i < 8; ++i)
+        eight.push_back({15 - i, 2, 1, 7, 200, vy + (i - 3) * 10, w[static_cast<size_t>(i) + 2] % 5 + 2});
     EXPECT_EQ(shots(), eight);
     EXPECT_EQ(get8(b.pose), 16 - 1 + 2);
     EXPECT_EQ(peek8(dgroup, k.pose_offset), 2);
@@ -451,16 +483,16 @@ TEST_F(Stage5Modes, ContactMatrix) {
             EXPECT_EQ(trail_of(spies.calls), want);
             if (runs) {
                 ASSERT_EQ(contact.tests.size(), 1u);
-                const std::array<uint16_t, 11> words = {guarded ? uint16_t{63} : uint16_t{40}, 14, 60, 90, 103, 98,
-                                                        0x2BE3, world, 0x141B, world, 1};
+                const std::array<uint16_t, 11> words = {
+                    guarded ? uint16_t{63} : uint16_t{40}, 14, 60, 90, 103, 98, 0x2BE3, world, 0x141B, world, 1};
                 EXPECT_EQ(contact.tests[0], words);
             }
             const bool struck = runs && c.overlap && guarded;
             const uint8_t after = struck ? static_cast<uint8_t>((c.barrier - 1) | 0x80) : c.barrier;
             EXPECT_EQ(ship().get(PlayerBlock::barrier), after);
             if (runs && c.overlap && vulnerable) {
-            EXPECT_EQ(contact.barrier_at_hit, std::vector<uint8_t>{after});
-        }
+                EXPECT_EQ(contact.barrier_at_hit, std::vector<uint8_t>{after});
+            }
             EXPECT_EQ(get16(b.hp), c.hp);
         }
     }

@@ -16,9 +16,9 @@ namespace {
 using namespace boss;
 
 // The length-300 vectors of the sixteen directions.
-constexpr int16_t kDirs[16][2] = {{0, 300},    {-115, 277},  {-212, 212}, {-277, 115}, {-300, 0},  {-277, -115},
+constexpr int16_t kDirs[16][2] = {{0, 300},     {-115, 277},  {-212, 212}, {-277, 115}, {-300, 0},   {-277, -115},
                                   {-212, -212}, {-115, -277}, {0, -300},   {115, -277}, {212, -212}, {277, -115},
-                                  {300, 0},    {277, 115},   {212, 212},  {115, 277}};
+                                  {300, 0},     {277, 115},   {212, 212},  {115, 277}};
 
 class BossTest : public StageTest {
 protected:
@@ -68,8 +68,8 @@ protected:
     void SetUp() override {
         StageTest::SetUp();
         load_program("stg4");
-        for (uint16_t w : {k.block.off, k.phase.seg_word.off, k.vulnerable.seg_word.off, k.widths.off,
-                           k.contact.ship_word.off}) {
+        for (uint16_t w :
+             {k.block.off, k.phase.seg_word.off, k.vulnerable.seg_word.off, k.widths.off, k.contact.ship_word.off}) {
             point(w, world);
         }
         point(k.clip.seg_word.off, kClipSeg);
@@ -79,7 +79,8 @@ protected:
         spy_velocity(k.calls.dir_to_velocity);
         spies.at(k.calls.dir_from_vector.seg, k.calls.dir_from_vector.off, [](CpuRegs* c) { c->AX = 4; });
         spies.at(k.calls.collide.seg, k.calls.collide.off, [this](CpuRegs* c) { c->AX = overlap; });
-        for (FarAddr a : {k.calls.eshot_fire, k.calls.ply_hit, k.calls.take_hit, k.calls.destroy}) spies.at(a.seg, a.off);
+        for (FarAddr a : {k.calls.eshot_fire, k.calls.ply_hit, k.calls.take_hit, k.calls.destroy})
+            spies.at(a.seg, a.off);
         ship().set(PlayerBlock::shield, 5);
         ship().set(PlayerBlock::ship_frame, 40);
         ship().set(PlayerBlock::ship_x, 60);
@@ -231,7 +232,8 @@ TEST_F(Stage4Boss, Contact) {
                     EXPECT_EQ(c[0].args[3], 100);
                     EXPECT_EQ(c[0].args[6], k.contact.ship_frames);
                 }
-                const uint8_t after = hit && guarded && shield == 5 ? static_cast<uint8_t>((barrier - 1) | 0x80) : barrier;
+                const uint8_t after =
+                    hit && guarded && shield == 5 ? static_cast<uint8_t>((barrier - 1) | 0x80) : barrier;
                 EXPECT_EQ(ship().get(PlayerBlock::barrier), after);
             }
         }
@@ -307,9 +309,9 @@ protected:
     void SetUp() override {
         StageTest::SetUp();
         load_program("stg3");
-        for (uint16_t w : {k.block.off, k.phase_mid.seg_word.off, k.phase_stage.seg_word.off,
-                           k.entry_done_mid.seg_word.off, k.entry_done_stage.seg_word.off, k.widths.off,
-                           k.contact.ship_word.off, k.palette.seg_word.off}) {
+        for (uint16_t w :
+             {k.block.off, k.phase_mid.seg_word.off, k.phase_stage.seg_word.off, k.entry_done_mid.seg_word.off,
+              k.entry_done_stage.seg_word.off, k.widths.off, k.contact.ship_word.off, k.palette.seg_word.off}) {
             point(w, world);
         }
         point(k.clip.seg_word.off, kClipSeg);

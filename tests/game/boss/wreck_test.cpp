@@ -23,8 +23,8 @@ struct WreckStage {
 };
 std::ostream& operator<<(std::ostream& os, const WreckStage& c) { return os << c.program; }
 const WreckStage kWreckStages[] = {
-    {"stg1", &kWreckStg1, 1, 10, 5, 1},   {"stg2", &kWreckStg2, 2, 26, -1, 1}, {"stg3", &kWreckStg3, 3, 9, 8, 100},
-    {"stg4", &kWreckStg4, 4, -1, 9, 1},   {"stg5", &kWreckStg5, 5, 22, 26, 1},
+    {"stg1", &kWreckStg1, 1, 10, 5, 1}, {"stg2", &kWreckStg2, 2, 26, -1, 1}, {"stg3", &kWreckStg3, 3, 9, 8, 100},
+    {"stg4", &kWreckStg4, 4, -1, 9, 1}, {"stg5", &kWreckStg5, 5, 22, 26, 1},
 };
 
 constexpr uint8_t kPose = 3;
@@ -40,8 +40,8 @@ protected:
         b = &k->boss;
         load_program(GetParam().program);
         for (auto w : {k->hit_block, k->hit_hp, k->read_block, k->hp_block, k->move_block}) point(w.off, world);
-        for (const FarVar* v : {&k->score, &k->phase, &k->sub_phase, &k->done_flag, &k->fade_step, &k->song,
-                                &k->vulnerable}) {
+        for (const FarVar* v :
+             {&k->score, &k->phase, &k->sub_phase, &k->done_flag, &k->fade_step, &k->song, &k->vulnerable}) {
             if (v->seg_word.off) point(v->seg_word.off, world);
         }
         for (const FarVar* v : {&k->sfx_hit, &k->sfx_wreck, &k->cue}) point(v->seg_word.off, dgroup);
@@ -70,7 +70,9 @@ protected:
     void set16(uint16_t off, int16_t v) { poke16(world, off, uw(v)); }
     uint8_t get8(const FarVar& v) const { return peek8(v.off < 0x100 ? dgroup : world, v.off); }
     void set8(const FarVar& v, uint8_t x) { poke8(v.off < 0x100 ? dgroup : world, v.off, x); }
-    uint32_t score() const { return peek16(world, k->score.off) | uint32_t{peek16(world, static_cast<uint16_t>(k->score.off + 2))} << 16; }
+    uint32_t score() const {
+        return peek16(world, k->score.off) | uint32_t{peek16(world, static_cast<uint16_t>(k->score.off + 2))} << 16;
+    }
     void set_score(uint32_t v) {
         poke16(world, k->score.off, static_cast<uint16_t>(v));
         poke16(world, static_cast<uint16_t>(k->score.off + 2), static_cast<uint16_t>(v >> 16));
@@ -218,10 +220,19 @@ TEST_P(Wreck, NegativeTopSinksAtOnceAndStillMoves) {
         const bool song = (c.stage == 2 || c.stage == 3) ? form != 0 : c.stage == 4 || (c.stage == 5 && form == 2);
         uint8_t phase = 0;
         switch (c.stage) {
-            case 1: phase = form ? 14 : 13; break;
-            case 2: case 3: phase = form ? 15 : 13; break;
-            case 4: phase = 15; break;
-            default: phase = form == 2 ? 15 : 1; break;
+            case 1:
+                phase = form ? 14 : 13;
+                break;
+            case 2:
+            case 3:
+                phase = form ? 15 : 13;
+                break;
+            case 4:
+                phase = 15;
+                break;
+            default:
+                phase = form == 2 ? 15 : 1;
+                break;
         }
         EXPECT_EQ(get8(k->phase), phase);
         EXPECT_EQ(get8(k->cue), c.stage <= 3 && form == 0 ? 20 : 0xFF);

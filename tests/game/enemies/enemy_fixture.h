@@ -43,8 +43,8 @@ inline constexpr uint8_t kPoison = 0xCC;
 // The vectors of length 300 of the 16 directions (0 down, clockwise on the
 // screen).
 inline constexpr int16_t kDirVector[16][2] = {
-    {0, 300},     {-115, 277}, {-212, 212}, {-277, 115}, {-300, 0}, {-277, -115}, {-212, -212}, {-115, -277},
-    {0, -300},    {115, -277}, {212, -212}, {277, -115}, {300, 0},  {277, 115},   {212, 212},   {115, 277},
+    {0, 300},  {-115, 277}, {-212, 212}, {-277, 115}, {-300, 0}, {-277, -115}, {-212, -212}, {-115, -277},
+    {0, -300}, {115, -277}, {212, -212}, {277, -115}, {300, 0},  {277, 115},   {212, 212},   {115, 277},
 };
 
 // n steps of the C runtime's generator from `state`.
@@ -79,8 +79,8 @@ protected:
         for (uint32_t off = 0; off < 0x10000; ++off) wr8(dgroup, static_cast<uint16_t>(off), kPoison);
         const uint16_t wld = world();
         wr16(dgroup, k->table_word.off, wld);
-        for (auto v : {k->score.seg_word, k->ship_x.seg_word, k->ship_y.seg_word, k->boss_x.seg_word,
-                       k->boss_y.seg_word}) {
+        for (auto v :
+             {k->score.seg_word, k->ship_x.seg_word, k->ship_y.seg_word, k->boss_x.seg_word, k->boss_y.seg_word}) {
             if (v.off != 0) wr16(dgroup, v.off, wld);
         }
         if (k->sfx.seg_word.off != 0) wr16(dgroup, k->sfx.seg_word.off, dgroup);

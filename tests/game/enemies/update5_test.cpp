@@ -34,7 +34,8 @@ protected:
         wr16(dgroup, U.fire_signal.seg_word.off, dgroup);
         wr16(dgroup, U.fan_dirs.seg_word.off, dgroup);
         set_signal(0);
-        for (uint16_t n = 0; n < 8; ++n) wr8(dgroup, static_cast<uint16_t>(U.fan_dirs.off + n), static_cast<uint8_t>(n));
+        for (uint16_t n = 0; n < 8; ++n)
+            wr8(dgroup, static_cast<uint16_t>(U.fan_dirs.off + n), static_cast<uint8_t>(n));
         wr8(world(), U.boss_pose, 0x55);
         set_boss_velocity(0, 0);
         ship().set(P::shield, 500);

@@ -33,9 +33,9 @@ protected:
     std::deque<uint16_t> overlap_answers;
     std::vector<std::vector<uint16_t>> overlaps;  // the eleven argument words of each call
     int col_spy = -1, hit_spy = -1, aimed_spy = -1, fire_spy = -1;
-    std::vector<uint8_t> aimed_ages;               // the firing enemy's age at each aimed shot
-    std::vector<std::vector<uint16_t>> shots;      // eshot_fire's seven words
-    bool real_shots = false;  // set before begin(): the program's own shot module fires
+    std::vector<uint8_t> aimed_ages;           // the firing enemy's age at each aimed shot
+    std::vector<std::vector<uint16_t>> shots;  // eshot_fire's seven words
+    bool real_shots = false;                   // set before begin(): the program's own shot module fires
 
     void begin(const char* stage = nullptr) {
         start(stage ? stage : GetParam());
@@ -77,7 +77,8 @@ protected:
         if (u->eshot_fire.seg != 0 || u->eshot_fire.off != 0) {
             fire_spy = add_spy(u->eshot_fire, [this](CpuRegs* regs) {
                 std::vector<uint16_t> w;
-                for (uint16_t i = 0; i < 7; ++i) w.push_back(rd16(regs->SS, static_cast<uint16_t>(regs->SP + 4 + 2 * i)));
+                for (uint16_t i = 0; i < 7; ++i)
+                    w.push_back(rd16(regs->SS, static_cast<uint16_t>(regs->SP + 4 + 2 * i)));
                 shots.push_back(w);
             });
         }
@@ -198,10 +199,10 @@ TEST_P(EnemyUpdate, AimedFireByAgeAndTheStartingLivesFactor) {
     }
     // The types that never fire.
     set_lives(3);
-    const std::vector<uint8_t> quiet = stage1()                ? std::vector<uint8_t>{0, 5}
+    const std::vector<uint8_t> quiet = stage1()            ? std::vector<uint8_t>{0, 5}
                                        : u == &kEnmUpdStg2 ? std::vector<uint8_t>{6, 9}
                                        : u == &kEnmUpdStg3 ? std::vector<uint8_t>{6}
-                                                            : std::vector<uint8_t>{4, 5};
+                                                           : std::vector<uint8_t>{4, 5};
     for (uint8_t t : quiet) {
         aimed_ages.clear();
         enemy(0, 50, 0, 160, 100, 0, 0, t);
@@ -320,8 +321,8 @@ TEST_P(EnemyUpdate, HopperLandingLine) {
         int16_t y;
         bool lands;
     };
-    const std::vector<Case> cases = stage1() ? std::vector<Case>{{190, true}, {189, false}}
-                                             : std::vector<Case>{{195, true}, {194, false}};
+    const std::vector<Case> cases =
+        stage1() ? std::vector<Case>{{190, true}, {189, false}} : std::vector<Case>{{195, true}, {194, false}};
     for (const Case c : cases) {
         RecordRef<EnemySlot> s = enemy(1, 50, 5, 100, stage1() ? c.y : static_cast<int16_t>(c.y - 1), -1, 1);
         s.set(EnemySlot::state, 0);
@@ -372,9 +373,9 @@ TEST_P(EnemyUpdate, DashAimsThroughTheRealDirectionRoutines) {
 TEST_P(EnemyUpdate, PollsPerSlotAndOnEnteringABody) {
     begin();
     fill_slots(0);
-    enemy(0, 50, 3, 160, 100);   // a body everywhere
-    enemy(1, 50, 6, 160, 100);   // no body anywhere
-    enemy(2, 50, 1, 160, 100);   // a body in stages 3 and 4
+    enemy(0, 50, 3, 160, 100);  // a body everywhere
+    enemy(1, 50, 6, 160, 100);  // no body anywhere
+    enemy(2, 50, 1, 160, 100);  // a body in stages 3 and 4
     rt_poll_countdown = 200;
     frame();
     // Stage 2's case jump also takes pattern 6, whose body is empty.
@@ -589,7 +590,8 @@ protected:
         begin("stg2");
         wr16(dgroup, c.boss.seg_word.off, world());
         wr16(dgroup, c.swing.seg_word.off, dgroup);
-        for (uint16_t t = 0; t <= 10; ++t) wr8(dgroup, static_cast<uint16_t>(c.swing.off + t), static_cast<uint8_t>(t + 1));
+        for (uint16_t t = 0; t <= 10; ++t)
+            wr8(dgroup, static_cast<uint16_t>(c.swing.off + t), static_cast<uint8_t>(t + 1));
         set_enemy_frame(4, 20, 16);
         set_enemy_frame(5, 20, 16);
         set_enemy_frame(7, 20, 16);

@@ -38,7 +38,7 @@ protected:
     // Decides each collision call; none: no contact.
     std::function<bool(const Overlap&)> contact;
     int hits = 0, destroys = 0;
-    std::function<void()> on_hit;  // runs inside the ply_hit spy
+    std::function<void()> on_hit;    // runs inside the ply_hit spy
     std::vector<std::string> order;  // ply_hit / ply_destroy / overlap, in call order
 
     void SetUp() override {
@@ -47,7 +47,8 @@ protected:
         load(k->program);
         for (uint32_t off = 0; off < 0x10000; ++off) wr8(dgroup, static_cast<uint16_t>(off), kPoison);
         for (auto w : {k->shots_word, k->main_word, k->special_word, k->ship.seg_word}) wr16(dgroup, w.off, world());
-        for (auto v : {k->clip_right, k->clip_left, k->clip_bottom, k->clip_top}) wr16(dgroup, v.seg_word.off, kClipSeg);
+        for (auto v : {k->clip_right, k->clip_left, k->clip_bottom, k->clip_top})
+            wr16(dgroup, v.seg_word.off, kClipSeg);
         set_clip(0, 319, 0, 199);
         for (uint16_t i = 0; i < kEnemyShots; ++i) shot(i).set(ShotSlot::state, 0);
         spies.at(k->overlap.seg, k->overlap.off, [this](CpuRegs* regs) {

@@ -39,7 +39,9 @@ protected:
 TEST_P(Pattern, ShotsPerPattern) {
     std::vector<Shot> fired;
     spies.at(k->seg, k->fire_off, [&](CpuRegs* regs) {
-        const auto w = [regs](int i) { return static_cast<int16_t>(rd16(regs->SS, static_cast<uint16_t>(regs->SP + 4 + 2 * i))); };
+        const auto w = [regs](int i) {
+            return static_cast<int16_t>(rd16(regs->SS, static_cast<uint16_t>(regs->SP + 4 + 2 * i)));
+        };
         fired.push_back({w(0), w(1), w(2), w(3), w(4), w(5), w(6)});
     });
     std::vector<Shot> ring;
@@ -58,9 +60,15 @@ TEST_P(Pattern, ShotsPerPattern) {
         {5, 100, 150, ring},
         {6, 100, 150, {{0, 2, 6, 39, 100, 50, 2}, {1, 2, 6, 39, 100, 50, 2}, {-1, 2, 6, 39, 100, 50, 2}}},
         {6, 140, 150, {{15, 2, 6, 39, 100, 50, 2}, {16, 2, 6, 39, 100, 50, 2}, {14, 2, 6, 39, 100, 50, 2}}},
-        {7, 100, 150,
-         {{3, 2, 7, 43, 100, 50, 2}, {4, 2, 7, 43, 100, 50, 5}, {5, 2, 7, 43, 100, 50, 5},
-          {3, 2, 7, 43, 90, 55, 2}, {4, 2, 7, 43, 90, 50, 2}, {5, 2, 7, 43, 90, 55, 2}}},
+        {7,
+         100,
+         150,
+         {{3, 2, 7, 43, 100, 50, 2},
+          {4, 2, 7, 43, 100, 50, 5},
+          {5, 2, 7, 43, 100, 50, 5},
+          {3, 2, 7, 43, 90, 55, 2},
+          {4, 2, 7, 43, 90, 50, 2},
+          {5, 2, 7, 43, 90, 55, 2}}},
         {8, 100, 150, {}},
         {255, 100, 150, {}},
     };

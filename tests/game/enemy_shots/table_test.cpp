@@ -21,8 +21,8 @@ TEST_P(Table, FreeSlotReports) {
         uint16_t want;
     };
     const Case cases[] = {
-        {{}, 1, 0x00C8},     {{0}, 1, 0x0100},  {{3, 17}, 1, 0x0211}, {{3, 10}, -1, 0x020A},
-        {{}, -1, 0x00C8},    {{31}, 1200, 0x011F},
+        {{}, 1, 0x00C8},       {{0}, 1, 0x0100}, {{3, 17}, 1, 0x0211},
+        {{3, 10}, -1, 0x020A}, {{}, -1, 0x00C8}, {{31}, 1200, 0x011F},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.free.size() << " free, busy " << c.busy_value);

@@ -88,12 +88,9 @@ TEST_P(Update, KindOneAccelerates) {
     for (int v = 60; v <= 840; v += 60) up.push_back(static_cast<int16_t>(v));
     up.push_back(840);
     const Case cases[] = {
-        {0, up},
-        {-600, {-660, -720, -780, -840, -840}},
-        {900, {900, 900}},
-        {799, {859, 859}},
-        {800, {800}},
-        {-115, {-175, -235}},
+        {0, up},           {-600, {-660, -720, -780, -840, -840}},
+        {900, {900, 900}}, {799, {859, 859}},
+        {800, {800}},      {-115, {-175, -235}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vx0);
@@ -208,13 +205,13 @@ TEST_P(Update, ShieldAgainstStrength) {
     struct Case {
         int16_t shield, strength;
         int hit, destroy;
-        int16_t left;    // strength left, where the stage has strength
+        int16_t left;  // strength left, where the stage has strength
         bool removed;
     };
     const Case cases[] = {
-        {5, 1, 1, 0, 0, true},    {5, 5, 0, 1, 0, false},    {5, 7, 0, 1, 2, false},
-        {0, 7, 0, 0, 7, false},   {-3, 1, 0, 0, 1, false},   {1200, 1, 0, 0, 1, false},
-        {1206, 9, 0, 0, 9, false}, {1199, 3, 1, 0, 0, true},  {3, 3, 0, 1, 0, false},
+        {5, 1, 1, 0, 0, true},     {5, 5, 0, 1, 0, false},   {5, 7, 0, 1, 2, false},
+        {0, 7, 0, 0, 7, false},    {-3, 1, 0, 0, 1, false},  {1200, 1, 0, 0, 1, false},
+        {1206, 9, 0, 0, 9, false}, {1199, 3, 1, 0, 0, true}, {3, 3, 0, 1, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "shield " << c.shield << " strength " << c.strength);

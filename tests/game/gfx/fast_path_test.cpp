@@ -42,7 +42,8 @@ struct Machine {
 };
 
 ::testing::AssertionResult same(const Machine& a, const Machine& b) {
-    if (std::memcmp(a.ram_copy.get(), b.ram_copy.get(), kRamSize) != 0) return ::testing::AssertionFailure() << "memory";
+    if (std::memcmp(a.ram_copy.get(), b.ram_copy.get(), kRamSize) != 0)
+        return ::testing::AssertionFailure() << "memory";
     for (int i = 0; i < 4; ++i) {
         if (std::memcmp(a.vga->planes[i], b.vga->planes[i], kVgaPlaneSize) != 0) {
             return ::testing::AssertionFailure() << "plane " << i;
@@ -57,7 +58,8 @@ struct Machine {
     }
     if (a.vga->write_gen != b.vga->write_gen) return ::testing::AssertionFailure() << "write generation";
     if (a.writes != b.writes) return ::testing::AssertionFailure() << "writes " << a.writes << " / " << b.writes;
-    if (a.countdown != b.countdown) return ::testing::AssertionFailure() << "countdown " << a.countdown << " / " << b.countdown;
+    if (a.countdown != b.countdown)
+        return ::testing::AssertionFailure() << "countdown " << a.countdown << " / " << b.countdown;
     if (std::memcmp(&a.regs, &b.regs, sizeof a.regs) != 0) return ::testing::AssertionFailure() << "registers";
     return ::testing::AssertionSuccess();
 }
@@ -133,7 +135,9 @@ TEST_F(FastPaths, RectangleCopies) {
     fill_planes_with_pattern();
     for (int n = 0; n < 200; ++n) {
         use_program(rnd() % 3 == 0 ? "stg3" : rnd() % 2 ? "prolog" : "stg1");
-        const uint16_t entry = std::string(prog->name) == "stg3" ? 0x0B57 : std::string(prog->name) == "prolog" ? 0x07AA : 0x09C3;
+        const uint16_t entry = std::string(prog->name) == "stg3"     ? 0x0B57
+                               : std::string(prog->name) == "prolog" ? 0x07AA
+                                                                     : 0x09C3;
         random_write_state();
         set_page(random_area());
         const uint16_t src = random_area();
@@ -176,8 +180,8 @@ TEST_F(FastPaths, HeadlessRetraceWaits) {
         rt_poll_countdown = static_cast<int32_t>(1 + rnd() % 3000);
         const bool flip = rnd() % 2;
         SCOPED_TRACE(testing::Message() << "case " << n << ": clock " << t0 << " + " << step << " per poll, "
-                                        << (flip ? "page flip" : "retrace wait") << ", countdown "
-                                        << rt_poll_countdown << "/" << rt_poll_interval);
+                                        << (flip ? "page flip" : "retrace wait") << ", countdown " << rt_poll_countdown
+                                        << "/" << rt_poll_interval);
         const auto run = [&](CpuRegs&) {
             g_virt_us = t0;
             if (flip) {

@@ -19,7 +19,8 @@ using F = DrawPage;
 // different, some rows empty or full.
 std::vector<uint8_t> varied_glyph(int bytes) {
     std::vector<uint8_t> g(static_cast<size_t>(bytes));
-    for (int i = 0; i < bytes; ++i) g[static_cast<size_t>(i)] = static_cast<uint8_t>(i % 5 == 2 ? 0 : i % 7 == 4 ? 0xFF : 0x81 ^ (i * 0x3B));
+    for (int i = 0; i < bytes; ++i)
+        g[static_cast<size_t>(i)] = static_cast<uint8_t>(i % 5 == 2 ? 0 : i % 7 == 4 ? 0xFF : 0x81 ^ (i * 0x3B));
     return g;
 }
 
@@ -75,7 +76,7 @@ struct GlyphCase {
     Shape shape;
     uint16_t x, y, colour;
     uint16_t clip_top, clip_bottom;
-    int first, count;  // glyph rows drawn
+    int first, count;              // glyph rows drawn
     uint16_t cut_top, cut_bottom;  // as stored (the 8x8 glyph stores none)
 };
 
@@ -231,7 +232,8 @@ INSTANTIATE_TEST_SUITE_P(Cells, WorkedExamples,
 // Cells at x, x + 8, x + 16 join without gap or overlap.
 TEST_F(GfxTest, ConsecutiveCellsJoin) {
     set_glyph(std::vector<uint8_t>(16, 0xFF));
-    for (uint16_t x : {101, 109, 117}) glyph_call(GFX_PUT_GLYPH8X16, {x, 50, static_cast<uint16_t>(x & 0xFF), kGlyphOff, kGlyphSeg});
+    for (uint16_t x : {101, 109, 117})
+        glyph_call(GFX_PUT_GLYPH8X16, {x, 50, static_cast<uint16_t>(x & 0xFF), kGlyphOff, kGlyphSeg});
     for (int x = 100; x <= 125; ++x) {
         const uint8_t want = x < 101 || x > 124 ? 0 : x < 109 ? 101 : x < 117 ? 109 : 117;
         EXPECT_EQ(qxtest::page_pixel(0, x, 60), want) << x;

@@ -18,8 +18,21 @@ namespace {
 using F = DrawPage;
 
 enum class Family {
-    MapMask, WriteMode, WaitRetrace, VideoMode, Fill, Toggle, CopyLatched, Plot, CopyRect, Wipe,
-    Glyph16, Glyph8x16, Glyph8, Linear16, Linear8,
+    MapMask,
+    WriteMode,
+    WaitRetrace,
+    VideoMode,
+    Fill,
+    Toggle,
+    CopyLatched,
+    Plot,
+    CopyRect,
+    Wipe,
+    Glyph16,
+    Glyph8x16,
+    Glyph8,
+    Linear16,
+    Linear8,
 };
 
 struct Copy {
@@ -159,8 +172,8 @@ const RegRow* find_row(const char* program, uint16_t seg, uint16_t off) {
     return nullptr;
 }
 
-constexpr uint16_t kDecoy = 0x7000;     // a paragraph that is not the blitter module
-constexpr uint16_t kFarData = 0x4000;   // the prolog's far data block, for the wipe
+constexpr uint16_t kDecoy = 0x7000;    // a paragraph that is not the blitter module
+constexpr uint16_t kFarData = 0x4000;  // the prolog's far data block, for the wipe
 
 class Copies : public GfxTest, public ::testing::WithParamInterface<Copy> {
 protected:
@@ -210,7 +223,9 @@ TEST_P(Copies, RegisteredAndBoundToItsFamilyAndInstance) {
             at_screen({0x0001});
             EXPECT_EQ(g_vga.gc[GC_MODE], 0x41);
             break;
-        case Family::WaitRetrace: at_screen({}); break;
+        case Family::WaitRetrace:
+            at_screen({});
+            break;
         case Family::VideoMode:
             at_screen({0x0013});
             EXPECT_EQ(g_vga.seq[SEQ_MEMORY_MODE], 0x0E);

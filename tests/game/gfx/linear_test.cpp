@@ -31,8 +31,8 @@ protected:
 
     // Row r of a glyph `width` pixels wide (1 or 2 bytes a row) at x,
     // rows `stride` apart; clear bits as `clear` (-1: left alone).
-    std::vector<uint8_t> picture(const std::vector<uint8_t>& glyph, int width, int rows, uint16_t x,
-                                 uint16_t stride, uint8_t colour, int clear) const {
+    std::vector<uint8_t> picture(const std::vector<uint8_t>& glyph, int width, int rows, uint16_t x, uint16_t stride,
+                                 uint8_t colour, int clear) const {
         std::vector<uint8_t> b(kBufferBytes, 0xEE);
         for (int row = 0; row < rows; ++row) {
             for (int i = 0; i < width; ++i) {

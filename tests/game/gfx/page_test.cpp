@@ -27,7 +27,8 @@ TEST_P(Fill, WritesThePictureBytesOfAllFourPlanes) {
     fill_planes_with_pattern();
     Planes want = Planes::now();
     for (int plane = 0; plane < 4; ++plane) {
-        for (uint16_t off = 0; off < 16000; ++off) want.at(plane, static_cast<uint16_t>(Planes::page_of(page) + off)) = 0x34;
+        for (uint16_t off = 0; off < 16000; ++off)
+            want.at(plane, static_cast<uint16_t>(Planes::page_of(page) + off)) = 0x34;
     }
     g_vga.seq[SEQ_MAP_MASK] = 0x01;
     set_page(page);
@@ -92,7 +93,8 @@ TEST_F(Latched, CopiesThePictureThroughTheLatches) {
     fill_planes_with_pattern();
     Planes want = Planes::now();
     for (int plane = 0; plane < 4; ++plane) {
-        for (uint16_t off = 0; off < 16000; ++off) want.at(plane, off) = want.at(plane, static_cast<uint16_t>(0x8000 + off));
+        for (uint16_t off = 0; off < 16000; ++off)
+            want.at(plane, off) = want.at(plane, static_cast<uint16_t>(0x8000 + off));
     }
     g_vga.gc[GC_MODE] = 0x4A;  // write mode 2, read mode 1
     g_vga.seq[SEQ_MAP_MASK] = 0x03;
@@ -175,17 +177,16 @@ TEST_P(Plot, OnePixelAtItsPlaneAndOffset) {
     EXPECT_EQ(r.DS, qxtest::kDataSeg);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pixels, Plot,
-    ::testing::Combine(::testing::Values("stg1", "epilog"),
-                       ::testing::Values(PlotCase{0, 0, 0x0005, kPage0, 0x0000, 0x01},
-                                         PlotCase{319, 199, 0x0005, kPage0, 0x3E7F, 0x08},
-                                         PlotCase{6, 1, 0x0005, kPage0, 0x0051, 0x04},
-                                         PlotCase{320, 0, 0x0005, kPage0, 0x0050, 0x01},
-                                         PlotCase{-1, 0, 0x0005, kPage0, 0xFFFF, 0x08},
-                                         PlotCase{0, 820, 0x0005, kPage0, 0x0040, 0x01},
-                                         PlotCase{0, 0, 0x1234, kPage0, 0x0000, 0x01},
-                                         PlotCase{0, 0, 0x0005, kPage1, 0x4000, 0x01})));
+INSTANTIATE_TEST_SUITE_P(Pixels, Plot,
+                         ::testing::Combine(::testing::Values("stg1", "epilog"),
+                                            ::testing::Values(PlotCase{0, 0, 0x0005, kPage0, 0x0000, 0x01},
+                                                              PlotCase{319, 199, 0x0005, kPage0, 0x3E7F, 0x08},
+                                                              PlotCase{6, 1, 0x0005, kPage0, 0x0051, 0x04},
+                                                              PlotCase{320, 0, 0x0005, kPage0, 0x0050, 0x01},
+                                                              PlotCase{-1, 0, 0x0005, kPage0, 0xFFFF, 0x08},
+                                                              PlotCase{0, 820, 0x0005, kPage0, 0x0040, 0x01},
+                                                              PlotCase{0, 0, 0x1234, kPage0, 0x0000, 0x01},
+                                                              PlotCase{0, 0, 0x0005, kPage1, 0x4000, 0x01})));
 
 // In write mode 1 the byte carries no colour: the plane takes its latch.
 TEST_F(GfxTest, PlotInWriteModeOneStoresTheLatch) {

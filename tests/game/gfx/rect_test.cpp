@@ -129,13 +129,20 @@ protected:
 TEST_F(PrologCopy, SetsMaskAndWriteModeAndPutsWriteModeZeroBack) {
     Planes want = Planes::now();
     for (uint16_t k = 0; k < 4; ++k) {
-        for (int plane = 0; plane < 4; ++plane) want.at(plane, static_cast<uint16_t>(80 * 20 + 2 + k)) = want.at(plane, static_cast<uint16_t>(0x8000 + 80 * 10 + 5 + k));
+        for (int plane = 0; plane < 4; ++plane)
+            want.at(plane, static_cast<uint16_t>(80 * 20 + 2 + k)) =
+                want.at(plane, static_cast<uint16_t>(0x8000 + 80 * 10 + 5 + k));
     }
     copy({5, 10, 2, 20, 4, 1});
     EXPECT_TRUE(planes_are(want));
-    EXPECT_EQ(ports(), (std::vector<PortAccess>{{1, 0x3C4, 0x02}, {1, 0x3C5, 0x0F}, {1, 0x3CE, 0x05},
-                                                {0, 0x3CF, 0x42}, {1, 0x3CF, 0x41}, {1, 0x3CE, 0x05},
-                                                {0, 0x3CF, 0x41}, {1, 0x3CF, 0x40}}));
+    EXPECT_EQ(ports(), (std::vector<PortAccess>{{1, 0x3C4, 0x02},
+                                                {1, 0x3C5, 0x0F},
+                                                {1, 0x3CE, 0x05},
+                                                {0, 0x3CF, 0x42},
+                                                {1, 0x3CF, 0x41},
+                                                {1, 0x3CE, 0x05},
+                                                {0, 0x3CF, 0x41},
+                                                {1, 0x3CF, 0x40}}));
     EXPECT_EQ(g_vga.gc[GC_MODE], 0x40);
     EXPECT_EQ(g_vga.seq[SEQ_MAP_MASK], 0x0F);
 }

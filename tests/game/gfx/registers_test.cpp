@@ -83,8 +83,8 @@ TEST_P(WriteMode, ReadsTheRegisterBackAndOrsTheArgument) {
     r.AX = 0x7700;
     const Kept k = kept();
     screen_call(kWriteMode, {GetParam().arg});
-    EXPECT_EQ(ports(), (std::vector<PortAccess>{{1, 0x3CE, 0x05}, {0, 0x3CF, GetParam().before},
-                                                {1, 0x3CF, GetParam().after}}));
+    EXPECT_EQ(ports(),
+              (std::vector<PortAccess>{{1, 0x3CE, 0x05}, {0, 0x3CF, GetParam().before}, {1, 0x3CF, GetParam().after}}));
     EXPECT_EQ(g_vga.gc[GC_MODE], GetParam().after);
     EXPECT_EQ(r.AX, 0x7700 | GetParam().after);  // AH unchanged
     EXPECT_EQ(r.DX, 0x3CF);
@@ -124,8 +124,7 @@ TEST_F(WaitRetrace, EnteredInARetraceWaitsForTheNextOne) {
     // Reads 1-2 see the old retrace, 3-5 the display, 6 the new retrace.
     EXPECT_EQ(reads_of(0x3DA), 6u);
     EXPECT_EQ(outs(), std::vector<PortAccess>{});
-    EXPECT_EQ(poll.loop_ids, (std::vector<uint32_t>{kWaitEnd, kWaitEnd, kWaitEnd, kWaitStart, kWaitStart,
-                                                    kWaitStart}));
+    EXPECT_EQ(poll.loop_ids, (std::vector<uint32_t>{kWaitEnd, kWaitEnd, kWaitEnd, kWaitStart, kWaitStart, kWaitStart}));
     EXPECT_EQ(r.AX, 0x0008);
     EXPECT_EQ(r.DX, 0x3DA);
     EXPECT_EQ(r.ES, 0x0000);

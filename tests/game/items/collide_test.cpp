@@ -118,9 +118,7 @@ TEST_P(CollidePixels, FivePoints) {
     EXPECT_EQ(test(100, 100, 100, 100, 2), 0);
     EXPECT_EQ(test(100, 100, 100, 100, -1), 0);
     const int e = inner() ? 101 : 102;  // A's right and bottom edges
-    const struct {
-        int col, row;
-    } points[] = {{98, 98}, {e, 98}, {98, e}, {e, e}, {100, 100}};
+    const struct { int col, row; } points[] = {{98, 98}, {e, 98}, {98, e}, {e, e}, {100, 100}};
     for (const auto& p : points) {
         pixel(p.col, p.row);
         EXPECT_EQ(test(100, 100, 100, 100, 1), 1) << p.col << "," << p.row;

@@ -22,8 +22,8 @@ using namespace items;
 struct ItemStage {
     const char* program;
     const ItemCopy* k;
-    uint16_t words;        // the block of 13 segment words
-    uint16_t ship, table;  // world offsets
+    uint16_t words;                                         // the block of 13 segment words
+    uint16_t ship, table;                                   // world offsets
     uint16_t enemies, stride, type_at, aux_at, x_at, y_at;  // counted from the enemy table's start
     FarAddr vfx;
     uint16_t vfx_ret;
@@ -108,11 +108,10 @@ TEST_P(Items, DropByTypeWord) {
         uint16_t kind;  // 200: stays free
         int draws;
     } cases[] = {
-        {15, false, 200, 0}, {0, false, 200, 0},     {-1, false, 200, 0},  {16, true, 200, 0},
-        {31, true, 200, 0},  {32, true, 34, 0},      {63, true, 34, 0},    {64, true, 32, 0},
-        {96, true, 35, 0},   {128, true, 33, 0},     {159, true, 33, 0},   {160, true, kDrawn, 1},
-        {191, true, kDrawn, 1}, {192, true, 36, 0}, {223, true, 36, 0},   {224, true, 200, 0},
-        {32767, true, 200, 0},
+        {15, false, 200, 0}, {0, false, 200, 0},     {-1, false, 200, 0},    {16, true, 200, 0}, {31, true, 200, 0},
+        {32, true, 34, 0},   {63, true, 34, 0},      {64, true, 32, 0},      {96, true, 35, 0},  {128, true, 33, 0},
+        {159, true, 33, 0},  {160, true, kDrawn, 1}, {191, true, kDrawn, 1}, {192, true, 36, 0}, {223, true, 36, 0},
+        {224, true, 200, 0}, {32767, true, 200, 0},
     };
     for (const auto& c : cases) {
         crt_rand_reset();
@@ -164,8 +163,8 @@ TEST_P(Items, RecordAtDiCanStopTheDrop) {
         uint8_t aux;
         bool drops;
     } cases[] = {
-        {5, 13, 2, false}, {5, 13, 1, true}, {5, 14, 2, true}, {5, 13, 0xFF, false},
-        {world, 13, 2, false},  // a paragraph number: far past the table, wrapping in the segment
+        {5, 13, 2, false},    {5, 13, 1, true},      {5, 14, 2, true},
+        {5, 13, 0xFF, false}, {world, 13, 2, false},  // a paragraph number: far past the table, wrapping in the segment
         {world, 13, 1, true},
     };
     for (const auto& k : cases) {
@@ -254,15 +253,35 @@ TEST_P(Items, PickupEffects) {
     using P = PlayerBlock;
     using R = const RecordRef<PlayerBlock>&;
     const Effect effects[] = {
-        {23, [](R s) { s.set(P::weapon_level, 1); s.set(P::main_weapon, 24); },
-         [](R s) { EXPECT_EQ(s.get(P::weapon_level), 2); EXPECT_EQ(s.get(P::main_weapon), 23); }},
-        {24, [](R s) { s.set(P::weapon_level, 3); s.set(P::main_weapon, 23); },
-         [](R s) { EXPECT_EQ(s.get(P::weapon_level), 3); EXPECT_EQ(s.get(P::main_weapon), 24); }},
+        {23,
+         [](R s) {
+             s.set(P::weapon_level, 1);
+             s.set(P::main_weapon, 24);
+         },
+         [](R s) {
+             EXPECT_EQ(s.get(P::weapon_level), 2);
+             EXPECT_EQ(s.get(P::main_weapon), 23);
+         }},
+        {24,
+         [](R s) {
+             s.set(P::weapon_level, 3);
+             s.set(P::main_weapon, 23);
+         },
+         [](R s) {
+             EXPECT_EQ(s.get(P::weapon_level), 3);
+             EXPECT_EQ(s.get(P::main_weapon), 24);
+         }},
         {25, [](R s) { s.set(P::special_weapon, 29); },
-         [](R s) { EXPECT_EQ(s.get(P::special_weapon), 25); EXPECT_EQ(s.get(P::owned_special[0]), 1); }},
+         [](R s) {
+             EXPECT_EQ(s.get(P::special_weapon), 25);
+             EXPECT_EQ(s.get(P::owned_special[0]), 1);
+         }},
         {29, [](R s) { s.set(P::special_weapon, 25); },
-         [](R s) { EXPECT_EQ(s.get(P::special_weapon), 29); EXPECT_EQ(s.get(P::owned_special[4]), 1);
-                   EXPECT_EQ(s.get(P::owned_special[3]), 0); }},
+         [](R s) {
+             EXPECT_EQ(s.get(P::special_weapon), 29);
+             EXPECT_EQ(s.get(P::owned_special[4]), 1);
+             EXPECT_EQ(s.get(P::owned_special[3]), 0);
+         }},
         {31, [](R s) { s.set(P::shield, 4); }, [](R s) { EXPECT_EQ(s.get(P::shield), 5); }},
         {31, [](R s) { s.set(P::shield, 8); }, [](R s) { EXPECT_EQ(s.get(P::shield), 8); }},
         {31, [](R s) { s.set(P::shield, 1206); }, [](R s) { EXPECT_EQ(s.get(P::shield), 1207); }},

@@ -129,8 +129,8 @@ TEST_P(InstallRestore, ClearsSixBitsSavesAndSetsTheVector) {
     place(m->input, abs_seg(kFarPara));
     place(m->old_vector, abs_seg(kFarPara));
     place(m->last_scan, abs_seg(kFarPara));
-    for (const auto& [before, after] : {std::pair<uint16_t, uint16_t>{0xFFFF, 0xFFC0}, {0x003F, 0x0000},
-                                        {0x1234, 0x1200}}) {
+    for (const auto& [before, after] :
+         {std::pair<uint16_t, uint16_t>{0xFFFF, 0xFFC0}, {0x003F, 0x0000}, {0x1234, 0x1200}}) {
         set_input(before);
         set8(m->last_scan, 0x4B);
         set_vector(9, FarPtr{0xE987, 0xF000});

@@ -12,8 +12,7 @@
 
 namespace kbdtest {
 
-inline constexpr const char* kPrograms[] = {"menu", "prolog", "sel", "stg1", "stg2",
-                                            "stg3", "stg4", "stg5", "epilog"};
+inline constexpr const char* kPrograms[] = {"menu", "prolog", "sel", "stg1", "stg2", "stg3", "stg4", "stg5", "epilog"};
 inline constexpr const char* kStages[] = {"stg1", "stg2", "stg3", "stg4", "stg5"};
 inline constexpr uint16_t kFarPara = 0x2800;  // load-relative far data of the non-stage programs
 
@@ -68,12 +67,14 @@ protected:
         spies.at(m->quit.seg, m->quit.off, leave, qxtest::SpyReturn::Far, 0, "prg_quit_to_dos");
         quit_spy = 0;
         if (const KbdStage* s = m->stage) {
-            spies.at(s->chain_next.seg, s->chain_next.off, leave, qxtest::SpyReturn::Far, 0,
-                     "prg_chain_next");
+            spies.at(s->chain_next.seg, s->chain_next.off, leave, qxtest::SpyReturn::Far, 0, "prg_chain_next");
             chain_spy = 1;
-            spies.at(s->vfx_play.seg, s->vfx_play.off,
-                     [this](CpuRegs* regs) { seen.push_back({ports->all.size(), regs->IF}); },
-                     qxtest::SpyReturn::Far, 0, "vfx_play");
+            spies.at(
+                s->vfx_play.seg, s->vfx_play.off,
+                [this](CpuRegs* regs) {
+                    seen.push_back({ports->all.size(), regs->IF});
+                },
+                qxtest::SpyReturn::Far, 0, "vfx_play");
             vfx_spy = 2;
         }
         call(m->seg, m->install_off);

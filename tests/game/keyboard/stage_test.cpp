@@ -107,13 +107,26 @@ TEST_P(StageKeys, F1PausesAndResumesOverEveryPhase) {
         key(0x3B);
         int want = p;
         switch (p) {
-            case 1: want = 6; break;
-            case 2: want = 7; break;
-            case 10: want = 11; break;
-            case 6: want = 1; break;
-            case 7: want = 2; break;
-            case 11: want = 10; break;
-            default: break;
+            case 1:
+                want = 6;
+                break;
+            case 2:
+                want = 7;
+                break;
+            case 10:
+                want = 11;
+                break;
+            case 6:
+                want = 1;
+                break;
+            case 7:
+                want = 2;
+                break;
+            case 11:
+                want = 10;
+                break;
+            default:
+                break;
         }
         EXPECT_EQ(phase(), want) << "phase " << p;
         key(0xBB);

@@ -34,16 +34,17 @@ protected:
         wr16(dgroup, t->erase.off, kEraseChar);
         // The string is read when it is drawn: the typed character lives
         // on the caller's stack.
-        spies.at(t->draw_string.seg, t->draw_string.off,
-                 [this](CpuRegs* regs) {
-                     const uint16_t at = static_cast<uint16_t>(regs->SP + 4);
-                     EXPECT_EQ(rd16(regs->SS, static_cast<uint16_t>(at + 2)), 40);
-                     EXPECT_EQ(rd16(regs->SS, static_cast<uint16_t>(at + 4)), 0x0101);
-                     const uint8_t c = rd8(rd16(regs->SS, static_cast<uint16_t>(at + 8)),
-                                           rd16(regs->SS, static_cast<uint16_t>(at + 6)));
-                     draws.push_back(std::to_string(rd16(regs->SS, at)) + ":" + static_cast<char>(c));
-                 },
-                 qxtest::SpyReturn::Far, 0, "txt_draw_string");
+        spies.at(
+            t->draw_string.seg, t->draw_string.off,
+            [this](CpuRegs* regs) {
+                const uint16_t at = static_cast<uint16_t>(regs->SP + 4);
+                EXPECT_EQ(rd16(regs->SS, static_cast<uint16_t>(at + 2)), 40);
+                EXPECT_EQ(rd16(regs->SS, static_cast<uint16_t>(at + 4)), 0x0101);
+                const uint8_t c =
+                    rd8(rd16(regs->SS, static_cast<uint16_t>(at + 8)), rd16(regs->SS, static_cast<uint16_t>(at + 6)));
+                draws.push_back(std::to_string(rd16(regs->SS, at)) + ":" + static_cast<char>(c));
+            },
+            qxtest::SpyReturn::Far, 0, "txt_draw_string");
         rt_poll_interval = rt_poll_countdown = 1;
         rt_poll_fn = [](CpuRegs* regs, uint32_t id) { active->next_key(regs, id); };
         active = this;
@@ -108,11 +109,10 @@ TEST_F(TextEntry, ScanCodesToCharacters) {
         uint16_t plain, shifted;
     };
     const Case cases[] = {
-        {0x0F, 0, 0},          {0x10, 'q', 'Q'},      {0x19, 'p', 'P'},    {0x1A, 0, 0},
-        {0x1D, 0, 0},          {0x1E, 'a', 'A'},      {0x26, 'l', 'L'},    {0x27, 0, 0},
-        {0x2B, 0, 0},          {0x2C, 'z', 'Z'},      {0x34, '.', 0x0E},   {0x35, 0, 0},
-        {0x01, 0, 0},          {0x02, '1', 0x11},     {0x0D, '=', 0x1D},   {0x0E, 0, 0},
-        {0x39, ' ', 0},        {0x1C, 0, 0},          {0x90, 0, 0},        {0xB9, 0, 0},
+        {0x0F, 0, 0},      {0x10, 'q', 'Q'}, {0x19, 'p', 'P'}, {0x1A, 0, 0},      {0x1D, 0, 0},
+        {0x1E, 'a', 'A'},  {0x26, 'l', 'L'}, {0x27, 0, 0},     {0x2B, 0, 0},      {0x2C, 'z', 'Z'},
+        {0x34, '.', 0x0E}, {0x35, 0, 0},     {0x01, 0, 0},     {0x02, '1', 0x11}, {0x0D, '=', 0x1D},
+        {0x0E, 0, 0},      {0x39, ' ', 0},   {0x1C, 0, 0},     {0x90, 0, 0},      {0xB9, 0, 0},
     };
     for (const Case& c : cases) {
         set_input(0);
@@ -154,9 +154,8 @@ TEST_F(TextEntry, BackspaceAndCursorLeftErase) {
     press({0x0E, 0x1E, 0x30, 0x4B, 0x0E, 0x0E, 0x2E, 0x1C});
     EXPECT_EQ(read_line(11), 1);
     EXPECT_EQ(buffer(), "c");
-    EXPECT_EQ(drawn(), (std::vector<std::string>{"100:_", "100: ", "100:_", "100:a", "108:_", "108:b",
-                                                 "116:_", "116: ", "108:_", "108: ", "100:_", "100: ",
-                                                 "100:_", "100:c", "108:_"}));
+    EXPECT_EQ(drawn(), (std::vector<std::string>{"100:_", "100: ", "100:_", "100:a", "108:_", "108:b", "116:_", "116: ",
+                                                 "108:_", "108: ", "100:_", "100: ", "100:_", "100:c", "108:_"}));
 }
 
 TEST_F(TextEntry, AFullLineTakesNoMore) {

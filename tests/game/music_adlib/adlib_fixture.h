@@ -34,20 +34,19 @@ inline constexpr uint16_t kHeapEnd = 0x9000;
 inline constexpr uint16_t kPositionField = 0x0100;  // the current track's position, in kFar
 inline constexpr uint16_t kStatusByte = 0x0180;     // the current track's status, in kFar
 
-inline const char* const kAllPrograms[] = {"menu", "prolog", "sel",  "stg1",  "stg2",
-                                           "stg3", "stg4",   "stg5", "epilog"};
+inline const char* const kAllPrograms[] = {"menu", "prolog", "sel", "stg1", "stg2", "stg3", "stg4", "stg5", "epilog"};
 
 inline const OplCopy& opl_of(const std::string& p) {
-    static const OplCopy* const all[] = {&kOplMenu, &kOplProlog, &kOplSel, &kOplStg1, &kOplStg2,
-                                         &kOplStg3, &kOplStg4, &kOplStg5, &kOplEpilog};
+    static const OplCopy* const all[] = {&kOplMenu, &kOplProlog, &kOplSel,  &kOplStg1,  &kOplStg2,
+                                         &kOplStg3, &kOplStg4,   &kOplStg5, &kOplEpilog};
     for (const OplCopy* k : all) {
         if (p == k->program) return *k;
     }
     return kOplStg1;
 }
 inline const AfmCopy& afm_of(const std::string& p) {
-    static const AfmCopy* const all[] = {&kAfmMenu, &kAfmProlog, &kAfmSel, &kAfmStg1, &kAfmStg2,
-                                         &kAfmStg3, &kAfmStg4, &kAfmStg5, &kAfmEpilog};
+    static const AfmCopy* const all[] = {&kAfmMenu, &kAfmProlog, &kAfmSel,  &kAfmStg1,  &kAfmStg2,
+                                         &kAfmStg3, &kAfmStg4,   &kAfmStg5, &kAfmEpilog};
     for (const AfmCopy* k : all) {
         if (p == k->program) return *k;
     }
@@ -86,9 +85,8 @@ protected:
             }
         }
         const AfmCopy& k = *afm;
-        for (DataGroup::u16 w : {k.note_voice_volume.word, k.channel_track_cursor.word,
-                                 k.channel_voice_volume.word, k.meta_track_cursor.word,
-                                 k.meta_status_cursor.word, k.meta_division.word}) {
+        for (DataGroup::u16 w : {k.note_voice_volume.word, k.channel_track_cursor.word, k.channel_voice_volume.word,
+                                 k.meta_track_cursor.word, k.meta_status_cursor.word, k.meta_division.word}) {
             ds().set(w, kFar);
         }
         // The current track: its position field and status byte.
@@ -101,8 +99,8 @@ protected:
     MusicRef far() const { return MusicRef(kFar); }
 
     // The AdLib driver's routines that the back-end calls.
-    int spy_note_off = -1, spy_note_on = -1, spy_volume = -1, spy_pitch = -1, spy_timbre = -1,
-        spy_mode = -1, spy_range = -1;
+    int spy_note_off = -1, spy_note_on = -1, spy_volume = -1, spy_pitch = -1, spy_timbre = -1, spy_mode = -1,
+        spy_range = -1;
     void spy_driver(const std::string& p) {
         const AfmCopy& k = afm_of(p);
         spy_note_off = spy_at(k.adl_note_off);
@@ -145,8 +143,7 @@ protected:
     std::vector<uint16_t> call_with(uint16_t seg, uint16_t off, std::initializer_list<uint16_t> args) {
         for (auto it = std::rbegin(args); it != std::rend(args); ++it) push16(&r, *it);
         const uint16_t sp = r.SP;
-        rt_call_far(&r, nullptr, seg, off, static_cast<uint16_t>(g_load_seg + qxtest::kCallerSeg),
-                    qxtest::kReturnOff);
+        rt_call_far(&r, nullptr, seg, off, static_cast<uint16_t>(g_load_seg + qxtest::kCallerSeg), qxtest::kReturnOff);
         EXPECT_EQ(r.SP, sp) << "the callee must remove exactly its return address";
         std::vector<uint16_t> after;
         for (size_t i = 0; i < args.size(); ++i) {

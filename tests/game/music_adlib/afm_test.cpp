@@ -67,23 +67,30 @@ protected:
         for (const auto& c : spies.calls) {
             Callee to;
             size_t n = words;
-            if (c.spy == spy_note_off) to = kNoteOff, n = 1;
-            else if (c.spy == spy_note_on) to = kNoteOn;
-            else if (c.spy == spy_volume) to = kVolume;
-            else if (c.spy == spy_pitch) to = kPitch;
-            else if (c.spy == spy_timbre) to = kTimbre, n = 3;
-            else if (c.spy == spy_mode) to = kMode, n = 1;
-            else if (c.spy == spy_range) to = kRange, n = 1;
-            else if (c.spy == spy_afm_note) to = kAfmNote, n = 3;
-            else continue;
+            if (c.spy == spy_note_off)
+                to = kNoteOff, n = 1;
+            else if (c.spy == spy_note_on)
+                to = kNoteOn;
+            else if (c.spy == spy_volume)
+                to = kVolume;
+            else if (c.spy == spy_pitch)
+                to = kPitch;
+            else if (c.spy == spy_timbre)
+                to = kTimbre, n = 3;
+            else if (c.spy == spy_mode)
+                to = kMode, n = 1;
+            else if (c.spy == spy_range)
+                to = kRange, n = 1;
+            else if (c.spy == spy_afm_note)
+                to = kAfmNote, n = 3;
+            else
+                continue;
             EXPECT_EQ(c.caller_cs, seg_rel(afm->seg));
             out.push_back({to, {c.args.begin(), c.args.begin() + static_cast<long>(n)}, c.ret_off});
         }
         return out;
     }
-    MusicData::u16 entry(const AfmVar<MusicData::array<uint16_t>>& t, uint16_t v) const {
-        return t.field[v];
-    }
+    MusicData::u16 entry(const AfmVar<MusicData::array<uint16_t>>& t, uint16_t v) const { return t.field[v]; }
 };
 
 // --- afm_note ---------------------------------------------------------------------
@@ -151,7 +158,7 @@ struct ChannelCase {
     const char* what;
     std::vector<uint8_t> event;  // the status, then the data bytes
     uint16_t enable;
-    uint16_t entry_before;                        // the channel's afm_voice_volume entry
+    uint16_t entry_before;  // the channel's afm_voice_volume entry
     std::vector<std::pair<Callee, std::vector<uint16_t>>> calls;
     int entry_after;  // -1: as before
     uint16_t skip;
@@ -290,8 +297,8 @@ TEST_P(Backend, ModeRangeAndOtherSubTypes) {
     load(false);
     const AfmCopy& k = *afm;
     const SubCase cases[] = {
-        {2, 0x00, {kMode}}, {2, 0x01, {kMode}}, {3, 0x00, {kRange}}, {3, 0x0C, {kRange}},
-        {3, 0xFF, {kRange}}, {0x0100, 0x01, {}}, {0x0200, 0x01, {}}, {0x0300, 0x01, {}}, {0, 1, {}},
+        {2, 0x00, {kMode}}, {2, 0x01, {kMode}}, {3, 0x00, {kRange}}, {3, 0x0C, {kRange}}, {3, 0xFF, {kRange}},
+        {0x0100, 0x01, {}}, {0x0200, 0x01, {}}, {0x0300, 0x01, {}},  {0, 1, {}},
     };
     for (const SubCase& c : cases) {
         SCOPED_TRACE(c.sub_type);
@@ -325,9 +332,9 @@ TEST_P(Backend, EndOfTrackMarksTheStatusAndStepsBack) {
 
 struct MetaCase {
     const char* what;
-    std::vector<uint8_t> bytes;  // from the type byte
+    std::vector<uint8_t> bytes;    // from the type byte
     std::vector<uint16_t> timbre;  // the sub-type and payload offset passed, or none
-    uint16_t end;  // the position after, from the type byte
+    uint16_t end;                  // the position after, from the type byte
 };
 
 TEST_P(Backend, SequencerSpecificAndOtherEvents) {
@@ -448,4 +455,3 @@ INSTANTIATE_TEST_SUITE_P(ProgramsWithTheirParser, RealTempo,
 
 }  // namespace
 }  // namespace adlibtest
-

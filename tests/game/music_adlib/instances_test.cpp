@@ -29,33 +29,24 @@ std::string name_of(const Copy& c) {
 std::ostream& operator<<(std::ostream& os, const Copy& c) { return os << name_of(c); }
 
 const Copy kCopies[] = {
-    {"menu", 0x00F2, 0x078A, kNote},      {"menu", 0x00F2, 0x09C8, kChannel},
-    {"menu", 0x00F2, 0x0C84, kTimbre},    {"menu", 0x00F2, 0x0D23, kMeta},
-    {"menu", 0x0647, 0x000A, kWriteReg},  {"menu", 0x064B, 0x0006, kSetFreq},
-    {"prolog", 0x0293, 0x0791, kNote},    {"prolog", 0x0293, 0x09CF, kChannel},
-    {"prolog", 0x0293, 0x0C8B, kTimbre},  {"prolog", 0x0293, 0x0D2A, kMeta},
-    {"prolog", 0x08B8, 0x0008, kWriteReg}, {"prolog", 0x08BC, 0x0004, kSetFreq},
-    {"sel", 0x01DE, 0x07F7, kNote},       {"sel", 0x01DE, 0x0A35, kChannel},
-    {"sel", 0x01DE, 0x0CF1, kTimbre},     {"sel", 0x01DE, 0x0D90, kMeta},
-    {"sel", 0x0821, 0x000C, kWriteReg},   {"sel", 0x0825, 0x0008, kSetFreq},
-    {"stg1", 0x0209, 0x07F1, kNote},      {"stg1", 0x0209, 0x0A2F, kChannel},
-    {"stg1", 0x0209, 0x0CEB, kTimbre},    {"stg1", 0x0209, 0x0D8A, kMeta},
-    {"stg1", 0x0FB9, 0x0008, kWriteReg},  {"stg1", 0x0FBD, 0x0004, kSetFreq},
-    {"stg2", 0x0245, 0x07F7, kNote},      {"stg2", 0x0245, 0x0A35, kChannel},
-    {"stg2", 0x0245, 0x0CF1, kTimbre},    {"stg2", 0x0245, 0x0D90, kMeta},
-    {"stg2", 0x10B2, 0x0008, kWriteReg},  {"stg2", 0x10B6, 0x0004, kSetFreq},
-    {"stg3", 0x0232, 0x07F3, kNote},      {"stg3", 0x0232, 0x0A31, kChannel},
-    {"stg3", 0x0232, 0x0CED, kTimbre},    {"stg3", 0x0232, 0x0D8C, kMeta},
-    {"stg3", 0x0FF4, 0x0008, kWriteReg},  {"stg3", 0x0FF8, 0x0004, kSetFreq},
-    {"stg4", 0x0202, 0x07FF, kNote},      {"stg4", 0x0202, 0x0A3D, kChannel},
-    {"stg4", 0x0202, 0x0CF9, kTimbre},    {"stg4", 0x0202, 0x0D98, kMeta},
-    {"stg4", 0x0FC0, 0x0008, kWriteReg},  {"stg4", 0x0FC4, 0x0004, kSetFreq},
-    {"stg5", 0x01E5, 0x07FF, kNote},      {"stg5", 0x01E5, 0x0A3D, kChannel},
-    {"stg5", 0x01E5, 0x0CF9, kTimbre},    {"stg5", 0x01E5, 0x0D98, kMeta},
-    {"stg5", 0x0E2C, 0x0008, kWriteReg},  {"stg5", 0x0E30, 0x0004, kSetFreq},
-    {"epilog", 0x01B2, 0x0821, kNote},    {"epilog", 0x01B2, 0x0A7C, kChannel},
-    {"epilog", 0x01B2, 0x0D4E, kTimbre},  {"epilog", 0x01B2, 0x0DF5, kMeta},
-    {"epilog", 0x0763, 0x000E, kWriteReg}, {"epilog", 0x0767, 0x000A, kSetFreq},
+    {"menu", 0x00F2, 0x078A, kNote},   {"menu", 0x00F2, 0x09C8, kChannel},    {"menu", 0x00F2, 0x0C84, kTimbre},
+    {"menu", 0x00F2, 0x0D23, kMeta},   {"menu", 0x0647, 0x000A, kWriteReg},   {"menu", 0x064B, 0x0006, kSetFreq},
+    {"prolog", 0x0293, 0x0791, kNote}, {"prolog", 0x0293, 0x09CF, kChannel},  {"prolog", 0x0293, 0x0C8B, kTimbre},
+    {"prolog", 0x0293, 0x0D2A, kMeta}, {"prolog", 0x08B8, 0x0008, kWriteReg}, {"prolog", 0x08BC, 0x0004, kSetFreq},
+    {"sel", 0x01DE, 0x07F7, kNote},    {"sel", 0x01DE, 0x0A35, kChannel},     {"sel", 0x01DE, 0x0CF1, kTimbre},
+    {"sel", 0x01DE, 0x0D90, kMeta},    {"sel", 0x0821, 0x000C, kWriteReg},    {"sel", 0x0825, 0x0008, kSetFreq},
+    {"stg1", 0x0209, 0x07F1, kNote},   {"stg1", 0x0209, 0x0A2F, kChannel},    {"stg1", 0x0209, 0x0CEB, kTimbre},
+    {"stg1", 0x0209, 0x0D8A, kMeta},   {"stg1", 0x0FB9, 0x0008, kWriteReg},   {"stg1", 0x0FBD, 0x0004, kSetFreq},
+    {"stg2", 0x0245, 0x07F7, kNote},   {"stg2", 0x0245, 0x0A35, kChannel},    {"stg2", 0x0245, 0x0CF1, kTimbre},
+    {"stg2", 0x0245, 0x0D90, kMeta},   {"stg2", 0x10B2, 0x0008, kWriteReg},   {"stg2", 0x10B6, 0x0004, kSetFreq},
+    {"stg3", 0x0232, 0x07F3, kNote},   {"stg3", 0x0232, 0x0A31, kChannel},    {"stg3", 0x0232, 0x0CED, kTimbre},
+    {"stg3", 0x0232, 0x0D8C, kMeta},   {"stg3", 0x0FF4, 0x0008, kWriteReg},   {"stg3", 0x0FF8, 0x0004, kSetFreq},
+    {"stg4", 0x0202, 0x07FF, kNote},   {"stg4", 0x0202, 0x0A3D, kChannel},    {"stg4", 0x0202, 0x0CF9, kTimbre},
+    {"stg4", 0x0202, 0x0D98, kMeta},   {"stg4", 0x0FC0, 0x0008, kWriteReg},   {"stg4", 0x0FC4, 0x0004, kSetFreq},
+    {"stg5", 0x01E5, 0x07FF, kNote},   {"stg5", 0x01E5, 0x0A3D, kChannel},    {"stg5", 0x01E5, 0x0CF9, kTimbre},
+    {"stg5", 0x01E5, 0x0D98, kMeta},   {"stg5", 0x0E2C, 0x0008, kWriteReg},   {"stg5", 0x0E30, 0x0004, kSetFreq},
+    {"epilog", 0x01B2, 0x0821, kNote}, {"epilog", 0x01B2, 0x0A7C, kChannel},  {"epilog", 0x01B2, 0x0D4E, kTimbre},
+    {"epilog", 0x01B2, 0x0DF5, kMeta}, {"epilog", 0x0763, 0x000E, kWriteReg}, {"epilog", 0x0767, 0x000A, kSetFreq},
 };
 
 const RegRow* find_row(const char* program, uint16_t seg, uint16_t off) {
@@ -88,10 +79,18 @@ TEST_P(Copies, RegisteredAndBoundToItsFamilyAndInstance) {
             EXPECT_EQ(o.set_freq.seg, c.seg);
             EXPECT_EQ(o.set_freq.off, c.off);
             break;
-        case kNote: EXPECT_EQ(k.note, c.off); break;
-        case kChannel: EXPECT_EQ(k.channel_event, c.off); break;
-        case kTimbre: EXPECT_EQ(k.set_timbre, c.off); break;
-        case kMeta: EXPECT_EQ(k.meta_event, c.off); break;
+        case kNote:
+            EXPECT_EQ(k.note, c.off);
+            break;
+        case kChannel:
+            EXPECT_EQ(k.channel_event, c.off);
+            break;
+        case kTimbre:
+            EXPECT_EQ(k.set_timbre, c.off);
+            break;
+        case kMeta:
+            EXPECT_EQ(k.meta_event, c.off);
+            break;
     }
     if (c.family != kWriteReg && c.family != kSetFreq) {
         EXPECT_EQ(k.seg, c.seg);

@@ -134,7 +134,7 @@ protected:
 struct FreqCase {
     const char* what;
     uint16_t voice, note, bend, key_on, range;
-    uint16_t p;  // expected pitch index
+    uint16_t p;   // expected pitch index
     uint16_t cx;  // expected CX (scaled bend), 0x7777 = unchanged
 };
 

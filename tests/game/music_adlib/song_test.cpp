@@ -63,9 +63,8 @@ protected:
                            k.mpu_write2, k.sbd_send2, CodeAddr{q.timer_seg, q.mtmr_set_rate}}) {
             if (a.seg != 0 || a.off != 0) spies.at(a.seg, a.off);
         }
-        spies.at(q.timer_seg, q.mtmr_set_callback, [this](CpuRegs* rr) {
-            waits.push_back(rd16(rr->SS, static_cast<uint16_t>(rr->SP + 4)));
-        });
+        spies.at(q.timer_seg, q.mtmr_set_callback,
+                 [this](CpuRegs* rr) { waits.push_back(rd16(rr->SS, static_cast<uint16_t>(rr->SP + 4))); });
         use_program("stg1");
         image_tables();
     }

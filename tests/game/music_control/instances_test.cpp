@@ -180,8 +180,8 @@ TEST(MusicCopies, InstanceEntriesAreTheCopies) {
         const uint16_t control[] = {k.ensure_timer, k.start_song, k.shutdown, k.stop, k.select_device};
         for (uint16_t off : control) have.insert(name_of(Copy{p, k.seg, off, ""}));
         have.insert(name_of(Copy{p, k.seg, k.load_music_file ? k.load_music_file : k.set_timer_rate, ""}));
-        const uint16_t parser[] = {q.read_be16, q.read_be32, q.find_track_chunk, q.read_varlen,
-                                   q.parse_header, q.start_playback, q.apply_tempo, q.skip_sysex};
+        const uint16_t parser[] = {q.read_be16,    q.read_be32,      q.find_track_chunk, q.read_varlen,
+                                   q.parse_header, q.start_playback, q.apply_tempo,      q.skip_sysex};
         for (uint16_t off : parser) have.insert(name_of(Copy{p, q.seg, off, ""}));
         EXPECT_EQ(k.s, q.s);
         EXPECT_EQ(k.s, music_state(p));
@@ -192,19 +192,28 @@ TEST(MusicCopies, InstanceEntriesAreTheCopies) {
 // A sample of each program's variables, against the tables.
 struct StateRow {
     const char* program;
-    uint16_t para, device, out_vector, playing, track_count, track_cursor, status_cursor, position,
-        next_time, status, timer_installed, song_clock, loop_table, varlen_word, stop_playing_word;
+    uint16_t para, device, out_vector, playing, track_count, track_cursor, status_cursor, position, next_time, status,
+        timer_installed, song_clock, loop_table, varlen_word, stop_playing_word;
 };
 const StateRow kStates[] = {
-    {"menu", 0x0D11, 0x101E, 0x0A34, 0x0A38, 0x105C, 0x1062, 0x2646, 0x2404, 0x2380, 0x0F88, 0x006F, 0x0066, 0x0070, 0x0BCC, 0x0BDC},
-    {"prolog", 0x0F3B, 0x1312, 0x0A74, 0x0A78, 0x1356, 0x135C, 0x2748, 0x2704, 0x267A, 0x0FC8, 0x08B1, 0x08A8, 0x08B2, 0x1346, 0x1356},
-    {"sel", 0x0DF2, 0x1088, 0x0A2A, 0x0A2E, 0x10D0, 0x10D6, 0x251A, 0x247C, 0x23F0, 0x0FD2, 0x0083, 0x007A, 0x0084, 0x0A9E, 0x0AAE},
-    {"stg1", 0x15B9, 0x2654, 0x0E54, 0x0E58, 0x289E, 0x28E8, 0x3FD8, 0x3C50, 0x28A8, 0x23F4, 0x0071, 0x0068, 0x0072, 0x0CB0, 0x0CC0},
-    {"stg2", 0x16C3, 0x26DA, 0x0E8C, 0x0E90, 0x293A, 0x2984, 0x4074, 0x3CEC, 0x2944, 0x242C, 0x0071, 0x0068, 0x0072, 0x0CF6, 0x0D06},
-    {"stg3", 0x15F4, 0x266C, 0x0E8C, 0x0E90, 0x28CC, 0x2916, 0x4012, 0x3C7E, 0x28D6, 0x242C, 0x0071, 0x0068, 0x0072, 0x0CF2, 0x0D02},
-    {"stg4", 0x15C0, 0x25E8, 0x0E8C, 0x0E90, 0x2848, 0x2892, 0x3F82, 0x3BFA, 0x2852, 0x242C, 0x0071, 0x0068, 0x0072, 0x0D7A, 0x0D8A},
-    {"stg5", 0x13F3, 0x15A6, 0x0E64, 0x0E68, 0x17F2, 0x183C, 0x2F22, 0x2BA2, 0x17FC, 0x1404, 0x0071, 0x0068, 0x0072, 0x0BB6, 0x0BC6},
-    {"epilog", 0x0DF1, 0x108A, 0x0A3E, 0x0A42, 0x10C8, 0x10DA, 0x24C2, 0x247E, 0x23F8, 0x0F92, 0x0CE1, 0x0CD8, 0x0CE2, 0x17EC, 0x17FC},
+    {"menu", 0x0D11, 0x101E, 0x0A34, 0x0A38, 0x105C, 0x1062, 0x2646, 0x2404, 0x2380, 0x0F88, 0x006F, 0x0066, 0x0070,
+     0x0BCC, 0x0BDC},
+    {"prolog", 0x0F3B, 0x1312, 0x0A74, 0x0A78, 0x1356, 0x135C, 0x2748, 0x2704, 0x267A, 0x0FC8, 0x08B1, 0x08A8, 0x08B2,
+     0x1346, 0x1356},
+    {"sel", 0x0DF2, 0x1088, 0x0A2A, 0x0A2E, 0x10D0, 0x10D6, 0x251A, 0x247C, 0x23F0, 0x0FD2, 0x0083, 0x007A, 0x0084,
+     0x0A9E, 0x0AAE},
+    {"stg1", 0x15B9, 0x2654, 0x0E54, 0x0E58, 0x289E, 0x28E8, 0x3FD8, 0x3C50, 0x28A8, 0x23F4, 0x0071, 0x0068, 0x0072,
+     0x0CB0, 0x0CC0},
+    {"stg2", 0x16C3, 0x26DA, 0x0E8C, 0x0E90, 0x293A, 0x2984, 0x4074, 0x3CEC, 0x2944, 0x242C, 0x0071, 0x0068, 0x0072,
+     0x0CF6, 0x0D06},
+    {"stg3", 0x15F4, 0x266C, 0x0E8C, 0x0E90, 0x28CC, 0x2916, 0x4012, 0x3C7E, 0x28D6, 0x242C, 0x0071, 0x0068, 0x0072,
+     0x0CF2, 0x0D02},
+    {"stg4", 0x15C0, 0x25E8, 0x0E8C, 0x0E90, 0x2848, 0x2892, 0x3F82, 0x3BFA, 0x2852, 0x242C, 0x0071, 0x0068, 0x0072,
+     0x0D7A, 0x0D8A},
+    {"stg5", 0x13F3, 0x15A6, 0x0E64, 0x0E68, 0x17F2, 0x183C, 0x2F22, 0x2BA2, 0x17FC, 0x1404, 0x0071, 0x0068, 0x0072,
+     0x0BB6, 0x0BC6},
+    {"epilog", 0x0DF1, 0x108A, 0x0A3E, 0x0A42, 0x10C8, 0x10DA, 0x24C2, 0x247E, 0x23F8, 0x0F92, 0x0CE1, 0x0CD8, 0x0CE2,
+     0x17EC, 0x17FC},
 };
 
 TEST(MusicCopies, VariableAddresses) {
@@ -263,13 +272,13 @@ TEST(MusicCopies, MenuWordsLieBelowTheProlog) {
     }
     EXPECT_EQ(kMusMenu.mode_string, kMusProlog.mode_string - 0x77A);
     // And the driver's code: from the chunk readers on, 7 bytes below.
-    const uint16_t menu_code[] = {kSmfMenu.read_be16, kSmfMenu.read_be32, kSmfMenu.find_track_chunk,
-                                  kSmfMenu.read_varlen, kSmfMenu.parse_header, kSmfMenu.start_playback,
-                                  kSmfMenu.apply_tempo, kSmfMenu.skip_sysex, kMusMenu.stop,
+    const uint16_t menu_code[] = {kSmfMenu.read_be16,     kSmfMenu.read_be32,      kSmfMenu.find_track_chunk,
+                                  kSmfMenu.read_varlen,   kSmfMenu.parse_header,   kSmfMenu.start_playback,
+                                  kSmfMenu.apply_tempo,   kSmfMenu.skip_sysex,     kMusMenu.stop,
                                   kMusMenu.select_device, kMusMenu.load_music_file};
-    const uint16_t prolog_code[] = {kSmfProlog.read_be16, kSmfProlog.read_be32, kSmfProlog.find_track_chunk,
-                                    kSmfProlog.read_varlen, kSmfProlog.parse_header, kSmfProlog.start_playback,
-                                    kSmfProlog.apply_tempo, kSmfProlog.skip_sysex, kMusProlog.stop,
+    const uint16_t prolog_code[] = {kSmfProlog.read_be16,     kSmfProlog.read_be32,      kSmfProlog.find_track_chunk,
+                                    kSmfProlog.read_varlen,   kSmfProlog.parse_header,   kSmfProlog.start_playback,
+                                    kSmfProlog.apply_tempo,   kSmfProlog.skip_sysex,     kMusProlog.stop,
                                     kMusProlog.select_device, kMusProlog.load_music_file};
     for (size_t i = 0; i < std::size(menu_code); ++i) EXPECT_EQ(menu_code[i], prolog_code[i] - 7) << i;
 }

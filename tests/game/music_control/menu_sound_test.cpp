@@ -81,7 +81,8 @@ TEST_F(MenuSound, TheNoteReachesTheSpeaker) {
     poke16(kDs, 0x0BF0, data_seg());
     for (uint16_t v = 0; v < 11; ++v) far().set(MusicData::u16{static_cast<uint16_t>(0x104A + 2 * v)}, 0x2000);
     far().set(MusicData::u16{0x1174}, 2);
-    for (uint16_t i = 0; i < 12; ++i) poke16(kDs, static_cast<uint16_t>(0x0086 + 2 * i), static_cast<uint16_t>(4000 + 240 * i));
+    for (uint16_t i = 0; i < 12; ++i)
+        poke16(kDs, static_cast<uint16_t>(0x0086 + 2 * i), static_cast<uint16_t>(4000 + 240 * i));
     g_io.port_61h = 0;
     g_io.pit_reload[2] = 0;
     call(0x0000, 0x0A4B);

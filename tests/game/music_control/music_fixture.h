@@ -26,13 +26,12 @@
 
 namespace musictest {
 
-inline constexpr uint16_t kDs = 0x4000;        // the data group, away from the driver data
+inline constexpr uint16_t kDs = 0x4000;  // the data group, away from the driver data
 inline constexpr uint16_t kHeapFirst = 0x5000;
 inline constexpr uint16_t kHeapEnd = 0x7000;
 inline constexpr uint16_t kImageSeg = 0x7000;  // song images placed by the tests
 
-inline const char* const kPrograms[] = {"prolog", "sel",  "stg1", "stg2",
-                                        "stg3",   "stg4", "stg5", "epilog"};
+inline const char* const kPrograms[] = {"prolog", "sel", "stg1", "stg2", "stg3", "stg4", "stg5", "epilog"};
 
 inline const MusControlCopy& control_of(const std::string& p) {
     if (p == "menu") return kMusMenu;
@@ -86,8 +85,8 @@ protected:
         rows->register_fn();
         for (const ProgramModule* m = g_qx_modules; m->name; ++m) {
             if (p == m->name) {
-            ASSERT_EQ(crt_bind(m->name, m->crt_seg, m->crt), 0);
-        }
+                ASSERT_EQ(crt_bind(m->name, m->crt_seg, m->crt), 0);
+            }
         }
         // Every word of the table is a word of the data group at its offset.
         static_assert(sizeof(MusicSegWords) % 2 == 0);
@@ -110,9 +109,19 @@ protected:
     void spy_others(const std::string& p) {
         const MusControlCopy& k = control_of(p);
         const SmfCopy& q = parser_of(p);
-        const CodeAddr addrs[] = {k.mtmr_install, k.mtmr_remove, k.mtmr_set_rate, k.adl_cold_init,
-                                  k.adl_set_voice_volume, k.adl_note_off, k.spk_tone, k.mpu_init,
-                                  k.mpu_write, k.sbd_send, k.mpu_write2, k.sbd_send2, k.prg_chain_next,
+        const CodeAddr addrs[] = {k.mtmr_install,
+                                  k.mtmr_remove,
+                                  k.mtmr_set_rate,
+                                  k.adl_cold_init,
+                                  k.adl_set_voice_volume,
+                                  k.adl_note_off,
+                                  k.spk_tone,
+                                  k.mpu_init,
+                                  k.mpu_write,
+                                  k.sbd_send,
+                                  k.mpu_write2,
+                                  k.sbd_send2,
+                                  k.prg_chain_next,
                                   CodeAddr{q.timer_seg, q.mtmr_set_callback}};
         for (CodeAddr a : addrs) {
             if (a.seg != 0 || a.off != 0) spies.at(a.seg, a.off);

@@ -54,7 +54,9 @@ TEST_P(Select, EveryDeviceAndInterface) {
                 case SfxVectors::MpuOnly:
                     EXPECT_EQ(far().get(s->sfx_vector), sb ? kOldSfx : real(k.mpu_write2));
                     break;
-                case SfxVectors::None: EXPECT_FALSE(present(s->sfx_vector.off)); break;
+                case SfxVectors::None:
+                    EXPECT_FALSE(present(s->sfx_vector.off));
+                    break;
             }
 
             const auto init = calls_at(k.adl_cold_init);

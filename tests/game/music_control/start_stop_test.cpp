@@ -84,8 +84,8 @@ TEST_P(StartStop, StopPerDevice) {
         uint8_t device;
         const char* what;
     };
-    for (const Case c : {Case{2, "AdLib"}, Case{1, "speaker"}, Case{3, "MT-32"}, Case{4, "SC-55"},
-                         Case{0, "none"}, Case{9, "other"}}) {
+    for (const Case c : {Case{2, "AdLib"}, Case{1, "speaker"}, Case{3, "MT-32"}, Case{4, "SC-55"}, Case{0, "none"},
+                         Case{9, "other"}}) {
         SCOPED_TRACE(c.what);
         spies.calls.clear();
         far().set(s->device, c.device);
@@ -169,8 +169,7 @@ class StopOrder : public MusicTest, public ::testing::WithParamInterface<const c
 TEST_P(StopOrder, TimerSeesPlayingCleared) {
     const MusControlCopy& k = control_of(GetParam());
     int seen = -1;
-    spies.at(k.mtmr_set_rate.seg, k.mtmr_set_rate.off,
-             [&](CpuRegs*) { seen = far().get(s->playing); });
+    spies.at(k.mtmr_set_rate.seg, k.mtmr_set_rate.off, [&](CpuRegs*) { seen = far().get(s->playing); });
     spy_others(GetParam());
     use_program(GetParam());
     far().set(s->playing, 1);

@@ -84,8 +84,7 @@ TEST_P(Events, ChannelEvents) {
     use_program(GetParam());
     vector_to_sink();
     const MidCopy& k = *mid;
-    const uint16_t ret_of[] = {k.ret_ch_status, k.ret_ch_one, k.ret_ch_first, k.ret_ch_faded,
-                               k.ret_ch_second};
+    const uint16_t ret_of[] = {k.ret_ch_status, k.ret_ch_one, k.ret_ch_first, k.ret_ch_faded, k.ret_ch_second};
     for (const ChannelCase& c : kChannelCases) {
         SCOPED_TRACE(c.name);
         set_fade(c.fade_on, c.cut);
@@ -180,7 +179,7 @@ TEST_P(Events, EndOfTrack) {
     poke8(kFar, kStatusByte, 0xFF);
     EXPECT_EQ(run(mid->meta_event, 0xFF, {0x2F, 0x00}, kAt + 1), Words{});
     EXPECT_EQ(peek8(kFar, kStatusByte), 0x2F);
-    EXPECT_EQ(position(), kAt);  // onto the FFh
+    EXPECT_EQ(position(), kAt);        // onto the FFh
     EXPECT_TRUE(spies.calls.empty());  // nothing sent, the length not read (menu: its spy)
 }
 
@@ -251,7 +250,7 @@ TEST_P(Events, TempoReachesTheTimer) {
 // Other types go on as FFh, type and data; the length is not sent.
 struct MetaCase {
     const char* name;
-    Bytes event;  // from the type byte
+    Bytes event;    // from the type byte
     size_t header;  // type and length bytes
     uint16_t advance;
 };
@@ -320,8 +319,7 @@ TEST_P(Events, TrackNameIsNotPlayed) {
     stream.insert(stream.end(), name.begin(), name.end());
     const Bytes note = run_to_port(mid->channel_event, 0x91, {0x40, 0x50});
     stream.insert(stream.end(), note.begin(), note.end());
-    EXPECT_EQ(parse_midi(stream),
-              (std::vector<std::vector<int>>{{0x90, 0, 0x3C, 0x64}, {0x90, 1, 0x40, 0x50}}));
+    EXPECT_EQ(parse_midi(stream), (std::vector<std::vector<int>>{{0x90, 0, 0x3C, 0x64}, {0x90, 1, 0x40, 0x50}}));
 }
 
 // --- SysEx events ----------------------------------------------------------------------

@@ -31,42 +31,27 @@ std::string name_of(const Copy& c) {
 std::ostream& operator<<(std::ostream& os, const Copy& c) { return os << name_of(c); }
 
 const Copy kCopies[] = {
-    {"menu", 0x00DB, 0x000A, kInit},     {"menu", 0x00DB, 0x004D, kCommand},
-    {"menu", 0x00DB, 0x00E5, kWrite},    {"menu", 0x00DB, 0x012C, kWrite2},
-    {"menu", 0x00F2, 0x10B9, kChannel},  {"menu", 0x00F2, 0x11F9, kMeta},
-    {"menu", 0x00F2, 0x13D5, kSysex},
-    {"prolog", 0x027C, 0x000C, kInit},   {"prolog", 0x027C, 0x004F, kCommand},
-    {"prolog", 0x027C, 0x00E7, kWrite},  {"prolog", 0x027C, 0x012E, kWrite2},
-    {"prolog", 0x0293, 0x10C0, kChannel}, {"prolog", 0x0293, 0x1200, kMeta},
-    {"prolog", 0x0293, 0x13DC, kSysex},
-    {"sel", 0x033E, 0x0008, kInit},      {"sel", 0x033E, 0x004B, kCommand},
-    {"sel", 0x033E, 0x00E3, kWrite},     {"sel", 0x033E, 0x012A, kWrite2},
-    {"sel", 0x01DE, 0x1126, kChannel},   {"sel", 0x01DE, 0x1266, kMeta},
-    {"sel", 0x01DE, 0x1442, kSysex},
-    {"stg1", 0x0B3F, 0x0002, kInit},     {"stg1", 0x0B3F, 0x0045, kCommand},
-    {"stg1", 0x0B3F, 0x00DD, kWrite},    {"stg1", 0x0B3F, 0x0124, kWrite2},
-    {"stg1", 0x0209, 0x11BA, kChannel},  {"stg1", 0x0209, 0x12FA, kMeta},
-    {"stg1", 0x0209, 0x14D6, kSysex},
-    {"stg2", 0x0E55, 0x0004, kInit},     {"stg2", 0x0E55, 0x0047, kCommand},
-    {"stg2", 0x0E55, 0x00DF, kWrite},    {"stg2", 0x0E55, 0x0126, kWrite2},
-    {"stg2", 0x0245, 0x11C0, kChannel},  {"stg2", 0x0245, 0x1300, kMeta},
-    {"stg2", 0x0245, 0x14DC, kSysex},
-    {"stg3", 0x0B7A, 0x0004, kInit},     {"stg3", 0x0B7A, 0x0047, kCommand},
-    {"stg3", 0x0B7A, 0x00DF, kWrite},    {"stg3", 0x0B7A, 0x0126, kWrite2},
-    {"stg3", 0x0232, 0x11BC, kChannel},  {"stg3", 0x0232, 0x12FC, kMeta},
-    {"stg3", 0x0232, 0x14D8, kSysex},
-    {"stg4", 0x0B41, 0x000E, kInit},     {"stg4", 0x0B41, 0x0051, kCommand},
-    {"stg4", 0x0B41, 0x00E9, kWrite},    {"stg4", 0x0B41, 0x0130, kWrite2},
-    {"stg4", 0x0202, 0x11C8, kChannel},  {"stg4", 0x0202, 0x1308, kMeta},
-    {"stg4", 0x0202, 0x14E4, kSysex},
-    {"stg5", 0x0A43, 0x000A, kInit},     {"stg5", 0x0A43, 0x004D, kCommand},
-    {"stg5", 0x0A43, 0x00E5, kWrite},    {"stg5", 0x0A43, 0x012C, kWrite2},
-    {"stg5", 0x01E5, 0x11C8, kChannel},  {"stg5", 0x01E5, 0x1308, kMeta},
-    {"stg5", 0x01E5, 0x14E4, kSysex},
-    {"epilog", 0x019F, 0x0004, kInit},   {"epilog", 0x019F, 0x0044, kCommand},
-    {"epilog", 0x019F, 0x00E5, kWrite},
-    {"epilog", 0x01B2, 0x118F, kChannel}, {"epilog", 0x01B2, 0x12D4, kMeta},
-    {"epilog", 0x01B2, 0x14B0, kSysex},
+    {"menu", 0x00DB, 0x000A, kInit},      {"menu", 0x00DB, 0x004D, kCommand},  {"menu", 0x00DB, 0x00E5, kWrite},
+    {"menu", 0x00DB, 0x012C, kWrite2},    {"menu", 0x00F2, 0x10B9, kChannel},  {"menu", 0x00F2, 0x11F9, kMeta},
+    {"menu", 0x00F2, 0x13D5, kSysex},     {"prolog", 0x027C, 0x000C, kInit},   {"prolog", 0x027C, 0x004F, kCommand},
+    {"prolog", 0x027C, 0x00E7, kWrite},   {"prolog", 0x027C, 0x012E, kWrite2}, {"prolog", 0x0293, 0x10C0, kChannel},
+    {"prolog", 0x0293, 0x1200, kMeta},    {"prolog", 0x0293, 0x13DC, kSysex},  {"sel", 0x033E, 0x0008, kInit},
+    {"sel", 0x033E, 0x004B, kCommand},    {"sel", 0x033E, 0x00E3, kWrite},     {"sel", 0x033E, 0x012A, kWrite2},
+    {"sel", 0x01DE, 0x1126, kChannel},    {"sel", 0x01DE, 0x1266, kMeta},      {"sel", 0x01DE, 0x1442, kSysex},
+    {"stg1", 0x0B3F, 0x0002, kInit},      {"stg1", 0x0B3F, 0x0045, kCommand},  {"stg1", 0x0B3F, 0x00DD, kWrite},
+    {"stg1", 0x0B3F, 0x0124, kWrite2},    {"stg1", 0x0209, 0x11BA, kChannel},  {"stg1", 0x0209, 0x12FA, kMeta},
+    {"stg1", 0x0209, 0x14D6, kSysex},     {"stg2", 0x0E55, 0x0004, kInit},     {"stg2", 0x0E55, 0x0047, kCommand},
+    {"stg2", 0x0E55, 0x00DF, kWrite},     {"stg2", 0x0E55, 0x0126, kWrite2},   {"stg2", 0x0245, 0x11C0, kChannel},
+    {"stg2", 0x0245, 0x1300, kMeta},      {"stg2", 0x0245, 0x14DC, kSysex},    {"stg3", 0x0B7A, 0x0004, kInit},
+    {"stg3", 0x0B7A, 0x0047, kCommand},   {"stg3", 0x0B7A, 0x00DF, kWrite},    {"stg3", 0x0B7A, 0x0126, kWrite2},
+    {"stg3", 0x0232, 0x11BC, kChannel},   {"stg3", 0x0232, 0x12FC, kMeta},     {"stg3", 0x0232, 0x14D8, kSysex},
+    {"stg4", 0x0B41, 0x000E, kInit},      {"stg4", 0x0B41, 0x0051, kCommand},  {"stg4", 0x0B41, 0x00E9, kWrite},
+    {"stg4", 0x0B41, 0x0130, kWrite2},    {"stg4", 0x0202, 0x11C8, kChannel},  {"stg4", 0x0202, 0x1308, kMeta},
+    {"stg4", 0x0202, 0x14E4, kSysex},     {"stg5", 0x0A43, 0x000A, kInit},     {"stg5", 0x0A43, 0x004D, kCommand},
+    {"stg5", 0x0A43, 0x00E5, kWrite},     {"stg5", 0x0A43, 0x012C, kWrite2},   {"stg5", 0x01E5, 0x11C8, kChannel},
+    {"stg5", 0x01E5, 0x1308, kMeta},      {"stg5", 0x01E5, 0x14E4, kSysex},    {"epilog", 0x019F, 0x0004, kInit},
+    {"epilog", 0x019F, 0x0044, kCommand}, {"epilog", 0x019F, 0x00E5, kWrite},  {"epilog", 0x01B2, 0x118F, kChannel},
+    {"epilog", 0x01B2, 0x12D4, kMeta},    {"epilog", 0x01B2, 0x14B0, kSysex},
 };
 
 TEST(MidiCopies, SixtyTwo) { EXPECT_EQ(std::size(kCopies), 62u); }
@@ -96,13 +81,27 @@ TEST_P(Copies, RegisteredAndBoundToItsFamilyAndInstance) {
     const bool mpu_family = c.family <= kWrite2;
     EXPECT_EQ(mpu_family ? m.seg : k.seg, c.seg);
     switch (c.family) {
-        case kInit: EXPECT_EQ(m.init, c.off); break;
-        case kCommand: EXPECT_EQ(m.command, c.off); break;
-        case kWrite: EXPECT_EQ(m.write_data.entry, c.off); break;
-        case kWrite2: EXPECT_EQ(m.write_data2.entry, c.off); break;
-        case kChannel: EXPECT_EQ(k.channel_event, c.off); break;
-        case kMeta: EXPECT_EQ(k.meta_event, c.off); break;
-        case kSysex: EXPECT_EQ(k.sysex_event, c.off); break;
+        case kInit:
+            EXPECT_EQ(m.init, c.off);
+            break;
+        case kCommand:
+            EXPECT_EQ(m.command, c.off);
+            break;
+        case kWrite:
+            EXPECT_EQ(m.write_data.entry, c.off);
+            break;
+        case kWrite2:
+            EXPECT_EQ(m.write_data2.entry, c.off);
+            break;
+        case kChannel:
+            EXPECT_EQ(k.channel_event, c.off);
+            break;
+        case kMeta:
+            EXPECT_EQ(k.meta_event, c.off);
+            break;
+        case kSysex:
+            EXPECT_EQ(k.sysex_event, c.off);
+            break;
     }
 
     if (c.family == kInit) spies.at(m.seg, m.command);
@@ -166,9 +165,7 @@ TEST(MidiCopies, OffsetsFollowTheEntries) {
         SCOPED_TRACE(p);
         const MpuCopy& m = mpu_of(p);
         const bool e = m.separate_build;
-        auto site = [](uint16_t seg, uint16_t off, uint16_t d) {
-            return code_addr(seg, off) + d;
-        };
+        auto site = [](uint16_t seg, uint16_t off, uint16_t d) { return code_addr(seg, off) + d; };
         EXPECT_EQ(m.ret_init_inp, m.init + (e ? 0x1C : 0x1A));
         EXPECT_EQ(m.ret_init_reset, m.init + (e ? 0x2B : 0x28));
         EXPECT_EQ(m.ret_init_uart, m.init + (e ? 0x37 : 0x34));
@@ -227,8 +224,7 @@ TEST(MidiCopies, VariablesAgreeWithTheDriverRecord) {
         for (const auto* v : {&k.ch_out_vector, &k.meta_out_vector, &k.sx_out_vector}) {
             EXPECT_EQ(v->field.off, s->out_vector.off);
         }
-        for (const auto* v : {&k.ch_track_cursor, &k.ch_track_cursor_first, &k.meta_track_cursor,
-                              &k.sx_track_cursor}) {
+        for (const auto* v : {&k.ch_track_cursor, &k.ch_track_cursor_first, &k.meta_track_cursor, &k.sx_track_cursor}) {
             EXPECT_EQ(v->field.off, s->track_cursor.off);
         }
         EXPECT_EQ(k.meta_status_cursor.field.off, s->status_cursor.off);

@@ -40,20 +40,19 @@ inline constexpr uint16_t kStatusByte = 0x0180;     // the current track's statu
 inline constexpr uint16_t kSinkSeg = qxtest::kCallerSeg;
 inline constexpr uint16_t kSinkOff = 0x0010;
 
-inline const char* const kAllPrograms[] = {"menu", "prolog", "sel",  "stg1",  "stg2",
-                                           "stg3", "stg4",   "stg5", "epilog"};
+inline const char* const kAllPrograms[] = {"menu", "prolog", "sel", "stg1", "stg2", "stg3", "stg4", "stg5", "epilog"};
 
 inline const MpuCopy& mpu_of(const std::string& p) {
-    static const MpuCopy* const all[] = {&kMpuMenu, &kMpuProlog, &kMpuSel, &kMpuStg1, &kMpuStg2,
-                                         &kMpuStg3, &kMpuStg4, &kMpuStg5, &kMpuEpilog};
+    static const MpuCopy* const all[] = {&kMpuMenu, &kMpuProlog, &kMpuSel,  &kMpuStg1,  &kMpuStg2,
+                                         &kMpuStg3, &kMpuStg4,   &kMpuStg5, &kMpuEpilog};
     for (const MpuCopy* k : all) {
         if (p == k->program) return *k;
     }
     return kMpuStg1;
 }
 inline const MidCopy& mid_of(const std::string& p) {
-    static const MidCopy* const all[] = {&kMidMenu, &kMidProlog, &kMidSel, &kMidStg1, &kMidStg2,
-                                         &kMidStg3, &kMidStg4, &kMidStg5, &kMidEpilog};
+    static const MidCopy* const all[] = {&kMidMenu, &kMidProlog, &kMidSel,  &kMidStg1,  &kMidStg2,
+                                         &kMidStg3, &kMidStg4,   &kMidStg5, &kMidEpilog};
     for (const MidCopy* k : all) {
         if (p == k->program) return *k;
     }
@@ -75,13 +74,27 @@ struct SynthLog {
     static inline SynthLog* active = nullptr;
     static MidiSynthOps ops() {
         return {
-            [](int c, int k) { add({0x80, c, k}); },
-            [](int c, int k, int v) { add({0x90, c, k, v}); },
-            [](int c, int k, int v) { add({0xA0, c, k, v}); },
-            [](int c, int n, int v) { add({0xB0, c, n, v}); },
-            [](int c, int p) { add({0xC0, c, p}); },
-            [](int c, int v) { add({0xD0, c, v}); },
-            [](int c, int v) { add({0xE0, c, v}); },
+            [](int c, int k) {
+                add({0x80, c, k});
+            },
+            [](int c, int k, int v) {
+                add({0x90, c, k, v});
+            },
+            [](int c, int k, int v) {
+                add({0xA0, c, k, v});
+            },
+            [](int c, int n, int v) {
+                add({0xB0, c, n, v});
+            },
+            [](int c, int p) {
+                add({0xC0, c, p});
+            },
+            [](int c, int v) {
+                add({0xD0, c, v});
+            },
+            [](int c, int v) {
+                add({0xE0, c, v});
+            },
             [](const uint8_t* d, int n) {
                 std::vector<int> e{0xF0};
                 for (int i = 0; i < n; ++i) e.push_back(d[i]);
@@ -154,16 +167,14 @@ protected:
             }
         }
         for (DataGroup::u16 w :
-             {k.ch_out_vector.word, k.ch_track_cursor.word, k.ch_track_cursor_first.word,
-              k.ch_velocity_cut.word, k.meta_out_vector.word, k.meta_track_cursor.word,
-              k.meta_status_cursor.word, k.meta_division.word, k.sx_out_vector.word,
-              k.sx_track_cursor.word}) {
+             {k.ch_out_vector.word, k.ch_track_cursor.word, k.ch_track_cursor_first.word, k.ch_velocity_cut.word,
+              k.meta_out_vector.word, k.meta_track_cursor.word, k.meta_status_cursor.word, k.meta_division.word,
+              k.sx_out_vector.word, k.sx_track_cursor.word}) {
             ds().set(w, kFar);
         }
         ds().set(k.ch_velocity_cut_on.word, kFade);
         if (const SmfCopy* s = smf_of(p)) ds().set(s->s->words.read_varlen.track_cursor, kFar);
-        for (const auto* c : {&k.ch_track_cursor, &k.ch_track_cursor_first, &k.meta_track_cursor,
-                              &k.sx_track_cursor}) {
+        for (const auto* c : {&k.ch_track_cursor, &k.ch_track_cursor_first, &k.meta_track_cursor, &k.sx_track_cursor}) {
             far().set(c->field, FarPtr{kPositionField, kFar});
         }
         far().set(k.meta_status_cursor.field, FarPtr{kStatusByte, kFar});
@@ -207,8 +218,7 @@ protected:
     std::vector<uint16_t> call_with(uint16_t seg, uint16_t off, std::initializer_list<uint16_t> args) {
         for (auto it = std::rbegin(args); it != std::rend(args); ++it) push16(&r, *it);
         const uint16_t sp = r.SP;
-        rt_call_far(&r, nullptr, seg, off, static_cast<uint16_t>(g_load_seg + qxtest::kCallerSeg),
-                    qxtest::kReturnOff);
+        rt_call_far(&r, nullptr, seg, off, static_cast<uint16_t>(g_load_seg + qxtest::kCallerSeg), qxtest::kReturnOff);
         EXPECT_EQ(r.SP, sp) << "the callee must remove exactly its return address";
         std::vector<uint16_t> after;
         for (size_t i = 0; i < args.size(); ++i) {

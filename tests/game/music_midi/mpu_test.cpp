@@ -62,10 +62,16 @@ TEST_P(Mpu, InitOnTheEmulatedInterface) {
     rt_poll_countdown = 100;
     call_with(mpu->seg, mpu->init, {});
     EXPECT_EQ(log->all, (std::vector<PortAccess>{
-                             in(0x330, 0xFE),                                                   //
-                             in(0x331, 0x00), out(0x331, 0xFF), in(0x331, 0x00), in(0x330, 0xFE),  //
-                             in(0x331, 0x00), out(0x331, 0x3F), in(0x331, 0x00), in(0x330, 0xFE),
-                         }));
+                            in(0x330, 0xFE),  //
+                            in(0x331, 0x00),
+                            out(0x331, 0xFF),
+                            in(0x331, 0x00),
+                            in(0x330, 0xFE),  //
+                            in(0x331, 0x00),
+                            out(0x331, 0x3F),
+                            in(0x331, 0x00),
+                            in(0x330, 0xFE),
+                        }));
     EXPECT_EQ(r.AX, mpu->separate_build ? 0x00FE : 0x0001);
     EXPECT_TRUE(audio.midi.empty());
     EXPECT_EQ(g_io.unhandled, 2u);  // the two command writes
@@ -95,8 +101,7 @@ TEST_P(Mpu, FrameWords) {
     };
     // mpu_init: BP-2 unused; BP-4 the byte read (ending build); BP-6 0;
     // BP-8 0 (ending build).
-    run(mpu->init, {}, {2, 4, 6, 8},
-        {kUntouched, e ? uint16_t{0x00FE} : kUntouched, 0, e ? uint16_t{0} : kUntouched});
+    run(mpu->init, {}, {2, 4, 6, 8}, {kUntouched, e ? uint16_t{0x00FE} : kUntouched, 0, e ? uint16_t{0} : kUntouched});
     // mpu_command: BP-2 the last data byte; BP-4 the counter (ending build).
     run(mpu->command, {0x3F}, {2, 4}, {0x00FE, e ? uint16_t{0} : kUntouched});
     // mpu_write_data: BP-2 the counter (ending build).
@@ -204,18 +209,19 @@ TEST_P(Mpu, CommandWaits) {
     const CommandCase cases[] = {
         {"busy five times", [](int n) -> uint8_t { return n < 5 ? 0x40 : 0x00; }, ready, ack,  //
          6, 1, 1, 0x00FE, 5, 0, 1},
-        {"no byte for ten reads", ready, [](int n) -> uint8_t { return n < 10 ? 0x80 : 0x00; }, ack,
-         1, 11, 1, 0x00FE, 0, 10, 1},
-        {"acknowledge third", ready, ready,
-         [](int n) -> uint8_t { return n == 0 ? 0x12 : n == 1 ? 0x34 : 0xFE; },  //
+        {"no byte for ten reads", ready, [](int n) -> uint8_t { return n < 10 ? 0x80 : 0x00; }, ack, 1, 11, 1, 0x00FE,
+         0, 10, 1},
+        {"acknowledge third", ready, ready, [](int n) -> uint8_t { return n == 0   ? 0x12
+                                                                          : n == 1 ? 0x34
+                                                                                   : 0xFE; },  //
          1, 3, 3, 0x00FE, 0, 0, 3},
-        {"never ready, never a byte", [](int) -> uint8_t { return 0xC0; },
-         [](int) -> uint8_t { return 0xC0; }, [](int) -> uint8_t { return 0xFF; },  //
+        {"never ready, never a byte", [](int) -> uint8_t { return 0xC0; }, [](int) -> uint8_t { return 0xC0; },
+         [](int) -> uint8_t { return 0xFF; },  //
          256, 256, 1, 0x00FF, 255, 255, 1},
         {"no byte, then the acknowledge", ready, [](int) -> uint8_t { return 0x80; }, ack,  //
          1, 256, 1, 0x00FE, 0, 255, 1},
-        {"a byte always, never the acknowledge", ready, ready, [](int) -> uint8_t { return 0x12; },
-         1, 256, 256, 0x0012, 0, 0, 256},
+        {"a byte always, never the acknowledge", ready, ready, [](int) -> uint8_t { return 0x12; }, 1, 256, 256, 0x0012,
+         0, 0, 256},
     };
     script_inp();
     use_program(GetParam());
@@ -240,10 +246,14 @@ TEST_P(Mpu, CommandWaits) {
         EXPECT_EQ(r.AX, c.ax);
         int wait = 0, byte = 0, acks = 0;
         for (uint32_t id : poll.loop_ids) {
-            if (id == mpu->poll_cmd_wait) ++wait;
-            else if (id == mpu->poll_cmd_byte) ++byte;
-            else if (id == mpu->poll_cmd_ack) ++acks;
-            else ADD_FAILURE() << "poll id " << std::hex << id;
+            if (id == mpu->poll_cmd_wait)
+                ++wait;
+            else if (id == mpu->poll_cmd_byte)
+                ++byte;
+            else if (id == mpu->poll_cmd_ack)
+                ++acks;
+            else
+                ADD_FAILURE() << "poll id " << std::hex << id;
         }
         EXPECT_EQ(wait, c.polls_wait);
         EXPECT_EQ(byte, c.polls_byte);
@@ -269,8 +279,8 @@ TEST_P(Mpu, CommandCallsWithItsOffsets) {
         EXPECT_EQ(c.caller_cs, seg_rel(k.seg));
         rets.push_back(c.ret_off);
     }
-    EXPECT_EQ(rets, (std::vector<uint16_t>{k.ret_cmd_wait, k.ret_cmd_wait, k.ret_cmd_outp,
-                                           k.ret_cmd_byte, k.ret_cmd_byte, k.ret_cmd_data}));
+    EXPECT_EQ(rets, (std::vector<uint16_t>{k.ret_cmd_wait, k.ret_cmd_wait, k.ret_cmd_outp, k.ret_cmd_byte,
+                                           k.ret_cmd_byte, k.ret_cmd_data}));
     ASSERT_EQ(spies.calls.size(), 6u);
     EXPECT_EQ(spies.calls[2].args[0], kMpuStatus);
     EXPECT_EQ(spies.calls[2].args[1], 0x00FF);

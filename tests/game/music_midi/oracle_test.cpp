@@ -27,8 +27,7 @@ protected:
         for (int events = 0; events < 100 && peek8(kFar, kStatusByte) != 0x2F; ++events) {
             // The delta time, then a status byte or a running status.
             uint16_t at = position();
-            while (peek8(kImage, at++) & 0x80) {
-            }
+            while (peek8(kImage, at++) & 0x80) {}
             if (peek8(kImage, at) & 0x80) poke8(kFar, kStatusByte, peek8(kImage, at++));
             set_position(at);
             const uint8_t status = peek8(kFar, kStatusByte);
@@ -58,8 +57,7 @@ TEST_P(Oracle, NoteOnsLoweredWhileFading) {
     spies.at(k.seg, k.smf_apply_tempo);
     use_program(GetParam());
     set_fade(1, kOracleCut);
-    EXPECT_EQ(play(),
-              std::vector<uint8_t>(std::begin(kOracleSentFading), std::end(kOracleSentFading)));
+    EXPECT_EQ(play(), std::vector<uint8_t>(std::begin(kOracleSentFading), std::end(kOracleSentFading)));
 }
 
 }  // namespace

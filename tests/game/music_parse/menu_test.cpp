@@ -20,16 +20,15 @@
 namespace musictest {
 namespace {
 
-constexpr uint16_t kDecoySeg = 0x8000;    // what every other word of the data group names
-constexpr uint16_t kDecoyImage = 0x8800;  // the song that the decoy's song buffer holds
-constexpr uint16_t kBufferSeg = 0x7800;   // the song buffer of the music file loader
+constexpr uint16_t kDecoySeg = 0x8000;      // what every other word of the data group names
+constexpr uint16_t kDecoyImage = 0x8800;    // the song that the decoy's song buffer holds
+constexpr uint16_t kBufferSeg = 0x7800;     // the song buffer of the music file loader
 constexpr uint16_t kDecoySinkOff = 0x0010;  // the decoy's output vector, at the caller's segment
 
 // Routines of other components and of the C runtime, at the menu's addresses.
-constexpr CodeAddr kMtmrInstall{0x072A, 0x005C}, kMtmrRemove{0x072A, 0x00A4},
-    kAdlColdInit{0x0658, 0x0006}, kAdlVoiceVolume{0x0658, 0x02F7}, kAdlNoteOff{0x0658, 0x04D7},
-    kSpkTone{0x0269, 0x006A}, kResInit{0x0593, 0x0008}, kTmrInstall{0x0269, 0x0000},
-    kKbdInstall{0x02EA, 0x000A}, kKbdRestore{0x02EA, 0x0114}, kTmrRestore{0x0269, 0x003C},
+constexpr CodeAddr kMtmrInstall{0x072A, 0x005C}, kMtmrRemove{0x072A, 0x00A4}, kAdlColdInit{0x0658, 0x0006},
+    kAdlVoiceVolume{0x0658, 0x02F7}, kAdlNoteOff{0x0658, 0x04D7}, kSpkTone{0x0269, 0x006A}, kResInit{0x0593, 0x0008},
+    kTmrInstall{0x0269, 0x0000}, kKbdInstall{0x02EA, 0x000A}, kKbdRestore{0x02EA, 0x0114}, kTmrRestore{0x0269, 0x003C},
     kVideoMode{0x028B, 0x00A0}, kSoundOff{0x0000, 0x0B15}, kExit{0x073F, 0x01DD}, kPuts{0x073F, 0x092C},
     kMpuWrite{0x00DB, 0x00E5};
 
@@ -38,9 +37,9 @@ FarPtr real_ptr(CodeAddr a) { return FarPtr{a.off, seg_rel(a.seg)}; }
 // A two-track song: tempo and end on track 0; on track 1 a note-on of `note`
 // at time 0, its note-off 96 ticks later, end.
 std::vector<uint8_t> song(uint8_t note) {
-    return {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 0x60,
-            'M', 'T', 'r', 'k', 0, 0, 0, 11, 0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x2F, 0x00,
-            'M', 'T', 'r', 'k', 0, 0, 0, 12, 0x00, 0x90, note, 0x64, 0x60, 0x80, note, 0x00, 0x00, 0xFF, 0x2F, 0x00};
+    return {'M', 'T', 'h', 'd', 0,    0,    0,    6,    0,    1,    0,    2,    0,    0x60, 'M',  'T',  'r', 'k',
+            0,   0,   0,   11,  0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x2F, 0x00, 'M',  'T', 'r',
+            'k', 0,   0,   0,   12,   0x00, 0x90, note, 0x64, 0x60, 0x80, note, 0x00, 0x00, 0xFF, 0x2F, 0x00};
 }
 constexpr uint16_t kTrack0Event = 0x17, kTrack1Event = 0x2A;  // first event bytes after the deltas
 
@@ -105,9 +104,8 @@ protected:
             s_lshl(rr);
             rr->SP = static_cast<uint16_t>(rr->SP - 4);
         });
-        for (CodeAddr a : {kMtmrInstall, kMtmrRemove, kAdlColdInit, kAdlVoiceVolume, kAdlNoteOff, kSpkTone,
-                           kResInit, kTmrInstall, kKbdInstall, kKbdRestore, kTmrRestore, kVideoMode, kSoundOff,
-                           kExit, kPuts}) {
+        for (CodeAddr a : {kMtmrInstall, kMtmrRemove, kAdlColdInit, kAdlVoiceVolume, kAdlNoteOff, kSpkTone, kResInit,
+                           kTmrInstall, kKbdInstall, kKbdRestore, kTmrRestore, kVideoMode, kSoundOff, kExit, kPuts}) {
             spies.at(a.seg, a.off);
         }
         spies.at(qxtest::kCallerSeg, kDecoySinkOff);
@@ -168,7 +166,10 @@ const std::vector<uint8_t> kSongStart = [] {
 }();
 
 const MenuCase kMenuCases[] = {
-    {"mus_ensure_timer", 0x00F2, 0x0004, {},
+    {"mus_ensure_timer",
+     0x00F2,
+     0x0004,
+     {},
      [](MenuCopies& t) {
          t.ds().set(kMusicMenu.timer_installed, 0);
          t.ds().set(kMusicProlog.timer_installed, 1);  // another program's byte
@@ -180,7 +181,10 @@ const MenuCase kMenuCases[] = {
          f.eq("timer byte", t.ds().get(kMusicMenu.timer_installed), 1);
          return f.list;
      }},
-    {"mus_select_device", 0x00F2, 0x1471, {0x0C0A, 0x0C00, 0x0C0C, 0x0C0E, 0x0C10},
+    {"mus_select_device",
+     0x00F2,
+     0x1471,
+     {0x0C0A, 0x0C00, 0x0C0C, 0x0C0E, 0x0C10},
      [](MenuCopies& t) {
          t.far().set(kMusicMenu.device, 2);
          t.far().set(kMusicMenu.midi_interface, 1);
@@ -196,7 +200,10 @@ const MenuCase kMenuCases[] = {
          if (t.count_at(kAdlColdInit) == 1) f.eq("at 388h", t.calls_at(kAdlColdInit)[0].args[0], 0x0388);
          return f.list;
      }},
-    {"mus_start_song", 0x00F2, 0x002E, {0x0BC4, 0x0BC6, 0x0BC8, 0x0BCA},
+    {"mus_start_song",
+     0x00F2,
+     0x002E,
+     {0x0BC4, 0x0BC6, 0x0BC8, 0x0BCA},
      [](MenuCopies& t) {
          t.ds().set(kMusicMenu.timer_installed, 1);
          t.midi_device();
@@ -215,7 +222,10 @@ const MenuCase kMenuCases[] = {
          f.eq("playing", t.far().get(kMusicMenu.playing), 1);
          return f.list;
      }},
-    {"mus_stop (AdLib)", 0x00F2, 0x0468, {0x0BDE, 0x0BDC, 0x0BE0},
+    {"mus_stop (AdLib)",
+     0x00F2,
+     0x0468,
+     {0x0BDE, 0x0BDC, 0x0BE0},
      [](MenuCopies& t) {
          t.far().set(kMusicMenu.device, 2);
          t.far().set(kMusicMenu.out_vector, real_ptr(kMpuWrite));
@@ -232,14 +242,20 @@ const MenuCase kMenuCases[] = {
          f.eq("timer at its base rate", g_io.pit_reload[0].load(), 0);
          return f.list;
      }},
-    {"mus_stop (MIDI)", 0x00F2, 0x0468, {0x0BCA},
+    {"mus_stop (MIDI)",
+     0x00F2,
+     0x0468,
+     {0x0BCA},
      [](MenuCopies& t) { t.midi_device(); },
      [](MenuCopies& t) {
          Faults f;
          f.eq("what the MIDI device hears", t.audio.midi, controller_bytes(0x7B));
          return f.list;
      }},
-    {"mus_shutdown", 0x00F2, 0x00D2, {},
+    {"mus_shutdown",
+     0x00F2,
+     0x00D2,
+     {},
      [](MenuCopies& t) {
          t.ds().set(kMusicMenu.timer_installed, 1);
          t.far().set(kMusicMenu.device, 1);
@@ -251,7 +267,10 @@ const MenuCase kMenuCases[] = {
          f.eq("timer byte", t.ds().get(kMusicMenu.timer_installed), 0);
          return f.list;
      }},
-    {"mus_load_music_file", 0x00F2, 0x1588, {0x0C0A, 0x0C40, 0x0C3E},
+    {"mus_load_music_file",
+     0x00F2,
+     0x1588,
+     {0x0C0A, 0x0C40, 0x0C3E},
      [](MenuCopies& t) {
          std::string file;
          const uint16_t n5 = static_cast<uint16_t>(song(0x3C).size());
@@ -275,7 +294,10 @@ const MenuCase kMenuCases[] = {
          f.eq("the song in the buffer", t.peek_bytes(kBufferSeg, 0, song(0x3C).size()), song(0x3C));
          return f.list;
      }},
-    {"smf_read_be16", 0x00F2, 0x00FE, {},
+    {"smf_read_be16",
+     0x00F2,
+     0x00FE,
+     {},
      [](MenuCopies& t) {
          t.poke_bytes(kImageSeg, 0x0010, {0x12, 0x34});
          t.push_args({0x0010, kImageSeg});
@@ -285,7 +307,10 @@ const MenuCase kMenuCases[] = {
          f.eq("value", t.r.AX, 0x1234);
          return f.list;
      }},
-    {"smf_read_be32", 0x00F2, 0x0147, {},
+    {"smf_read_be32",
+     0x00F2,
+     0x0147,
+     {},
      [](MenuCopies& t) {
          t.poke_bytes(kImageSeg, 0x0010, {0x12, 0x34, 0x56, 0x78});
          t.push_args({0x0010, kImageSeg});
@@ -296,7 +321,10 @@ const MenuCase kMenuCases[] = {
          f.eq("shifts labelled", t.shift_returns, std::vector<uint16_t>(4, 0x0147));
          return f.list;
      }},
-    {"smf_find_track_chunk", 0x00F2, 0x01B1, {},
+    {"smf_find_track_chunk",
+     0x00F2,
+     0x01B1,
+     {},
      [](MenuCopies& t) {
          t.place_song();
          t.push_args({2, 0x000E, kImageSeg});
@@ -307,7 +335,10 @@ const MenuCase kMenuCases[] = {
          f.eq("track 1", t.far().get(kMusicMenu.track_position[1]), FarPtr{0x0029, kImageSeg});
          return f.list;
      }},
-    {"smf_read_varlen", 0x00F2, 0x0238, {0x0BCC},
+    {"smf_read_varlen",
+     0x00F2,
+     0x0238,
+     {0x0BCC},
      [](MenuCopies& t) {
          t.poke_bytes(kImageSeg, 0x0300, {0x81, 0x80, 0x00, 0x55});
          t.far().set(kMusicMenu.track_cursor, music_element_ptr(kMusicMenu, kMusicMenu.track_position, 0));
@@ -320,7 +351,10 @@ const MenuCase kMenuCases[] = {
          f.eq("shifts labelled", t.shift_returns, std::vector<uint16_t>{0x02B9, 0x02B9});
          return f.list;
      }},
-    {"smf_parse_header", 0x00F2, 0x02FF, {0x0BCE, 0x0BD6, 0x0BD0, 0x0BCC, 0x0BD2, 0x0BD4},
+    {"smf_parse_header",
+     0x00F2,
+     0x02FF,
+     {0x0BCE, 0x0BD6, 0x0BD0, 0x0BCC, 0x0BD2, 0x0BD4},
      [](MenuCopies& t) {
          t.place_song();
          t.ds().set(kMusicMenu.song_clock, 0x12345678u);
@@ -341,13 +375,16 @@ const MenuCase kMenuCases[] = {
          f.eq("time 1", t.far().get(kMusicMenu.track_next_time[1]), 0);
          f.eq("status 0", t.far().get(kMusicMenu.track_status[0]), 0xFF);
          f.eq("status 1", t.far().get(kMusicMenu.track_status[1]), 0x90);
-         f.eq("cursor on the last track",
-              t.far().get(kMusicMenu.track_cursor), music_element_ptr(kMusicMenu, kMusicMenu.track_position, 1));
+         f.eq("cursor on the last track", t.far().get(kMusicMenu.track_cursor),
+              music_element_ptr(kMusicMenu, kMusicMenu.track_position, 1));
          f.eq("song clock", t.ds().get(kMusicMenu.song_clock), 0u);
          f.eq("current track", t.ds().get(kMusicMenu.current_track), 0);
          return f.list;
      }},
-    {"smf_start_playback", 0x00F2, 0x03FF, {0x0BDC, 0x0BCC, 0x0BD8, 0x0BDA},
+    {"smf_start_playback",
+     0x00F2,
+     0x03FF,
+     {0x0BDC, 0x0BCC, 0x0BD8, 0x0BDA},
      [](MenuCopies& t) {
          t.parse_song();
          t.midi_device();
@@ -366,13 +403,16 @@ const MenuCase kMenuCases[] = {
          Faults f;
          f.eq("what the MIDI device hears", t.audio.midi, std::vector<uint8_t>{0x90, 0x3C, 0x64});
          f.eq("track 0 ended", t.far().get(kMusicMenu.track_status[0]), 0x2F);
-         f.eq("on track 1 next",
-              t.far().get(kMusicMenu.track_cursor), music_element_ptr(kMusicMenu, kMusicMenu.track_position, 1));
+         f.eq("on track 1 next", t.far().get(kMusicMenu.track_cursor),
+              music_element_ptr(kMusicMenu, kMusicMenu.track_position, 1));
          f.eq("song going on", t.far().get(kMusicMenu.song_ended), 0);
          f.eq("playing", t.far().get(kMusicMenu.playing), 1);
          return f.list;
      }},
-    {"smf_apply_tempo", 0x00F2, 0x053D, {},
+    {"smf_apply_tempo",
+     0x00F2,
+     0x053D,
+     {},
      [](MenuCopies& t) {
          g_io.pit_reload[0] = 0;
          t.push_args({96, 0xA120, 0x0007});
@@ -382,7 +422,10 @@ const MenuCase kMenuCases[] = {
          f.eq("timer count", g_io.pit_reload[0].load(), 6218);
          return f.list;
      }},
-    {"smf_skip_sysex", 0x00F2, 0x0F2F, {0x0BCC},
+    {"smf_skip_sysex",
+     0x00F2,
+     0x0F2F,
+     {0x0BCC},
      [](MenuCopies& t) {
          t.poke_bytes(kImageSeg, 0x0300, {0x03, 0x41, 0x42, 0x43, 0xF7});
          t.far().set(kMusicMenu.track_cursor, music_element_ptr(kMusicMenu, kMusicMenu.track_position, 0));
@@ -394,7 +437,10 @@ const MenuCase kMenuCases[] = {
          f.eq("position", t.far().get(kMusicMenu.track_position[0]), FarPtr{0x0304, kImageSeg});
          return f.list;
      }},
-    {"prg_init", 0x0000, 0x05F8, {},
+    {"prg_init",
+     0x0000,
+     0x05F8,
+     {},
      [](MenuCopies& t) {
          t.ds().set(kMusicMenu.timer_installed, 0);
          t.far().set(kMusicMenu.device, 1);
@@ -404,12 +450,17 @@ const MenuCase kMenuCases[] = {
          std::vector<std::vector<uint16_t>> got;
          for (const qxtest::SpyCall& c : t.others()) got.push_back({c.seg, c.off, c.ret_off});
          f.eq("calls", got,
-              std::vector<std::vector<uint16_t>>{{0x0593, 0x0008, 0x0606}, {0x0269, 0x0000, 0x05F8},
-                                                 {0x02EA, 0x000A, 0x05F8}, {0x072A, 0x005C, 0x0004}});
+              std::vector<std::vector<uint16_t>>{{0x0593, 0x0008, 0x0606},
+                                                 {0x0269, 0x0000, 0x05F8},
+                                                 {0x02EA, 0x000A, 0x05F8},
+                                                 {0x072A, 0x005C, 0x0004}});
          f.eq("speaker handler", t.far().get(kMusicMenu.channel_handler), real_ptr({0x00F2, 0x0B9F}));
          return f.list;
      }},
-    {"prg_quit_to_dos", 0x0000, 0x05AD, {},
+    {"prg_quit_to_dos",
+     0x0000,
+     0x05AD,
+     {},
      [](MenuCopies& t) {
          t.ds().set(kMusicMenu.timer_installed, 1);
          t.far().set(kMusicMenu.device, 1);
@@ -421,8 +472,12 @@ const MenuCase kMenuCases[] = {
          for (const qxtest::SpyCall& c : calls) got.push_back({c.seg, c.off});
          // The menu sound ends first; no message is printed.
          f.eq("calls", got,
-              std::vector<std::vector<uint16_t>>{{0x0000, 0x0B15}, {0x028B, 0x00A0}, {0x0269, 0x006A},
-                                                 {0x072A, 0x00A4}, {0x02EA, 0x0114}, {0x0269, 0x003C},
+              std::vector<std::vector<uint16_t>>{{0x0000, 0x0B15},
+                                                 {0x028B, 0x00A0},
+                                                 {0x0269, 0x006A},
+                                                 {0x072A, 0x00A4},
+                                                 {0x02EA, 0x0114},
+                                                 {0x0269, 0x003C},
                                                  {0x073F, 0x01DD}});
          if (calls.size() == 7) {
              f.eq("text mode", calls[1].args[0], 3);

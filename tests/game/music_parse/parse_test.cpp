@@ -46,12 +46,9 @@ TEST_P(Parser, BigEndianReads) {
         uint32_t be16, be32;
     };
     const Case cases[] = {
-        {0x0000, {0x00, 0x06, 0x00, 0x00}, 0x0006, 0x00060000},
-        {0x0000, {0xFF, 0xFF, 0xFF, 0xFF}, 0xFFFF, 0xFFFFFFFF},
-        {0x0000, {0x00, 0x00, 0x00, 0x06}, 0x0000, 0x00000006},
-        {0x0000, {0x80, 0x00, 0x00, 0x01}, 0x8000, 0x80000001},
-        {0x0000, {0x00, 0x01, 0x02, 0x80}, 0x0001, 0x00010280},
-        {0x0000, {0x01, 0x02, 0x00, 0x00}, 0x0102, 0x01020000},
+        {0x0000, {0x00, 0x06, 0x00, 0x00}, 0x0006, 0x00060000}, {0x0000, {0xFF, 0xFF, 0xFF, 0xFF}, 0xFFFF, 0xFFFFFFFF},
+        {0x0000, {0x00, 0x00, 0x00, 0x06}, 0x0000, 0x00000006}, {0x0000, {0x80, 0x00, 0x00, 0x01}, 0x8000, 0x80000001},
+        {0x0000, {0x00, 0x01, 0x02, 0x80}, 0x0001, 0x00010280}, {0x0000, {0x01, 0x02, 0x00, 0x00}, 0x0102, 0x01020000},
         {0xFFFE, {0x12, 0x34, 0x56, 0x78}, 0x1234, 0x12345678},  // wraps in its segment
         {0xFFFF, {0xAB, 0xCD, 0x00, 0x00}, 0xABCD, 0xABCD0000},
     };
@@ -104,8 +101,7 @@ TEST_P(Parser, VariableLengthQuantities) {
             shift_returns.clear();
             call(smf->seg, smf->read_varlen);
             EXPECT_EQ(dxax(), c.value);
-            EXPECT_EQ(far().get(s->track_position[0]),
-                      (FarPtr{static_cast<uint16_t>(at + c.bytes.size()), kImageSeg}));
+            EXPECT_EQ(far().get(s->track_position[0]), (FarPtr{static_cast<uint16_t>(at + c.bytes.size()), kImageSeg}));
             EXPECT_EQ(far().get(s->track_cursor), cursor);
             EXPECT_EQ(shifts, static_cast<int>(c.bytes.size()) - 1);
             for (uint16_t ret : shift_returns) EXPECT_EQ(ret, smf->ret_varlen_lshl);
@@ -214,8 +210,8 @@ TEST_P(Parser, HeaderLengthsAndCounts) {
         uint16_t division;     // the header's, unless the chunk's length covers it
     };
     const Case cases[] = {
-        {6, 1, 0x0E, 96},     {0, 1, 0x08, 0},          {8, 1, 0x10, 96},      {0x10006, 1, 0x0E, 96},
-        {6, 0, 0xFFFF, 96},   {6, 0x8000, 0xFFFF, 96},  {6, 0xFFFF, 0xFFFF, 96},
+        {6, 1, 0x0E, 96},   {0, 1, 0x08, 0},         {8, 1, 0x10, 96},        {0x10006, 1, 0x0E, 96},
+        {6, 0, 0xFFFF, 96}, {6, 0x8000, 0xFFFF, 96}, {6, 0xFFFF, 0xFFFF, 96},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.header_len << " " << c.count);
@@ -241,8 +237,7 @@ TEST_P(Parser, HeaderLengthsAndCounts) {
             EXPECT_EQ(far().get(s->track_cursor), old_cursor);
             EXPECT_EQ(far().get(s->track_position[0]), (FarPtr{0x1111, 0x2222}));
         } else {
-            EXPECT_EQ(far().get(s->track_position[0]),
-                      (FarPtr{static_cast<uint16_t>(c.first_chunk + 9), kImageSeg}));
+            EXPECT_EQ(far().get(s->track_position[0]), (FarPtr{static_cast<uint16_t>(c.first_chunk + 9), kImageSeg}));
             EXPECT_EQ(far().get(s->track_next_time[0]), 5);
             EXPECT_EQ(far().get(s->track_status[0]), 0x90);
         }

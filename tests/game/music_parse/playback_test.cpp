@@ -29,18 +29,15 @@ struct TempoTimerRow {
     uint16_t count, timer;
 };
 const TempoTimerRow kTempoTable[] = {
-    {96, 500000, 6218, 6218},      {120, 500000, 4975, 4975},    {480, 500000, 1243, 1243},
-    {96, 999, 0, 0},               {0, 123456, 0, 0},            {1, 500000, 7176, 7176},
-    {0x8000, 500000, 18, 1194},    {16, 1000000, 0x2381, 0x2381}, {65535, 2000, 0, 0},
-    {96, 468750, 0x16BC, 0x16BC},
+    {96, 500000, 6218, 6218}, {120, 500000, 4975, 4975},    {480, 500000, 1243, 1243},  {96, 999, 0, 0},
+    {0, 123456, 0, 0},        {1, 500000, 7176, 7176},      {0x8000, 500000, 18, 1194}, {16, 1000000, 0x2381, 0x2381},
+    {65535, 2000, 0, 0},      {96, 468750, 0x16BC, 0x16BC},
 };
 // Damaged songs beyond the formula table: the timer never goes above 1 kHz.
 const TempoTimerRow kFastTempos[] = {
     {1000, 1000000, 1194, 1194},  // exactly 1 ms
-    {1001, 1000000, 1192, 1194},
-    {96, 1000, 12, 1194},
-    {0x7FFF, 16000000, 583, 1194},
-    {2, 110000, 134, 1194},        // 65,670 clocks, of which the timer takes the low word
+    {1001, 1000000, 1192, 1194},   {96, 1000, 12, 1194},
+    {0x7FFF, 16000000, 583, 1194}, {2, 110000, 134, 1194},  // 65,670 clocks, of which the timer takes the low word
 };
 
 class Playback : public MusicTest, public ::testing::WithParamInterface<const char*> {
@@ -69,8 +66,8 @@ TEST_P(Playback, TempoToTimerCount) {
     for (const TempoTimerRow& t : rows) {
         SCOPED_TRACE(testing::Message() << t.division << "/" << t.tempo);
         spies.calls.clear();
-        push_args({static_cast<uint16_t>(t.division), static_cast<uint16_t>(t.tempo),
-                   static_cast<uint16_t>(t.tempo >> 16)});
+        push_args(
+            {static_cast<uint16_t>(t.division), static_cast<uint16_t>(t.tempo), static_cast<uint16_t>(t.tempo >> 16)});
         call(smf->seg, smf->apply_tempo);
         const auto rate = calls_at(set_rate());
         ASSERT_EQ(rate.size(), 1u);

@@ -35,19 +35,17 @@ protected:
 
 struct SlotCase {
     std::vector<uint8_t> bytes;
-    uint8_t stored;     // the track's status before
-    uint8_t status;     // the status handed out and stored
-    uint16_t handler;   // the slot's routine
-    uint16_t skipped;   // bytes the dispatch stepped over
+    uint8_t stored;    // the track's status before
+    uint8_t status;    // the status handed out and stored
+    uint16_t handler;  // the slot's routine
+    uint16_t skipped;  // bytes the dispatch stepped over
 };
 
 TEST_P(Dispatch, Slots) {
     const std::vector<SlotCase> cases = {
         {{0x3C, 0x40}, 0x92, 0x92, kChannelOff, 0},  // running status
-        {{0xF0, 0x01, 0xF7}, 0x90, 0xF0, kSysexOff, 1},
-        {{0xF7, 0x01, 0x00}, 0x90, 0xF7, kSysexOff, 1},
-        {{0xFF, 0x01, 0x00}, 0x90, 0xFF, kMetaOff, 1},
-        {{0xF5, 0x01, 0x02}, 0x90, 0xF5, kChannelOff, 1},
+        {{0xF0, 0x01, 0xF7}, 0x90, 0xF0, kSysexOff, 1},   {{0xF7, 0x01, 0x00}, 0x90, 0xF7, kSysexOff, 1},
+        {{0xFF, 0x01, 0x00}, 0x90, 0xFF, kMetaOff, 1},    {{0xF5, 0x01, 0x02}, 0x90, 0xF5, kChannelOff, 1},
         {{0x93, 0x3C, 0x40}, 0x80, 0x93, kChannelOff, 1},
     };
     for (const SlotCase& t : cases) {
@@ -262,7 +260,8 @@ TEST_P(Step, SongEndingInsideItsRestartStops) {
     tracks({{kTrackEnded, kEndOfTrack}, {300, kEndOfTrack}}, 1, 300);
     far().set(s->loop_flag, 1);
     far().set(s->song_buffer, FarPtr{0, kImageSeg});
-    if (k->song_source == SeqSongSource::Table) far().set(s->song_table[far().get(s->song_number)], FarPtr{0, kImageSeg});
+    if (k->song_source == SeqSongSource::Table)
+        far().set(s->song_table[far().get(s->song_number)], FarPtr{0, kImageSeg});
     int nested = 0;
     pass = [&](CpuRegs*) {
         ++nested;

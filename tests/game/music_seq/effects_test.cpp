@@ -53,9 +53,8 @@ TEST_P(Effects, Note) {
         {4, 2, 3, 100, {}, {}, {0x9E, 0x33, 100}, 1},
     };
     for (const SfxCase& t : cases) {
-        SCOPED_TRACE(testing::Message() << "device " << int{t.device} << " interface "
-                                        << int{t.interface} << " effect " << t.effect
-                                        << " velocity " << t.velocity);
+        SCOPED_TRACE(testing::Message() << "device " << int{t.device} << " interface " << int{t.interface} << " effect "
+                                        << t.effect << " velocity " << t.velocity);
         spies.calls.clear();
         far().set(s->device, t.device);
         far().set(s->midi_interface, t.interface);
@@ -133,8 +132,7 @@ TEST_P(EffectSlots, StartEndAndWrap) {
         rets.push_back(c.ret_off);
     }
     EXPECT_EQ(got, (std::vector<std::pair<uint16_t, uint16_t>>{{0, 0x70}, {1, 0}, {2, 0}, {5, 0x75}}));
-    EXPECT_EQ(rets, (std::vector<uint16_t>{k->ret_sfx_start, k->ret_sfx_end, k->ret_sfx_end,
-                                           k->ret_sfx_start}));
+    EXPECT_EQ(rets, (std::vector<uint16_t>{k->ret_sfx_start, k->ret_sfx_end, k->ret_sfx_end, k->ret_sfx_start}));
     const uint8_t after[6] = {1, 6, 0, 0xFF, 3, 1};
     for (uint16_t i = 0; i < 6; ++i) EXPECT_EQ(ds().get(s->sfx_step[i]), after[i]) << i;
     // The wrapped counter starts its effect again at the next pass.
@@ -159,35 +157,33 @@ struct Row {
     uint16_t seg, off;
 };
 #define ROW(p, S, O, copy, field) \
-    {#p, qx_rows::f_##p##_##S##_##O, &copy, &SeqCopy::field, 0x##S, 0x##O}
+    { #p, qx_rows::f_##p##_##S##_##O, &copy, &SeqCopy::field, 0x##S, 0x##O }
 const Row kRows[] = {
-    ROW(menu, 00F2, 05B6, kSeqMenu, track_end), ROW(menu, 00F2, 07FB, kSeqMenu, note),
-    ROW(menu, 00F2, 0B9F, kSeqMenu, channel_event), ROW(menu, 00F2, 0F5B, kSeqMenu, tick),
-    ROW(menu, 00F2, 0F8E, kSeqMenu, process_events),
-    ROW(prolog, 0293, 05BD, kSeqProlog, track_end), ROW(prolog, 0293, 0802, kSeqProlog, note),
-    ROW(prolog, 0293, 0BA6, kSeqProlog, channel_event), ROW(prolog, 0293, 0F62, kSeqProlog, tick),
-    ROW(prolog, 0293, 0F95, kSeqProlog, process_events),
-    ROW(sel, 01DE, 0612, kSeqSel, track_end), ROW(sel, 01DE, 0868, kSeqSel, note),
-    ROW(sel, 01DE, 0C0C, kSeqSel, channel_event), ROW(sel, 01DE, 0FC8, kSeqSel, tick),
-    ROW(sel, 01DE, 0FFB, kSeqSel, process_events),
-    ROW(stg1, 0209, 060C, kSeqStg1, track_end), ROW(stg1, 0209, 0862, kSeqStg1, note),
-    ROW(stg1, 0209, 0C06, kSeqStg1, channel_event), ROW(stg1, 0209, 0FC2, kSeqStg1, tick),
-    ROW(stg1, 0209, 0FF5, kSeqStg1, process_events), ROW(stg1, 0209, 16AD, kSeqStg1, sfx_note),
-    ROW(stg2, 0245, 0612, kSeqStg2, track_end), ROW(stg2, 0245, 0868, kSeqStg2, note),
-    ROW(stg2, 0245, 0C0C, kSeqStg2, channel_event), ROW(stg2, 0245, 0FC8, kSeqStg2, tick),
-    ROW(stg2, 0245, 0FFB, kSeqStg2, process_events), ROW(stg2, 0245, 16B3, kSeqStg2, sfx_note),
-    ROW(stg3, 0232, 060E, kSeqStg3, track_end), ROW(stg3, 0232, 0864, kSeqStg3, note),
-    ROW(stg3, 0232, 0C08, kSeqStg3, channel_event), ROW(stg3, 0232, 0FC4, kSeqStg3, tick),
-    ROW(stg3, 0232, 0FF7, kSeqStg3, process_events), ROW(stg3, 0232, 16AF, kSeqStg3, sfx_note),
-    ROW(stg4, 0202, 061A, kSeqStg4, track_end), ROW(stg4, 0202, 0870, kSeqStg4, note),
-    ROW(stg4, 0202, 0C14, kSeqStg4, channel_event), ROW(stg4, 0202, 0FD0, kSeqStg4, tick),
-    ROW(stg4, 0202, 1003, kSeqStg4, process_events), ROW(stg4, 0202, 16BB, kSeqStg4, sfx_note),
-    ROW(stg5, 01E5, 061A, kSeqStg5, track_end), ROW(stg5, 01E5, 0870, kSeqStg5, note),
-    ROW(stg5, 01E5, 0C14, kSeqStg5, channel_event), ROW(stg5, 01E5, 0FD0, kSeqStg5, tick),
-    ROW(stg5, 01E5, 1003, kSeqStg5, process_events), ROW(stg5, 01E5, 16BB, kSeqStg5, sfx_note),
-    ROW(epilog, 01B2, 061E, kSeqEpilog, track_end), ROW(epilog, 01B2, 089B, kSeqEpilog, note),
-    ROW(epilog, 01B2, 0C63, kSeqEpilog, channel_event), ROW(epilog, 01B2, 102D, kSeqEpilog, tick),
-    ROW(epilog, 01B2, 1060, kSeqEpilog, process_events),
+    ROW(menu, 00F2, 05B6, kSeqMenu, track_end),      ROW(menu, 00F2, 07FB, kSeqMenu, note),
+    ROW(menu, 00F2, 0B9F, kSeqMenu, channel_event),  ROW(menu, 00F2, 0F5B, kSeqMenu, tick),
+    ROW(menu, 00F2, 0F8E, kSeqMenu, process_events), ROW(prolog, 0293, 05BD, kSeqProlog, track_end),
+    ROW(prolog, 0293, 0802, kSeqProlog, note),       ROW(prolog, 0293, 0BA6, kSeqProlog, channel_event),
+    ROW(prolog, 0293, 0F62, kSeqProlog, tick),       ROW(prolog, 0293, 0F95, kSeqProlog, process_events),
+    ROW(sel, 01DE, 0612, kSeqSel, track_end),        ROW(sel, 01DE, 0868, kSeqSel, note),
+    ROW(sel, 01DE, 0C0C, kSeqSel, channel_event),    ROW(sel, 01DE, 0FC8, kSeqSel, tick),
+    ROW(sel, 01DE, 0FFB, kSeqSel, process_events),   ROW(stg1, 0209, 060C, kSeqStg1, track_end),
+    ROW(stg1, 0209, 0862, kSeqStg1, note),           ROW(stg1, 0209, 0C06, kSeqStg1, channel_event),
+    ROW(stg1, 0209, 0FC2, kSeqStg1, tick),           ROW(stg1, 0209, 0FF5, kSeqStg1, process_events),
+    ROW(stg1, 0209, 16AD, kSeqStg1, sfx_note),       ROW(stg2, 0245, 0612, kSeqStg2, track_end),
+    ROW(stg2, 0245, 0868, kSeqStg2, note),           ROW(stg2, 0245, 0C0C, kSeqStg2, channel_event),
+    ROW(stg2, 0245, 0FC8, kSeqStg2, tick),           ROW(stg2, 0245, 0FFB, kSeqStg2, process_events),
+    ROW(stg2, 0245, 16B3, kSeqStg2, sfx_note),       ROW(stg3, 0232, 060E, kSeqStg3, track_end),
+    ROW(stg3, 0232, 0864, kSeqStg3, note),           ROW(stg3, 0232, 0C08, kSeqStg3, channel_event),
+    ROW(stg3, 0232, 0FC4, kSeqStg3, tick),           ROW(stg3, 0232, 0FF7, kSeqStg3, process_events),
+    ROW(stg3, 0232, 16AF, kSeqStg3, sfx_note),       ROW(stg4, 0202, 061A, kSeqStg4, track_end),
+    ROW(stg4, 0202, 0870, kSeqStg4, note),           ROW(stg4, 0202, 0C14, kSeqStg4, channel_event),
+    ROW(stg4, 0202, 0FD0, kSeqStg4, tick),           ROW(stg4, 0202, 1003, kSeqStg4, process_events),
+    ROW(stg4, 0202, 16BB, kSeqStg4, sfx_note),       ROW(stg5, 01E5, 061A, kSeqStg5, track_end),
+    ROW(stg5, 01E5, 0870, kSeqStg5, note),           ROW(stg5, 01E5, 0C14, kSeqStg5, channel_event),
+    ROW(stg5, 01E5, 0FD0, kSeqStg5, tick),           ROW(stg5, 01E5, 1003, kSeqStg5, process_events),
+    ROW(stg5, 01E5, 16BB, kSeqStg5, sfx_note),       ROW(epilog, 01B2, 061E, kSeqEpilog, track_end),
+    ROW(epilog, 01B2, 089B, kSeqEpilog, note),       ROW(epilog, 01B2, 0C63, kSeqEpilog, channel_event),
+    ROW(epilog, 01B2, 102D, kSeqEpilog, tick),       ROW(epilog, 01B2, 1060, kSeqEpilog, process_events),
 };
 #undef ROW
 

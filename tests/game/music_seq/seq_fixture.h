@@ -32,8 +32,7 @@ inline constexpr uint16_t kImageSeg = 0x7000;  // song images placed by the test
 inline constexpr uint16_t kHandlerSeg = 0x7F00;
 inline constexpr uint16_t kChannelOff = 0x0010, kMetaOff = 0x0020, kSysexOff = 0x0030;
 
-inline const char* const kAll[] = {"menu", "prolog", "sel",  "stg1",  "stg2",
-                                   "stg3", "stg4",   "stg5", "epilog"};
+inline const char* const kAll[] = {"menu", "prolog", "sel", "stg1", "stg2", "stg3", "stg4", "stg5", "epilog"};
 inline const char* const kStages[] = {"stg1", "stg2", "stg3", "stg4", "stg5"};
 
 inline const SeqCopy& copy_of(const std::string& p) {
@@ -111,9 +110,7 @@ protected:
         set_slot(s->meta_handler, kMetaOff);
         set_slot(s->sysex_handler, kSysexOff);
     }
-    void set_slot(MusicData::far_ptr slot, uint16_t off) {
-        far().set(slot, FarPtr{off, seg_rel(kHandlerSeg)});
-    }
+    void set_slot(MusicData::far_ptr slot, uint16_t off) { far().set(slot, FarPtr{off, seg_rel(kHandlerSeg)}); }
 
     uint16_t data_seg() const { return seg_rel(s->data_para); }
     MusicRef far() const { return MusicRef(data_seg()); }
@@ -139,8 +136,7 @@ protected:
     }
     uint16_t arg(const CpuRegs* rr) const { return peek16(rr->SS, static_cast<uint16_t>(rr->SP + 4)); }
     Played start(const CpuRegs* rr) const {
-        return Played{ds().get(s->song_clock), ds().get(s->current_track),
-                      {static_cast<uint8_t>(arg(rr))}};
+        return Played{ds().get(s->song_clock), ds().get(s->current_track), {static_cast<uint8_t>(arg(rr))}};
     }
     std::function<void(uint8_t status)> on_event;
     void channel(CpuRegs* rr) {
@@ -192,8 +188,8 @@ struct Smf {
     }
     Smf& be16(uint16_t v) { return raw({static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)}); }
     Smf& be32(uint32_t v) {
-        return raw({static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
-                    static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
+        return raw({static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
+                    static_cast<uint8_t>(v)});
     }
     Smf& header(uint16_t format, uint16_t tracks, uint16_t division) {
         raw({'M', 'T', 'h', 'd'});

@@ -31,9 +31,7 @@ protected:
         set_range(0);
     }
     virtual void more_spies(const SeqCopy&) {}
-    void set_bend(uint16_t ch, uint16_t v) {
-        poke16(data_seg(), static_cast<uint16_t>(s->voice_bend.off + 2 * ch), v);
-    }
+    void set_bend(uint16_t ch, uint16_t v) { poke16(data_seg(), static_cast<uint16_t>(s->voice_bend.off + 2 * ch), v); }
     void set_range(uint16_t v) { poke16(kDs, s->bend_range.off, v); }
 };
 
@@ -54,7 +52,7 @@ TEST_P(Speaker, NotePitch) {
         {0, 0, 64, kBendCentre, 0, 0},
         {0, 11, 127, 0, 2, 0},
         {3, 5, 127, 0x3FFF, 2, 0},
-        {1, 62, 64, 0, 2, T(0)},                           // C below D
+        {1, 62, 64, 0, 2, T(0)},                               // C below D
         {1, 60, 64, 0, 2, static_cast<uint16_t>(T(10) >> 1)},  // A sharp below C, halved
         {1, 62, 64, 0x1000, 2, down(T(2), T(0), 0x1000)},
         {1, 62, 64, 0x3FFF, 2, static_cast<uint16_t>(T(4) - 1)},
@@ -63,13 +61,13 @@ TEST_P(Speaker, NotePitch) {
         {1, 62, 64, 0, 0, T(2)},
         {1, 62, 64, 0, 12, T(2)},
         {1, 50, 64, 0, 2, static_cast<uint16_t>(T(0) >> 1)},  // bent, then the octave
-        {9, 69, 64, 0, 2, T(9)},   // no bend word: unbent
+        {9, 69, 64, 0, 2, T(9)},                              // no bend word: unbent
         {10, 69, 64, 0, 2, T(9)},
     };
     const SeqCopy& c = *k;
     for (const NoteCase& t : cases) {
-        SCOPED_TRACE(testing::Message() << "ch " << t.channel << " note " << t.note << " bend "
-                                        << t.bend << " range " << t.range);
+        SCOPED_TRACE(testing::Message() << "ch " << t.channel << " note " << t.note << " bend " << t.bend << " range "
+                                        << t.range);
         spies.calls.clear();
         set_bend(t.channel, t.bend);
         if (t.channel >= 9) {
@@ -99,7 +97,7 @@ TEST_P(Speaker, VelocityZeroOnlySwitchesOff) {
 
 struct ChannelCase {
     uint8_t status, b0, b1;
-    int offs;                   // spk_off calls
+    int offs;                     // spk_off calls
     std::vector<uint16_t> note;   // mspk_note arguments, or empty
     std::vector<uint16_t> pitch;  // adl_set_voice_pitch arguments, or empty
     uint16_t advance;

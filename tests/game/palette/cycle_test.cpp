@@ -42,8 +42,12 @@ std::vector<uint8_t> rotated(std::vector<uint8_t> p, int first, int last, Kind k
     std::vector<std::vector<uint8_t>> out(n);
     for (int j = 0; j < n; ++j) {
         switch (kind) {
-            case Kind::Up: out[j] = e[(j + n - 1) % n]; break;
-            case Kind::Down: out[j] = e[(j + 1) % n]; break;
+            case Kind::Up:
+                out[j] = e[(j + n - 1) % n];
+                break;
+            case Kind::Down:
+                out[j] = e[(j + 1) % n];
+                break;
             case Kind::DownTwo:
                 // Entries two places down; the three first ones saved go to
                 // the top three places.

@@ -27,9 +27,7 @@ protected:
         set_buffer(pal);
         set_dac(old);
     }
-    void load(uint16_t first, uint16_t last) {
-        run(GetParam().seg, GetParam().off, {kBufOff, kBufSeg, first, last});
-    }
+    void load(uint16_t first, uint16_t last) { run(GetParam().seg, GetParam().off, {kBufOff, kBufSeg, first, last}); }
     static std::vector<uint8_t> masked(std::vector<uint8_t> v) {
         for (uint8_t& b : v) b &= 0x3F;
         return v;

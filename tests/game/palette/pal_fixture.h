@@ -121,7 +121,7 @@ protected:
     std::optional<qxtest::ScriptedPoll> poll;
     std::optional<qxtest::Spies> spies;
     std::vector<FarCall> calls;
-    int waits = 0;                       // retrace waits made
+    int waits = 0;                          // retrace waits made
     std::vector<uint8_t> velocity_at_wait;  // the far byte `watch_off` at each wait
     uint16_t watch_off = 0;
     const Program* prog = nullptr;
@@ -198,7 +198,6 @@ protected:
     }
     void set_dac(const std::vector<uint8_t>& bytes) { std::memcpy(g_vga.dac, bytes.data(), 768); }
 
-
     // --- calls ---------------------------------------------------------------
     void run(uint16_t seg, uint16_t off, std::initializer_list<uint16_t> args) {
         push_args(args);
@@ -259,9 +258,9 @@ private:
 
     static void log_call(CpuRegs* regs, uint16_t seg, uint16_t off, const char*) {
         if (!active_) return;
-        active_->calls.push_back(FarCall{seg, off, rd16(regs->SS, regs->SP),
-                                         static_cast<uint16_t>(rd16(regs->SS, static_cast<uint16_t>(regs->SP + 2)) - g_load_seg),
-                                         g_shadow_n});
+        active_->calls.push_back(FarCall{
+            seg, off, rd16(regs->SS, regs->SP),
+            static_cast<uint16_t>(rd16(regs->SS, static_cast<uint16_t>(regs->SP + 2)) - g_load_seg), g_shadow_n});
     }
     static inline PalTest* active_ = nullptr;
 };

@@ -19,19 +19,69 @@ struct Var {
 struct Blocking {
     const char* program;
     uint16_t seg, off;
-    int step;            // 0: 64 levels back to back; else the paced build's step
-    bool red_rule_all;   // stg1: green and blue follow the red rule
+    int step;           // 0: 64 levels back to back; else the paced build's step
+    bool red_rule_all;  // stg1: green and blue follow the red rule
     Var pal, red, green, blue;
-    Var velocity;        // word 0: untouched
-    bool velocity_raise; // the prolog's fade-out
+    Var velocity;         // word 0: untouched
+    bool velocity_raise;  // the prolog's fade-out
 };
 
 const Blocking kBuilds[] = {
-    {"stg1", 0x0383, 0x045F, 0, true, {0x0D30, 0x2404}, {0x0D32, 0x3C4C}, {0x0D34, 0x28A1}, {0x0D36, 0x289A}, {}, false},
-    {"stg2", 0x03BF, 0x04CE, 0, false, {0x0D8A, 0x243C}, {0x0D8C, 0x3CE8}, {0x0D8E, 0x293D}, {0x0D90, 0x2936}, {}, false},
-    {"stg3", 0x03AC, 0x04FE, 0, false, {0x0D74, 0x243C}, {0x0D76, 0x3C7A}, {0x0D78, 0x28CF}, {0x0D7A, 0x28C8}, {}, false},
-    {"stg4", 0x037D, 0x0681, 0, false, {0x0DFE, 0x243C}, {0x0E00, 0x3BF6}, {0x0E02, 0x284B}, {0x0E04, 0x2844}, {}, false},
-    {"stg5", 0x0360, 0x04E2, 0, false, {0x0C38, 0x1414}, {0x0C3A, 0x2BA0}, {0x0C3C, 0x17F4}, {0x0C3E, 0x17EE}, {}, false},
+    {"stg1",
+     0x0383,
+     0x045F,
+     0,
+     true,
+     {0x0D30, 0x2404},
+     {0x0D32, 0x3C4C},
+     {0x0D34, 0x28A1},
+     {0x0D36, 0x289A},
+     {},
+     false},
+    {"stg2",
+     0x03BF,
+     0x04CE,
+     0,
+     false,
+     {0x0D8A, 0x243C},
+     {0x0D8C, 0x3CE8},
+     {0x0D8E, 0x293D},
+     {0x0D90, 0x2936},
+     {},
+     false},
+    {"stg3",
+     0x03AC,
+     0x04FE,
+     0,
+     false,
+     {0x0D74, 0x243C},
+     {0x0D76, 0x3C7A},
+     {0x0D78, 0x28CF},
+     {0x0D7A, 0x28C8},
+     {},
+     false},
+    {"stg4",
+     0x037D,
+     0x0681,
+     0,
+     false,
+     {0x0DFE, 0x243C},
+     {0x0E00, 0x3BF6},
+     {0x0E02, 0x284B},
+     {0x0E04, 0x2844},
+     {},
+     false},
+    {"stg5",
+     0x0360,
+     0x04E2,
+     0,
+     false,
+     {0x0C38, 0x1414},
+     {0x0C3A, 0x2BA0},
+     {0x0C3C, 0x17F4},
+     {0x0C3E, 0x17EE},
+     {},
+     false},
     {"menu", 0x028B, 0x00B4, 2, false, {0x0C4A, 0x0F80}, {}, {}, {}, {0x0C4C, 0x2444}, false},
     {"prolog", 0x045E, 0x00BC, 4, false, {0x13CC, 0x0FC0}, {}, {}, {}, {0x13CE, 0x2744}, true},
     {"sel", 0x0000, 0x0318, 4, false, {0x0A00, 0x0FCA}, {}, {}, {}, {}, false},
@@ -277,20 +327,35 @@ const Sequence kSequences[] = {
     {"stg2", 1, {false, true, true}, 1, 40, times(40, 24) + range(39, 0)},  // the others follow their own flags
     {"stg2", 0, {true, true, true}, 0, 70, range(0, 63)},
     {"stg2", 1, {true, true, true}, 0, 70, range(63, 0)},
-    {"menu", 0, {}, 0, 40, [] {
+    {"menu",
+     0,
+     {},
+     0,
+     40,
+     [] {
          std::vector<int> v;
          for (int l : even_to_62()) v.push_back(std::min(l, 40));
          v.push_back(40);
          return v;
      }()},
-    {"prolog", 1, {}, 1, 63, [] {
+    {"prolog",
+     1,
+     {},
+     1,
+     63,
+     [] {
          std::vector<int> v;
          for (int l = 0; l <= 60; l += 4) v.push_back(63 - l);
          v.push_back(0);
          return v;
      }()},
     {"prolog", 0, {}, 2, 2, std::vector<int>{0} + times(2, 16)},
-    {"sel", 1, {}, 0, 40, [] {
+    {"sel",
+     1,
+     {},
+     0,
+     40,
+     [] {
          std::vector<int> v;
          for (int l = 0; l <= 60; l += 4) v.push_back(std::min(63 - l, 40));
          v.push_back(0);

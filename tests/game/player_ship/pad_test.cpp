@@ -51,7 +51,8 @@ TEST_P(Pad, NoDeviceClearsTheEightBitsAndKeepsTheKeyboardsOwn) {
     EXPECT_EQ(input(), 0x1F00);
     EXPECT_EQ(ship().get(P::special_weapon), weapon);
     EXPECT_TRUE(voices().empty());
-    EXPECT_EQ(ports->all, (std::vector<PortAccess>{{1, 0x378, 0xFE}, {0, 0x379, 0x7F}, {1, 0x378, 0xFD}, {0, 0x379, 0x7F}}));
+    EXPECT_EQ(ports->all,
+              (std::vector<PortAccess>{{1, 0x378, 0xFE}, {0, 0x379, 0x7F}, {1, 0x378, 0xFD}, {0, 0x379, 0x7F}}));
     EXPECT_EQ(r.AX, 0x1F00);
 }
 
@@ -62,9 +63,9 @@ TEST_P(Pad, EachButtonAlone) {
         uint16_t bit;
     };
     const Case cases[] = {
-        {0x80, 0, INPUT_UP},    {0x40, 0, INPUT_DOWN},    {0x20, 0, INPUT_LEFT}, {0x10, 0, INPUT_RIGHT},
-        {0, 0x20, INPUT_FIRE},  {0, 0x10, INPUT_BUTTON2}, {0, 0x80, INPUT_BUTTON4},
-        {0x0F, 0x0F, 0},  // the low four status bits mean nothing
+        {0x80, 0, INPUT_UP},      {0x40, 0, INPUT_DOWN}, {0x20, 0, INPUT_LEFT},
+        {0x10, 0, INPUT_RIGHT},   {0, 0x20, INPUT_FIRE}, {0, 0x10, INPUT_BUTTON2},
+        {0, 0x80, INPUT_BUTTON4}, {0x0F, 0x0F, 0},  // the low four status bits mean nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << int{c.row1} << " " << int{c.row2});
@@ -140,7 +141,8 @@ TEST_F(SelPad, FollowsTheLinesWithoutAWeaponStep) {
     set16(kPadSel.input, 0x10FF);
     call(kPadSel.seg, kPadSel.entry);
     EXPECT_EQ(get16(kPadSel.input), 0x1000);
-    EXPECT_EQ(ports->all, (std::vector<PortAccess>{{1, 0x378, 0xFE}, {0, 0x379, 0x7F}, {1, 0x378, 0xFD}, {0, 0x379, 0x7F}}));
+    EXPECT_EQ(ports->all,
+              (std::vector<PortAccess>{{1, 0x378, 0xFE}, {0, 0x379, 0x7F}, {1, 0x378, 0xFD}, {0, 0x379, 0x7F}}));
 
     qxtest::Spies spies;
     std::deque<uint8_t> statuses;

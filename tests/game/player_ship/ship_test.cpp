@@ -21,7 +21,8 @@ protected:
     }
     // Every byte of the block set to a pattern of its own.
     void pattern() {
-        for (uint16_t i = 0; i < P::kSize; ++i) wr8(world(), static_cast<uint16_t>(k->block.off + i), static_cast<uint8_t>(0x81 + i));
+        for (uint16_t i = 0; i < P::kSize; ++i)
+            wr8(world(), static_cast<uint16_t>(k->block.off + i), static_cast<uint8_t>(0x81 + i));
     }
     uint8_t byte(uint16_t d) const { return rd8(world(), static_cast<uint16_t>(k->block.off + d)); }
     // A live ship under control at (100, 100) with frame 40.
@@ -202,9 +203,9 @@ struct HitCase {
     bool destroyed;
 };
 const HitCase kHits[] = {
-    {1, 30, 1206, 100, 68, 30, true},  {5, 30, 4, 100, 67, 21, false},    {11, 30, 10, 100, 67, 21, false},
+    {1, 30, 1206, 100, 68, 30, true},  {5, 30, 4, 100, 67, 21, false},      {11, 30, 10, 100, 67, 21, false},
     {12, 30, 1206, 100, 68, 30, true}, {1200, 30, 1206, 100, 68, 30, true}, {1201, 30, 1201, 0, 40, 30, false},
-    {0, 30, 0, 0, 40, 30, false},      {-1, 30, -1, 0, 40, 30, false},     {5, 29, 5, 0, 40, 29, false},
+    {0, 30, 0, 0, 40, 30, false},      {-1, 30, -1, 0, 40, 30, false},      {5, 29, 5, 0, 40, 29, false},
     {5, 255, 4, 100, 67, 21, false},
 };
 
@@ -281,9 +282,9 @@ TEST_P(ShipHooks, InfiniteShieldKeepsTheShieldAndSkipsTheKill) {
         bool voice;
     };
     const Case cases[] = {
-        {1, 1, 1, 67, 21, false},   {1, 10, 10, 67, 21, false}, {1, 5, 5, 67, 21, false},
-        {1, 12, 11, 67, 30, false},  // fatal: the kill is skipped
-        {0, 5, 4, 67, 21, false},   {0, 1, 1206, 68, 30, true},
+        {1, 1, 1, 67, 21, false}, {1, 10, 10, 67, 21, false},
+        {1, 5, 5, 67, 21, false}, {1, 12, 11, 67, 30, false},  // fatal: the kill is skipped
+        {0, 5, 4, 67, 21, false}, {0, 1, 1206, 68, 30, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "infinite " << c.infinite << " shield " << c.shield);

@@ -69,8 +69,13 @@ protected:
         wr8(world(), k->frame_counter, 0);
         spies.at(k->overlap.seg, k->overlap.off, [this](CpuRegs* regs) {
             const auto w = [regs](int i) { return rd16(regs->SS, static_cast<uint16_t>(regs->SP + 4 + 2 * i)); };
-            const Overlap o{w(0), w(1), static_cast<int16_t>(w(2)), static_cast<int16_t>(w(3)),
-                            static_cast<int16_t>(w(4)), static_cast<int16_t>(w(5)), w(10)};
+            const Overlap o{w(0),
+                            w(1),
+                            static_cast<int16_t>(w(2)),
+                            static_cast<int16_t>(w(3)),
+                            static_cast<int16_t>(w(4)),
+                            static_cast<int16_t>(w(5)),
+                            w(10)};
             overlaps.push_back(o);
             regs->AX = contact && contact(o) ? 1 : 0;
         });
@@ -172,7 +177,7 @@ TEST_P(Update, MainHitRules) {
     struct Case {
         int16_t hp, power;
         uint8_t mark;
-        int16_t hp_after;   // -2: destroyed (the spy stores 1200)
+        int16_t hp_after;  // -2: destroyed (the spy stores 1200)
         int16_t hp_at_destroy;
         bool spent;
     };
@@ -234,9 +239,11 @@ TEST_P(Update, BossHitsFromAboveOnly) {
     // Power 7: half of it, or stage 3's fixed 2.
     const auto hurt = static_cast<int16_t>(100 - (k->boss_main_damage != 0 ? k->boss_main_damage : 3));
     const Case cases[] = {
-        {2, 100, 79, hurt, 1, true}, {10, 100, 79, hurt, 1, true},
+        {2, 100, 79, hurt, 1, true},
+        {10, 100, 79, hurt, 1, true},
         {2, 100, 80, static_cast<int16_t>(k->boss_from_above ? 100 : hurt), k->boss_from_above ? 0 : 1, true},
-        {2, 1200, 50, 1200, 0, false}, {5, 100, 50, 100, 0, false},
+        {2, 1200, 50, 1200, 0, false},
+        {5, 100, 50, 100, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "phase " << int{c.phase} << " y " << c.shot_y);
@@ -277,7 +284,7 @@ TEST_P(Update, ClipEdgesAreInclusive) {
     };
     // Frame 42 is 10 x 6: half sizes 5 and 3.
     const Case cases[] = {
-        {5, 100, true}, {4, 100, false}, {305, 100, true}, {306, 100, false},
+        {5, 100, true},  {4, 100, false},  {305, 100, true}, {306, 100, false},
         {100, 17, true}, {100, 16, false}, {100, 183, true}, {100, 184, false},
     };
     for (const Case& c : cases) {
@@ -306,7 +313,7 @@ TEST_P(Update, SpecialHitRules) {
         bool spent;
     };
     const Case cases[] = {
-        {26, 10, false, 0, 5, true}, {29, 5, true, -1, 0, true}, {25, 3, true, -2, 0, true},
+        {26, 10, false, 0, 5, true},    {29, 5, true, -1, 0, true},     {25, 3, true, -2, 0, true},
         {27, 500, true, 500, 0, false}, {28, 500, true, 500, 0, false},
     };
     for (const Case& c : cases) {
@@ -457,11 +464,11 @@ TEST_P(Update, PiercingMainShots) {
         bool destroyed, flash;
     };
     const Case cases[] = {
-        {3, 10, 0, 0, 1201, 7, false, true},      // weaker: damages, spent
-        {3, 10, 9, 0, 1201, 10, false, false},    // the armoured kind takes nothing
-        {10, 4, 0, 0, 6, 4, true, false},         // pays 4, flies on
-        {4, 4, 0, 0, 1201, 4, true, false},       // pays all: spent
-        {10, 4, 9, 0, 6, 4, true, false},         // the destroy routine decides for kind 9
+        {3, 10, 0, 0, 1201, 7, false, true},    // weaker: damages, spent
+        {3, 10, 9, 0, 1201, 10, false, false},  // the armoured kind takes nothing
+        {10, 4, 0, 0, 6, 4, true, false},       // pays 4, flies on
+        {4, 4, 0, 0, 1201, 4, true, false},     // pays all: spent
+        {10, 4, 9, 0, 6, 4, true, false},       // the destroy routine decides for kind 9
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "power " << c.power << " hp " << c.hp << " type " << int{c.type});

@@ -57,9 +57,18 @@ protected:
         routine_seg = seg;
         spies.calls.clear();
         // The runtime's file calls, noted on their way through.
-        spy(k->fopen, [](CpuRegs* regs) { s_fopen(regs); regs->SP = static_cast<uint16_t>(regs->SP - 4); });
-        spy(k->fread, [](CpuRegs* regs) { s_fread(regs); regs->SP = static_cast<uint16_t>(regs->SP - 4); });
-        spy(k->fclose, [](CpuRegs* regs) { s_fclose(regs); regs->SP = static_cast<uint16_t>(regs->SP - 4); });
+        spy(k->fopen, [](CpuRegs* regs) {
+            s_fopen(regs);
+            regs->SP = static_cast<uint16_t>(regs->SP - 4);
+        });
+        spy(k->fread, [](CpuRegs* regs) {
+            s_fread(regs);
+            regs->SP = static_cast<uint16_t>(regs->SP - 4);
+        });
+        spy(k->fclose, [](CpuRegs* regs) {
+            s_fclose(regs);
+            regs->SP = static_cast<uint16_t>(regs->SP - 4);
+        });
         spy(k->exit, [](CpuRegs* regs) { s_exit(regs); });
         load_program(k->program);
         far_register(seg, 0x0000, routine, "test copy");
@@ -107,8 +116,7 @@ TEST_F(DataCheck, SelIntactFilesPass) {
         want.push_back(hex_call(0x0919, 0x06A6, f.ret_close));
     }
     EXPECT_EQ(trail(), want);
-    EXPECT_EQ(calls_to(k->fread).front()
-                  .args[3], 50000) << "the read limit";
+    EXPECT_EQ(calls_to(k->fread).front().args[3], 50000) << "the read limit";
     EXPECT_EQ(r.SP, qxtest::kStackTop);
     // The running sum is carried: reset sums would not pass.
     EXPECT_NE(kSelResetSums[1], kSelValues.file[1].sum);

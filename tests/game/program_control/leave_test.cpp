@@ -30,11 +30,12 @@ protected:
     void setup(const LeaveCopy& copy, uint16_t world = 0) {
         k = &copy;
         spies.calls.clear();
-        for (Callee c : {k->mus_shutdown, k->kbd_restore, k->tmr_restore, k->voice, k->fade, k->fill_page,
-                         k->flip_page, k->video_mode}) {
+        for (Callee c : {k->mus_shutdown, k->kbd_restore, k->tmr_restore, k->voice, k->fade, k->fill_page, k->flip_page,
+                         k->video_mode}) {
             spy(c, [this, c](CpuRegs*) { at_call(c); });
         }
-        if (k->write_mode_zero == WriteModeZero::kCall) spy(k->write_mode, [this](CpuRegs*) { at_call(k->write_mode); });
+        if (k->write_mode_zero == WriteModeZero::kCall)
+            spy(k->write_mode, [this](CpuRegs*) { at_call(k->write_mode); });
         spy(k->execl, [](CpuRegs* regs) { s_execl(regs); });
         spy(k->exit, [](CpuRegs* regs) { s_exit(regs); });
         load_program(k->program);
@@ -81,8 +82,10 @@ protected:
         set_seg_word(s->record, seg_rel(world));
         set_seg_word(s->stream, seg_rel(world));
         set_seg_word(s->player, seg_rel(world));
-        for (uint16_t i = 0; i < 24; ++i) poke8(seg_rel(world), static_cast<uint16_t>(s->record.off + i), static_cast<uint8_t>(i));
-        for (uint16_t i = 0; i < 0x11; ++i) poke8(seg_rel(world), static_cast<uint16_t>(s->player.off + i), static_cast<uint8_t>(0xC0 + i));
+        for (uint16_t i = 0; i < 24; ++i)
+            poke8(seg_rel(world), static_cast<uint16_t>(s->record.off + i), static_cast<uint8_t>(i));
+        for (uint16_t i = 0; i < 0x11; ++i)
+            poke8(seg_rel(world), static_cast<uint16_t>(s->player.off + i), static_cast<uint8_t>(0xC0 + i));
     }
 
     DrawPageRef draw_page() const { return DrawPageRef(0x0D07); }
@@ -139,8 +142,8 @@ TEST_F(Leave, SelChainChoosesTheListBySelector) {
         EXPECT_EQ(o.path, "QVX.EXE");
         EXPECT_EQ(o.argv, (std::vector<std::string>{"QVX", "A", "v", kRoute[c.list]}));
         EXPECT_EQ(trail(), (std::vector<std::string>{"01DE:0115@0113", "00FB:0112@0118", "018A:003C@011D",
-                                                      "0355:0056@0122", "0000:0318@0191", "0000:06E1@01A8",
-                                                      "0D07:0B92@01B0", hex_call(0x0919, 0x2A3C, c.ret)}));
+                                                     "0355:0056@0122", "0000:0318@0191", "0000:06E1@01A8",
+                                                     "0D07:0B92@01B0", hex_call(0x0919, 0x2A3C, c.ret)}));
         EXPECT_EQ(args_of(k->fade)[0], 1);
         EXPECT_EQ(args_of(k->fill_page)[0], 0);
     }
@@ -148,7 +151,8 @@ TEST_F(Leave, SelChainChoosesTheListBySelector) {
 
 TEST_F(Leave, SelChainWritesTableAndRecordBeforeTheFade) {
     setup(kLeaveSel);
-    game.write("SEL.SCO", "an older table that is longer than eighty-five bytes..........................................");
+    game.write("SEL.SCO",
+               "an older table that is longer than eighty-five bytes..........................................");
     ASSERT_TRUE(run(0x0000, 0x0102, {2}).execd);
     EXPECT_EQ(table_at_fade, table_bytes());
     EXPECT_EQ(table_at_fade.size(), 85u);
@@ -170,8 +174,8 @@ TEST_F(Leave, SelQuitWritesTheFilesAndExitsSilently) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     ASSERT_TRUE(o.exited);
     EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(trail(), (std::vector<std::string>{"0000:00EE@0289", "01DE:0115@0291", "00FB:0112@0296",
-                                                  "018A:003C@029B", "0355:0056@02A0", "0919:01DF@030F"}));
+    EXPECT_EQ(trail(), (std::vector<std::string>{"0000:00EE@0289", "01DE:0115@0291", "00FB:0112@0296", "018A:003C@029B",
+                                                 "0355:0056@02A0", "0919:01DF@030F"}));
     EXPECT_EQ(args_of(k->video_mode)[0], 3) << "text mode first";
     EXPECT_EQ(file("SEL.SCO"), table_bytes());
     EXPECT_EQ(file("QVX.REF"), sel_record());
@@ -193,9 +197,9 @@ TEST_F(Leave, PrologChainClosesOpenStreams) {
     const Outcome o = run(0x0000, 0x18BB, {0x1234});
     ASSERT_TRUE(o.execd);
     EXPECT_EQ(o.argv, (std::vector<std::string>{"QVX", "A", "v", "N"}));
-    EXPECT_EQ(trail(), (std::vector<std::string>{"0293:00D4@18C9", "053F:0110@18CE", "040A:0042@18D3",
-                                                  "026C:006D@18D8", "045E:00BC@18E1", "045E:04F8@18F8",
-                                                  "0E50:0B92@1900", "09B0:2800@193A"}));
+    EXPECT_EQ(trail(),
+              (std::vector<std::string>{"0293:00D4@18C9", "053F:0110@18CE", "040A:0042@18D3", "026C:006D@18D8",
+                                        "045E:00BC@18E1", "045E:04F8@18F8", "0E50:0B92@1900", "09B0:2800@193A"}));
     EXPECT_EQ(g_iob_host[slot], nullptr) << "fcloseall before execl";
     EXPECT_EQ(page_at_fill, 0xA000);
 }
@@ -208,9 +212,9 @@ TEST_F(Leave, EpilogChainSetsWriteModeZeroKeepingTheOtherBits) {
     ASSERT_TRUE(o.execd);
     EXPECT_EQ(mode_at_fill, 0x40);
     EXPECT_EQ(page_at_fill, 0xA000);
-    EXPECT_EQ(trail(), (std::vector<std::string>{"01B2:012F@16CB", "03F9:011C@16D0", "0337:0046@16D5",
-                                                  "018F:0065@16DA", "0359:00BF@16E3", "0359:0525@1707",
-                                                  "0D06:0B92@170F", "085B:28B4@1744"}));
+    EXPECT_EQ(trail(),
+              (std::vector<std::string>{"01B2:012F@16CB", "03F9:011C@16D0", "0337:0046@16D5", "018F:0065@16DA",
+                                        "0359:00BF@16E3", "0359:0525@1707", "0D06:0B92@170F", "085B:28B4@1744"}));
 }
 
 TEST_F(Leave, PrologAndSelLeaveTheWriteModeAlone) {
@@ -231,8 +235,12 @@ TEST_F(Leave, IntroAndEndingQuitsExitWithZero) {
         uint16_t off;
         std::vector<std::string> trail;
     } cases[] = {
-        {&kLeaveProlog, 0x1943, {"045E:00A8@1955", "0293:00D4@195D", "053F:0110@1962", "040A:0042@1967", "026C:006D@196C", "09B0:01DB@1975"}},
-        {&kLeaveEpilog, 0x174D, {"0359:00AB@175F", "01B2:012F@1767", "03F9:011C@176C", "0337:0046@1771", "018F:0065@1776", "085B:01E1@177F"}},
+        {&kLeaveProlog,
+         0x1943,
+         {"045E:00A8@1955", "0293:00D4@195D", "053F:0110@1962", "040A:0042@1967", "026C:006D@196C", "09B0:01DB@1975"}},
+        {&kLeaveEpilog,
+         0x174D,
+         {"0359:00AB@175F", "01B2:012F@1767", "03F9:011C@176C", "0337:0046@1771", "018F:0065@1776", "085B:01E1@177F"}},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -311,7 +319,8 @@ protected:
         for (uint16_t i = 0; i < 24; ++i) s += static_cast<char>(i);
         const uint16_t rec_at[] = {0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17};
         const uint16_t ply_at[] = {0x00, 0x01, 0x02, 0x05, 0x06, 0x08, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10};
-        for (int i = 0; i < 13; ++i) s[rec_at[i]] = static_cast<char>(peek8(w, static_cast<uint16_t>(save->player.off + ply_at[i])));
+        for (int i = 0; i < 13; ++i)
+            s[rec_at[i]] = static_cast<char>(peek8(w, static_cast<uint16_t>(save->player.off + ply_at[i])));
         return s;
     }
 };
@@ -344,8 +353,7 @@ TEST_P(StageLeave, ChainOrderAndWriteMode) {
     std::vector<std::string> want = {hex_call(k->mus_shutdown.seg, k->mus_shutdown.off, e),
                                      hex_call(k->kbd_restore.seg, k->kbd_restore.off, e),
                                      hex_call(k->tmr_restore.seg, k->tmr_restore.off, e),
-                                     hex_call(k->voice.seg, k->voice.off, e),
-                                     hex_call(k->fade.seg, k->fade.off, e)};
+                                     hex_call(k->voice.seg, k->voice.off, e), hex_call(k->fade.seg, k->fade.off, e)};
     if (k->write_mode_zero == WriteModeZero::kCall) {
         want.push_back(hex_call(k->write_mode.seg, k->write_mode.off, e));
         EXPECT_EQ(args_of(k->write_mode)[0], 0);

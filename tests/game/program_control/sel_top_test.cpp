@@ -83,10 +83,8 @@ TEST_F(SelMain, DeviceAndInterfaceChooseTheSoundSetUp) {
         uint8_t device, interface;
         std::vector<std::string> want;
     } cases[] = {
-        {3, 1, {"0481:0000@0008"}},
-        {4, 2, {"033E:0008@0008", "0355:0002@0008"}},
-        {2, 2, {"0355:0002@0008"}},
-        {1, 1, {}},
+        {3, 1, {"0481:0000@0008"}}, {4, 2, {"033E:0008@0008", "0355:0002@0008"}},
+        {2, 2, {"0355:0002@0008"}}, {1, 1, {}},
         {4, 0, {"033E:0008@0008"}},
     };
     for (const auto& c : cases) {
@@ -356,14 +354,15 @@ TEST_F(RouteC, PicturesByStageAndTheChain) {
         record().set(StateRecord::stage, c.stage);
         const Outcome o = run(0x06C5, 0x105D);
         EXPECT_EQ(o.status, 60);
-        EXPECT_EQ(pictures(), (std::vector<std::vector<int>>{{99, 48, 8}, {189, 75, c.second}, {c.banner_x, 98, 2 + c.stage}}));
+        EXPECT_EQ(pictures(),
+                  (std::vector<std::vector<int>>{{99, 48, 8}, {189, 75, c.second}, {c.banner_x, 98, 2 + c.stage}}));
         EXPECT_EQ(stage_at_check, c.stage) << "raised only after the test";
         EXPECT_EQ(record().get(StateRecord::stage), c.stage + 1);
         EXPECT_EQ(calls_to(K.chain_next)[0].args[0], 2);
-        EXPECT_EQ(trail(), (std::vector<std::string>{"0000:0318@1088", "0000:07B0@1090", "0000:06E1@1099",
-                                                      "0D07:0E0F@10B1", "0D07:0E0F@10DE", "0D07:0E0F@111B",
-                                                      "0D07:0B92@1123", "0000:0318@112C", "06C5:1230@1134",
-                                                      "0000:0102@1147"}));
+        EXPECT_EQ(trail(),
+                  (std::vector<std::string>{"0000:0318@1088", "0000:07B0@1090", "0000:06E1@1099", "0D07:0E0F@10B1",
+                                            "0D07:0E0F@10DE", "0D07:0E0F@111B", "0D07:0B92@1123", "0000:0318@112C",
+                                            "06C5:1230@1134", "0000:0102@1147"}));
     }
 }
 

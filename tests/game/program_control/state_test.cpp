@@ -16,10 +16,10 @@ using namespace pc;
 struct StateCase {
     const char* label;
     const char* program;
-    uint16_t seg, off;        // the copy's address
+    uint16_t seg, off;  // the copy's address
     const StateFileCopy* k;
-    bool writes;              // a writer (else a reader)
-    uint16_t world;           // the far segment that the data-group words hold (stages)
+    bool writes;     // a writer (else a reader)
+    uint16_t world;  // the far segment that the data-group words hold (stages)
 };
 std::ostream& operator<<(std::ostream& os, const StateCase& c) { return os << c.label; }
 
@@ -65,7 +65,8 @@ protected:
         return s;
     }
     void fill_buffer(const std::string& b) {
-        for (size_t i = 0; i < b.size(); ++i) poke8(rec_seg(), static_cast<uint16_t>(k->record.off + i), static_cast<uint8_t>(b[i]));
+        for (size_t i = 0; i < b.size(); ++i)
+            poke8(rec_seg(), static_cast<uint16_t>(k->record.off + i), static_cast<uint8_t>(b[i]));
     }
     Outcome go() { return run(GetParam().seg, GetParam().off); }
     const StateFileCopy* k = nullptr;
@@ -133,7 +134,8 @@ TEST_P(StageState, CarriedFieldsMoveBetweenRecordAndPlayer) {
     const uint16_t ply_at[] = {0x00, 0x01, 0x02, 0x05, 0x06, 0x08, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10};
     if (c.writes) {
         fill_buffer(kRecord);
-        for (int i = 0; i < 13; ++i) poke8(world, static_cast<uint16_t>(k->player.off + ply_at[i]), static_cast<uint8_t>(0xA0 + i));
+        for (int i = 0; i < 13; ++i)
+            poke8(world, static_cast<uint16_t>(k->player.off + ply_at[i]), static_cast<uint8_t>(0xA0 + i));
         EXPECT_TRUE(go().returned);
         std::string want = kRecord;
         for (int i = 0; i < 13; ++i) want[rec_at[i]] = static_cast<char>(0xA0 + i);
@@ -157,8 +159,8 @@ const auto kLabel = [](const auto& info) { return std::string(info.param.label);
 INSTANTIATE_TEST_SUITE_P(AllCopies, StateFile, ::testing::ValuesIn(kCases), kLabel);
 INSTANTIATE_TEST_SUITE_P(Readers, StateReader, ::testing::ValuesIn(kCases, kCases + 8), kLabel);
 INSTANTIATE_TEST_SUITE_P(Stages, StageState,
-                         ::testing::Values(kCases[3], kCases[4], kCases[5], kCases[6], kCases[7], kCases[9],
-                                           kCases[10], kCases[11], kCases[12], kCases[13]),
+                         ::testing::Values(kCases[3], kCases[4], kCases[5], kCases[6], kCases[7], kCases[9], kCases[10],
+                                           kCases[11], kCases[12], kCases[13]),
                          kLabel);
 
 // The absolute places of two stages, as their programs lay them out.

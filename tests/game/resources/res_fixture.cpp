@@ -34,9 +34,9 @@ struct Runtime {
     const CrtBinding* const* table;
 };
 const Runtime kRuntimes[] = {
-    {"menu", 0x073F, &crt_menu},   {"prolog", 0x09B0, &crt_prolog}, {"sel", 0x0919, &crt_sel},
-    {"epilog", 0x085B, &crt_epilog}, {"stg1", 0x10B1, &crt_stg1},  {"stg2", 0x11AA, &crt_stg2},
-    {"stg3", 0x10EC, &crt_stg3},   {"stg4", 0x10B8, &crt_stg4},     {"stg5", 0x0F24, &crt_stg5},
+    {"menu", 0x073F, &crt_menu},     {"prolog", 0x09B0, &crt_prolog}, {"sel", 0x0919, &crt_sel},
+    {"epilog", 0x085B, &crt_epilog}, {"stg1", 0x10B1, &crt_stg1},     {"stg2", 0x11AA, &crt_stg2},
+    {"stg3", 0x10EC, &crt_stg3},     {"stg4", 0x10B8, &crt_stg4},     {"stg5", 0x0F24, &crt_stg5},
 };
 
 }  // namespace
@@ -83,9 +83,7 @@ void ResTest::put_str(uint16_t seg, uint16_t off, const std::string& s) {
     }
 }
 
-void ResTest::fill(uint16_t seg, uint16_t off, uint32_t n, uint8_t v) {
-    std::memset(&ram[lin(seg, off)], v, n);
-}
+void ResTest::fill(uint16_t seg, uint16_t off, uint32_t n, uint8_t v) { std::memset(&ram[lin(seg, off)], v, n); }
 
 void ResTest::run(uint16_t seg, uint16_t off, std::initializer_list<uint16_t> args) {
     push_args(args);
@@ -99,8 +97,7 @@ int ResTest::exit_of(uint16_t seg, uint16_t off, std::initializer_list<uint16_t>
     calls.clear();
     g_exit_status = -1;
     if (setjmp(g_exit_jump) == 0) {
-        rt_call_far(&r, nullptr, seg, off, static_cast<uint16_t>(g_load_seg + qxtest::kCallerSeg),
-                    qxtest::kReturnOff);
+        rt_call_far(&r, nullptr, seg, off, static_cast<uint16_t>(g_load_seg + qxtest::kCallerSeg), qxtest::kReturnOff);
         return -1;
     }
     rt_shadow_reset();

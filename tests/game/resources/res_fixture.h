@@ -21,11 +21,11 @@ inline constexpr uint16_t kHeapEnd = 0x9000;
 inline constexpr uint16_t var_seg(int k) { return static_cast<uint16_t>(0x4000 + 0x300 * k); }
 
 struct Call {
-    uint16_t seg, off;  // load-relative callee
-    uint16_t ret;       // return offset the caller pushed
+    uint16_t seg, off;           // load-relative callee
+    uint16_t ret;                // return offset the caller pushed
     std::vector<uint16_t> args;  // the 8 words above the return address
-    uint16_t si = 0;          // the caller's SI
-    uint16_t frame_word = 0;  // the word at SS:BP-2 of the caller's frame
+    uint16_t si = 0;             // the caller's SI
+    uint16_t frame_word = 0;     // the word at SS:BP-2 of the caller's frame
 };
 
 // A byte string from a list of bytes or from text.

@@ -109,9 +109,11 @@ struct Example {
     Units units;
 };
 
-
 const Example kExamples[] = {
-    {"FillThenLiteral", bytes({0x83, 0x05, 0x02, 0x0A, 0x0B}), 5, bytes({5, 5, 5, 0x0A, 0x0B, 0xAA}),
+    {"FillThenLiteral",
+     bytes({0x83, 0x05, 0x02, 0x0A, 0x0B}),
+     5,
+     bytes({5, 5, 5, 0x0A, 0x0B, 0xAA}),
      {{'S', 3}, {'M', 2}}},
     {"CutLiteral", bytes({0x83, 0x05, 0x02, 0x0A, 0x0B}), 4, bytes({5, 5, 5, 0x0A, 0xAA}), {{'S', 3}, {'M', 1}}},
     {"CutFill", bytes({0x85, 0x07, 0x99}), 3, bytes({7, 7, 7, 0xAA}), {{'S', 3}}},
@@ -147,10 +149,10 @@ TEST_P(Rle, RegistersOnReturn) {
     r.BP = 0x9ABC;
     r.CX = 0x4321;
     decode(bytes({0x02, 0x0A, 0x0B, 0x84, 0x07}), 6);
-    EXPECT_EQ(r.AX, 4);          // the last unit's bytes
-    EXPECT_EQ(r.DX, kDstSeg);    // from the block fill
+    EXPECT_EQ(r.AX, 4);        // the last unit's bytes
+    EXPECT_EQ(r.DX, kDstSeg);  // from the block fill
     EXPECT_EQ(r.ES, kSrcSeg);
-    EXPECT_EQ(r.BX, 0x0104);     // the value byte of the last fill
+    EXPECT_EQ(r.BX, 0x0104);  // the value byte of the last fill
     EXPECT_EQ(r.SI, 0x1234);
     EXPECT_EQ(r.DI, 0x5678);
     EXPECT_EQ(r.BP, 0x9ABC);
@@ -285,9 +287,9 @@ TEST_F(ResTest, TheDecodeOfAPackedRecordStopsWhereItsBytesEnd) {
         if (c.within == c.count) {
             EXPECT_EQ(err, "");
         } else {
-            EXPECT_EQ(err, "qx: ST4.GFX: picture 1: its " + std::to_string(c.packed.size()) + " packed bytes give only " +
-                               std::to_string(c.within) + " of its " + std::to_string(c.count) +
-                               " bytes; the rest is not filled\n");
+            EXPECT_EQ(err, "qx: ST4.GFX: picture 1: its " + std::to_string(c.packed.size()) +
+                               " packed bytes give only " + std::to_string(c.within) + " of its " +
+                               std::to_string(c.count) + " bytes; the rest is not filled\n");
         }
     }
 }

@@ -43,7 +43,7 @@ protected:
     std::vector<Drawn> drawn;
     std::vector<uint16_t> chains;
     std::vector<uint8_t> loop_at_read;  // the loop flag while the name is typed
-    std::string typed = "ACE";           // what the name entry leaves in the buffer
+    std::string typed = "ACE";          // what the name entry leaves in the buffer
     bool music = true;
     uint32_t song_ticks = 5, ticks = 0, key_at = 0;  // key_at: the tick whose poll presses a key (0: none)
     int read_lines = 0;
@@ -170,7 +170,8 @@ std::ostream& operator<<(std::ostream& os, const Entry& e) {
     return os << "{" << e.score << " '" << e.name << "' " << int{e.lives} << "}";
 }
 
-const std::vector<Entry> kTable = {{5000, "AAA", 1}, {4000, "BBB", 3}, {3000, "CCC", 5}, {2000, "DDD", 3}, {1000, "EEE", 3}};
+const std::vector<Entry> kTable = {
+    {5000, "AAA", 1}, {4000, "BBB", 3}, {3000, "CCC", 5}, {2000, "DDD", 3}, {1000, "EEE", 3}};
 
 TEST_F(Info, ScoreEntersItsPlace) {
     struct Case {
@@ -180,11 +181,10 @@ TEST_F(Info, ScoreEntersItsPlace) {
     };
     const std::vector<Entry> zeros = {{7, "A", 3}, {0, "B", 3}, {0, "C", 3}, {0, "D", 3}, {0, "E", 3}};
     const Case cases[] = {
-        {kTable, 4000, 1},  // equal goes above
-        {kTable, 6000, 0},
-        {kTable, 1500, 4},  // fifth: overwrites the last
-        {kTable, 999, -1},  // below all
-        {zeros, 0, 1},      // zero over zero
+        {kTable, 4000, 1},                     // equal goes above
+        {kTable, 6000, 0}, {kTable, 1500, 4},  // fifth: overwrites the last
+        {kTable, 999, -1},                     // below all
+        {zeros, 0, 1},                         // zero over zero
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "score " << c.score);
@@ -218,7 +218,8 @@ TEST_F(Info, RowsAndNameEntry) {
         const std::string name = i == 3 ? "" : t[i].name;  // the new entry shows no name yet
         const char* label = t[i].lives == 1 ? "one" : t[i].lives == 3 ? "three" : "more";
         char want[100];
-        std::snprintf(want, sizeof want, "%d %ld %s %s", i + 1, static_cast<long>(t[i].score) * 10, name.c_str(), label);
+        std::snprintf(want, sizeof want, "%d %ld %s %s", i + 1, static_cast<long>(t[i].score) * 10, name.c_str(),
+                      label);
         EXPECT_EQ(drawn[i].text, want) << i;
         EXPECT_EQ(drawn[i].x, 20);
         EXPECT_EQ(drawn[i].y, 40 + 28 * i);
@@ -255,10 +256,10 @@ TEST_F(Info, KeyOrSongEndsTheScreen) {
         uint16_t chain;
     };
     const Case cases[] = {
-        {true, 40, 10, 0},   // a key
-        {true, 10, 40, 1},   // the song's end
-        {true, 10, 10, 1},   // both in one tick: the song wins
-        {false, 1000, 0, 1}, // no music: the first tick
+        {true, 40, 10, 0},    // a key
+        {true, 10, 40, 1},    // the song's end
+        {true, 10, 10, 1},    // both in one tick: the song wins
+        {false, 1000, 0, 1},  // no music: the first tick
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.song_ticks << " " << c.key_at);

@@ -38,7 +38,7 @@ protected:
     const OptionsCopy& k = kOptionsSel;
     qxtest::Spies spies;
     std::vector<Drawn> drawn;
-    std::vector<uint8_t> keys;  // the scan code of each iteration; Esc after the last
+    std::vector<uint8_t> keys;                    // the scan code of each iteration; Esc after the last
     std::vector<std::vector<uint8_t>> frames_at;  // the stack tables at each iteration's first string
     size_t iteration = 0;
     bool music = true;
@@ -85,9 +85,10 @@ protected:
                 if (b == 0) break;
                 t.push_back(static_cast<char>(b));
             }
-            drawn.push_back({c.args[0], c.args[1], c.args[2], DrawPageRef(k.flip.seg).get(DrawPage::page_seg),
-                             c.ret_off, t});
-            if (c.ret_off == k.ret_strings[0]) frames_at.push_back(peek_bytes(r->SS, static_cast<uint16_t>(r->BP - 0x100), 0x100));
+            drawn.push_back(
+                {c.args[0], c.args[1], c.args[2], DrawPageRef(k.flip.seg).get(DrawPage::page_seg), c.ret_off, t});
+            if (c.ret_off == k.ret_strings[0])
+                frames_at.push_back(peek_bytes(r->SS, static_cast<uint16_t>(r->BP - 0x100), 0x100));
         });
         spy_fade = 3;
         spies.at(k.fade.seg, k.fade.off);
@@ -102,7 +103,8 @@ protected:
         rt_call_hook = [](CpuRegs* r, int, uint16_t seg, uint16_t off) {
             if (seg == g_options->k.crt_seg) {
                 CrtCall c{off, rd16(r->SS, r->SP), {}};
-                for (uint16_t i = 0; i < 5; ++i) c.args.push_back(rd16(r->SS, static_cast<uint16_t>(r->SP + 4 + 2 * i)));
+                for (uint16_t i = 0; i < 5; ++i)
+                    c.args.push_back(rd16(r->SS, static_cast<uint16_t>(r->SP + 4 + 2 * i)));
                 g_crt_calls.push_back(c);
             }
             return 0;
@@ -209,9 +211,9 @@ TEST_F(Options, SetUpBuildsTheTablesAndLabels) {
         EXPECT_EQ(drawn[4 + i].ret, k.ret_strings[i]);
     }
     EXPECT_EQ(drawn[4].text, row_text(0, 6));
-    EXPECT_EQ(shown(0).lives, row_text(5, 7));   // lives 3: the middle word
-    EXPECT_EQ(shown(0).shield, row_text(5, 7));  // shield 6: the middle word
-    EXPECT_EQ(shown(0).title, row_text(18, 10)); // the silent entry
+    EXPECT_EQ(shown(0).lives, row_text(5, 7));    // lives 3: the middle word
+    EXPECT_EQ(shown(0).shield, row_text(5, 7));   // shield 6: the middle word
+    EXPECT_EQ(shown(0).title, row_text(18, 10));  // the silent entry
     EXPECT_EQ(rets(spy_fade), (std::vector<uint16_t>{k.ret_fade_in, k.ret_fade_out}));
     EXPECT_EQ(rets(spy_stop), (std::vector<uint16_t>{k.ret_stop_end}));
     EXPECT_EQ(rd8(data(), k.song), 11);
@@ -222,13 +224,13 @@ TEST_F(Options, KeysMoveAndStepWithWraps) {
     struct Case {
         std::vector<uint8_t> keys;
         uint8_t lives, shield;
-        uint16_t row_y;      // the marked row in the last iteration
-        int title;           // the music row's entry shown last
+        uint16_t row_y;  // the marked row in the last iteration
+        int title;       // the music row's entry shown last
     };
     const uint8_t U = 0x48, D = 0x50, L = 0x4B, R = 0x4D;
     const Case cases[] = {
-        {{U}, 3, 6, 170, 11},              // row 1 up: row 4
-        {{D, D, D, D}, 3, 6, 110, 11},     // row 4 down: row 1
+        {{U}, 3, 6, 170, 11},           // row 1 up: row 4
+        {{D, D, D, D}, 3, 6, 110, 11},  // row 4 down: row 1
         {{R}, 5, 6, 110, 11},
         {{R, R}, 1, 6, 110, 11},
         {{L}, 1, 6, 110, 11},
@@ -237,10 +239,10 @@ TEST_F(Options, KeysMoveAndStepWithWraps) {
         {{D, R, R}, 3, 3, 130, 11},
         {{D, L}, 3, 3, 130, 11},
         {{D, L, L}, 3, 9, 130, 11},
-        {{D, D, R}, 3, 6, 150, 0},          // the silent entry wraps to 0
+        {{D, D, R}, 3, 6, 150, 0},  // the silent entry wraps to 0
         {{D, D, L}, 3, 6, 150, 10},
-        {{U, L, R}, 3, 6, 170, 11},         // row 4: nothing
-        {{0x00, 0xCB, 0x20}, 3, 6, 110, 11},// other bytes: nothing
+        {{U, L, R}, 3, 6, 170, 11},           // row 4: nothing
+        {{0x00, 0xCB, 0x20}, 3, 6, 110, 11},  // other bytes: nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
@@ -294,12 +296,8 @@ TEST_F(Options, ValuesOutsideTheSetsShowAndStepAsTheFirstStart) {
     };
     const uint8_t D = 0x50, L = 0x4B, R = 0x4D;
     const Case cases[] = {
-        {0, 0, {}, 0, 0},        // kept until stepped
-        {7, 200, {}, 7, 200},
-        {255, 12, {R}, 5, 12},
-        {2, 1, {L}, 1, 1},
-        {4, 4, {D, R}, 4, 9},
-        {9, 0, {D, L}, 9, 3},
+        {0, 0, {}, 0, 0},  // kept until stepped
+        {7, 200, {}, 7, 200}, {255, 12, {R}, 5, 12}, {2, 1, {L}, 1, 1}, {4, 4, {D, R}, 4, 9}, {9, 0, {D, L}, 9, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int{c.lives} << " " << int{c.shield});

@@ -23,8 +23,8 @@ struct Count {
 std::ostream& operator<<(std::ostream& os, const Count& c) { return os << "n=" << c.n; }
 
 // ((9n) mod 65536) >> 10, and seven times that.
-const Count kCounts[] = {{113, 0, 0},     {114, 1, 7},      {1024, 9, 63},    {2049, 18, 126},
-                         {7281, 63, 441}, {7282, 0, 0},     {65535, 63, 441}};
+const Count kCounts[] = {{113, 0, 0},     {114, 1, 7},  {1024, 9, 63},   {2049, 18, 126},
+                         {7281, 63, 441}, {7282, 0, 0}, {65535, 63, 441}};
 
 class Calibration : public SbTest, public ::testing::WithParamInterface<std::tuple<const char*, Count>> {};
 
@@ -55,8 +55,7 @@ TEST_P(Calibration, CountsThePassesOfOneTickPeriod) {
     near(m->calibrate_delay);
 
     EXPECT_EQ(poll.count, 3u);
-    EXPECT_EQ(poll.loop_ids, (std::vector<uint32_t>{m->loop_calibrate[0], m->loop_calibrate[1],
-                                                    m->loop_calibrate[2]}));
+    EXPECT_EQ(poll.loop_ids, (std::vector<uint32_t>{m->loop_calibrate[0], m->loop_calibrate[1], m->loop_calibrate[2]}));
     EXPECT_EQ(masks, (std::vector<uint8_t>(3, 0xFE)));
     EXPECT_EQ(vectors, (std::vector<FarPtr>(3, FarPtr{m->tick_isr, abs_seg(m->seg)})));
     EXPECT_EQ(vars().get(V::fm_delay_short), c.fm_short);
@@ -72,11 +71,12 @@ TEST_P(Calibration, CountsThePassesOfOneTickPeriod) {
     EXPECT_EQ(r.BP, 0x7171);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllPrograms, Calibration, ::testing::Combine(::testing::ValuesIn(kPrograms), ::testing::ValuesIn(kCounts)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param)) + "_n" + std::to_string(std::get<1>(info.param).n);
-    });
+INSTANTIATE_TEST_SUITE_P(AllPrograms, Calibration,
+                         ::testing::Combine(::testing::ValuesIn(kPrograms), ::testing::ValuesIn(kCounts)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) + "_n" +
+                                    std::to_string(std::get<1>(info.param).n);
+                         });
 
 // The tick handler: AX complemented, end of interrupt, everything else kept.
 TEST_F(SbTest, TickHandlerComplementsAxOnly) {

@@ -23,12 +23,12 @@ struct Case {
 
 class Primitives : public SbTest, public ::testing::WithParamInterface<std::tuple<const char*, Case>> {
 public:
+    using SbTest::dsp_queue_empty;
     using SbTest::m;
     using SbTest::ports;
     using SbTest::reads_of;
     using SbTest::vars;
     using SbTest::writes_to;
-    using SbTest::dsp_queue_empty;
     void near_call(uint16_t off) { near(off); }
     void far_call(uint16_t off) { call(m->seg, off); }
     // DSP commands written before the routine runs (not logged).
@@ -51,8 +51,8 @@ const Case kCases[] = {
          EXPECT_EQ(r.DX, 0x0226);
          EXPECT_EQ(r.BX, 0x1234);
          EXPECT_EQ(r.DS, 0x4321);
-         EXPECT_EQ(x.ports->all, (std::vector<PortAccess>{
-                                     {1, 0x226, 0x01}, {1, 0x226, 0x00}, {0, 0x22E, 0xFF}, {0, 0x22A, 0xAA}}));
+         EXPECT_EQ(x.ports->all,
+                   (std::vector<PortAccess>{{1, 0x226, 0x01}, {1, 0x226, 0x00}, {0, 0x22E, 0xFF}, {0, 0x22A, 0xAA}}));
          EXPECT_TRUE(Primitives::dsp_queue_empty());
      }},
     {"ResetIsNotDisturbedByAByteLeftInTheQueue",
@@ -88,9 +88,12 @@ const Case kCases[] = {
          x.near_call(x.m->dsp_read);
          EXPECT_EQ(r.CF, 0);
          EXPECT_EQ(lo(r.AX), 0x02);
-         EXPECT_EQ(x.ports->all, (std::vector<PortAccess>{{0, 0x22C, 0x00}, {1, 0x22C, 0xE1},
-                                                          {0, 0x22E, 0xFF}, {0, 0x22A, 0x03},
-                                                          {0, 0x22E, 0xFF}, {0, 0x22A, 0x02}}));
+         EXPECT_EQ(x.ports->all, (std::vector<PortAccess>{{0, 0x22C, 0x00},
+                                                          {1, 0x22C, 0xE1},
+                                                          {0, 0x22E, 0xFF},
+                                                          {0, 0x22A, 0x03},
+                                                          {0, 0x22E, 0xFF},
+                                                          {0, 0x22A, 0x02}}));
      }},
     {"WriteToADeadBaseGivesUpAfter512Reads",
      [](Primitives& x, CpuRegs& r) {
@@ -140,8 +143,7 @@ const Case kCases[] = {
      [](Primitives& x, CpuRegs& r) {
          r.AX = 7000, r.CF = 1;
          x.near_call(x.m->set_pit_divisor);
-         EXPECT_EQ(x.ports->all,
-                   (std::vector<PortAccess>{{1, 0x43, 0x36}, {1, 0x40, 0x58}, {1, 0x40, 0x1B}}));
+         EXPECT_EQ(x.ports->all, (std::vector<PortAccess>{{1, 0x43, 0x36}, {1, 0x40, 0x58}, {1, 0x40, 0x1B}}));
          EXPECT_EQ(r.AX, 0x1B1B);
          EXPECT_EQ(r.CF, 1);
          EXPECT_EQ(g_io.pit_reload[0].load(), 7000);
@@ -154,11 +156,11 @@ TEST_P(Primitives, Case) {
     c.run(*this, r);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllPrograms, Primitives, ::testing::Combine(::testing::ValuesIn(kPrograms), ::testing::ValuesIn(kCases)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(AllPrograms, Primitives,
+                         ::testing::Combine(::testing::ValuesIn(kPrograms), ::testing::ValuesIn(kCases)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
 
 }  // namespace
 }  // namespace sbtest

@@ -125,13 +125,20 @@ TEST(SbInstances, RecordsHoldEachProgramsPlaces) {
         EXPECT_EQ(m.form, prog.form);
         EXPECT_EQ(m.sbd_seg, prog.sbd_seg);
         EXPECT_EQ(m.sbd_entry, kFamilies[std::size(kFamilies) - 1].off[p]);
-        const uint16_t entries[] = {m.dsp_read, m.dsp_write, m.dsp_write_wait, m.set_vector, m.get_vector,
-                                    m.detect_irq, m.irq3_isr, m.irq2_isr, m.irq5_isr, m.irq7_isr,
-                                    m.probe_card, m.fm_status_check, m.calibrate_delay, m.fm_write,
-                                    m.set_pit_divisor, m.tick_isr, m.reset_dsp, m.midi_call_fn0,
-                                    m.midi_write, m.ctv_init, m.ctv_speaker, m.ctv_set_status_addr,
-                                    m.ctv_stop, m.ctv_terminate, m.ctv_call_fn7, m.ctv_play,
-                                    m.ctv_break_loop, m.ctv_set_disk_buffer};
+        const uint16_t entries[] = {m.dsp_read,        m.dsp_write,
+                                    m.dsp_write_wait,  m.set_vector,
+                                    m.get_vector,      m.detect_irq,
+                                    m.irq3_isr,        m.irq2_isr,
+                                    m.irq5_isr,        m.irq7_isr,
+                                    m.probe_card,      m.fm_status_check,
+                                    m.calibrate_delay, m.fm_write,
+                                    m.set_pit_divisor, m.tick_isr,
+                                    m.reset_dsp,       m.midi_call_fn0,
+                                    m.midi_write,      m.ctv_init,
+                                    m.ctv_speaker,     m.ctv_set_status_addr,
+                                    m.ctv_stop,        m.ctv_terminate,
+                                    m.ctv_call_fn7,    m.ctv_play,
+                                    m.ctv_break_loop,  m.ctv_set_disk_buffer};
         for (size_t i = 0; i < std::size(entries); ++i) EXPECT_EQ(entries[i], kFamilies[i].off[p]) << kFamilies[i].name;
         EXPECT_EQ(d.seg, prog.sbd_seg);
         EXPECT_EQ(d.vars, prog.sbd_vars);
@@ -165,12 +172,10 @@ TEST(SbInstances, PollSitesAndReturnOffsets) {
         const SbcModule* m;
         uint32_t wait, j2, j5, j7;
     };
-    for (const Irq& c : {Irq{&kSbcEpilog, 0xB62F, 0xB698, 0xB6A5, 0xB6B2},
-                         Irq{&kSbcMenu, 0xA831, 0xA89A, 0xA8A7, 0xA8B4},
-                         Irq{&kSbcProlog, 0xCACB, 0xCB34, 0xCB41, 0xCB4E},
-                         Irq{&kSbcSel, 0xC36F, 0xC3D8, 0xC3E5, 0xC3F2},
-                         Irq{&kSbcStg1, 0x13FE5, 0x1404E, 0x1405B, 0x14068},
-                         Irq{&kSbcStg2, 0x15083, 0x150EC, 0x150F9, 0x15106}}) {
+    for (const Irq& c :
+         {Irq{&kSbcEpilog, 0xB62F, 0xB698, 0xB6A5, 0xB6B2}, Irq{&kSbcMenu, 0xA831, 0xA89A, 0xA8A7, 0xA8B4},
+          Irq{&kSbcProlog, 0xCACB, 0xCB34, 0xCB41, 0xCB4E}, Irq{&kSbcSel, 0xC36F, 0xC3D8, 0xC3E5, 0xC3F2},
+          Irq{&kSbcStg1, 0x13FE5, 0x1404E, 0x1405B, 0x14068}, Irq{&kSbcStg2, 0x15083, 0x150EC, 0x150F9, 0x15106}}) {
         EXPECT_EQ(c.m->loop_detect_irq, c.wait);
         EXPECT_EQ(c.m->loop_irq2_jump, c.j2);
         EXPECT_EQ(c.m->loop_irq5_jump, c.j5);
@@ -185,8 +190,8 @@ TEST(SbInstances, PollSitesAndReturnOffsets) {
     EXPECT_EQ(kSbcStg1.loop_fm_status, 0x13E70u + 0x02AC);
     EXPECT_EQ(kSbcEpilog.loop_fm_index, 0xB4C0u + 0x0341);
     EXPECT_EQ(kSbcEpilog.loop_fm_data, 0xB4C0u + 0x034F);
-    for (const SbdModule* d : {&kSbdMenu, &kSbdProlog, &kSbdStg1, &kSbdStg2, &kSbdStg3, &kSbdStg4, &kSbdStg5,
-                               &kSbdEpilog}) {
+    for (const SbdModule* d :
+         {&kSbdMenu, &kSbdProlog, &kSbdStg1, &kSbdStg2, &kSbdStg3, &kSbdStg4, &kSbdStg5, &kSbdEpilog}) {
         EXPECT_EQ(d->ret_init, 0x2441);
         EXPECT_EQ(d->ret_handler, 0x2458);
         EXPECT_EQ(d->ret_version, 0x2188);

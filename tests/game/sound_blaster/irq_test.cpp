@@ -126,8 +126,8 @@ TEST_P(ProbeHandlers, StoreTheirLineAndKeepEveryRegister) {
         set_vector(8 + l.irq, FarPtr{l.off, abs_seg(m->seg)});
         ports->all.clear();
         vars().set(V::irq, 0);
-        r = CpuRegs{0xA1A1, 0xB2B2, 0xC3C3, 0xD4D4, 0xE5E5, 0xF6F6, 0x1717, 0xF000,
-                    r.CS, 0x2828, 0x3939, r.SS, 0, 0, 0, 0, 0, 0, 0, 1, 1};
+        r = CpuRegs{0xA1A1, 0xB2B2, 0xC3C3, 0xD4D4, 0xE5E5, 0xF6F6, 0x1717, 0xF000, r.CS, 0x2828, 0x3939,
+                    r.SS,   0,      0,      0,      0,      0,      0,      0,      1,    1};
         // (the host's FLAGS image keeps only IF and DF)
         const CpuRegs before = r;
         rt_poll_countdown = 1;

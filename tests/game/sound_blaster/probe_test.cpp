@@ -69,9 +69,9 @@ TEST_P(Probe, EmulatedCardPassesEveryTest) {
     // One tick polled in each phase of the count: 1025 passes.
     EXPECT_EQ(vars().get(V::fm_delay_short), 9);
     EXPECT_EQ(vars().get(V::fm_delay_long), 63);
-    EXPECT_EQ(fm_writes(), (std::vector<std::pair<uint8_t, uint8_t>>{
-                               {0x01, 0x00}, {0x04, 0x60}, {0x04, 0x80}, {0x02, 0xFF},
-                               {0x04, 0x21}, {0x04, 0x60}, {0x04, 0x80}}));
+    EXPECT_EQ(fm_writes(),
+              (std::vector<std::pair<uint8_t, uint8_t>>{
+                  {0x01, 0x00}, {0x04, 0x60}, {0x04, 0x80}, {0x02, 0xFF}, {0x04, 0x21}, {0x04, 0x60}, {0x04, 0x80}}));
     EXPECT_EQ(audio_opl_status(), 0x00);
     // The echo test read AAh (the empty queue) and so the DSP test ran.
     EXPECT_EQ(accesses(0x226).front(), (PortAccess{1, 0x226, 0xC6}));

@@ -13,8 +13,7 @@
 
 namespace sbtest {
 
-inline constexpr const char* kPrograms[] = {"menu", "prolog", "sel", "stg1", "stg2",
-                                            "stg3", "stg4", "stg5", "epilog"};
+inline constexpr const char* kPrograms[] = {"menu", "prolog", "sel", "stg1", "stg2", "stg3", "stg4", "stg5", "epilog"};
 
 struct Modules {
     const char* name;
@@ -23,11 +22,9 @@ struct Modules {
 };
 inline const Modules& modules_of(const std::string& p) {
     static const Modules kAll[] = {
-        {"menu", &kSbcMenu, &kSbdMenu},       {"prolog", &kSbcProlog, &kSbdProlog},
-        {"sel", &kSbcSel, &kSbdSel},          {"stg1", &kSbcStg1, &kSbdStg1},
-        {"stg2", &kSbcStg2, &kSbdStg2},       {"stg3", &kSbcStg3, &kSbdStg3},
-        {"stg4", &kSbcStg4, &kSbdStg4},       {"stg5", &kSbcStg5, &kSbdStg5},
-        {"epilog", &kSbcEpilog, &kSbdEpilog}};
+        {"menu", &kSbcMenu, &kSbdMenu}, {"prolog", &kSbcProlog, &kSbdProlog}, {"sel", &kSbcSel, &kSbdSel},
+        {"stg1", &kSbcStg1, &kSbdStg1}, {"stg2", &kSbcStg2, &kSbdStg2},       {"stg3", &kSbcStg3, &kSbdStg3},
+        {"stg4", &kSbcStg4, &kSbdStg4}, {"stg5", &kSbcStg5, &kSbdStg5},       {"epilog", &kSbcEpilog, &kSbdEpilog}};
     for (const Modules& m : kAll) {
         if (p == m.name) return m;
     }

@@ -37,8 +37,12 @@ TEST_P(SbMidi, FirstByteInitialisesTheDriverAndReachesTheSink) {
     r.SI = 0x1111, r.DI = 0x2222, r.BP = 0x3333, r.CX = 0x4444, r.ES = 0x5555, r.DS = 0x6666;
     send(0x1290);
     EXPECT_EQ(sink.midi, std::vector<uint8_t>{0x90});
-    EXPECT_EQ(ports->all, (std::vector<PortAccess>{{0, 0x22C, 0x00}, {1, 0x22C, 0xE1}, {0, 0x22E, 0xFF},
-                                                   {0, 0x22A, 0x03}, {0, 0x22E, 0xFF}, {0, 0x22A, 0x02}}));
+    EXPECT_EQ(ports->all, (std::vector<PortAccess>{{0, 0x22C, 0x00},
+                                                   {1, 0x22C, 0xE1},
+                                                   {0, 0x22E, 0xFF},
+                                                   {0, 0x22A, 0x03},
+                                                   {0, 0x22E, 0xFF},
+                                                   {0, 0x22A, 0x02}}));
     EXPECT_EQ(drv().get(D::dsp_version), 0x0302);
     EXPECT_EQ(drv().get(D::ready), 1);
     EXPECT_EQ(drv().get(D::drv_base_port), 0x0220);

@@ -42,29 +42,59 @@ struct Wrapper {
 };
 
 const Wrapper kWrappers[] = {
-    {"InitMemory", Forms::Memory, &SbcModule::ctv_init, {},
-     {{1, 0x0220, kAny, kAny, kAny, kAny, 0x11}, {2, 7, kAny, kAny, kAny, kAny, 0x1C},
-      {3, 0x0A02, kAny, kAny, kAny, kAny, 0x24}, {5, kDgroup, kAny, kAny, kDgroup, kStatusOff, 0x36}},
+    {"InitMemory",
+     Forms::Memory,
+     &SbcModule::ctv_init,
+     {},
+     {{1, 0x0220, kAny, kAny, kAny, kAny, 0x11},
+      {2, 7, kAny, kAny, kAny, kAny, 0x1C},
+      {3, 0x0A02, kAny, kAny, kAny, kAny, 0x24},
+      {5, kDgroup, kAny, kAny, kDgroup, kStatusOff, 0x36}},
      0x0A05},
-    {"InitDisk", Forms::Disk, &SbcModule::ctv_init, {16},
-     {{1, 0x0220, kAny, kAny, kAny, kAny, 0x14}, {2, 7, kAny, kAny, kAny, kAny, 0x1F},
-      {3, 16, kAny, kAny, kAny, kAny, 0x2A}, {5, kStatusOff, kAny, kDgroup, kAny, kAny, 0x38}},
+    {"InitDisk",
+     Forms::Disk,
+     &SbcModule::ctv_init,
+     {16},
+     {{1, 0x0220, kAny, kAny, kAny, kAny, 0x14},
+      {2, 7, kAny, kAny, kAny, kAny, 0x1F},
+      {3, 16, kAny, kAny, kAny, kAny, 0x2A},
+      {5, kStatusOff, kAny, kDgroup, kAny, kAny, 0x38}},
      0x0A03},
     {"Speaker", Forms::Both, &SbcModule::ctv_speaker, {1}, {{4, 1, kAny, kAny, kAny, kAny, 0x0E}}, 0x0A04},
-    {"SetStatusAddr", Forms::Memory, &SbcModule::ctv_set_status_addr, {0x1234, 0x5678},
-     {{5, kAny, kAny, kAny, 0x5678, 0x1234, 0x10}}, 0x0A05},
-    {"PlayMemory", Forms::Memory, &SbcModule::ctv_play, {0x0100, 0x2345},
-     {{6, kAny, kAny, kAny, 0x2345, 0x0100, 0x10}}, 0x0A06},
+    {"SetStatusAddr",
+     Forms::Memory,
+     &SbcModule::ctv_set_status_addr,
+     {0x1234, 0x5678},
+     {{5, kAny, kAny, kAny, 0x5678, 0x1234, 0x10}},
+     0x0A05},
+    {"PlayMemory",
+     Forms::Memory,
+     &SbcModule::ctv_play,
+     {0x0100, 0x2345},
+     {{6, kAny, kAny, kAny, 0x2345, 0x0100, 0x10}},
+     0x0A06},
     {"PlayDisk", Forms::Disk, &SbcModule::ctv_play, {5}, {{6, 5, kAny, kAny, kAny, kAny, 0x0E}}, 0x0A06},
-    {"Fn7Memory", Forms::Memory, &SbcModule::ctv_call_fn7, {0x0011, 0x2222, 0x3333, 0x4444, 0x5555},
-     {{7, 0x5555, 0x3333, 0x4444, 0x2222, 0x0011, 0x19}}, 0x0A07},
-    {"Fn7Disk", Forms::Disk, &SbcModule::ctv_call_fn7, {0x1111, 0x2222},
-     {{7, 0x1111, kAny, 0x2222, kAny, kAny, 0x11}}, 0x0A07},
+    {"Fn7Memory",
+     Forms::Memory,
+     &SbcModule::ctv_call_fn7,
+     {0x0011, 0x2222, 0x3333, 0x4444, 0x5555},
+     {{7, 0x5555, 0x3333, 0x4444, 0x2222, 0x0011, 0x19}},
+     0x0A07},
+    {"Fn7Disk",
+     Forms::Disk,
+     &SbcModule::ctv_call_fn7,
+     {0x1111, 0x2222},
+     {{7, 0x1111, kAny, 0x2222, kAny, kAny, 0x11}},
+     0x0A07},
     {"Stop", Forms::Both, &SbcModule::ctv_stop, {}, {{8, kAny, kAny, kAny, kAny, kAny, 0x08}}, 0x0A08},
     {"Terminate", Forms::Both, &SbcModule::ctv_terminate, {}, {{9, kAny, kAny, kAny, kAny, kAny, 0x08}}, 0x0A09},
     {"BreakLoop", Forms::Both, &SbcModule::ctv_break_loop, {3}, {{12, 3, kAny, kAny, kAny, kAny, 0x0E}}, 0x0A0C},
-    {"SetDiskBuffer", Forms::Disk, &SbcModule::ctv_set_disk_buffer, {1, 2, 3},
-     {{15, 1, 3, 2, kAny, kAny, 0x14}}, 0x0A0F},
+    {"SetDiskBuffer",
+     Forms::Disk,
+     &SbcModule::ctv_set_disk_buffer,
+     {1, 2, 3},
+     {{15, 1, 3, 2, kAny, kAny, 0x14}},
+     0x0A0F},
 };
 
 class Wrappers : public SbTest, public ::testing::WithParamInterface<std::tuple<const char*, Wrapper>> {};
@@ -80,8 +110,8 @@ TEST_P(Wrappers, HandTheDriverItsRegisters) {
     qxtest::Spies spies;
     spies.at(m->driver_seg, 0x0000, [](CpuRegs* regs) { regs->AX = static_cast<uint16_t>(0x0A00 + regs->BX); });
 
-    r = CpuRegs{0xA1A1, 0xB2B2, 0xC3C3, 0xD4D4, 0xE5E5, 0xF6F6, 0x1717, r.SP, r.CS, 0x2828, 0x3939, r.SS,
-                0, 1, 0, 0, 0, 0, 0, 0, 1};
+    r = CpuRegs{0xA1A1, 0xB2B2, 0xC3C3, 0xD4D4, 0xE5E5, 0xF6F6, 0x1717, r.SP, r.CS, 0x2828, 0x3939,
+                r.SS,   0,      1,      0,      0,      0,      0,      0,    0,    1};
     const CpuRegs caller = r;
     for (auto it = w.args.rbegin(); it != w.args.rend(); ++it) push16(&r, *it);
     call(m->seg, entry);
@@ -124,9 +154,11 @@ TEST_P(Wrappers, HandTheDriverItsRegisters) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllPrograms, Wrappers, ::testing::Combine(::testing::ValuesIn(kPrograms), ::testing::ValuesIn(kWrappers)),
-    [](const auto& info) { return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name; });
+INSTANTIATE_TEST_SUITE_P(AllPrograms, Wrappers,
+                         ::testing::Combine(::testing::ValuesIn(kPrograms), ::testing::ValuesIn(kWrappers)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
 
 // --- the native drivers ------------------------------------------------------
 
@@ -149,14 +181,14 @@ protected:
         SbTest::SetUp();
         if (!have_sox()) GTEST_SKIP() << "sox is not installed";
         voc = dir.at("clip.voc");
-        ASSERT_EQ(std::system(("sox -n -r 8000 -b 8 -e unsigned-integer -c 1 " + voc +
-                               " synth 0.5 sine 440 2>/dev/null").c_str()),
-                  0);
+        ASSERT_EQ(
+            std::system(
+                ("sox -n -r 8000 -b 8 -e unsigned-integer -c 1 " + voc + " synth 0.5 sine 440 2>/dev/null").c_str()),
+            0);
         ASSERT_EQ(audio_init(44100, 0), 0);
         ctvoice_reset();
         start(GetParam());
-        far_register(m->driver_seg, 0, m->form == SbDriverForm::Memory ? ctvoice_entry : ctvdsk_entry,
-                     "voice driver");
+        far_register(m->driver_seg, 0, m->form == SbDriverForm::Memory ? ctvoice_entry : ctvdsk_entry, "voice driver");
     }
     void TearDown() override {
         ctvoice_reset();

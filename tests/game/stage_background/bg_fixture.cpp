@@ -29,9 +29,9 @@ const ProgramModule* module_of(const std::string& program) {
 
 struct Places {
     const char* name;
-    uint16_t world;            // load-relative world paragraph (0: none)
-    uint16_t blit;             // blitter module
-    uint16_t page_words[2];    // DGROUP words of the screen module that hold the blitter's paragraph
+    uint16_t world;          // load-relative world paragraph (0: none)
+    uint16_t blit;           // blitter module
+    uint16_t page_words[2];  // DGROUP words of the screen module that hold the blitter's paragraph
 };
 
 const Places kPlaces[] = {
@@ -123,7 +123,8 @@ void BgTest::load(const std::string& program) {
 }
 
 void BgTest::put_sine_table(uint16_t off) {
-    for (int k = 0; k <= 90; ++k) poke16(dgroup_, static_cast<uint16_t>(off + 2 * k), static_cast<uint16_t>(sine_entry(k)));
+    for (int k = 0; k <= 90; ++k)
+        poke16(dgroup_, static_cast<uint16_t>(off + 2 * k), static_cast<uint16_t>(sine_entry(k)));
 }
 
 Quad BgTest::page_quad(int row, int col) {

@@ -88,7 +88,9 @@ protected:
     std::vector<Call> calls_to(uint16_t seg, uint16_t off) const;
     std::vector<Call> calls;
 
-    std::vector<qxtest::PortAccess> ports() const { return port_log_ ? port_log_->all : std::vector<qxtest::PortAccess>{}; }
+    std::vector<qxtest::PortAccess> ports() const {
+        return port_log_ ? port_log_->all : std::vector<qxtest::PortAccess>{};
+    }
 
 private:
     ::testing::AssertionResult compare_page(const std::function<Quad(int, int)>& want) const;

@@ -70,7 +70,8 @@ TEST_P(Sine, EveryAngleOfTheCircle) {
 // modulo 360 first and never read beside the table.
 TEST_P(Sine, FoldsAndSigns) {
     const uint16_t table = GetParam().table;
-    for (int k = 0; k <= 90; ++k) poke16(dgroup(), static_cast<uint16_t>(table + 2 * k), static_cast<uint16_t>(100 * k + 7));
+    for (int k = 0; k <= 90; ++k)
+        poke16(dgroup(), static_cast<uint16_t>(table + 2 * k), static_cast<uint16_t>(100 * k + 7));
     // The words beside the table keep their poison.
     struct Row {
         int angle, folded, sign;

@@ -168,9 +168,9 @@ TEST_P(Stage3, ParityStripsMovedByTheShakeForOneFrame) {
 
 INSTANTIATE_TEST_SUITE_P(ScrollAndShake, Stage3,
                          ::testing::Values(ShakeCase{0, 0}, ShakeCase{1, 0}, ShakeCase{16, 0}, ShakeCase{40, 0},
-                                           ShakeCase{79, 0}, ShakeCase{80, 0}, ShakeCase{159, 0},
-                                           ShakeCase{0, 12}, ShakeCase{1, 12}, ShakeCase{79, 12},
-                                           ShakeCase{0, -12}, ShakeCase{1, -12}, ShakeCase{159, -12}),
+                                           ShakeCase{79, 0}, ShakeCase{80, 0}, ShakeCase{159, 0}, ShakeCase{0, 12},
+                                           ShakeCase{1, 12}, ShakeCase{79, 12}, ShakeCase{0, -12}, ShakeCase{1, -12},
+                                           ShakeCase{159, -12}),
                          [](const auto& info) {
                              const ShakeCase& c = info.param;
                              return "pos" + std::to_string(c.pos) + (c.shake < 0 ? "_up" : "_down") +
@@ -268,13 +268,13 @@ TEST_P(Stage4, MiddleSceneBobsBetweenRepeatedHalfBands) {
               (std::vector<uint16_t>{r.SS, 0, 6, sets[0].args[4]}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ColumnsFramesAndPositions, Stage4,
-    ::testing::Values(Stage4Case{0, 0, 0, 0}, Stage4Case{1, 50, 0, 0}, Stage4Case{1, 51, 0, 100},
-                      Stage4Case{159, 99, 0, 100}, Stage4Case{80, 100, 0, 0}, Stage4Case{81, 180, 0, 0},
-                      Stage4Case{40, 181, 0, 100}, Stage4Case{16, 229, 0, 100}, Stage4Case{79, 230, 0, 0},
-                      Stage4Case{0, 0, 8, 10}, Stage4Case{3, 60, 8, 110}, Stage4Case{0, 0, 255, 1},
-                      Stage4Case{159, 256, 16, 0}, Stage4Case{1, 257, 13, 4}));
+INSTANTIATE_TEST_SUITE_P(ColumnsFramesAndPositions, Stage4,
+                         ::testing::Values(Stage4Case{0, 0, 0, 0}, Stage4Case{1, 50, 0, 0}, Stage4Case{1, 51, 0, 100},
+                                           Stage4Case{159, 99, 0, 100}, Stage4Case{80, 100, 0, 0},
+                                           Stage4Case{81, 180, 0, 0}, Stage4Case{40, 181, 0, 100},
+                                           Stage4Case{16, 229, 0, 100}, Stage4Case{79, 230, 0, 0},
+                                           Stage4Case{0, 0, 8, 10}, Stage4Case{3, 60, 8, 110}, Stage4Case{0, 0, 255, 1},
+                                           Stage4Case{159, 256, 16, 0}, Stage4Case{1, 257, 13, 4}));
 
 // The bob through the stage's own direction routine, which nothing stands in
 // for here.
@@ -301,7 +301,8 @@ TEST_F(StageBg, Stage4RepeatsEveryEightyPositions) {
         for (int p : {pos, pos + 80}) {
             load("stg4");
             spies.at(0x0560, 0x26B3, [](CpuRegs* r) {
-                wr16(rd16(r->SS, static_cast<uint16_t>(r->SP + 12)), rd16(r->SS, static_cast<uint16_t>(r->SP + 10)), 300);
+                wr16(rd16(r->SS, static_cast<uint16_t>(r->SP + 12)), rd16(r->SS, static_cast<uint16_t>(r->SP + 10)),
+                     300);
             });
             word_to_dgroup(0x0DCA);
             word_to_dgroup(0x0DCE);
@@ -330,8 +331,8 @@ TEST_F(StageBg, StripLoopsPollAtTheirEntries) {
         uint16_t word;
         size_t passes;
     };
-    for (const Case& k : {Case{"stg1", kStage1, 0x0D00, 0}, Case{"stg2", kStage2, 0x0D46, 13},
-                          Case{"stg3", kStage3, 0x0D44, 17}}) {
+    for (const Case& k :
+         {Case{"stg1", kStage1, 0x0D00, 0}, Case{"stg2", kStage2, 0x0D46, 13}, Case{"stg3", kStage3, 0x0D44, 17}}) {
         load(k.program);
         word_to_dgroup(k.word);
         if (std::string(k.program) == "stg3") word_to_world(0x0D42);

@@ -32,9 +32,7 @@ std::vector<int16_t> game_table() {
 // Byte column `col` of a row of the 160-pixel picture drawn from pixel x:
 // pixel phase x & 3 picks the picture (bit 1) and the half (bit 0), and the
 // row shows the phase's 40 bytes from x / 4 on, wrapping.
-Quad phase_byte(int x, int row, int col) {
-    return picture_quad((x >> 1) & 1, row, (x & 1) * 40 + (col + x / 4) % 40);
-}
+Quad phase_byte(int x, int row, int col) { return picture_quad((x >> 1) & 1, row, (x & 1) * 40 + (col + x / 4) % 40); }
 
 int wrap160(int v) {
     v %= 160;
@@ -45,9 +43,8 @@ int wrap160(int v) {
 // byte offset is not 0.
 size_t copies_at(int x) { return x / 4 != 0 ? 3 : 2; }
 
-const std::vector<PortAccess> kLatchesOnOff{
-    {1, 0x3C4, 0x02}, {1, 0x3C5, 0x0F}, {1, 0x3CE, 0x05}, {0, 0x3CF, 0x40}, {1, 0x3CF, 0x41},
-    {1, 0x3CE, 0x05}, {0, 0x3CF, 0x41}, {1, 0x3CF, 0x40}};
+const std::vector<PortAccess> kLatchesOnOff{{1, 0x3C4, 0x02}, {1, 0x3C5, 0x0F}, {1, 0x3CE, 0x05}, {0, 0x3CF, 0x40},
+                                            {1, 0x3CF, 0x41}, {1, 0x3CE, 0x05}, {0, 0x3CF, 0x41}, {1, 0x3CF, 0x40}};
 
 // --- stage 5 -----------------------------------------------------------------
 
@@ -63,7 +60,8 @@ protected:
         table = game_table();
     }
     void put_table() {
-        for (int k = 0; k <= 90; ++k) poke16(dgroup(), static_cast<uint16_t>(0x0190 + 2 * k), static_cast<uint16_t>(table[k]));
+        for (int k = 0; k <= 90; ++k)
+            poke16(dgroup(), static_cast<uint16_t>(0x0190 + 2 * k), static_cast<uint16_t>(table[k]));
     }
     int wave_x(int phase, int row) const {
         const int s = sine_of(table, (36 * phase + 2 * row) % 360);

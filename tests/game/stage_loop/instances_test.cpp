@@ -89,11 +89,11 @@ TEST_P(Copies, RegisteredAndBoundToItsInstance) {
 INSTANTIATE_TEST_SUITE_P(All, Copies, ::testing::ValuesIn(kCopies),
                          [](const auto& info) { return name_of(info.param); });
 
-using stg::LoopCopy;
 using stg::kLoopStg1;
 using stg::kLoopStg2;
 using stg::kLoopStg3;
 using stg::kLoopStg4;
+using stg::LoopCopy;
 
 // The frame loop's differences between the stages, as the copies were built.
 struct LoopRow {
@@ -106,14 +106,14 @@ struct LoopRow {
 std::ostream& operator<<(std::ostream& os, const LoopRow& c) { return os << c.program; }
 
 const LoopRow kLoopRows[] = {
-    {"stg1", &kLoopStg1, 0x3C09, 0x3C08, 0x0432, 0x2902, 0x0E58, 0x0056, 0x0BF8, 0x3FD3, 0x0058, 128, 6, 4, 5, 35,
-     true, true, false, true, true},
-    {"stg2", &kLoopStg2, 0x3CA5, 0x3CA4, 0x046A, 0x299E, 0x0E90, 0x0062, 0x0C14, 0x406F, 0x0056, 64, 8, 6, 6, 25,
-     true, false, true, false, false},
-    {"stg3", &kLoopStg3, 0x3C37, 0x3C36, 0x046A, 0x2930, 0x0E90, 0x0062, 0x0C08, 0x4001, 0x0056, 64, 8, 6, 7, 25,
-     true, true, true, false, false},
-    {"stg4", &kLoopStg4, 0x3BB3, 0x3BB2, 0x046A, 0x28AC, 0x0E90, 0x0062, 0x0CAC, 0x3F7D, 0x0056, 64, 8, 6, 8, 0,
-     false, true, true, false, false},
+    {"stg1", &kLoopStg1, 0x3C09, 0x3C08, 0x0432, 0x2902, 0x0E58, 0x0056, 0x0BF8, 0x3FD3, 0x0058,
+     128,    6,          4,      5,      35,     true,   true,   false,  true,   true},
+    {"stg2", &kLoopStg2, 0x3CA5, 0x3CA4, 0x046A, 0x299E, 0x0E90, 0x0062, 0x0C14, 0x406F, 0x0056,
+     64,     8,          6,      6,      25,     true,   false,  true,   false,  false},
+    {"stg3", &kLoopStg3, 0x3C37, 0x3C36, 0x046A, 0x2930, 0x0E90, 0x0062, 0x0C08, 0x4001, 0x0056,
+     64,     8,          6,      7,      25,     true,   true,   true,   false,  false},
+    {"stg4", &kLoopStg4, 0x3BB3, 0x3BB2, 0x046A, 0x28AC, 0x0E90, 0x0062, 0x0CAC, 0x3F7D, 0x0056,
+     64,     8,          6,      8,      0,      false,  true,   true,   false,  false},
 };
 
 class LoopRows : public ::testing::TestWithParam<LoopRow> {};

@@ -23,10 +23,10 @@ protected:
 
     void SetUp() override {
         LoopBase::SetUp();
-        for (Callee c : {k.fade_step, k.item_update, k.boss_update, k.enm_update_all, k.ply_update, k.pshot_update,
-                         k.eshot_update, k.blast_update, k.mus_stop, k.mus_start_song, k.bg_draw, k.rnd_draw,
-                         k.blit_sprite, k.txt_draw_string, k.flash_step, k.fade_blocking, k.fill_page, k.setup,
-                         k.ply_init, k.pad}) {
+        for (Callee c : {k.fade_step,     k.item_update,  k.boss_update,  k.enm_update_all,  k.ply_update,
+                         k.pshot_update,  k.eshot_update, k.blast_update, k.mus_stop,        k.mus_start_song,
+                         k.bg_draw,       k.rnd_draw,     k.blit_sprite,  k.txt_draw_string, k.flash_step,
+                         k.fade_blocking, k.fill_page,    k.setup,        k.ply_init,        k.pad}) {
             spy(c);
         }
         spy(k.boss_begin_phase, [this](CpuRegs* regs) {
@@ -34,9 +34,9 @@ protected:
         });
         frame_spies(k.flip_page, k.rets.flip, k.chain_next, {}, &k.pacing);
         load_program("stg5");
-        for (const FarPlace* p : {&k.fade_level, &k.song, &k.playing_down, &k.playing_prompt, &k.phase,
-                                  &k.frame_count, &k.ship_x, &k.fade_word, &k.pacing, &k.flyoff, &k.boss_form,
-                                  &k.boss_hp, &k.boss_flash, &k.continues, &k.pad_on, &k.prompt_scan, &k.last_scan}) {
+        for (const FarPlace* p : {&k.fade_level, &k.song, &k.playing_down, &k.playing_prompt, &k.phase, &k.frame_count,
+                                  &k.ship_x, &k.fade_word, &k.pacing, &k.flyoff, &k.boss_form, &k.boss_hp,
+                                  &k.boss_flash, &k.continues, &k.pad_on, &k.prompt_scan, &k.last_scan}) {
             point(*p, world());
         }
         point(k.fade_flag, kCueSeg);
@@ -187,7 +187,7 @@ TEST_F(Loop5, NoLeavesAndYesRestartsWithTheCueCleared) {
     o = go(3);
     EXPECT_EQ(o.status, kStopped);
     const std::vector<std::string> expect = {
-        hex_call(k.mus_stop, k.rets.y_stop),   hex_call(k.fade_blocking, k.rets.y_fade),
+        hex_call(k.mus_stop, k.rets.y_stop),  hex_call(k.fade_blocking, k.rets.y_fade),
         hex_call(k.fill_page, k.rets.y_fill), hex_call(k.flip_page, k.rets.y_flip),
         hex_call(k.setup, k.rets.y_setup),    hex_call(k.ply_init, k.rets.y_ply_init)};
     std::vector<std::string> got;

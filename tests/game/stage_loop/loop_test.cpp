@@ -24,38 +24,82 @@ using namespace stg;
 struct LoopCase {
     const char* program;
     const LoopCopy* k;
-    int step_frames;              // frames per timeline step
-    int cue_frames;               // frames from a cue request to its firing
-    uint16_t fade_first;          // the fade-in's range starts here (to 159)
-    bool entry_speed;             // scroll_speed := 10 at entry
-    bool boss_before_enemies;     // boss_update before enm_update_all (else after the cue)
-    bool approach_speeds_up;      // the scroll speeds up again in the approach
-    bool midboss;                 // the interlude at step 128 brings the mid-stage boss
-    uint8_t theme;                // the stage's song after the mid-stage boss
-    uint16_t approach_fade_level; // fade_step at the start of the approach (0: none written)
-    uint16_t fade_resets[2];      // timeline steps at which the fade level restarts (0: none)
-    bool continue_speed;          // 'Y' at the prompt sets scroll_speed 10
-    bool continue_ply_init;       // 'Y' at the prompt calls ply_init
-    bool pause_in_11;             // the pause text also in phase 11
+    int step_frames;               // frames per timeline step
+    int cue_frames;                // frames from a cue request to its firing
+    uint16_t fade_first;           // the fade-in's range starts here (to 159)
+    bool entry_speed;              // scroll_speed := 10 at entry
+    bool boss_before_enemies;      // boss_update before enm_update_all (else after the cue)
+    bool approach_speeds_up;       // the scroll speeds up again in the approach
+    bool midboss;                  // the interlude at step 128 brings the mid-stage boss
+    uint8_t theme;                 // the stage's song after the mid-stage boss
+    uint16_t approach_fade_level;  // fade_step at the start of the approach (0: none written)
+    uint16_t fade_resets[2];       // timeline steps at which the fade level restarts (0: none)
+    bool continue_speed;           // 'Y' at the prompt sets scroll_speed 10
+    bool continue_ply_init;        // 'Y' at the prompt calls ply_init
+    bool pause_in_11;              // the pause text also in phase 11
 };
 std::ostream& operator<<(std::ostream& os, const LoopCase& c) { return os << c.program; }
 
 const LoopCase kLoops[] = {
-    {.program = "stg1", .k = &kLoopStg1, .step_frames = 7, .cue_frames = 30, .fade_first = 128,
-     .entry_speed = true, .boss_before_enemies = false, .approach_speeds_up = true, .midboss = true, .theme = 5,
-     .approach_fade_level = 35, .fade_resets = {190, 220}, .continue_speed = true, .continue_ply_init = false,
+    {.program = "stg1",
+     .k = &kLoopStg1,
+     .step_frames = 7,
+     .cue_frames = 30,
+     .fade_first = 128,
+     .entry_speed = true,
+     .boss_before_enemies = false,
+     .approach_speeds_up = true,
+     .midboss = true,
+     .theme = 5,
+     .approach_fade_level = 35,
+     .fade_resets = {190, 220},
+     .continue_speed = true,
+     .continue_ply_init = false,
      .pause_in_11 = true},
-    {.program = "stg2", .k = &kLoopStg2, .step_frames = 9, .cue_frames = 20, .fade_first = 64,
-     .entry_speed = false, .boss_before_enemies = true, .approach_speeds_up = false, .midboss = true, .theme = 6,
-     .approach_fade_level = 25, .fade_resets = {190, 0}, .continue_speed = false, .continue_ply_init = true,
+    {.program = "stg2",
+     .k = &kLoopStg2,
+     .step_frames = 9,
+     .cue_frames = 20,
+     .fade_first = 64,
+     .entry_speed = false,
+     .boss_before_enemies = true,
+     .approach_speeds_up = false,
+     .midboss = true,
+     .theme = 6,
+     .approach_fade_level = 25,
+     .fade_resets = {190, 0},
+     .continue_speed = false,
+     .continue_ply_init = true,
      .pause_in_11 = false},
-    {.program = "stg3", .k = &kLoopStg3, .step_frames = 9, .cue_frames = 20, .fade_first = 64,
-     .entry_speed = false, .boss_before_enemies = true, .approach_speeds_up = false, .midboss = true, .theme = 7,
-     .approach_fade_level = 25, .fade_resets = {190, 0}, .continue_speed = true, .continue_ply_init = true,
+    {.program = "stg3",
+     .k = &kLoopStg3,
+     .step_frames = 9,
+     .cue_frames = 20,
+     .fade_first = 64,
+     .entry_speed = false,
+     .boss_before_enemies = true,
+     .approach_speeds_up = false,
+     .midboss = true,
+     .theme = 7,
+     .approach_fade_level = 25,
+     .fade_resets = {190, 0},
+     .continue_speed = true,
+     .continue_ply_init = true,
      .pause_in_11 = false},
-    {.program = "stg4", .k = &kLoopStg4, .step_frames = 9, .cue_frames = 20, .fade_first = 64,
-     .entry_speed = false, .boss_before_enemies = true, .approach_speeds_up = false, .midboss = false, .theme = 8,
-     .approach_fade_level = 0, .fade_resets = {0, 0}, .continue_speed = true, .continue_ply_init = true,
+    {.program = "stg4",
+     .k = &kLoopStg4,
+     .step_frames = 9,
+     .cue_frames = 20,
+     .fade_first = 64,
+     .entry_speed = false,
+     .boss_before_enemies = true,
+     .approach_speeds_up = false,
+     .midboss = false,
+     .theme = 8,
+     .approach_fade_level = 0,
+     .fade_resets = {0, 0},
+     .continue_speed = true,
+     .continue_ply_init = true,
      .pause_in_11 = false},
 };
 
@@ -70,11 +114,11 @@ protected:
     void SetUp() override {
         LoopBase::SetUp();
         const LoopCopy& m = k();
-        for (Callee c : {m.fade_step, m.load_dac, m.blackout, m.item_update, m.enm_update_all, m.ply_update,
-                         m.pshot_update, m.eshot_update, m.blast_update, m.boss_update, m.enm_spawn,
-                         m.wait_vretrace, m.bg_draw, m.rnd_draw, m.sweep_step, m.randomize, m.blit_sprite,
-                         m.mus_stop, m.mus_start_song, m.txt_draw_string, m.fade_blocking,
-                         m.fill_page, m.ply_init}) {
+        for (Callee c :
+             {m.fade_step,      m.load_dac,        m.blackout,      m.item_update, m.enm_update_all, m.ply_update,
+              m.pshot_update,   m.eshot_update,    m.blast_update,  m.boss_update, m.enm_spawn,      m.wait_vretrace,
+              m.bg_draw,        m.rnd_draw,        m.sweep_step,    m.randomize,   m.blit_sprite,    m.mus_stop,
+              m.mus_start_song, m.txt_draw_string, m.fade_blocking, m.fill_page,   m.ply_init}) {
             if (c.seg || c.off) spy(c);
         }
         spy(m.pad, [this](CpuRegs* regs) {
@@ -106,11 +150,13 @@ protected:
         if ((m.set_dac_color.seg || m.set_dac_color.off) && !real_set_dac_color) spy(m.set_dac_color);
         load_program(GetParam().program);
         for (const FarPlace* p :
-             {&m.phase_ply, &m.phase_boss, &m.phase_timeline, &m.phase, &m.phase_pause, &m.frame_count, &m.palette,
-              &m.fade_step_reset, &m.fade_step_test, &m.fade_word, &m.scenery, &m.pad_on, &m.pacing, &m.last_scan,
-              &m.prompt_scan, &m.song, &m.cue_timer, &m.fade_red, &m.lives, &m.ship_frame, &m.bonus_pass,
-              &m.ship_x, &m.ship_y, &m.continues, &m.start_lives, &m.flyoff, &m.sweep_x, &m.approach_x, &m.playing,
-              &m.playing_prompt, &m.approach_height}) {
+             {&m.phase_ply,      &m.phase_boss, &m.phase_timeline,  &m.phase,          &m.phase_pause,
+              &m.frame_count,    &m.palette,    &m.fade_step_reset, &m.fade_step_test, &m.fade_word,
+              &m.scenery,        &m.pad_on,     &m.pacing,          &m.last_scan,      &m.prompt_scan,
+              &m.song,           &m.cue_timer,  &m.fade_red,        &m.lives,          &m.ship_frame,
+              &m.bonus_pass,     &m.ship_x,     &m.ship_y,          &m.continues,      &m.start_lives,
+              &m.flyoff,         &m.sweep_x,    &m.approach_x,      &m.playing,        &m.playing_prompt,
+              &m.approach_height}) {
             point(*p, world());
         }
         point(m.cue_flag, kCueSeg);
@@ -770,7 +816,8 @@ TEST_P(Loop3, ColourThirtyTwoBlinksThroughTheDac) {
     real_set_dac_color = true;
     start();
     const LoopCopy& m = k();
-    for (uint16_t i = 0; i < 3; ++i) poke8(world(), static_cast<uint16_t>(0x0100 + 96 + i), static_cast<uint8_t>(10 + i));
+    for (uint16_t i = 0; i < 3; ++i)
+        poke8(world(), static_cast<uint16_t>(0x0100 + 96 + i), static_cast<uint8_t>(10 + i));
     set_b(m.frame_count, 3);  // frame 1 counts 4, frame 3 counts 6
     qxtest::PortLog ports;
     go(3);
@@ -778,8 +825,8 @@ TEST_P(Loop3, ColourThirtyTwoBlinksThroughTheDac) {
     for (const auto& a : ports.outs()) {
         if (a.port == 0x3C8 || a.port == 0x3C9) outs.emplace_back(a.port, static_cast<uint8_t>(a.value));
     }
-    const std::vector<std::pair<uint16_t, uint8_t>> expect = {
-        {0x3C8, 32}, {0x3C9, 63}, {0x3C9, 0}, {0x3C9, 0}, {0x3C8, 32}, {0x3C9, 10}, {0x3C9, 11}, {0x3C9, 12}};
+    const std::vector<std::pair<uint16_t, uint8_t>> expect = {{0x3C8, 32}, {0x3C9, 63}, {0x3C9, 0},  {0x3C9, 0},
+                                                              {0x3C8, 32}, {0x3C9, 10}, {0x3C9, 11}, {0x3C9, 12}};
     EXPECT_EQ(outs, expect);
 }
 

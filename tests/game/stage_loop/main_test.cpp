@@ -19,8 +19,8 @@ using namespace stg;
 struct MainCase {
     const char* program;
     const MainCopy* k;
-    uint16_t flag_count;            // bytes main writes (22 or 27)
-    std::vector<int> set;           // the flags that end as 1
+    uint16_t flag_count;   // bytes main writes (22 or 27)
+    std::vector<int> set;  // the flags that end as 1
 };
 std::ostream& operator<<(std::ostream& os, const MainCase& c) { return os << c.program; }
 
@@ -85,9 +85,14 @@ protected:
         for (const auto& c : spies.calls) {
             const Callee at{c.seg, c.off};
             const auto is = [&](Callee x) { return x.seg == at.seg && x.off == at.off; };
-            out.push_back(is(m.load_state) ? "load" : is(m.mpu_init) ? "mpu" : is(m.sbd_midi_init) ? "sbd"
-                          : is(m.vfx_init) ? "vfx" : is(m.init) ? "init" : is(m.setup) ? "setup"
-                          : is(m.frame_loop) ? "loop" : "?");
+            out.push_back(is(m.load_state)      ? "load"
+                          : is(m.mpu_init)      ? "mpu"
+                          : is(m.sbd_midi_init) ? "sbd"
+                          : is(m.vfx_init)      ? "vfx"
+                          : is(m.init)          ? "init"
+                          : is(m.setup)         ? "setup"
+                          : is(m.frame_loop)    ? "loop"
+                                                : "?");
         }
         return out;
     }
@@ -185,8 +190,8 @@ TEST_F(StageTest, StageFiveMainCallsWithItsReturnOffsets) {
     poke8(kArgSeg, 0x100, 'k');
     poke8(kArgSeg, 0x101, 0);
     run(0x0000, 0x01E1, {2, 0x0000, kArgSeg});
-    EXPECT_EQ(trail(), (std::vector<std::string>{"0000:195D@0210", "0BE6:0000@024E", "0F24:21BA@0283",
-                                                 "0360:0006@02AF", "0000:1357@02B4", "0000:02BF@02B9"}));
+    EXPECT_EQ(trail(), (std::vector<std::string>{"0000:195D@0210", "0BE6:0000@024E", "0F24:21BA@0283", "0360:0006@02AF",
+                                                 "0000:1357@02B4", "0000:02BF@02B9"}));
     const auto fill = calls_to(m.fmemset);
     ASSERT_EQ(fill.size(), 1u);
     EXPECT_EQ(fill[0].args[0], 0x1840);

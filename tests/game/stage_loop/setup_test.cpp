@@ -34,10 +34,10 @@ constexpr Value D(uint16_t off, uint8_t width, uint32_t v) { return {false, off,
 struct SetupCase {
     const char* program;
     const SetupCopy* k;
-    std::vector<uint16_t> words;   // segment words that reach the world
+    std::vector<uint16_t> words;  // segment words that reach the world
     std::vector<Value> values;
     std::vector<std::string> trail;
-    const char* file;              // the schedule's name (none in stage 5)
+    const char* file;  // the schedule's name (none in stage 5)
 };
 std::ostream& operator<<(std::ostream& os, const SetupCase& c) { return os << c.program; }
 
@@ -50,50 +50,51 @@ std::vector<Value> with(std::vector<Value> v, const std::vector<Value>& more) {
 }
 
 const SetupCase kSetups[] = {
-    {"stg1", &kSetupStg1,
+    {"stg1",
+     &kSetupStg1,
      {0x0C60, 0x0C66, 0x0C68, 0x0C6A, 0x0C6C, 0x0C6E, 0x0C70, 0x0C80, 0x0C82, 0x0C84, 0x0C86},
      with({W(0x2659, 4, 0), W(0x2902, 2, 400), D(0x46, 2, 10), D(0x42, 2, 0), D(0x44, 2, 0), W(0x289A, 1, 1),
            W(0x28A1, 1, 1), W(0x3C4C, 1, 1), W(0x0001, 1, 1), W(0x3C09, 1, 1), W(0x3C08, 1, 5), W(0x289C, 2, 0)},
           kCounters50),
-     {"0833:0002@1839", "058D:000C@183E", "0A29:0006@1843", "047E:0F0B@1848", "0A8A:0008@184D",
-      "0383:003C@185C", "0000:0C97@1861", "0209:002A@18D1", "0383:0A6B@18F0", "0383:028D@190E",
-      "0B55:01AE@1921"},
+     {"0833:0002@1839", "058D:000C@183E", "0A29:0006@1843", "047E:0F0B@1848", "0A8A:0008@184D", "0383:003C@185C",
+      "0000:0C97@1861", "0209:002A@18D1", "0383:0A6B@18F0", "0383:028D@190E", "0B55:01AE@1921"},
      "STAGE1.DAT"},
-    {"stg2", &kSetupStg2,
+    {"stg2",
+     &kSetupStg2,
      {0x0C6E, 0x0C86, 0x0C88, 0x0C8A, 0x0C8C, 0x0C8E, 0x0C90, 0x0CA0, 0x0CA2, 0x0CA4, 0x0CA6},
      with({D(0x46, 2, 4), W(0x001A, 2, 180), W(0x299E, 2, 400), D(0x42, 2, 0), D(0x44, 2, 0), W(0x2936, 1, 1),
            W(0x293D, 1, 1), W(0x3CE8, 1, 1), W(0x0001, 1, 1), W(0x3CA5, 1, 1), W(0x3CA4, 1, 6), W(0x2938, 2, 0)},
           kCounters50),
-     {"0000:1F59@1858", "08AA:0008@18A9", "05CA:0008@18AE", "0B1E:0004@18B3", "04C4:0E8D@18B8",
-      "0B7F:0006@18BD", "03BF:0047@18CC", "0000:0C6D@18D1", "0245:0030@1941", "03BF:0B00@194A",
-      "03BF:02EC@1968", "0C38:01AA@1991"},
+     {"0000:1F59@1858", "08AA:0008@18A9", "05CA:0008@18AE", "0B1E:0004@18B3", "04C4:0E8D@18B8", "0B7F:0006@18BD",
+      "03BF:0047@18CC", "0000:0C6D@18D1", "0245:0030@1941", "03BF:0B00@194A", "03BF:02EC@1968", "0C38:01AA@1991"},
      "STAGE2.DAT"},
-    {"stg3", &kSetupStg3,
+    {"stg3",
+     &kSetupStg3,
      {0x0C80, 0x0C82, 0x0C84, 0x0C86, 0x0C88, 0x0C8A, 0x0C9A, 0x0C9C, 0x0C9E, 0x0CA0},
      with({D(0x46, 2, 10), W(0x2930, 2, 400), D(0x42, 2, 0), D(0x44, 2, 0), W(0x28C8, 1, 1), W(0x28CF, 1, 1),
            W(0x3C7A, 1, 1), W(0x0001, 1, 1), W(0x3C37, 1, 1), W(0x3C36, 1, 7), W(0x28CA, 2, 0)},
           kCounters50),
-     {"0000:1D88@168D", "0865:0002@16D3", "05B0:0008@16D8", "0A60:0000@16DD", "04C3:0CF2@16E2",
-      "0AC1:0002@16E7", "03AC:0043@16F6", "0000:0BB3@16FB", "0232:002C@176B", "03AC:0C2D@1774",
-      "03AC:02C6@1792", "0000:1FE8@17BB", "0B90:01B0@17C0"},
+     {"0000:1D88@168D", "0865:0002@16D3", "05B0:0008@16D8", "0A60:0000@16DD", "04C3:0CF2@16E2", "0AC1:0002@16E7",
+      "03AC:0043@16F6", "0000:0BB3@16FB", "0232:002C@176B", "03AC:0C2D@1774", "03AC:02C6@1792", "0000:1FE8@17BB",
+      "0B90:01B0@17C0"},
      "STAGE3.DAT"},
-    {"stg4", &kSetupStg4,
+    {"stg4",
+     &kSetupStg4,
      {0x0D0A, 0x0D0C, 0x0D0E, 0x0D10, 0x0D12, 0x0D14, 0x0D24, 0x0D26, 0x0D28, 0x0D2A},
      with({D(0x46, 2, 10), W(0x28AC, 2, 400), D(0x42, 2, 0), D(0x44, 2, 0), W(0x2844, 1, 1), W(0x284B, 1, 1),
            W(0x3BF6, 1, 1), W(0x0001, 1, 1), W(0x3BB3, 1, 1), W(0x3BB2, 1, 8), W(0x2846, 2, 0)},
           kCounters50),
-     {"0000:1B2E@1438", "0807:0002@147E", "0560:0002@1483", "0A27:000A@1488", "04AA:09A7@148D",
-      "0A88:000C@1492", "037D:003F@14A1", "0000:09D4@14A6", "0202:0038@1516", "037D:0D82@151F",
-      "037D:04AF@153D", "0B58:01AA@1566"},
+     {"0000:1B2E@1438", "0807:0002@147E", "0560:0002@1483", "0A27:000A@1488", "04AA:09A7@148D", "0A88:000C@1492",
+      "037D:003F@14A1", "0000:09D4@14A6", "0202:0038@1516", "037D:0D82@151F", "037D:04AF@153D", "0B58:01AA@1566"},
      "STAGE4.DAT"},
-    {"stg5", &kSetupStg5,
+    {"stg5",
+     &kSetupStg5,
      {0x0B5A, 0x0B5C, 0x0B5E, 0x0B60, 0x0B62, 0x0B64, 0x0B66, 0x0B68},
-     {D(0x44, 2, 4), D(0x42, 2, 0), D(0x54, 1, 0), W(0x17EE, 1, 1), W(0x17F4, 1, 1), W(0x2BA0, 1, 1),
-      W(0x0001, 1, 1), W(0x2B5D, 1, 1), W(0x2B5C, 1, 9), W(0x17F0, 2, 0), D(0x4E, 1, 0xFF), D(0x4F, 1, 0xFF),
-      D(0x50, 1, 0xFF), D(0x51, 1, 0xFF), D(0x52, 1, 0xFF), D(0x53, 1, 0xFF)},
-     {"0000:195D@1365", "0848:0002@13AB", "05BB:000C@13B0", "0B80:0008@13B5", "0471:1250@13BA",
-      "098A:0008@13BF", "0360:003F@13CE", "0000:0860@13D3", "01E5:0038@13E2", "0360:0B81@1401",
-      "0360:0317@141F", "0A5A:01A6@1432"},
+     {D(0x44, 2, 4), D(0x42, 2, 0), D(0x54, 1, 0), W(0x17EE, 1, 1), W(0x17F4, 1, 1), W(0x2BA0, 1, 1), W(0x0001, 1, 1),
+      W(0x2B5D, 1, 1), W(0x2B5C, 1, 9), W(0x17F0, 2, 0), D(0x4E, 1, 0xFF), D(0x4F, 1, 0xFF), D(0x50, 1, 0xFF),
+      D(0x51, 1, 0xFF), D(0x52, 1, 0xFF), D(0x53, 1, 0xFF)},
+     {"0000:195D@1365", "0848:0002@13AB", "05BB:000C@13B0", "0B80:0008@13B5", "0471:1250@13BA", "098A:0008@13BF",
+      "0360:003F@13CE", "0000:0860@13D3", "01E5:0038@13E2", "0360:0B81@1401", "0360:0317@141F", "0A5A:01A6@1432"},
      nullptr},
 };
 
@@ -261,7 +262,8 @@ TEST_P(Restart, EqualsTheSavedRecord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, Restart,
-                         ::testing::Values(RestartCase{"stg2", &pc::kLoadStg2, 1}, RestartCase{"stg3", &pc::kLoadStg3, 2},
+                         ::testing::Values(RestartCase{"stg2", &pc::kLoadStg2, 1},
+                                           RestartCase{"stg3", &pc::kLoadStg3, 2},
                                            RestartCase{"stg4", &pc::kLoadStg4, 3},
                                            RestartCase{"stg5", &pc::kLoadStg5, 4}));
 
@@ -291,8 +293,8 @@ TEST_F(StageTest, StageThreeSceneryFromTheFirstSixRandomNumbers) {
     poke16(r.DS, 0x0CC2, world());
     for (uint16_t off = 0x4006; off < 0x4012; ++off) poke8(world(), off, 0xCD);
     run(0x0000, 0x1FE8);
-    EXPECT_EQ(peek_bytes(world(), 0x4006, 12),
-              (std::vector<uint8_t>{371 & 0xFF, 371 >> 8, 7, 0, 502 & 0xFF, 502 >> 8, 6, 0, 607 & 0xFF, 607 >> 8, 6, 0}));
+    EXPECT_EQ(peek_bytes(world(), 0x4006, 12), (std::vector<uint8_t>{371 & 0xFF, 371 >> 8, 7, 0, 502 & 0xFF, 502 >> 8,
+                                                                     6, 0, 607 & 0xFF, 607 >> 8, 6, 0}));
 }
 
 TEST_F(StageTest, StageThreeSceneryCallsRandWithItsReturnOffsets) {
@@ -302,8 +304,8 @@ TEST_F(StageTest, StageThreeSceneryCallsRandWithItsReturnOffsets) {
     load_program("stg3");
     poke16(r.DS, 0x0CC2, world());
     run(0x0000, 0x1FE8);
-    EXPECT_EQ(trail(), (std::vector<std::string>{"10EC:2620@1FF6", "10EC:2620@200E", "10EC:2620@2025",
-                                                 "10EC:2620@203D", "10EC:2620@2054", "10EC:2620@206C"}));
+    EXPECT_EQ(trail(), (std::vector<std::string>{"10EC:2620@1FF6", "10EC:2620@200E", "10EC:2620@2025", "10EC:2620@203D",
+                                                 "10EC:2620@2054", "10EC:2620@206C"}));
     // The ends of the ranges: 32767 % 111 = 22, % 6 = 1; 100 % 111 = 100.
     EXPECT_EQ(peek16(world(), 0x4006), 352);
     EXPECT_EQ(peek16(world(), 0x4008), 3);

@@ -100,10 +100,10 @@ protected:
         vga_qxr_set_mode_y(&g_vga);
         for (uint32_t off = 0; off < 0x10000; ++off) wr8(dgroup, static_cast<uint16_t>(off), kPoison);
         const uint16_t wld = world(), blt = blitter();
-        for (rnd::Word v : {k->items.word, k->enemy_shots.word, k->enemies.word, k->player_shots.word,
-                            k->special_shots.word, k->blasts.word, k->player.word, k->record.word,
-                            k->boss.flash_read_word, k->boss.phase_word, k->boss.hp_word, k->boss.block_word,
-                            k->pose_counter_word}) {
+        for (rnd::Word v :
+             {k->items.word, k->enemy_shots.word, k->enemies.word, k->player_shots.word, k->special_shots.word,
+              k->blasts.word, k->player.word, k->record.word, k->boss.flash_read_word, k->boss.phase_word,
+              k->boss.hp_word, k->boss.block_word, k->pose_counter_word}) {
             wr16(dgroup, v.off, wld);
         }
         wr16(dgroup, k->tint_word.off, blt);
@@ -179,7 +179,8 @@ protected:
     }
     uint8_t tint() const { return page().get(DrawPage::tint); }
     void set_format(uint16_t off, const char* f) {
-        for (size_t i = 0; i <= std::strlen(f); ++i) wr8(dgroup, static_cast<uint16_t>(off + i), static_cast<uint8_t>(f[i]));
+        for (size_t i = 0; i <= std::strlen(f); ++i)
+            wr8(dgroup, static_cast<uint16_t>(off + i), static_cast<uint8_t>(f[i]));
     }
 
     // Frames: solid w x h rectangles; next frame: n + 1 (last back to 0).
@@ -199,8 +200,12 @@ protected:
         f.set(SpriteFrame::pixels, FarPtr{off, pix_seg});
         for (uint16_t i = 0; i < w * h && i < 512; ++i) wr8(pix_seg, static_cast<uint16_t>(off + i), colour);
     }
-    void set_frame_a(uint8_t n, uint16_t w, uint16_t h) { set_frame(frame_a(n), kPixSegA, n, frames_a_count, w, h, colour_a(n)); }
-    void set_frame_b(uint8_t n, uint16_t w, uint16_t h) { set_frame(frame_b(n), kPixSegB, n, kFramesB, w, h, colour_b(n)); }
+    void set_frame_a(uint8_t n, uint16_t w, uint16_t h) {
+        set_frame(frame_a(n), kPixSegA, n, frames_a_count, w, h, colour_a(n));
+    }
+    void set_frame_b(uint8_t n, uint16_t w, uint16_t h) {
+        set_frame(frame_b(n), kPixSegB, n, kFramesB, w, h, colour_b(n));
+    }
 
     // Records.
     RecordRef<P> ship() const { return RecordRef<P>(world(), k->player.base); }
@@ -282,7 +287,6 @@ protected:
     }
 
     void render() { call(0x0000, k->entry); }
-
 };
 
 }  // namespace rndtest

@@ -145,9 +145,9 @@ TEST_P(Render, BossOnlyInItsPhasesWithHitPoints) {
         int16_t hp;
         bool drawn;
     };
-    const Case cases[] = {{10, 300, true}, {2, 300, true},  {7, 300, true},  {11, 300, true}, {4, 300, true},
-                          {1, 300, false}, {3, 300, false}, {6, 300, false}, {9, 300, false}, {15, 300, false},
-                          {10, 0, false},  {2, 0, false}};
+    const Case cases[] = {{10, 300, true}, {2, 300, true},   {7, 300, true},  {11, 300, true},
+                          {4, 300, true},  {1, 300, false},  {3, 300, false}, {6, 300, false},
+                          {9, 300, false}, {15, 300, false}, {10, 0, false},  {2, 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "phase " << int(c.phase) << " hp " << c.hp);
         fill_page(0);
@@ -193,7 +193,7 @@ TEST_P(Render, ShipColourAndItsCompanions) {
         bool white;
         bool dark;
     };
-    const Case cases[] = {{20, 0, true, false}, {28, 6, true, false}, {21, 0, false, false},
+    const Case cases[] = {{20, 0, true, false},   {28, 6, true, false},  {21, 0, false, false},
                           {21, 100, true, false}, {30, 0, false, false}, {30, 6, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "state " << int(c.state) << " flash " << int(c.flash));

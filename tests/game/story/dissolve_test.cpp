@@ -142,24 +142,38 @@ TEST_F(Dissolve, NativeRunsMatchTheStepByStepLoop) {
     for (int c = 0; c < 400; ++c) {
         uint16_t w = static_cast<uint16_t>(pick(0, 12) == 0 ? pick(0, 2) : pick(1, 320));
         uint16_t h = static_cast<uint16_t>(pick(0, 12) == 0 ? pick(0, 2) : pick(1, 200));
-        if (pick(0, 20) == 0) { w = 6553; h = 10; }
+        if (pick(0, 20) == 0) {
+            w = 6553;
+            h = 10;
+        }
         const uint16_t phase = static_cast<uint16_t>(pick(0, 15) == 0 ? pick(0, 1) : pick(2, 21));
         const uint16_t clear = static_cast<uint16_t>(pick(0, 1));
         uint16_t pseg = static_cast<uint16_t>(pick(0x3000, 0x3800)), poff = static_cast<uint16_t>(pick(0, 0xFFFF));
         uint16_t cseg = static_cast<uint16_t>(pick(0x4000, 0x4800)), coff = static_cast<uint16_t>(pick(0, 0xFFFF));
         switch (pick(0, 7)) {
-            case 0: cseg = 0xA000; break;                                    // the VGA window
-            case 1: cseg = ds; coff = static_cast<uint16_t>(kPhase - pick(0, 300)); break;  // over the step
-            case 2: cseg = far_block(); coff = static_cast<uint16_t>(k.canvas.off - pick(0, 40)); break;
-            case 4: pseg = 0x9FF0; break;  // pixels running into the VGA window
-            default: break;
+            case 0:
+                cseg = 0xA000;
+                break;  // the VGA window
+            case 1:
+                cseg = ds;
+                coff = static_cast<uint16_t>(kPhase - pick(0, 300));
+                break;  // over the step
+            case 2:
+                cseg = far_block();
+                coff = static_cast<uint16_t>(k.canvas.off - pick(0, 40));
+                break;
+            case 4:
+                pseg = 0x9FF0;
+                break;  // pixels running into the VGA window
+            default:
+                break;
         }
         const int32_t countdown = static_cast<int32_t>(pick(1, 1500));
         const uint32_t handler_poll = pick(0, 3);
         const uint16_t new_phase = static_cast<uint16_t>(pick(1, 9));
         SCOPED_TRACE(testing::Message() << "case " << c << ": " << w << "x" << h << " phase " << phase << " clear "
-                                        << clear << std::hex << " pixels " << pseg << ":" << poff << " canvas "
-                                        << cseg << ":" << coff << std::dec << " countdown " << countdown);
+                                        << clear << std::hex << " pixels " << pseg << ":" << poff << " canvas " << cseg
+                                        << ":" << coff << std::dec << " countdown " << countdown);
         for (uint32_t i = 0; i < 0x200; ++i) ram[lin(0x3000, 0) + i * 97 % 0x80000] = static_cast<uint8_t>(i);
         place(w, h, pseg, poff, cseg, coff);
         poke16(ds, kPhase, phase);

@@ -36,15 +36,14 @@ constexpr uint16_t kPictures = 0x0FA2;
 constexpr uint16_t kHandle = 9;
 constexpr uint32_t kMaxPolls = 20000;
 
-
 class Ending : public StoryTest {
 protected:
     // The scenario.
     uint8_t voice = 0, device = 2;
     bool clips_exist = true;
-    uint32_t clip_ticks = 4;       // polls a clip plays
-    uint32_t song_ticks = 0;       // polls the credits song plays (0: ended at once)
-    uint32_t key_at = 0;           // poll that presses a key (0: none)
+    uint32_t clip_ticks = 4;  // polls a clip plays
+    uint32_t song_ticks = 0;  // polls the credits song plays (0: ended at once)
+    uint32_t key_at = 0;      // poll that presses a key (0: none)
     uint8_t key_scan = 0x01;
 
     // What the run saw.
@@ -54,8 +53,9 @@ protected:
 
     void SetUp() override {
         StoryTest::SetUp();
-        for (Callee c : {kFree, kLoadMusic, kPalette, kDac, kRotate, kFade, kFill, kRetrace, kBgDraw, kText, kLoadPics,
-                         kSprite, kImage, kImageT, kCopyBg, kFlip, kWait, kScaled, kCopyPage, kFmemset, kChain}) {
+        for (Callee c :
+             {kFree,   kLoadMusic, kPalette, kDac,    kRotate, kFade, kFill,   kRetrace,  kBgDraw,  kText, kLoadPics,
+              kSprite, kImage,     kImageT,  kCopyBg, kFlip,   kWait, kScaled, kCopyPage, kFmemset, kChain}) {
             spy(c);
         }
         spy(kStartSong, [this](CpuRegs*) {
@@ -92,8 +92,8 @@ protected:
         for (uint16_t w : {0x1720, 0x1732, 0x175A, 0x176A, 0x176E, 0x1774, 0x178A, 0x17A2, 0x17AC}) {
             poke16(r.DS, w, blitter);
         }
-        poke16(r.DS, 0x17AA, r.DS);        // the tick counter is the data group's
-        poke16(r.DS, 0x17A4, 0x5000);      // the canvas buffer's pointer
+        poke16(r.DS, 0x17AA, r.DS);    // the tick counter is the data group's
+        poke16(r.DS, 0x17A4, 0x5000);  // the canvas buffer's pointer
         poke16(0x5000, 0, 0x0000);
         poke16(0x5000, 2, 0x5100);
         poke16(blitter, 0x12, 0xA000);
@@ -158,9 +158,9 @@ struct Loop {
     const char* name;
     uint16_t flip_ret;
 };
-constexpr Loop kLoops[] = {{"scene 1", 0x03FD}, {"scene 2", 0x06F2}, {"scene 3", 0x0885}, {"scene 4 blink", 0x09CF},
-                           {"scene 4 rise", 0x0A83}, {"scene 5", 0x0CA1}, {"scene 6", 0x0E0A}, {"scene 7", 0x0FDA},
-                           {"credits", 0x1537}};
+constexpr Loop kLoops[] = {{"scene 1", 0x03FD},       {"scene 2", 0x06F2},      {"scene 3", 0x0885},
+                           {"scene 4 blink", 0x09CF}, {"scene 4 rise", 0x0A83}, {"scene 5", 0x0CA1},
+                           {"scene 6", 0x0E0A},       {"scene 7", 0x0FDA},      {"credits", 0x1537}};
 
 TEST_F(Ending, VoiceOffLoopLengthsAndTheChain) {
     const Outcome o = play();
@@ -261,12 +261,12 @@ TEST_F(Ending, EscAtEachCheckpointReturnsWithoutAFade) {
         uint16_t last_ret;
     };
     const Row rows[] = {
-        {10, 0x03FD},                             // scene 1
-        {66 + 5, 0x06F2},                         // scene 2
-        {66 + 73 + 5, 0x0885},                    // scene 3
-        {66 + 73 + 90 + 5, 0x09CF},               // scene 4, blink
-        {66 + 73 + 90 + 88 + 5, 0x0A83},          // scene 4, rise
-        {66 + 73 + 90 + 88 + 52 + 5, 0x0CA1},     // scene 5
+        {10, 0x03FD},                               // scene 1
+        {66 + 5, 0x06F2},                           // scene 2
+        {66 + 73 + 5, 0x0885},                      // scene 3
+        {66 + 73 + 90 + 5, 0x09CF},                 // scene 4, blink
+        {66 + 73 + 90 + 88 + 5, 0x0A83},            // scene 4, rise
+        {66 + 73 + 90 + 88 + 52 + 5, 0x0CA1},       // scene 5
         {66 + 73 + 90 + 88 + 52 + 83 + 5, 0x0E0A},  // scene 6
     };
     for (const Row& row : rows) {

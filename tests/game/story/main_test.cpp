@@ -23,7 +23,7 @@ constexpr uint16_t kHandle = 7;
 class StoryMain : public StoryTest {
 protected:
     uint8_t device = 2, interface = 0;
-    uint16_t status_at_return = 0;   // the ending's voice status word when its script returns
+    uint16_t status_at_return = 0;  // the ending's voice status word when its script returns
     uint8_t attenuation_at_stop = 0xEE, fade_flag_at_stop = 0xEE;
 
     void load(const MainCopy& m, const char* program) {
@@ -85,8 +85,7 @@ TEST_F(StoryMain, IntroRoutesAndVoice) {
         uint8_t interface;
         Trail trail;
     };
-    const Trail story = {"0000:19BA@00AC", "0000:0140@00B1", "045E:00BC@00BA", "045E:04F8@00C6",
-                         "0293:046F@0102"};
+    const Trail story = {"0000:19BA@00AC", "0000:0140@00B1", "045E:00BC@00BA", "045E:04F8@00C6", "0293:046F@0102"};
     const Trail voice = {"0C96:0413@011A", "09B0:2BE4@0128"};
     const Trail title = {"0000:1C23@0130", "0293:046F@0135", "0000:18BB@013A"};
     const auto join = [](std::initializer_list<Trail> parts) {
@@ -97,12 +96,9 @@ TEST_F(StoryMain, IntroRoutesAndVoice) {
     const Trail start = {"0000:2658@002F", "0000:197E@0092"};
     const Trail start_voice = {"0000:2658@002F", "026C:0008@008D", "0000:197E@0092"};
     const Row rows[] = {
-        {"P", 0, join({start, story, title})},
-        {"P", 2, join({start_voice, story, voice, title})},
-        {"T", 0, join({start, title})},
-        {"T", 2, join({start_voice, voice, title})},
-        {"p", 0, join({start, title})},
-        {"PT", 0, join({start, story, title})},
+        {"P", 0, join({start, story, title})}, {"P", 2, join({start_voice, story, voice, title})},
+        {"T", 0, join({start, title})},        {"T", 2, join({start_voice, voice, title})},
+        {"p", 0, join({start, title})},        {"PT", 0, join({start, story, title})},
         {"", 0, join({start, title})},
     };
     for (const Row& row : rows) {
@@ -137,9 +133,10 @@ TEST_F(StoryMain, EndingCleansUpAPlayingClipAfterAnEarlyReturnOnly) {
     const Row rows[] = {
         {0, 0xFFFF, {"0000:17C4@002F", "0000:1788@0092", "0000:00D5@0097", "0000:16BD@00CF"}},
         {2, 0, {"0000:17C4@002F", "018F:0000@008D", "0000:1788@0092", "0000:00D5@0097", "0000:16BD@00CF"}},
-        {2, 0xFFFF,
-         {"0000:17C4@002F", "018F:0000@008D", "0000:1788@0092", "0000:00D5@0097", "0B4C:0417@00B9",
-          "085B:2C98@00C7", "0000:16BD@00CF"}},
+        {2,
+         0xFFFF,
+         {"0000:17C4@002F", "018F:0000@008D", "0000:1788@0092", "0000:00D5@0097", "0B4C:0417@00B9", "085B:2C98@00C7",
+          "0000:16BD@00CF"}},
     };
     for (const Row& row : rows) {
         interface = row.interface;
@@ -179,10 +176,17 @@ TEST_P(EachMain, MidiInterfaceAndVoiceFollowDeviceAndInterface) {
         std::vector<uint16_t> rets;  // return offsets before prg_init
     };
     const Row rows[] = {
-        {4, 1, {0x002F, 0x006D}}, {3, 1, {0x002F, 0x006D}}, {4, 0, {0x002F, 0x0075}},
-        {3, 0, {0x002F, 0x0075}}, {4, 2, {0x002F, 0x0075, 0x008D}}, {3, 2, {0x002F, 0x0075, 0x008D}},
-        {1, 1, {0x002F}},         {2, 1, {0x002F}},         {1, 2, {0x002F, 0x008D}},
-        {2, 2, {0x002F, 0x008D}}, {5, 1, {0x002F}},
+        {4, 1, {0x002F, 0x006D}},
+        {3, 1, {0x002F, 0x006D}},
+        {4, 0, {0x002F, 0x0075}},
+        {3, 0, {0x002F, 0x0075}},
+        {4, 2, {0x002F, 0x0075, 0x008D}},
+        {3, 2, {0x002F, 0x0075, 0x008D}},
+        {1, 1, {0x002F}},
+        {2, 1, {0x002F}},
+        {1, 2, {0x002F, 0x008D}},
+        {2, 2, {0x002F, 0x008D}},
+        {5, 1, {0x002F}},
     };
     for (const Row& row : rows) {
         device = row.device;
@@ -193,7 +197,7 @@ TEST_P(EachMain, MidiInterfaceAndVoiceFollowDeviceAndInterface) {
             if (c.ret_off == m().rets.init) break;
             before.push_back(c.ret_off);
             const Callee at{c.seg, c.off};
-            const Callee want = c.ret_off == 0x006D ? m().sbd_midi_init
+            const Callee want = c.ret_off == 0x006D   ? m().sbd_midi_init
                                 : c.ret_off == 0x0075 ? m().mpu_init
                                 : c.ret_off == 0x008D ? m().vfx_init
                                                       : m().load_state;

@@ -22,7 +22,6 @@ constexpr Callee kFill{0x045E, 0x04F8}, kFade{0x045E, 0x00BC}, kSprite{0x0E50, 0
 constexpr Callee kImageT{0x0E50, 0x0E0F}, kFlip{0x0E50, 0x0B92}, kWait{0x040A, 0x04BB};
 constexpr uint16_t kPlaying = 0x0A78, kPictures = 0x0FD8;
 
-
 class Opening : public StoryTest {
 protected:
     uint32_t song_ticks = 30, polls = 0, song_polls = 0;
@@ -57,10 +56,10 @@ protected:
 
 TEST_F(Opening, TheStepsInOrder) {
     ASSERT_TRUE(run(0x0000, 0x19BA).returned);
-    std::vector<std::string> want = {hex_call(kFree, 0x19F5),     hex_call(kPalette, 0x19FE),
-                                     hex_call(kFmemset, 0x1A16),  hex_call(kLoadPics, 0x1A1E),
+    std::vector<std::string> want = {hex_call(kFree, 0x19F5),      hex_call(kPalette, 0x19FE),
+                                     hex_call(kFmemset, 0x1A16),   hex_call(kLoadPics, 0x1A1E),
                                      hex_call(kLoadMusic, 0x1A2D), hex_call(kStartSong, 0x1A3C),
-                                     hex_call(kFill, 0x1A45),     hex_call(kFade, 0x1A51)};
+                                     hex_call(kFill, 0x1A45),      hex_call(kFade, 0x1A51)};
     const auto frames = [&](int n, Callee blit, uint16_t fill, uint16_t b, uint16_t flip) {
         for (int i = 0; i < n; ++i) {
             want.push_back(hex_call(kFill, fill));

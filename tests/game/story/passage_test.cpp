@@ -58,7 +58,8 @@ void passage2_routine(CpuRegs* r) {
     r->DI = 0;
     f.set_local(4, 4);
     const Steps s(r, kStepsScript, f);
-    g_after.esc = s.narrated_passage(kIntroPassage2, kIntroPassageAt, [&] { s.flicker(kIntroFlicker); }, [] {});
+    g_after.esc = s.narrated_passage(
+        kIntroPassage2, kIntroPassageAt, [&] { s.flicker(kIntroFlicker); }, [] {});
     g_after.si = r->SI;
     g_after.di = r->DI;
     g_after.clip_no = f.local(4);
@@ -67,16 +68,15 @@ void passage2_routine(CpuRegs* r) {
     f.leave();
 }
 
-
 class Passage1 : public StoryTest {
 protected:
-    int passes = 0;          // flips so far: one per pass
-    int clip_ticks = 40;     // polls a clip plays
-    int clip_started = -1;   // poll count at the clip's start
+    int passes = 0;         // flips so far: one per pass
+    int clip_ticks = 40;    // polls a clip plays
+    int clip_started = -1;  // poll count at the clip's start
     int polls = 0;
-    int key_pass = -1;       // the pass during which a key goes down
+    int key_pass = -1;  // the pass during which a key goes down
     uint8_t key_scan = 0x1E;
-    uint16_t handle = 7;     // what the clip file's open answers
+    uint16_t handle = 7;  // what the clip file's open answers
     std::vector<int> play_passes, end_polls, text_passes, image_passes;
     std::vector<uint16_t> rows_during;  // the clip rows at the last line drawn
 

@@ -47,16 +47,15 @@ constexpr Loop kLoops[] = {{"passage 1", 0x03D5}, {"passage 2", 0x07B7}, {"passa
                            {"zoom", 0x0D9C},      {"wipe", 0x0FA7},      {"rise", 0x121B},
                            {"fly-in", 0x1601},    {"hover", 0x16E5},     {"fly-out", 0x17D7}};
 
-
 class Script : public StoryTest {
 protected:
     // The scenario.
     uint8_t voice = 0;
     bool clips_exist = true;
-    uint32_t clip_ticks = 4;    // polls a clip plays
-    uint32_t song_ticks = 5;    // polls a song plays
-    uint32_t key_at = 0;        // poll that presses a key (0: none)
-    uint32_t key_polls = 0;     // polls it is held (0: for good)
+    uint32_t clip_ticks = 4;  // polls a clip plays
+    uint32_t song_ticks = 5;  // polls a song plays
+    uint32_t key_at = 0;      // poll that presses a key (0: none)
+    uint32_t key_polls = 0;   // polls it is held (0: for good)
     uint8_t key_scan = 0x01;
     uint32_t fade_flag_at = 0;  // poll that raises the music fade flag (0: none)
 
@@ -73,12 +72,13 @@ protected:
     std::vector<uint16_t> page_at_fill;
     // Extra work of some spies (a spy's address takes one action).
     std::function<void()> on_load_pictures, on_load_music, on_free, on_sprite;
-    bool spy_scaled = true;  // false: the program's own scaled blit draws
+    bool spy_scaled = true;      // false: the program's own scaled blit draws
     uint32_t max_polls = 40000;  // a run this long has a wait that never ends
 
     void SetUp() override {
         StoryTest::SetUp();
-        for (Callee c : {kPalette, kRotate, kFade, kRetrace, kCopyRect, kText, kImage, kImage2, kCopyBg, kFlip, kWait}) {
+        for (Callee c :
+             {kPalette, kRotate, kFade, kRetrace, kCopyRect, kText, kImage, kImage2, kCopyBg, kFlip, kWait}) {
             spy(c);
         }
         if (spy_scaled) spy(kScaled);
@@ -130,8 +130,8 @@ protected:
                            0x1290, 0x1292, 0x1294, 0x1296, 0x12B2, 0x12B4, 0x12C8, 0x12D6, 0x12DA, 0x12EC, 0x130C}) {
             poke16(r.DS, w, far_block());
         }
-        for (uint16_t w : {0x120C, 0x1220, 0x1222, 0x1234, 0x1240, 0x124E, 0x125A, 0x125C, 0x1268, 0x126C, 0x12AE,
-                           0x12B0, 0x12D8}) {
+        for (uint16_t w :
+             {0x120C, 0x1220, 0x1222, 0x1234, 0x1240, 0x124E, 0x125A, 0x125C, 0x1268, 0x126C, 0x12AE, 0x12B0, 0x12D8}) {
             poke16(r.DS, w, seg_rel(kBlitSeg));
         }
         poke16(seg_rel(kBlitSeg), 0x12, 0xA400);
@@ -216,7 +216,7 @@ using Trail = std::vector<std::string>;
 std::string c(Callee callee, uint16_t ret) { return hex_call(callee, ret); }
 
 TEST_F(Script, VoiceOffPassCountsOfEveryLoop) {
-    song_ticks = 1000;  // song 18 outlasts the flights: the script waits for its end
+    song_ticks = 1000;    // song 18 outlasts the flights: the script waits for its end
     fade_flag_at = 1600;  // during that wait
     const Outcome o = play();
     ASSERT_TRUE(o.returned);
@@ -244,52 +244,46 @@ TEST_F(Script, SceneSetUpsAsTraces) {
                      c(kCopyBg, 0x0216), c(kFlip, 0x021B), c(kFade, 0x0224)}));
     EXPECT_EQ(spies.calls.front().ret_off, 0x018F);
     EXPECT_EQ(trail_from(0x0525, 12),
-              (Trail{c(kFade, 0x0525), c(kPalette, 0x0531), c(kFree, 0x0539), c(kLoadPics, 0x0548),
-                     c(kFill, 0x0565), c(kSprite, 0x057D), c(kFree, 0x058E), c(kLoadPics, 0x05A7),
-                     c(kCopyBg, 0x05AC), c(kFlip, 0x05B1), c(kFade, 0x05BA), c(kRetrace, 0x06E1)}));
+              (Trail{c(kFade, 0x0525), c(kPalette, 0x0531), c(kFree, 0x0539), c(kLoadPics, 0x0548), c(kFill, 0x0565),
+                     c(kSprite, 0x057D), c(kFree, 0x058E), c(kLoadPics, 0x05A7), c(kCopyBg, 0x05AC), c(kFlip, 0x05B1),
+                     c(kFade, 0x05BA), c(kRetrace, 0x06E1)}));
     EXPECT_EQ(trail_from(0x0859, 12),
-              (Trail{c(kFade, 0x0859), c(kFill, 0x0865), c(kFlip, 0x086D), c(kPalette, 0x0876),
-                     c(kFadeStep, 0x0895), c(kFree, 0x089D), c(kLoadPics, 0x08AC), c(kImage, 0x08D5),
-                     c(kCopyBg, 0x08E6), c(kFlip, 0x08EB), c(kFadeStep, 0x0ABD), c(kRetrace, 0x0AD8)}));
+              (Trail{c(kFade, 0x0859), c(kFill, 0x0865), c(kFlip, 0x086D), c(kPalette, 0x0876), c(kFadeStep, 0x0895),
+                     c(kFree, 0x089D), c(kLoadPics, 0x08AC), c(kImage, 0x08D5), c(kCopyBg, 0x08E6), c(kFlip, 0x08EB),
+                     c(kFadeStep, 0x0ABD), c(kRetrace, 0x0AD8)}));
     EXPECT_EQ(trail_from(0x0C00, 16),
-              (Trail{c(kFade, 0x0C00), c(kMusStop, 0x0C0D), c(kFree, 0x0C12), c(kPalette, 0x0C1B),
-                     c(kLoadPics, 0x0C2D), c(kFill, 0x0C4A), c(kSprite, 0x0C62), c(kFree, 0x0C73),
-                     c(kLoadPics, 0x0C94), c(kCopyBg, 0x0CC4), c(kSprite, 0x0CD9), c(kFlip, 0x0CE1),
-                     c(kFade, 0x0CEA), c(kRetrace, 0x0D4C), c(kCopyBg, 0x0D51), c(kScaled, 0x0D94)}));
+              (Trail{c(kFade, 0x0C00), c(kMusStop, 0x0C0D), c(kFree, 0x0C12), c(kPalette, 0x0C1B), c(kLoadPics, 0x0C2D),
+                     c(kFill, 0x0C4A), c(kSprite, 0x0C62), c(kFree, 0x0C73), c(kLoadPics, 0x0C94), c(kCopyBg, 0x0CC4),
+                     c(kSprite, 0x0CD9), c(kFlip, 0x0CE1), c(kFade, 0x0CEA), c(kRetrace, 0x0D4C), c(kCopyBg, 0x0D51),
+                     c(kScaled, 0x0D94)}));
     EXPECT_EQ(trail_from(0x0E31, 17),
               (Trail{c(kFade, 0x0E31), c(kPalette, 0x0E3D), c(kFree, 0x0E4A), c(kLoadMusic, 0x0E59),
-                     c(kStartSong, 0x0E68), c(kFill, 0x0E71), c(kText, 0x0E91), c(kFlip, 0x0E99),
-                     c(kFade, 0x0EA2), c(kWait, 0x0EAE), c(kFree, 0x0EB6), c(kLoadPics, 0x0ECF),
-                     c(kFill, 0x0EEC), c(kImage, 0x0F04), c(kRetrace, 0x0F71), c(kFill, 0x0F7A),
-                     c(kWipe, 0x0F82)}));
-    EXPECT_EQ(trail_from(0x0FD2, 11),
-              (Trail{c(kRetrace, 0x0FD2), c(kFill, 0x0FDB), c(kCopyRect, 0x0FFF), c(kText, 0x101F),
-                     c(kFlip, 0x1027), c(kWait, 0x1030), c(kFill, 0x103C), c(kImage, 0x1054), c(kText, 0x1074),
-                     c(kFlip, 0x107C), c(kWait, 0x1085)}));
+                     c(kStartSong, 0x0E68), c(kFill, 0x0E71), c(kText, 0x0E91), c(kFlip, 0x0E99), c(kFade, 0x0EA2),
+                     c(kWait, 0x0EAE), c(kFree, 0x0EB6), c(kLoadPics, 0x0ECF), c(kFill, 0x0EEC), c(kImage, 0x0F04),
+                     c(kRetrace, 0x0F71), c(kFill, 0x0F7A), c(kWipe, 0x0F82)}));
+    EXPECT_EQ(trail_from(0x0FD2, 11), (Trail{c(kRetrace, 0x0FD2), c(kFill, 0x0FDB), c(kCopyRect, 0x0FFF),
+                                             c(kText, 0x101F), c(kFlip, 0x1027), c(kWait, 0x1030), c(kFill, 0x103C),
+                                             c(kImage, 0x1054), c(kText, 0x1074), c(kFlip, 0x107C), c(kWait, 0x1085)}));
     EXPECT_EQ(trail_from(0x10A7, 14),
-              (Trail{c(kPalette, 0x10A7), c(kFade, 0x10B3), c(kFree, 0x10BB), c(kLoadPics, 0x10CA),
-                     c(kFill, 0x10E7), c(kImage, 0x10FF), c(kFree, 0x1126), c(kLoadPics, 0x113F),
-                     c(kCopyBg, 0x1144), c(kFlip, 0x1149), c(kFade, 0x1152), c(kWait, 0x115E),
-                     c(kCopyBg, 0x11B9), c(kSprite, 0x11F3)}));
-    EXPECT_EQ(trail_from(0x124B, 6),
-              (Trail{c(kWait, 0x124B), c(kCopyBg, 0x1253), c(kSprite, 0x1289), c(kText, 0x12A9), c(kFlip, 0x12B1),
-                     c(kWait, 0x12BA)}));
+              (Trail{c(kPalette, 0x10A7), c(kFade, 0x10B3), c(kFree, 0x10BB), c(kLoadPics, 0x10CA), c(kFill, 0x10E7),
+                     c(kImage, 0x10FF), c(kFree, 0x1126), c(kLoadPics, 0x113F), c(kCopyBg, 0x1144), c(kFlip, 0x1149),
+                     c(kFade, 0x1152), c(kWait, 0x115E), c(kCopyBg, 0x11B9), c(kSprite, 0x11F3)}));
+    EXPECT_EQ(trail_from(0x124B, 6), (Trail{c(kWait, 0x124B), c(kCopyBg, 0x1253), c(kSprite, 0x1289), c(kText, 0x12A9),
+                                            c(kFlip, 0x12B1), c(kWait, 0x12BA)}));
     EXPECT_EQ(trail_from(0x12DC, 37),
-              (Trail{c(kFade, 0x12DC),     c(kFree, 0x12E4),     c(kPalette, 0x12ED), c(kLoadPics, 0x1319),
-                     c(kFill, 0x1322),     c(kImage, 0x133A),    c(kFlip, 0x1342),    c(kFade, 0x134B),
-                     c(kFill, 0x1357),     c(kWait, 0x1363),     c(kFlip, 0x136B),    c(kWait, 0x1374),
-                     c(kFill, 0x1380),     c(kImage, 0x1398),    c(kFlip, 0x13A0),    c(kFill, 0x13A9),
-                     c(kWait, 0x13B5),     c(kFlip, 0x13BD),     c(kWait, 0x13C6),    c(kImage, 0x13DE),
-                     c(kFlip, 0x13E6),     c(kFill, 0x13EF),     c(kWait, 0x13FB),    c(kFlip, 0x1403),
-                     c(kWait, 0x140C),     c(kImage, 0x1424),    c(kFlip, 0x142C),    c(kFill, 0x1435),
-                     c(kWait, 0x1441),     c(kFlip, 0x1449),     c(kWait, 0x1452),    c(kFill, 0x145E),
-                     c(kImage, 0x1476),    c(kText, 0x1496),     c(kFlip, 0x149E),    c(kWait, 0x14A7),
-                     c(kFade, 0x14B8)}));
-    EXPECT_EQ(trail_from(0x14B8, 15),
-              (Trail{c(kFade, 0x14B8), c(kMusStop, 0x14C0), c(kFree, 0x14CA), c(kPalette, 0x14D3),
-                     c(kLoadPics, 0x14F7), c(kLoadMusic, 0x1506), c(kStartSong, 0x1515), c(kFill, 0x1529),
-                     c(kCopyBg, 0x153A), c(kSprite, 0x154F), c(kFlip, 0x1557), c(kFade, 0x1560),
-                     c(kRetrace, 0x1594), c(kCopyBg, 0x1599), c(kText, 0x15B6)}));
+              (Trail{c(kFade, 0x12DC),  c(kFree, 0x12E4), c(kPalette, 0x12ED), c(kLoadPics, 0x1319), c(kFill, 0x1322),
+                     c(kImage, 0x133A), c(kFlip, 0x1342), c(kFade, 0x134B),    c(kFill, 0x1357),     c(kWait, 0x1363),
+                     c(kFlip, 0x136B),  c(kWait, 0x1374), c(kFill, 0x1380),    c(kImage, 0x1398),    c(kFlip, 0x13A0),
+                     c(kFill, 0x13A9),  c(kWait, 0x13B5), c(kFlip, 0x13BD),    c(kWait, 0x13C6),     c(kImage, 0x13DE),
+                     c(kFlip, 0x13E6),  c(kFill, 0x13EF), c(kWait, 0x13FB),    c(kFlip, 0x1403),     c(kWait, 0x140C),
+                     c(kImage, 0x1424), c(kFlip, 0x142C), c(kFill, 0x1435),    c(kWait, 0x1441),     c(kFlip, 0x1449),
+                     c(kWait, 0x1452),  c(kFill, 0x145E), c(kImage, 0x1476),   c(kText, 0x1496),     c(kFlip, 0x149E),
+                     c(kWait, 0x14A7),  c(kFade, 0x14B8)}));
+    EXPECT_EQ(
+        trail_from(0x14B8, 15),
+        (Trail{c(kFade, 0x14B8), c(kMusStop, 0x14C0), c(kFree, 0x14CA), c(kPalette, 0x14D3), c(kLoadPics, 0x14F7),
+               c(kLoadMusic, 0x1506), c(kStartSong, 0x1515), c(kFill, 0x1529), c(kCopyBg, 0x153A), c(kSprite, 0x154F),
+               c(kFlip, 0x1557), c(kFade, 0x1560), c(kRetrace, 0x1594), c(kCopyBg, 0x1599), c(kText, 0x15B6)}));
 }
 
 // The arguments of the set-ups: pictures, palette records, songs, waits.
@@ -307,8 +301,8 @@ TEST_F(Script, SetUpArgumentsAndFlags) {
         for (uint16_t i = 0; i < 22; ++i) poke8(far_block(), static_cast<uint16_t>(0x1360 + i), 0);
     };
     ASSERT_TRUE(play().returned);
-    const std::vector<std::vector<int>> want = {{39}, {40},     {41, 42},     {0},  {43},
-                                                {44, 45, 46}, {47, 48}, {55}, {53, 54}, {49, 50, 51, 52}, {56, 57, 58}};
+    const std::vector<std::vector<int>> want = {
+        {39}, {40}, {41, 42}, {0}, {43}, {44, 45, 46}, {47, 48}, {55}, {53, 54}, {49, 50, 51, 52}, {56, 57, 58}};
     ASSERT_EQ(flags_at_load.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
         std::vector<int> set;
@@ -322,8 +316,8 @@ TEST_F(Script, SetUpArgumentsAndFlags) {
     for (const auto& s : calls_to(kPalette)) records.push_back(s.args[0]);
     for (const auto& s : calls_to(kWait)) waits.push_back(s.args[0]);
     EXPECT_EQ(records, (std::vector<uint16_t>{1, 2, 3, 4, 5, 6, 7, 8}));
-    EXPECT_EQ(waits, (std::vector<uint16_t>{3000, 500, 3000, 1000, 1000, 3000, 500, 500, 800, 500, 800, 500, 800,
-                                            500, 3500}));
+    EXPECT_EQ(waits,
+              (std::vector<uint16_t>{3000, 500, 3000, 1000, 1000, 3000, 500, 500, 800, 500, 800, 500, 800, 500, 3500}));
     // The backgrounds are composed in the off-screen page, then the page word
     // goes back to the one SI holds; the flight's fill is composed too.
     EXPECT_EQ(page_at_fill.size(), calls_to(kFill).size());
@@ -486,7 +480,8 @@ TEST_F(ScriptRealZoom, AFullScreenPicture44LeavesTheOtherPagesAlone) {
     poke16(blit, 0x14, 0);
     poke16(blit, 0x16, 320);
     constexpr uint16_t kPixels = 0x6000;  // one 320x200 picture for 44, 45 and 46
-    for (uint32_t i = 0; i < 64000; ++i) wr8(static_cast<uint16_t>(kPixels + (i >> 4)), static_cast<uint16_t>(i & 15), 9);
+    for (uint32_t i = 0; i < 64000; ++i)
+        wr8(static_cast<uint16_t>(kPixels + (i >> 4)), static_cast<uint16_t>(i & 15), 9);
     for (uint16_t n : {44, 45, 46}) {
         picture(n, 320, 200);
         const uint16_t e = static_cast<uint16_t>(kPictures + 11 * n);
@@ -587,11 +582,10 @@ TEST_F(Script, EscAtEachCheckpointReturnsWithoutAFade) {
         uint16_t last_ret;
     };
     const Row rows[] = {
-        {"passage 1", 51, 0x047C},         {"passage 2", 191 + 40, 0x07B7},
-        {"passage 3", 383 + 500, 0x0B58},  {"zoom", 1199 + 20, 0x0DA9},
-        {"wipe", 1279 + 10, 0x0FA7},       {"rise", 1313 + 5, 0x121B},
-        {"fly-in", 1329 + 30, 0x1601},     {"hover", 1409 + 30, 0x16E5},
-        {"fly-out", 1489 + 30, 0x17D7},    {"final wait", 1569 + 20, 0x17D7},
+        {"passage 1", 51, 0x047C},         {"passage 2", 191 + 40, 0x07B7}, {"passage 3", 383 + 500, 0x0B58},
+        {"zoom", 1199 + 20, 0x0DA9},       {"wipe", 1279 + 10, 0x0FA7},     {"rise", 1313 + 5, 0x121B},
+        {"fly-in", 1329 + 30, 0x1601},     {"hover", 1409 + 30, 0x16E5},    {"fly-out", 1489 + 30, 0x17D7},
+        {"final wait", 1569 + 20, 0x17D7},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.where);

@@ -25,17 +25,16 @@ constexpr Callee kRotate{0x045E, 0x0547}, kRotateBack{0x045E, 0x0611}, kScaled{0
 constexpr Callee kCopyPage{0x045E, 0x0DCB};
 constexpr uint16_t kPlaying = 0x0A78, kPictures = 0x0FD8, kInput = 0x1336;
 
-
 class TitleTest : public StoryTest {
 protected:
     uint32_t polls = 0, ticks = 0, passes_e = 0;
-    uint32_t key_at = 0;        // poll that holds a key down (0: none)
+    uint32_t key_at = 0;         // poll that holds a key down (0: none)
     uint32_t song_end_pass = 3;  // phase E pass after which the song has ended
 
     void SetUp() override {
         StoryTest::SetUp();
-        for (Callee c : {kFree, kPalette, kFmemset, kLoadPics, kLoadMusic, kFade, kSprite, kImageT, kRetrace,
-                         kCopyBg, kRotate, kRotateBack, kScaled, kCopyPage}) {
+        for (Callee c : {kFree, kPalette, kFmemset, kLoadPics, kLoadMusic, kFade, kSprite, kImageT, kRetrace, kCopyBg,
+                         kRotate, kRotateBack, kScaled, kCopyPage}) {
             spy(c);
         }
         spy(kStartSong, [this](CpuRegs*) { poke8(far_block(), kPlaying, 1); });
@@ -100,12 +99,12 @@ TEST_F(TitleTest, LoopsAndPhasesFrameCounts) {
     EXPECT_EQ(count(kFlip, 0x1ED5), 36u);
     EXPECT_EQ(count(kFlip, 0x1F86), 30u);
     EXPECT_EQ(count(kFlip, 0x2071), 36u);
-    EXPECT_EQ(count(kFlip, 0x217D), 24u);             // w 64: widths 64, 56, ..., 8
+    EXPECT_EQ(count(kFlip, 0x217D), 24u);  // w 64: widths 64, 56, ..., 8
     EXPECT_EQ(count(kRotateBack, 0x21AD), 54u);
     EXPECT_EQ(count(kRotateBack, 0x2399), 54u);
     EXPECT_EQ(count(kFlip, 0x231A), (44u + 12) / 8 + 1);  // the descent
-    EXPECT_EQ(count(kFlip, 0x24EB), 24u);             // the zoom
-    EXPECT_EQ(count(kFlip, 0x2639), 3u);              // idle until the song ends
+    EXPECT_EQ(count(kFlip, 0x24EB), 24u);                 // the zoom
+    EXPECT_EQ(count(kFlip, 0x2639), 3u);                  // idle until the song ends
     // Paced: loops 1 to 4, the descent and the two pauses, one tick a pass.
     EXPECT_EQ(ticks, 138u + 54 + 54 + (44 + 12) / 8 + 1);
     // The shrink's widths and the zoom's.
@@ -160,12 +159,13 @@ TEST_F(TitleTest, DescentSqueezesPictureSixtyOne) {
     std::vector<std::string> got;
     for (const auto& c : spies.calls) {
         if (c.ret_off == 0x2312) got.push_back("rest");
-        if (c.ret_off == 0x22F7) got.push_back("squeeze " + std::to_string(c.args[1]) + " " + std::to_string(c.args[3]));
+        if (c.ret_off == 0x22F7)
+            got.push_back("squeeze " + std::to_string(c.args[1]) + " " + std::to_string(c.args[3]));
         if (c.ret_off == 0x231A) got.push_back("|");
     }
-    EXPECT_EQ(got, (std::vector<std::string>{"rest", "|", "rest", "|", "squeeze 13 40", "|", "squeeze 21 32", "|",
-                                             "squeeze 29 24", "|", "squeeze 37 16", "|", "squeeze 45 8", "|",
-                                             "rest", "|"}));
+    EXPECT_EQ(got,
+              (std::vector<std::string>{"rest", "|", "rest", "|", "squeeze 13 40", "|", "squeeze 21 32", "|",
+                                        "squeeze 29 24", "|", "squeeze 37 16", "|", "squeeze 45 8", "|", "rest", "|"}));
 }
 
 TEST_F(TitleTest, AKeyHeldDownReturnsAtTheNextKeyTest) {
@@ -174,10 +174,10 @@ TEST_F(TitleTest, AKeyHeldDownReturnsAtTheNextKeyTest) {
         uint16_t last_ret;
     };
     const Row rows[] = {
-        {1, 0x1D57},                  // before any sprite: the fade in is the last call
-        {10, 0x1DEA},                 // loop 1
-        {138 + 1, 0x2071},            // the shrink's first test: loop 4's last flip was the last call
-        {138 + 24 + 10, 0x21FA},      // phase A does not look; the descent's first test returns
+        {1, 0x1D57},              // before any sprite: the fade in is the last call
+        {10, 0x1DEA},             // loop 1
+        {138 + 1, 0x2071},        // the shrink's first test: loop 4's last flip was the last call
+        {138 + 24 + 10, 0x21FA},  // phase A does not look; the descent's first test returns
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.poll);

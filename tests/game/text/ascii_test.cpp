@@ -26,9 +26,8 @@ TEST_F(DrawAscii, TwoCharactersAreFiveCallsInOrder) {
     r.SI = 0x1111;
     r.DI = 0x2222;
     draw_ascii("AB", 10);
-    EXPECT_TRUE(calls_are(calls,
-                          {len(), glyph8(10, kFontOff + 0x21 * 8), len(), glyph8(18, kFontOff + 0x22 * 8), len()},
-                          caller()));
+    EXPECT_TRUE(calls_are(
+        calls, {len(), glyph8(10, kFontOff + 0x21 * 8), len(), glyph8(18, kFontOff + 0x22 * 8), len()}, caller()));
     EXPECT_EQ(r.AX, 2);
     EXPECT_EQ(r.CX, 2);
     EXPECT_EQ(r.ZF, 1);
@@ -47,7 +46,7 @@ TEST_F(DrawAscii, EveryCodeIsDrawnFromItsPlaceAroundTheFont) {
         {0x05, kFontOff, kFontOff - 256 + 40},  // below the font
         {0x7F, kFontOff, kFontOff + 760},       // right after it
         {0xFF, kFontOff, kFontOff + 0xDF * 8},
-        {0x01, 0x0010, 0xFF18},                 // the offset wraps in the segment
+        {0x01, 0x0010, 0xFF18},  // the offset wraps in the segment
     };
     for (const Case& c : cases) {
         poke16(var_seg(kFontVars), lay->font8[1], c.font_off);

@@ -39,7 +39,10 @@ TEST_F(RealBlits, AStringOnThePage) {
     page.set(DrawPage::clip_bottom, 200);
     for (auto& plane : g_vga.planes) std::fill(plane, plane + 0x10000, 0x33);
 
-    draw_string("\x89\xB7" "A", 6, 0x000F);
+    draw_string(
+        "\x89\xB7"
+        "A",
+        6, 0x000F);
 
     std::vector<std::vector<uint8_t>> want(4, std::vector<uint8_t>(0x10000, 0x33));
     const auto put = [&](int x, int y) { want[x & 3][static_cast<uint16_t>(y * 80 + (x >> 2))] = 0x0F; };

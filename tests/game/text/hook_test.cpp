@@ -18,7 +18,7 @@ namespace {
 
 using qxtest::SpyCall;
 
-constexpr uint16_t kKoreanOff = 0x3000;  // DGROUP offset of the Korean string
+constexpr uint16_t kKoreanOff = 0x3000;                                  // DGROUP offset of the Korean string
 const std::string kKorean = "\x88\x61\x89\xB7\x89\xD7\x88\x61\x88\x61";  // five syllables
 
 constexpr uint16_t kGlyph16 = 0x0765, kGlyph8x16 = 0x083E;

@@ -65,19 +65,19 @@ TEST_P(Copies, RegisteredAndBoundToItsFamilyAndInstance) {
     if (k.ascii) {
         draw_ascii("A", 30, 0x010F);
         const Want len{lay->crt_seg, lay->fstrlen, lay->ascii_ret_fstrlen, {kStringOff, dgroup()}};
-        EXPECT_TRUE(calls_are(calls,
-                              {len,
-                               {lay->gfx_seg, 0x0A01, lay->ascii_ret_glyph8,
-                                {30, kY, 0x010F, kFontOff + 0x21 * 8, kFont8Seg}},
-                               len},
-                              caller()));
+        EXPECT_TRUE(calls_are(
+            calls,
+            {len, {lay->gfx_seg, 0x0A01, lay->ascii_ret_glyph8, {30, kY, 0x010F, kFontOff + 0x21 * 8, kFont8Seg}}, len},
+            caller()));
         EXPECT_EQ(poll.loop_ids, std::vector<uint32_t>{at + 1});
         return;
     }
 
     // A syllable with all three jamo, then a font character.
     preset_sets(3, 0, 2);
-    const std::string s = "\x89\xB7" "A";
+    const std::string s =
+        "\x89\xB7"
+        "A";
     if (intro) {
         draw_string_intro(s, 20, 1);
     } else {
@@ -91,8 +91,7 @@ TEST_P(Copies, RegisteredAndBoundToItsFamilyAndInstance) {
     EXPECT_EQ(set_byte(kInitial), 6);
     EXPECT_EQ(set_byte(kMedial), 1);
     EXPECT_EQ(set_byte(kFinal), 2);
-    EXPECT_EQ(cell(), cell_of({6, code_table(kInitial, 2)}, {1, code_table(kMedial, 13)},
-                              {2, code_table(kFinal, 23)}));
+    EXPECT_EQ(cell(), cell_of({6, code_table(kInitial, 2)}, {1, code_table(kMedial, 13)}, {2, code_table(kFinal, 23)}));
     ASSERT_FALSE(poll.loop_ids.empty());
     EXPECT_EQ(poll.loop_ids.front(), at + 4);
     EXPECT_EQ(poll.loop_ids.back(), at + 1);

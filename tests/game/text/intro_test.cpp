@@ -37,8 +37,8 @@ TEST_F(IntroString, OnlyTheLowByteOfThePageFlagCounts) {
     for (const Case& c : {Case{0x0100, true}, Case{0x0000, true}, Case{0x0001, false}, Case{0xFF80, false}}) {
         draw_string_intro("A", 8, c.page);
         if (c.line) {
-            EXPECT_TRUE(calls_are(calls, {fstrlen(0x06DE), fstrlen(0x0BD5), linear8(8, 'A', 8), fstrlen(0x06DE)},
-                                  caller()))
+            EXPECT_TRUE(
+                calls_are(calls, {fstrlen(0x06DE), fstrlen(0x0BD5), linear8(8, 'A', 8), fstrlen(0x06DE)}, caller()))
                 << c.page;
         } else {
             EXPECT_TRUE(calls_are(calls, {fstrlen(0x06DE), glyph8x16(8, 'A'), fstrlen(0x06DE)}, caller())) << c.page;
@@ -49,16 +49,19 @@ TEST_F(IntroString, OnlyTheLowByteOfThePageFlagCounts) {
 
 TEST_F(IntroString, TheLineImageStrideIsThePixelWidthOfTheWholeString) {
     draw_string_intro("ABC", 0, 0);
-    EXPECT_TRUE(calls_are(calls,
-                          {fstrlen(0x06DE), fstrlen(0x0BD5), linear8(0, 'A', 24), fstrlen(0x06DE), fstrlen(0x0BD5),
-                           linear8(8, 'B', 24), fstrlen(0x06DE), fstrlen(0x0BD5), linear8(16, 'C', 24),
-                           fstrlen(0x06DE)},
-                          caller()));
+    EXPECT_TRUE(
+        calls_are(calls,
+                  {fstrlen(0x06DE), fstrlen(0x0BD5), linear8(0, 'A', 24), fstrlen(0x06DE), fstrlen(0x0BD5),
+                   linear8(8, 'B', 24), fstrlen(0x06DE), fstrlen(0x0BD5), linear8(16, 'C', 24), fstrlen(0x06DE)},
+                  caller()));
 }
 
 TEST_F(IntroString, AJohabCellGoesToTheLineImageAfterItIsComposed) {
     preset_sets(3, 0, 2);
-    draw_string_intro("\x88\x61" "A", 0, 0, 0x0007);
+    draw_string_intro(
+        "\x88\x61"
+        "A",
+        0, 0, 0x0007);
     EXPECT_TRUE(calls_are(calls,
                           {fstrlen(0x06DE), memmove(initial_source(0, 2)), fstrlen(0x0B51), linear16(0, 24, 0x0007),
                            fstrlen(0x06DE), fstrlen(0x0BD5), linear8(16, 'A', 24, 0x0007), fstrlen(0x06DE)},
@@ -70,7 +73,10 @@ TEST_F(IntroString, AJohabCellGoesToTheLineImageAfterItIsComposed) {
 
 TEST_F(IntroString, OnThePageItIsTheWalkOfEveryOtherProgram) {
     preset_sets(3, 0, 2);
-    draw_string_intro("\x89\xB7" "A", 4, 1);
+    draw_string_intro(
+        "\x89\xB7"
+        "A",
+        4, 1);
     EXPECT_TRUE(calls_are(calls,
                           {fstrlen(0x06DE), memmove(initial_source(6, 2)), glyph16(4), fstrlen(0x06DE),
                            glyph8x16(20, 'A'), fstrlen(0x06DE)},

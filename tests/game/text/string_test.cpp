@@ -31,10 +31,8 @@ TEST_F(DrawString, SingleBytesAreFontCellsEightPixelsApart) {
     r.DI = 0x2222;
     r.BP = 0x3333;
     draw_string("AB", 10);
-    EXPECT_TRUE(calls_are(calls,
-                          {fstrlen(0x0ADA), glyph8x16(10, 'A'), fstrlen(0x0ADA), glyph8x16(18, 'B'),
-                           fstrlen(0x0ADA)},
-                          caller()));
+    EXPECT_TRUE(calls_are(
+        calls, {fstrlen(0x0ADA), glyph8x16(10, 'A'), fstrlen(0x0ADA), glyph8x16(18, 'B'), fstrlen(0x0ADA)}, caller()));
     EXPECT_EQ(x_after, 26);
     EXPECT_EQ(r.AX, 2);
     EXPECT_EQ(r.CX, 2);
@@ -48,7 +46,10 @@ TEST_F(DrawString, SingleBytesAreFontCellsEightPixelsApart) {
 
 TEST_F(DrawString, AJohabPairIsOneSixteenPixelCell) {
     preset_sets(3, 0, 2);
-    draw_string("\x88\x61" "A", 40, 0x01FE);
+    draw_string(
+        "\x88\x61"
+        "A",
+        40, 0x01FE);
     EXPECT_TRUE(calls_are(calls,
                           {fstrlen(0x0ADA), memmove(initial_source(0, 2)), glyph16(40, 0x01FE), fstrlen(0x0ADA),
                            glyph8x16(56, 'A', 0x01FE), fstrlen(0x0ADA)},
@@ -60,8 +61,8 @@ TEST_F(DrawString, AJohabPairIsOneSixteenPixelCell) {
 TEST_F(DrawString, ATrailingLeadByteIsPairedWithTheTerminatingZero) {
     preset_sets(3, 0, 2);
     draw_string("\x8C", 0);
-    EXPECT_TRUE(calls_are(calls, {fstrlen(0x0ADA), memmove(initial_source(3, 3)), glyph16(0), fstrlen(0x0ADA)},
-                          caller()));
+    EXPECT_TRUE(
+        calls_are(calls, {fstrlen(0x0ADA), memmove(initial_source(3, 3)), glyph16(0), fstrlen(0x0ADA)}, caller()));
     EXPECT_EQ(peek16(kCodeSeg, kCodeOff), 0x8C00);  // I 3, M 0, F 0
     EXPECT_EQ(r.AX, 1);
     EXPECT_EQ(r.CX, 2);  // the index has passed the length
@@ -94,7 +95,10 @@ TEST_F(DrawString, XWrapsAtSixteenBits) {
 TEST_F(DrawString, PollPointsLabelTheLoopsAndBranches) {
     ScriptedPoll poll;
     rt_poll_interval = rt_poll_countdown = 1;
-    draw_string("\x89\xB7" "A", 0);
+    draw_string(
+        "\x89\xB7"
+        "A",
+        0);
     const uint32_t at = code_addr(0x0B7B, 0x0AB8);
     std::vector<uint32_t> want = {at + 4, at + 5};
     want.insert(want.end(), 31, at + 2);
@@ -121,9 +125,9 @@ TEST_F(DrawString, AHandlerAtThePollPointSeesTheNextByte) {
 
 struct Syllable {
     uint8_t lead, second;
-    int i, m, f;  // the code's fields
+    int i, m, f;                             // the code's fields
     int initial_set, medial_set, final_set;  // the set bytes after it
-    bool medial, final;  // whether those glyphs are merged
+    bool medial, final;                      // whether those glyphs are merged
 };
 
 std::ostream& operator<<(std::ostream& os, const Syllable& s) {
@@ -134,14 +138,14 @@ std::ostream& operator<<(std::ostream& os, const Syllable& s) {
 
 // Set bytes before each case: initial 3, medial 0, final 2.
 const Syllable kSyllables[] = {
-    {0x88, 0x61, 2, 3, 1, 0, 0, 2, true, false},     // ga: an open syllable, the final set stays
-    {0x89, 0xB7, 2, 13, 23, 6, 1, 2, true, true},    // gong
-    {0x89, 0xD7, 2, 14, 23, 7, 1, 0, true, true},    // gwang
-    {0x84, 0x61, 1, 3, 1, 0, 0, 2, true, false},     // no initial: the cell starts from zeros
-    {0x88, 0x41, 2, 2, 1, 0, 0, 2, false, false},    // no vowel, open
-    {0x88, 0x44, 2, 2, 4, 5, 1, 1, false, true},     // no vowel, with a final
-    {0x89, 0x01, 2, 8, 1, 3, 0, 2, true, false},     // M 8 is no vowel: the initial set stays
-    {0x88, 0x60, 2, 3, 0, 5, 1, 0, true, true},      // F 0 counts as a final
+    {0x88, 0x61, 2, 3, 1, 0, 0, 2, true, false},   // ga: an open syllable, the final set stays
+    {0x89, 0xB7, 2, 13, 23, 6, 1, 2, true, true},  // gong
+    {0x89, 0xD7, 2, 14, 23, 7, 1, 0, true, true},  // gwang
+    {0x84, 0x61, 1, 3, 1, 0, 0, 2, true, false},   // no initial: the cell starts from zeros
+    {0x88, 0x41, 2, 2, 1, 0, 0, 2, false, false},  // no vowel, open
+    {0x88, 0x44, 2, 2, 4, 5, 1, 1, false, true},   // no vowel, with a final
+    {0x89, 0x01, 2, 8, 1, 3, 0, 2, true, false},   // M 8 is no vowel: the initial set stays
+    {0x88, 0x60, 2, 3, 0, 5, 1, 0, true, true},    // F 0 counts as a final
 };
 
 class Compose : public TextTest, public ::testing::WithParamInterface<Syllable> {};
@@ -151,8 +155,7 @@ TEST_P(Compose, SetBytesAndCell) {
     preset_sets(3, 0, 2);
     draw_string(std::string{static_cast<char>(s.lead), static_cast<char>(s.second)}, 8);
     ASSERT_EQ(calls.size(), 4u);
-    EXPECT_TRUE(calls_are({calls[1]}, {s.i == 1 ? memset() : memmove(initial_source(s.initial_set, s.i))},
-                          caller()));
+    EXPECT_TRUE(calls_are({calls[1]}, {s.i == 1 ? memset() : memmove(initial_source(s.initial_set, s.i))}, caller()));
     EXPECT_EQ(set_byte(kInitial), s.initial_set);
     EXPECT_EQ(set_byte(kMedial), s.medial_set);
     EXPECT_EQ(set_byte(kFinal), s.final_set);
@@ -162,12 +165,11 @@ TEST_P(Compose, SetBytesAndCell) {
     EXPECT_EQ(cell(), cell_of(initial, medial, final));
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, Compose, ::testing::ValuesIn(kSyllables),
-                         [](const auto& info) {
-                             char text[8];
-                             std::snprintf(text, sizeof text, "%02X%02X", info.param.lead, info.param.second);
-                             return std::string(text);
-                         });
+INSTANTIATE_TEST_SUITE_P(Codes, Compose, ::testing::ValuesIn(kSyllables), [](const auto& info) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X%02X", info.param.lead, info.param.second);
+    return std::string(text);
+});
 
 // A cell keeps nothing of the previous syllable.
 TEST_F(DrawString, EachSyllableStartsAFreshCell) {
@@ -215,8 +217,8 @@ struct VowelGroup {
     int open, closed, final;
 };
 const VowelGroup kGroups[] = {
-    {"ㅏㅑ", 0, 5, 0},  {"ㅐㅒㅓㅔㅕㅖㅣ", 0, 5, 1}, {"ㅗㅛㅡ", 1, 6, 2}, {"ㅜㅠ", 2, 6, 2},
-    {"ㅘ", 3, 7, 0},    {"ㅙㅚㅢ", 3, 7, 1},         {"ㅝㅞㅟ", 4, 7, 1},
+    {"ㅏㅑ", 0, 5, 0}, {"ㅐㅒㅓㅔㅕㅖㅣ", 0, 5, 1}, {"ㅗㅛㅡ", 1, 6, 2}, {"ㅜㅠ", 2, 6, 2},
+    {"ㅘ", 3, 7, 0},   {"ㅙㅚㅢ", 3, 7, 1},         {"ㅝㅞㅟ", 4, 7, 1},
 };
 
 const VowelGroup& group_of(const std::string& vowel) {

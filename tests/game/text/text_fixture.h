@@ -30,10 +30,10 @@ struct Layout {
     // gfx_put_glyph8x16.
     uint16_t ret[5];
     uint16_t far_data, cell;
-    uint16_t jamo[3];   // initial, medial, final arrays in the far data segment
-    uint16_t tables[3]; // DGROUP code tables: initial, medial, final
+    uint16_t jamo[3];                                // initial, medial, final arrays in the far data segment
+    uint16_t tables[3];                              // DGROUP code tables: initial, medial, final
     uint16_t font16[2], code_word[2], code_byte[2];  // DGROUP word, offset
-    uint16_t set_bytes[3][3];  // initial, medial, final: write word, read word, offset
+    uint16_t set_bytes[3][3];                        // initial, medial, final: write word, read word, offset
     uint16_t merge_cell[2];
     uint16_t ascii_ret_fstrlen, ascii_ret_glyph8;
     uint16_t font8[2];
@@ -91,8 +91,7 @@ struct Want {
     std::vector<uint16_t> args;
 };
 // The calls in order, each from the caller segment `caller` (absolute).
-::testing::AssertionResult calls_are(const std::vector<Call>& have, const std::vector<Want>& want,
-                                     uint16_t caller);
+::testing::AssertionResult calls_are(const std::vector<Call>& have, const std::vector<Want>& want, uint16_t caller);
 
 class TextTest : public qxtest::MachineTest {
 protected:

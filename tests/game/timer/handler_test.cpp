@@ -74,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(AllPrograms, Handlers, ::testing::ValuesIn(kPrograms),
 
 TEST_F(Handlers, MenuSoundCountdown) {
     start("menu");
-    for (const auto& [from, to] : {std::pair<uint8_t, uint8_t>{0, 0}, {1, 0}, {19, 18}, {20, 20}, {100, 100}, {255, 255}}) {
+    for (const auto& [from, to] :
+         {std::pair<uint8_t, uint8_t>{0, 0}, {1, 0}, {19, 18}, {20, 20}, {100, 100}, {255, 255}}) {
         set8(t->data.sound_countdown, from);
         tick();
         EXPECT_EQ(get8(t->data.sound_countdown), to) << int{from};
@@ -141,7 +142,8 @@ TEST_P(Pad, RealPortReadsNoLine) {
     EXPECT_EQ(get16(t->data.pad_b), 0x000F);
     EXPECT_EQ(pad_input(), 0x0F00);
     EXPECT_EQ(get8(t->data.last_scan), 0);
-    EXPECT_EQ(ports->all, (std::vector<PortAccess>{{1, 0x378, 0xFE}, {0, 0x379, 0x7F}, {1, 0x378, 0xFD}, {0, 0x379, 0x7F}}));
+    EXPECT_EQ(ports->all,
+              (std::vector<PortAccess>{{1, 0x378, 0xFE}, {0, 0x379, 0x7F}, {1, 0x378, 0xFD}, {0, 0x379, 0x7F}}));
 }
 
 TEST_P(Pad, FlagZeroTouchesNoPort) {

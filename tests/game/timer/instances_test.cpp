@@ -264,7 +264,8 @@ TEST_P(Copies, RegisteredAndBoundToItsInstance) {
     } else if (f == "spk_tone") {
         push_args({1000});
         call(c.seg, c.off);
-        EXPECT_EQ(ports->all, (std::vector<PortAccess>{{1, 0x43, 0xB6}, {1, 0x42, 0xA9}, {1, 0x42, 0x04}, {1, 0x61, 0x4F}}));
+        EXPECT_EQ(ports->all,
+                  (std::vector<PortAccess>{{1, 0x43, 0xB6}, {1, 0x42, 0xA9}, {1, 0x42, 0x04}, {1, 0x61, 0x4F}}));
     } else if (f == "spk_off") {
         call(c.seg, c.off);
         EXPECT_EQ(ports->all, (std::vector<PortAccess>{{1, 0x61, 0x4C}}));

@@ -60,9 +60,13 @@ protected:
 
     // A far variable: its data-group word names segment `para` (absolute).
     template <class T>
-    void place(FarVarOf<T> v, uint16_t para) { wr16(dgroup, v.seg_word.off, para); }
+    void place(FarVarOf<T> v, uint16_t para) {
+        wr16(dgroup, v.seg_word.off, para);
+    }
     template <class T>
-    uint16_t seg_of(FarVarOf<T> v) const { return rd16(dgroup, v.seg_word.off); }
+    uint16_t seg_of(FarVarOf<T> v) const {
+        return rd16(dgroup, v.seg_word.off);
+    }
     uint8_t get8(FarVarOf<uint8_t> v) const { return rd8(seg_of(v), v.off); }
     void set8(FarVarOf<uint8_t> v, uint8_t x) { wr8(seg_of(v), v.off, x); }
     uint16_t get16(FarVarOf<uint16_t> v) const { return rd16(seg_of(v), v.off); }

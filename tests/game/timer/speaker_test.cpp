@@ -36,7 +36,7 @@ TEST_P(Speaker, ToneWritesThePitAndTheGate) {
         uint16_t reload;
     };
     const Case cases[] = {
-        {1, 0xDC, 0x34, 13532}, {18, 0xEF, 0x02, 751}, {440, 0x97, 0x0A, 2711},
+        {1, 0xDC, 0x34, 13532},   {18, 0xEF, 0x02, 751},   {440, 0x97, 0x0A, 2711},
         {1000, 0xA9, 0x04, 1193}, {-1, 0x24, 0xCC, 52260},
     };
     for (const Case& c : cases) {
@@ -44,8 +44,8 @@ TEST_P(Speaker, ToneWritesThePitAndTheGate) {
         ports->all.clear();
         const uint16_t si = r.SI, di = r.DI, bp = r.BP, ds = r.DS;
         EXPECT_EQ(tone(static_cast<uint16_t>(c.freq)), 0x4F);
-        EXPECT_EQ(ports->all, (std::vector<PortAccess>{
-                                  {1, 0x43, 0xB6}, {1, 0x42, c.lo}, {1, 0x42, c.hi}, {1, 0x61, 0x4F}}));
+        EXPECT_EQ(ports->all,
+                  (std::vector<PortAccess>{{1, 0x43, 0xB6}, {1, 0x42, c.lo}, {1, 0x42, c.hi}, {1, 0x61, 0x4F}}));
         EXPECT_EQ(g_io.pit_reload[2].load(), c.reload);
         EXPECT_EQ(g_io.port_61h.load(), 0x4F);
         EXPECT_EQ(r.SI, si);

@@ -13,8 +13,7 @@
 
 namespace tmrtest {
 
-inline constexpr const char* kPrograms[] = {"menu", "prolog", "sel", "stg1", "stg2",
-                                            "stg3", "stg4", "stg5", "epilog"};
+inline constexpr const char* kPrograms[] = {"menu", "prolog", "sel", "stg1", "stg2", "stg3", "stg4", "stg5", "epilog"};
 inline constexpr uint16_t kFarPara = 0x2800;  // load-relative far data
 
 struct Modules {
@@ -24,12 +23,15 @@ struct Modules {
     const KbdModule* kbd;
 };
 inline const Modules& modules_of(const std::string& p) {
-    static const Modules kAll[] = {
-        {"menu", &kTmrMenu, &kMtmrMenu, &kKbdMenu},       {"prolog", &kTmrProlog, &kMtmrProlog, &kKbdProlog},
-        {"sel", &kTmrSel, &kMtmrSel, &kKbdSel},           {"stg1", &kTmrStg1, &kMtmrStg1, &kKbdStg1},
-        {"stg2", &kTmrStg2, &kMtmrStg2, &kKbdStg2},       {"stg3", &kTmrStg3, &kMtmrStg3, &kKbdStg3},
-        {"stg4", &kTmrStg4, &kMtmrStg4, &kKbdStg4},       {"stg5", &kTmrStg5, &kMtmrStg5, &kKbdStg5},
-        {"epilog", &kTmrEpilog, &kMtmrEpilog, &kKbdEpilog}};
+    static const Modules kAll[] = {{"menu", &kTmrMenu, &kMtmrMenu, &kKbdMenu},
+                                   {"prolog", &kTmrProlog, &kMtmrProlog, &kKbdProlog},
+                                   {"sel", &kTmrSel, &kMtmrSel, &kKbdSel},
+                                   {"stg1", &kTmrStg1, &kMtmrStg1, &kKbdStg1},
+                                   {"stg2", &kTmrStg2, &kMtmrStg2, &kKbdStg2},
+                                   {"stg3", &kTmrStg3, &kMtmrStg3, &kKbdStg3},
+                                   {"stg4", &kTmrStg4, &kMtmrStg4, &kKbdStg4},
+                                   {"stg5", &kTmrStg5, &kMtmrStg5, &kKbdStg5},
+                                   {"epilog", &kTmrEpilog, &kMtmrEpilog, &kKbdEpilog}};
     for (const Modules& m : kAll) {
         if (p == m.name) return m;
     }

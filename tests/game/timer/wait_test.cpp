@@ -15,7 +15,7 @@ protected:
     uint32_t polls = 0, irq0 = 0;
     std::vector<uint32_t> sites;
     uint32_t writes_after_poll = 0;
-    int writes_between = 0;  // polls entered after a memory write by the loop
+    int writes_between = 0;                 // polls entered after a memory write by the loop
     std::function<void(uint32_t)> at_poll;  // extra action, by poll number
 
     static inline Wait* active = nullptr;

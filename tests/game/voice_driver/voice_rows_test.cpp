@@ -27,9 +27,9 @@ struct VoiceImage {
 };
 
 const VoiceImage kImages[] = {
-    {"menu", 0x0AB8, true},    {"prolog", 0x0CE2, true}, {"sel", 0x0C6C, false},
-    {"stg1", 0x1433, false},   {"stg2", 0x153D, false},  {"stg3", 0x146E, false},
-    {"stg4", 0x143A, false},   {"stg5", 0x126D, false},  {"epilog", 0x0B98, true},
+    {"menu", 0x0AB8, true},  {"prolog", 0x0CE2, true}, {"sel", 0x0C6C, false},
+    {"stg1", 0x1433, false}, {"stg2", 0x153D, false},  {"stg3", 0x146E, false},
+    {"stg4", 0x143A, false}, {"stg5", 0x126D, false},  {"epilog", 0x0B98, true},
 };
 
 constexpr uint16_t kNativeSeg = 0x1F00;  // where the test puts the native entry itself
@@ -51,8 +51,8 @@ struct Outcome {
 std::string show(const Outcome& o) {
     std::string s;
     for (size_t i = 0; i < o.ax.size(); ++i) {
-        s += "AX=" + std::to_string(o.ax[i]) + " DX=" + std::to_string(o.dx[i]) + " CF=" +
-             std::to_string(o.cf[i]) + "; ";
+        s += "AX=" + std::to_string(o.ax[i]) + " DX=" + std::to_string(o.dx[i]) + " CF=" + std::to_string(o.cf[i]) +
+             "; ";
     }
     s += "status " + std::to_string(o.status_seg) + ":" + std::to_string(o.status_off) + " set " +
          std::to_string(o.status_set) + ", speaker " + std::to_string(o.speaker_on) + ", error " +
@@ -84,8 +84,7 @@ protected:
             o.dx.push_back(r.DX);
             o.cf.push_back(r.CF);
         };
-        for (uint16_t bx : {VOICE_FN_VERSION, VOICE_FN_STATUS_ADDR, VOICE_FN_SPEAKER, VOICE_FN_RECORD,
-                            VOICE_FN_STOP}) {
+        for (uint16_t bx : {VOICE_FN_VERSION, VOICE_FN_STATUS_ADDR, VOICE_FN_SPEAKER, VOICE_FN_RECORD, VOICE_FN_STOP}) {
             fn(bx);
         }
         o.status_seg = g_ct.status_seg;

@@ -73,8 +73,8 @@ protected:
         return bank;
     }
     void write_bank(const std::vector<uint8_t>& bytes, const std::string& name = "VOICE.BNK") {
-        std::ofstream(game.at(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                             static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(game.at(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     void load_bank() { run(k->load); }
     void play(int16_t n) { run(k->play, static_cast<uint16_t>(n)); }

@@ -22,25 +22,25 @@ struct Row {
 };
 
 constexpr Row kRows[] = {
-    {"menu", 0x0000, 0x0CB6, Kind::Init},       {"menu", 0x0000, 0x0D1B, Kind::SpeakerOff},
-    {"menu", 0x0000, 0x0D51, Kind::PlayFile},   {"prolog", 0x026C, 0x0008, Kind::Init},
+    {"menu", 0x0000, 0x0CB6, Kind::Init},         {"menu", 0x0000, 0x0D1B, Kind::SpeakerOff},
+    {"menu", 0x0000, 0x0D51, Kind::PlayFile},     {"prolog", 0x026C, 0x0008, Kind::Init},
     {"prolog", 0x026C, 0x006D, Kind::SpeakerOff}, {"prolog", 0x026C, 0x00A3, Kind::PlayFile},
-    {"epilog", 0x018F, 0x0000, Kind::Init},     {"epilog", 0x018F, 0x0065, Kind::SpeakerOff},
-    {"epilog", 0x018F, 0x009B, Kind::PlayFile}, {"sel", 0x0355, 0x0002, Kind::Init},
-    {"sel", 0x0355, 0x0056, Kind::Shutdown},    {"sel", 0x0355, 0x007B, Kind::Play},
-    {"sel", 0x0355, 0x010D, Kind::PlayStart},   {"sel", 0x0355, 0x0178, Kind::LoadPart},
-    {"stg1", 0x0B55, 0x000C, Kind::Init},       {"stg1", 0x0B55, 0x006A, Kind::Shutdown},
-    {"stg1", 0x0B55, 0x0094, Kind::Play},       {"stg1", 0x0B55, 0x013E, Kind::PlayStart},
-    {"stg1", 0x0B55, 0x01AE, Kind::LoadBank},   {"stg2", 0x0C38, 0x0008, Kind::Init},
-    {"stg2", 0x0C38, 0x0066, Kind::Shutdown},   {"stg2", 0x0C38, 0x0090, Kind::Play},
-    {"stg2", 0x0C38, 0x013A, Kind::PlayStart},  {"stg2", 0x0C38, 0x01AA, Kind::LoadBank},
-    {"stg3", 0x0B90, 0x000E, Kind::Init},       {"stg3", 0x0B90, 0x006C, Kind::Shutdown},
-    {"stg3", 0x0B90, 0x0096, Kind::Play},       {"stg3", 0x0B90, 0x0140, Kind::PlayStart},
-    {"stg3", 0x0B90, 0x01B0, Kind::LoadBank},   {"stg4", 0x0B58, 0x0008, Kind::Init},
-    {"stg4", 0x0B58, 0x0066, Kind::Shutdown},   {"stg4", 0x0B58, 0x0090, Kind::Play},
-    {"stg4", 0x0B58, 0x013A, Kind::PlayStart},  {"stg4", 0x0B58, 0x01AA, Kind::LoadBank},
-    {"stg5", 0x0A5A, 0x0004, Kind::Init},       {"stg5", 0x0A5A, 0x0062, Kind::Shutdown},
-    {"stg5", 0x0A5A, 0x008C, Kind::Play},       {"stg5", 0x0A5A, 0x0136, Kind::PlayStart},
+    {"epilog", 0x018F, 0x0000, Kind::Init},       {"epilog", 0x018F, 0x0065, Kind::SpeakerOff},
+    {"epilog", 0x018F, 0x009B, Kind::PlayFile},   {"sel", 0x0355, 0x0002, Kind::Init},
+    {"sel", 0x0355, 0x0056, Kind::Shutdown},      {"sel", 0x0355, 0x007B, Kind::Play},
+    {"sel", 0x0355, 0x010D, Kind::PlayStart},     {"sel", 0x0355, 0x0178, Kind::LoadPart},
+    {"stg1", 0x0B55, 0x000C, Kind::Init},         {"stg1", 0x0B55, 0x006A, Kind::Shutdown},
+    {"stg1", 0x0B55, 0x0094, Kind::Play},         {"stg1", 0x0B55, 0x013E, Kind::PlayStart},
+    {"stg1", 0x0B55, 0x01AE, Kind::LoadBank},     {"stg2", 0x0C38, 0x0008, Kind::Init},
+    {"stg2", 0x0C38, 0x0066, Kind::Shutdown},     {"stg2", 0x0C38, 0x0090, Kind::Play},
+    {"stg2", 0x0C38, 0x013A, Kind::PlayStart},    {"stg2", 0x0C38, 0x01AA, Kind::LoadBank},
+    {"stg3", 0x0B90, 0x000E, Kind::Init},         {"stg3", 0x0B90, 0x006C, Kind::Shutdown},
+    {"stg3", 0x0B90, 0x0096, Kind::Play},         {"stg3", 0x0B90, 0x0140, Kind::PlayStart},
+    {"stg3", 0x0B90, 0x01B0, Kind::LoadBank},     {"stg4", 0x0B58, 0x0008, Kind::Init},
+    {"stg4", 0x0B58, 0x0066, Kind::Shutdown},     {"stg4", 0x0B58, 0x0090, Kind::Play},
+    {"stg4", 0x0B58, 0x013A, Kind::PlayStart},    {"stg4", 0x0B58, 0x01AA, Kind::LoadBank},
+    {"stg5", 0x0A5A, 0x0004, Kind::Init},         {"stg5", 0x0A5A, 0x0062, Kind::Shutdown},
+    {"stg5", 0x0A5A, 0x008C, Kind::Play},         {"stg5", 0x0A5A, 0x0136, Kind::PlayStart},
     {"stg5", 0x0A5A, 0x01A6, Kind::LoadBank},
 };
 
@@ -75,8 +75,14 @@ TEST_P(Instances, EachCopyMakesItsFamilysFirstCallAtItsProgramsCallee) {
     const Call& first = calls[0];
     EXPECT_EQ(first.ret, row.off) << "the entry labels its calls";
     switch (row.kind) {
-        case Kind::Init: EXPECT_EQ(first.off, sb.probe_card); EXPECT_EQ(first.seg, sb.seg); break;
-        case Kind::Shutdown: EXPECT_EQ(first.off, sb.ctv_terminate); EXPECT_EQ(first.seg, sb.seg); break;
+        case Kind::Init:
+            EXPECT_EQ(first.off, sb.probe_card);
+            EXPECT_EQ(first.seg, sb.seg);
+            break;
+        case Kind::Shutdown:
+            EXPECT_EQ(first.off, sb.ctv_terminate);
+            EXPECT_EQ(first.seg, sb.seg);
+            break;
         case Kind::SpeakerOff:
             EXPECT_EQ(first.off, sb.ctv_speaker);
             EXPECT_EQ(first.args[0], 0);
@@ -90,8 +96,14 @@ TEST_P(Instances, EachCopyMakesItsFamilysFirstCallAtItsProgramsCallee) {
             EXPECT_EQ(calls[1].off, sb.ctv_play);
             break;
         case Kind::LoadBank:
-        case Kind::LoadPart: EXPECT_EQ(first.seg, k->crt.seg); EXPECT_EQ(first.off, k->crt.fopen); break;
-        case Kind::PlayFile: EXPECT_EQ(first.seg, k->crt.seg); EXPECT_EQ(first.off, k->crt.dos_open); break;
+        case Kind::LoadPart:
+            EXPECT_EQ(first.seg, k->crt.seg);
+            EXPECT_EQ(first.off, k->crt.fopen);
+            break;
+        case Kind::PlayFile:
+            EXPECT_EQ(first.seg, k->crt.seg);
+            EXPECT_EQ(first.off, k->crt.dos_open);
+            break;
     }
 }
 

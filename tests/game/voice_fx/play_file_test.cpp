@@ -35,8 +35,8 @@ protected:
     void clip_file(const std::string& n, int samples) {
         const std::vector<uint8_t> voc = voc_clip(clips, 0, samples);
         ASSERT_FALSE(voc.empty());
-        std::ofstream(game.at(n), std::ios::binary).write(reinterpret_cast<const char*>(voc.data()),
-                                                          static_cast<std::streamsize>(voc.size()));
+        std::ofstream(game.at(n), std::ios::binary)
+            .write(reinterpret_cast<const char*>(voc.data()), static_cast<std::streamsize>(voc.size()));
     }
     uint16_t play() {
         push_args({kNameOff, dgroup});

@@ -85,8 +85,8 @@ TEST_P(Startup, InitAndShutdownFollowTheInterfaceByteAndTheCard) {
         EXPECT_EQ(vars().get(V::base_port), 0x1234) << "not even the base port";
         EXPECT_EQ(voice_byte(), c.byte);
     } else if (c.card) {
-        EXPECT_EQ(order, (std::vector<uint16_t>{k->sb->probe_card, k->sb->detect_irq, k->sb->ctv_init,
-                                                k->sb->ctv_speaker}));
+        EXPECT_EQ(order,
+                  (std::vector<uint16_t>{k->sb->probe_card, k->sb->detect_irq, k->sb->ctv_init, k->sb->ctv_speaker}));
         EXPECT_EQ(vars().get(V::base_port), 0x0220);
         EXPECT_EQ(vars().get(V::irq), 7);
         if (disk()) {
@@ -124,8 +124,8 @@ TEST_P(Startup, InitAndShutdownFollowTheInterfaceByteAndTheCard) {
 INSTANTIATE_TEST_SUITE_P(
     AllPrograms, Startup,
     ::testing::Combine(::testing::Values("menu", "prolog", "sel", "stg1", "stg2", "stg3", "stg4", "stg5", "epilog"),
-                       ::testing::Values(StartCase{0, true}, StartCase{1, true}, StartCase{2, true},
-                                         StartCase{3, true}, StartCase{2, false})),
+                       ::testing::Values(StartCase{0, true}, StartCase{1, true}, StartCase{2, true}, StartCase{3, true},
+                                         StartCase{2, false})),
     [](const auto& info) {
         const StartCase c = std::get<1>(info.param);
         return std::string(std::get<0>(info.param)) + "_byte" + std::to_string(c.byte) + (c.card ? "_card" : "_nocard");

@@ -60,8 +60,8 @@ void VfxTest::use(const std::string& name) {
     ASSERT_EQ(crt_bind(name.c_str(), m.crt_seg, m.crt), 0);
     k = &copy_of(name);
     g_module_cs = abs_seg(k->seg);
-    far_register(k->sb->driver_seg, 0,
-                 k->sb->form == SbDriverForm::Memory ? ctvoice_entry : ctvdsk_entry, "voice driver");
+    far_register(k->sb->driver_seg, 0, k->sb->form == SbDriverForm::Memory ? ctvoice_entry : ctvdsk_entry,
+                 "voice driver");
     for (const FarVar* v : {&k->voice_on, &k->phase, &k->load_block, &k->load_file, &k->play_ptr, &k->input_word}) {
         if (v->seg_word.off != 0) poke16(dgroup, v->seg_word.off, kFar);
     }

@@ -55,7 +55,9 @@ protected:
     // The module's far variables.
     void set_byte(const FarVar& v, uint8_t x) { poke8(kFar, v.off, x); }
     uint8_t byte(const FarVar& v) const { return peek8(kFar, v.off); }
-    FarPtr ptr(const FarVar& v) const { return FarPtr{peek16(kFar, v.off), peek16(kFar, static_cast<uint16_t>(v.off + 2))}; }
+    FarPtr ptr(const FarVar& v) const {
+        return FarPtr{peek16(kFar, v.off), peek16(kFar, static_cast<uint16_t>(v.off + 2))};
+    }
     void set_ptr(const FarVar& v, FarPtr p) {
         poke16(kFar, v.off, p.off);
         poke16(kFar, static_cast<uint16_t>(v.off + 2), p.seg);

@@ -43,7 +43,8 @@ protected:
         for (int i : recs) main_shot(static_cast<uint16_t>(i)).set(S::state, v);
     }
     void set_enemy(uint16_t e, int16_t v) {
-        if (!w->target_boss) wr16(world(), static_cast<uint16_t>(w->targets + e * w->target_stride), static_cast<uint16_t>(v));
+        if (!w->target_boss)
+            wr16(world(), static_cast<uint16_t>(w->targets + e * w->target_stride), static_cast<uint16_t>(v));
     }
     uint8_t sfx0() const { return rd8(dgroup, w->sfx_slot0.off); }
     void fire_special(uint8_t kind) {
@@ -65,8 +66,8 @@ TEST_P(Weapons, SearchReports) {
         if (i != 3 && i != 9) but39.push_back(i);
     }
     const Case cases[] = {
-        {{}, 1, 0x0F0E, 0x0807},       {but0, 1, 0x0100, 0x0100},    {all15, 1, 0x00C8, 0x00C8},
-        {but39, 1, 0x0209, 0x0103},    {all15, 1200, 0x00C8, 0x00C8}, {all15, 1201, 0x00C8, 0x00C8},
+        {{}, 1, 0x0F0E, 0x0807},     {but0, 1, 0x0100, 0x0100},     {all15, 1, 0x00C8, 0x00C8},
+        {but39, 1, 0x0209, 0x0103},  {all15, 1200, 0x00C8, 0x00C8}, {all15, 1201, 0x00C8, 0x00C8},
         {all15, -1, 0x00C8, 0x00C8},
     };
     for (const Case& c : cases) {
@@ -142,8 +143,8 @@ TEST_P(Weapons, TheVolleyNeedsFifteenMinusFourLFreeRecords) {
         int free;
         bool fires;
     };
-    for (const Case c : {Case{1, 11, true}, Case{1, 10, false}, Case{2, 7, true}, Case{2, 6, false},
-                         Case{3, 3, true}, Case{3, 2, false}}) {
+    for (const Case c : {Case{1, 11, true}, Case{1, 10, false}, Case{2, 7, true}, Case{2, 6, false}, Case{3, 3, true},
+                         Case{3, 2, false}}) {
         SCOPED_TRACE(testing::Message() << "level " << int{c.level} << " free " << c.free);
         clear_shots();
         wr8(dgroup, w->sfx_slot0.off, 0xFF);
@@ -269,8 +270,11 @@ TEST_P(Weapons, HomingShotsTakeTargetsInOrder) {
             int16_t hp;
             std::vector<int16_t> want;
         };
-        const Case cases[] = {{300, {0, 1, 2, 3, 4}}, {1210, {0, 1, 2, 3, 4}}, {1200, {100, 100, 100, 100, 100}},
-                              {0, {100, 100, 100, 100, 100}}, {-3, {100, 100, 100, 100, 100}}};
+        const Case cases[] = {{300, {0, 1, 2, 3, 4}},
+                              {1210, {0, 1, 2, 3, 4}},
+                              {1200, {100, 100, 100, 100, 100}},
+                              {0, {100, 100, 100, 100, 100}},
+                              {-3, {100, 100, 100, 100, 100}}};
         for (const Case& c : cases) {
             SCOPED_TRACE(c.hp);
             clear_shots();
@@ -321,7 +325,8 @@ TEST_P(Weapons, PositionsInHundredthsKeepSixteenBits) {
 
 TEST_P(Weapons, AShotLandsAtItsStagesPlaceAndStride) {
     call_wpn(w->fire_main_off);
-    const uint16_t at = static_cast<uint16_t>(w->main.start + 14 * (strcmp(GetParam(), "stg1") == 0 || strcmp(GetParam(), "stg5") == 0 ? 19 : 20));
+    const uint16_t at = static_cast<uint16_t>(
+        w->main.start + 14 * (strcmp(GetParam(), "stg1") == 0 || strcmp(GetParam(), "stg5") == 0 ? 19 : 20));
     EXPECT_EQ(rd16(world(), at), 3);
     EXPECT_EQ(rd8(world(), static_cast<uint16_t>(at + (l->size == 19 ? 4 : 6))), 44);
 }
