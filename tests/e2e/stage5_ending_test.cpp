@@ -134,9 +134,9 @@ class Ending : public E2eTest {};
 // front program.
 TEST_F(Ending, PlaysItsScenesAndCreditsToItsExit) {
     GameRun r;
-    r.seconds = 200;
+    r.seconds = 300;
     r.run = {"epilog", "k"};
-    r.shots = {5, 5.5, 80, 80.5, 95, 190};
+    r.shots = {5, 5.5, 80, 80.5, 95, 290};
     r.wav = true;
     r.callhist = true;
     r.wall_limit = 400;
@@ -199,7 +199,7 @@ TEST_F(Ending, PlaysItsScenesAndCreditsToItsExit) {
 TEST_F(Ending, PlaysItsTwelveVoiceClipsWithVoiceOn) {
     write_state(game.at(synth::kStateFile), 2, 2);
     GameRun r;
-    r.seconds = 200;
+    r.seconds = 300;
     r.run = {"epilog", "k"};
     r.extra = {"--verbose"};
     r.callhist = true;
@@ -225,9 +225,9 @@ TEST_P(EndingDevices, RunToTheirExit) {
     write_state(game.at(synth::kStateFile), GetParam().device);
     GameRun r;
     r.sound = GetParam().letter;
-    r.seconds = 200;
+    r.seconds = 300;
     r.run = {"epilog", "k"};
-    r.shots = {190};
+    r.shots = {290};
     r.callhist = true;
     r.wall_limit = 400;
     const Outcome o = start(r);

@@ -393,7 +393,7 @@ std::string archive_bytes(const std::vector<Picture>& pics) {
     return data + dir;
 }
 
-std::string smf_song(int song, bool adlib) {
+std::string smf_song(int song, bool adlib, int passes) {
     std::string trk;
     if (adlib) {
         // The AdLib device's set-up events: melodic mode, a bend range of
@@ -427,7 +427,8 @@ std::string smf_song(int song, bool adlib) {
     put_vlq(trk, 0);
     trk.push_back(static_cast<char>(0xC0));
     trk.push_back(static_cast<char>(song % 8));
-    for (int k = 0; k < 4; ++k) {
+    for (int n = 0; n < 4 * passes; ++n) {
+        const int k = n % 4;
         const int note = 48 + (song * 5 + k * 4) % 36;
         trk += song_note_events(song, k);
         put_vlq(trk, 0);
@@ -449,10 +450,14 @@ std::string smf_song(int song, bool adlib) {
     return s + trk;
 }
 
+std::string music_file_song(int slot, int device) {
+    return smf_song(slot + device * 3, device == 2, slot == kCreditsSong ? kCreditsSongPasses : 1);
+}
+
 std::string music_file(uint8_t key, int device) {
     std::string sizes, songs;
     for (int slot = 0; slot < kMusicSlots; ++slot) {
-        const std::string song = smf_song(slot + device * 3, device == 2);
+        const std::string song = music_file_song(slot, device);
         put16(sizes, static_cast<uint16_t>(song.size()));
         songs += song;
     }

@@ -55,7 +55,16 @@ std::string archive_bytes(const std::vector<Picture>& pics);
 // program change, a few notes whose pitches depend on `song` with the
 // bends below; for the AdLib device first its mode,
 // bend-range and instrument events (sequencer-specific meta events).
-std::string smf_song(int song, bool adlib);
+// The notes (each half a second) are played `passes` times over.
+std::string smf_song(int song, bool adlib, int passes = 1);
+// The credits song plays its notes 95 times, 190 s: the credits roll runs
+// until its song has ended, and only from the 3240th tick of the roll
+// (about 178 s) on does its circling picture shrink in the middle of the
+// screen, as it does under the game's own long credits song.
+inline constexpr int kCreditsSong = 20;
+inline constexpr int kCreditsSongPasses = 95;
+// The song in slot `slot` of the music file of device `device` (1..4).
+std::string music_file_song(int slot, int device);
 // Events of a song besides its notes (tests/support/synth_music.cpp): at
 // time 0 after the tempo a SysEx message, a text meta event and two
 // controllers; before note k (0..3) its pitch bend, if any.

@@ -343,7 +343,9 @@ TEST_F(SynthGame, StateAndScoreFiles) {
 }
 
 // Every slot of every music file unscrambles through the music driver's own
-// routine to a song that mido reads as a Standard MIDI File with its notes.
+// routine to a song that mido reads as a Standard MIDI File with its notes;
+// only the credits song (slot 20) lasts over three minutes, its four notes
+// played 95 times.
 TEST_F(SynthGame, MusicFilesUnscrambleToSongsThatMidoReads) {
     qxtest::TempDir songs;
     for (uint8_t d = 1; d <= 4; ++d) {
@@ -362,7 +364,7 @@ TEST_F(SynthGame, MusicFilesUnscrambleToSongsThatMidoReads) {
             EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
             EXPECT_EQ(key, 0x5A + d);
             const std::vector<uint8_t> plain = peek_bytes(0x3000, 0x0000, n);
-            const std::string song = synth::smf_song(slot + d * 3, d == 2);
+            const std::string song = synth::music_file_song(slot, d);
             EXPECT_EQ(std::string(plain.begin(), plain.end()), song);
             songs.write(std::string(name) + "-" + std::to_string(slot) + ".mid",
                         std::string(plain.begin(), plain.end()));
@@ -376,8 +378,11 @@ TEST_F(SynthGame, MusicFilesUnscrambleToSongsThatMidoReads) {
                 "paths = glob.glob(sys.argv[1] + '/*.mid')\n"
                 "for p in paths:\n"
                 "    m = mido.MidiFile(p)\n"
+                "    credits = p.endswith('-20.mid')\n"
+                "    passes = 95 if credits else 1\n"
+                "    assert (m.length > 185) == credits, (p, m.length)\n"
                 "    notes = [x for x in m.tracks[0] if x.type == 'note_on' and x.velocity > 0]\n"
-                "    assert m.type == 0 and len(notes) == 4, p\n"
+                "    assert m.type == 0 and len(notes) == 4 * passes, p\n"
                 "    assert any(x.type == 'set_tempo' for x in m.tracks[0]), p\n"
                 "    assert any(x.type == 'program_change' for x in m.tracks[0]), p\n"
                 "    adlib = [x for x in m.tracks[0] if x.type == 'sequencer_specific']\n"
@@ -385,7 +390,7 @@ TEST_F(SynthGame, MusicFilesUnscrambleToSongsThatMidoReads) {
                 "    assert all(list(x.data[:3]) == [0, 0, 0x3F] for x in adlib), p\n"
                 "    kinds = [x.type for x in m.tracks[0]]\n"
                 "    assert kinds.count('sysex') == 1 and kinds.count('text') == 1, p\n"
-                "    assert kinds.count('control_change') == 2 and kinds.count('pitchwheel') == 2, p\n"
+                "    assert kinds.count('control_change') == 2 and kinds.count('pitchwheel') == 2 * passes, p\n"
                 "print(len(paths))\n");
     const std::string cmd =
         "/usr/bin/python3 '" + tools.at("check.py") + "' '" + songs.path() + "' > '" + tools.at("out.txt") + "' 2>&1";

@@ -55,7 +55,7 @@ TEST_P(SynthMusic, LoaderReadsTheRequestedSlotOfEachDevice) {
         run(k.seg, k.select);  // the program's start-up chooses the device first
         run(k.seg, k.load);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-        const std::string song = synth::smf_song(slot + device * 3, device == 2);
+        const std::string song = synth::music_file_song(slot, device);
         const std::vector<uint8_t> got = peek_bytes(buf, 0, song.size());
         EXPECT_EQ(std::string(got.begin(), got.end()), song);
     }
