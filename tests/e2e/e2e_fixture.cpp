@@ -82,6 +82,39 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
+uint32_t palette_colour(const std::string& pal, int record, int i) {
+    uint32_t c = 0;
+    for (int k = 0; k < 3; ++k) {
+        const auto v = static_cast<uint8_t>(pal.at(static_cast<size_t>(record * 768 + 3 * i + k)));
+        c = c << 8 | static_cast<uint32_t>((v << 2) | (v >> 4));
+    }
+    return c;
+}
+
+Pixels scaled_picture(const Pixels& source, int ow, int oh) {
+    Pixels out{ow, oh, std::vector<uint8_t>(static_cast<size_t>(ow) * static_cast<size_t>(oh))};
+    for (int r = 0; r < oh; ++r) {
+        for (int c = 0; c < ow; ++c) {
+            const int sx = c * source.w / ow, sy = r * source.h / oh;
+            out.px[static_cast<size_t>(r * ow + c)] = source.px[static_cast<size_t>(sy * source.w + sx)];
+        }
+    }
+    return out;
+}
+
+bool shows_picture(const Shot& s, const std::string& pal, int record, const Pixels& p, int x, int y,
+                   const uint32_t* ground) {
+    if (x < 0 || y < 0 || x + p.w > s.w || y + p.h > s.h) return false;
+    for (int r = 0; r < p.h; ++r) {
+        for (int c = 0; c < p.w; ++c) {
+            const uint8_t v = p.px[static_cast<size_t>(r * p.w + c)];
+            if (v == 0 && ground == nullptr) continue;
+            if (s.pixel(x + c, y + r) != (v == 0 ? *ground : palette_colour(pal, record, v))) return false;
+        }
+    }
+    return true;
+}
+
 std::vector<std::string> exec_lines(const std::string& err) {
     std::vector<std::string> out;
     std::istringstream in(err);

@@ -27,6 +27,25 @@ Shot read_ppm(const std::string& path);
 
 // A file's bytes (empty when it cannot be read).
 std::string slurp(const std::string& path);
+
+// The colour of entry i of record `record` of a palette file's bytes, as a
+// screenshot shows it (6-bit components widened to 8 bits).
+uint32_t palette_colour(const std::string& pal, int record, int i);
+
+// A picture's pixels, w x h, row by row (palette indices, 0 transparent).
+struct Pixels {
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+};
+// The scaled blit's rule, written once for the tests: output pixel (c, r)
+// of an ow x oh picture shows the source pixel at column c * w / ow and row
+// r * h / oh, both quotients truncated.
+Pixels scaled_picture(const Pixels& source, int ow, int oh);
+// Whether the shot shows p with its top-left corner at (x, y): every
+// non-zero pixel in its colour of the palette record and, with `ground`,
+// every pixel of colour 0 in that colour.
+bool shows_picture(const Shot& s, const std::string& pal, int record, const Pixels& p, int x, int y,
+                   const uint32_t* ground = nullptr);
 // What the runner names in its "qx: exec" lines (QX_TRACE_EXEC=1), in the
 // order it starts the programs.
 std::vector<std::string> exec_lines(const std::string& err);

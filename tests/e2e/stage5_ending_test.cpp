@@ -12,17 +12,6 @@
 namespace qxe2e {
 namespace {
 
-// The colour of palette entry i of a record of the synthetic palette file,
-// as a screenshot shows it (6-bit components widened to 8 bits).
-uint32_t colour(const std::string& pal, int record, int i) {
-    uint32_t c = 0;
-    for (int k = 0; k < 3; ++k) {
-        const auto v = static_cast<uint8_t>(pal[static_cast<size_t>(record * 768 + 3 * i + k)]);
-        c = c << 8 | static_cast<uint32_t>((v << 2) | (v >> 4));
-    }
-    return c;
-}
-
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -66,7 +55,7 @@ TEST_F(Stage5, RunsUnderScriptedPlayToItsBoss) {
     const auto row_colours = [&](int y) {
         std::set<uint32_t> c;
         for (int b = 0; b < 2; ++b) {
-            for (int x = 0; x < 320; ++x) c.insert(colour(pal, kStagePalette, first[b].pixels[y * 320 + x]));
+            for (int x = 0; x < 320; ++x) c.insert(palette_colour(pal, kStagePalette, first[b].pixels[y * 320 + x]));
         }
         return c;
     };
@@ -102,7 +91,7 @@ TEST_F(Stage5, RunsUnderScriptedPlayToItsBoss) {
     }
     std::set<uint32_t> boss;
     for (uint8_t v : first[18].pixels) {
-        const uint32_t c = colour(pal, kStagePalette, v);
+        const uint32_t c = palette_colour(pal, kStagePalette, v);
         if (v != 0 && background.count(c) == 0) boss.insert(c);
     }
     ASSERT_FALSE(boss.empty());
@@ -163,7 +152,7 @@ TEST_F(Ending, PlaysItsScenesAndCreditsToItsExit) {
                 const uint8_t v = p4.pixels[static_cast<size_t>(y) * p4.width + static_cast<size_t>(x)];
                 if (v == 0) continue;
                 ++checked;
-                same += s.pixel(320 - p4.width + x, 40 + y) == colour(pal, kEndingPalette, v);
+                same += s.pixel(320 - p4.width + x, 40 + y) == palette_colour(pal, kEndingPalette, v);
             }
         }
         EXPECT_GT(checked, 100);
@@ -171,7 +160,7 @@ TEST_F(Ending, PlaysItsScenesAndCreditsToItsExit) {
         // Credit lines drawn in their records' colours inside the window.
         std::set<uint32_t> credit;
         for (int c = 0; c < synth::kEndingCredits; ++c) {
-            credit.insert(colour(pal, kEndingPalette, synth::ending_credit_colour(c)));
+            credit.insert(palette_colour(pal, kEndingPalette, synth::ending_credit_colour(c)));
         }
         size_t text = 0;
         for (int y = 40; y < 160; ++y) {
@@ -192,6 +181,70 @@ TEST_F(Ending, PlaysItsScenesAndCreditsToItsExit) {
     ASSERT_TRUE(w.ok());
     EXPECT_GT(w.peak(0.0, 6.0), 200);
     EXPECT_GT(w.peak(50.0, 80.0), 200);
+}
+
+// From the 3240th tick of the credits roll on (about 178 s into it) the
+// circling picture shrinks in the middle of the screen instead: pass n
+// draws picture 7, 8 or 9 (the next of them each pass) resampled to
+// (48 - n) x (12 - n), picture 7's size less n, centred, until its height
+// is 1 after eleven passes; then nothing more. Screenshots 50 ms apart (a
+// tick is 55 ms) catch every pass.
+TEST_F(Ending, ShrinksTheCreditsPictureInTheMiddleLateInTheRoll) {
+    GameRun r;
+    r.seconds = 240;
+    r.run = {"epilog", "k"};
+    for (int i = 0; i <= 60; ++i) r.shots.push_back(235.5 + 0.05 * i);
+    r.callhist = true;
+    r.wall_limit = 400;
+    const Outcome o = start(r);
+    EXPECT_CLEAN_RUN(o);
+    EXPECT_EQ(o.calls("f_epilog_0D06_0AB1"), 11u);
+
+    const std::string pal = read_file(game.at(synth::kPaletteFile));
+    const std::vector<synth::Picture> pics = synth::archive_pictures(21, 1, 3);
+    ASSERT_EQ(pics[7].width, 48);
+    ASSERT_EQ(pics[7].height, 12);
+    // The picture's surroundings: colour 0 of the page behind it.
+    const uint32_t ground = palette_colour(pal, kEndingPalette, 0);
+    const Pixels blank{140, 30, std::vector<uint8_t>(140 * 30, 0)};
+    std::vector<int> passes;  // per shot from the first pass on: n, or 0 for none
+    int phase = -1;           // (picture - 7 - n) mod 3, the same in every pass
+    for (size_t i = 0; i < r.shots.size(); ++i) {
+        const Shot s = shot(i);
+        ASSERT_TRUE(s.ok()) << i;
+        int shown = -1;
+        for (int n = 1; n <= 11 && shown < 0; ++n) {
+            const int w = 48 - n, h = 12 - n;
+            for (int k = 7; k <= 9 && shown < 0; ++k) {
+                const synth::Picture& p = pics[static_cast<size_t>(k)];
+                const Pixels px = scaled_picture(Pixels{p.width, p.height, p.pixels}, w, h);
+                // The whole rectangle, and colour 0 around it.
+                const int x = (320 - w) >> 1, y = (200 - h) >> 1;
+                if (!shows_picture(s, pal, kEndingPalette, px, x, y, &ground)) continue;
+                bool around = true;
+                for (int yy = 85; yy < 115 && around; ++yy) {
+                    for (int xx = 90; xx < 230 && around; ++xx) {
+                        const bool inside = xx >= x && xx < x + w && yy >= y && yy < y + h;
+                        around = inside || s.pixel(xx, yy) == ground;
+                    }
+                }
+                if (!around) continue;
+                shown = n;
+                const int ph = ((k - 7 - n) % 3 + 3) % 3;
+                if (phase < 0) phase = ph;
+                EXPECT_EQ(ph, phase) << "pass " << n << " shows picture " << k;
+            }
+        }
+        if (shown < 0 && shows_picture(s, pal, kEndingPalette, blank, 90, 85, &ground)) shown = 0;
+        if (shown > 0 || !passes.empty()) passes.push_back(shown);
+    }
+    // Every pass in order, each in one or two shots, then the empty middle.
+    std::vector<int> distinct;
+    for (int n : passes) {
+        if (distinct.empty() || distinct.back() != n) distinct.push_back(n);
+    }
+    const std::vector<int> want = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0};
+    EXPECT_EQ(distinct, want);
 }
 
 // The ending with digitized voice on: instead of scene lines its twelve

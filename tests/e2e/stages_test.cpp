@@ -121,6 +121,64 @@ TEST_F(E2eTest, StageOneReachesItsMidStageBoss) {
     expect_band_picture(shot(0), "in the boss fight");
 }
 
+// The enemy of the scaled kind (slot 14, which the second enemy on screen
+// takes) is drawn resampled to kScaledSide pixels square with its top-left
+// corner at its position. Screenshots an eighth of a second apart show one
+// of the frames of the stage's first picture file resampled by the rule of
+// scaled_picture, whole and in its colours of the stage's palette record;
+// frames already of that size are left out, so only a resampled drawing
+// can match.
+TEST_F(E2eTest, StageOneDrawsTheScaledEnemyResampledFromItsFrame) {
+    constexpr int kStagePalette = 10;  // the record stage 1 loads
+    const int stage = 1;
+    std::ofstream(game.at(synth::kStateFile), std::ios::binary) << synth::stage_state_bytes(stage, 2, 3, 10, 3);
+    GameRun r;
+    r.seconds = 10;
+    r.keys = scripted_play();
+    for (double t = 5; t < 10; t += 0.125) r.shots.push_back(t);
+    r.run = {"stg1", "k"};
+    r.callhist = true;
+    r.wall_limit = 240;
+    const Outcome o = start(r);
+    EXPECT_CLEAN_RUN(o);
+    EXPECT_GT(o.calls("f_stg1_14CE_0AB1"), 20u);
+
+    const std::string pal = slurp(game.at(synth::kPaletteFile));
+    ASSERT_EQ(pal.size(), 768u * synth::kPaletteRecords);
+    constexpr int side = synth::kScaledSide;
+    struct Candidate {
+        size_t frame;
+        Pixels px;
+    };
+    std::vector<Candidate> candidates;
+    const std::vector<synth::Picture> frames = synth::archive_pictures(40, 2, 11);
+    for (size_t f = 2; f < frames.size(); ++f) {
+        const synth::Picture& p = frames[f];
+        if (p.width == side && p.height == side) continue;
+        candidates.push_back({f, scaled_picture(Pixels{p.width, p.height, p.pixels}, side, side)});
+    }
+    int found = 0;
+    std::string seen;
+    for (size_t i = 0; i < r.shots.size(); ++i) {
+        const Shot s = shot(i);
+        ASSERT_TRUE(s.ok()) << i;
+        bool here = false;
+        for (const Candidate& c : candidates) {
+            for (int y = 0; y + side <= s.h && !here; ++y) {
+                for (int x = 0; x + side <= s.w && !here; ++x) {
+                    if (shows_picture(s, pal, kStagePalette, c.px, x, y)) {
+                        here = true;
+                        seen += " frame " + std::to_string(c.frame) + " at (" + std::to_string(x) + ", " +
+                                std::to_string(y) + ")";
+                    }
+                }
+            }
+        }
+        found += here;
+    }
+    EXPECT_GE(found, 5) << "shots showing a resampled frame:" << seen;
+}
+
 INSTANTIATE_TEST_SUITE_P(Stages, StageAlone,
                          ::testing::Values(StageCase{"stg1"}, StageCase{"stg2"}, StageCase{"stg3"}, StageCase{"stg4"}),
                          [](const ::testing::TestParamInfo<StageCase>& i) { return std::string(i.param.program); });
