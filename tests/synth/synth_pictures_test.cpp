@@ -156,7 +156,7 @@ TEST_P(SynthStages, StartUpAndBankLoaderReadTheGeneratedFiles) {
         const FarPtr p{rd16(W, static_cast<uint16_t>(at.song_table + 4 * slot)),
                        rd16(W, static_cast<uint16_t>(at.song_table + 4 * slot + 2))};
         if (p.seg == 0) continue;
-        const std::string song = synth::smf_song(slot + 2 * 3, true);
+        const std::string song = synth::music_file_song(slot, 2);
         const std::vector<uint8_t> got = peek_bytes(p.seg, p.off, song.size());
         EXPECT_EQ(std::string(got.begin(), got.end()), song) << "slot " << slot;
         ++songs;
@@ -216,7 +216,7 @@ TEST_F(SynthSelect, StartUpAndBankLoaderReadTheGeneratedFiles) {
         const FarPtr p{rd16(F, static_cast<uint16_t>(at.song_table + 4 * slot)),
                        rd16(F, static_cast<uint16_t>(at.song_table + 4 * slot + 2))};
         if (p.seg == 0) continue;
-        const std::string song = synth::smf_song(slot + 2 * 3, true);
+        const std::string song = synth::music_file_song(slot, 2);
         const std::vector<uint8_t> got = peek_bytes(p.seg, p.off, song.size());
         EXPECT_EQ(std::string(got.begin(), got.end()), song) << "slot " << slot;
         ++songs;
