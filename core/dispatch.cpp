@@ -1,5 +1,7 @@
 #include "core/dispatch.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,41 +26,54 @@ int rt_lenient_mode = 0;
 
 static inline uint16_t rel_seg(uint16_t abs_seg) { return static_cast<uint16_t>(abs_seg - g_load_seg); }
 
-static inline void note_recent(uint16_t seg, uint16_t off, uint16_t caller_cs, uint16_t ret_off, const char* name) {
-    const uint16_t caller = caller_cs == 0 ? 0 : rel_seg(caller_cs);
-    const RecentCall call{seg, off, caller, ret_off, name, 0};
-    const uint32_t next = g_recent_i % kRecentCalls;
-    if (g_recent_i != 0) {
+// The four words a recent call and a shadow frame start with (target
+// segment and offset, caller segment, return offset) as one word, in their
+// order in memory.
+static_assert(std::endian::native == std::endian::little);
+static_assert(sizeof(ShadowFrame) == 8 && offsetof(RecentCall, name) == 8);
+static inline uint64_t call_words(uint16_t seg, uint16_t off, uint16_t caller, uint16_t ret_off) {
+    return seg | uint64_t{off} << 16 | uint64_t{caller} << 32 | uint64_t{ret_off} << 48;
+}
+
+static inline void note_recent(uint64_t words, const char* name) {
+    const uint32_t i = g_recent_i;
+    const uint32_t next = i % kRecentCalls;
+    if (i != 0) {
         // The same call as the last one: the four words at the start match.
         RecentCall& last = g_recent[next == 0 ? kRecentCalls - 1 : next - 1];
-        uint64_t a, b;
-        std::memcpy(&a, &last, sizeof a);
-        std::memcpy(&b, &call, sizeof b);
-        if (a == b) {
+        uint64_t last_words;
+        std::memcpy(&last_words, &last, sizeof last_words);
+        if (last_words == words) {
             ++last.repeat;
             return;
         }
     }
-    g_recent[next] = call;
-    ++g_recent_i;
+    RecentCall& call = g_recent[next];
+    std::memcpy(&call, &words, sizeof words);
+    call.name = name;
+    call.repeat = 0;
+    g_recent_i = i + 1;
 }
 
 // PUSH CS / PUSH IP of a far call. When the four bytes lie one after the
-// other in ordinary memory (the stack, nearly always), they are stored at
-// once, counted as the four byte writes they are.
+// other in ordinary memory (the stack, nearly always: far_return_in_ram),
+// they are stored at once as one little-endian double word, counted as the
+// four byte writes they are.
+static inline bool far_return_in_ram(const CpuRegs* r, uint32_t l) { return r->SP >= 4 && l + 3 < kVgaWindow; }
+static inline uint32_t far_return_at(const CpuRegs* r) { return lin(r->SS, static_cast<uint16_t>(r->SP - 4)); }
+static inline void store_far_return(CpuRegs* r, uint32_t l, uint16_t cs, uint16_t ip) {
+    r->SP = static_cast<uint16_t>(r->SP - 4);
+    g_mem_writes += 4;
+    const uint32_t v = ip | uint32_t{cs} << 16;
+    uint32_t was;
+    std::memcpy(&was, &ram[l], sizeof was);
+    if (was != v) mem_note_change(l);
+    std::memcpy(&ram[l], &v, sizeof v);
+}
 static inline void push_far_return(CpuRegs* r, uint16_t cs, uint16_t ip) {
-    const uint32_t l = lin(r->SS, static_cast<uint16_t>(r->SP - 4));
-    if (r->SP >= 4 && l + 3 < kVgaWindow) {
-        r->SP = static_cast<uint16_t>(r->SP - 4);
-        g_mem_writes += 4;
-        if (ram[l] != static_cast<uint8_t>(ip) || ram[l + 1] != static_cast<uint8_t>(ip >> 8) ||
-            ram[l + 2] != static_cast<uint8_t>(cs) || ram[l + 3] != static_cast<uint8_t>(cs >> 8)) {
-            mem_note_change(l);
-        }
-        ram[l] = static_cast<uint8_t>(ip);
-        ram[l + 1] = static_cast<uint8_t>(ip >> 8);
-        ram[l + 2] = static_cast<uint8_t>(cs);
-        ram[l + 3] = static_cast<uint8_t>(cs >> 8);
+    const uint32_t l = far_return_at(r);
+    if (far_return_in_ram(r, l)) {
+        store_far_return(r, l, cs, ip);
         return;
     }
     push16(r, cs);
@@ -70,40 +85,71 @@ static inline void push_far_return(CpuRegs* r, uint16_t cs, uint16_t ip) {
 // nothing with a destructor. What they would restore is restored by the next
 // outer call that returns, or by the next program start.
 
-void rt_call_far(CpuRegs* r, Routine fn, uint16_t seg, uint16_t off, uint16_t caller_cs, uint16_t ret_off) {
-    push_far_return(r, caller_cs, ret_off);
-    if (rt_call_hook && rt_call_hook(r, 1, seg, off)) [[unlikely]]
-        return;
-
-    const uint16_t abs_seg = static_cast<uint16_t>(g_load_seg + seg);
-    uint32_t flags = 0;
-    const char* name = nullptr;
-    if (Routine entry = far_lookup_ex(abs_seg, off, &flags, &name)) fn = entry;
-    if (rt_call_log) [[unlikely]]
-        rt_call_log(r, seg, off, name);
-    // An interrupt handler is counted where rt_isr_call enters it.
-    if (rt_call_count && !(flags & FAR_ISR)) [[unlikely]]
-        rt_call_count(r, CallKind::Far, seg, off, name, fn);
-    note_recent(seg, off, caller_cs, ret_off, name);
+// The entry of a far call once its target is known: the recent ring, the
+// shadow frame and CS around the routine.
+static inline void enter_far(CpuRegs* r, Routine fn, uint32_t flags, const char* name, uint16_t seg, uint16_t off,
+                             uint16_t caller_cs, uint16_t ret_off) {
+    // The ring records a caller segment of 0 as 0, the shadow frame as
+    // load-relative.
+    const uint64_t words = call_words(seg, off, rel_seg(caller_cs), ret_off);
+    note_recent(caller_cs == 0 ? words & ~(uint64_t{0xFFFF} << 32) : words, name);
     if (!fn) [[unlikely]] {
         missing(r, 1, seg, off);
         return;  // lenient mode: the call is skipped
     }
 
     const uint16_t saved_cs = r->CS;
-    r->CS = abs_seg;
+    r->CS = static_cast<uint16_t>(g_load_seg + seg);
     const int32_t depth = g_shadow_n;
     g_shadow_n = depth + 1;
-    if (depth >= 0) {
-        g_shadow[depth % kShadowFrames] = ShadowFrame{seg, off, rel_seg(caller_cs), ret_off};
+    if (depth >= 0) [[likely]] {
+        std::memcpy(&g_shadow[static_cast<uint32_t>(depth) % kShadowFrames], &words, sizeof words);
     }
-    if (flags & FAR_ISR) {
+    if (flags & FAR_ISR) [[unlikely]] {
         rt_isr_call(r, fn);
     } else {
         fn(r);
     }
     g_shadow_n = depth;
     r->CS = saved_cs;
+}
+
+// Any far call: also with a hook, the call log or the call counter
+// installed, or a return address that is not stored at once.
+[[gnu::noinline]] static void call_far_general(CpuRegs* r, Routine fn, uint16_t seg, uint16_t off, uint16_t caller_cs,
+                                               uint16_t ret_off) {
+    push_far_return(r, caller_cs, ret_off);
+    if (rt_call_hook && rt_call_hook(r, 1, seg, off)) [[unlikely]]
+        return;
+    uint32_t flags = 0;
+    const char* name = nullptr;
+    if (Routine entry = far_lookup_ex(static_cast<uint16_t>(g_load_seg + seg), off, &flags, &name)) fn = entry;
+    if (rt_call_log) [[unlikely]]
+        rt_call_log(r, seg, off, name);
+    // An interrupt handler is counted where rt_isr_call enters it.
+    if (rt_call_count && !(flags & FAR_ISR)) [[unlikely]]
+        rt_call_count(r, CallKind::Far, seg, off, name, fn);
+    enter_far(r, fn, flags, name, seg, off, caller_cs, ret_off);
+}
+
+// The common far call: nothing watches it and its return address goes to
+// ordinary memory. Nothing here calls out before the routine, so little has
+// to be kept across calls.
+void rt_call_far(CpuRegs* r, Routine fn, uint16_t seg, uint16_t off, uint16_t caller_cs, uint16_t ret_off) {
+    const uint32_t l = far_return_at(r);
+    if (!far_return_in_ram(r, l) || rt_call_hook || rt_call_log || rt_call_count) [[unlikely]] {
+        call_far_general(r, fn, seg, off, caller_cs, ret_off);
+        return;
+    }
+    store_far_return(r, l, caller_cs, ret_off);
+    uint32_t flags = 0;
+    const char* name = nullptr;
+    if (const FarEntry* e = far_find(static_cast<uint16_t>(g_load_seg + seg), off)) {
+        if (e->routine) fn = e->routine;
+        flags = e->flags;
+        name = e->name;
+    }
+    enter_far(r, fn, flags, name, seg, off, caller_cs, ret_off);
 }
 
 // The name of a near callee is looked up only for the counter: the entry at

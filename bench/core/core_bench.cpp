@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("access rule / plain loop: %.2fx (goal <= 1.5x)\n",
                 reporter.ratio("BM_AccessRuleCopy", "BM_PlainArrayCopy"));
-    std::printf("far call round trip / indirect call: %.2fx (goal <= 10x)\n",
+    std::printf("far call round trip / indirect call: %.2fx (goal <= 3x)\n",
                 reporter.ratio("BM_FarCallRoundTrip", "BM_IndirectNativeCall"));
     benchmark::Shutdown();
     return 0;

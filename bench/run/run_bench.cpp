@@ -32,6 +32,7 @@
 namespace {
 
 constexpr double kVirtualSeconds = 60;
+constexpr double kNoAudioGoal = 300;  // x real time, each stage and the front route
 
 std::string g_root;  // the temporary folder: home, game folder, outputs
 
@@ -203,6 +204,9 @@ int main(int argc, char** argv) {
     getloadavg(load, 3);
     std::printf("\n%.0f virtual seconds per run; load average %.2f %.2f %.2f on %ld processors\n", kVirtualSeconds,
                 load[0], load[1], load[2], sysconf(_SC_NPROCESSORS_ONLN));
+    // A run with FM audio cannot be faster than the chip alone: it is
+    // measured against it. A run without audio has a goal of its own.
+    const double chip = chip_alone();
     for (int stage : {1, 2, 3, 4, 5, 0}) {
         const std::string name = stage > 0 ? "stage " + std::to_string(stage) : "front route";
         double x[2] = {0, 0};
@@ -211,15 +215,16 @@ int main(int argc, char** argv) {
                                        "/iterations:1/manual_time");
             if (run) x[fm] = run->counters.at("virtual_s_per_wall_s").value;
         }
-        std::printf("%-12s %6.1f x real time with FM audio (goal: at least 50 x), %6.1f x without FM\n", name.c_str(),
-                    x[1], x[0]);
+        std::printf(
+            "%-12s %6.1f x real time with FM audio, %.2f of the FM chip alone (goal: at least 0.95); %6.1f x without "
+            "audio (goal: at least %.0f x)\n",
+            name.c_str(), x[1], chip > 0 ? x[1] / chip : 0.0, x[0], kNoAudioGoal);
     }
     for (int kind : {kNameEntry, kPadWait, kPacingWait}) {
         const auto* run = rep.find("BM_WaitRun/wait:" + std::to_string(kind) + "/iterations:1/manual_time");
         const double x = run ? run->counters.at("virtual_s_per_wall_s").value : 0;
         std::printf("%-12s %6.1f x real time headless, no audio (goal: at least 50 x)\n", kWaitNames[kind], x);
     }
-    const double chip = chip_alone();
     std::printf(
         "FM chip alone %6.1f x real time (the bound of a run with FM audio: the chip has a thread of its "
         "own)\n",

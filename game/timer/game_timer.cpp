@@ -171,6 +171,12 @@ void tmr_wait_ticks(CpuRegs* r, const TmrModule& m) {
             r->AX = 0;
             break;
         }
+        // Only a poll changes what the loop reads: the passes before the
+        // next one run as one step when no key is down, leaving CX as they do.
+        if (rt_fast_paths && poll_edges_free() > 0 && !((far_get(r, m.wait_input) >> 12) & 1)) {
+            poll_edges_take(poll_edges_free());
+            r->CX = 12;
+        }
         loop_poll(r, high != r->DX ? m.wait_high : m.wait_low);
         r->CX = 12;
         r->AX = static_cast<uint16_t>((far_get(r, m.wait_input) >> 12) & 1);

@@ -2,9 +2,13 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "core/routine.h"
+#include "tests/core/fake_vga.h"
 #include "tests/support/machine.h"
 
 namespace {
@@ -273,6 +277,190 @@ TEST_F(Dispatch, FarCallForNativeCodeRunsTheRoutine) {
     EXPECT_EQ(spies.calls[0].caller_cs, 0x1234);
     EXPECT_EQ(r.SP, sp);
     EXPECT_EQ(g_recent_i, 0u);
+}
+
+// Where the return address of a far call goes and how its four byte writes
+// are counted, as the callee finds them: at once into ordinary memory (one
+// change at most, or one in the poll's scratch window), or word by word
+// where it meets the VGA window or the bottom of the stack segment.
+TEST_F(Dispatch, FarReturnAddressStoreAndCounts) {
+    struct Case {
+        const char* what;
+        uint16_t ss, sp;
+        bool stored, scratch;
+        uint32_t changes, scratch_changes;
+        uint16_t ip_at, cs_at;  // stack offsets of the two words
+        size_t vga_writes;
+    };
+    const Case cases[] = {
+        {"ordinary stack", qxtest::kStackSeg, 0xFF00, false, false, 1, 0, 0xFEFC, 0xFEFE, 0},
+        {"already there", qxtest::kStackSeg, 0xFF00, true, false, 0, 0, 0xFEFC, 0xFEFE, 0},
+        {"scratch window", qxtest::kStackSeg, 0xFF00, false, true, 0, 1, 0xFEFC, 0xFEFE, 0},
+        {"CS word in the VGA window", 0x9FFF, 0x0012, false, false, 1, 0, 0x000E, 0x0010, 2},
+        {"stack wraps in its segment", 0x5000, 0x0002, false, false, 2, 0, 0xFFFE, 0x0000, 0},
+    };
+    constexpr uint16_t kRet = 0xA1B2;
+    const uint16_t caller = static_cast<uint16_t>(kLoadSeg + kCallerSeg);
+    uint32_t writes = 0, changes = 0, scratch_changes = 0;
+    uint16_t sp_inside = 0;
+    spies.at(0x0700, 0x0010, [&](CpuRegs* regs) {
+        writes = g_mem_writes;
+        changes = g_mem_changes;
+        scratch_changes = g_scratch_changes;
+        sp_inside = regs->SP;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mem_reset();
+        g_fake_vga.clear();
+        r.SS = c.ss;
+        r.SP = c.sp;
+        if (c.stored) {
+            wr16(c.ss, c.ip_at, kRet);
+            wr16(c.ss, c.cs_at, caller);
+        }
+        g_scratch_lo = c.scratch ? lin(c.ss, c.ip_at) : 0;
+        g_scratch_len = c.scratch ? 4 : 0;
+        const uint32_t writes0 = g_mem_writes, changes0 = g_mem_changes, scratch0 = g_scratch_changes;
+        rt_call_far(&r, nullptr, 0x0700, 0x0010, caller, kRet);
+        g_scratch_lo = g_scratch_len = 0;
+        EXPECT_EQ(writes - writes0, 4u);
+        EXPECT_EQ(changes - changes0, c.changes);
+        EXPECT_EQ(scratch_changes - scratch0, c.scratch_changes);
+        EXPECT_EQ(sp_inside, c.ip_at);
+        EXPECT_EQ(r.SP, c.sp);
+        EXPECT_EQ(g_fake_vga.writes.size(), c.vga_writes);
+        if (c.vga_writes == 0) {
+            EXPECT_EQ(rd16(c.ss, c.ip_at), kRet);
+            EXPECT_EQ(rd16(c.ss, c.cs_at), caller);
+        } else {
+            EXPECT_EQ(rd16(c.ss, c.ip_at), kRet);
+            const std::vector<std::pair<uint16_t, uint8_t>> vga = {{0x0000, lo(caller)}, {0x0001, hi(caller)}};
+            EXPECT_EQ(g_fake_vga.writes, vga);
+        }
+    }
+}
+
+// A far call with no hook, log or counter installed takes a path of its
+// own; with the call counter installed the same calls take the watched
+// path. Random calls (stacks next to the VGA window and at the bottom of
+// their segment, stack bytes that already hold the return address, caller
+// segment 0, repeated calls, nested calls, table entries without a
+// routine) leave the machine and the call histories the same both ways.
+constexpr uint16_t kNestSeg = 0x0A00;
+
+void shadow_probe(CpuRegs* r) {
+    // What the callee sees: CS and the innermost shadow frame, into memory.
+    const ShadowFrame& top = g_shadow[(g_shadow_n - 1) % kShadowFrames];
+    wr16(qxtest::kDataSeg, 0x10, r->CS);
+    wr16(qxtest::kDataSeg, 0x12, top.caller);
+    wr16(qxtest::kDataSeg, 0x14, top.ret_off);
+    retf(r);
+}
+void nesting(CpuRegs* r) {
+    rt_call_far(r, nullptr, kNestSeg, 0x0002, r->CS, 0x0099);
+    retf(r);
+}
+
+struct CallCase {
+    uint16_t ss, sp, seg, off, caller_cs, ret_off;
+    bool stored;   // the return address is already on the stack
+    bool scratch;  // the stack below SP is the poll's scratch window
+};
+
+struct Machine {
+    std::vector<uint8_t> memory;
+    CpuRegs regs;
+    uint32_t writes, changes, scratch_changes, recent_i;
+    int32_t shadow_n;
+    std::vector<uint8_t> recent, shadow;
+    std::vector<std::pair<uint16_t, uint8_t>> vga_writes;
+};
+
+Machine take(const CpuRegs& r) {
+    Machine m{};
+    m.memory.assign(ram, ram + kRamSize);
+    m.regs = r;
+    m.writes = g_mem_writes;
+    m.changes = g_mem_changes;
+    m.scratch_changes = g_scratch_changes;
+    m.recent_i = g_recent_i;
+    m.shadow_n = g_shadow_n;
+    const auto* rb = reinterpret_cast<const uint8_t*>(g_recent);
+    m.recent.assign(rb, rb + sizeof g_recent);
+    const auto* sb = reinterpret_cast<const uint8_t*>(g_shadow);
+    m.shadow.assign(sb, sb + sizeof g_shadow);
+    m.vga_writes = g_fake_vga.writes;
+    return m;
+}
+
+TEST_F(Dispatch, UnwatchedFarCallMatchesTheWatchedPath) {
+    Routine probe = spies.routine(0, 0);  // a routine argument the table does not override
+    far_register(0x0100, 0x0010, shadow_probe, "probe");
+    far_register(0x0100, 0x0020, nesting, "nesting");
+    far_register(kNestSeg, 0x0002, shadow_probe, "nested");
+    far_register(0x0300, 0x0000, nullptr, "no routine");  // the argument runs
+    struct Target {
+        uint16_t seg, off;
+    };
+    const Target targets[] = {{0x0100, 0x0010}, {0x0100, 0x0020}, {0x0300, 0x0000}, {0x0400, 0x0040}};
+    const uint16_t stack_segs[] = {qxtest::kStackSeg, 0x9FFF, 0x0000, 0x1234};
+    const uint16_t stack_ptrs[] = {0x0000, 0x0002, 0x0003, 0x0004, 0x0010, 0x0012, 0xFFFE, 0xFF00};
+
+    std::mt19937 rng(51);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<CallCase> cases(24);
+        for (CallCase& c : cases) {
+            c.ss = stack_segs[rng() % 4];
+            c.sp = rng() % 3 ? stack_ptrs[rng() % 8] : static_cast<uint16_t>(rng());
+            const Target& t = targets[rng() % 4];
+            c.seg = t.seg;
+            c.off = t.off;
+            c.caller_cs = rng() % 4 ? static_cast<uint16_t>(kLoadSeg + kCallerSeg) : 0;
+            c.ret_off = static_cast<uint16_t>(rng() % 3);
+            c.stored = rng() % 2;
+            c.scratch = rng() % 4 == 0;
+        }
+        const CpuRegs start = r;
+        const auto run = [&](bool watched) {
+            mem_reset();
+            rt_shadow_reset();
+            r = start;
+            qxtest::reset_recent();
+            g_fake_vga.clear();
+            g_mem_writes = g_mem_changes = g_scratch_changes = 0;
+            const CallCountFn counter = [](CpuRegs*, CallKind, uint16_t, uint16_t, const char*, Routine) {};
+            rt_call_count = watched ? counter : nullptr;
+            for (const CallCase& c : cases) {
+                r.SS = c.ss;
+                r.SP = c.sp;
+                const uint32_t below = lin(c.ss, static_cast<uint16_t>(c.sp - 4));
+                g_scratch_lo = c.scratch ? below : 0;
+                g_scratch_len = c.scratch ? 4 : 0;
+                if (c.stored) {
+                    wr16(c.ss, static_cast<uint16_t>(c.sp - 4), c.ret_off);
+                    wr16(c.ss, static_cast<uint16_t>(c.sp - 2), c.caller_cs);
+                }
+                rt_call_far(&r, probe, c.seg, c.off, c.caller_cs, c.ret_off);
+            }
+            rt_call_count = nullptr;
+            return take(r);
+        };
+        const Machine fast = run(false);
+        spies.calls.clear();
+        const Machine watched = run(true);
+        ASSERT_TRUE(fast.memory == watched.memory) << "round " << round;
+        ASSERT_EQ(std::memcmp(&fast.regs, &watched.regs, sizeof(CpuRegs)), 0) << "round " << round;
+        ASSERT_EQ(fast.writes, watched.writes) << "round " << round;
+        ASSERT_EQ(fast.changes, watched.changes) << "round " << round;
+        ASSERT_EQ(fast.scratch_changes, watched.scratch_changes) << "round " << round;
+        ASSERT_EQ(fast.recent_i, watched.recent_i) << "round " << round;
+        ASSERT_EQ(fast.shadow_n, watched.shadow_n) << "round " << round;
+        ASSERT_TRUE(fast.recent == watched.recent) << "round " << round;
+        ASSERT_TRUE(fast.shadow == watched.shadow) << "round " << round;
+        ASSERT_TRUE(fast.vga_writes == watched.vga_writes) << "round " << round;
+    }
+    g_scratch_lo = g_scratch_len = 0;
 }
 
 }  // namespace

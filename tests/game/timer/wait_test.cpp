@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 #include "tests/game/timer/tmr_fixture.h"
+#include "tests/support/fast_path.h"
 
 namespace tmrtest {
 namespace {
@@ -98,6 +100,28 @@ TEST_P(Wait, AHeldKey) {
     EXPECT_EQ(wait(116), menu ? 1 : 0);
     EXPECT_EQ(irq0, menu ? 1u : 2u);
     EXPECT_EQ(input(), menu ? (INPUT_KEY_DOWN | 0x0004) : 0x0004);
+}
+
+// The passes between two polls run as one step: random waits, poll
+// intervals, countdowns at the call, keys held at the call and keys that
+// come at a poll end the same with and without fast paths.
+TEST_P(Wait, FastPathMatchesStepByStep) {
+    std::mt19937 rng(51);
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        const auto ms = static_cast<uint16_t>(58 + rng() % 1200);
+        rt_poll_interval = static_cast<int32_t>(1 + rng() % 1100);
+        rt_poll_countdown = static_cast<int32_t>(1 + rng() % rt_poll_interval);
+        set_ticks(rng());
+        set_input(static_cast<uint16_t>(rng() & (rng() % 4 ? ~INPUT_KEY_DOWN : 0xFFFF)));
+        const uint32_t key_at = rng() % 3 ? 0 : 1 + rng() % 20;  // the poll a key comes at, 0: none
+        const auto run = [&](CpuRegs&) { wait(ms); };
+        const auto handler = [&](CpuRegs* regs, uint32_t n, uint32_t) {
+            if (n == key_at) key(0x1E);
+            deliver(regs, 0);
+        };
+        ASSERT_TRUE(qxtest::fast_matches_slow(r, run, handler));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllPrograms, Wait, ::testing::ValuesIn(kPrograms),
