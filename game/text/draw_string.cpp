@@ -291,16 +291,25 @@ bool Walk::merge_fast(const JamoClass& c) const {
     const bool apart = cell_at + kGlyphBytes <= g_scratch_lo || cell_at >= g_scratch_lo + g_scratch_len;
     const uint16_t src = add_w(add_w(c.array, mul_lo(ram[lin(set_seg, c.set.off)], c.set_size)), r->DI);
     uint32_t changes = 0;
-    for (uint16_t n = 0; n < kGlyphBytes; ++n) {
-        const auto v = static_cast<uint8_t>(cell[n] | glyphs[add_w(src, n)]);
-        if (cell[n] != v) {
-            if (apart) {
-                ++changes;
-            } else {
-                mem_note_change(cell_at + n);
-            }
+    if (apart && src <= 0x10000 - kGlyphBytes) {
+        const uint8_t* const glyph = glyphs + src;
+        for (uint16_t n = 0; n < kGlyphBytes; ++n) {
+            const auto v = static_cast<uint8_t>(cell[n] | glyph[n]);
+            changes += cell[n] != v;
+            cell[n] = v;
         }
-        cell[n] = v;
+    } else {
+        for (uint16_t n = 0; n < kGlyphBytes; ++n) {
+            const auto v = static_cast<uint8_t>(cell[n] | glyphs[add_w(src, n)]);
+            if (cell[n] != v) {
+                if (apart) {
+                    ++changes;
+                } else {
+                    mem_note_change(cell_at + n);
+                }
+            }
+            cell[n] = v;
+        }
     }
     writes_count(kGlyphBytes, changes);
     r->SI = kGlyphBytes - 1;
