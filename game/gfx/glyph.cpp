@@ -1,6 +1,8 @@
 // The planar glyph blits of the blitter module: a 16x16 cell of two bytes a
 // row, and 8-pixel-wide glyphs of 16 and of 8 rows. Every pixel (every column
 // step of the 16-pixel cell) selects its plane with its own map mask write.
+#include <array>
+
 #include "core/arith.h"
 #include "core/memory.h"
 #include "game/blit/blit_call.h"
@@ -40,43 +42,241 @@ uint16_t clip_rows(const DrawPageRef& rec, uint16_t y) {
     return (n & 0x8000u) ? 0 : n;
 }
 
-// The rows of an 8-pixel-wide glyph from dst_row on, one glyph byte a row
-// from DS:SI. Per row the count waits on the stack while CX counts pixels;
-// per pixel the mask is written, then the pixel (transparent: set bits only;
-// opaque: clear bits as colour 0), then the mask steps one column on.
-void walk8(BlitCall& c, uint16_t rows, uint8_t colour, bool opaque, const GlyphLoops& loops) {
+// What a glyph walk draws: glyph rows from DS:SI on, the first at dst_row.
+struct GlyphRows {
+    uint8_t colour;
+    bool wide;            // two glyph bytes a row, the right one 2 bytes on in each column step's plane
+    bool opaque;          // clear bits written as colour 0
+    bool count_on_stack;  // the row count waits on the stack during a row (the 8-pixel walks)
+    GlyphLoops loops;
+};
+
+// Where the walk is between two rows: the rows left, and the offset and mask
+// of the next row's first column step as the last row end read them.
+struct RowWalk {
+    uint16_t row;
+    uint16_t di;
+    uint8_t mask;
+};
+
+// One row step by step. Per row the count waits on the stack (the 8-pixel
+// walks) while CX counts column steps; per step the mask is written, then
+// the pixels (transparent: set bits only; opaque: clear bits as colour 0;
+// the 16-pixel cell's right half 2 bytes on), then the mask steps one column
+// on. The painter takes the row in one go where nothing can come between.
+void row_step(BlitCall& c, const GlyphRows& g, RowWalk& w) {
     CpuRegs* const r = c.r;
-    const Segment glyph(r->DS);
-    uint16_t di = c.rec.get(F::dst_row);
-    uint8_t mask = c.rec.get(F::row_plane_mask);
     Painter p(c);
-    for (uint16_t row = rows;;) {
-        p.begin_row(kRowEdges);
-        c.stack.push(r, row);
-        uint8_t bits = glyph.rd8(r->SI);
-        for (uint16_t col = 8;;) {
-            p.mask(mask);
-            const bool set = bits & 0x80u;
-            bits = static_cast<uint8_t>(bits << 1);
-            if (set) {
-                p.pixel(di, colour);
-            } else if (opaque) {
-                p.pixel(di, 0);
-            }
-            if (step_mask(mask)) ++di;
-            --col;
-            p.poll(loops.pixels);
-            if (col == 0) break;
+    p.begin_row(kRowEdges);
+    if (g.count_on_stack) c.stack.push(r, w.row);
+    const Segment glyph(r->DS);
+    uint8_t left = glyph.rd8(r->SI);
+    uint8_t right = g.wide ? glyph.rd8(add_w(r->SI, 1)) : 0;
+    for (uint16_t col = 8;;) {
+        p.mask(w.mask);
+        if (left & 0x80u) {
+            p.pixel(w.di, g.colour);
+        } else if (g.opaque) {
+            p.pixel(w.di, 0);
         }
-        di = c.rec.add(F::dst_row, 80);
-        mask = c.rec.get(F::row_plane_mask);
-        r->SI = add_w(r->SI, 1);
-        row = c.stack.pop(r);
-        --row;
-        p.poll(loops.rows);
-        if (row == 0) break;
+        if (right & 0x80u) p.pixel(add_w(w.di, 2), g.colour);
+        left = static_cast<uint8_t>(left << 1);
+        right = static_cast<uint8_t>(right << 1);
+        if (step_mask(w.mask)) ++w.di;
+        --col;
+        p.poll(g.loops.pixels);
+        if (col == 0) break;
     }
+    w.di = c.rec.add(F::dst_row, 80);
+    w.mask = c.rec.get(F::row_plane_mask);
+    r->SI = add_w(r->SI, g.wide ? 2 : 1);
+    if (g.count_on_stack) w.row = c.stack.pop(r);
+    --w.row;
+    p.poll(g.loops.rows);
     p.finish();
+}
+
+// --- Rows natively -----------------------------------------------------------
+//
+// Rows that nothing can come between are drawn in one native pass: no poll
+// falls due in them, no port trace watches, the sequencer index stays on the
+// map mask, a byte written under a one-plane map mask lands unchanged in that
+// plane, and every byte the rows can touch lies in the VGA window, the offset
+// not wrapping. The walk's own words (the row count on the stack, dst_row)
+// lie in ordinary memory apart from the glyph and from the mask: what their
+// writes of every row leave and count is worked out and stored once. The map
+// mask writes are counted and the last one is left in the adapter, as are the
+// write count, the changes and the poll countdown.
+
+bool below_window(uint16_t seg) { return lin(seg, 0) + 0x10000 <= kVgaWindow; }
+
+// n changes of the byte at l of ordinary memory, counted where
+// mem_note_change counts them.
+void note_changes(uint32_t l, uint32_t n) {
+    if (l - g_scratch_lo < g_scratch_len) {
+        g_scratch_changes += n;
+    } else {
+        g_mem_changes += n;
+    }
+}
+
+// A word of a segment that lies wholly below the VGA window.
+class PlainWord {
+public:
+    PlainWord(uint16_t seg, uint16_t off) : lo_(lin(seg, off)), hi_(lin(seg, static_cast<uint16_t>(off + 1))) {}
+    uint16_t get() const { return static_cast<uint16_t>(ram[lo_] | ram[hi_] << 8); }
+    bool covers(uint32_t l) const { return l == lo_ || l == hi_; }
+    bool overlaps(const PlainWord& o) const { return covers(o.lo_) || covers(o.hi_); }
+    // Whether either byte is one of the n bytes from seg:off on (the offset
+    // wrapping in the segment).
+    bool within(uint16_t seg, uint16_t off, uint32_t n) const {
+        const auto in = [&](uint32_t l) {
+            return l - lin(seg, 0) < 0x10000 && static_cast<uint16_t>(l - lin(seg, off)) < n;
+        };
+        return in(lo_) || in(hi_);
+    }
+    // The n Segment writes of first, first + step, ... (16-bit, n >= 1, the
+    // step's low byte not 0) at once: the last value stored, 2n byte writes
+    // counted, and the changes the writes one by one would have noted. After
+    // the first, every write changes the low byte, and the high byte where
+    // the value passes a multiple of 256.
+    void write_steps(uint16_t first, int32_t step, uint16_t n) const {
+        const uint16_t old = get();
+        const int32_t end = first + step * (n - 1);
+        const int32_t passed = (end >> 8) - (first >> 8);
+        const auto last = static_cast<uint16_t>(end);
+        ram[lo_] = lo(last);
+        ram[hi_] = hi(last);
+        g_mem_writes += 2u * n;
+        note_changes(lo_, (lo(old) != lo(first)) + n - 1u);
+        note_changes(hi_, (hi(old) != hi(first)) + static_cast<uint32_t>(passed < 0 ? -passed : passed));
+    }
+
+private:
+    uint32_t lo_, hi_;
+};
+
+// The column steps of a row under its first mask: the plane of each step and
+// its byte offset from the row's first byte.
+struct ColumnSteps {
+    uint8_t plane[8];
+    uint8_t delta[8];
+    uint8_t last_mask;  // the mask of the last step
+    bool one_plane;     // every step's mask enables exactly one plane
+};
+constexpr ColumnSteps column_steps(uint8_t mask) {
+    ColumnSteps s{};
+    s.one_plane = true;
+    uint8_t d = 0;
+    for (int col = 0; col < 8; ++col) {
+        const unsigned planes = mask & 0x0Fu;
+        s.one_plane = s.one_plane && planes != 0 && (planes & (planes - 1)) == 0;
+        s.plane[col] = static_cast<uint8_t>(__builtin_ctz(planes | 0x10u));
+        s.delta[col] = d;
+        s.last_mask = mask;
+        if (mask & 0x80u) ++d;  // the rotation wraps: the next byte
+        mask = static_cast<uint8_t>(mask << 1 | mask >> 7);
+    }
+    return s;
+}
+constexpr auto kColumnSteps = [] {
+    std::array<ColumnSteps, 256> t{};
+    for (int m = 0; m < 256; ++m) t[m] = column_steps(static_cast<uint8_t>(m));
+    return t;
+}();
+
+// Glyph rows from glyph + si on (the offset wrapping), one byte a row (two
+// with kWide), into the planes from plane offset off on, rows 80 bytes apart:
+// set bits as v, clear bits as 0 with kOpaque. Gives the bytes stored; adds
+// the stores that changed a byte to `changes`.
+template <bool kWide, bool kOpaque>
+[[gnu::noinline]] uint32_t draw_rows(const ColumnSteps& s, const uint8_t* glyph, uint16_t si, uint32_t off,
+                                     uint16_t rows, uint8_t v, uint32_t& changes) {
+    // The plane byte of glyph bit i's column step (bit 7: the first step).
+    uint8_t* at[8];
+    for (int i = 0; i < 8; ++i) at[i] = g_vga.planes[s.plane[7 - i]] + s.delta[7 - i] + off;
+    uint32_t writes = 0, changed = 0;
+    for (uint32_t o = 0; o < 80u * rows; o += 80) {
+        const unsigned left = glyph[si];
+        const unsigned right = kWide ? glyph[add_w(si, 1)] : 0;
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) {
+            const bool set = (left >> i) & 1u;
+            if (set || kOpaque) {
+                const uint8_t x = set ? v : 0;
+                uint8_t* const p = at[i] + o;
+                changed += *p != x;
+                *p = x;
+                ++writes;
+            }
+            if (kWide && ((right >> i) & 1u)) {
+                uint8_t* const p = at[i] + o + 2;
+                changed += *p != v;
+                *p = v;
+                ++writes;
+            }
+        }
+        si = add_w(si, kWide ? 2 : 1);
+    }
+    changes += changed;
+    return writes;
+}
+
+// As many of the rows left as fit before the next poll, natively; false
+// (nothing done) where they may not be.
+bool rows_fast(BlitCall& c, const GlyphRows& g, RowWalk& w) {
+    CpuRegs* const r = c.r;
+    const uint32_t fit = poll_edges_free() / kRowEdges;
+    if (fit == 0 || !rt_fast_paths || g_io.trace || g_vga.seq_index != SEQ_MAP_MASK || !below_window(r->SS) ||
+        !below_window(c.rec.seg()) || !below_window(r->DS) || !vga_writes_plain(&g_vga, 0x0F)) {
+        return false;
+    }
+    const ColumnSteps& steps = kColumnSteps[w.mask];
+    const uint16_t rows = static_cast<uint16_t>(w.row < fit ? w.row : fit);
+    const uint32_t reach = steps.delta[7] + (g.wide ? 2u : 0u);  // bytes of a row after its first
+    const uint32_t last = w.di + 80u * (rows - 1u) + reach;
+    const uint32_t base = c.page.base();
+    if (!steps.one_plane || last > 0xFFFF || base + w.di < kVgaWindow || base + last >= kVgaWindow + 0x10000) {
+        return false;
+    }
+    // The offset and mask carried from the last row end are the record's
+    // (nothing wrote it since); the walk's own words are apart from the mask,
+    // from each other and from the glyph bytes.
+    const uint32_t glyph_bytes = rows * (g.wide ? 2u : 1u);
+    const PlainWord dst(c.rec.seg(), c.rec.at(F::dst_row));
+    const PlainWord slot(r->SS, static_cast<uint16_t>(r->SP - 2));
+    const uint32_t mask_at = lin(c.rec.seg(), c.rec.at(F::row_plane_mask));
+    if (dst.get() != w.di || ram[mask_at] != w.mask || dst.covers(mask_at) || dst.within(r->DS, r->SI, glyph_bytes) ||
+        (g.count_on_stack && (slot.overlaps(dst) || slot.covers(mask_at) || slot.within(r->DS, r->SI, glyph_bytes)))) {
+        return false;
+    }
+
+    const uint32_t first = base + w.di - kVgaWindow;
+    const uint8_t* glyph = &ram[lin(r->DS, 0)];
+    uint32_t changes = 0;
+    const uint32_t writes = g.wide     ? draw_rows<true, false>(steps, glyph, r->SI, first, rows, g.colour, changes)
+                            : g.opaque ? draw_rows<false, true>(steps, glyph, r->SI, first, rows, g.colour, changes)
+                                       : draw_rows<false, false>(steps, glyph, r->SI, first, rows, g.colour, changes);
+    if (writes) vga_note_span(&g_vga, first, last - w.di + 1);
+    writes_count(writes, changes);
+    g_vga.seq[SEQ_MAP_MASK] = steps.last_mask;
+    g_vga.write_gen += 8u * rows;
+    poll_edges_take(kRowEdges * rows);
+
+    if (g.count_on_stack) slot.write_steps(w.row, -1, rows);
+    dst.write_steps(add_w(w.di, 80), 80, rows);
+    w.di = static_cast<uint16_t>(w.di + 80u * rows);
+    w.row = static_cast<uint16_t>(w.row - rows);
+    r->SI = static_cast<uint16_t>(r->SI + glyph_bytes);
+    return true;
+}
+
+// The rows of a glyph from dst_row on, under the mask at row_plane_mask.
+void walk(BlitCall& c, uint16_t rows, const GlyphRows& g) {
+    RowWalk w{.row = rows, .di = c.rec.get(F::dst_row), .mask = c.rec.get(F::row_plane_mask)};
+    while (w.row != 0) {
+        if (!rows_fast(c, g, w)) row_step(c, g, w);
+    }
 }
 
 // x, y, colour and the glyph pointer; ES := the page, DS:SI := the glyph.
@@ -99,6 +299,13 @@ void start_rows(BlitCall& c, uint16_t x, uint16_t y) {
     c.rec.set(F::row_plane_mask, first_mask(x));
 }
 
+// An 8-pixel-wide glyph: the colour's high byte 0 transparent, else opaque.
+GlyphRows glyph8_rows(uint16_t colour, const GlyphLoops& transparent, const GlyphLoops& opaque) {
+    const bool o = hi(colour) != 0;
+    return GlyphRows{
+        .colour = lo(colour), .wide = false, .opaque = o, .count_on_stack = true, .loops = o ? opaque : transparent};
+}
+
 }  // namespace
 
 void gfx_put_glyph16(CpuRegs* r, const GlyphModule& m) {
@@ -109,37 +316,10 @@ void gfx_put_glyph16(CpuRegs* r, const GlyphModule& m) {
     const uint16_t cut = c.rec.get(F::cut_top);
     start_rows(c, a.x, add_w(a.y, cut));
     r->SI = add_w(r->SI, mul_lo(2, cut));
-    const auto colour = lo(a.colour);
-
     // Both halves of a row share a plane in each column step: pixel x + i
     // and x + 8 + i are two bytes apart in one plane.
-    Painter p(c);
-    const Segment cell(r->DS);
-    uint16_t di = c.rec.get(F::dst_row);
-    uint8_t mask = c.rec.get(F::row_plane_mask);
-    for (uint16_t row = rows;;) {
-        p.begin_row(kRowEdges);
-        uint8_t left = cell.rd8(r->SI);
-        uint8_t right = cell.rd8(add_w(r->SI, 1));
-        for (uint16_t col = 8;;) {
-            p.mask(mask);
-            if (left & 0x80u) p.pixel(di, colour);
-            if (right & 0x80u) p.pixel(add_w(di, 2), colour);
-            left = static_cast<uint8_t>(left << 1);
-            right = static_cast<uint8_t>(right << 1);
-            if (step_mask(mask)) ++di;
-            --col;
-            p.poll(m.glyph16.pixels);
-            if (col == 0) break;
-        }
-        di = c.rec.add(F::dst_row, 80);
-        mask = c.rec.get(F::row_plane_mask);
-        r->SI = add_w(r->SI, 2);
-        --row;
-        p.poll(m.glyph16.rows);
-        if (row == 0) break;
-    }
-    p.finish();
+    walk(c, rows,
+         GlyphRows{.colour = lo(a.colour), .wide = true, .opaque = false, .count_on_stack = false, .loops = m.glyph16});
     c.leave();
 }
 
@@ -151,9 +331,7 @@ void gfx_put_glyph8x16(CpuRegs* r, const GlyphModule& m) {
     const uint16_t cut = c.rec.get(F::cut_top);
     start_rows(c, a.x, add_w(a.y, cut));
     r->SI = add_w(r->SI, cut);
-    const bool opaque = hi(a.colour) != 0;
-    const GlyphLoops& loops = opaque ? m.glyph8x16_opaque : m.glyph8x16_transparent;
-    walk8(c, rows, lo(a.colour), opaque, loops);
+    walk(c, rows, glyph8_rows(a.colour, m.glyph8x16_transparent, m.glyph8x16_opaque));
     c.leave();
 }
 
@@ -161,8 +339,6 @@ void gfx_put_glyph8(CpuRegs* r, const GlyphModule& m) {
     BlitCall c(r, m.seg);
     const GlyphArgs a = take_args(c);
     start_rows(c, a.x, a.y);
-    const bool opaque = hi(a.colour) != 0;
-    const GlyphLoops& loops = opaque ? m.glyph8_opaque : m.glyph8_transparent;
-    walk8(c, 8, lo(a.colour), opaque, loops);
+    walk(c, 8, glyph8_rows(a.colour, m.glyph8_transparent, m.glyph8_opaque));
     c.leave();
 }

@@ -21,6 +21,8 @@ constexpr int kArgX = 0, kArgY = 1, kArgColour = 2, kArgString = 3, kArgPage = 5
 // Johab fill codes.
 constexpr uint16_t kNoInitial = 1, kNoMedial = 2, kNoFinal = 1;
 
+bool below_window(uint16_t seg) { return lin(seg, 0) + 0x10000 <= kVgaWindow; }
+
 class Walk {
 public:
     Walk(CpuRegs* r, const StringCopy& k)
@@ -80,6 +82,7 @@ private:
     void compose() const;
     void choose_sets() const;
     void merge(const JamoClass& c, uint16_t code, uint32_t poll) const;
+    bool merge_fast(const JamoClass& c) const;
     void draw_cell() const;
     void draw_byte(uint8_t c) const;
 
@@ -231,6 +234,11 @@ void Walk::merge(const JamoClass& c, uint16_t code, uint32_t poll) const {
     r->DI = shl_w(dg.get(c.codes[code]), 5);
     f.set_local(kSavedSi, r->SI);
     const Segment glyphs(far_data);
+    if (merge_fast(c)) {
+        f.set_local(kMergeEnd, kGlyphBytes);
+        r->SI = f.local(kSavedSi);
+        return;
+    }
     for (uint16_t n = 0;;) {
         r->SI = n;
         const uint8_t set = Segment(dg.get(c.set.read_word)).rd8(c.set.off);
@@ -245,6 +253,69 @@ void Walk::merge(const JamoClass& c, uint16_t code, uint32_t poll) const {
     }
     f.set_local(kMergeEnd, kGlyphBytes);
     r->SI = f.local(kSavedSi);
+}
+
+// The 32 bytes of a merge in one native pass, where nothing comes between
+// them: no poll falls due at the loop's back edges, and every segment it
+// reaches lies below the VGA window, where reads have no side effect. The
+// set byte and the two DGROUP words that the step-by-step loop reads again
+// for every byte are read once, which holds while no byte of the cell is one
+// of them; the cell and the glyph are read and written byte by byte in the
+// loop's order. False (nothing done) where this does not apply.
+bool Walk::merge_fast(const JamoClass& c) const {
+    constexpr uint32_t kEdges = kGlyphBytes - 1;
+    if (!rt_fast_paths || poll_edges_free() < kEdges) return false;
+    const uint16_t set_seg = dg.get(c.set.read_word);
+    const uint16_t cell_seg = dg.get(k.merge_cell.seg_word);
+    if (!below_window(dg.seg()) || !below_window(set_seg) || !below_window(cell_seg) || !below_window(far_data)) {
+        return false;
+    }
+    // The cell, not wrapping in its segment, holds none of what is read once.
+    if (k.merge_cell.off > 0x10000 - kGlyphBytes) return false;
+    const uint32_t cell_at = lin(cell_seg, k.merge_cell.off);
+    const auto in_cell = [cell_at](uint32_t l) { return l - cell_at < kGlyphBytes; };
+    const auto word_in_cell = [&](DataGroup::u16 w) {
+        return in_cell(lin(dg.seg(), dg.at(w))) || in_cell(lin(dg.seg(), add_w(dg.at(w), 1)));
+    };
+    if (in_cell(lin(set_seg, c.set.off)) || word_in_cell(c.set.read_word) || word_in_cell(k.merge_cell.seg_word)) {
+        return false;
+    }
+
+    // Byte by byte in the loop's order, so that a glyph that overlaps the
+    // cell reads what the loop has written. A change of a byte outside the
+    // stack that the last poll saw counts in g_mem_changes; where the cell
+    // reaches into that stack, each change is noted where it falls.
+    CpuRegs* const r = f.r;
+    const uint8_t* const glyphs = &ram[lin(far_data, 0)];
+    uint8_t* const cell = &ram[cell_at];
+    const bool apart = cell_at + kGlyphBytes <= g_scratch_lo || cell_at >= g_scratch_lo + g_scratch_len;
+    const uint16_t src = add_w(add_w(c.array, mul_lo(ram[lin(set_seg, c.set.off)], c.set_size)), r->DI);
+    uint32_t changes = 0;
+    if (apart && src <= 0x10000 - kGlyphBytes) {
+        const uint8_t* const glyph = glyphs + src;
+        for (uint16_t n = 0; n < kGlyphBytes; ++n) {
+            const auto v = static_cast<uint8_t>(cell[n] | glyph[n]);
+            changes += cell[n] != v;
+            cell[n] = v;
+        }
+    } else {
+        for (uint16_t n = 0; n < kGlyphBytes; ++n) {
+            const auto v = static_cast<uint8_t>(cell[n] | glyphs[add_w(src, n)]);
+            if (cell[n] != v) {
+                if (apart) {
+                    ++changes;
+                } else {
+                    mem_note_change(cell_at + n);
+                }
+            }
+            cell[n] = v;
+        }
+    }
+    writes_count(kGlyphBytes, changes);
+    r->SI = kGlyphBytes - 1;
+    r->ES = cell_seg;
+    poll_edges_take(kEdges);
+    return true;
 }
 
 // The composed cell on the page, or (the intro with page flag 0) into the

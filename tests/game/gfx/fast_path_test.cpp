@@ -127,8 +127,25 @@ TEST_F(FastPaths, GlyphBlits) {
         const uint16_t entries[] = {GFX_PUT_GLYPH16, GFX_PUT_GLYPH8X16, GFX_PUT_GLYPH8};
         const uint16_t entry = entries[rnd() % 3];
         rt_poll_countdown = static_cast<int32_t>(rnd() % 4 ? 200 + rnd() % 800 : 1 + rnd() % 150);
-        compare([&] { glyph_call(entry, {x, y, colour, kGlyphOff, kGlyphSeg}); }, n);
+        // The stack that the last poll saw, where the changes of the row
+        // count on the stack are noted apart: none, or around the stack.
+        g_scratch_lo = rnd() % 2 ? lin(r.SS, static_cast<uint16_t>(r.SP - rnd() % 40)) : 0;
+        g_scratch_len = g_scratch_lo ? rnd() % 64 : 0;
+        // The changes the two runs note, each where the access rule notes it.
+        uint32_t changes[2] = {}, scratch[2] = {};
+        int run_no = 0;
+        compare(
+            [&] {
+                const uint32_t c0 = g_mem_changes, s0 = g_scratch_changes;
+                glyph_call(entry, {x, y, colour, kGlyphOff, kGlyphSeg});
+                changes[run_no] = g_mem_changes - c0;
+                scratch[run_no++] = g_scratch_changes - s0;
+            },
+            n);
+        EXPECT_EQ(changes[0], changes[1]) << "case " << n;
+        EXPECT_EQ(scratch[0], scratch[1]) << "case " << n;
     }
+    g_scratch_lo = g_scratch_len = 0;
 }
 
 TEST_F(FastPaths, RectangleCopies) {
