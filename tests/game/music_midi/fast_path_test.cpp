@@ -69,8 +69,7 @@ TEST_P(MidiFastPath, RandomChannelEventsMatchTheStepByStepPath) {
             qxtest::AudioLog audio;
             const uint32_t changes = g_mem_changes, scratch = g_scratch_changes;
             push16(&regs, status);
-            rt_call_far(&regs, nullptr, mid->seg, mid->channel_event, seg_rel(qxtest::kCallerSeg),
-                        qxtest::kReturnOff);
+            rt_call_far(&regs, nullptr, mid->seg, mid->channel_event, seg_rel(qxtest::kCallerSeg), qxtest::kReturnOff);
             regs.SP = static_cast<uint16_t>(regs.SP + 2);
             traces.push_back({audio.midi, g_mem_changes - changes, g_scratch_changes - scratch});
         };
