@@ -3,6 +3,7 @@
 #include "core/arith.h"
 #include "core/frame.h"
 #include "core/routine.h"
+#include "game/music_control/direct_call.h"
 #include "game/music_midi/music_midi.h"
 
 namespace {
@@ -46,7 +47,7 @@ void send_word(CpuRegs* r, const PtrVar& vector, uint16_t word, uint16_t my_seg,
     const FarPtr v = music_ref(r, vector.word).get(vector.field);
     if (music_vector_unset(v)) return;
     push16(r, word);
-    call_far_ptr(r, v.seg, v.off, my_seg, ret);
+    music_call_far_abs(r, v.seg, v.off, my_seg, ret);
     r->SP = add_w(r->SP, 2);
 }
 void send_byte(CpuRegs* r, const PtrVar& vector, uint8_t byte, uint16_t my_seg, uint16_t ret) {

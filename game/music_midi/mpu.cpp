@@ -2,14 +2,17 @@
 #include "core/arith.h"
 #include "core/frame.h"
 #include "core/routine.h"
+#include "game/music_control/direct_call.h"
 #include "game/music_midi/music_midi.h"
+#include "dos/crt_shims.h"
+#include "host/ports.h"
 
 namespace {
 
 // inp(port) through the C runtime; AX = the byte read.
 uint16_t crt_inp(CpuRegs* r, const MpuCopy& k, uint16_t port, uint16_t ret) {
     push16(r, port);
-    call_far(r, nullptr, k.crt_inp.seg, k.crt_inp.off, k.seg, ret);
+    music_call_far(r, k.crt_inp.seg, k.crt_inp.off, k.seg, ret);
     r->SP = add_w(r->SP, 2);
     return r->AX;
 }
@@ -18,7 +21,7 @@ uint16_t crt_inp(CpuRegs* r, const MpuCopy& k, uint16_t port, uint16_t ret) {
 void crt_outp(CpuRegs* r, const MpuCopy& k, uint16_t port, uint16_t value, uint16_t ret) {
     push16(r, value);
     push16(r, port);
-    call_far(r, nullptr, k.crt_outp.seg, k.crt_outp.off, k.seg, ret);
+    music_call_far(r, k.crt_outp.seg, k.crt_outp.off, k.seg, ret);
     r->SP = add_w(r->SP, 4);
 }
 
@@ -130,8 +133,55 @@ void mpu_command(CpuRegs* r, const MpuCopy& k) {
 
 // --- mpu_write_data, mpu_write_data2 ---------------------------------------------------
 
+namespace {
+
+// mpu_write_data while the interface can take the byte at once, in one
+// native step: the frame, the status read through inp, the write through
+// outp and the return, each store counted as the routine's own. It applies
+// where the C runtime's inp and outp are the routines at their addresses
+// and the stack lies in ordinary memory; no port trace watches (the status
+// is read before the frame is stored, which only a trace could tell), and
+// the status port does not say busy. Gives false, having changed nothing,
+// where it does not apply.
+bool mpu_write_data_fast(CpuRegs* r, const MpuCopy& k, const MpuWrite& w) {
+    const uint16_t sp = r->SP;
+    if (g_io.trace || !MusicStack::plain(r->SS, int32_t{sp} - 16, int32_t{sp} + 5)) return false;
+    if (music_direct_routine(seg_rel(k.crt_inp.seg), k.crt_inp.off) != s_inp ||
+        music_direct_routine(seg_rel(k.crt_outp.seg), k.crt_outp.off) != s_outp) {
+        return false;
+    }
+    const uint8_t status = port_in8(kMpuStatus);
+    if (status & kMpuBusy) return false;
+
+    const MusicStack st(r->SS);
+    const uint16_t cs = seg_rel(k.seg);
+    const uint16_t value = st.rd16(static_cast<uint16_t>(sp + 4));
+    // PUSH BP, the counter's word, PUSH SI, PUSH DI.
+    st.bytes(static_cast<uint16_t>(sp - 2), r->BP);
+    st.bytes(static_cast<uint16_t>(sp - 6), r->SI);
+    st.bytes(static_cast<uint16_t>(sp - 8), r->DI);
+    if (k.separate_build) st.bytes(static_cast<uint16_t>(sp - 4), 0);
+    // inp(331h).
+    st.word(static_cast<uint16_t>(sp - 10), kMpuStatus);
+    st.far_return(static_cast<uint16_t>(sp - 14), cs, w.ret_inp);
+    r->AX = status & kMpuBusy;
+    set_logic16(flags_of(r), r->AX);
+    // outp(330h, byte).
+    st.word(static_cast<uint16_t>(sp - 10), value);
+    st.word(static_cast<uint16_t>(sp - 12), kMpuData);
+    st.far_return(static_cast<uint16_t>(sp - 16), cs, w.ret_outp);
+    port_out8(kMpuData, lo(value));
+    r->AX = lo(value);
+    // The frame closed (SI, DI and BP as they were) and RETF.
+    r->SP = static_cast<uint16_t>(sp + 4);
+    return true;
+}
+
+}  // namespace
+
 void mpu_write_data(CpuRegs* r, const MpuCopy& k, const MpuWrite& w) {
     enum : uint16_t { kCounterLocal = 2 };
+    if (rt_fast_paths && mpu_write_data_fast(r, k, w)) return;
     CFrame f(r, 2, {Saved::SI, Saved::DI});
     Counter n(f, k.separate_build, kCounterLocal);
     // Wait until the interface can take a byte, 256 reads at most; the byte

@@ -4,6 +4,7 @@
 #include "core/arith.h"
 #include "core/frame.h"
 #include "core/routine.h"
+#include "game/music_control/direct_call.h"
 #include "game/music_parse/music_parse.h"
 
 namespace {
@@ -18,7 +19,7 @@ void set_dxax(CpuRegs* r, uint32_t v) {
 uint32_t long_shl(CpuRegs* r, const SmfCopy& k, uint32_t v, uint8_t n, uint16_t ret_off) {
     set_dxax(r, v);
     r->CX = static_cast<uint16_t>((r->CX & 0xFF00) | n);
-    call_far(r, nullptr, k.crt_seg, k.crt_lshl, k.seg, ret_off);
+    music_call_far(r, k.crt_seg, k.crt_lshl, k.seg, ret_off);
     return dxax(r);
 }
 

@@ -3,6 +3,7 @@
 #include "core/arith.h"
 #include "core/frame.h"
 #include "core/routine.h"
+#include "game/music_control/direct_call.h"
 #include "game/music_parse/music_parse.h"
 #include "game/music_seq/music_seq.h"
 
@@ -15,6 +16,51 @@ int g_restart_depth = 0;
 // The far pointer that a cursor (a far pointer to a track table element) names.
 FarPtr follow(FarPtr at) { return load_as<FarPtr>(Segment(at.seg), at.off); }
 
+// The stage programs' effect step over the six effect slots when no slot
+// starts or ends a note and no poll falls due on the way: the six passes'
+// back edges taken at once, nothing else changes. False (nothing done)
+// otherwise.
+bool sfx_slots_idle(CpuRegs* r, const SeqCopy& k) {
+    if (!rt_fast_paths || poll_edges_free() < 6) return false;
+    const MusicDriverState& s = *k.s;
+    const auto& w = s.words.process_events;
+    const DataRef ds(r->DS);
+    const DataRef steps(ds.get(w.sfx_step)), lengths(ds.get(w.sfx_length));
+    for (uint16_t i = 0; i < 6; ++i) {
+        const uint8_t c = steps.get(s.sfx_step[i]);
+        if (c == 0 || c == lengths.get(s.sfx_length[i])) return false;
+    }
+    poll_edges_take(6);
+    return true;
+}
+
+// The track scan of seq_track_end in one step where no poll falls due on
+// the way: the earliest live track (of equal times the lowest, track 0 the
+// first candidate whatever its state), ES left on the track count's
+// segment as the loop's last test leaves it. False, with only ES set as
+// that test sets it, where a poll would fall due.
+bool scan_tracks(CpuRegs* r, const SeqCopy& k, uint16_t* next_out) {
+    const MusicDriverState& s = *k.s;
+    const auto& w = s.words.track_end;
+    const int16_t count = sw(music_ref(r, w.track_count).get(s.track_count));
+    const uint32_t passes = count > 1 ? static_cast<uint32_t>(count - 1) : 0;
+    if (!rt_fast_paths || poll_edges_free() < passes) return false;
+    const DataRef ds(r->DS);
+    const MusicRef times(ds.get(w.next_time)), status(ds.get(w.status));
+    uint16_t next = 0;
+    int32_t earliest = times.get(s.track_next_time[0]);
+    for (uint16_t i = 1; sw(i) < count; ++i) {
+        const int32_t t = times.get(s.track_next_time[i]);
+        if (t < earliest && status.get(s.track_status[i]) != kEndOfTrack) {
+            next = i;
+            earliest = t;
+        }
+    }
+    poll_edges_take(passes);
+    *next_out = next;
+    return true;
+}
+
 }  // namespace
 
 void seq_reset() { g_restart_depth = 0; }
@@ -24,7 +70,7 @@ void seq_tick(CpuRegs* r, const SeqCopy& k) {
     const MusicDriverState& s = *k.s;
     CFrame f(r, 0, {Saved::SI, Saved::DI});
     if (music_ref(r, s.words.tick.playing).get(s.playing) != 0) {
-        call_far(r, nullptr, k.seg, k.process_events, k.seg, k.ret_tick_events);
+        music_call_far(r, k.seg, k.process_events, k.seg, k.ret_tick_events);
     } else {
         r->AX = 1;
     }
@@ -64,10 +110,10 @@ void seq_process_events(CpuRegs* r, const SeqCopy& k) {
             ret = k.ret_channel;
         }
         push16(r, status);
-        call_far_ptr(r, handler.seg, handler.off, k.seg, ret);
+        music_call_far_abs(r, handler.seg, handler.off, k.seg, ret);
         r->SP = add_w(r->SP, 2);
 
-        if (k.effect_step) {
+        if (k.effect_step && !sfx_slots_idle(r, k)) {
             for (uint16_t i = 0; i < 6; ++i) {
                 loop_poll(r, k.poll_sfx_slot);
                 const DataRef counters(DataRef(r->DS).get(w.sfx_step));
@@ -85,14 +131,14 @@ void seq_process_events(CpuRegs* r, const SeqCopy& k) {
                 }
                 push16(r, velocity);
                 push16(r, i);
-                call_far(r, nullptr, k.seg, k.sfx_note, k.seg, ret_sfx);
+                music_call_far(r, k.seg, k.sfx_note, k.seg, ret_sfx);
                 r->SP = add_w(r->SP, 4);
                 const DataRef again(DataRef(r->DS).get(w.sfx_step));
                 again.add(s.sfx_step[i], 1);
             }
         }
 
-        call_far(r, nullptr, k.seg, k.track_end, k.seg, k.ret_track_end);
+        music_call_far(r, k.seg, k.track_end, k.seg, k.ret_track_end);
         wait = r->AX;
         if (k.effect_step) {
             f.set_local(2, wait);
@@ -119,7 +165,7 @@ void seq_track_end(CpuRegs* r, const SeqCopy& k) {
     if (rd8(st.seg, st.off) == kEndOfTrack) {
         music_ref(r, w.next_time).set(s.track_next_time[current], kTrackEnded);
     } else {
-        call_far(r, nullptr, k.read_varlen.seg, k.read_varlen.off, k.seg, k.ret_varlen);
+        music_call_far(r, k.read_varlen.seg, k.read_varlen.off, k.seg, k.ret_varlen);
         const uint32_t delta = uint32_t{r->DX} << 16 | r->AX;
         const MusicRef t = music_ref(r, w.next_time);
         const uint16_t at = DataRef(r->DS).get(s.current_track);
@@ -129,12 +175,14 @@ void seq_track_end(CpuRegs* r, const SeqCopy& k) {
     // The earliest live track; of equal times the lowest. Track 0 is the
     // first candidate whatever its state.
     uint16_t next = 0;
-    for (uint16_t i = 1; sw(i) < sw(music_ref(r, w.track_count).get(s.track_count)); ++i) {
-        loop_poll(r, k.poll_scan);
-        const MusicRef t = music_ref(r, w.next_time);
-        if (t.get(s.track_next_time[i]) < t.get(s.track_next_time[next]) &&
-            music_ref(r, w.status).get(s.track_status[i]) != kEndOfTrack) {
-            next = i;
+    if (!scan_tracks(r, k, &next)) {
+        for (uint16_t i = 1; sw(i) < sw(music_ref(r, w.track_count).get(s.track_count)); ++i) {
+            loop_poll(r, k.poll_scan);
+            const MusicRef t = music_ref(r, w.next_time);
+            if (t.get(s.track_next_time[i]) < t.get(s.track_next_time[next]) &&
+                music_ref(r, w.status).get(s.track_status[i]) != kEndOfTrack) {
+                next = i;
+            }
         }
     }
 

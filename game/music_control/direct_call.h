@@ -1,0 +1,110 @@
+// Far calls on the music driver's hot paths: the sequencer's steps from
+// event to event and the bytes that go out to a MIDI device.
+//
+// While the fast paths are on and no tool watches the calls (no call hook,
+// call log or call counter), such a call enters the routine that the
+// far-call table has at the address itself: the return address is pushed
+// as the dispatcher pushes it (four byte writes, one change when any of
+// them changes what was there) and CS holds the callee's segment meanwhile,
+// so memory, the write and change counts and the registers come out as
+// through the dispatcher. The dispatcher's diagnostics alone (its ring of
+// recent calls and the far-call stack of a fault report) do not list these
+// calls. An address without a routine, an interrupt handler and every call
+// while a tool watches go through the dispatcher.
+#pragma once
+
+#include <cstdint>
+
+#include "core/dispatch.h"
+#include "core/far_table.h"
+#include "core/memory.h"
+#include "core/routine.h"
+
+// Whether the music driver's calls may go straight to their routines.
+inline bool music_direct_calls() { return rt_fast_paths && !rt_call_hook && !rt_call_log && !rt_call_count; }
+
+// The routine at abs_seg:off when a call may enter it directly, else null.
+inline Routine music_direct_routine(uint16_t abs_seg, uint16_t off) {
+    if (!music_direct_calls()) return nullptr;
+    uint32_t flags = 0;
+    const Routine fn = far_lookup_ex(abs_seg, off, &flags, nullptr);
+    return (flags & FAR_ISR) ? nullptr : fn;
+}
+
+// A stack in ordinary memory, for fast paths that store a routine's frame
+// themselves: each store counts its writes and changes as the store it
+// stands for does. Offsets are those of SS.
+class MusicStack {
+public:
+    explicit MusicStack(uint16_t ss) : base_(lin(ss, 0)) {}
+    // Whether SS:lo to SS:hi lie in ordinary memory with no offset wrapping.
+    static bool plain(uint16_t ss, int32_t lo, int32_t hi) {
+        return lo >= 0 && hi <= 0xFFFF && lin(ss, static_cast<uint16_t>(hi)) < kVgaWindow;
+    }
+    uint16_t rd16(uint16_t off) const { return static_cast<uint16_t>(ram[base_ + off] | ram[base_ + off + 1] << 8); }
+    // A PUSH (one change for the word).
+    void word(uint16_t off, uint16_t v) const {
+        const uint32_t l = base_ + off;
+        g_mem_writes += 2;
+        if (ram[l] != static_cast<uint8_t>(v) || ram[l + 1] != static_cast<uint8_t>(v >> 8)) mem_note_change(l);
+        ram[l] = static_cast<uint8_t>(v);
+        ram[l + 1] = static_cast<uint8_t>(v >> 8);
+    }
+    // A frame's word: two byte stores, a change each.
+    void bytes(uint16_t off, uint16_t v) const {
+        byte(base_ + off, static_cast<uint8_t>(v));
+        byte(base_ + off + 1, static_cast<uint8_t>(v >> 8));
+    }
+    // A far call's return address, CS above IP (one change for the four bytes).
+    void far_return(uint16_t off, uint16_t cs, uint16_t ip) const { far_return_at(base_ + off, cs, ip); }
+    static void far_return_at(uint32_t l, uint16_t cs, uint16_t ip) {
+        g_mem_writes += 4;
+        uint8_t* const p = &ram[l];
+        const uint8_t b[4] = {static_cast<uint8_t>(ip), static_cast<uint8_t>(ip >> 8), static_cast<uint8_t>(cs),
+                              static_cast<uint8_t>(cs >> 8)};
+        if (p[0] != b[0] || p[1] != b[1] || p[2] != b[2] || p[3] != b[3]) mem_note_change(l);
+        p[0] = b[0];
+        p[1] = b[1];
+        p[2] = b[2];
+        p[3] = b[3];
+    }
+
+private:
+    static void byte(uint32_t l, uint8_t v) {
+        ++g_mem_writes;
+        if (ram[l] != v) mem_note_change(l);
+        ram[l] = v;
+    }
+    uint32_t base_;
+};
+
+// Enters fn as CALL FAR from caller_cs (absolute) with return offset ret_off
+// would, fn being the routine at abs_seg:off.
+inline void music_enter(CpuRegs* r, Routine fn, uint16_t abs_seg, uint16_t caller_cs, uint16_t ret_off) {
+    const uint32_t l = lin(r->SS, static_cast<uint16_t>(r->SP - 4));
+    if (r->SP >= 4 && l + 3 < kVgaWindow) {
+        r->SP = static_cast<uint16_t>(r->SP - 4);
+        MusicStack::far_return_at(l, caller_cs, ret_off);
+    } else {
+        push16(r, caller_cs);
+        push16(r, ret_off);
+    }
+    const uint16_t saved_cs = r->CS;
+    r->CS = abs_seg;
+    fn(r);
+    r->CS = saved_cs;
+}
+
+// CALL FAR to abs_seg:off from a routine in code segment my_seg
+// (load-relative), directly where it may be, else through the dispatcher.
+inline void music_call_far_abs(CpuRegs* r, uint16_t abs_seg, uint16_t off, uint16_t my_seg, uint16_t ret_off) {
+    if (const Routine fn = music_direct_routine(abs_seg, off)) {
+        music_enter(r, fn, abs_seg, seg_rel(my_seg), ret_off);
+    } else {
+        rt_call_far_ptr(r, abs_seg, off, seg_rel(my_seg), ret_off);
+    }
+}
+// The same with a load-relative target segment (call_far's arguments).
+inline void music_call_far(CpuRegs* r, uint16_t seg, uint16_t off, uint16_t my_seg, uint16_t ret_off) {
+    music_call_far_abs(r, seg_rel(seg), off, my_seg, ret_off);
+}
