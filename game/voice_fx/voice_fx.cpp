@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/dos_string.h"
 #include "core/arith.h"
 #include "core/frame.h"
 #include "core/memory.h"
@@ -101,16 +102,6 @@ private:
     uint16_t entry_;
 };
 
-std::string dgroup_string(const CpuRegs* r, uint16_t off) {
-    std::string s;
-    for (uint16_t i = 0; i < 80; ++i) {
-        const uint8_t c = rd8(r->DS, add_w(off, i));
-        if (c == 0) break;
-        s.push_back(static_cast<char>(c));
-    }
-    return s;
-}
-
 }  // namespace
 
 void vfx_reset() {
@@ -196,7 +187,7 @@ void vfx_load_bank(CpuRegs* r, const VfxCopy& k) {
     if (!opened && !s_bank_warned) {
         s_bank_warned = true;
         std::fprintf(stderr, "qx: voice bank %s is missing from the game folder; the stage plays no voice effects\n",
-                     dgroup_string(r, k.name_str).c_str());
+                     dos_string(r->DS, k.name_str, {.max = 80}).c_str());
     }
     s_bank_present = opened;
 
