@@ -83,13 +83,13 @@ inline void crt_outp(CpuRegs* r, const CrtCalls& c, uint16_t port, uint16_t valu
     push16(r, value);
     push16(r, port);
     crt_call(r, c, c.outp, my_seg, ret_off);
-    r->SP = static_cast<uint16_t>(r->SP + 4);
+    drop_args(r, 4);
 }
 // inp(port): the byte in AL, AH 0.
 inline void crt_inp(CpuRegs* r, const CrtCalls& c, uint16_t port, uint16_t my_seg, uint16_t ret_off) {
     push16(r, port);
     crt_call(r, c, c.inp, my_seg, ret_off);
-    r->SP = static_cast<uint16_t>(r->SP + 2);
+    drop_args(r, 2);
 }
 // The end of interrupt between _disable and _enable: outp(20h, 20h).
 inline void crt_end_of_interrupt(CpuRegs* r, const CrtCalls& c, uint16_t my_seg, uint16_t ret_off) {
@@ -103,7 +103,7 @@ inline void crt_chain_intr(CpuRegs* r, const CrtCalls& c, FarPtr vector, uint16_
     push16(r, vector.seg);
     push16(r, vector.off);
     crt_call(r, c, c.chain_intr, my_seg, ret_off);
-    r->SP = static_cast<uint16_t>(r->SP + 4);
+    drop_args(r, 4);
 }
 
 // The Microsoft C interrupt function. Entry: push AX, CX, DX, BX, SP (its

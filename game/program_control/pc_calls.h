@@ -25,7 +25,7 @@ public:
     // CALL FAR to the callee, then ADD SP,arg_bytes.
     void call(Callee c, uint16_t ret, uint16_t arg_bytes = 0) const {
         call_far(r, nullptr, c.seg, c.off, seg_, ret);
-        r->SP = static_cast<uint16_t>(r->SP + arg_bytes);
+        drop_args(r, arg_bytes);
     }
     // A far pointer stored at a far variable, and back.
     void store_far(const FarPlace& v, uint16_t off, uint16_t seg) const {

@@ -61,7 +61,7 @@ public:
         push(p.seg);
         push(p.off);
     }
-    void drop(uint16_t bytes) const { r->SP = add_w(r->SP, bytes); }
+    void drop(uint16_t bytes) const { drop_args(r, bytes); }
     void sb(uint16_t off) const { call_far(r, nullptr, k.sb->seg, off, k.seg, entry_); }
     void crt(uint16_t off) const { call_far(r, nullptr, k.crt.seg, off, k.seg, entry_); }
     uint32_t site() const { return code_addr(k.seg, entry_); }
