@@ -28,32 +28,6 @@ enum : uint16_t {
     INPUT_KEY_DOWN = 0x1000,  // the last keyboard byte was a make code
 };
 
-// A variable in far data: offset `off` in the segment whose paragraph the
-// data-group word `seg_word` holds. Every access loads ES from the word
-// afresh, as the game's modules do.
-template <class T>
-struct FarVarOf {
-    Field<DataGroup, uint16_t> seg_word;
-    uint16_t off;
-};
-
-// ES := the variable's segment word (DS must hold the data group).
-template <class T>
-inline uint16_t far_es(CpuRegs* r, FarVarOf<T> v) {
-    r->ES = DataRef(r->DS).get(v.seg_word);
-    return r->ES;
-}
-template <class T>
-inline T far_get(CpuRegs* r, FarVarOf<T> v) {
-    const uint16_t es = far_es(r, v);
-    return load_as<T>(Segment(es), v.off);
-}
-template <class T>
-inline void far_set(CpuRegs* r, FarVarOf<T> v, T value) {
-    const uint16_t es = far_es(r, v);
-    store_as<T>(Segment(es), v.off, value);
-}
-
 // The InputWord read-modify-write steps: read the word, change one bit,
 // write it back.
 inline void input_set(CpuRegs* r, FarVarOf<uint16_t> input, uint16_t bit) {
