@@ -9,7 +9,7 @@ namespace {
 
 // Entry `voice` of `afm_voice_volume` as the DOS code addresses it: BX :=
 // voice * 2, ES := the routine's segment word; the word at ES:BX+table.
-MusicData::u16 voice_volume_entry(CpuRegs* r, const AfmVar<MusicData::array<uint16_t>>& v, uint16_t voice) {
+MusicData::u16 voice_volume_entry(CpuRegs* r, const MusicVar<MusicData::array<uint16_t>>& v, uint16_t voice) {
     r->BX = shl_w(voice, 1);
     r->ES = DataRef(r->DS).get(v.word);
     return MusicData::u16{add_w(v.field.off, r->BX)};
@@ -17,21 +17,21 @@ MusicData::u16 voice_volume_entry(CpuRegs* r, const AfmVar<MusicData::array<uint
 
 // The current track's read position field: ES:BX on it, through the
 // routine's segment word and `track_cursor`, read afresh.
-void at_position_field(CpuRegs* r, const AfmVar<MusicData::far_ptr>& cursor) {
+void at_position_field(CpuRegs* r, const MusicVar<MusicData::far_ptr>& cursor) {
     const FarPtr p = music_ref(r, cursor.word).get(cursor.field);
     r->BX = p.off;
     r->ES = p.seg;
 }
 
 // The read position itself (the far pointer held by the field).
-FarPtr read_position(CpuRegs* r, const AfmVar<MusicData::far_ptr>& cursor) {
+FarPtr read_position(CpuRegs* r, const MusicVar<MusicData::far_ptr>& cursor) {
     at_position_field(r, cursor);
     const Segment pos(r->ES);
     return FarPtr{pos.rd16(r->BX), pos.rd16(add_w(r->BX, 2))};
 }
 
 // Byte i of the current event's data: ES:BX left on the read position.
-uint8_t event_byte(CpuRegs* r, const AfmVar<MusicData::far_ptr>& cursor, uint16_t i) {
+uint8_t event_byte(CpuRegs* r, const MusicVar<MusicData::far_ptr>& cursor, uint16_t i) {
     const FarPtr p = read_position(r, cursor);
     r->BX = p.off;
     r->ES = p.seg;
@@ -39,7 +39,7 @@ uint8_t event_byte(CpuRegs* r, const AfmVar<MusicData::far_ptr>& cursor, uint16_
 }
 
 // The read position's offset word moved on by d (the segment word stays).
-void advance_position(CpuRegs* r, const AfmVar<MusicData::far_ptr>& cursor, uint16_t d) {
+void advance_position(CpuRegs* r, const MusicVar<MusicData::far_ptr>& cursor, uint16_t d) {
     at_position_field(r, cursor);
     const Segment pos(r->ES);
     pos.wr16(r->BX, add16(flags_of(r), pos.rd16(r->BX), d, 0));
