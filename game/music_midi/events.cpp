@@ -7,7 +7,7 @@
 
 namespace {
 
-using PtrVar = MidVar<MusicData::far_ptr>;
+using PtrVar = MusicVar<MusicData::far_ptr>;
 
 // The current track's position field: ES:BX on it, through the routine's
 // segment word and `track_cursor`, read afresh.
