@@ -154,13 +154,35 @@ struct DataGroup : Fields<DataGroup> {};
 using DataRef = RecordRef<DataGroup>;
 
 // A variable in another segment that the code reaches through a data-group
-// word holding that segment's paragraph: [DS:seg_word]:off.
-struct FarVar {
+// word holding that segment's paragraph: [DS:seg_word]:off. T is the
+// variable's type, read and written with far_get and far_set; a FarVar
+// (T = void) is a block or a table that the routine reads in several widths.
+template <class T>
+struct FarVarOf {
     DataGroup::u16 seg_word;
     uint16_t off;
     // The variable's paragraph, read from the data group at DS.
     uint16_t segment(uint16_t ds) const { return DataRef(ds).get(seg_word); }
 };
+using FarVar = FarVarOf<void>;
+
+// ES := the variable's segment word (DS must hold the data group). Every
+// access loads ES from the word afresh, as the game's modules do.
+template <class T>
+inline uint16_t far_es(CpuRegs* r, FarVarOf<T> v) {
+    r->ES = v.segment(r->DS);
+    return r->ES;
+}
+template <class T>
+inline T far_get(CpuRegs* r, FarVarOf<T> v) {
+    const uint16_t es = far_es(r, v);
+    return load_as<T>(Segment(es), v.off);
+}
+template <class T>
+inline void far_set(CpuRegs* r, FarVarOf<T> v, T value) {
+    const uint16_t es = far_es(r, v);
+    store_as<T>(Segment(es), v.off, value);
+}
 
 // A far routine's address: load-relative segment and offset.
 struct FarAddr {

@@ -18,9 +18,11 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "core/cpu.h"
 #include "core/dispatch.h"
+#include "core/field.h"
 #include "core/isr.h"
 #include "core/memory.h"
 
@@ -41,6 +43,25 @@ inline constexpr uint32_t code_addr(uint16_t seg, uint16_t off) { return (uint32
 // ret_off is the offset of the instruction after the call.
 inline void call_far(CpuRegs* r, Routine fn, uint16_t seg, uint16_t off, uint16_t my_seg, uint16_t ret_off) {
     rt_call_far(r, fn, seg, off, seg_rel(my_seg), ret_off);
+}
+// ADD SP,bytes after a call: the caller removes the argument bytes it pushed
+// (the flags are left as they are).
+inline void drop_args(CpuRegs* r, uint16_t bytes) { r->SP = static_cast<uint16_t>(r->SP + bytes); }
+// A call as Microsoft C makes it: the argument words pushed right to left
+// (the first argument ends up lowest, at the callee's BP+6), CALL FAR to
+// `callee` from code segment my_seg with return offset ret_off, then the
+// arguments removed. A far pointer argument is two words, offset first:
+//
+//   call_far_args(r, k.fmemset, k.seg, k.ret_fill, {dst.off, dst.seg, 0, 768});
+//
+// Every argument is evaluated before the first push: an argument whose
+// evaluation changes a register (ES loaded from a segment word) goes into a
+// local first, in the order the DOS code computes it.
+inline void call_far_args(CpuRegs* r, FarAddr callee, uint16_t my_seg, uint16_t ret_off,
+                          std::initializer_list<uint16_t> args = {}) {
+    for (const uint16_t* a = args.end(); a != args.begin();) push16(r, *--a);
+    call_far(r, nullptr, callee.seg, callee.off, my_seg, ret_off);
+    drop_args(r, static_cast<uint16_t>(2 * args.size()));
 }
 // CALL FAR through a far pointer (absolute segment as read from memory).
 inline void call_far_ptr(CpuRegs* r, uint16_t abs_seg, uint16_t off, uint16_t my_seg, uint16_t ret_off) {

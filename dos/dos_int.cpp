@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "core/dos_string.h"
 #include "core/memory.h"
 #include "dos/crt_shims.h"
 #include "dos/dos_host.h"
@@ -30,11 +31,8 @@ static void dos_fail(CpuRegs* r, int code) {
 
 // 02h and 09h: characters to the host's standard output.
 static void write_dollar_string(uint16_t seg, uint16_t off) {
-    for (uint32_t i = 0; i < kScanLimit; ++i) {
-        const uint8_t c = rd8(seg, static_cast<uint16_t>(off + i));
-        if (c == '$') break;
-        std::fputc(c, stdout);
-    }
+    const std::string s = dos_string(seg, off, {.max = kScanLimit, .end = '$'});
+    std::fwrite(s.data(), 1, s.size(), stdout);
 }
 
 static void open_or_create(CpuRegs* r) {

@@ -2,18 +2,15 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/dos_string.h"
 #include "core/memory.h"
 #include "dos/dos_services.h"
 
 void dos_read_cstr(uint16_t seg, uint16_t off, char* buf, size_t size) {
     if (size == 0) return;
-    size_t i = 0;
-    for (; i + 1 < size; ++i) {
-        const uint8_t c = rd8(seg, static_cast<uint16_t>(off + i));
-        if (c == 0) break;
-        buf[i] = static_cast<char>(c);
-    }
-    buf[i] = '\0';
+    const std::string s = dos_string(seg, off, {.max = static_cast<uint32_t>(std::min<size_t>(size - 1, 0x10000))});
+    std::copy(s.begin(), s.end(), buf);
+    buf[s.size()] = '\0';
 }
 
 void dos_store_bytes(uint16_t seg, uint16_t off, const void* data, size_t n) {

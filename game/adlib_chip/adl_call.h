@@ -21,23 +21,18 @@ inline void call_own(CpuRegs* r, const AdlibLayout& l, uint16_t entry, uint16_t 
 inline void call_own1(CpuRegs* r, const AdlibLayout& l, uint16_t entry, uint16_t arg, uint16_t ret) {
     push16(r, arg);
     call_own(r, l, entry, ret);
-    r->SP = static_cast<uint16_t>(r->SP + 2);
+    drop_args(r, 2);
 }
 
 // opl_write_reg(reg, value): the value word pushed first, the register word
 // last; both removed after the return.
 inline void opl(CpuRegs* r, const AdlibLayout& l, uint16_t reg, uint16_t value, uint16_t ret) {
-    push16(r, value);
-    push16(r, reg);
-    call_far(r, nullptr, l.opl_write_reg.seg, l.opl_write_reg.off, l.seg, l.at(ret));
-    r->SP = static_cast<uint16_t>(r->SP + 4);
+    call_far_args(r, FarAddr{l.opl_write_reg.seg, l.opl_write_reg.off}, l.seg, l.at(ret), {reg, value});
 }
 
 // inp(adl_port): the status byte in AX (AH 0).
 inline void inp_port(CpuRegs* r, const AdlibLayout& l, uint16_t ret) {
-    push16(r, DataRef(r->DS).get(l.adl_port));
-    call_far(r, nullptr, l.inp.seg, l.inp.off, l.seg, l.at(ret));
-    r->SP = static_cast<uint16_t>(r->SP + 2);
+    call_far_args(r, FarAddr{l.inp.seg, l.inp.off}, l.seg, l.at(ret), {DataRef(r->DS).get(l.adl_port)});
 }
 
 // The word at a 16-bit register group base plus a slot's table byte.

@@ -84,12 +84,12 @@ void adl_warm_init(CpuRegs* r, const AdlibLayout& l) {
     push16(r, 0);
     push16(r, 0);
     call_own(r, l, ADL_SET_GLOBAL_PARAMS, 0x00C3);
-    r->SP = static_cast<uint16_t>(r->SP + 4);
+    drop_args(r, 4);
     f.stack.wr16(slot, 1);
     call_own(r, l, ADL_SET_PITCH_RANGE, 0x00CF);
     f.stack.wr16(slot, 1);
     call_own(r, l, ADL_SET_WAVE_SELECT, 0x00DB);
-    r->SP = static_cast<uint16_t>(r->SP + 2);
+    drop_args(r, 2);
     f.leave();
 }
 

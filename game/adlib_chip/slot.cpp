@@ -165,7 +165,7 @@ void adl_slot_refresh(CpuRegs* r, const AdlibLayout& l) {
     push16(r, r->DI);
     push16(r, r->SI);
     call_own(r, l, ADL_SLOT_WRITE_PARAM, 0x067D);
-    r->SP = static_cast<uint16_t>(r->SP + 4);
+    drop_args(r, 4);
     f.set_arg(1, r->DI);
     f.done();
 }

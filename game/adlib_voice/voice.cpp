@@ -52,7 +52,7 @@ void call_set_params(CpuRegs* r, const AdlibLayout& l, uint16_t entry, uint16_t 
     push16(r, off);
     push16(r, slot);
     call_own(r, l, entry, ret);
-    r->SP = add_w(r->SP, 8);
+    drop_args(r, 8);
 }
 
 }  // namespace
@@ -257,12 +257,9 @@ void adl_set_voice_freq(CpuRegs* r, const AdlibLayout& l) {
     CFrame f(r, 0, {Saved::SI, Saved::DI});
     const DataRef d(r->DS);
     r->SI = f.arg(0);
-    push16(r, d.get(l.adl_voice_keyon[r->SI]));
-    push16(r, load_as<uint16_t>(far_block(r, d, l), bend_off(l, r->SI)));
-    push16(r, d.get(l.adl_voice_note[r->SI]));
-    push16(r, r->SI);
-    call_far(r, nullptr, l.opl_set_frequency.seg, l.opl_set_frequency.off, l.seg, l.at(0x0C40));
-    r->SP = add_w(r->SP, 8);
+    call_far_args(r, FarAddr{l.opl_set_frequency.seg, l.opl_set_frequency.off}, l.seg, l.at(0x0C40),
+                  {r->SI, d.get(l.adl_voice_note[r->SI]), load_as<uint16_t>(far_block(r, d, l), bend_off(l, r->SI)),
+                   d.get(l.adl_voice_keyon[r->SI])});
     d.set(l.adl_voice_b0[r->SI], lo(r->AX));
     f.leave();
 }

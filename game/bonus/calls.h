@@ -29,9 +29,7 @@ struct Caller {
     // CALL FAR to `to` with the argument words (first argument first), then
     // the caller's removal of them.
     void far(FarAddr to, uint16_t d, std::initializer_list<uint16_t> args = {}) const {
-        for (auto it = args.end(); it != args.begin();) push16(r, *--it);
-        call_far(r, nullptr, to.seg, to.off, k.seg, ret(d));
-        r->SP = static_cast<uint16_t>(r->SP + 2 * args.size());
+        call_far_args(r, to, k.seg, ret(d), args);
     }
     void crt(uint16_t fn, uint16_t d, std::initializer_list<uint16_t> args = {}) const {
         far(FarAddr{k.crt.seg, fn}, d, args);

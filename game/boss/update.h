@@ -23,9 +23,7 @@ class Caller {
 public:
     Caller(CpuRegs* regs, uint16_t seg) : r(regs), seg_(seg) {}
     uint16_t call(FarAddr to, uint16_t ret, std::initializer_list<uint16_t> args = {}) const {
-        for (auto it = args.end(); it != args.begin();) push16(r, *--it);
-        call_far(r, nullptr, to.seg, to.off, seg_, ret);
-        r->SP = add_w(r->SP, static_cast<uint16_t>(2 * args.size()));
+        call_far_args(r, to, seg_, ret, args);
         return r->AX;
     }
 

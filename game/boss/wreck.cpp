@@ -107,7 +107,7 @@ void boss_destroy_sequence(CpuRegs* r, const WreckCopy& k) {
     const uint16_t ex = add_w(left, pick(rand(area + 1), add_w(sub_w(right, left), 1)));
     push16(r, ex);
     call_far(r, nullptr, k.spawn.seg, k.spawn.off, k.seg, k.spawn_ret[whole ? 0 : 1]);
-    r->SP = add_w(r->SP, 6);
+    drop_args(r, 6);
 
     const bool form = v.get8(k.read_block, b.form) != 0;
     if (k.sink == SinkRule::kStage2 && form) v.set8(k.read_block, b.pose, 6);
@@ -155,11 +155,8 @@ void boss_destroy_sequence(CpuRegs* r, const WreckCopy& k) {
         // The stage boss's wreck, low on the screen: eight enemies, once.
         for (uint16_t i = 0; i < 8; ++i) {
             loop_poll(r, code_addr(k.seg, k.destroy));
-            push16(r, 8);
-            push16(r, v.get16(k.read_block, b.y));
-            push16(r, 1);
-            call_far(r, nullptr, k.enemy_call.seg, k.enemy_call.off, k.seg, k.enemy_ret);
-            r->SP = add_w(r->SP, 6);
+            call_far_args(r, FarAddr{k.enemy_call.seg, k.enemy_call.off}, k.seg, k.enemy_ret,
+                          {1, v.get16(k.read_block, b.y), 8});
         }
         v.set8(k.read_block, b.tick, 0);
     }

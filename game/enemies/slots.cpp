@@ -111,9 +111,7 @@ void enm_destroyed(CpuRegs* r, const EnmCopy& k) {
     rec.set(L.vx, kWreckVx);
     rec.set(L.vy, kWreckVy);
 
-    push16(r, slot);
-    call_far(r, nullptr, k.item_drop.seg, k.item_drop.off, k.seg, k.destroyed_off);
-    r->SP = add_w(r->SP, 2);
+    call_far_args(r, FarAddr{k.item_drop.seg, k.item_drop.off}, k.seg, k.destroyed_off, {slot});
 
     far_set<uint8_t>(r, k.sfx, 0);
     f.leave();

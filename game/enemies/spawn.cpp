@@ -51,13 +51,8 @@ public:
     // pointers to the record's words.
     void velocity_of(uint16_t dir) const {
         const uint16_t world = seg_rel(k_.world);
-        push16(r_, world);
-        push16(r_, rec_.at(L_.vy));
-        push16(r_, world);
-        push16(r_, rec_.at(L_.vx));
-        push16(r_, dir);
-        call_far(r_, nullptr, k_.dir_to_velocity.seg, k_.dir_to_velocity.off, k_.seg, entry_);
-        r_->SP = add_w(r_->SP, 10);
+        call_far_args(r_, FarAddr{k_.dir_to_velocity.seg, k_.dir_to_velocity.off}, k_.seg, entry_,
+                      {dir, rec_.at(L_.vx), world, rec_.at(L_.vy), world});
     }
     // The same, then each component shifted right arithmetically by 5.
     void velocity_shifted(uint8_t dir) const {
@@ -68,10 +63,7 @@ public:
     uint16_t direction_to_ship() const {
         const uint16_t dx = sub_w(uw(get(k_.ship_x)), uw(rec_.get(L_.x)));
         const uint16_t dy = sub_w(uw(get(k_.ship_y)), uw(rec_.get(L_.y)));
-        push16(r_, dy);
-        push16(r_, dx);
-        call_far(r_, nullptr, k_.dir_from_vector.seg, k_.dir_from_vector.off, k_.seg, entry_);
-        r_->SP = add_w(r_->SP, 4);
+        call_far_args(r_, FarAddr{k_.dir_from_vector.seg, k_.dir_from_vector.off}, k_.seg, entry_, {dx, dy});
         return r_->AX;
     }
 

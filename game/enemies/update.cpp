@@ -61,7 +61,7 @@ public:
     void call_with_slot(FarAddr to) const {
         push16(r_, slot_);
         call(to);
-        r_->SP = add_w(r_->SP, 2);
+        drop_args(r_, 2);
     }
     void remove() const { call_with_slot({k_.seg, k_.remove_off}); }
     void destroy() const { call_with_slot({k_.seg, k_.destroyed_off}); }
@@ -78,7 +78,7 @@ public:
         push16(r_, rec_.at(L_.vx));
         push16(r_, dir);
         call(k_.dir_to_velocity);
-        r_->SP = add_w(r_->SP, 10);
+        drop_args(r_, 10);
         rec_.set(L_.vx, sw(sar_w(uw(rec_.get(L_.vx)), shift)));
         rec_.set(L_.vy, sw(sar_w(uw(rec_.get(L_.vy)), shift)));
     }
@@ -90,7 +90,7 @@ public:
         push16(r_, dy);
         push16(r_, dx);
         call(k_.dir_from_vector);
-        r_->SP = add_w(r_->SP, 4);
+        drop_args(r_, 4);
         rec_.set(EnemySlot::aux, lo(r_->AX));
         velocity_of(rec_.get(EnemySlot::aux), shift);
     }
@@ -103,7 +103,7 @@ public:
                                     table_a, world,   table_b, world,  0};
         for (int i = 10; i >= 0; --i) push16(r_, words[i]);
         call(u_.col_rects_overlap);
-        r_->SP = add_w(r_->SP, 22);
+        drop_args(r_, 22);
         return r_->AX != 0;
     }
     uint8_t frame() const { return rec_.get(L_.frame); }
@@ -203,7 +203,7 @@ void hop_with_shot(const Step& s, const UpdCopy& u, CpuRegs* r, int16_t hh) {
                 const uint16_t words[7] = {4, 2, 2, u.hop_shot_frame, uw(rec.get(L.x)), uw(y), 4};
                 for (int i = 6; i >= 0; --i) push16(r, words[i]);
                 s.call(u.eshot_fire);
-                r->SP = add_w(r->SP, 14);
+                drop_args(r, 14);
             }
             break;
         case 2:

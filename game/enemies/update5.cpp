@@ -53,14 +53,14 @@ public:
         push16(r_, p);
         push16(r_, dir);
         call(k_.dir_to_velocity);
-        r_->SP = add_w(r_->SP, 10);
+        drop_args(r_, 10);
     }
     void fire(uint16_t dir, uint16_t strength, uint16_t kind, uint16_t frame, int16_t x, int16_t y,
               uint16_t speed) const {
         const uint16_t words[7] = {dir, strength, kind, frame, uw(x), uw(y), speed};
         for (int i = 6; i >= 0; --i) push16(r_, words[i]);
         call(u_.eshot_fire);
-        r_->SP = add_w(r_->SP, 14);
+        drop_args(r_, 14);
     }
     uint16_t rand_value() const {
         call(k_.rand);
@@ -73,7 +73,7 @@ public:
                                     table_a, world,   table_b, world,  0};
         for (int i = 10; i >= 0; --i) push16(r_, words[i]);
         call(u_.col_rects_overlap);
-        r_->SP = add_w(r_->SP, 22);
+        drop_args(r_, 22);
         return r_->AX != 0;
     }
 

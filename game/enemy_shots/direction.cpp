@@ -18,9 +18,7 @@ constexpr uint16_t kByQuadrant[4][5] = {
 };
 
 uint16_t call_abs(CpuRegs* r, const EshotCopy& k, uint16_t v) {
-    push16(r, v);
-    call_far(r, nullptr, k.abs.seg, k.abs.off, k.seg, k.from_vector_off);
-    r->SP = static_cast<uint16_t>(r->SP + 2);
+    call_far_args(r, FarAddr{k.abs.seg, k.abs.off}, k.seg, k.from_vector_off, {v});
     return r->AX;
 }
 

@@ -36,7 +36,7 @@ struct Fire {
 void push_fire(CpuRegs* r, const EshotCopy& k, const Fire& s, uint16_t ret) {
     for (const uint16_t w : {uw(s.speed), uw(s.y), uw(s.x), s.frame, s.kind, uw(s.state), uw(s.dir)}) push16(r, w);
     call_far(r, nullptr, k.seg, k.fire_off, k.seg, ret);
-    r->SP = static_cast<uint16_t>(r->SP + 14);
+    drop_args(r, 14);
 }
 
 // The direction of (ship - (x, y)) through dir_from_vector.
@@ -45,10 +45,7 @@ uint16_t aim_at_ship(CpuRegs* r, const EshotCopy& k, int16_t x, int16_t y, uint1
     const uint16_t dx = sub_w(uw(ship.get(PlayerBlock::ship_x)), uw(x));
     r->ES = DataRef(r->DS).get(k.ship.seg_word);
     const uint16_t dy = sub_w(uw(ship.get(PlayerBlock::ship_y)), uw(y));
-    push16(r, dy);
-    push16(r, dx);
-    call_far(r, nullptr, k.seg, k.from_vector_off, k.seg, ret);
-    r->SP = static_cast<uint16_t>(r->SP + 4);
+    call_far_args(r, FarAddr{k.seg, k.from_vector_off}, k.seg, ret, {dx, dy});
     return r->AX;
 }
 
@@ -104,7 +101,7 @@ void eshot_fire(CpuRegs* r, const EshotCopy& k) {
     s.set(l.kind, static_cast<uint8_t>(f.arg(2)));
     for (const uint16_t w : {r->SS, f.local_at(4), r->SS, f.local_at(2), dir}) push16(r, w);
     call_far(r, nullptr, k.seg, k.to_velocity_off, k.seg, k.fire_off);
-    r->SP = static_cast<uint16_t>(r->SP + 10);
+    drop_args(r, 10);
     const uint16_t speed = f.arg(6);
     s.set(l.vx, sw(mul_lo(f.local(2), speed)));
     s.set(l.vy, sw(mul_lo(f.local(4), speed)));

@@ -50,7 +50,7 @@ struct Update {
 
     void far(FarAddr to, uint16_t ret, uint16_t arg_words) const {
         call_far(r, nullptr, to.seg, to.off, k.seg, ret);
-        r->SP = static_cast<uint16_t>(r->SP + 2 * arg_words);
+        drop_args(r, static_cast<uint16_t>(2 * arg_words));
     }
     // Ends the shot: eshot_remove where the stage has strength, else only
     // its state word.

@@ -31,9 +31,7 @@ void div4(CpuRegs* r, uint16_t a, uint32_t at) {
 // rectangle copy.
 void slice(CpuRegs* r, const CFrame& f, const GfxWipe& w, uint16_t row, uint32_t div_at, uint32_t div2_at) {
     div4(r, f.local(kPos), div_at);
-    push16(r, r->DX);
-    call_far(r, nullptr, w.crt_seg, w.abs_off, w.seg, w.ret_off);
-    r->SP = add_w(r->SP, 2);
+    call_far_args(r, FarAddr{w.crt_seg, w.abs_off}, w.seg, w.ret_off, {r->DX});
     f.set_local(kSrcCol, mul_lo(r->AX, 20));
     div4(r, f.local(kPos), div2_at);
     f.set_local(kPos, r->AX);
@@ -41,16 +39,14 @@ void slice(CpuRegs* r, const CFrame& f, const GfxWipe& w, uint16_t row, uint32_t
         push16(r, word);
     }
     call_far(r, nullptr, w.seg, w.rect_off, w.seg, w.ret_off);
-    r->SP = add_w(r->SP, 14);
+    drop_args(r, 14);
 }
 
 }  // namespace
 
 void gfx_wipe_transition(CpuRegs* r, const GfxScreen&, const GfxWipe& w) {
     CFrame f(r, 8, {Saved::SI, Saved::DI});
-    push16(r, 0);
-    call_far(r, nullptr, w.seg, w.fill_off, w.seg, w.ret_off);
-    r->SP = add_w(r->SP, 2);
+    call_far_args(r, FarAddr{w.seg, w.fill_off}, w.seg, w.ret_off, {0});
     port_out16(kSeqIndex, 0x0F00 | kSeqMapMask);
     screen_write_mode(r, 1);
 

@@ -47,12 +47,7 @@ void frm_setup_links(CpuRegs* r, const FrameLinkCopy& k) {
     uint8_t call = 0;
     const auto ret = [&] { return k.rets[call < k.ret_count ? call : k.ret_count - 1]; };
     const auto link = [&](uint16_t entry, uint16_t table, uint16_t first, uint16_t last) {
-        push16(r, world);
-        push16(r, table);
-        push16(r, last);
-        push16(r, first);
-        call_far(r, nullptr, k.seg, entry, k.seg, ret());
-        r->SP = add_w(r->SP, 8);
+        call_far_args(r, FarAddr{k.seg, entry}, k.seg, ret(), {first, last, table, world});
     };
     for (uint8_t s = 0; s < k.step_count; ++s) {
         const LinkStep& st = k.steps[s];

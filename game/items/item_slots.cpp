@@ -185,9 +185,7 @@ void item_update(CpuRegs* r, const ItemCopy& k) {
                     break;
             }
         }
-        push16(r, n);
-        call_far(r, nullptr, k.vfx.seg, k.vfx.off, k.seg, k.vfx_ret);
-        r->SP = add_w(r->SP, 2);
+        call_far_args(r, FarAddr{k.vfx.seg, k.vfx.off}, k.seg, k.vfx_ret, {n});
         RecordRef<ItemSlot>(word_at(r, k, kWordKinds), slot_at(k, i)).set(ItemSlot::kind, kNoSlot);
     }
     f.leave();

@@ -28,32 +28,6 @@ enum : uint16_t {
     INPUT_KEY_DOWN = 0x1000,  // the last keyboard byte was a make code
 };
 
-// A variable in far data: offset `off` in the segment whose paragraph the
-// data-group word `seg_word` holds. Every access loads ES from the word
-// afresh, as the game's modules do.
-template <class T>
-struct FarVarOf {
-    Field<DataGroup, uint16_t> seg_word;
-    uint16_t off;
-};
-
-// ES := the variable's segment word (DS must hold the data group).
-template <class T>
-inline uint16_t far_es(CpuRegs* r, FarVarOf<T> v) {
-    r->ES = DataRef(r->DS).get(v.seg_word);
-    return r->ES;
-}
-template <class T>
-inline T far_get(CpuRegs* r, FarVarOf<T> v) {
-    const uint16_t es = far_es(r, v);
-    return load_as<T>(Segment(es), v.off);
-}
-template <class T>
-inline void far_set(CpuRegs* r, FarVarOf<T> v, T value) {
-    const uint16_t es = far_es(r, v);
-    store_as<T>(Segment(es), v.off, value);
-}
-
 // The InputWord read-modify-write steps: read the word, change one bit,
 // write it back.
 inline void input_set(CpuRegs* r, FarVarOf<uint16_t> input, uint16_t bit) {
@@ -83,13 +57,13 @@ inline void crt_outp(CpuRegs* r, const CrtCalls& c, uint16_t port, uint16_t valu
     push16(r, value);
     push16(r, port);
     crt_call(r, c, c.outp, my_seg, ret_off);
-    r->SP = static_cast<uint16_t>(r->SP + 4);
+    drop_args(r, 4);
 }
 // inp(port): the byte in AL, AH 0.
 inline void crt_inp(CpuRegs* r, const CrtCalls& c, uint16_t port, uint16_t my_seg, uint16_t ret_off) {
     push16(r, port);
     crt_call(r, c, c.inp, my_seg, ret_off);
-    r->SP = static_cast<uint16_t>(r->SP + 2);
+    drop_args(r, 2);
 }
 // The end of interrupt between _disable and _enable: outp(20h, 20h).
 inline void crt_end_of_interrupt(CpuRegs* r, const CrtCalls& c, uint16_t my_seg, uint16_t ret_off) {
@@ -103,7 +77,7 @@ inline void crt_chain_intr(CpuRegs* r, const CrtCalls& c, FarPtr vector, uint16_
     push16(r, vector.seg);
     push16(r, vector.off);
     crt_call(r, c, c.chain_intr, my_seg, ret_off);
-    r->SP = static_cast<uint16_t>(r->SP + 4);
+    drop_args(r, 4);
 }
 
 // The Microsoft C interrupt function. Entry: push AX, CX, DX, BX, SP (its

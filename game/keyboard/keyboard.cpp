@@ -117,9 +117,8 @@ void weapon_search(CpuRegs* r, const KbdModule& m, const KbdStage& s) {
         if (owned.get(PlayerBlock::owned_special[static_cast<uint16_t>(w - kFirstSpecial)]) != 0) {
             far_set<uint8_t>(r, s.weapon_steps, 6);
             const uint8_t now = ship(r, s).get(PlayerBlock::special_weapon);
-            push16(r, static_cast<uint16_t>(now - 23));
-            call_far(r, nullptr, s.vfx_play.seg, s.vfx_play.off, m.seg, m.isr_off);
-            r->SP = static_cast<uint16_t>(r->SP + 2);
+            call_far_args(r, FarAddr{s.vfx_play.seg, s.vfx_play.off}, m.seg, m.isr_off,
+                          {static_cast<uint16_t>(now - 23)});
         }
     } while (far_get(r, s.weapon_steps) <= 4);
 }
@@ -156,9 +155,7 @@ void sequence_effect(CpuRegs* r, const KbdModule& m, const KbdStage& s, uint8_t 
         case 1:
             // Leaves the stage as a cleared stage does; the program ends in there.
             crt_end_of_interrupt(r, m.crt, m.seg, m.isr_off);
-            push16(r, 0);
-            call_far(r, nullptr, s.chain_next.seg, s.chain_next.off, m.seg, m.isr_off);
-            r->SP = static_cast<uint16_t>(r->SP + 2);
+            call_far_args(r, FarAddr{s.chain_next.seg, s.chain_next.off}, m.seg, m.isr_off, {0});
             break;
         default:
             ship(r, s).set(PlayerBlock::bonus_draws, 5);
@@ -236,13 +233,13 @@ void kbd_install(CpuRegs* r, const KbdModule& m) {
     }
     push16(r, kVectorKbd);
     crt_call(r, m.crt, m.crt.getvect, m.seg, m.install_off);
-    r->SP = static_cast<uint16_t>(r->SP + 2);
+    drop_args(r, 2);
     far_set(r, m.old_vector, FarPtr{r->AX, r->DX});
     push16(r, seg_rel(m.seg));
     push16(r, m.isr_off);
     push16(r, kVectorKbd);
     crt_call(r, m.crt, m.crt.setvect, m.seg, m.install_off);
-    r->SP = static_cast<uint16_t>(r->SP + 6);
+    drop_args(r, 6);
     f.leave();
 }
 
@@ -253,7 +250,7 @@ void kbd_restore(CpuRegs* r, const KbdModule& m) {
     push16(r, old.off);
     push16(r, kVectorKbd);
     crt_call(r, m.crt, m.crt.setvect, m.seg, m.restore_off);
-    r->SP = static_cast<uint16_t>(r->SP + 6);
+    drop_args(r, 6);
     f.leave();
 }
 

@@ -23,13 +23,8 @@ constexpr Range kRanges[4] = {{0x10, 0x19}, {0x1E, 0x26}, {0x2C, 0x34}, {0x02, 0
 
 // txt_draw_string(x, y, colour, string).
 void draw(CpuRegs* r, const KbdModule& m, const KbdText& t, uint16_t x, uint16_t y, FarPtr str) {
-    push16(r, str.seg);
-    push16(r, str.off);
-    push16(r, kTextColour);
-    push16(r, y);
-    push16(r, x);
-    call_far(r, nullptr, t.draw_string.seg, t.draw_string.off, m.seg, t.read_line_off);
-    r->SP = static_cast<uint16_t>(r->SP + 10);
+    call_far_args(r, FarAddr{t.draw_string.seg, t.draw_string.off}, m.seg, t.read_line_off,
+                  {x, y, kTextColour, str.off, str.seg});
 }
 
 }  // namespace
@@ -81,9 +76,7 @@ void kbd_read_line(CpuRegs* r, const KbdModule& m) {
         buf.wr8(static_cast<uint16_t>(buffer.off + count()), 0);
         while (!input_has(r, m.input, INPUT_KEY_DOWN)) loop_poll(r, t.key_wait);
 
-        push16(r, far_get(r, m.last_scan));
-        call_far(r, nullptr, m.seg, t.to_char_off, m.seg, t.read_line_off);
-        r->SP = static_cast<uint16_t>(r->SP + 2);
+        call_far_args(r, FarAddr{m.seg, t.to_char_off}, m.seg, t.read_line_off, {far_get(r, m.last_scan)});
         f.set_local8(4, lo(r->AX));
 
         const uint8_t scan = far_get(r, m.last_scan);

@@ -9,7 +9,7 @@ namespace {
 
 // Entry `voice` of `afm_voice_volume` as the DOS code addresses it: BX :=
 // voice * 2, ES := the routine's segment word; the word at ES:BX+table.
-MusicData::u16 voice_volume_entry(CpuRegs* r, const AfmVar<MusicData::array<uint16_t>>& v, uint16_t voice) {
+MusicData::u16 voice_volume_entry(CpuRegs* r, const MusicVar<MusicData::array<uint16_t>>& v, uint16_t voice) {
     r->BX = shl_w(voice, 1);
     r->ES = DataRef(r->DS).get(v.word);
     return MusicData::u16{add_w(v.field.off, r->BX)};
@@ -17,21 +17,21 @@ MusicData::u16 voice_volume_entry(CpuRegs* r, const AfmVar<MusicData::array<uint
 
 // The current track's read position field: ES:BX on it, through the
 // routine's segment word and `track_cursor`, read afresh.
-void at_position_field(CpuRegs* r, const AfmVar<MusicData::far_ptr>& cursor) {
+void at_position_field(CpuRegs* r, const MusicVar<MusicData::far_ptr>& cursor) {
     const FarPtr p = music_ref(r, cursor.word).get(cursor.field);
     r->BX = p.off;
     r->ES = p.seg;
 }
 
 // The read position itself (the far pointer held by the field).
-FarPtr read_position(CpuRegs* r, const AfmVar<MusicData::far_ptr>& cursor) {
+FarPtr read_position(CpuRegs* r, const MusicVar<MusicData::far_ptr>& cursor) {
     at_position_field(r, cursor);
     const Segment pos(r->ES);
     return FarPtr{pos.rd16(r->BX), pos.rd16(add_w(r->BX, 2))};
 }
 
 // Byte i of the current event's data: ES:BX left on the read position.
-uint8_t event_byte(CpuRegs* r, const AfmVar<MusicData::far_ptr>& cursor, uint16_t i) {
+uint8_t event_byte(CpuRegs* r, const MusicVar<MusicData::far_ptr>& cursor, uint16_t i) {
     const FarPtr p = read_position(r, cursor);
     r->BX = p.off;
     r->ES = p.seg;
@@ -39,7 +39,7 @@ uint8_t event_byte(CpuRegs* r, const AfmVar<MusicData::far_ptr>& cursor, uint16_
 }
 
 // The read position's offset word moved on by d (the segment word stays).
-void advance_position(CpuRegs* r, const AfmVar<MusicData::far_ptr>& cursor, uint16_t d) {
+void advance_position(CpuRegs* r, const MusicVar<MusicData::far_ptr>& cursor, uint16_t d) {
     at_position_field(r, cursor);
     const Segment pos(r->ES);
     pos.wr16(r->BX, add16(flags_of(r), pos.rd16(r->BX), d, 0));
@@ -57,25 +57,17 @@ void afm_note(CpuRegs* r, const AfmCopy& k) {
         r->SI = f.arg(0);
         r->DI = f.arg(2);
         if (r->DI == 0) {
-            push16(r, r->SI);
-            call_far(r, nullptr, off.seg, off.off, k.seg, k.ret_note_off);
-            r->SP = add_w(r->SP, 2);
+            call_far_args(r, FarAddr{off.seg, off.off}, k.seg, k.ret_note_off, {r->SI});
             const auto e = voice_volume_entry(r, table, r->SI);
             MusicRef(r->ES).set(e, r->DI);
         } else {
             const auto e = voice_volume_entry(r, table, r->SI);
             if (MusicRef(r->ES).get(e) != r->DI) {
-                push16(r, r->DI);
-                push16(r, r->SI);
-                call_far(r, nullptr, vol.seg, vol.off, k.seg, k.ret_note_volume);
-                r->SP = add_w(r->SP, 4);
+                call_far_args(r, FarAddr{vol.seg, vol.off}, k.seg, k.ret_note_volume, {r->SI, r->DI});
                 const auto e2 = voice_volume_entry(r, table, r->SI);
                 MusicRef(r->ES).set(e2, r->DI);
             }
-            push16(r, f.arg(1));
-            push16(r, r->SI);
-            call_far(r, nullptr, on.seg, on.off, k.seg, k.ret_note_on);
-            r->SP = add_w(r->SP, 4);
+            call_far_args(r, FarAddr{on.seg, on.off}, k.seg, k.ret_note_on, {r->SI, f.arg(1)});
         }
         // The register copies go back into the argument words.
         f.set_arg(0, r->SI);
@@ -84,9 +76,7 @@ void afm_note(CpuRegs* r, const AfmCopy& k) {
         // The ending program's build reads every argument from its word and
         // writes nothing back.
         if (f.arg(2) == 0) {
-            push16(r, f.arg(0));
-            call_far(r, nullptr, off.seg, off.off, k.seg, k.ret_note_off);
-            r->SP = add_w(r->SP, 2);
+            call_far_args(r, FarAddr{off.seg, off.off}, k.seg, k.ret_note_off, {f.arg(0)});
             const auto e = voice_volume_entry(r, table, f.arg(0));
             r->AX = f.arg(2);
             MusicRef(r->ES).set(e, r->AX);
@@ -94,18 +84,12 @@ void afm_note(CpuRegs* r, const AfmCopy& k) {
             auto e = voice_volume_entry(r, table, f.arg(0));
             r->AX = f.arg(2);
             if (MusicRef(r->ES).get(e) != r->AX) {
-                push16(r, f.arg(2));
-                push16(r, f.arg(0));
-                call_far(r, nullptr, vol.seg, vol.off, k.seg, k.ret_note_volume);
-                r->SP = add_w(r->SP, 4);
+                call_far_args(r, FarAddr{vol.seg, vol.off}, k.seg, k.ret_note_volume, {f.arg(0), f.arg(2)});
                 e = voice_volume_entry(r, table, f.arg(0));
                 r->AX = f.arg(2);
                 MusicRef(r->ES).set(e, r->AX);
             }
-            push16(r, f.arg(1));
-            push16(r, f.arg(0));
-            call_far(r, nullptr, on.seg, on.off, k.seg, k.ret_note_on);
-            r->SP = add_w(r->SP, 4);
+            call_far_args(r, FarAddr{on.seg, on.off}, k.seg, k.ret_note_on, {f.arg(0), f.arg(1)});
         }
     }
     f.leave();
@@ -148,10 +132,8 @@ void afm_channel_event(CpuRegs* r, const AfmCopy& k) {
         if (!differs && !rewrite_equal) return;
         if (differs && DataRef(r->DS).get(k.afm_pressure_enable) != 0) {
             r->AX = event_byte(r, cursor, byte);
-            push16(r, r->AX);
-            push16(r, ch());
-            call_far(r, nullptr, k.adl_set_voice_volume.seg, k.adl_set_voice_volume.off, k.seg, ret);
-            r->SP = add_w(r->SP, 4);
+            call_far_args(r, FarAddr{k.adl_set_voice_volume.seg, k.adl_set_voice_volume.off}, k.seg, ret,
+                          {ch(), r->AX});
         }
         r->AX = event_byte(r, cursor, byte);
         const auto e2 = voice_volume_entry(r, table, ch());
@@ -162,9 +144,7 @@ void afm_channel_event(CpuRegs* r, const AfmCopy& k) {
         switch (kind) {
             case 0:  // note off: the voice keyed off whatever it plays
                 loop_poll(r, k.poll_dispatch[0]);
-                push16(r, ch());
-                call_far(r, nullptr, k.adl_note_off.seg, k.adl_note_off.off, k.seg, k.ret_ch_note_off);
-                r->SP = add_w(r->SP, 2);
+                call_far_args(r, FarAddr{k.adl_note_off.seg, k.adl_note_off.off}, k.seg, k.ret_ch_note_off, {ch()});
                 break;
             case 1:  // note on
                 loop_poll(r, k.poll_dispatch[1]);
@@ -174,7 +154,7 @@ void afm_channel_event(CpuRegs* r, const AfmCopy& k) {
                 push16(r, r->AX);
                 push16(r, ch());
                 call_far(r, nullptr, k.seg, k.note, k.seg, k.ret_ch_note);
-                r->SP = add_w(r->SP, 6);
+                drop_args(r, 6);
                 break;
             case 2:  // key pressure: the key number is ignored
                 loop_poll(r, k.poll_dispatch[2]);
@@ -210,7 +190,7 @@ void afm_channel_event(CpuRegs* r, const AfmCopy& k) {
                 }
                 push16(r, ch());
                 call_far(r, nullptr, k.adl_set_voice_pitch.seg, k.adl_set_voice_pitch.off, k.seg, k.ret_ch_pitch);
-                r->SP = add_w(r->SP, 4);
+                drop_args(r, 4);
                 break;
             }
             default:  // control and program changes, kind 7: nothing
@@ -276,16 +256,14 @@ void afm_set_timbre(CpuRegs* r, const AfmCopy& k) {
         r->AX = d(0);
         push16(r, r->AX);
         call_far(r, nullptr, k.adl_set_voice_timbre.seg, k.adl_set_voice_timbre.off, k.seg, k.ret_timbre);
-        r->SP = add_w(r->SP, 6);
+        drop_args(r, 6);
     } else if (sub_type == kAdlibEventMode || sub_type == kAdlibEventPitchRange) {
         const bool mode = sub_type == kAdlibEventMode;
         const AdlCall to = mode ? k.adl_set_mode : k.adl_set_pitch_range;
         r->BX = f.arg(1);
         r->ES = f.arg(2);
         r->AX = d(0);
-        push16(r, r->AX);
-        call_far(r, nullptr, to.seg, to.off, k.seg, mode ? k.ret_mode : k.ret_range);
-        r->SP = add_w(r->SP, 2);
+        call_far_args(r, FarAddr{to.seg, to.off}, k.seg, mode ? k.ret_mode : k.ret_range, {r->AX});
     }
     f.leave();
 }
@@ -350,11 +328,9 @@ void afm_meta_event(CpuRegs* r, const AfmCopy& k) {
         shift_in(k.ret_lshl_2);
         advance_position(r, cursor, 3);
         const uint32_t tempo = get_a();
-        push16(r, static_cast<uint16_t>(tempo >> 16));
-        push16(r, static_cast<uint16_t>(tempo));
-        push16(r, music_ref(r, k.meta_division.word).get(k.meta_division.field));
-        call_far(r, nullptr, k.seg, k.smf_apply_tempo, k.seg, k.ret_tempo);
-        r->SP = add_w(r->SP, 6);
+        call_far_args(r, FarAddr{k.seg, k.smf_apply_tempo}, k.seg, k.ret_tempo,
+                      {music_ref(r, k.meta_division.word).get(k.meta_division.field), static_cast<uint16_t>(tempo),
+                       static_cast<uint16_t>(tempo >> 16)});
         f.leave();
         return;
     }
@@ -382,7 +358,7 @@ void afm_meta_event(CpuRegs* r, const AfmCopy& k) {
             r->AX = sub_type;
             push16(r, sub_type);
             call_far(r, nullptr, k.seg, k.set_timbre, k.seg, k.ret_set_timbre);
-            r->SP = add_w(r->SP, 6);
+            drop_args(r, 6);
         }
         const uint32_t len = get_b();
         r->AX = static_cast<uint16_t>(len);

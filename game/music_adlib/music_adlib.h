@@ -103,14 +103,6 @@ void opl_set_frequency(CpuRegs* r, const OplCopy& k);
 
 // --- the back-end ----------------------------------------------------------------
 
-// A far variable of the driver data segment, reached through a data-group
-// word of the routine that holds the segment.
-template <class F>
-struct AfmVar {
-    DataGroup::u16 word;
-    F field;
-};
-
 struct AfmCopy {
     const char* program;
     bool separate_build;                                   // the ending program's build
@@ -125,17 +117,17 @@ struct AfmCopy {
     AdlCall crt_lshl;
 
     // Variables, each with the word through which its routine reaches it.
-    AfmVar<MusicData::array<uint16_t>> note_voice_volume;     // afm_note
-    AfmVar<MusicData::far_ptr> channel_track_cursor;          // afm_channel_event
-    AfmVar<MusicData::array<uint16_t>> channel_voice_volume;  // afm_channel_event
-    DataGroup::u16 afm_pressure_enable;                       // tested for non-zero only
+    MusicVar<MusicData::array<uint16_t>> note_voice_volume;     // afm_note
+    MusicVar<MusicData::far_ptr> channel_track_cursor;          // afm_channel_event
+    MusicVar<MusicData::array<uint16_t>> channel_voice_volume;  // afm_channel_event
+    DataGroup::u16 afm_pressure_enable;                         // tested for non-zero only
     // `afm_data_len`: entry k the data bytes after a status of kind k. The
     // table is seven words; kind 7 reads the word behind it, the first of the
     // speaker back-end's table, as the DOS code does.
     DataGroup::array<uint16_t> fm_event_lengths;
-    AfmVar<MusicData::far_ptr> meta_track_cursor;   // afm_meta_event
-    AfmVar<MusicData::far_ptr> meta_status_cursor;  // afm_meta_event
-    AfmVar<MusicData::u16> meta_division;           // afm_meta_event
+    MusicVar<MusicData::far_ptr> meta_track_cursor;   // afm_meta_event
+    MusicVar<MusicData::far_ptr> meta_status_cursor;  // afm_meta_event
+    MusicVar<MusicData::u16> meta_division;           // afm_meta_event
 
     // Offsets pushed with the far calls.
     uint16_t ret_note_off, ret_note_volume, ret_note_on;  // afm_note

@@ -64,10 +64,8 @@ void opl_set_frequency(CpuRegs* r, const OplCopy& k) {
 
     push16(r, r->BX);
     push16(r, ax);
-    push16(r, ax & 0x00FF);
-    push16(r, static_cast<uint8_t>(0xA0 + lo(voice)));
-    call_far(r, nullptr, k.write_reg.seg, k.write_reg.off, k.set_freq.seg, k.ret_a0);
-    r->SP = add_w(r->SP, 4);
+    call_far_args(r, FarAddr{k.write_reg.seg, k.write_reg.off}, k.set_freq.seg, k.ret_a0,
+                  {static_cast<uint8_t>(0xA0 + lo(voice)), static_cast<uint16_t>(ax & 0x00FF)});
     ax = pop16(r);
     r->BX = pop16(r);
 

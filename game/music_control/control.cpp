@@ -14,7 +14,7 @@ void call_to(CpuRegs* r, CodeAddr to, uint16_t my_seg, uint16_t ret_off) {
 void call_with_word(CpuRegs* r, CodeAddr to, uint16_t word, uint16_t my_seg, uint16_t ret_off) {
     push16(r, word);
     call_to(r, to, my_seg, ret_off);
-    r->SP = add_w(r->SP, 2);
+    drop_args(r, 2);
 }
 // One MIDI byte through out_vector: AX := byte, PUSH AX, CALL FAR [vector],
 // ADD SP,2. ES is loaded from `word` for the vector. Nothing is sent while
@@ -25,7 +25,7 @@ void send_out(CpuRegs* r, const MusControlCopy& k, DataGroup::u16 word, uint8_t 
     r->AX = byte;
     push16(r, r->AX);
     call_far_ptr(r, v.seg, v.off, k.seg, ret_off);
-    r->SP = add_w(r->SP, 2);
+    drop_args(r, 2);
 }
 // A routine's real-mode address as the driver stores it in a far pointer.
 FarPtr real_ptr(CodeAddr a) { return FarPtr{a.off, seg_rel(a.seg)}; }
@@ -130,7 +130,7 @@ void mus_start_song(CpuRegs* r, const MusControlCopy& k) {
         push16(r, image.seg);
         push16(r, image.off);
         call_to(r, k.parse_header, k.seg, add_w(at, k.ret_parse));
-        r->SP = add_w(r->SP, 4);
+        drop_args(r, 4);
     };
     const auto reset_controllers = [&] {
         for (uint16_t ch = 0; ch < 16; ++ch) {
@@ -183,7 +183,7 @@ void mus_stop(CpuRegs* r, const MusControlCopy& k) {
             push16(r, 0);
             push16(r, v);
             call_to(r, k.adl_set_voice_volume, k.seg, add_w(at, k.ret_volume));
-            r->SP = add_w(r->SP, 4);
+            drop_args(r, 4);
             call_with_word(r, k.adl_note_off, v, k.seg, add_w(at, k.ret_note_off));
             loop_poll(r, code_addr(k.seg, at));
         }

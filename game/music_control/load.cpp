@@ -21,9 +21,7 @@ constexpr uint16_t kNameSlot = 13;
 // CALL FAR into the program's C runtime with the words pushed last to first;
 // the caller removes them.
 void crt_call(CpuRegs* r, const MusControlCopy& k, uint16_t fn, std::initializer_list<uint16_t> args) {
-    for (auto it = std::rbegin(args); it != std::rend(args); ++it) push16(r, *it);
-    call_far(r, nullptr, k.crt_seg, fn, k.seg, k.load_music_file);
-    r->SP = add_w(r->SP, static_cast<uint16_t>(2 * args.size()));
+    call_far_args(r, FarAddr{k.crt_seg, fn}, k.seg, k.load_music_file, args);
 }
 
 // The bytes of the DOS memory block that seg:off lies in, from seg:off to

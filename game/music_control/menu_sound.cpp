@@ -13,11 +13,7 @@ void speaker_note(CpuRegs* r, const MenuSoundCopy& k, uint8_t velocity, uint16_t
     if (state.rd8(k.device) != 1 || state.rd8(k.midi_interface) == 1) return;
     const DataRef ds(r->DS);
     const uint8_t note = ds.get(k.notes[ds.get(k.note_index)]);
-    push16(r, velocity);
-    push16(r, note);
-    push16(r, kMenuSoundChannel);
-    call_far(r, nullptr, k.mspk_note.seg, k.mspk_note.off, k.seg, entry);
-    r->SP = static_cast<uint16_t>(r->SP + 6);
+    call_far_args(r, FarAddr{k.mspk_note.seg, k.mspk_note.off}, k.seg, entry, {kMenuSoundChannel, note, velocity});
 }
 
 }  // namespace

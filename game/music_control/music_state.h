@@ -163,6 +163,15 @@ struct MusicDriverState {
 
 inline constexpr bool present(uint16_t off) { return off != kNoField; }
 
+// A variable of the driver data segment reached through a data-group word of
+// the routine that holds the segment: a field of MusicData (typed and checked
+// against the driver's record, where FarVarOf carries a bare offset).
+template <class F>
+struct MusicVar {
+    DataGroup::u16 word;
+    F field;
+};
+
 // The driver data segment as the data-group word `word` gives it; ES holds it
 // afterwards, as in the DOS code.
 inline MusicRef music_ref(CpuRegs* r, DataGroup::u16 word) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-using PtrVar = MidVar<MusicData::far_ptr>;
+using PtrVar = MusicVar<MusicData::far_ptr>;
 
 // The current track's position field: ES:BX on it, through the routine's
 // segment word and `track_cursor`, read afresh.
@@ -48,7 +48,7 @@ void send_word(CpuRegs* r, const PtrVar& vector, uint16_t word, uint16_t my_seg,
     if (music_vector_unset(v)) return;
     push16(r, word);
     music_call_far_abs(r, v.seg, v.off, my_seg, ret);
-    r->SP = add_w(r->SP, 2);
+    drop_args(r, 2);
 }
 void send_byte(CpuRegs* r, const PtrVar& vector, uint8_t byte, uint16_t my_seg, uint16_t ret) {
     r->AX = byte;
@@ -236,11 +236,8 @@ void mid_meta_event(CpuRegs* r, const MidCopy& k) {
         shift_in(1, k.ret_lshl_1);
         shift_in(2, k.ret_lshl_2);
         advance_position(r, cursor, 3);
-        push16(r, f.local(a.high));
-        push16(r, f.local(a.low));
-        push16(r, music_ref(r, k.meta_division.word).get(k.meta_division.field));
-        call_far(r, nullptr, k.seg, k.smf_apply_tempo, k.seg, k.ret_tempo);
-        r->SP = add_w(r->SP, 6);
+        call_far_args(r, FarAddr{k.seg, k.smf_apply_tempo}, k.seg, k.ret_tempo,
+                      {music_ref(r, k.meta_division.word).get(k.meta_division.field), f.local(a.low), f.local(a.high)});
         f.leave();
         return;
     }

@@ -13,7 +13,7 @@ namespace {
 uint16_t crt_inp(CpuRegs* r, const MpuCopy& k, uint16_t port, uint16_t ret) {
     push16(r, port);
     music_call_far(r, k.crt_inp.seg, k.crt_inp.off, k.seg, ret);
-    r->SP = add_w(r->SP, 2);
+    drop_args(r, 2);
     return r->AX;
 }
 
@@ -22,7 +22,7 @@ void crt_outp(CpuRegs* r, const MpuCopy& k, uint16_t port, uint16_t value, uint1
     push16(r, value);
     push16(r, port);
     music_call_far(r, k.crt_outp.seg, k.crt_outp.off, k.seg, ret);
-    r->SP = add_w(r->SP, 4);
+    drop_args(r, 4);
 }
 
 // AX := AX AND mask, as the DOS code tests it.
@@ -80,12 +80,8 @@ void mpu_init(CpuRegs* r, const MpuCopy& k) {
         r->SI = r->AX;
     }
     // Neither answer is looked at: the UART mode follows the reset in any case.
-    push16(r, kMpuReset);
-    call_far(r, nullptr, k.seg, k.command, k.seg, k.ret_init_reset);
-    r->SP = add_w(r->SP, 2);
-    push16(r, kMpuUartMode);
-    call_far(r, nullptr, k.seg, k.command, k.seg, k.ret_init_uart);
-    r->SP = add_w(r->SP, 2);
+    call_far_args(r, FarAddr{k.seg, k.command}, k.seg, k.ret_init_reset, {kMpuReset});
+    call_far_args(r, FarAddr{k.seg, k.command}, k.seg, k.ret_init_uart, {kMpuUartMode});
     if (!k.separate_build) r->AX = 1;  // the other build returns the second answer
     f.leave();
 }

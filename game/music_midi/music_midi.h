@@ -90,14 +90,6 @@ void mpu_write_data(CpuRegs* r, const MpuCopy& k, const MpuWrite& w);
 
 // --- the back-end ----------------------------------------------------------------
 
-// A far variable of the driver data segment, reached through a data-group
-// word of the routine that holds the segment.
-template <class F>
-struct MidVar {
-    DataGroup::u16 word;
-    F field;
-};
-
 struct MidCopy {
     const char* program;
     bool separate_build;                              // the ending program's build of the channel handler
@@ -109,21 +101,21 @@ struct MidCopy {
 
     // mid_channel_event: its variables; the ending program's build reaches
     // the first data byte of a two-byte event through `ch_track_cursor_first`.
-    MidVar<MusicData::far_ptr> ch_out_vector, ch_track_cursor, ch_track_cursor_first;
-    MidVar<MusicData::u8> ch_velocity_cut, ch_velocity_cut_on;
+    MusicVar<MusicData::far_ptr> ch_out_vector, ch_track_cursor, ch_track_cursor_first;
+    MusicVar<MusicData::u8> ch_velocity_cut, ch_velocity_cut_on;
     // Offsets pushed with the output calls: status, the one data byte, the
     // first of two, the lowered velocity, the second of two.
     uint16_t ret_ch_status, ret_ch_one, ret_ch_first, ret_ch_faded, ret_ch_second;
     uint32_t poll_ch_dispatch;  // the kind dispatch's table jump
 
     // mid_meta_event.
-    MidVar<MusicData::far_ptr> meta_out_vector, meta_track_cursor, meta_status_cursor;
-    MidVar<MusicData::u16> meta_division;
+    MusicVar<MusicData::far_ptr> meta_out_vector, meta_track_cursor, meta_status_cursor;
+    MusicVar<MusicData::u16> meta_division;
     uint16_t ret_lshl_1, ret_lshl_2, ret_tempo, ret_meta_status, ret_meta_type, ret_meta_data, ret_meta_varlen;
     uint32_t poll_meta[2];  // the data loop's two backward jumps
 
     // mid_sysex_event.
-    MidVar<MusicData::far_ptr> sx_out_vector, sx_track_cursor;
+    MusicVar<MusicData::far_ptr> sx_out_vector, sx_track_cursor;
     uint16_t ret_sx_varlen, ret_sx_status, ret_sx_data;
     uint32_t poll_sx[2];
 };

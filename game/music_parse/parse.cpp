@@ -85,10 +85,7 @@ void smf_find_track_chunk(CpuRegs* r, const SmfCopy& k) {
     for (int16_t i = 0; i < take; ++i) {
         r->SI = static_cast<uint16_t>(i);
         const FarPtr chunk = f.arg_far(1);
-        push16(r, chunk.seg);
-        push16(r, add_w(chunk.off, 4));
-        call_far(r, nullptr, k.seg, k.read_be32, k.seg, k.ret_find_be32);
-        r->SP = add_w(r->SP, 4);
+        call_far_args(r, FarAddr{k.seg, k.read_be32}, k.seg, k.ret_find_be32, {add_w(chunk.off, 4), chunk.seg});
         const uint32_t len = dxax(r);
         table.set(s.track_position[static_cast<uint16_t>(i)], FarPtr{add_w(chunk.off, 8), chunk.seg});
         f.set_arg(1, add_w(chunk.off, static_cast<uint16_t>(len + 8)));
@@ -136,10 +133,7 @@ void smf_parse_header(CpuRegs* r, const SmfCopy& k) {
 
     const auto read_at = [&](uint16_t routine, uint16_t delta, uint16_t ret_off) {
         const FarPtr image = f.arg_far(0);
-        push16(r, image.seg);
-        push16(r, add_w(image.off, delta));
-        call_far(r, nullptr, k.seg, routine, k.seg, ret_off);
-        r->SP = add_w(r->SP, 4);
+        call_far_args(r, FarAddr{k.seg, routine}, k.seg, ret_off, {add_w(image.off, delta), image.seg});
     };
     read_at(k.read_be32, 4, k.ret_parse_be32);
     const uint32_t header_len = dxax(r);
@@ -153,11 +147,8 @@ void smf_parse_header(CpuRegs* r, const SmfCopy& k) {
     // Past the header chunk: only the low word of its length counts.
     f.set_arg(0, add_w(f.arg(0), static_cast<uint16_t>(header_len + 8)));
     const FarPtr tracks = f.arg_far(0);
-    push16(r, tracks.seg);
-    push16(r, tracks.off);
-    push16(r, music_ref(r, w.track_count).get(s.track_count));
-    call_far(r, nullptr, k.seg, k.find_track_chunk, k.seg, k.ret_parse_find);
-    r->SP = add_w(r->SP, 6);
+    call_far_args(r, FarAddr{k.seg, k.find_track_chunk}, k.seg, k.ret_parse_find,
+                  {music_ref(r, w.track_count).get(s.track_count), tracks.off, tracks.seg});
 
     for (uint16_t i = 0; sw(i) < sw(music_ref(r, w.track_count_loop).get(s.track_count)); ++i) {
         r->SI = i;

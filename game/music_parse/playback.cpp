@@ -14,16 +14,12 @@ void smf_start_playback(CpuRegs* r, const SmfCopy& k) {
     ended.set(s.song_ended, 0);
 
     // The default tempo with the song's own division, until a tempo event.
-    push16(r, static_cast<uint16_t>(kDefaultTempo >> 16));
-    push16(r, static_cast<uint16_t>(kDefaultTempo));
-    push16(r, ended.get(s.division));
-    call_far(r, nullptr, k.seg, k.apply_tempo, k.seg, k.ret_start_tempo);
-    r->SP = add_w(r->SP, 6);
+    call_far_args(
+        r, FarAddr{k.seg, k.apply_tempo}, k.seg, k.ret_start_tempo,
+        {ended.get(s.division), static_cast<uint16_t>(kDefaultTempo), static_cast<uint16_t>(kDefaultTempo >> 16)});
 
     call_far(r, nullptr, k.seg, k.process_events, k.seg, k.ret_start_events);
-    push16(r, r->AX);
-    call_far(r, nullptr, k.timer_seg, k.mtmr_set_callback, k.seg, k.ret_start_callback);
-    r->SP = add_w(r->SP, 2);
+    call_far_args(r, FarAddr{k.timer_seg, k.mtmr_set_callback}, k.seg, k.ret_start_callback, {r->AX});
 
     // A song that ended among its first events stays stopped: the next tick
     // would otherwise play on from a track that has already ended.
@@ -70,8 +66,7 @@ void smf_apply_tempo(CpuRegs* r, const SmfCopy& k) {
     }
     f.set_local(4, static_cast<uint16_t>(count));
     f.set_local(2, static_cast<uint16_t>(count >> 16));
-    push16(r, static_cast<uint16_t>(count));
-    call_far(r, nullptr, k.timer_seg, k.mtmr_set_rate, k.seg, k.ret_tempo_set_rate);
-    r->SP = add_w(r->SP, 2);
+    call_far_args(r, FarAddr{k.timer_seg, k.mtmr_set_rate}, k.seg, k.ret_tempo_set_rate,
+                  {static_cast<uint16_t>(count)});
     f.leave();
 }

@@ -111,7 +111,7 @@ void seq_process_events(CpuRegs* r, const SeqCopy& k) {
         }
         push16(r, status);
         music_call_far_abs(r, handler.seg, handler.off, k.seg, ret);
-        r->SP = add_w(r->SP, 2);
+        drop_args(r, 2);
 
         if (k.effect_step && !sfx_slots_idle(r, k)) {
             for (uint16_t i = 0; i < 6; ++i) {
@@ -132,7 +132,7 @@ void seq_process_events(CpuRegs* r, const SeqCopy& k) {
                 push16(r, velocity);
                 push16(r, i);
                 music_call_far(r, k.seg, k.sfx_note, k.seg, ret_sfx);
-                r->SP = add_w(r->SP, 4);
+                drop_args(r, 4);
                 const DataRef again(DataRef(r->DS).get(w.sfx_step));
                 again.add(s.sfx_step[i], 1);
             }
@@ -204,18 +204,13 @@ void seq_track_end(CpuRegs* r, const SeqCopy& k) {
         } else {
             song = music_ref(r, w.song_buffer).get(s.song_buffer);
         }
-        push16(r, song.seg);
-        push16(r, song.off);
-        call_far(r, nullptr, k.parse_header.seg, k.parse_header.off, k.seg, k.ret_parse);
-        r->SP = add_w(r->SP, 4);
+        call_far_args(r, FarAddr{k.parse_header.seg, k.parse_header.off}, k.seg, k.ret_parse, {song.off, song.seg});
         music_ref(r, w.track_cursor).set(s.track_cursor, music_element_ptr(s, s.track_position, 0));
         music_ref(r, w.status_cursor).set(s.status_cursor, music_element_ptr(s, s.track_status, 0));
         if (k.restart_sets_tempo) {
-            push16(r, static_cast<uint16_t>(kDefaultTempo >> 16));
-            push16(r, static_cast<uint16_t>(kDefaultTempo));
-            push16(r, music_ref(r, w.song_buffer).get(s.division));
-            call_far(r, nullptr, k.apply_tempo.seg, k.apply_tempo.off, k.seg, k.ret_tempo);
-            r->SP = add_w(r->SP, 6);
+            call_far_args(r, FarAddr{k.apply_tempo.seg, k.apply_tempo.off}, k.seg, k.ret_tempo,
+                          {music_ref(r, w.song_buffer).get(s.division), static_cast<uint16_t>(kDefaultTempo),
+                           static_cast<uint16_t>(kDefaultTempo >> 16)});
         }
         // The song's first events. Their pass leaves the track whose event
         // comes next current, the clock at that event's time, and the wait

@@ -89,9 +89,7 @@ void mspk_note(CpuRegs* r, const SeqCopy& k) {
     freq = octave < 4 ? shr_w(freq, 4u - octave) : shl_w(freq, (octave - 4u) & 31u);
 
     if (velocity != 0) {
-        push16(r, freq);
-        call_far(r, nullptr, k.spk_tone.seg, k.spk_tone.off, k.seg, k.ret_note_tone);
-        r->SP = add_w(r->SP, 2);
+        call_far_args(r, FarAddr{k.spk_tone.seg, k.spk_tone.off}, k.seg, k.ret_note_tone, {freq});
     } else {
         call_far(r, nullptr, k.spk_off.seg, k.spk_off.off, k.seg, k.ret_note_off);
     }
@@ -115,11 +113,8 @@ void mspk_channel_event(CpuRegs* r, const SeqCopy& k) {
                 break;
             case 1: {  // note-on
                 loop_poll(r, k.poll_ch_case);
-                push16(r, data_byte(r, k, 1));
-                push16(r, data_byte(r, k, 0));
-                push16(r, channel);
-                call_far(r, nullptr, k.seg, k.note, k.seg, k.ret_ch_note);
-                r->SP = add_w(r->SP, 6);
+                call_far_args(r, FarAddr{k.seg, k.note}, k.seg, k.ret_ch_note,
+                              {channel, data_byte(r, k, 0), data_byte(r, k, 1)});
                 break;
             }
             case 6: {  // pitch bend, for the channel's next note
@@ -127,10 +122,8 @@ void mspk_channel_event(CpuRegs* r, const SeqCopy& k) {
                 const uint16_t high = shl_w(data_byte(r, k, 1), 7);
                 f.set_local(6, high);
                 r->CX = high | data_byte(r, k, 0);
-                push16(r, r->CX);
-                push16(r, channel);
-                call_far(r, nullptr, k.adl_set_voice_pitch.seg, k.adl_set_voice_pitch.off, k.seg, k.ret_ch_pitch);
-                r->SP = add_w(r->SP, 4);
+                call_far_args(r, FarAddr{k.adl_set_voice_pitch.seg, k.adl_set_voice_pitch.off}, k.seg, k.ret_ch_pitch,
+                              {channel, r->CX});
                 break;
             }
             default:
@@ -160,7 +153,7 @@ void seq_sfx_note(CpuRegs* r, const SeqCopy& k) {
         push16(r, byte);
         const FarPtr v = music_ref(r, w.sfx_vector).get(s.sfx_vector);
         call_far_ptr(r, v.seg, v.off, k.seg, ret);
-        r->SP = add_w(r->SP, 2);
+        drop_args(r, 2);
     };
     const auto midi = [&](uint8_t status, DataGroup::array<uint8_t> notes, const uint16_t* rets) {
         loop_poll(r, k.poll_sfx_case);
@@ -175,14 +168,11 @@ void seq_sfx_note(CpuRegs* r, const SeqCopy& k) {
                 loop_poll(r, k.poll_sfx_case);
                 if (effect == 1) {
                     if (velocity != 0) {
-                        push16(r, 60);
-                        push16(r, 9);
-                        call_far(r, nullptr, k.adl_note_on.seg, k.adl_note_on.off, k.seg, k.ret_sfx_adl_on);
-                        r->SP = add_w(r->SP, 4);
+                        call_far_args(r, FarAddr{k.adl_note_on.seg, k.adl_note_on.off}, k.seg, k.ret_sfx_adl_on,
+                                      {9, 60});
                     } else {
-                        push16(r, 9);
-                        call_far(r, nullptr, k.adl_note_off.seg, k.adl_note_off.off, k.seg, k.ret_sfx_adl_off);
-                        r->SP = add_w(r->SP, 2);
+                        call_far_args(r, FarAddr{k.adl_note_off.seg, k.adl_note_off.off}, k.seg, k.ret_sfx_adl_off,
+                                      {9});
                     }
                 }
                 break;

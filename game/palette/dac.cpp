@@ -9,10 +9,7 @@
 namespace {
 
 void outp(CpuRegs* r, const PalDacCopy& k, uint16_t port, uint16_t value, uint16_t ret_off) {
-    push16(r, value);
-    push16(r, port);
-    call_to(r, k.outp, k.seg, ret_off);
-    drop_args(r, 4);
+    call_far_args(r, k.outp, k.seg, ret_off, {port, value});
 }
 
 }  // namespace

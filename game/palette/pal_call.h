@@ -52,7 +52,6 @@ inline uint16_t entry_at(uint16_t i, uint16_t c = 0) { return add_w(mul_lo(i, 3)
 inline void call_to(CpuRegs* r, FarAddr to, uint16_t my_seg, uint16_t ret_off) {
     call_far(r, nullptr, to.seg, to.off, my_seg, ret_off);
 }
-inline void drop_args(CpuRegs* r, uint16_t bytes) { r->SP = add_w(r->SP, bytes); }
 inline void push_far(CpuRegs* r, FarPtr p) {
     push16(r, p.seg);
     push16(r, p.off);
@@ -62,27 +61,15 @@ inline void push_far(CpuRegs* r, FarPtr p) {
 // pushed and removed around the far call.
 inline void crt_fmemset(CpuRegs* r, FarAddr fn, uint16_t my_seg, uint16_t ret_off, FarPtr dst, uint16_t value,
                         uint16_t count) {
-    push16(r, count);
-    push16(r, value);
-    push_far(r, dst);
-    call_to(r, fn, my_seg, ret_off);
-    drop_args(r, 8);
+    call_far_args(r, fn, my_seg, ret_off, {dst.off, dst.seg, value, count});
 }
 inline void crt_fmemmove(CpuRegs* r, FarAddr fn, uint16_t my_seg, uint16_t ret_off, FarPtr dst, FarPtr src,
                          uint16_t count) {
-    push16(r, count);
-    push_far(r, src);
-    push_far(r, dst);
-    call_to(r, fn, my_seg, ret_off);
-    drop_args(r, 10);
+    call_far_args(r, fn, my_seg, ret_off, {dst.off, dst.seg, src.off, src.seg, count});
 }
 inline void call_load_dac_range(CpuRegs* r, FarAddr fn, uint16_t my_seg, uint16_t ret_off, FarPtr palette,
                                 uint16_t first, uint16_t last) {
-    push16(r, last);
-    push16(r, first);
-    push_far(r, palette);
-    call_to(r, fn, my_seg, ret_off);
-    drop_args(r, 8);
+    call_far_args(r, fn, my_seg, ret_off, {palette.off, palette.seg, first, last});
 }
 
 // A DAC index 16-bit signed, cut into 0..255.

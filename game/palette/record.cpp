@@ -1,21 +1,19 @@
 // Palette records: record n of the palette file is the 768 bytes at n * 768.
 // Each call opens, positions, reads and closes the file anew.
 #include <cstdio>
+#include <string>
+
+#include "core/dos_string.h"
 
 #include "core/frame.h"
 #include "game/palette/palette.h"
 
 namespace {
 
-// The file name as the program holds it, for messages: printable bytes only.
-void name_text(uint16_t seg, uint16_t off, char* out, int size) {
-    int n = 0;
-    for (; n < size - 1; ++n) {
-        const uint8_t c = rd8(seg, add_w(off, static_cast<uint16_t>(n)));
-        if (c == 0) break;
-        out[n] = c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
-    }
-    out[n] = '\0';
+// The file name as the program holds it, for messages (a temporary that ends
+// with the message, before the next call into the game's code).
+std::string file_name(uint16_t dgroup, const PalReadCopy& k) {
+    return dos_string(dgroup, k.name, {.max = 63, .printable = true});
 }
 
 void push_file(CpuRegs* r, const PalReadCopy& k) { push_far(r, far_ptr_at(r, k.bank_file)); }
@@ -37,10 +35,9 @@ void pal_read_record(CpuRegs* r, const PalReadCopy& k) {
     r->ES = far_block(r, k.bank_file);
     store_as<FarPtr>(Segment(r->ES), k.bank_file.off, FarPtr{r->AX, r->DX});
     const bool opened = r->AX != 0 || r->DX != 0;
-    char name[64];
     if (!opened) {
-        name_text(dgroup, k.name, name, sizeof name);
-        std::fprintf(stderr, "qx: %s: the palette file does not open; palette record %u not read\n", name, record);
+        std::fprintf(stderr, "qx: %s: the palette file does not open; palette record %u not read\n",
+                     file_name(dgroup, k).c_str(), record);
     }
 
     // fseek(file, record * 768L, SEEK_SET)
@@ -64,8 +61,7 @@ void pal_read_record(CpuRegs* r, const PalReadCopy& k) {
     call_to(r, k.fread, k.seg, k.ret[3]);
     drop_args(r, 12);
     if (opened && r->AX != 1) {
-        name_text(dgroup, k.name, name, sizeof name);
-        std::fprintf(stderr, "qx: %s: palette record %u is missing or short\n", name, record);
+        std::fprintf(stderr, "qx: %s: palette record %u is missing or short\n", file_name(dgroup, k).c_str(), record);
     }
 
     // fclose(file)

@@ -30,13 +30,9 @@ uint16_t put(CpuRegs* r, const PadCopy& k, bool on, uint16_t bit) {
 }
 
 uint8_t read_row(CpuRegs* r, const PadCopy& k, uint16_t row, uint16_t ret_out, uint16_t ret_in) {
-    push16(r, row);
-    push16(r, kPortData);
-    call_far(r, nullptr, k.outp.seg, k.outp.off, k.seg, static_cast<uint16_t>(k.entry + ret_out));
-    r->SP = static_cast<uint16_t>(r->SP + 4);
-    push16(r, kPortStatus);
-    call_far(r, nullptr, k.inp.seg, k.inp.off, k.seg, static_cast<uint16_t>(k.entry + ret_in));
-    r->SP = static_cast<uint16_t>(r->SP + 2);
+    call_far_args(r, FarAddr{k.outp.seg, k.outp.off}, k.seg, static_cast<uint16_t>(k.entry + ret_out),
+                  {kPortData, row});
+    call_far_args(r, FarAddr{k.inp.seg, k.inp.off}, k.seg, static_cast<uint16_t>(k.entry + ret_in), {kPortStatus});
     return static_cast<uint8_t>(r->AX ^ kPressed);
 }
 
@@ -56,9 +52,8 @@ void weapon_step(CpuRegs* r, const PadCopy& k, const CFrame& f, uint8_t s) {
         r->ES = world.seg();
         if (world.rd8(static_cast<uint16_t>(k.owned_base + now)) != 0) {
             r->SI = kStepsDone;
-            push16(r, static_cast<uint16_t>(far_get(r, k.special) - 23));
-            call_far(r, nullptr, k.vfx_play.seg, k.vfx_play.off, k.seg, static_cast<uint16_t>(k.entry + kRetVoice));
-            r->SP = static_cast<uint16_t>(r->SP + 2);
+            call_far_args(r, FarAddr{k.vfx_play.seg, k.vfx_play.off}, k.seg, static_cast<uint16_t>(k.entry + kRetVoice),
+                          {static_cast<uint16_t>(far_get(r, k.special) - 23)});
         }
         if (static_cast<int16_t>(r->SI) >= kStepsMax) break;
         loop_poll(r, loop_id);

@@ -184,7 +184,7 @@ void ply_destroy(CpuRegs* r, const PlyCopy& k) {
         r->AX = kVoiceWreck;
         push16(r, r->AX);
         call(r, k, k.vfx_from_destroy);
-        r->SP = static_cast<uint16_t>(r->SP + 2);
+        drop_args(r, 2);
     }
     f.leave();
 }

@@ -52,7 +52,7 @@ void pshot_step_kind27(CpuRegs* r, const PshotCopy& k) {
         const uint16_t world = seg_rel(k.world);
         for (const uint16_t w : {world, s.at(l.vy), world, s.at(l.vx), static_cast<uint16_t>(2 * j)}) push16(r, w);
         call_far(r, nullptr, k.seg, k.to_velocity_off, k.seg, k.kind27_off);
-        r->SP = static_cast<uint16_t>(r->SP + 10);
+        drop_args(r, 10);
         s.set(S::target, static_cast<int16_t>(2 * j));
         if (l.aux_is_word) {
             s.set(l.aux16, 0);

@@ -62,7 +62,7 @@ struct Update {
 
     void far(FarAddr to, uint16_t ret, uint16_t words) const {
         call_far(r, nullptr, to.seg, to.off, k.seg, ret);
-        r->SP = static_cast<uint16_t>(r->SP + 2 * words);
+        drop_args(r, static_cast<uint16_t>(2 * words));
     }
     void near_module(uint16_t off, uint16_t ret, uint16_t words) const { far({k.seg, off}, ret, words); }
     bool overlap(uint16_t frame_b, int16_t xb, int16_t yb, uint16_t precise, uint16_t ret) const {

@@ -101,7 +101,7 @@ void prg_chain_next(CpuRegs* r, const LeaveCopy& k) {
             exec_list(c, k, k.lists[1]);
             break;
     }
-    r->SP = static_cast<uint16_t>(r->SP + 24);
+    drop_args(r, 24);  // execl's 24 argument bytes, removed on the way out
     f.leave();
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/dos_string.h"
 #include "core/memory.h"
 #include "core/routine.h"
 #include "game/program_control/program_control.h"
@@ -24,7 +25,7 @@ public:
     // CALL FAR to the callee, then ADD SP,arg_bytes.
     void call(Callee c, uint16_t ret, uint16_t arg_bytes = 0) const {
         call_far(r, nullptr, c.seg, c.off, seg_, ret);
-        r->SP = static_cast<uint16_t>(r->SP + arg_bytes);
+        drop_args(r, arg_bytes);
     }
     // A far pointer stored at a far variable, and back.
     void store_far(const FarPlace& v, uint16_t off, uint16_t seg) const {
@@ -45,13 +46,7 @@ private:
 
 // A NUL-terminated data-group string, for messages (at most 64 characters).
 inline std::string dgroup_text(const CpuRegs* r, uint16_t off) {
-    std::string s;
-    for (uint16_t i = 0; i < 64; ++i) {
-        const uint8_t c = rd8(r->DS, static_cast<uint16_t>(off + i));
-        if (!c) break;
-        s += static_cast<char>(c >= 0x20 && c < 0x7F ? c : '?');
-    }
-    return s;
+    return dos_string(r->DS, off, {.max = 64, .printable = true});
 }
 
 }  // namespace pc

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/dos_string.h"
 #include "core/arith.h"
 #include "core/frame.h"
 #include "core/segment.h"
@@ -32,7 +33,7 @@ public:
 
 private:
     void push(uint16_t v) { f.stack.push(r, v); }
-    void drop(uint16_t bytes) { r->SP = add_w(r->SP, bytes); }
+    void drop(uint16_t bytes) { drop_args(r, bytes); }
     void crt(uint16_t fn, uint16_t ret) { call_far(r, nullptr, k.crt.seg, fn, k.seg, ret); }
     Segment via(Field<DataGroup, uint16_t> word) {
         r->ES = ds.get(word);
@@ -202,12 +203,4 @@ bool res_picture_fits(const RecordRef<SpriteFrame>& entry, uint32_t buffer, cons
     return false;
 }
 
-std::string res_name_at(FarPtr at) {
-    std::string s;
-    for (uint16_t i = 0; i < kResNameMax; ++i) {
-        const uint8_t c = rd8(at.seg, add_w(at.off, i));
-        if (c == 0) break;
-        s += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
-    }
-    return s;
-}
+std::string res_name_at(FarPtr at) { return dos_string(at.seg, at.off, {.max = kResNameMax, .printable = true}); }

@@ -33,7 +33,7 @@ public:
 
 private:
     void push(uint16_t v) { f.stack.push(r, v); }
-    void drop(uint16_t bytes) { r->SP = add_w(r->SP, bytes); }
+    void drop(uint16_t bytes) { drop_args(r, bytes); }
     void crt(uint16_t fn, uint16_t ret) { call_far(r, nullptr, k.crt.seg, fn, k.seg, ret); }
     void call(FarAddr t, uint16_t ret) { call_far(r, nullptr, t.seg, t.off, k.seg, ret); }
 

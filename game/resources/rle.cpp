@@ -63,7 +63,7 @@ void res_rle_unpack(CpuRegs* r, const ResRleCopy& k) {
             push(f.arg(kDstSeg));
             push(f.arg(kDstOff));
             call_far(r, nullptr, k.crt_seg, k.fmemset, k.seg, k.ret_fill);
-            r->SP = add_w(r->SP, 8);
+            drop_args(r, 8);
             f.set_arg(kSrcOff, add_w(f.arg(kSrcOff), 1));
         } else {
             f.set_arg(kSrcOff, add_w(f.arg(kSrcOff), 1));
@@ -73,7 +73,7 @@ void res_rle_unpack(CpuRegs* r, const ResRleCopy& k) {
             push(f.arg(kDstSeg));
             push(f.arg(kDstOff));
             call_far(r, nullptr, k.crt_seg, k.fmemmove, k.seg, k.ret_literal);
-            r->SP = add_w(r->SP, 10);
+            drop_args(r, 10);
             r->AX = n();
             f.set_arg(kSrcOff, add_w(f.arg(kSrcOff), r->AX));
         }

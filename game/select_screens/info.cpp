@@ -40,9 +40,7 @@ struct Screen {
     FarVarOf<uint16_t> page() const { return var<uint16_t>(k.w_page, DrawPage::page_seg.off); }
 
     void far(FarAddr to, std::initializer_list<uint16_t> args = {}) const {
-        for (auto it = args.end(); it != args.begin();) push16(r, *--it);
-        call_far(r, nullptr, to.seg, to.off, k.seg, k.entry);
-        r->SP = static_cast<uint16_t>(r->SP + 2 * args.size());
+        call_far_args(r, to, k.seg, k.entry, args);
     }
     void crt(uint16_t fn, std::initializer_list<uint16_t> args) const { far(FarAddr{k.crt_seg, fn}, args); }
     // The shown score: the stored one times ten; the multiply removes its

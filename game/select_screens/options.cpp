@@ -37,9 +37,7 @@ struct Options {
     const CFrame& f;
 
     void far(FarAddr to, uint16_t ret, std::initializer_list<uint16_t> args = {}) const {
-        for (auto it = args.end(); it != args.begin();) push16(r, *--it);
-        call_far(r, nullptr, to.seg, to.off, k.seg, ret);
-        r->SP = static_cast<uint16_t>(r->SP + 2 * args.size());
+        call_far_args(r, to, k.seg, ret, args);
     }
     FarVarOf<uint16_t> page() const { return var<uint16_t>(k.w_page, DrawPage::page_seg.off); }
     FarVarOf<uint8_t> lives() const {

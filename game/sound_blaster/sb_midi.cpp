@@ -21,7 +21,7 @@ void send(CpuRegs* r, const SbdModule& m, uint16_t ret_off) {
     push16(r, r->SS);
     push16(r, f.arg_at(0));  // the argument word is the one-byte buffer
     call_far(r, nullptr, m.card_seg, m.midi_write, m.seg, ret_off);
-    r->SP = static_cast<uint16_t>(r->SP + 6);
+    drop_args(r, 6);
     f.leave();
 }
 

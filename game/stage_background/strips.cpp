@@ -16,7 +16,7 @@ constexpr uint16_t kHalfBytes = 40;
 
 void Calls::far(FarAddr to, uint16_t arg_bytes) const {
     call_far(r, nullptr, to.seg, to.off, s_.seg, s_.entry);
-    r->SP = add_w(r->SP, arg_bytes);
+    drop_args(r, arg_bytes);
 }
 
 void Calls::copy(uint16_t src_seg, uint16_t src_x, uint16_t src_y, uint16_t dst_x, uint16_t dst_y, uint16_t width,

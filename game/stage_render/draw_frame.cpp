@@ -75,7 +75,7 @@ private:
 
     void call(FarAddr to, uint16_t ret, uint16_t arg_bytes) const {
         call_far(r_, nullptr, to.seg, to.off, 0x0000, ret);
-        r_->SP = static_cast<uint16_t>(r_->SP + arg_bytes);
+        drop_args(r_, arg_bytes);
     }
     void push_frame(uint16_t table, uint16_t n) const {
         push16(r_, world_);

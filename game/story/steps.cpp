@@ -7,7 +7,7 @@ namespace story {
 
 void Steps::call(Callee c, uint16_t ret, uint16_t arg_bytes) const {
     call_far(r, nullptr, c.seg, c.off, k.seg, ret);
-    r->SP = static_cast<uint16_t>(r->SP + arg_bytes);
+    drop_args(r, arg_bytes);
 }
 
 uint16_t Steps::picture_word(FarPlace via, uint16_t n, uint16_t field) const {

@@ -10,16 +10,12 @@ void txt_draw_ascii(CpuRegs* r, const AsciiCopy& k) {
     CFrame f(r, 4, {Saved::SI, Saved::DI});
     const DataRef dg(r->DS);
     const uint32_t poll = code_addr(k.seg, k.entry) + 1;
-    const auto call = [&](uint16_t seg, uint16_t off, uint16_t ret) { call_far(r, nullptr, seg, off, k.seg, ret); };
     r->DI = f.arg(2);  // the colour word, for the whole call
     for (uint16_t i = 0;;) {
         r->SI = i;
         f.set_local(kIndex, i);
         const FarPtr s = f.arg_far(3);
-        f.stack.push(r, s.seg);
-        f.stack.push(r, s.off);
-        call(k.calls.crt_seg, k.calls.fstrlen, k.ret_fstrlen);
-        r->SP = add_w(r->SP, 4);
+        call_far_args(r, FarAddr{k.calls.crt_seg, k.calls.fstrlen}, k.seg, k.ret_fstrlen, {s.off, s.seg});
         r->CX = f.local(kIndex);
         sub16(flags_of(r), r->CX, r->AX, 0);
         if (r->CX >= r->AX) break;
@@ -32,13 +28,8 @@ void txt_draw_ascii(CpuRegs* r, const AsciiCopy& k) {
         const FarPtr font = load_as<FarPtr>(Segment(font_seg), k.font8.off);
         r->ES = font.seg;
         r->BX = add_w(font.off, d);
-        f.stack.push(r, font.seg);
-        f.stack.push(r, r->BX);
-        f.stack.push(r, r->DI);
-        f.stack.push(r, f.arg(1));
-        f.stack.push(r, add_w(shl_w(i, 3), f.arg(0)));
-        call(k.calls.gfx_seg, GFX_PUT_GLYPH8, k.ret_glyph8);
-        r->SP = add_w(r->SP, 10);
+        call_far_args(r, FarAddr{k.calls.gfx_seg, GFX_PUT_GLYPH8}, k.seg, k.ret_glyph8,
+                      {add_w(shl_w(i, 3), f.arg(0)), f.arg(1), r->DI, r->BX, font.seg});
 
         ++i;
         r->SI = i;

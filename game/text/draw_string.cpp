@@ -37,7 +37,7 @@ public:
 private:
     CpuRegs* r() const { return f.r; }
     void push(uint16_t v) const { f.stack.push(f.r, v); }
-    void drop(uint16_t bytes) const { f.r->SP = add_w(f.r->SP, bytes); }
+    void drop(uint16_t bytes) const { drop_args(f.r, bytes); }
     void call(uint16_t seg, uint16_t off, uint16_t ret) const { call_far(f.r, nullptr, seg, off, k.seg, ret); }
     void call_crt(uint16_t off, uint16_t ret) const { call(k.calls.crt_seg, off, ret); }
 

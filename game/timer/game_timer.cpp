@@ -63,7 +63,7 @@ void tmr_install(CpuRegs* r, const TmrModule& m) {
     CFrame f(r, 0, {Saved::SI, Saved::DI});
     push16(r, kVectorTimer);
     crt_call(r, m.crt, m.crt.getvect, m.seg, m.ret_getvect);
-    r->SP = static_cast<uint16_t>(r->SP + 2);
+    drop_args(r, 2);
     far_set(r, m.old_vector, FarPtr{r->AX, r->DX});
     r->AX = m.isr_off;
     r->DX = seg_rel(m.seg);
@@ -71,7 +71,7 @@ void tmr_install(CpuRegs* r, const TmrModule& m) {
     push16(r, r->AX);
     push16(r, kVectorTimer);
     crt_call(r, m.crt, m.crt.setvect, m.seg, m.ret_setvect);
-    r->SP = static_cast<uint16_t>(r->SP + 6);
+    drop_args(r, 6);
     f.leave();
 }
 
@@ -82,7 +82,7 @@ void tmr_restore(CpuRegs* r, const TmrModule& m) {
     push16(r, old.off);
     push16(r, kVectorTimer);
     crt_call(r, m.crt, m.crt.setvect, m.seg, m.ret_restore_setvect);
-    r->SP = static_cast<uint16_t>(r->SP + 6);
+    drop_args(r, 6);
     call_far(r, nullptr, m.seg, m.spk_off_off, m.seg, m.ret_spk_off);
     f.leave();
 }

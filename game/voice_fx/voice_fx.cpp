@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/dos_string.h"
 #include "core/arith.h"
 #include "core/frame.h"
 #include "core/memory.h"
@@ -60,7 +61,7 @@ public:
         push(p.seg);
         push(p.off);
     }
-    void drop(uint16_t bytes) const { r->SP = add_w(r->SP, bytes); }
+    void drop(uint16_t bytes) const { drop_args(r, bytes); }
     void sb(uint16_t off) const { call_far(r, nullptr, k.sb->seg, off, k.seg, entry_); }
     void crt(uint16_t off) const { call_far(r, nullptr, k.crt.seg, off, k.seg, entry_); }
     uint32_t site() const { return code_addr(k.seg, entry_); }
@@ -100,16 +101,6 @@ public:
 private:
     uint16_t entry_;
 };
-
-std::string dgroup_string(const CpuRegs* r, uint16_t off) {
-    std::string s;
-    for (uint16_t i = 0; i < 80; ++i) {
-        const uint8_t c = rd8(r->DS, add_w(off, i));
-        if (c == 0) break;
-        s.push_back(static_cast<char>(c));
-    }
-    return s;
-}
 
 }  // namespace
 
@@ -196,7 +187,7 @@ void vfx_load_bank(CpuRegs* r, const VfxCopy& k) {
     if (!opened && !s_bank_warned) {
         s_bank_warned = true;
         std::fprintf(stderr, "qx: voice bank %s is missing from the game folder; the stage plays no voice effects\n",
-                     dgroup_string(r, k.name_str).c_str());
+                     dos_string(r->DS, k.name_str, {.max = 80}).c_str());
     }
     s_bank_present = opened;
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "core/dos_string.h"
 #include "core/memory.h"
 #include "tests/core/fake_vga.h"
 #include "tests/support/machine.h"
@@ -96,6 +99,37 @@ TEST_F(Memory, StackWrapsAtZero) {
     EXPECT_EQ(rd16(r.SS, 0xFFFE), 0xCAFE);
     EXPECT_EQ(pop16(&r), 0xCAFE);
     EXPECT_EQ(r.SP, 0x0000);
+}
+
+// A string read for the host stops at its terminator, at its bound and after
+// the segment's 64 KB, wraps its offset in the segment, and can show
+// unprintable bytes as '?'.
+TEST_F(Memory, DosStringsStopAtTheirEndTheirBoundOrTheSegment) {
+    const uint8_t text[] = {'A', '1', 0x07, '$', 'z', 0, 'x'};
+    for (uint16_t i = 0; i < sizeof text; ++i) wr8(0x2000, static_cast<uint16_t>(0x0100 + i), text[i]);
+    wr8(0x3000, 0xFFFE, 'W');
+    wr8(0x3000, 0xFFFF, 'X');
+    wr8(0x3000, 0x0000, 'Y');
+    wr8(0x3000, 0x0001, 0);
+    struct {
+        uint16_t seg, off;
+        DosStringRule rule;
+        std::string want;
+    } const cases[] = {
+        {0x2000, 0x0100, {.max = 80}, std::string("A1\x07$z")},
+        {0x2000, 0x0100, {.max = 80, .printable = true}, "A1?$z"},
+        {0x2000, 0x0100, {.max = 80, .end = '$'}, std::string("A1\x07")},
+        {0x2000, 0x0100, {.max = 2}, "A1"},
+        {0x2000, 0x0100, {.max = 0}, ""},
+        {0x2000, 0x0105, {.max = 80}, ""},
+        {0x3000, 0xFFFE, {.max = 80}, "WXY"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(dos_string(c.seg, c.off, c.rule), c.want) << c.off << " max " << c.rule.max;
+    }
+    // No terminator anywhere: one segment's worth, however large the bound.
+    for (uint32_t i = 0; i < 0x10000; ++i) wr8(0x5000, static_cast<uint16_t>(i), 'q');
+    EXPECT_EQ(dos_string(0x5000, 0x1234, {.max = 0x20000}).size(), 0x10000u);
 }
 
 }  // namespace

@@ -13,6 +13,13 @@ QX_TEST_ROUTINE(test, 13E7, 0460) {
     retf(r);
 }
 
+// PUSH 7 / PUSH 0 / PUSH 0A000h / PUSH 1234h / CALL FAR 1433:0010 / ADD SP,8
+// / RETF (at 13E7:0500): four argument words, the first one given lowest.
+QX_TEST_ROUTINE(test, 13E7, 0500) {
+    call_far_args(r, FarAddr{0x1433, 0x0010}, 0x13E7, 0x050F, {0x1234, 0xA000, 0, 7});
+    retf(r);
+}
+
 // A routine that reports an error in CF leaves it in the record.
 QX_TEST_ROUTINE(test, 0001, 0000) {
     FlagBlock* f = flags_of(r);
@@ -37,6 +44,21 @@ TEST_F(Routines, HookRegisteredAtTheCalleeRunsInstead) {
     EXPECT_EQ(spies.calls[0].regs.BX, 9);
     EXPECT_EQ(spies.calls[0].ret_off, 0x0468);
     EXPECT_EQ(spies.calls[0].caller_cs, kLoadSeg + 0x13E7);
+    EXPECT_EQ(r.SP, sp);
+}
+
+TEST_F(Routines, CallWithArgumentsPushesThemLastFirstAndRemovesThem) {
+    spies.at(0x1433, 0x0010);
+    const uint16_t sp = r.SP;
+    call(0x13E7, 0x0500, f_test_13E7_0500);
+    ASSERT_EQ(spies.calls.size(), 1u);
+    EXPECT_EQ(spies.calls[0].ret_off, 0x050F);
+    EXPECT_EQ(spies.calls[0].caller_cs, kLoadSeg + 0x13E7);
+    ASSERT_GE(spies.calls[0].args.size(), 4u);
+    EXPECT_EQ(spies.calls[0].args[0], 0x1234);
+    EXPECT_EQ(spies.calls[0].args[1], 0xA000);
+    EXPECT_EQ(spies.calls[0].args[2], 0x0000);
+    EXPECT_EQ(spies.calls[0].args[3], 0x0007);
     EXPECT_EQ(r.SP, sp);
 }
 

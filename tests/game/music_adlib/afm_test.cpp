@@ -90,7 +90,7 @@ protected:
         }
         return out;
     }
-    MusicData::u16 entry(const AfmVar<MusicData::array<uint16_t>>& t, uint16_t v) const { return t.field[v]; }
+    MusicData::u16 entry(const MusicVar<MusicData::array<uint16_t>>& t, uint16_t v) const { return t.field[v]; }
 };
 
 // --- afm_note ---------------------------------------------------------------------
