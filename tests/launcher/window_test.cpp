@@ -143,8 +143,9 @@ TEST_F(WindowTest, WindowFitsASmallScreen) {
     }
 }
 
-// The launcher draws through SDL's software renderer, asked for only while
-// its renderer is made: the hint is put back for the game's window. Pointer
+// The launcher draws through SDL's software renderer into the window's own
+// surface, asked for only while its renderer is made: the hints are put back
+// for the game's window. Pointer
 // positions still arrive in the launcher's 640x480, and the picture is
 // scaled up pixel by pixel, never blended.
 TEST_F(WindowTest, SoftwareRendererWithLogicalSize) {
@@ -155,20 +156,26 @@ TEST_F(WindowTest, SoftwareRendererWithLogicalSize) {
     }
     setenv("DISPLAY", display.c_str(), 1);
     unsetenv("SDL_RENDER_DRIVER");
+    unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
     for (const char* asked : {static_cast<const char*>(nullptr), "opengl"}) {
         const std::string name = asked ? asked : "no driver asked for";
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        if (asked) SDL_SetHint(SDL_HINT_RENDER_DRIVER, asked);
+        if (asked) {
+            SDL_SetHint(SDL_HINT_RENDER_DRIVER, asked);
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, asked);
+        }
         SDL_Renderer* renderer = nullptr;
         SDL_Window* window = launcher_open_window(&renderer);
         ASSERT_NE(window, nullptr) << SDL_GetError();
         SDL_RendererInfo info{};
         ASSERT_EQ(SDL_GetRendererInfo(renderer, &info), 0);
         EXPECT_STREQ(info.name, "software") << name;
-        if (asked) {
-            EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_DRIVER), asked);
-        } else {
-            EXPECT_EQ(SDL_GetHint(SDL_HINT_RENDER_DRIVER), nullptr);
+        for (const char* hint : {SDL_HINT_RENDER_DRIVER, SDL_HINT_FRAMEBUFFER_ACCELERATION}) {
+            if (asked) {
+                EXPECT_STREQ(SDL_GetHint(hint), asked) << hint;
+            } else {
+                EXPECT_EQ(SDL_GetHint(hint), nullptr) << hint;
+            }
         }
 
         SDL_RenderSetLogicalSize(renderer, 640, 480);
@@ -216,6 +223,7 @@ TEST_F(WindowTest, SoftwareRendererWithLogicalSize) {
         SDL_DestroyRenderer(renderer);
         SDL_DestroyWindow(window);
         SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
         SDL_Quit();
     }
 }
