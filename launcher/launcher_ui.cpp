@@ -125,6 +125,14 @@ void draw_ship(uint32_t* px, int tick) {
         retro_fill_rect(px, W, H, 548 + 3 * j, 6, 3, 3, kWhite);
 }
 
+// One button as the frame shows it; the MIDI buttons never take the hover colours.
+void draw_button(uint32_t* px, const LauncherButton& b, const LauncherConfig* cfg, const LauncherStatus* status,
+                 int hovered) {
+    const bool inert = b.id == kButtonMt32 || b.id == kButtonSc55;
+    retro_draw_button(px, W, H, b.x, b.y, b.w, b.h, b.label, b.id == hovered && !inert,
+                      launcher_button_selected(b.id, cfg, status));
+}
+
 // Saves and says so in the status line when the file could not be written;
 // a later successful save takes that message back.
 int save_settings(const LauncherConfig* cfg, LauncherStatus* status) {
@@ -325,12 +333,7 @@ void draw(uint32_t* px, const LauncherConfig* cfg, const LauncherStatus* status,
     text(px, 30, 364, "Intro:", kLabel);
     text(px, 30, 388, "Stage end:", kLabel);
 
-    for (int i = 0; i < kLauncherButtons; ++i) {
-        const LauncherButton& b = buttons[i];
-        const bool inert = b.id == 4 || b.id == 5;
-        retro_draw_button(px, W, H, b.x, b.y, b.w, b.h, b.label, b.id == hovered && !inert,
-                          launcher_button_selected(b.id, cfg, status));
-    }
+    for (int i = 0; i < kLauncherButtons; ++i) draw_button(px, buttons[i], cfg, status, hovered);
     text(px, 36, 458, "In game: P pause * Ravelo code: infinite shield * Esc skips intro", kDim);
 }
 
@@ -461,4 +464,11 @@ void LauncherSession::end_frame() {
     launcher_buttons(buttons_, status_.ready);
     hovered_ = launcher_hit_test(buttons_, kLauncherButtons, mouse_x_, mouse_y_);
     draw(pixels_, cfg_, &status_, buttons_, hovered_, stars_);
+}
+
+const LauncherButton& LauncherSession::redraw_launch_button() {
+    const LauncherButton* launch = buttons_;
+    while (launch->id != kButtonLaunch) ++launch;
+    draw_button(pixels_, *launch, cfg_, &status_, hovered_);
+    return *launch;
 }

@@ -139,6 +139,12 @@ public:
         clocked_ = true;
         status_.tick = tick;
     }
+    // The launch button's blink on an otherwise still screen: only that
+    // button is drawn again, as end_frame would draw it for the current
+    // tick; the rest of the buffer (the stars and the ship's bar among it)
+    // stays as the last frame left it. Returns the button: the part of the
+    // buffer that changed.
+    const LauncherButton& redraw_launch_button();
     bool running() const { return running_; }
     int result() const { return result_; }
     int hovered() const { return hovered_; }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "host/sdl_video.h"
@@ -38,8 +39,13 @@ public:
         return true;
     }
 
-    void present(const uint32_t* pixels) override {
-        SDL_UpdateTexture(texture_, nullptr, pixels, kPitch);
+    void present(const uint32_t* pixels) override { present_area(pixels, nullptr); }
+
+    // Uploads only the area of the buffer (all of it for null) and shows the
+    // whole texture: the rest of it still holds what was shown before.
+    void present_area(const uint32_t* pixels, const SDL_Rect* area) {
+        const uint32_t* from = area ? pixels + area->y * kLauncherWidth + area->x : pixels;
+        SDL_UpdateTexture(texture_, area, from, kPitch);
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
@@ -192,6 +198,31 @@ bool translate(const SDL_Event& e, LauncherEvent* out) {
     }
 }
 
+// An SDL hint set while it lives; then it is what it was before.
+class ScopedHint {
+public:
+    ScopedHint(const char* name, const char* value) : name_(name) {
+        const char* was = SDL_GetHint(name);
+        had_ = was != nullptr;
+        if (had_) was_ = was;
+        SDL_SetHint(name, value);
+    }
+    ~ScopedHint() {
+        if (had_) {
+            SDL_SetHint(name_, was_.c_str());
+        } else {
+            SDL_ResetHint(name_);
+        }
+    }
+    ScopedHint(const ScopedHint&) = delete;
+    ScopedHint& operator=(const ScopedHint&) = delete;
+
+private:
+    const char* name_;
+    bool had_ = false;
+    std::string was_;
+};
+
 void report(const char* what) { std::fprintf(stderr, "qx: launcher: %s: %s\n", what, SDL_GetError()); }
 
 constexpr int kFullWidth = 1280, kFullHeight = 960;
@@ -218,8 +249,19 @@ SDL_Window* launcher_open_window(SDL_Renderer** renderer) {
     SDL_Window* window = SDL_CreateWindow("Quavix - Launcher", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                           SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) return nullptr;
-    *renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!*renderer) *renderer = SDL_CreateRenderer(window, -1, 0);
+    {
+        // SDL's software renderer, drawing into the window's own surface (not
+        // one that SDL would show through GL in its turn): a still screen
+        // that changes a button at a time costs little to show that way,
+        // where presenting through GL (Mesa's software GL on many desktops)
+        // costs milliseconds a frame. Asked for only here: the game's window
+        // keeps its accelerated renderer. Either named in the environment
+        // (SDL_RENDER_DRIVER, SDL_FRAMEBUFFER_ACCELERATION) wins.
+        const ScopedHint driver(SDL_HINT_RENDER_DRIVER, "software");
+        const ScopedHint surface(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        *renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (!*renderer) *renderer = SDL_CreateRenderer(window, -1, 0);
+    }
     if (!*renderer) {
         SDL_DestroyWindow(window);
         return nullptr;
@@ -302,11 +344,12 @@ int qx_launcher_run(LauncherConfig* cfg, const char* session_game) {
             if (le.kind != LauncherEvent::MouseMove || session.hovered() != hovered) draw = true;
         };
         SDL_Event e;
+        bool blink = false;
         if (!draw) {
             if (SDL_WaitEventTimeout(&e, wait_ms)) {
                 take(e);
             } else {
-                draw = true;  // the blink's time
+                blink = true;  // the blink's time
             }
         }
         while (SDL_PollEvent(&e)) take(e);
@@ -315,6 +358,12 @@ int qx_launcher_run(LauncherConfig* cfg, const char* session_game) {
             session.end_frame();
             draw = false;
             show = true;
+        } else if (blink) {
+            // Nothing else changed: the button alone is drawn and uploaded.
+            session.set_clock(clock());
+            const LauncherButton& b = session.redraw_launch_button();
+            const SDL_Rect area{b.x, b.y, b.w, b.h};
+            if (!show && session.running()) host.present_area(pixels.data(), &area);
         }
         if (show && session.running()) host.present(pixels.data());
         if (every_frame) {  // as the launcher drew before it waited for changes

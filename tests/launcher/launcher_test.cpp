@@ -479,6 +479,47 @@ TEST_F(LauncherTest, LaunchButtonBlinksWhileReady) {
     EXPECT_FALSE(launcher_button_selected(kButtonLaunch, &cfg, &s));
 }
 
+// A blink draws the launch button alone: inside it the buffer is what a
+// whole frame of that tick shows, outside it nothing changes.
+TEST_F(LauncherTest, BlinkRedrawsOnlyTheLaunchButton) {
+    std::strcpy(cfg.game_dir, ready_folder("game").c_str());
+    const struct {
+        int from, to;  // the ticks of the last frame and of the blink
+        bool hovered;
+    } cases[] = {{0, 30, false}, {45, 60, false}, {10, 31, true}, {31, 61, true}};
+    for (const auto& c : cases) {
+        open();
+        session->set_clock(c.from);
+        frame({c.hovered ? move(180, 425) : move(5, 5)});
+        const std::vector<uint32_t> before = pixels;
+
+        session->begin_frame();
+        session->set_clock(c.to);
+        const LauncherButton area = session->redraw_launch_button();
+        const std::vector<uint32_t> blinked = pixels;
+        EXPECT_EQ(area.id, kButtonLaunch);
+        EXPECT_EQ(area.x, 175);
+        EXPECT_EQ(area.y, 420);
+        EXPECT_EQ(area.w, 445);
+        EXPECT_EQ(area.h, 34);
+
+        frame({});  // the whole frame of the same tick
+        int changed = 0;
+        for (int y = 0; y < kLauncherHeight; ++y) {
+            for (int x = 0; x < kLauncherWidth; ++x) {
+                const size_t i = static_cast<size_t>(y) * kLauncherWidth + x;
+                if (x >= 175 && x < 175 + 445 && y >= 420 && y < 420 + 34) {
+                    ASSERT_EQ(blinked[i], pixels[i]) << c.from << " to " << c.to << " at " << x << "," << y;
+                    changed += blinked[i] != before[i];
+                } else {
+                    ASSERT_EQ(blinked[i], before[i]) << c.from << " to " << c.to << " at " << x << "," << y;
+                }
+            }
+        }
+        EXPECT_GT(changed, 1000) << c.from << " to " << c.to << ": the button blinked";
+    }
+}
+
 TEST_F(LauncherTest, LongFolderIsShownByItsEnd) {
     std::string dir = "/";
     for (int i = 0; dir.size() < 100; ++i) dir += static_cast<char>('a' + i % 26);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/sdl_video.h"
 #include "launcher/launcher.h"
@@ -138,6 +139,91 @@ TEST_F(WindowTest, WindowFitsASmallScreen) {
         EXPECT_LE(y + h + bottom, usable.y + usable.h) << "the footer on the screen";
         SDL_DestroyRenderer(renderer);
         SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+}
+
+// The launcher draws through SDL's software renderer into the window's own
+// surface, asked for only while its renderer is made: the hints are put back
+// for the game's window. Pointer
+// positions still arrive in the launcher's 640x480, and the picture is
+// scaled up pixel by pixel, never blended.
+TEST_F(WindowTest, SoftwareRendererWithLogicalSize) {
+    PrivateX server("1366x768x24");
+    const std::string display = server.display();
+    if (display.empty()) {
+        GTEST_SKIP() << "no X server for the window test: Xvfb did not start (is the xvfb package installed?)";
+    }
+    setenv("DISPLAY", display.c_str(), 1);
+    unsetenv("SDL_RENDER_DRIVER");
+    unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
+    for (const char* asked : {static_cast<const char*>(nullptr), "opengl"}) {
+        const std::string name = asked ? asked : "no driver asked for";
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        if (asked) {
+            SDL_SetHint(SDL_HINT_RENDER_DRIVER, asked);
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, asked);
+        }
+        SDL_Renderer* renderer = nullptr;
+        SDL_Window* window = launcher_open_window(&renderer);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        SDL_RendererInfo info{};
+        ASSERT_EQ(SDL_GetRendererInfo(renderer, &info), 0);
+        EXPECT_STREQ(info.name, "software") << name;
+        for (const char* hint : {SDL_HINT_RENDER_DRIVER, SDL_HINT_FRAMEBUFFER_ACCELERATION}) {
+            if (asked) {
+                EXPECT_STREQ(SDL_GetHint(hint), asked) << hint;
+            } else {
+                EXPECT_EQ(SDL_GetHint(hint), nullptr) << hint;
+            }
+        }
+
+        SDL_RenderSetLogicalSize(renderer, 640, 480);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        ASSERT_EQ(w * 3, h * 4);
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        const struct {
+            int wx, wy, x, y;
+        } points[] = {{0, 0, 0, 0}, {w / 2, h / 2, 320, 240}, {w - 1, h - 1, 639, 479}};
+        for (const auto& p : points) {
+            SDL_Event m{};
+            m.type = SDL_MOUSEMOTION;
+            m.motion.windowID = SDL_GetWindowID(window);
+            m.motion.x = p.wx;
+            m.motion.y = p.wy;
+            SDL_PushEvent(&m);
+            SDL_Event got{};
+            ASSERT_EQ(SDL_PeepEvents(&got, 1, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION), 1);
+            EXPECT_EQ(got.motion.x, p.x) << name << ": " << p.wx << "," << p.wy;
+            EXPECT_EQ(got.motion.y, p.y) << name << ": " << p.wx << "," << p.wy;
+        }
+
+        // A checkerboard of single pixels in two colours: shown scaled, it
+        // holds those two colours only.
+        SDL_Texture* texture =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 640, 480);
+        ASSERT_NE(texture, nullptr) << SDL_GetError();
+        std::vector<uint32_t> board(640 * 480);
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 640; ++x) board[y * 640 + x] = (x + y) % 2 ? 0xFFFFD21Eu : 0xFF030D06u;
+        }
+        SDL_UpdateTexture(texture, nullptr, board.data(), 640 * 4);
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        std::vector<uint32_t> shown(static_cast<size_t>(w) * h);
+        ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), w * 4), 0)
+            << SDL_GetError();
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const uint32_t rgb = shown[i] & 0xFFFFFFu;
+            ASSERT_TRUE(rgb == 0xFFD21Eu || rgb == 0x030D06u) << name << ": pixel " << i << " is " << std::hex << rgb;
+        }
+        SDL_DestroyTexture(texture);
+        SDL_DestroyRenderer(renderer);
+        SDL_DestroyWindow(window);
+        SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
         SDL_Quit();
     }
 }
