@@ -45,12 +45,11 @@ void frm_setup_links(CpuRegs* r, const FrameLinkCopy& k) {
     const uint16_t world = seg_rel(k.world);
     const DataRef data(r->DS);
     uint8_t call = 0;
-    const auto ret = [&] { return k.rets[call < k.ret_count ? call : k.ret_count - 1]; };
+    const auto ret = [&] { return k.rets[call < k.rets.size() ? call : k.rets.size() - 1]; };
     const auto link = [&](uint16_t entry, uint16_t table, uint16_t first, uint16_t last) {
         call_far_args(r, FarAddr{k.seg, entry}, k.seg, ret(), {first, last, table, world});
     };
-    for (uint8_t s = 0; s < k.step_count; ++s) {
-        const LinkStep& st = k.steps[s];
+    for (const LinkStep& st : k.steps) {
         const uint16_t table = st.table == 1 ? k.table1 : k.table2;
         switch (st.op) {
             case LinkStep::kStill:

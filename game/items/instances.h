@@ -65,9 +65,7 @@ inline constexpr FrameLinkCopy kLinksStg1{
     .steps = {still(1, 0, 40), still(2, 0, 75), loop(1, 36, 37), loop(1, 38, 39), loop(2, 20, 21), loop(2, 42, 43),
               loop(2, 54, 57), loop(2, 59, 60), set(2, 57, 56), loop(2, 68, 70), kKindLoops, set(1, 6, 2),
               set(1, 11, 7)},
-    .step_count = 13,
-    .rets = {0x001E, 0x0036, 0x004E, 0x0066, 0x007E, 0x0096, 0x00AE, 0x00C6, 0x00E8, 0x013E},
-    .ret_count = 10};
+    .rets = {0x001E, 0x0036, 0x004E, 0x0066, 0x007E, 0x0096, 0x00AE, 0x00C6, 0x00E8, 0x013E}};
 inline constexpr FrameLinkCopy kLinksStg2{
     .seg = 0x0000,
     .setup = 0x0000,
@@ -84,9 +82,7 @@ inline constexpr FrameLinkCopy kLinksStg2{
     .set1_word = {0},
     .steps = {still(1, 0, 50), still(2, 0, 75), loop(2, 20, 21), loop(2, 42, 43), loop(2, 54, 57), loop(1, 40, 42),
               loop(2, 59, 60), set(2, 57, 56), loop(2, 68, 70), kKindLoops},
-    .step_count = 10,
-    .rets = {0x001E, 0x0036, 0x004E, 0x0066, 0x007E, 0x0096, 0x00AE, 0x00D0, 0x0126},
-    .ret_count = 9};
+    .rets = {0x001E, 0x0036, 0x004E, 0x0066, 0x007E, 0x0096, 0x00AE, 0x00D0, 0x0126}};
 inline constexpr FrameLinkCopy kLinksStg3{
     .seg = 0x0000,
     .setup = 0x0000,
@@ -103,9 +99,7 @@ inline constexpr FrameLinkCopy kLinksStg3{
     .set1_word = {0},
     .steps = {still(1, 0, 40), still(2, 0, 75), loop(2, 20, 21), loop(2, 42, 43), loop(2, 54, 57), loop(2, 59, 60),
               set(2, 57, 56), loop(2, 68, 70), kKindLoops},
-    .step_count = 9,
-    .rets = {0x001E, 0x0036, 0x004E, 0x0066, 0x007E, 0x0096, 0x00B8, 0x010E},
-    .ret_count = 8};
+    .rets = {0x001E, 0x0036, 0x004E, 0x0066, 0x007E, 0x0096, 0x00B8, 0x010E}};
 inline constexpr FrameLinkCopy kLinksStg4{
     .seg = 0x0000,
     .setup = 0x0000,
@@ -122,9 +116,7 @@ inline constexpr FrameLinkCopy kLinksStg4{
     .set1_word = {0},
     .steps = {still(1, 0, 28), still(2, 0, 75), loop(2, 20, 21), loop(2, 42, 43), loop(2, 54, 57), loop(2, 59, 60),
               set(2, 57, 56), loop(2, 68, 70), kKindLoops},
-    .step_count = 9,
-    .rets = {0x001E, 0x0036, 0x004E, 0x0066, 0x007E, 0x0096, 0x00B8, 0x010E},
-    .ret_count = 8};
+    .rets = {0x001E, 0x0036, 0x004E, 0x0066, 0x007E, 0x0096, 0x00B8, 0x010E}};
 inline constexpr FrameLinkCopy kLinksStg5{
     .seg = 0x0000,
     .setup = 0x0000,
@@ -141,9 +133,7 @@ inline constexpr FrameLinkCopy kLinksStg5{
     .set1_word = {0x0AEA},
     .steps = {still(1, 0, 27), still(2, 0, 75), loop(1, 4, 5), loop(2, 20, 21), loop(2, 42, 43), loop(2, 54, 57),
               loop(2, 59, 60), set(2, 57, 56), loop(2, 68, 70), kKindLoops, set(1, 21, 19)},
-    .step_count = 11,
-    .rets = {0x001E, 0x0036, 0x004E, 0x0066, 0x007E, 0x0096, 0x00AE, 0x00D0, 0x0126},
-    .ret_count = 9};
+    .rets = {0x001E, 0x0036, 0x004E, 0x0066, 0x007E, 0x0096, 0x00AE, 0x00D0, 0x0126}};
 
 // --- item slots -----------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/cpu.h"
+#include "core/few.h"
 #include "core/field.h"
 #include "game/enemies/enemy_slot.h"
 
@@ -50,10 +51,8 @@ struct FrameLinkCopy {
     uint16_t kinds;                    // DGROUP offset of the enemy kind table
     uint16_t kind_count;
     DataGroup::u16 set2_word, first_word, set1_word;  // set1_word: stg1 and stg5 only
-    LinkStep steps[14];
-    uint8_t step_count;
-    uint16_t rets[10];  // return offsets in call order; the last serves the kind loop
-    uint8_t ret_count;
+    Few<LinkStep, 14> steps;
+    Few<uint16_t, 10> rets;  // return offsets in call order; the last serves the kind loop
 };
 void frm_link_static(CpuRegs* r, const FrameLinkCopy& k);
 void frm_link_cycle(CpuRegs* r, const FrameLinkCopy& k);

@@ -126,10 +126,16 @@ void weapon_search(CpuRegs* r, const KbdModule& m, const KbdStage& s) {
 // F1: a running phase to its paused twin and back; the byte is read anew
 // before each test.
 void pause_toggle(CpuRegs* r, const KbdStage& s) {
-    static constexpr uint8_t kPairs[6][2] = {{1, 6}, {2, 7}, {10, 11}, {6, 1}, {7, 2}, {11, 10}};
-    for (const auto& p : kPairs) {
-        if (far_get(r, s.phase) == p[0]) {
-            far_set(r, s.phase, p[1]);
+    struct Pair {
+        StagePhase from, to;
+    };
+    static constexpr Pair kPairs[] = {
+        {PHASE_SCHEDULE, PHASE_PAUSED_SCHEDULE}, {PHASE_MIDBOSS, PHASE_PAUSED_MIDBOSS}, {PHASE_BOSS, PHASE_PAUSED_BOSS},
+        {PHASE_PAUSED_SCHEDULE, PHASE_SCHEDULE}, {PHASE_PAUSED_MIDBOSS, PHASE_MIDBOSS}, {PHASE_PAUSED_BOSS, PHASE_BOSS},
+    };
+    for (const Pair& p : kPairs) {
+        if (far_get(r, s.phase) == p.from) {
+            far_set<uint8_t>(r, s.phase, p.to);
             return;
         }
     }

@@ -245,8 +245,16 @@ const PlyCopy kPlyStg5 = stage_copy({.seg = 0x098A,
                                      .inp = {0x0F24, 0x1FD4}});
 
 // The select program's copy: no weapon step, no voice.
-const PadCopy kPadSel{0x0000, 0x0D87, at<uint16_t>(0x0A7A, 0x10AE), {}, 0, 0, {0x0919, 0x20CE}, {0x0919, 0x20C0},
-                      {},     false};
+const PadCopy kPadSel{.seg = 0x0000,
+                      .entry = 0x0D87,
+                      .input = at<uint16_t>(0x0A7A, 0x10AE),
+                      .special = {},
+                      .owned_base = 0,
+                      .world = 0,
+                      .outp = {0x0919, 0x20CE},
+                      .inp = {0x0919, 0x20C0},
+                      .vfx_play = {},
+                      .weapon_step = false};
 
 QX_ROUTINE(stg1, 0A8A, 0008) { ply_init(r, kPlyStg1); }
 QX_ROUTINE(stg1, 0A8A, 00E4) { ply_update(r, kPlyStg1); }

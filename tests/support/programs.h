@@ -1,5 +1,5 @@
 // The game's programs as the tests name them: each program's module (its
-// data group, C runtime and rows) by name, the five stage programs, and the
+// data group, C runtime and rows) by name, a program's rows and runtime bound, the five stage programs, and the
 // paragraph of each stage's world (the data segment its stage modules share).
 #pragma once
 
@@ -10,6 +10,8 @@
 #include <string>
 
 #include "core/programs.h"
+#include "dos/crt_binding.h"
+#include "dos/program_files.h"
 
 namespace qxtest {
 
@@ -23,6 +25,20 @@ inline const ProgramModule& program_module(const char* program) {
     }
     ADD_FAILURE() << "no program " << program;
     return g_qx_modules[0];
+}
+
+// Registers a program's rows and binds its C runtime, as loading the program
+// does; a test failure when either is missing. Returns the program's module.
+inline const ProgramModule& bind_program(const char* program) {
+    const ProgramModule& m = program_module(program);
+    const ProgramRows* rows = program_rows(program);
+    if (rows == nullptr) {
+        ADD_FAILURE() << "no rows of " << program;
+        return m;
+    }
+    rows->register_fn();
+    EXPECT_EQ(crt_bind(m.name, m.crt_seg, m.crt), 0) << program;
+    return m;
 }
 
 // The world of a stage program (load-relative paragraph).

@@ -29,10 +29,10 @@ const BlastStage kBlastStages[] = {
     {"stg5", &kBlastStg5, 0x0C9A, 0x1546, 19, 0x04, 0x05, 0x07, 0x09, 0x0B, 0x0D, 0x12D4},
 };
 
-class Blasts : public StageTest, public ::testing::WithParamInterface<BlastStage> {
+class Blasts : public StageModuleTest, public ::testing::WithParamInterface<BlastStage> {
 protected:
     void SetUp() override {
-        StageTest::SetUp();
+        StageModuleTest::SetUp();
         load_program(GetParam().program);
         point(GetParam().seg_word, world);
         for (uint16_t i = 0; i < 5 * GetParam().size; ++i) poke8(world, static_cast<uint16_t>(GetParam().table + i), 0);

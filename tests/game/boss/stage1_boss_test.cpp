@@ -14,7 +14,7 @@ namespace {
 
 using namespace boss;
 
-class Stage1Boss : public StageTest {
+class Stage1Boss : public StageModuleTest {
 protected:
     const Stage1BossCopy& k = kStage1Boss;
     const BossPlace& b = kStage1Boss.boss;
@@ -22,7 +22,7 @@ protected:
     std::vector<uint16_t> pixel_tests;
 
     void SetUp() override {
-        StageTest::SetUp();
+        StageModuleTest::SetUp();
         load_program("stg1");
         for (uint16_t w : {k.block.off, k.entry_done.seg_word.off, k.widths.off, k.contact.ship_word.off})
             point(w, world);

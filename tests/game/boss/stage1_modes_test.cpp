@@ -16,7 +16,7 @@ namespace {
 using namespace boss;
 using Shot = std::array<int, 5>;  // direction, sprite frame, x, y, speed
 
-class Stage1Modes : public StageTest {
+class Stage1Modes : public StageModuleTest {
 protected:
     const Stage1BossCopy& k = kStage1Boss;
     const BossPlace& b = kStage1Boss.boss;
@@ -24,7 +24,7 @@ protected:
     RandFrom gen;
 
     void SetUp() override {
-        StageTest::SetUp();
+        StageModuleTest::SetUp();
         load_program("stg1");
         for (uint16_t w : {k.block.off, k.entry_done.seg_word.off, k.widths.off, k.contact.ship_word.off})
             point(w, world);

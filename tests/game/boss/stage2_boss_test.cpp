@@ -14,13 +14,13 @@ namespace {
 
 using namespace boss;
 
-class Stage2Boss : public StageTest {
+class Stage2Boss : public StageModuleTest {
 protected:
     const Stage2BossCopy& k = kStage2Boss;
     const BossPlace& b = kStage2Boss.boss;
 
     void SetUp() override {
-        StageTest::SetUp();
+        StageModuleTest::SetUp();
         load_program("stg2");
         for (uint16_t w : {k.block.off, k.widths.off, k.contact.ship_word.off}) point(w, world);
         for (int i = 0; i < 2; ++i) {

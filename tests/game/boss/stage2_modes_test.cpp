@@ -16,7 +16,7 @@ namespace {
 using namespace boss;
 using Shot = std::array<int, 5>;  // direction, sprite frame, x, y, speed
 
-class Stage2Modes : public StageTest {
+class Stage2Modes : public StageModuleTest {
 protected:
     const Stage2BossCopy& k = kStage2Boss;
     const BossPlace& b = kStage2Boss.boss;
@@ -24,7 +24,7 @@ protected:
     RandFrom gen;
 
     void SetUp() override {
-        StageTest::SetUp();
+        StageModuleTest::SetUp();
         load_program("stg2");
         for (uint16_t w : {k.block.off, k.widths.off, k.contact.ship_word.off}) point(w, world);
         point(k.clip.seg_word.off, kClipSeg);

@@ -21,7 +21,7 @@ constexpr int16_t kDirs[16][2] = {{0, 300},     {-115, 277},  {-212, 212}, {-277
                                   {-212, -212}, {-115, -277}, {0, -300},   {115, -277}, {212, -212}, {277, -115},
                                   {300, 0},     {277, 115},   {212, 212},  {115, 277}};
 
-class Stage3Modes : public StageTest {
+class Stage3Modes : public StageModuleTest {
 protected:
     const Stage3BossCopy& k = kStage3Boss;
     const BossPlace& b = kStage3Boss.boss;
@@ -30,7 +30,7 @@ protected:
     std::vector<std::array<uint8_t, 3>> colours;  // what each pal_set call points at
 
     void SetUp() override {
-        StageTest::SetUp();
+        StageModuleTest::SetUp();
         load_program("stg3");
         for (uint16_t w : {k.block.off, k.widths.off, k.contact.ship_word.off, k.palette.seg_word.off}) point(w, world);
         for (uint16_t n : {16, 21}) {

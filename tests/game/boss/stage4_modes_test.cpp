@@ -20,7 +20,7 @@ constexpr int16_t kDirs[16][2] = {{0, 300},     {-115, 277},  {-212, 212}, {-277
                                   {-212, -212}, {-115, -277}, {0, -300},   {115, -277}, {212, -212}, {277, -115},
                                   {300, 0},     {277, 115},   {212, 212},  {115, 277}};
 
-class Stage4Modes : public StageTest {
+class Stage4Modes : public StageModuleTest {
 protected:
     const Stage4BossCopy& k = kStage4Boss;
     const BossPlace& b = kStage4Boss.boss;
@@ -28,7 +28,7 @@ protected:
     RandFrom gen;
 
     void SetUp() override {
-        StageTest::SetUp();
+        StageModuleTest::SetUp();
         load_program("stg4");
         for (uint16_t w : {k.block.off, k.widths.off, k.contact.ship_word.off}) point(w, world);
         const auto at = static_cast<uint16_t>(k.frames + 11 * 6);

@@ -16,14 +16,14 @@ using namespace boss;
 
 constexpr int16_t kDirY[16] = {300, 277, 212, 115, 0, -115, -212, -277, -300, -277, -212, -115, 0, 115, 212, 277};
 
-class Stage5Boss : public StageTest {
+class Stage5Boss : public StageModuleTest {
 protected:
     const Stage5BossCopy& k = kStage5Boss;
     const BossPlace& b = kStage5Boss.boss;
     uint16_t overlap = 0, free_slots = 0x1F1F;
 
     void SetUp() override {
-        StageTest::SetUp();
+        StageModuleTest::SetUp();
         load_program("stg5");
         for (uint16_t w : {k.hp_word.off, k.block.off, k.widths.off, k.ship_y.seg_word.off,
                            k.vulnerable_form0.seg_word.off, k.ship_aim.seg_word.off, k.vulnerable_form2.seg_word.off,

@@ -21,7 +21,7 @@ constexpr int16_t kDirs[16][2] = {{0, 300},     {-115, 277},  {-212, 212}, {-277
                                   {-212, -212}, {-115, -277}, {0, -300},   {115, -277}, {212, -212}, {277, -115},
                                   {300, 0},     {277, 115},   {212, 212},  {115, 277}};
 
-class Stage5Modes : public StageTest {
+class Stage5Modes : public StageModuleTest {
 protected:
     const Stage5BossCopy& k = kStage5Boss;
     const BossPlace& b = kStage5Boss.boss;
@@ -30,7 +30,7 @@ protected:
     uint16_t free_slots = 0x1F1F, aim = 0xFF0C;
 
     void SetUp() override {
-        StageTest::SetUp();
+        StageModuleTest::SetUp();
         load_program("stg5");
         for (uint16_t w : {k.hp_word.off, k.block.off, k.widths.off, k.ship_y.seg_word.off,
                            k.vulnerable_form0.seg_word.off, k.ship_aim.seg_word.off, k.vulnerable_form2.seg_word.off,

@@ -20,7 +20,7 @@ constexpr int16_t kDirs[16][2] = {{0, 300},     {-115, 277},  {-212, 212}, {-277
                                   {-212, -212}, {-115, -277}, {0, -300},   {115, -277}, {212, -212}, {277, -115},
                                   {300, 0},     {277, 115},   {212, 212},  {115, 277}};
 
-class BossTest : public StageTest {
+class BossTest : public StageModuleTest {
 protected:
     uint8_t get8(uint16_t off) const { return peek8(world, off); }
     int16_t get16(uint16_t off) const { return sw(peek16(world, off)); }
@@ -66,7 +66,7 @@ protected:
     uint16_t overlap = 0;
 
     void SetUp() override {
-        StageTest::SetUp();
+        StageModuleTest::SetUp();
         load_program("stg4");
         for (uint16_t w :
              {k.block.off, k.phase.seg_word.off, k.vulnerable.seg_word.off, k.widths.off, k.contact.ship_word.off}) {
@@ -173,7 +173,7 @@ TEST_F(Stage4Boss, ApproachStopsAndAims) {
     EXPECT_EQ(get16(b.vy), 0);
     EXPECT_EQ(get8(b.tick), 0);
     EXPECT_EQ(get8(b.mode), 2);
-    const auto aims = StageTest::calls_to(k.calls.dir_from_vector);
+    const auto aims = StageModuleTest::calls_to(k.calls.dir_from_vector);
     ASSERT_EQ(aims.size(), 1u);
     EXPECT_EQ(sw(aims[0].args[0]), 60 - 225);
     EXPECT_EQ(sw(aims[0].args[1]), 0);
@@ -184,7 +184,7 @@ TEST_F(Stage4Boss, BarrageAndDash) {
     place(200, 100, 0, 0, 2, 89);
     set16(k.aim_dir, 12);
     update();  // tick 90: a fan, no dash
-    const auto fan = StageTest::calls_to(k.calls.eshot_fire);
+    const auto fan = StageModuleTest::calls_to(k.calls.eshot_fire);
     ASSERT_EQ(fan.size(), 3u);
     const uint16_t want[3][2] = {{5, 3}, {4, 4}, {3, 5}};
     for (int i = 0; i < 3; ++i) {
@@ -196,7 +196,7 @@ TEST_F(Stage4Boss, BarrageAndDash) {
     }
     EXPECT_EQ(get8(b.mode), 2);
     update();  // tick 91: the dash, no fan
-    EXPECT_TRUE(StageTest::calls_to(k.calls.eshot_fire).empty());
+    EXPECT_TRUE(StageModuleTest::calls_to(k.calls.eshot_fire).empty());
     EXPECT_EQ(get16(b.vx), 20);
     EXPECT_EQ(get8(b.mode), 0);
 }
@@ -225,7 +225,7 @@ TEST_F(Stage4Boss, Contact) {
                 }
                 EXPECT_EQ(trail(), want);
                 if (shield == 5) {
-                    const auto c = StageTest::calls_to(col);
+                    const auto c = StageModuleTest::calls_to(col);
                     EXPECT_EQ(c[0].args[0], guarded ? 63 : 40);
                     EXPECT_EQ(c[0].args[1], 6);
                     EXPECT_EQ(c[0].args[2], 60);
@@ -247,7 +247,7 @@ protected:
     const Stage5BeginCopy& k = kStage5Begin;
     const BossPlace& b = kStage5Begin.boss;
     void SetUp() override {
-        StageTest::SetUp();
+        StageModuleTest::SetUp();
         load_program("stg5");
         for (uint16_t w : {k.hp_word.off, k.block.off, k.width18.seg_word.off}) point(w, world);
         for (int i = 0; i < 3; ++i) {
@@ -307,7 +307,7 @@ protected:
     const BossPlace& b = kStage3Boss.boss;
     uint16_t overlap = 0;
     void SetUp() override {
-        StageTest::SetUp();
+        StageModuleTest::SetUp();
         load_program("stg3");
         for (uint16_t w :
              {k.block.off, k.phase_mid.seg_word.off, k.phase_stage.seg_word.off, k.entry_done_mid.seg_word.off,
@@ -423,7 +423,7 @@ TEST_F(Stage3Boss, FormOneTurnsAndFires) {
     EXPECT_EQ(get16(b.vx), 10);
     EXPECT_EQ(get16(b.vy), rand_series(2)[1] % 3 - 6);
     EXPECT_EQ(rand_draws(), 2);
-    const auto shots = StageTest::calls_to(k.calls.eshot_fire);
+    const auto shots = StageModuleTest::calls_to(k.calls.eshot_fire);
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_EQ(shots[0].args[0], 3);
     EXPECT_EQ(shots[0].args[5], 104 + 20);
@@ -439,8 +439,8 @@ TEST_F(Stage3Boss, GuardedContact) {
     overlap = 1;
     update();
     EXPECT_EQ(ship.get(PlayerBlock::barrier), 0x80);
-    EXPECT_EQ(StageTest::calls_to(k.calls.take_hit).size(), 1u);
-    EXPECT_TRUE(StageTest::calls_to(k.calls.ply_hit).empty());
+    EXPECT_EQ(StageModuleTest::calls_to(k.calls.take_hit).size(), 1u);
+    EXPECT_TRUE(StageModuleTest::calls_to(k.calls.ply_hit).empty());
 }
 
 }  // namespace

@@ -29,13 +29,13 @@ const WreckStage kWreckStages[] = {
 
 constexpr uint8_t kPose = 3;
 
-class Wreck : public StageTest, public ::testing::WithParamInterface<WreckStage> {
+class Wreck : public StageModuleTest, public ::testing::WithParamInterface<WreckStage> {
 protected:
     const WreckCopy* k = nullptr;
     const BossPlace* b = nullptr;
 
     void SetUp() override {
-        StageTest::SetUp();
+        StageModuleTest::SetUp();
         k = GetParam().k;
         b = &k->boss;
         load_program(GetParam().program);
@@ -82,7 +82,7 @@ protected:
     void set_form(uint8_t f) {
         if (GetParam().stage != 4) set8(b->form, f);
     }
-    std::vector<qxtest::SpyCall> calls_to(FarAddr a) const { return StageTest::calls_to(a); }
+    std::vector<qxtest::SpyCall> calls_to(FarAddr a) const { return StageModuleTest::calls_to(a); }
 };
 
 TEST_P(Wreck, HitThatLeavesHitPoints) {

@@ -49,10 +49,8 @@ protected:
     void TearDown() override { dos_init(game.path().c_str()); }
 
     void load_program(const std::string& program) {
-        const ProgramModule& m = qxtest::program_module(program.c_str());
+        const ProgramModule& m = qxtest::bind_program(program.c_str());
         ASSERT_STREQ(m.name, program.c_str());
-        program_rows(program.c_str())->register_fn();
-        ASSERT_EQ(crt_bind(m.name, m.crt_seg, m.crt), 0);
         dgroup = seg_rel(m.dgroup);
         world = seg_rel(qxtest::stage_world_para(program));
         r.DS = r.ES = dgroup;
@@ -91,8 +89,5 @@ protected:
         return -1;
     }
 };
-
-// The name the boss tests still use for this fixture.
-using StageTest = StageModuleTest;
 
 }  // namespace stagetest

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/programs.h"
+#include "tests/support/programs.h"
 #include "dos/crt_binding.h"
 #include "dos/dos_services.h"
 #include "dos/heap.h"
@@ -76,14 +77,7 @@ protected:
         program = p;
         opl = &opl_of(p);
         afm = &afm_of(p);
-        const ProgramRows* rows = program_rows(p.c_str());
-        ASSERT_NE(rows, nullptr);
-        rows->register_fn();
-        for (const ProgramModule* m = g_qx_modules; m->name; ++m) {
-            if (p == m->name) {
-                ASSERT_EQ(crt_bind(m->name, m->crt_seg, m->crt), 0);
-            }
-        }
+        qxtest::bind_program(p.c_str());
         const AfmCopy& k = *afm;
         for (DataGroup::u16 w : {k.note_voice_volume.word, k.channel_track_cursor.word, k.channel_voice_volume.word,
                                  k.meta_track_cursor.word, k.meta_status_cursor.word, k.meta_division.word}) {

@@ -15,14 +15,7 @@ protected:
 
     void load_menu() {
         s = &kMusicMenu;
-        const ProgramRows* rows = program_rows("menu");
-        ASSERT_NE(rows, nullptr);
-        rows->register_fn();
-        for (const ProgramModule* m = g_qx_modules; m->name; ++m) {
-            if (std::strcmp(m->name, "menu") == 0) {
-                ASSERT_EQ(crt_bind(m->name, m->crt_seg, m->crt), 0);
-            }
-        }
+        qxtest::bind_program("menu");
         // Lengths 10..15 from DS:0042h, notes 60..69 from DS:0048h; the
         // indexes pick length 13 and note 62.
         for (uint16_t i = 0; i < 6; ++i) poke8(kDs, static_cast<uint16_t>(0x0042 + i), static_cast<uint8_t>(10 + i));

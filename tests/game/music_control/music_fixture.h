@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/programs.h"
+#include "tests/support/programs.h"
 #include "dos/crt_binding.h"
 #include "dos/dos_services.h"
 #include "dos/heap.h"
@@ -80,14 +81,7 @@ protected:
         mus = &control_of(p);
         smf = &parser_of(p);
         s = mus->s;
-        const ProgramRows* rows = program_rows(p.c_str());
-        ASSERT_NE(rows, nullptr);
-        rows->register_fn();
-        for (const ProgramModule* m = g_qx_modules; m->name; ++m) {
-            if (p == m->name) {
-                ASSERT_EQ(crt_bind(m->name, m->crt_seg, m->crt), 0);
-            }
-        }
+        qxtest::bind_program(p.c_str());
         // Every word of the table is a word of the data group at its offset.
         static_assert(sizeof(MusicSegWords) % 2 == 0);
         uint16_t words[sizeof(MusicSegWords) / 2];

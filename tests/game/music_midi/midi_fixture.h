@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/programs.h"
+#include "tests/support/programs.h"
 #include "dos/crt_binding.h"
 #include "dos/dos_services.h"
 #include "dos/heap.h"
@@ -158,14 +159,7 @@ protected:
                 rr->DX = static_cast<uint16_t>(v >> 16);
             });
         }
-        const ProgramRows* rows = program_rows(p.c_str());
-        ASSERT_NE(rows, nullptr);
-        rows->register_fn();
-        for (const ProgramModule* m = g_qx_modules; m->name; ++m) {
-            if (p == m->name) {
-                ASSERT_EQ(crt_bind(m->name, m->crt_seg, m->crt), 0);
-            }
-        }
+        qxtest::bind_program(p.c_str());
         for (DataGroup::u16 w :
              {k.ch_out_vector.word, k.ch_track_cursor.word, k.ch_track_cursor_first.word, k.ch_velocity_cut.word,
               k.meta_out_vector.word, k.meta_track_cursor.word, k.meta_status_cursor.word, k.meta_division.word,

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/programs.h"
+#include "tests/support/programs.h"
 #include "dos/crt_binding.h"
 #include "dos/dos_services.h"
 #include "dos/heap.h"
@@ -87,14 +88,7 @@ protected:
         spies.at(kHandlerSeg, kChannelOff, [this](CpuRegs* rr) { channel(rr); });
         spies.at(kHandlerSeg, kMetaOff, [this](CpuRegs* rr) { meta(rr); });
         spies.at(kHandlerSeg, kSysexOff, [this](CpuRegs* rr) { sysex(rr); });
-        const ProgramRows* rows = program_rows(p.c_str());
-        ASSERT_NE(rows, nullptr);
-        rows->register_fn();
-        for (const ProgramModule* m = g_qx_modules; m->name; ++m) {
-            if (p == m->name) {
-                ASSERT_EQ(crt_bind(m->name, m->crt_seg, m->crt), 0);
-            }
-        }
+        qxtest::bind_program(p.c_str());
         uint16_t words[sizeof(MusicSegWords) / 2];
         std::memcpy(words, &s->words, sizeof words);
         for (uint16_t w : words) {

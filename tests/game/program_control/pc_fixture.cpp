@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/programs.h"
+#include "tests/support/programs.h"
 #include "dos/crt_binding.h"
 #include "dos/crt_shims.h"
 #include "dos/dos_services.h"
@@ -32,13 +33,6 @@ Outcome* g_out = nullptr;
     std::longjmp(g_end, 1);
 }
 
-const ProgramModule* module_of(const std::string& program) {
-    for (const ProgramModule* m = g_qx_modules; m->name; ++m) {
-        if (program == m->name) return m;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 void PcTest::SetUp() {
@@ -58,13 +52,8 @@ void PcTest::TearDown() {
 }
 
 void PcTest::load_program(const std::string& program) {
-    const ProgramModule* m = module_of(program);
-    ASSERT_NE(m, nullptr) << program;
-    const ProgramRows* rows = program_rows(program.c_str());
-    ASSERT_NE(rows, nullptr);
-    rows->register_fn();
-    ASSERT_EQ(crt_bind(m->name, m->crt_seg, m->crt), 0);
-    dgroup_ = seg_rel(m->dgroup);
+    const ProgramModule& m = qxtest::bind_program(program.c_str());
+    dgroup_ = seg_rel(m.dgroup);
     r.DS = r.ES = dgroup_;
 }
 

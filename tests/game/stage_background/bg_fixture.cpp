@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "core/programs.h"
+#include "tests/support/programs.h"
 #include "dos/crt_binding.h"
 #include "dos/crt_shims.h"
 #include "dos/dos_services.h"
@@ -19,13 +20,6 @@ namespace bgtest {
 namespace {
 
 constexpr uint16_t kPageOff = (kDrawSeg - 0xA000) * 16;
-
-const ProgramModule* module_of(const std::string& program) {
-    for (const ProgramModule* m = g_qx_modules; m->name; ++m) {
-        if (program == m->name) return m;
-    }
-    return nullptr;
-}
 
 struct Places {
     const char* name;
@@ -97,19 +91,14 @@ void BgTest::log_call(CpuRegs* r, uint16_t seg, uint16_t off, const char*) {
 }
 
 void BgTest::load(const std::string& program) {
-    const ProgramModule* m = module_of(program);
-    ASSERT_NE(m, nullptr) << program;
     const Places* places = nullptr;
     for (const Places& p : kPlaces) {
         if (program == p.name) places = &p;
     }
     ASSERT_NE(places, nullptr);
     far_reset();
-    const ProgramRows* rows = program_rows(program.c_str());
-    ASSERT_NE(rows, nullptr);
-    rows->register_fn();
-    ASSERT_EQ(crt_bind(m->name, m->crt_seg, m->crt), 0);
-    dgroup_ = seg_rel(m->dgroup);
+    const ProgramModule& m = qxtest::bind_program(program.c_str());
+    dgroup_ = seg_rel(m.dgroup);
     world_ = places->world ? seg_rel(places->world) : kPoison;
     r.DS = r.ES = dgroup_;
     for (uint32_t off = 0; off < 0x10000; off += 2) poke16(dgroup_, static_cast<uint16_t>(off), kPoison);

@@ -63,7 +63,7 @@ const RegRow* find_row(const char* program, uint16_t seg, uint16_t off) {
     return nullptr;
 }
 
-class Copies : public StageTest, public ::testing::WithParamInterface<Copy> {};
+class Copies : public StageLoopTest, public ::testing::WithParamInterface<Copy> {};
 
 TEST_P(Copies, RegisteredAndBoundToItsInstance) {
     const Copy& c = GetParam();

@@ -19,7 +19,7 @@ inline constexpr int kChained = 1000;        // + the list of prg_chain_next
 inline constexpr int kBonus = 2000;          // bonus_run
 inline constexpr uint16_t kCueSeg = 0x6800;  // absolute paragraph of the cue flag's segment
 
-class LoopBase : public StageTest {
+class LoopBase : public StageLoopTest {
 protected:
     int frames = 0;
     int stop_at = 400;

@@ -34,7 +34,7 @@ const MainCase kMains[] = {
 
 constexpr uint16_t kArgSeg = 0x3000;
 
-class Main : public StageTest, public ::testing::WithParamInterface<MainCase> {
+class Main : public StageLoopTest, public ::testing::WithParamInterface<MainCase> {
 protected:
     uint8_t device = 2, interface = 0, continues = 7;
     std::function<void(CpuRegs*)> on_init, on_setup;
@@ -42,7 +42,7 @@ protected:
     const MainCopy& k() const { return *GetParam().k; }
 
     void SetUp() override {
-        StageTest::SetUp();
+        StageLoopTest::SetUp();
         const MainCopy& m = k();
         // The state record that the load brings.
         spy(m.load_state, [this](CpuRegs* regs) {
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Stages, Main, ::testing::ValuesIn(kMains));
 
 // The stage-5 main's calls carry their recorded return offsets; _fmemset is
 // spied here to see its arguments.
-TEST_F(StageTest, StageFiveMainCallsWithItsReturnOffsets) {
+TEST_F(StageLoopTest, StageFiveMainCallsWithItsReturnOffsets) {
     const MainCopy& m = kMainStg5;
     for (Callee c : {m.sbd_midi_init, m.vfx_init, m.fmemset, m.init, m.setup, m.frame_loop}) spy(c);
     spy(m.load_state, [](CpuRegs* regs) {

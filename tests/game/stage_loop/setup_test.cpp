@@ -98,7 +98,7 @@ const SetupCase kSetups[] = {
      nullptr},
 };
 
-class Setup : public StageTest, public ::testing::WithParamInterface<SetupCase> {
+class Setup : public StageLoopTest, public ::testing::WithParamInterface<SetupCase> {
 protected:
     const SetupCopy& k() const { return *GetParam().k; }
 
@@ -226,7 +226,7 @@ struct RestartCase {
 };
 std::ostream& operator<<(std::ostream& os, const RestartCase& c) { return os << c.program; }
 
-class Restart : public StageTest, public ::testing::WithParamInterface<RestartCase> {};
+class Restart : public StageLoopTest, public ::testing::WithParamInterface<RestartCase> {};
 
 TEST_P(Restart, EqualsTheSavedRecord) {
     const RestartCase& c = GetParam();
@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(Stages, Restart,
                                            RestartCase{"stg5", &pc::kLoadStg5, 4}));
 
 // Stage 1 keeps no score across a restart and reads no record.
-TEST_F(StageTest, StageOneClearsTheScoreAndReadsNoRecord) {
+TEST_F(StageLoopTest, StageOneClearsTheScoreAndReadsNoRecord) {
     const SetupCopy& s = kSetupStg1;
     for (Callee x : s.clears) spy(x);
     for (Callee x : {s.bg_draw, s.rnd_draw, s.mus_start_song, s.pal_read, s.pal_load, s.vfx_load_bank}) spy(x);
@@ -288,7 +288,7 @@ TEST_F(StageTest, StageOneClearsTheScoreAndReadsNoRecord) {
 
 // Stage 3's scenery from the generator's first six numbers after a seed of
 // 1 (41, 18467, 6334, 26500, 19169, 15724).
-TEST_F(StageTest, StageThreeSceneryFromTheFirstSixRandomNumbers) {
+TEST_F(StageLoopTest, StageThreeSceneryFromTheFirstSixRandomNumbers) {
     load_program("stg3");
     poke16(r.DS, 0x0CC2, world());
     for (uint16_t off = 0x4006; off < 0x4012; ++off) poke8(world(), off, 0xCD);
@@ -297,7 +297,7 @@ TEST_F(StageTest, StageThreeSceneryFromTheFirstSixRandomNumbers) {
                                                                      6, 0, 607 & 0xFF, 607 >> 8, 6, 0}));
 }
 
-TEST_F(StageTest, StageThreeSceneryCallsRandWithItsReturnOffsets) {
+TEST_F(StageLoopTest, StageThreeSceneryCallsRandWithItsReturnOffsets) {
     const uint16_t values[6] = {32767, 32767, 0, 0, 100, 5};
     int n = 0;
     spy(kRandomizeStg3.rand, [&](CpuRegs* regs) { regs->AX = values[n++]; });

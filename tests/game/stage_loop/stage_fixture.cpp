@@ -9,6 +9,7 @@
 #include "dos/dos_services.h"
 #include "dos/heap.h"
 #include "dos/program_files.h"
+#include "tests/support/programs.h"
 
 namespace stgtest {
 
@@ -23,24 +24,9 @@ Outcome* g_out = nullptr;
     std::longjmp(g_end, 1);
 }
 
-const ProgramModule* module_of(const std::string& program) {
-    for (const ProgramModule* m = g_qx_modules; m->name; ++m) {
-        if (program == m->name) return m;
-    }
-    return nullptr;
-}
-
-uint16_t world_para(const std::string& program) {
-    if (program == "stg1") return 0x15B9;
-    if (program == "stg2") return 0x16C3;
-    if (program == "stg3") return 0x15F4;
-    if (program == "stg4") return 0x15C0;
-    return 0x13F3;
-}
-
 }  // namespace
 
-void StageTest::SetUp() {
+void StageLoopTest::SetUp() {
     MachineTest::SetUp();
     ASSERT_EQ(dos_init(game.path().c_str()), 0);
     heap_init(0x4000, 0x6000);
@@ -49,26 +35,21 @@ void StageTest::SetUp() {
     dos_exit_hook = on_exit;
 }
 
-void StageTest::TearDown() {
+void StageLoopTest::TearDown() {
     crt_close_streams();
     dos_exit_hook = nullptr;
     dos_init(game.path().c_str());
 }
 
-void StageTest::load_program(const std::string& program) {
-    const ProgramModule* m = module_of(program);
-    ASSERT_NE(m, nullptr) << program;
-    const ProgramRows* rows = program_rows(program.c_str());
-    ASSERT_NE(rows, nullptr);
-    rows->register_fn();
-    ASSERT_EQ(crt_bind(m->name, m->crt_seg, m->crt), 0);
-    dgroup_ = seg_rel(m->dgroup);
-    world_ = seg_rel(world_para(program));
+void StageLoopTest::load_program(const std::string& program) {
+    const ProgramModule& m = qxtest::bind_program(program.c_str());
+    dgroup_ = seg_rel(m.dgroup);
+    world_ = seg_rel(qxtest::stage_world_para(program));
     r.DS = r.ES = dgroup_;
     for (uint16_t off = 0x0A00; off < 0x0E00; off += 2) poke16(dgroup_, off, kPoison);
 }
 
-Outcome StageTest::run(uint16_t seg, uint16_t off, std::initializer_list<uint16_t> args) {
+Outcome StageLoopTest::run(uint16_t seg, uint16_t off, std::initializer_list<uint16_t> args) {
     // Nothing with a destructor may be created between setjmp and longjmp.
     static Outcome out;
     out = Outcome{};
@@ -87,7 +68,7 @@ Outcome StageTest::run(uint16_t seg, uint16_t off, std::initializer_list<uint16_
     return out;
 }
 
-void StageTest::put_ds_str(uint16_t off, const std::string& s) {
+void StageLoopTest::put_ds_str(uint16_t off, const std::string& s) {
     for (size_t i = 0; i <= s.size(); ++i) {
         poke8(r.DS, static_cast<uint16_t>(off + i), i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
     }
@@ -99,13 +80,13 @@ std::string hex_call(Callee c, uint16_t ret) {
     return t;
 }
 
-std::vector<std::string> StageTest::trail() const {
+std::vector<std::string> StageLoopTest::trail() const {
     std::vector<std::string> out;
     for (const qxtest::SpyCall& c : spies.calls) out.push_back(hex_call({c.seg, c.off}, c.ret_off));
     return out;
 }
 
-std::vector<qxtest::SpyCall> StageTest::calls_to(Callee c) const {
+std::vector<qxtest::SpyCall> StageLoopTest::calls_to(Callee c) const {
     std::vector<qxtest::SpyCall> out;
     for (const qxtest::SpyCall& s : spies.calls) {
         if (s.seg == c.seg && s.off == c.off) out.push_back(s);

@@ -32,7 +32,7 @@ struct Outcome {
     int status = -1;
 };
 
-class StageTest : public qxtest::MachineTest {
+class StageLoopTest : public qxtest::MachineTest {
 protected:
     qxtest::TempDir game;
     qxtest::Spies spies;

@@ -42,10 +42,10 @@ const SweepCase kSweeps[] = {
      0x1AF3},
 };
 
-class Sweep : public StageTest, public ::testing::WithParamInterface<SweepCase> {
+class Sweep : public StageLoopTest, public ::testing::WithParamInterface<SweepCase> {
 protected:
     void SetUp() override {
-        StageTest::SetUp();
+        StageLoopTest::SetUp();
         const SweepCase& c = GetParam();
         spy(c.blit);
         spy(c.destroyed);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/programs.h"
+#include "tests/support/programs.h"
 #include "dos/crt_binding.h"
 #include "dos/crt_shims.h"
 #include "dos/dos_services.h"
@@ -21,13 +22,6 @@ Outcome* g_out = nullptr;
     g_out->exited = true;
     g_out->status = status;
     std::longjmp(g_end, 1);
-}
-
-const ProgramModule* module_of(const std::string& program) {
-    for (const ProgramModule* m = g_qx_modules; m->name; ++m) {
-        if (program == m->name) return m;
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -63,13 +57,8 @@ void StoryTest::TearDown() {
 }
 
 void StoryTest::load_program(const std::string& program) {
-    const ProgramModule* m = module_of(program);
-    ASSERT_NE(m, nullptr) << program;
-    const ProgramRows* rows = program_rows(program.c_str());
-    ASSERT_NE(rows, nullptr);
-    rows->register_fn();
-    ASSERT_EQ(crt_bind(m->name, m->crt_seg, m->crt), 0);
-    r.DS = r.ES = seg_rel(m->dgroup);
+    const ProgramModule& m = qxtest::bind_program(program.c_str());
+    r.DS = r.ES = seg_rel(m.dgroup);
     far_ = seg_rel(program == "prolog" ? 0x0F3B : 0x0DF1);
     for (uint16_t off = 0x1200; off < 0x1800; off += 2) poke16(r.DS, off, kPoison);
 }
