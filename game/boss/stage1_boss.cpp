@@ -49,16 +49,10 @@ void boss_update_stage1(CpuRegs* r, const Stage1BossCopy& k) {
     const Vars v(r);
     const Caller c(r, k.seg);
     const BossPlace& b = k.boss;
-    const Opening o =
+    const auto [ended, world, at, half_w, half_h, left_x] =
         open_update(f, v, c, k, {.frames = k.frames, .hp_word = k.block, .ret_destroy = k.ret, .rests_at_zero = true});
-    if (o.ended) return;
-    const auto world = o.world;
-    const auto at = o.at;
-    const auto half_w = o.half_w;
-    const auto half_h = o.half_h;
-    const auto left_x = o.left_x;
-    const auto get = [&](uint16_t off) { return v.get16(k.block, off); };
-    const auto set = [&](uint16_t off, int x) { v.set16(k.block, off, uw(x)); };
+    if (ended) return;
+    const BlockRef blk(v, k.block);
     const auto tick = [&] { return v.get8(k.block, b.tick); };
     const auto set_tick = [&](int t) { v.set8(k.block, b.tick, static_cast<uint8_t>(t)); };
     const auto mode = [&](uint8_t m) { v.set8(k.block, b.mode, m); };
@@ -66,36 +60,37 @@ void boss_update_stage1(CpuRegs* r, const Stage1BossCopy& k) {
     const auto shot = [&](uint16_t dir, uint16_t frame, uint16_t x, uint16_t y, uint16_t speed) {
         c.call(k.calls.eshot_fire, k.ret, {dir, 1, 1, frame, x, y, speed});
     };
-    const auto y_plus = [&](int d) { return add_w(get(b.y), uw(d)); };
-    set(b.x, add_w(get(b.x), get(b.vx)));
-    set(b.y, add_w(get(b.y), get(b.vy)));
+    const auto y_plus = [&](int d) { return add_w(blk.get(b.y), uw(d)); };
+    blk.set(b.x, add_w(blk.get(b.x), blk.get(b.vx)));
+    blk.set(b.y, add_w(blk.get(b.y), blk.get(b.vy)));
     set_tick(tick() + 1);
-    const int16_t vy = sw(get(b.vy)), y = sw(get(b.y));
-    if ((vy < 0 && y < sw(half_h)) || (vy > 0 && y > 200 - sw(half_h))) set(b.vy, -vy);
+    const int16_t vy = sw(blk.get(b.vy)), y = sw(blk.get(b.y));
+    if ((vy < 0 && y < sw(half_h)) || (vy > 0 && y > 200 - sw(half_h))) blk.set(b.vy, -vy);
 
-    const auto x = [&] { return sw(get(b.x)); };
-    const auto left = [&] { return sw(sub_w(get(b.x), half_w)); };
-    const auto right = [&] { return sw(add_w(get(b.x), half_w)); };
+    const auto x = [&] { return sw(blk.get(b.x)); };
+    const auto left = [&] { return sw(sub_w(blk.get(b.x), half_w)); };
+    const auto right = [&] { return sw(add_w(blk.get(b.x), half_w)); };
     const uint8_t form = v.get8(k.block, b.form);
     if (form <= 1) {
         const Stage1FormWords& w = k.forms[form];
         const int16_t clip_left = sw(v.get16(w.clip_left)), clip_right = sw(v.get16(w.clip_right));
         const auto follow = [&](int above, int step) {
             if (draw() > above)
-                set(b.y, sw(get(b.y)) <= sw(v.get16(w.ship_y)) ? sw(get(b.y)) + step : sw(get(b.y)) - step);
+                blk.set(b.y,
+                        sw(blk.get(b.y)) <= sw(v.get16(w.ship_y)) ? sw(blk.get(b.y)) + step : sw(blk.get(b.y)) - step);
         };
         const auto back_right = [&] {
             if (right() > clip_right + 30) {
-                set(b.x, 349 - sw(half_w));
+                blk.set(b.x, 349 - sw(half_w));
                 mode(0);
                 set_tick(0);
-                set(b.vx, 0);
+                blk.set(b.vx, 0);
             }
         };
         const auto dash_back = [&] {
             if (x() < clip_left) {
-                set(b.vx, 10);
-                set(b.x, sw(half_w));
+                blk.set(b.vx, 10);
+                blk.set(b.x, sw(half_w));
                 set_tick(0);
                 mode(2);
             }
@@ -107,22 +102,22 @@ void boss_update_stage1(CpuRegs* r, const Stage1BossCopy& k) {
                     if (tick() > 24) {
                         if (draw() > 40) {
                             mode(3);
-                            set(b.vx, -16);
+                            blk.set(b.vx, -16);
                             break;
                         }
                         mode(1);
-                        set(b.vx, -4);
+                        blk.set(b.vx, -4);
                         set_tick(0);
                     }
                     if (tick() % 4 == 0) shot(4, 35, add_w(left_x, 10), y_plus(4), 3);
                     break;
                 case 1:
                     if (left() < 90) {
-                        set(b.x, sw(half_w) + 90);
+                        blk.set(b.x, sw(half_w) + 90);
                         set_tick(tick() + 1);
                         if (tick() > 50) {
                             mode(2);
-                            set(b.vx, 4);
+                            blk.set(b.vx, 4);
                         }
                     }
                     if (tick() != 0) {
@@ -137,8 +132,8 @@ void boss_update_stage1(CpuRegs* r, const Stage1BossCopy& k) {
                     follow(50, 3);
                     // The dash back runs right from the left edge.
                     if (x() < clip_left) {
-                        set(b.x, sw(half_w));
-                        set(b.vx, 10);
+                        blk.set(b.x, sw(half_w));
+                        blk.set(b.vx, 10);
                         set_tick(0);
                         mode(2);
                     }
@@ -150,8 +145,8 @@ void boss_update_stage1(CpuRegs* r, const Stage1BossCopy& k) {
             switch (m) {
                 case 5:
                     if (left() < 150) {
-                        set(b.vx, 5);
-                        set(b.vy, -1);
+                        blk.set(b.vx, 5);
+                        blk.set(b.vy, -1);
                         mode(0);
                         v.set8(k.entry_done, 1);
                     }
@@ -160,10 +155,10 @@ void boss_update_stage1(CpuRegs* r, const Stage1BossCopy& k) {
                     if (right() > clip_right) {
                         if (draw() <= 50) {
                             mode(1);
-                            set(b.vx, -5);
+                            blk.set(b.vx, -5);
                         } else {
                             mode(4);
-                            set(b.vx, -16);
+                            blk.set(b.vx, -16);
                         }
                     }
                     break;
@@ -172,13 +167,13 @@ void boss_update_stage1(CpuRegs* r, const Stage1BossCopy& k) {
                         for (uint16_t dir : {3, 4, 5}) shot(dir, 35, add_w(left_x, 10), y_plus(-5), 4);
                     }
                     if (left() < 70) {
-                        set(b.x, sw(half_w) + 70);
+                        blk.set(b.x, sw(half_w) + 70);
                         mode(2);
-                        set(b.vx, 5);
+                        blk.set(b.vx, 5);
                     }
                     break;
                 case 2:
-                    if (tick() % 36 == 1 && sw(get(b.hp)) < 100) {
+                    if (tick() % 36 == 1 && sw(blk.get(b.hp)) < 100) {
                         const uint16_t fx = add_w(left_x, 10);
                         shot(4, 15, fx, y_plus(-30), 5);
                         shot(static_cast<uint16_t>(imod(r, c.call(k.calls.rand, k.ret), 3, at) + 3), 15, fx,
@@ -191,7 +186,7 @@ void boss_update_stage1(CpuRegs* r, const Stage1BossCopy& k) {
                     back_right();
                     if (tick() % 5 <= 1) {
                         v.set8(k.block, b.pose, 6);
-                        shot(4, 38, add_w(left_x, half_w), sub_w(add_w(get(b.y), half_h), 2), 5);
+                        shot(4, 38, add_w(left_x, half_w), sub_w(add_w(blk.get(b.y), half_h), 2), 5);
                     }
                     break;
                 case 4:

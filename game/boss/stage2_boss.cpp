@@ -54,38 +54,31 @@ void boss_update_stage2(CpuRegs* r, const Stage2BossCopy& k) {
     const Vars v(r);
     const Caller c(r, k.seg);
     const BossPlace& b = k.boss;
-    const Opening o =
+    const auto [ended, world, at, half_w, half_h, left_x] =
         open_update(f, v, c, k, {.frames = k.frames, .hp_word = k.block, .ret_destroy = k.ret, .rests_at_zero = true});
-    if (o.ended) return;
-    const auto world = o.world;
-    const auto at = o.at;
-    const auto half_w = o.half_w;
-    const auto half_h = o.half_h;
-    const auto get = [&](uint16_t off) { return v.get16(k.block, off); };
-    const auto set = [&](uint16_t off, int x) { v.set16(k.block, off, uw(x)); };
-    const auto byte = [&](uint16_t off) { return v.get8(k.block, off); };
-    const auto set_byte = [&](uint16_t off, int x) { v.set8(k.block, off, static_cast<uint8_t>(x)); };
+    if (ended) return;
+    const BlockRef blk(v, k.block);
     const auto rand = [&] { return c.call(k.calls.rand, k.ret); };
-    set(b.x, add_w(get(b.x), get(b.vx)));
-    set(b.y, add_w(get(b.y), get(b.vy)));
-    set_byte(b.tick, byte(b.tick) + 1);
+    blk.set(b.x, add_w(blk.get(b.x), blk.get(b.vx)));
+    blk.set(b.y, add_w(blk.get(b.y), blk.get(b.vy)));
+    blk.set_byte(b.tick, blk.byte(b.tick) + 1);
 
-    const int16_t x = sw(get(b.x)), y = sw(get(b.y));
+    const int16_t x = sw(blk.get(b.x)), y = sw(blk.get(b.y));
     const int16_t hw = sw(half_w), hh = sw(half_h);
-    const uint8_t form = byte(b.form);
+    const uint8_t form = blk.byte(b.form);
     if (form == 0) {
-        const int16_t sweep = byte(k.sweep);
+        const int16_t sweep = blk.byte(k.sweep);
         const auto bottom = [&] { return sw(v.get16(k.clip)); };
         const auto turn = [&](int vx, int vy, uint8_t mode) {
-            set(b.vx, vx);
-            set(b.vy, vy);
-            set_byte(b.mode, mode);
+            blk.set(b.vx, vx);
+            blk.set(b.vy, vy);
+            blk.set_byte(b.mode, mode);
         };
-        switch (byte(b.mode)) {
+        switch (blk.byte(b.mode)) {
             case 0:
                 if (y < bottom() - hh / 2) {
                     turn(-10, 0, 1);
-                    set_byte(k.sweep, 0);
+                    blk.set_byte(k.sweep, 0);
                 }
                 break;
             case 1:
@@ -100,67 +93,68 @@ void boss_update_stage2(CpuRegs* r, const Stage2BossCopy& k) {
             case 4:
                 if (y > bottom() - hh / 2 - sweep) {
                     turn(-10, 0, 1);
-                    set_byte(k.sweep, (sweep + 20) % 100);
+                    blk.set_byte(k.sweep, (sweep + 20) % 100);
                 }
                 break;
             default:
                 break;
         }
-        if (byte(b.mode) != 0 && byte(b.tick) % 3 == 0) {
+        if (blk.byte(b.mode) != 0 && blk.byte(b.tick) % 3 == 0) {
             // The direction turns with the pose: the signed remainder as it is.
-            const auto q = static_cast<int16_t>((4 * byte(b.pose) - 82) % 16);
-            c.call(k.calls.eshot_fire, k.ret, {uw(q), 2, 2, 40, get(b.x), add_w(get(b.y), half_h), 1});
+            const auto q = static_cast<int16_t>((4 * blk.byte(b.pose) - 82) % 16);
+            c.call(k.calls.eshot_fire, k.ret, {uw(q), 2, 2, 40, blk.get(b.x), add_w(blk.get(b.y), half_h), 1});
         }
     } else if (form == 1) {
-        switch (byte(b.mode)) {
+        switch (blk.byte(b.mode)) {
             case 0:
                 if (x < 200) {
-                    set_byte(b.mode, 1);
-                    set(b.vx, 0);
-                    set(b.vy, -8);
+                    blk.set_byte(b.mode, 1);
+                    blk.set(b.vx, 0);
+                    blk.set(b.vy, -8);
                 }
                 break;
             case 2: {
-                if (sw(get(k.mode2_frames)) <= 4) set(k.mode2_frames, sw(get(k.mode2_frames)) + 1);
+                if (sw(blk.get(k.mode2_frames)) <= 4) blk.set(k.mode2_frames, sw(blk.get(k.mode2_frames)) + 1);
                 const auto speed = [&](uint8_t step) {
                     return rd8(r->DS, static_cast<uint16_t>(k.sweep_speeds + step));
                 };
-                set(b.vx, speed(byte(k.speed_step)) * (byte(k.sweep) == 0 ? 10 : -10));
-                if (byte(k.rested) != 0 && byte(k.speed_step) < 5) set(b.vx, sw(shl_w(get(b.vx), 1)));
-                if (byte(k.speed_step) == 10) {
-                    set_byte(k.sweep, byte(k.sweep) ^ 1);
-                    set_byte(k.speed_step, 0);
-                    if (byte(k.sweep) != 0) {
-                        if (byte(k.rested) == 0) {
+                blk.set(b.vx, speed(blk.byte(k.speed_step)) * (blk.byte(k.sweep) == 0 ? 10 : -10));
+                if (blk.byte(k.rested) != 0 && blk.byte(k.speed_step) < 5) blk.set(b.vx, sw(shl_w(blk.get(b.vx), 1)));
+                if (blk.byte(k.speed_step) == 10) {
+                    blk.set_byte(k.sweep, blk.byte(k.sweep) ^ 1);
+                    blk.set_byte(k.speed_step, 0);
+                    if (blk.byte(k.sweep) != 0) {
+                        if (blk.byte(k.rested) == 0) {
                             if (imod(r, rand(), 100, at) + 1 > 60) {
-                                set_byte(b.mode, 3);
-                                set_byte(b.tick, 0);
-                                set_byte(k.rested, 1);
-                                set(b.vx, 0);
+                                blk.set_byte(b.mode, 3);
+                                blk.set_byte(b.tick, 0);
+                                blk.set_byte(k.rested, 1);
+                                blk.set(b.vx, 0);
                             }
                         } else {
-                            set(b.vx, speed(8) * 10);
-                            set_byte(k.rested, 0);
+                            blk.set(b.vx, speed(8) * 10);
+                            blk.set_byte(k.rested, 0);
                         }
                     }
                 } else {
-                    set_byte(k.speed_step, byte(k.speed_step) + 1);
+                    blk.set_byte(k.speed_step, blk.byte(k.speed_step) + 1);
                 }
-                if (byte(k.sweep) == 0 && byte(b.tick) % 4 == 1) {
+                if (blk.byte(k.sweep) == 0 && blk.byte(b.tick) % 4 == 1) {
                     static constexpr uint16_t kRingSpeeds[8] = {4, 3, 3, 2, 3, 3, 3, 4};
                     const int16_t first = imod(r, rand(), 2, at);
                     for (uint16_t i = 0; i < 8; ++i) {
                         const int16_t jitter = imod(r, rand(), 11, at);
                         c.call(k.calls.eshot_fire, k.ret,
-                               {uw(first + 2 * i), 2, 2, 39, get(b.x), uw(sw(get(b.y)) + jitter - 5), kRingSpeeds[i]});
+                               {uw(first + 2 * i), 2, 2, 39, blk.get(b.x), uw(sw(blk.get(b.y)) + jitter - 5),
+                                kRingSpeeds[i]});
                     }
                 }
                 break;
             }
             case 3:
-                if (byte(b.tick) == 18) {
-                    set_byte(b.mode, 2);
-                    set_byte(b.tick, 0);
+                if (blk.byte(b.tick) == 18) {
+                    blk.set_byte(b.mode, 2);
+                    blk.set_byte(b.tick, 0);
                 }
                 break;
             default:

@@ -53,25 +53,20 @@ void boss_update_stage3(CpuRegs* r, const Stage3BossCopy& k) {
     const Vars v(r);
     const Caller c(r, k.seg);
     const BossPlace& b = k.boss;
-    const Opening o =
+    const auto [ended, world, at, half_w, half_h, left_x] =
         open_update(f, v, c, k, {.frames = k.frames, .hp_word = k.block, .ret_destroy = k.ret, .rests_at_zero = true});
-    if (o.ended) return;
-    const auto world = o.world;
-    const auto at = o.at;
-    const auto half_w = o.half_w;
-    const auto half_h = o.half_h;
-    const auto get = [&](uint16_t off) { return v.get16(k.block, off); };
-    const auto set = [&](uint16_t off, int v16) { v.set16(k.block, off, uw(v16)); };
+    if (ended) return;
+    const BlockRef blk(v, k.block);
     const auto rand_mod = [&](int16_t n) { return imod(r, c.call(k.calls.rand, k.ret), n, at); };
-    set(b.x, add_w(get(b.x), get(b.vx)));
-    set(b.y, add_w(get(b.y), get(b.vy)));
+    blk.set(b.x, add_w(blk.get(b.x), blk.get(b.vx)));
+    blk.set(b.y, add_w(blk.get(b.y), blk.get(b.vy)));
     v.set8(k.block, b.tick, static_cast<uint8_t>(v.get8(k.block, b.tick) + 1));
 
     const uint8_t form = v.get8(k.block, b.form);
     if (form == 0) {
         const uint8_t mode = v.get8(k.block, b.mode);
         if (mode == 0) {
-            if (sw(get(b.y)) < 100) {
+            if (sw(blk.get(b.y)) < 100) {
                 v.set8(k.block, b.mode, 1);
                 v.set8(k.block, k.heading, 0);
                 v.set8(k.block, k.speed, 1);
@@ -93,27 +88,27 @@ void boss_update_stage3(CpuRegs* r, const Stage3BossCopy& k) {
             }
         }
         const int16_t hw = sw(half_w), hh = sw(half_h);
-        if (sw(add_w(get(b.x), half_w)) < 0) {
-            set(b.x, 320 - hw);
-        } else if (sw(sub_w(get(b.x), half_w)) > 320) {
-            set(b.x, -hw);
+        if (sw(add_w(blk.get(b.x), half_w)) < 0) {
+            blk.set(b.x, 320 - hw);
+        } else if (sw(sub_w(blk.get(b.x), half_w)) > 320) {
+            blk.set(b.x, -hw);
         }
-        if (sw(add_w(get(b.y), half_h)) < 0) {
-            set(b.y, 200 + hh);
-        } else if (sw(sub_w(get(b.y), half_h)) > 200) {
-            set(b.y, -hh);
+        if (sw(add_w(blk.get(b.y), half_h)) < 0) {
+            blk.set(b.y, 200 + hh);
+        } else if (sw(sub_w(blk.get(b.y), half_h)) > 200) {
+            blk.set(b.y, -hh);
         }
         if (v.get8(k.block, b.mode) != 0) {
             const uint16_t vx_at = b.vx, vy_at = b.vy;
             c.call(k.calls.dir_to_velocity, k.ret, {v.get8(k.block, k.heading), vx_at, world, vy_at, world});
             const uint8_t speed = v.get8(k.block, k.speed);
             if (speed == 0) rt_fault(r, FAULT_DIVIDE, at, "divide");
-            set(b.vx, idiv(r, sw(get(b.vx)), static_cast<int16_t>(30 / speed), at));
-            set(b.vy, idiv(r, sw(get(b.vy)), static_cast<int16_t>(40 / speed), at));
+            blk.set(b.vx, idiv(r, sw(blk.get(b.vx)), static_cast<int16_t>(30 / speed), at));
+            blk.set(b.vy, idiv(r, sw(blk.get(b.vy)), static_cast<int16_t>(40 / speed), at));
             const int16_t roll = static_cast<int16_t>(rand_mod(100) + 1);
             if (roll > 75) {
                 const uint16_t dir = v.get8(k.block, b.tick) % 16;
-                const uint16_t x = get(b.x), y = get(b.y);
+                const uint16_t x = blk.get(b.x), y = blk.get(b.y);
                 const auto frame = static_cast<uint16_t>(rand_mod(4) + 17);
                 c.call(k.calls.eshot_fire, k.ret, {dir, 2, 1, frame, x, y, 1});
             }
@@ -122,7 +117,7 @@ void boss_update_stage3(CpuRegs* r, const Stage3BossCopy& k) {
         const uint8_t tick = v.get8(k.block, b.tick);
         if (v.get8(k.block, b.mode) != 0 && tick % 3 == 0) {
             c.call(k.calls.eshot_fire, k.ret,
-                   {static_cast<uint16_t>(tick & 0x0F), 2, 2, 17, get(b.x), add_w(get(b.y), half_h), 1});
+                   {static_cast<uint16_t>(tick & 0x0F), 2, 2, 17, blk.get(b.x), add_w(blk.get(b.y), half_h), 1});
         }
         // Colour 1 blinks: the flash colour, then its palette value again.
         f.set_local8(4, 0x1C);
@@ -136,38 +131,38 @@ void boss_update_stage3(CpuRegs* r, const Stage3BossCopy& k) {
             const uint16_t ps = v.seg(k.palette.seg_word);
             c.call(k.calls.pal_set, k.ret, {add_w(rd16(ps, k.palette.off), 3), rd16(ps, add_w(k.palette.off, 2)), 1});
         }
-        const int16_t left = sw(sub_w(get(b.x), half_w)), right = sw(add_w(get(b.x), half_w));
-        const int16_t top = sw(sub_w(get(b.y), half_h)), bottom = sw(add_w(get(b.y), half_h));
+        const int16_t left = sw(sub_w(blk.get(b.x), half_w)), right = sw(add_w(blk.get(b.x), half_w));
+        const int16_t top = sw(sub_w(blk.get(b.y), half_h)), bottom = sw(add_w(blk.get(b.y), half_h));
         switch (v.get8(k.block, b.mode)) {
             case 0:
                 if (top < 0 || left < 0) {
-                    set(k.bg_shake, -12);
+                    blk.set(k.bg_shake, -12);
                     v.set8(k.block, b.mode, 1);
-                    set(b.vx, rand_mod(5) - 12);
-                    set(b.vy, rand_mod(3) + 4);
+                    blk.set(b.vx, rand_mod(5) - 12);
+                    blk.set(b.vy, rand_mod(3) + 4);
                 }
                 break;
             case 1:
                 if (left < 0 || bottom > 200) {
                     v.set8(k.block, b.mode, 2);
-                    set(b.vx, rand_mod(6) + 8);
-                    set(b.vy, rand_mod(3) + 4);
+                    blk.set(b.vx, rand_mod(6) + 8);
+                    blk.set(b.vy, rand_mod(3) + 4);
                 }
                 break;
             case 2:
                 if (bottom > 200 || right > 320) {
-                    set(k.bg_shake, 12);
+                    blk.set(k.bg_shake, 12);
                     v.set8(k.block, b.mode, 3);
                     c.call(k.calls.rand, k.ret);
-                    set(b.vx, 10);
-                    set(b.vy, rand_mod(3) - 6);
+                    blk.set(b.vx, 10);
+                    blk.set(b.vy, rand_mod(3) - 6);
                 }
                 break;
             case 3:
                 if (right > 320 || top < 0) {
                     v.set8(k.block, b.mode, 0);
-                    set(b.vx, rand_mod(5) - 12);
-                    set(b.vy, rand_mod(3) - 6);
+                    blk.set(b.vx, rand_mod(5) - 12);
+                    blk.set(b.vy, rand_mod(3) - 6);
                 }
                 break;
             default:

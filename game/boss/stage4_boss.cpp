@@ -36,48 +36,42 @@ void boss_update_stage4(CpuRegs* r, const Stage4BossCopy& k) {
     const Vars v(r);
     const Caller c(r, k.seg);
     const BossPlace& b = k.boss;
-    const Opening o = open_update(
+    const auto [ended, world, at, half_w, half_h, left_x] = open_update(
         f, v, c, k, {.frames = k.frames, .hp_word = k.block, .ret_destroy = k.ret_destroy, .rests_at_zero = true});
-    if (o.ended) return;
-    const auto world = o.world;
-    const auto at = o.at;
-    const auto half_w = o.half_w;
-    const auto half_h = o.half_h;
-    const auto left_x = o.left_x;
-    const auto get = [&](uint16_t off) { return v.get16(k.block, off); };
-    const auto set = [&](uint16_t off, uint16_t x) { v.set16(k.block, off, x); };
+    if (ended) return;
+    const BlockRef blk(v, k.block);
     const auto rand_mod = [&](int16_t n) { return imod(r, c.call(k.calls.rand, k.ret), n, at); };
     const RecordRef<PlayerBlock> ship(v.seg(k.contact.ship_word), k.contact.ship);
     const auto aim = [&] {
-        const uint16_t dx = sub_w(uw(ship.get(PlayerBlock::ship_x)), get(b.x));
-        const uint16_t dy = sub_w(uw(ship.get(PlayerBlock::ship_y)), get(b.y));
-        set(k.aim_dir, c.call(k.calls.dir_from_vector, k.ret, {dx, dy}));
+        const uint16_t dx = sub_w(uw(ship.get(PlayerBlock::ship_x)), blk.get(b.x));
+        const uint16_t dy = sub_w(uw(ship.get(PlayerBlock::ship_y)), blk.get(b.y));
+        blk.set(k.aim_dir, c.call(k.calls.dir_from_vector, k.ret, {dx, dy}));
     };
     const auto fly_aimed = [&] {
-        c.call(k.calls.dir_to_velocity, k.ret, {get(k.aim_dir), b.vx, world, b.vy, world});
-        set(b.vx, uw(idiv(r, sw(get(b.vx)), 15, at)));
-        set(b.vy, uw(idiv(r, sw(get(b.vy)), 15, at)));
+        c.call(k.calls.dir_to_velocity, k.ret, {blk.get(k.aim_dir), b.vx, world, b.vy, world});
+        blk.set(b.vx, uw(idiv(r, sw(blk.get(b.vx)), 15, at)));
+        blk.set(b.vy, uw(idiv(r, sw(blk.get(b.vy)), 15, at)));
     };
-    set(b.x, add_w(get(b.x), get(b.vx)));
-    set(b.y, add_w(get(b.y), get(b.vy)));
+    blk.set(b.x, add_w(blk.get(b.x), blk.get(b.vx)));
+    blk.set(b.y, add_w(blk.get(b.y), blk.get(b.vy)));
     v.set8(k.block, b.tick, static_cast<uint8_t>(v.get8(k.block, b.tick) + 1));
 
     switch (v.get8(k.block, b.mode)) {
         case 0:
-            if (sw(add_w(get(b.y), half_h)) < 0 || sw(add_w(get(b.x), half_w)) < 0 ||
-                sw(sub_w(get(b.y), half_h)) > 200) {
-                set(b.x, add_w(add_w(uw(rand_mod(81)), half_w), 320));
+            if (sw(add_w(blk.get(b.y), half_h)) < 0 || sw(add_w(blk.get(b.x), half_w)) < 0 ||
+                sw(sub_w(blk.get(b.y), half_h)) > 200) {
+                blk.set(b.x, add_w(add_w(uw(rand_mod(81)), half_w), 320));
                 const auto span = static_cast<int16_t>(2 * half_h + 201);
-                set(b.y, sub_w(uw(rand_mod(span)), half_h));
+                blk.set(b.y, sub_w(uw(rand_mod(span)), half_h));
                 aim();
                 fly_aimed();
                 if (rand_mod(100) + 1 > 70) v.set8(k.block, b.mode, 1);
             }
             break;
         case 1:
-            if (sw(get(b.x)) < 240) {
-                set(b.vy, 0);
-                set(b.vx, 0);
+            if (sw(blk.get(b.x)) < 240) {
+                blk.set(b.vy, 0);
+                blk.set(b.vx, 0);
                 v.set8(k.block, b.tick, 0);
                 v.set8(k.block, b.mode, 2);
                 aim();
@@ -88,7 +82,7 @@ void boss_update_stage4(CpuRegs* r, const Stage4BossCopy& k) {
             if (tick % 3 == 0) {
                 const uint16_t shots[3][2] = {{5, 3}, {4, 4}, {3, 5}};
                 for (const auto& s : shots) {
-                    c.call(k.calls.eshot_fire, k.ret, {s[0], 1, 1, s[1], add_w(left_x, 15), sub_w(get(b.y), 5), 2});
+                    c.call(k.calls.eshot_fire, k.ret, {s[0], 1, 1, s[1], add_w(left_x, 15), sub_w(blk.get(b.y), 5), 2});
                 }
             }
             if (v.get8(k.block, b.tick) > 90) {

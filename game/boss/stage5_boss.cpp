@@ -16,18 +16,10 @@ void boss_update_stage5(CpuRegs* r, const Stage5BossCopy& k) {
     const Vars v(r);
     const Caller c(r, k.seg);
     const BossPlace& b = k.boss;
-    const Opening o = open_update(
+    const auto [ended, world, at, half_w, half_h, left_x] = open_update(
         f, v, c, k, {.frames = k.frames1, .hp_word = k.hp_word, .ret_destroy = k.ret, .rests_at_zero = false});
-    if (o.ended) return;
-    const auto world = o.world;
-    const auto at = o.at;
-    const auto half_w = o.half_w;
-    const auto half_h = o.half_h;
-    const auto left_x = o.left_x;
-    const auto get = [&](uint16_t off) { return v.get16(k.block, off); };
-    const auto set = [&](uint16_t off, int x) { v.set16(k.block, off, uw(x)); };
-    const auto byte = [&](uint16_t off) { return v.get8(k.block, off); };
-    const auto set_byte = [&](uint16_t off, int x) { v.set8(k.block, off, static_cast<uint8_t>(x)); };
+    if (ended) return;
+    const BlockRef blk(v, k.block);
     const auto rand_mod = [&](int16_t n) { return imod(r, c.call(k.calls.rand, k.ret), n, at); };
     const auto shot = [&](uint16_t dir, uint16_t a, uint16_t bb, uint16_t frame, uint16_t x, uint16_t y, uint16_t s) {
         c.call(k.calls.eshot_fire, k.ret, {dir, a, bb, frame, x, y, s});
@@ -36,79 +28,79 @@ void boss_update_stage5(CpuRegs* r, const Stage5BossCopy& k) {
     const auto set_hp = [&](int x) { v.set16(k.hp_word, b.hp, uw(x)); };
     const int16_t hw = sw(half_w), hh = sw(half_h);
 
-    set(b.x, add_w(get(b.x), get(b.vx)));
-    set(b.y, add_w(get(b.y), get(b.vy)));
-    set_byte(b.tick, byte(b.tick) + 1);
+    blk.set(b.x, add_w(blk.get(b.x), blk.get(b.vx)));
+    blk.set(b.y, add_w(blk.get(b.y), blk.get(b.vy)));
+    blk.set_byte(b.tick, blk.byte(b.tick) + 1);
     {
-        const int16_t vy = sw(get(b.vy)), y = sw(get(b.y));
-        if ((vy < 0 && y < hh) || (vy > 0 && y > 200 - hh)) set(b.vy, -vy);
+        const int16_t vy = sw(blk.get(b.vy)), y = sw(blk.get(b.y));
+        if ((vy < 0 && y < hh) || (vy > 0 && y > 200 - hh)) blk.set(b.vy, -vy);
     }
-    const auto x = [&] { return sw(get(b.x)); };
-    const auto y = [&] { return sw(get(b.y)); };
+    const auto x = [&] { return sw(blk.get(b.x)); };
+    const auto y = [&] { return sw(blk.get(b.y)); };
     const auto aim = [&] {
         const uint16_t ss = v.seg(k.ship_aim.seg_word);
         const RecordRef<PlayerBlock> ship(ss, k.ship_aim.off);
-        const uint16_t dx = sub_w(uw(ship.get(PlayerBlock::ship_x)), get(b.x));
-        const uint16_t dy = sub_w(uw(ship.get(PlayerBlock::ship_y)), get(b.y));
-        set_byte(k.dir, lo(c.call(k.calls.dir_from_vector, k.ret, {dx, dy})));
+        const uint16_t dx = sub_w(uw(ship.get(PlayerBlock::ship_x)), blk.get(b.x));
+        const uint16_t dy = sub_w(uw(ship.get(PlayerBlock::ship_y)), blk.get(b.y));
+        blk.set_byte(k.dir, lo(c.call(k.calls.dir_from_vector, k.ret, {dx, dy})));
     };
     const auto charge = [&] {
-        c.call(k.calls.dir_to_velocity, k.ret, {byte(k.dir), b.vx, world, b.vy, world});
-        set(b.vx, idiv(r, sw(get(b.vx)), 15, at));
-        set(b.vy, idiv(r, sw(get(b.vy)), 15, at));
+        c.call(k.calls.dir_to_velocity, k.ret, {blk.byte(k.dir), b.vx, world, b.vy, world});
+        blk.set(b.vx, idiv(r, sw(blk.get(b.vx)), 15, at));
+        blk.set(b.vy, idiv(r, sw(blk.get(b.vy)), 15, at));
     };
 
-    switch (byte(b.form)) {
+    switch (blk.byte(b.form)) {
         case 0:
-            switch (byte(b.mode)) {
+            switch (blk.byte(b.mode)) {
                 case 5:
                     if (x() - hw < 150) {
-                        set(b.vx, 5);
-                        set(b.vy, -1);
-                        set_byte(b.mode, 0);
+                        blk.set(b.vx, 5);
+                        blk.set(b.vy, -1);
+                        blk.set_byte(b.mode, 0);
                         v.set8(k.vulnerable_form0, 1);
                     }
                     break;
                 case 0:
                     if (x() + hw > sw(v.get16(k.clip_right))) {
                         if (rand_mod(100) + 1 <= 50) {
-                            set_byte(b.mode, 1);
-                            set(b.vx, -5);
+                            blk.set_byte(b.mode, 1);
+                            blk.set(b.vx, -5);
                         } else {
-                            set_byte(b.mode, 4);
-                            set(b.vx, -16);
+                            blk.set_byte(b.mode, 4);
+                            blk.set(b.vx, -16);
                         }
                     }
                     break;
                 case 1:
-                    if (byte(b.tick) % 7 == 0) {
+                    if (blk.byte(b.tick) % 7 == 0) {
                         for (uint16_t d : {3, 4, 5}) shot(d, 1, 1, 3, add_w(left_x, 10), uw(y() - 5), 4);
                     }
                     if (x() - hw < 70) {
-                        set(b.x, hw + 70);
-                        set_byte(b.mode, 2);
-                        set(b.vx, 5);
+                        blk.set(b.x, hw + 70);
+                        blk.set_byte(b.mode, 2);
+                        blk.set(b.vx, 5);
                     }
                     break;
                 case 2:
                     if (x() + hw > sw(v.get16(k.clip_right)) + 30) {
-                        set(b.x, 349 - hw);
-                        set_byte(b.mode, 0);
-                        set_byte(b.tick, 0);
-                        set(b.vx, 0);
+                        blk.set(b.x, 349 - hw);
+                        blk.set_byte(b.mode, 0);
+                        blk.set_byte(b.tick, 0);
+                        blk.set(b.vx, 0);
                     }
-                    if (byte(b.tick) % 5 <= 1) {
-                        set_byte(b.pose, 21);
+                    if (blk.byte(b.tick) % 5 <= 1) {
+                        blk.set_byte(b.pose, 21);
                         shot(4, 1, 1, 4, add_w(left_x, half_w), uw(y() + hh - 2), 5);
                     }
                     break;
                 case 4:
-                    if (rand_mod(100) + 1 > 40) set(b.y, y() <= sw(v.get16(k.ship_y)) ? y() + 2 : y() - 2);
+                    if (rand_mod(100) + 1 > 40) blk.set(b.y, y() <= sw(v.get16(k.ship_y)) ? y() + 2 : y() - 2);
                     if (x() < sw(v.get16(k.clip_left))) {
-                        set(b.vx, 10);
-                        set(b.x, hw);
-                        set_byte(b.tick, 0);
-                        set_byte(b.mode, 2);
+                        blk.set(b.vx, 10);
+                        blk.set(b.x, hw);
+                        blk.set_byte(b.tick, 0);
+                        blk.set_byte(b.mode, 2);
                     }
                     break;
                 default:
@@ -116,32 +108,32 @@ void boss_update_stage5(CpuRegs* r, const Stage5BossCopy& k) {
             }
             break;
         case 1:
-            switch (byte(b.mode)) {
+            switch (blk.byte(b.mode)) {
                 case 0:
                     if (y() + hh < 0 || x() + hw < 0 || y() - hh > 200) {
-                        set(b.x, rand_mod(81) + hw + 320);
-                        set(b.y, rand_mod(static_cast<int16_t>(2 * hh + 201)) - hh);
+                        blk.set(b.x, rand_mod(81) + hw + 320);
+                        blk.set(b.y, rand_mod(static_cast<int16_t>(2 * hh + 201)) - hh);
                         aim();
                         charge();
-                        if (rand_mod(100) + 1 > 70) set_byte(b.mode, 1);
+                        if (rand_mod(100) + 1 > 70) blk.set_byte(b.mode, 1);
                     }
                     break;
                 case 1:
                     if (x() < 240) {
-                        set(b.vy, 0);
-                        set(b.vx, 0);
-                        set_byte(b.tick, 0);
-                        set_byte(b.mode, 2);
+                        blk.set(b.vy, 0);
+                        blk.set(b.vx, 0);
+                        blk.set_byte(b.tick, 0);
+                        blk.set_byte(b.mode, 2);
                         aim();
                     }
                     break;
                 case 2:
-                    if (byte(b.tick) % 3 == 0) {
+                    if (blk.byte(b.tick) % 3 == 0) {
                         for (uint16_t d : {5, 4, 3}) shot(d, 1, 1, 2, add_w(left_x, 15), uw(y() - 5), 2);
                     }
-                    if (byte(b.tick) > 90) {
+                    if (blk.byte(b.tick) > 90) {
                         charge();
-                        set_byte(b.mode, 0);
+                        blk.set_byte(b.mode, 0);
                     }
                     break;
                 default:
@@ -150,14 +142,15 @@ void boss_update_stage5(CpuRegs* r, const Stage5BossCopy& k) {
             break;
         case 2: {
             // Hover: both pointers name y, which keeps the y component.
-            c.call(k.calls.dir_to_velocity, k.ret, {static_cast<uint16_t>(byte(b.tick) % 16), b.y, world, b.y, world});
-            const int16_t swing = idiv(r, y(), byte(b.mode) <= 1 ? 10 : 20, at);
-            set(b.y, byte(b.base_y) + swing);
+            c.call(k.calls.dir_to_velocity, k.ret,
+                   {static_cast<uint16_t>(blk.byte(b.tick) % 16), b.y, world, b.y, world});
+            const int16_t swing = idiv(r, y(), blk.byte(b.mode) <= 1 ? 10 : 20, at);
+            blk.set(b.y, blk.byte(b.base_y) + swing);
             // Attack only while every enemy shot slot is free.
             if (sar_w(c.call(k.eshot_find_free, k.ret), 8) == 32) {
                 const uint8_t offset = rd8(r->DS, k.pose_offset);
                 if (offset != 0) {
-                    set_byte(b.pose, byte(b.pose) - offset);
+                    blk.set_byte(b.pose, blk.byte(b.pose) - offset);
                     wr8(r->DS, k.pose_offset, 0);
                 }
                 if (rand_mod(100) + 1 > 60) {
@@ -166,28 +159,28 @@ void boss_update_stage5(CpuRegs* r, const Stage5BossCopy& k) {
                         shot(4, 5, 1, 6, add_w(left_x, 15), uw(y() + dy), speed);
                     }
                     wr8(r->DS, k.pose_offset, 1);
-                    set_byte(b.pose, byte(b.pose) + 1);
+                    blk.set_byte(b.pose, blk.byte(b.pose) + 1);
                 } else if (rand_mod(100) + 1 > 60) {
                     wr8(r->DS, k.pose_offset, 2);
-                    set_byte(b.pose, byte(b.pose) + 2);
+                    blk.set_byte(b.pose, blk.byte(b.pose) + 2);
                     for (int i = 0; i < 8; ++i) {
                         const auto speed = static_cast<uint16_t>(rand_mod(5) + 2);
-                        shot(rd8(r->DS, static_cast<uint16_t>(k.volley_dirs + i)), 2, 1, 7, get(b.x),
+                        shot(rd8(r->DS, static_cast<uint16_t>(k.volley_dirs + i)), 2, 1, 7, blk.get(b.x),
                              uw(y() + (i - 3) * 10), speed);
                     }
                 }
             }
             const uint16_t shape = v.seg(k.shape_block.seg_word);
-            switch (byte(b.mode)) {
+            switch (blk.byte(b.mode)) {
                 case 0:
-                    if (x() - hw < 220 && get(b.vx) != 0) {
-                        set(b.vy, 0);
-                        set(b.vx, 0);
+                    if (x() - hw < 220 && blk.get(b.vx) != 0) {
+                        blk.set(b.vy, 0);
+                        blk.set(b.vx, 0);
                         for (uint16_t i = 0; i < 8; ++i) c.call(k.enm_spawn, k.ret, {0, i, 0});
                     }
                     if (hp() <= 0) {
                         c.call(k.enm_clear_all, k.ret);
-                        set_byte(b.mode, 1);
+                        blk.set_byte(b.mode, 1);
                         set_hp(400);
                         v.set8(k.vulnerable_form2, 1);
                     }

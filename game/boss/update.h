@@ -79,6 +79,21 @@ struct OpeningCopy {
     uint16_t ret_destroy;
     bool rests_at_zero;
 };
+// The words and bytes of the boss's block, through the data-group word that
+// reaches it.
+class BlockRef {
+public:
+    BlockRef(const Vars& v, DataGroup::u16 word) : v_(v), word_(word) {}
+    uint16_t get(uint16_t off) const { return v_.get16(word_, off); }
+    void set(uint16_t off, int x) const { v_.set16(word_, off, uw(x)); }
+    uint8_t byte(uint16_t off) const { return v_.get8(word_, off); }
+    void set_byte(uint16_t off, int x) const { v_.set8(word_, off, static_cast<uint8_t>(x)); }
+
+private:
+    const Vars& v_;
+    DataGroup::u16 word_;
+};
+
 struct Opening {
     bool ended;      // the update ended here, its frame left
     uint16_t world;  // the world paragraph
