@@ -165,4 +165,5 @@ struct FarVar {
 // A far routine's address: load-relative segment and offset.
 struct FarAddr {
     uint16_t seg, off;
+    friend constexpr bool operator==(const FarAddr&, const FarAddr&) = default;
 };
