@@ -68,7 +68,7 @@ constexpr uint16_t kPlaces[kRows][9] = {
 struct Code {
     const char* program;
     uint16_t seg, delta, dgroup;
-    AdlAddr opl_write_reg, opl_set_frequency, inp;
+    FarAddr opl_write_reg, opl_set_frequency, inp;
 };
 
 constexpr AdlibLayout layout(Column c, const Code& k) {

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr CodeAddr kNone{0, 0};
+constexpr FarAddr kNone{0, 0};
 
 }  // namespace
 

@@ -233,7 +233,7 @@ inline constexpr StateFileCopy kSaveStg5 = stage_state({.dgroup = 0x16E6,
 
 // --- start-up -----------------------------------------------------------------------
 
-constexpr InitCall call(Callee c, uint16_t ret) { return InitCall{.step = InitStep::kCall, .callee = c, .ret = ret}; }
+constexpr InitCall call(FarAddr c, uint16_t ret) { return InitCall{.step = InitStep::kCall, .callee = c, .ret = ret}; }
 
 // The menu's start-up: res_init (its return offset on record), tmr_install,
 // kbd_install and mus_select_device, the others labelled with the entry
@@ -301,13 +301,13 @@ struct StageInitCalls {
     const char* program;
     uint16_t seg;
     uint16_t entry;
-    Callee res;
+    FarAddr res;
     bool has_second;
-    Callee second;
-    Callee bank;
-    Callee tmr;
-    Callee kbd;
-    Callee mus;
+    FarAddr second;
+    FarAddr bank;
+    FarAddr tmr;
+    FarAddr kbd;
+    FarAddr mus;
 };
 constexpr InitCopy stage_init(const StageInitCalls& a) {
     InitCopy k{.program = a.program,
@@ -657,7 +657,7 @@ struct StageLeave {
     const char* program;
     uint16_t seg, dgroup, draw_page_word, crt;
     uint16_t chain_entry, quit_entry;
-    Callee mus, kbd, tmr, vfx, save, fade, write_mode, fill, flip, video;
+    FarAddr mus, kbd, tmr, vfx, save, fade, write_mode, fill, flip, video;
     uint16_t fcloseall, execl, puts;
     uint16_t closing_message;
     ExecList abandon, onward;  // without return offsets
@@ -689,7 +689,7 @@ constexpr LeaveCopy stage_leave(const StageLeave& s) {
                      .fcloseall = {s.crt, s.fcloseall},
                      .execl = {s.crt, s.execl},
                      .exit = {s.crt, kStgExit},
-                     .puts = s.puts ? Callee{s.crt, s.puts} : Callee{},
+                     .puts = s.puts ? FarAddr{s.crt, s.puts} : FarAddr{},
                      .closes_all = true,
                      .saves_table = false,
                      .table = {},

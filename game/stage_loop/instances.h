@@ -24,7 +24,7 @@ struct StageMain {
     uint16_t entry;
     uint16_t crt;  // the C runtime's code segment: exit and _fmemset
     uint16_t fmemset;
-    Callee load_state, mpu_init, sbd_midi_init, vfx_init, init, setup, frame_loop;
+    FarAddr load_state, mpu_init, sbd_midi_init, vfx_init, init, setup, frame_loop;
     FarPlace record;
     uint16_t flags_para;
     FarPlace flags;
@@ -423,7 +423,7 @@ struct Sweep {
     FarPlace sweep_x, width;
     uint16_t enemies, enemy_size, enemy_x;
     bool rereads_x;
-    Callee blit_sprite, enm_destroyed;
+    FarAddr blit_sprite, enm_destroyed;
     uint16_t ret_blit, ret_destroyed;
 };
 constexpr SweepCopy sweep(const Sweep& s) {

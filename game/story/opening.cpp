@@ -10,7 +10,7 @@ namespace story {
 namespace {
 
 constexpr uint16_t kX = 8, kY = 10;  // frame words: the corner that centres picture 12
-constexpr Callee kFmemset{0x09B0, 0x2022};
+constexpr FarAddr kFmemset{0x09B0, 0x2022};
 constexpr uint16_t kFlags = 0x0008;
 
 }  // namespace
@@ -25,7 +25,7 @@ void story_intro_opening(CpuRegs* r, const StepsCopy& k) {
         s.push_far(far_seg, static_cast<uint16_t>(kFlags + first));
         s.call(kFmemset, ret, 8);
     };
-    const auto blit = [&](Callee c, uint16_t x, uint16_t y, uint16_t n, uint16_t ret) {
+    const auto blit = [&](FarAddr c, uint16_t x, uint16_t y, uint16_t n, uint16_t ret) {
         s.push_picture(n);
         s.push(y);
         s.push(x);
