@@ -5,6 +5,8 @@
 // one of its checkpoints returns to main at once, through the one epilogue.
 #include "core/arith.h"
 #include "core/field.h"
+#include "core/programs/addresses.h"
+#include "core/programs/runtime.h"
 #include "game/story/instances.h"
 #include "game/story/steps.h"
 
@@ -18,9 +20,12 @@ constexpr uint16_t kScaledW = 14, kScaledH = 16, kAnim = 18, kClipName = 32;
 constexpr ChainLocals kChainAt{kClipNo, kIdle, kClipName};
 
 // Services of the ending program that only the script calls.
-constexpr FarAddr kBgDraw{0x0359, 0x080A}, kRotate{0x0359, 0x0574}, kMusStop{0x01B2, 0x04C5};
-constexpr FarAddr kScaled{0x0D06, 0x0AB1}, kSin{0x075F, 0x0004}, kCopyPage{0x0359, 0x07BF};
-constexpr FarAddr kFmemset{0x085B, 0x211E}, kChainNext{0x0000, 0x16BD}, kDissolve{0x0000, 0x1834};
+constexpr FarAddr kBgDraw = addr::epilog::bg_draw_ending, kRotate = addr::epilog::pal_rotate_range,
+                  kMusStop = addr::epilog::mus_stop;
+constexpr FarAddr kScaled = addr::epilog::blit_sprite_scaled, kSin = addr::epilog::bg_sin_scaled,
+                  kCopyPage = addr::epilog::gfx_copy_page_latched;
+constexpr FarAddr kFmemset = addr::epilog::crt::fmemset, kChainNext = addr::epilog::prg_chain_next,
+                  kDissolve = addr::epilog::story_credits_helper;
 
 // Data-group variables.
 constexpr uint16_t kFadeFlag = 0x0043, kBgPhase = 0x0044;

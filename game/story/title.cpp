@@ -5,6 +5,8 @@
 // sliding in, and the idle loop until the title song ends. A key held down
 // at a frame's key test returns at once, through the one epilogue.
 #include "core/arith.h"
+#include "core/programs/addresses.h"
+#include "core/programs/runtime.h"
 #include "game/story/instances.h"
 #include "game/story/steps.h"
 
@@ -16,8 +18,9 @@ namespace {
 constexpr uint16_t kSavedPage = 0x02, kWidthStep = 0x04, kHeightStep = 0x08, kScaledW = 0x0C, kScaledH = 0x0E;
 constexpr uint16_t kFromRight = 0x10, kFromLeft = 0x12, kSpriteY = 0x14;
 
-constexpr FarAddr kRotate{0x045E, 0x0547}, kRotateBack{0x045E, 0x0611}, kScaled{0x0E50, 0x0AB1};
-constexpr FarAddr kCopyPage{0x045E, 0x0DCB}, kFmemset{0x09B0, 0x2022};
+constexpr FarAddr kRotate = addr::prolog::pal_rotate_range, kRotateBack = addr::prolog::pal_rotate_range_reverse,
+                  kScaled = addr::prolog::blit_sprite_scaled;
+constexpr FarAddr kCopyPage = addr::prolog::gfx_copy_page_latched, kFmemset = addr::prolog::crt::fmemset;
 
 constexpr uint16_t kPageWord = 0x12D8, kPictureWord = 0x132A;
 constexpr FarPlace kInput = far_via(0x1328, 0x1336);
