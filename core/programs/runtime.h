@@ -254,78 +254,24 @@
 
 namespace addr {
 #define QX_CRT_ENTRY(name, OFF, c_name) inline constexpr FarAddr name{.seg = crt_seg, .off = 0x##OFF};
-
-namespace menu {
-inline constexpr uint16_t crt_seg = 0x073F;
-inline constexpr uint16_t dgroup = 0x0F76;
-namespace crt {
-QX_CRT_MENU(QX_CRT_ENTRY)
-}  // namespace crt
-}  // namespace menu
-
-namespace prolog {
-inline constexpr uint16_t crt_seg = 0x09B0;
-inline constexpr uint16_t dgroup = 0x11B0;
-namespace crt {
-QX_CRT_PROLOG(QX_CRT_ENTRY)
-}  // namespace crt
-}  // namespace prolog
-
-namespace sel {
-inline constexpr uint16_t crt_seg = 0x0919;
-inline constexpr uint16_t dgroup = 0x1044;
-namespace crt {
-QX_CRT_SEL(QX_CRT_ENTRY)
-}  // namespace crt
-}  // namespace sel
-
-namespace stg1 {
-inline constexpr uint16_t crt_seg = 0x10B1;
-inline constexpr uint16_t dgroup = 0x19B7;
-namespace crt {
-QX_CRT_STG134(QX_CRT_ENTRY)
-}  // namespace crt
-}  // namespace stg1
-
-namespace stg2 {
-inline constexpr uint16_t crt_seg = 0x11AA;
-inline constexpr uint16_t dgroup = 0x1ACB;
-namespace crt {
-QX_CRT_STG2(QX_CRT_ENTRY)
-}  // namespace crt
-}  // namespace stg2
-
-namespace stg3 {
-inline constexpr uint16_t crt_seg = 0x10EC;
-inline constexpr uint16_t dgroup = 0x19F6;
-namespace crt {
-QX_CRT_STG134(QX_CRT_ENTRY)
-}  // namespace crt
-}  // namespace stg3
-
-namespace stg4 {
-inline constexpr uint16_t crt_seg = 0x10B8;
-inline constexpr uint16_t dgroup = 0x19B9;
-namespace crt {
-QX_CRT_STG134(QX_CRT_ENTRY)
-}  // namespace crt
-}  // namespace stg4
-
-namespace stg5 {
-inline constexpr uint16_t crt_seg = 0x0F24;
-inline constexpr uint16_t dgroup = 0x16E6;
-namespace crt {
-QX_CRT_STG5(QX_CRT_ENTRY)
-}  // namespace crt
-}  // namespace stg5
-
-namespace epilog {
-inline constexpr uint16_t crt_seg = 0x085B;
-inline constexpr uint16_t dgroup = 0x103E;
-namespace crt {
-QX_CRT_EPILOG(QX_CRT_ENTRY)
-}  // namespace crt
-}  // namespace epilog
-
+// QX_PROGRAM_RUNTIME(program, runtime segment, data group, entry list)
+#define QX_PROGRAM_RUNTIME(prog, CRT, DGROUP, entries) \
+    namespace prog {                                   \
+    inline constexpr uint16_t crt_seg = 0x##CRT;       \
+    inline constexpr uint16_t dgroup = 0x##DGROUP;     \
+    namespace crt {                                    \
+    entries(QX_CRT_ENTRY)                              \
+    }                                                  \
+    }
+QX_PROGRAM_RUNTIME(menu, 073F, 0F76, QX_CRT_MENU)
+QX_PROGRAM_RUNTIME(prolog, 09B0, 11B0, QX_CRT_PROLOG)
+QX_PROGRAM_RUNTIME(sel, 0919, 1044, QX_CRT_SEL)
+QX_PROGRAM_RUNTIME(stg1, 10B1, 19B7, QX_CRT_STG134)
+QX_PROGRAM_RUNTIME(stg2, 11AA, 1ACB, QX_CRT_STG2)
+QX_PROGRAM_RUNTIME(stg3, 10EC, 19F6, QX_CRT_STG134)
+QX_PROGRAM_RUNTIME(stg4, 10B8, 19B9, QX_CRT_STG134)
+QX_PROGRAM_RUNTIME(stg5, 0F24, 16E6, QX_CRT_STG5)
+QX_PROGRAM_RUNTIME(epilog, 085B, 103E, QX_CRT_EPILOG)
+#undef QX_PROGRAM_RUNTIME
 #undef QX_CRT_ENTRY
 }  // namespace addr
