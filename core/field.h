@@ -187,4 +187,5 @@ inline void far_set(CpuRegs* r, FarVarOf<T> v, T value) {
 // A far routine's address: load-relative segment and offset.
 struct FarAddr {
     uint16_t seg, off;
+    friend constexpr bool operator==(const FarAddr&, const FarAddr&) = default;
 };

@@ -68,12 +68,6 @@ enum : uint16_t {
     ADL_SLOT_RECORD = 14,
 };
 
-// A load-relative far address: a routine of the program or an entry of its C
-// runtime segment.
-struct AdlAddr {
-    uint16_t seg, off;
-};
-
 // Where one program keeps the AdLib driver (both layers): its code segment,
 // the shift of its routines against the stage-one copy, its data group, the
 // data-group place of every table and variable, and the routines it calls
@@ -118,7 +112,7 @@ struct AdlibLayout {
     // In the far block whose paragraph adl_far_seg holds: 9 words.
     uint16_t adl_voice_bend;
 
-    AdlAddr opl_write_reg, opl_set_frequency, inp;
+    FarAddr opl_write_reg, opl_set_frequency, inp;
 
     // This program's offset of a stage-one code offset of the module.
     constexpr uint16_t at(uint16_t stg1_off) const { return static_cast<uint16_t>(stg1_off + delta); }

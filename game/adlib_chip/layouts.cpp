@@ -1,6 +1,8 @@
 // Where each program keeps the AdLib driver: one layout per program, built
 // from the table of data-group places below (one column per program, as the
 // programs were linked) and the program's code places.
+#include "core/programs/addresses.h"
+#include "core/programs/runtime.h"
 #include "game/adlib_chip/adlib_chip.h"
 
 namespace {
@@ -68,7 +70,7 @@ constexpr uint16_t kPlaces[kRows][9] = {
 struct Code {
     const char* program;
     uint16_t seg, delta, dgroup;
-    AdlAddr opl_write_reg, opl_set_frequency, inp;
+    FarAddr opl_write_reg, opl_set_frequency, inp;
 };
 
 constexpr AdlibLayout layout(Column c, const Code& k) {
@@ -113,20 +115,22 @@ constexpr AdlibLayout layout(Column c, const Code& k) {
 }  // namespace
 
 constinit const AdlibLayout kAdlibEpilog =
-    layout(EPILOG, {"epilog", 0x0774, 6, 0x103E, {0x0763, 0x000E}, {0x0767, 0x000A}, {0x085B, 0x1F38}});
-constinit const AdlibLayout kAdlibMenu =
-    layout(MENU, {"menu", 0x0658, 2, 0x0F76, {0x0647, 0x000A}, {0x064B, 0x0006}, {0x073F, 0x1FB8}});
+    layout(EPILOG, {"epilog", 0x0774, 6, addr::epilog::dgroup, addr::epilog::opl_write_reg,
+                    addr::epilog::opl_set_frequency, addr::epilog::crt::inp});
+constinit const AdlibLayout kAdlibMenu = layout(MENU, {"menu", 0x0658, 2, addr::menu::dgroup, addr::menu::opl_write_reg,
+                                                       addr::menu::opl_set_frequency, addr::menu::crt::inp});
 constinit const AdlibLayout kAdlibProlog =
-    layout(PROLOG, {"prolog", 0x08C9, 0, 0x11B0, {0x08B8, 0x0008}, {0x08BC, 0x0004}, {0x09B0, 0x1E3C}});
-constinit const AdlibLayout kAdlibSel =
-    layout(SEL, {"sel", 0x0847, 6, 0x1044, {0x0821, 0x000C}, {0x0825, 0x0008}, {0x0919, 0x20C0}});
-constinit const AdlibLayout kAdlibStg1 =
-    layout(STG1, {"stg1", 0x0FCA, 0, 0x19B7, {0x0FB9, 0x0008}, {0x0FBD, 0x0004}, {0x10B1, 0x2058}});
-constinit const AdlibLayout kAdlibStg2 =
-    layout(STG2, {"stg2", 0x10D8, 2, 0x1ACB, {0x10B2, 0x0008}, {0x10B6, 0x0004}, {0x11AA, 0x2166}});
-constinit const AdlibLayout kAdlibStg3 =
-    layout(STG3, {"stg3", 0x101A, 2, 0x19F6, {0x0FF4, 0x0008}, {0x0FF8, 0x0004}, {0x10EC, 0x2058}});
-constinit const AdlibLayout kAdlibStg4 =
-    layout(STG4, {"stg4", 0x0FE6, 2, 0x19B9, {0x0FC0, 0x0008}, {0x0FC4, 0x0004}, {0x10B8, 0x2058}});
-constinit const AdlibLayout kAdlibStg5 =
-    layout(STG5, {"stg5", 0x0E52, 2, 0x16E6, {0x0E2C, 0x0008}, {0x0E30, 0x0004}, {0x0F24, 0x1FD4}});
+    layout(PROLOG, {"prolog", 0x08C9, 0, addr::prolog::dgroup, addr::prolog::opl_write_reg,
+                    addr::prolog::opl_set_frequency, addr::prolog::crt::inp});
+constinit const AdlibLayout kAdlibSel = layout(SEL, {"sel", 0x0847, 6, addr::sel::dgroup, addr::sel::opl_write_reg,
+                                                     addr::sel::opl_set_frequency, addr::sel::crt::inp});
+constinit const AdlibLayout kAdlibStg1 = layout(STG1, {"stg1", 0x0FCA, 0, addr::stg1::dgroup, addr::stg1::opl_write_reg,
+                                                       addr::stg1::opl_set_frequency, addr::stg1::crt::inp});
+constinit const AdlibLayout kAdlibStg2 = layout(STG2, {"stg2", 0x10D8, 2, addr::stg2::dgroup, addr::stg2::opl_write_reg,
+                                                       addr::stg2::opl_set_frequency, addr::stg2::crt::inp});
+constinit const AdlibLayout kAdlibStg3 = layout(STG3, {"stg3", 0x101A, 2, addr::stg3::dgroup, addr::stg3::opl_write_reg,
+                                                       addr::stg3::opl_set_frequency, addr::stg3::crt::inp});
+constinit const AdlibLayout kAdlibStg4 = layout(STG4, {"stg4", 0x0FE6, 2, addr::stg4::dgroup, addr::stg4::opl_write_reg,
+                                                       addr::stg4::opl_set_frequency, addr::stg4::crt::inp});
+constinit const AdlibLayout kAdlibStg5 = layout(STG5, {"stg5", 0x0E52, 2, addr::stg5::dgroup, addr::stg5::opl_write_reg,
+                                                       addr::stg5::opl_set_frequency, addr::stg5::crt::inp});

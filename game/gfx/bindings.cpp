@@ -1,6 +1,7 @@
 // Each program's copies of the primitives: one binding of a family to the
 // program's instance record per copy, every copy registered whether the
 // program calls it or not.
+#include "core/programs/runtime.h"
 #include "game/blit/module_segs.h"
 #include "game/gfx/gfx.h"
 #include "game/gfx/screens.h"
@@ -38,7 +39,7 @@ constexpr GfxWipe kWipeProlog{
     .frame_off = 0x132A,
     .fill_off = 0x04F8,
     .rect_off = 0x07AA,
-    .crt_seg = 0x09B0,
+    .crt_seg = addr::prolog::crt_seg,
     .abs_off = 0x20CE,
     .ret_off = 0x08B7,
 };

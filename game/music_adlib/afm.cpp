@@ -52,7 +52,7 @@ void advance_position(CpuRegs* r, const MusicVar<MusicData::far_ptr>& cursor, ui
 void afm_note(CpuRegs* r, const AfmCopy& k) {
     CFrame f(r, 0, {Saved::SI, Saved::DI});
     const auto& table = k.note_voice_volume;
-    const AdlCall off = k.adl_note_off, vol = k.adl_set_voice_volume, on = k.adl_note_on;
+    const FarAddr off = k.adl_note_off, vol = k.adl_set_voice_volume, on = k.adl_note_on;
     if (!k.separate_build) {
         r->SI = f.arg(0);
         r->DI = f.arg(2);
@@ -259,7 +259,7 @@ void afm_set_timbre(CpuRegs* r, const AfmCopy& k) {
         drop_args(r, 6);
     } else if (sub_type == kAdlibEventMode || sub_type == kAdlibEventPitchRange) {
         const bool mode = sub_type == kAdlibEventMode;
-        const AdlCall to = mode ? k.adl_set_mode : k.adl_set_pitch_range;
+        const FarAddr to = mode ? k.adl_set_mode : k.adl_set_pitch_range;
         r->BX = f.arg(1);
         r->ES = f.arg(2);
         r->AX = d(0);

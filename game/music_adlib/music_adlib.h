@@ -66,11 +66,6 @@ struct AdlibTimbre {
     static constexpr uint8_t kValues = 28;
 };
 
-// A code address, load-relative.
-struct AdlCall {
-    uint16_t seg, off;
-};
-
 // --- chip I/O ------------------------------------------------------------------
 
 // The two routines' own places, and the program's AdLib driver, whose layout
@@ -78,8 +73,8 @@ struct AdlCall {
 // until the driver starts) and adl_pitch_range (semitones of a full bend).
 struct OplCopy {
     const char* program;
-    AdlCall write_reg;  // opl_write_reg
-    AdlCall set_freq;   // opl_set_frequency
+    FarAddr write_reg;  // opl_write_reg
+    FarAddr set_freq;   // opl_set_frequency
     const AdlibLayout* driver;
     DataGroup::array<uint16_t> fnum_table;    // `adl_fnum_table`: 12 rows x 16 columns
     DataGroup::array<uint8_t> note_block;     // `adl_note_block`: block per semitone 0..95
@@ -110,11 +105,11 @@ struct AfmCopy {
     uint16_t note, channel_event, set_timbre, meta_event;  // entry offsets
 
     // The AdLib driver's voice and chip layer routines.
-    AdlCall adl_note_off, adl_note_on, adl_set_voice_volume, adl_set_voice_pitch, adl_set_voice_timbre, adl_set_mode,
+    FarAddr adl_note_off, adl_note_on, adl_set_voice_volume, adl_set_voice_pitch, adl_set_voice_timbre, adl_set_mode,
         adl_set_pitch_range;
     // The song parser's routines (in `seg`) and the C runtime's long shift.
     uint16_t smf_read_varlen, smf_apply_tempo;
-    AdlCall crt_lshl;
+    FarAddr crt_lshl;
 
     // Variables, each with the word through which its routine reaches it.
     MusicVar<MusicData::array<uint16_t>> note_voice_volume;     // afm_note

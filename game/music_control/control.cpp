@@ -7,11 +7,11 @@
 namespace {
 
 // CALL FAR to a routine of another module (the table decides what runs).
-void call_to(CpuRegs* r, CodeAddr to, uint16_t my_seg, uint16_t ret_off) {
+void call_to(CpuRegs* r, FarAddr to, uint16_t my_seg, uint16_t ret_off) {
     call_far(r, nullptr, to.seg, to.off, my_seg, ret_off);
 }
 // PUSH word / CALL FAR / ADD SP,2.
-void call_with_word(CpuRegs* r, CodeAddr to, uint16_t word, uint16_t my_seg, uint16_t ret_off) {
+void call_with_word(CpuRegs* r, FarAddr to, uint16_t word, uint16_t my_seg, uint16_t ret_off) {
     push16(r, word);
     call_to(r, to, my_seg, ret_off);
     drop_args(r, 2);
@@ -28,7 +28,7 @@ void send_out(CpuRegs* r, const MusControlCopy& k, DataGroup::u16 word, uint8_t 
     drop_args(r, 2);
 }
 // A routine's real-mode address as the driver stores it in a far pointer.
-FarPtr real_ptr(CodeAddr a) { return FarPtr{a.off, seg_rel(a.seg)}; }
+FarPtr real_ptr(FarAddr a) { return FarPtr{a.off, seg_rel(a.seg)}; }
 
 // The Roland exclusive message that the ending program sends once the timer
 // is installed (checksum 80h - (40h + 1Eh + 15h + 02h) mod 80h = 0Bh).

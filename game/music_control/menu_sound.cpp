@@ -3,6 +3,7 @@
 
 #include "core/frame.h"
 #include "core/routine.h"
+#include "core/programs/addresses.h"
 
 namespace {
 
@@ -34,9 +35,9 @@ void mus_menu_sound_off(CpuRegs* r, const MenuSoundCopy& k) {
 
 // The menu's copy. Its calls are labelled with the routine's entry offset.
 const MenuSoundCopy kMenuSound = {
-    .seg = 0x0000,
-    .on = 0x0A4B,
-    .off = 0x0B15,
+    .seg = addr::menu::mus_menu_sound_on.seg,
+    .on = addr::menu::mus_menu_sound_on.off,
+    .off = addr::menu::mus_menu_sound_off.off,
     .state_para = 0x0D11,
     .device = 0x101E,
     .midi_interface = 0x101F,
@@ -45,7 +46,7 @@ const MenuSoundCopy kMenuSound = {
     .length_index = {0x005C},
     .notes = {0x0048, 256},
     .note_index = {0x005B},
-    .mspk_note = {0x00F2, 0x07FB},
+    .mspk_note = addr::menu::mspk_note,
 };
 
 QX_ROUTINE(menu, 0000, 0A4B) { mus_menu_sound_on(r, kMenuSound); }

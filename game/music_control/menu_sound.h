@@ -27,7 +27,7 @@ struct MenuSoundCopy {
     DataGroup::u8 length_index;
     DataGroup::array<uint8_t> notes;
     DataGroup::u8 note_index;
-    CodeAddr mspk_note;
+    FarAddr mspk_note;
 };
 
 extern const MenuSoundCopy kMenuSound;

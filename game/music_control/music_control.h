@@ -15,12 +15,8 @@
 #include <cstdint>
 
 #include "core/cpu.h"
+#include "core/field.h"
 #include "game/music_control/music_state.h"
-
-// A routine's load-relative address.
-struct CodeAddr {
-    uint16_t seg, off;
-};
 
 // How a program's copies of the song start are laid out.
 enum class SongLayout : uint8_t {
@@ -46,31 +42,31 @@ struct MusControlCopy {
     uint16_t ensure_timer, start_song, shutdown, stop, set_timer_rate, select_device, load_music_file;
 
     // mus_select_device
-    CodeAddr sbd_send, mpu_write, sbd_send2, mpu_write2;
-    CodeAddr afm_channel, mspk_channel, mid_channel, afm_meta, mid_meta, skip_sysex, mid_sysex;
-    CodeAddr adl_cold_init;
+    FarAddr sbd_send, mpu_write, sbd_send2, mpu_write2;
+    FarAddr afm_channel, mspk_channel, mid_channel, afm_meta, mid_meta, skip_sysex, mid_sysex;
+    FarAddr adl_cold_init;
     SfxVectors sfx;
 
     // mus_ensure_timer (the epilog's sends the start-up SysEx message)
-    CodeAddr mtmr_install;
+    FarAddr mtmr_install;
     bool startup_sysex;
     uint16_t ret_install, ret_sysex;
     // mus_set_timer_rate (sel and stages) and mus_stop's timer reset
-    CodeAddr mtmr_set_rate;
+    FarAddr mtmr_set_rate;
     uint16_t ret_set_rate;
 
     // mus_start_song
     SongLayout layout;
-    CodeAddr parse_header, start_playback;
+    FarAddr parse_header, start_playback;
     uint16_t ret_song_stop, ret_parse, ret_ch[3], ret_ch14[3], ret_start;
 
     // mus_stop: timer reset (mus_set_timer_rate, or mtmr_set_rate with 0)
     bool stop_resets_directly;
-    CodeAddr adl_set_voice_volume, adl_note_off, spk_tone;
+    FarAddr adl_set_voice_volume, adl_note_off, spk_tone;
     uint16_t ret_reset, ret_volume, ret_note_off, ret_tone, ret_notes_off[3];
 
     // mus_shutdown
-    CodeAddr mtmr_remove, mpu_init;
+    FarAddr mtmr_remove, mpu_init;
     bool shutdown_resets_mpu;
     uint16_t ret_shutdown_stop, ret_remove, ret_mpu_init;
 
@@ -78,7 +74,7 @@ struct MusControlCopy {
     // the C runtime it calls.
     uint16_t music_file_names[4], mode_string;
     uint16_t crt_seg, crt_fmemcpy, crt_fmemset, crt_fopen, crt_fread, crt_fseek, crt_fclose;
-    CodeAddr prg_chain_next;  // none on record: {0, 0}
+    FarAddr prg_chain_next;  // none on record: {0, 0}
 };
 
 extern const MusControlCopy kMusMenu, kMusProlog, kMusSel, kMusStg1, kMusStg2, kMusStg3, kMusStg4, kMusStg5, kMusEpilog;

@@ -45,8 +45,8 @@ struct SeqCopy {
     bool restart_sets_tempo;
 
     // Routines of other components.
-    CodeAddr read_varlen, parse_header, apply_tempo, mus_stop;
-    CodeAddr spk_tone, spk_off, adl_set_voice_pitch, adl_note_on, adl_note_off;
+    FarAddr read_varlen, parse_header, apply_tempo, mus_stop;
+    FarAddr spk_tone, spk_off, adl_set_voice_pitch, adl_note_on, adl_note_off;
     uint16_t crt_seg, crt_lmul, crt_lshl, crt_lshr;
 
     // seq_tick

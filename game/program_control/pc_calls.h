@@ -23,7 +23,7 @@ public:
         push16(r, off);
     }
     // CALL FAR to the callee, then ADD SP,arg_bytes.
-    void call(Callee c, uint16_t ret, uint16_t arg_bytes = 0) const {
+    void call(FarAddr c, uint16_t ret, uint16_t arg_bytes = 0) const {
         call_far(r, nullptr, c.seg, c.off, seg_, ret);
         drop_args(r, arg_bytes);
     }

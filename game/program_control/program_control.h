@@ -18,12 +18,8 @@
 #include <cstdint>
 
 #include "core/cpu.h"
+#include "core/field.h"
 #include "core/routine.h"
-
-// A routine called far, at its load-relative address.
-struct Callee {
-    uint16_t seg, off;
-};
 
 // A far variable: reached through an immediate paragraph (load-relative) or
 // through a data-group word that holds its paragraph (filled when the image
@@ -43,9 +39,9 @@ constexpr FarPlace far_via(uint16_t word, uint16_t off) { return FarPlace{FarPla
 
 // prg_load_state, prg_write_state and prg_save_state of one program.
 struct StateFileCopy {
-    uint16_t seg;                  // the routine's code segment
-    uint16_t dgroup;               // load-relative paragraph of the data group (the strings' segment)
-    Callee open, transfer, close;  // fopen; fread (load) or fwrite (write, save); fclose
+    uint16_t seg;                   // the routine's code segment
+    uint16_t dgroup;                // load-relative paragraph of the data group (the strings' segment)
+    FarAddr open, transfer, close;  // fopen; fread (load) or fwrite (write, save); fclose
     uint16_t ret_open, ret_transfer, ret_close;
     uint16_t name, mode;  // data-group strings of the state file's name and mode
     FarPlace record;      // the 24-byte record buffer
@@ -76,7 +72,7 @@ enum class InitStep : uint8_t {
 };
 struct InitCall {
     InitStep step;
-    Callee callee;
+    FarAddr callee;
     uint16_t ret;
 };
 struct InitCopy {
@@ -87,7 +83,7 @@ struct InitCopy {
     // Intro and ending: the song buffer.
     uint16_t song_bytes;
     FarPlace song_buffer;
-    Callee exit;  // the C runtime's exit, for a song buffer that cannot be had
+    FarAddr exit;  // the C runtime's exit, for a song buffer that cannot be had
     // Select program: the screen's palette.
     uint16_t palette_record;
     FarPlace palette;  // the far pointer of the 768-byte palette buffer
@@ -103,7 +99,7 @@ struct FreeBuffersCopy {
     uint16_t data_para;            // load-relative paragraph of the tables
     uint16_t table, flags, parts;  // picture table, picture flag bytes, music part selection
     bool tests_size;               // asks _fmsize before each _ffree (the counter is then a local word)
-    Callee fmsize, ffree, fmemset;
+    FarAddr fmsize, ffree, fmemset;
     uint16_t ret_fmsize, ret_ffree, ret_parts, ret_flags;
     uint32_t loop_id;
 };
@@ -138,12 +134,12 @@ struct LeaveCopy {
     uint16_t seg;  // code segment of both routines
     uint16_t dgroup;
     uint16_t draw_page_word;  // DS offset of the word holding the blitter module's paragraph
-    Callee mus_shutdown, kbd_restore, tmr_restore, voice;  // voice {0, 0}: the program has none
-    bool saves_state;                                      // calls its state writer after the voice step
-    Callee state_writer;                                   // prg_write_state (select) or prg_save_state (stages)
-    Callee fade, write_mode, fill_page, flip_page, video_mode;
+    FarAddr mus_shutdown, kbd_restore, tmr_restore, voice;  // voice {0, 0}: the program has none
+    bool saves_state;                                       // calls its state writer after the voice step
+    FarAddr state_writer;                                   // prg_write_state (select) or prg_save_state (stages)
+    FarAddr fade, write_mode, fill_page, flip_page, video_mode;
     WriteModeZero write_mode_zero;
-    Callee fopen, fwrite, fclose, fcloseall, execl, exit, puts;
+    FarAddr fopen, fwrite, fclose, fcloseall, execl, exit, puts;
     bool closes_all;  // fcloseall before execl
     // Select program: the table of best scores is written before the record.
     bool saves_table;
@@ -157,7 +153,7 @@ struct LeaveCopy {
     ChainReturns chain;
     QuitReturns quit;
     // The menu's quit first ends the menu sound (none: {0, 0}).
-    Callee sound_off{};
+    FarAddr sound_off{};
     uint16_t ret_sound_off = 0;
 };
 // Takes the program's handlers and sound down, saves what the program keeps,
@@ -195,7 +191,7 @@ constexpr bool data_file_values_usable(const DataFileValues& v, uint8_t files) {
 struct DataCheckCopy {
     const char* program;
     uint16_t seg, entry, dgroup;
-    Callee fopen, fread, fclose, exit;
+    FarAddr fopen, fread, fclose, exit;
     FarPlace stream;  // the stream variable
     FarPlace buffer;  // the far pointer of the read buffer
     uint8_t files;
@@ -230,7 +226,7 @@ struct SelTop {
     uint16_t dgroup;
     uint16_t far_para;  // the far data block (immediate paragraph)
     // main
-    Callee exit, load_state, sbd_midi_init, mpu_init, vfx_init, fmemset, init, run_select, info_screen, route_c;
+    FarAddr exit, load_state, sbd_midi_init, mpu_init, vfx_init, fmemset, init, run_select, info_screen, route_c;
     uint16_t main_ret, route_c_ret;  // return offsets of main's calls
     uint32_t main_loop_id;
     uint16_t part_flags;  // far offset of the 22 part-load flags
@@ -239,13 +235,13 @@ struct SelTop {
     uint16_t choice;  // DS offset of sel_choice
     FarPlace record, last_scan, input_word, pace_flag;
     // title menu
-    Callee wait_vretrace, fill_page, blit_sprite, flip_page, draw_ascii, fade, select_loop, quit_to_dos, chain_next;
+    FarAddr wait_vretrace, fill_page, blit_sprite, flip_page, draw_ascii, fade, select_loop, quit_to_dos, chain_next;
     uint16_t menu_ret;
     uint32_t menu_loop_id;
     uint16_t title_frame, cursor_frame;  // far offsets of the two SpriteFrame entries
     uint16_t quit_prompt;                // DS offset
     // route c
-    Callee blit_image_transparent, check_data_files;
+    FarAddr blit_image_transparent, check_data_files;
     uint16_t picture_table;  // far offset of the select picture table (11-byte entries)
     uint16_t banner_x[5];
     struct RouteCReturns {

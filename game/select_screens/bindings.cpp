@@ -4,6 +4,8 @@
 // The high-score screen's far calls push its entry offset as their return
 // offset; the loops of both screens poll with their entry's address.
 #include "core/routine.h"
+#include "core/programs/addresses.h"
+#include "core/programs/runtime.h"
 #include "game/blit/module_segs.h"
 #include "game/select_screens/select_screens.h"
 
@@ -32,19 +34,19 @@ const selscreens::InfoCopy kInfoSel{.seg = 0x06C5,
                                     .label_other = 0x0CC0,
                                     .row_format = 0x0CC5,
                                     .name_format = 0x0CE4,
-                                    .crt_seg = 0x0919,
+                                    .crt_seg = addr::sel::crt_seg,
                                     .fmemmove = 0x217E,
                                     .fstrcpy = 0x1CD8,
                                     .lmul = 0x2EE6,
                                     .sprintf = 0x2054,
-                                    .draw_string = {0x0382, 0x0A6A},
-                                    .start_song = {0x01DE, 0x0030},
-                                    .copy_page = {0x0000, 0x0730},
+                                    .draw_string = addr::sel::txt_draw_string,
+                                    .start_song = addr::sel::mus_start_song,
+                                    .copy_page = addr::sel::gfx_copy_page_latched,
                                     .flip = {blit_seg::sel, 0x0B92},
-                                    .fade = {0x0000, 0x0318},
-                                    .toggle_page = {0x0000, 0x0716},
-                                    .read_line = {0x00FB, 0x077E},
-                                    .chain_next = {0x0000, 0x0102}};
+                                    .fade = addr::sel::pal_fade_blocking,
+                                    .toggle_page = addr::sel::gfx_toggle_draw_page,
+                                    .read_line = addr::sel::kbd_read_line,
+                                    .chain_next = addr::sel::prg_chain_next};
 
 const selscreens::OptionsCopy kOptionsSel{
     .seg = 0x06C5,
@@ -84,16 +86,16 @@ const selscreens::OptionsCopy kOptionsSel{
              {0x0C4E, 11, 0x6A, 15, 0x0493, 0x04AA},
              {0x0C59, 10, 0x5B, 15, 0x04C5, 0x04DC}},
     .labels = {{110, 0x0C63, 0x0508}, {130, 0x0C69, 0x0524}, {150, 0x0C70, 0x0540}, {170, 0x0C7B, 0x055C}},
-    .crt_seg = 0x0919,
+    .crt_seg = addr::sel::crt_seg,
     .fmemcpy = 0x2FD0,
     .fmemset = 0x302E,
-    .wait_retrace = {0x0000, 0x07B0},
-    .copy_page = {0x0000, 0x0730},
-    .draw_string = {0x0382, 0x0A6A},
+    .wait_retrace = addr::sel::gfx_wait_vretrace,
+    .copy_page = addr::sel::gfx_copy_page_latched,
+    .draw_string = addr::sel::txt_draw_string,
     .flip = {blit_seg::sel, 0x0B92},
-    .fade = {0x0000, 0x0318},
-    .start_song = {0x01DE, 0x0030},
-    .stop = {0x01DE, 0x04B0},
+    .fade = addr::sel::pal_fade_blocking,
+    .start_song = addr::sel::mus_start_song,
+    .stop = addr::sel::mus_stop,
     .ret_retrace_first = 0x056F,
     .ret_retrace = 0x0588,
     .ret_copy_page = 0x0591,

@@ -1,11 +1,12 @@
 // Each program's copies of the Sound Blaster card module and of the SB-MIDI
 // module: the instance records and one binding of a family to its
 // program's record per copy.
+#include "core/programs/runtime.h"
 #include "game/sound_blaster/sound_blaster.h"
 
 // Card module: segment, data group, SbCardVars, shift, build, SB-MIDI entry.
 constexpr SbcModule kSbcMenu = sbc_module({.seg = 0x0A6C,
-                                           .dgroup = 0x0F76,
+                                           .dgroup = addr::menu::dgroup,
                                            .vars = 0x064C,
                                            .shift = 0x4,
                                            .form = SbDriverForm::Disk,
@@ -14,7 +15,7 @@ constexpr SbcModule kSbcMenu = sbc_module({.seg = 0x0A6C,
                                            .has_ctv_stop = false});
 constexpr SbdModule kSbdMenu = sbd_module({.seg = 0x034D, .card = kSbcMenu, .drv_shift = 0x00, .has_send_byte2 = true});
 constexpr SbcModule kSbcProlog = sbc_module({.seg = 0x0C96,
-                                             .dgroup = 0x11B0,
+                                             .dgroup = addr::prolog::dgroup,
                                              .vars = 0x0E8E,
                                              .shift = 0xA,
                                              .form = SbDriverForm::Disk,
@@ -23,7 +24,7 @@ constexpr SbcModule kSbcProlog = sbc_module({.seg = 0x0C96,
 constexpr SbdModule kSbdProlog =
     sbd_module({.seg = 0x0672, .card = kSbcProlog, .drv_shift = 0x00, .has_send_byte2 = true});
 constexpr SbcModule kSbcSel = sbc_module({.seg = 0x0C20,
-                                          .dgroup = 0x1044,
+                                          .dgroup = addr::sel::dgroup,
                                           .vars = 0x0680,
                                           .shift = 0x6,
                                           .form = SbDriverForm::Memory,
@@ -31,7 +32,7 @@ constexpr SbcModule kSbcSel = sbc_module({.seg = 0x0C20,
                                           .sbd_entry = 0x2404});
 constexpr SbdModule kSbdSel = sbd_module({.seg = 0x0481, .card = kSbcSel, .drv_shift = 0x20, .has_send_byte2 = false});
 constexpr SbcModule kSbcStg1 = sbc_module({.seg = 0x13E7,
-                                           .dgroup = 0x19B7,
+                                           .dgroup = addr::stg1::dgroup,
                                            .vars = 0x06E4,
                                            .shift = 0x0,
                                            .form = SbDriverForm::Memory,
@@ -39,7 +40,7 @@ constexpr SbcModule kSbcStg1 = sbc_module({.seg = 0x13E7,
                                            .sbd_entry = 0x2424});
 constexpr SbdModule kSbdStg1 = sbd_module({.seg = 0x0D73, .card = kSbcStg1, .drv_shift = 0x00, .has_send_byte2 = true});
 constexpr SbcModule kSbcStg2 = sbc_module({.seg = 0x14F1,
-                                           .dgroup = 0x1ACB,
+                                           .dgroup = addr::stg2::dgroup,
                                            .vars = 0x06F6,
                                            .shift = 0x2,
                                            .form = SbDriverForm::Memory,
@@ -47,7 +48,7 @@ constexpr SbcModule kSbcStg2 = sbc_module({.seg = 0x14F1,
                                            .sbd_entry = 0x2424});
 constexpr SbdModule kSbdStg2 = sbd_module({.seg = 0x0E6C, .card = kSbcStg2, .drv_shift = 0x00, .has_send_byte2 = true});
 constexpr SbcModule kSbcStg3 = sbc_module({.seg = 0x1422,
-                                           .dgroup = 0x19F6,
+                                           .dgroup = addr::stg3::dgroup,
                                            .vars = 0x06F6,
                                            .shift = 0x0,
                                            .form = SbDriverForm::Memory,
@@ -55,7 +56,7 @@ constexpr SbcModule kSbcStg3 = sbc_module({.seg = 0x1422,
                                            .sbd_entry = 0x2424});
 constexpr SbdModule kSbdStg3 = sbd_module({.seg = 0x0DAE, .card = kSbcStg3, .drv_shift = 0x00, .has_send_byte2 = true});
 constexpr SbcModule kSbcStg4 = sbc_module({.seg = 0x13EE,
-                                           .dgroup = 0x19B9,
+                                           .dgroup = addr::stg4::dgroup,
                                            .vars = 0x079A,
                                            .shift = 0x0,
                                            .form = SbDriverForm::Memory,
@@ -63,7 +64,7 @@ constexpr SbcModule kSbcStg4 = sbc_module({.seg = 0x13EE,
                                            .sbd_entry = 0x2424});
 constexpr SbdModule kSbdStg4 = sbd_module({.seg = 0x0D7A, .card = kSbcStg4, .drv_shift = 0x00, .has_send_byte2 = true});
 constexpr SbcModule kSbcStg5 = sbc_module({.seg = 0x1221,
-                                           .dgroup = 0x16E6,
+                                           .dgroup = addr::stg5::dgroup,
                                            .vars = 0x076E,
                                            .shift = 0xA,
                                            .form = SbDriverForm::Memory,
@@ -71,7 +72,7 @@ constexpr SbcModule kSbcStg5 = sbc_module({.seg = 0x1221,
                                            .sbd_entry = 0x2424});
 constexpr SbdModule kSbdStg5 = sbd_module({.seg = 0x0BE6, .card = kSbcStg5, .drv_shift = 0x00, .has_send_byte2 = true});
 constexpr SbcModule kSbcEpilog = sbc_module({.seg = 0x0B4C,
-                                             .dgroup = 0x103E,
+                                             .dgroup = addr::epilog::dgroup,
                                              .vars = 0x139C,
                                              .shift = 0x6,
                                              .form = SbDriverForm::Disk,

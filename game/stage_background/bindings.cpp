@@ -2,47 +2,73 @@
 #include "game/stage_background/stage_background.h"
 
 #include "core/routine.h"
+#include "core/programs/addresses.h"
+#include "core/programs/runtime.h"
 
 // The scroll and wave variables lie in the data group itself, reached
 // through data-group words that hold its own paragraph; stage 3's shake and
 // stage 4's frame counter lie in the world segment.
 const BgStage1 kBgStage1{
-    .screen = {.seg = 0x0383, .entry = 0x003C, .map_mask = 0x0986, .write_mode = 0x0969, .copy_rect = 0x09C3},
+    .screen = {.seg = addr::stg1::bg_draw_stage1.seg,
+               .entry = addr::stg1::bg_draw_stage1.off,
+               .map_mask = 0x0986,
+               .write_mode = 0x0969,
+               .copy_rect = 0x09C3},
     .scroll_pos = {{0x0D00}, 0x0044},
 };
 
 const BgStage2 kBgStage2{
-    .screen = {.seg = 0x03BF, .entry = 0x0047, .map_mask = 0x0A1B, .write_mode = 0x09FE, .copy_rect = 0x0A58},
+    .screen = {.seg = addr::stg2::bg_draw_stage2.seg,
+               .entry = addr::stg2::bg_draw_stage2.off,
+               .map_mask = 0x0A1B,
+               .write_mode = 0x09FE,
+               .copy_rect = 0x0A58},
     .scroll_pos = {{0x0D46}, 0x0044},
 };
 
 const BgStage3 kBgStage3{
-    .screen = {.seg = 0x03AC, .entry = 0x0043, .map_mask = 0x0B1A, .write_mode = 0x0AFD, .copy_rect = 0x0B57},
+    .screen = {.seg = addr::stg3::bg_draw_stage3.seg,
+               .entry = addr::stg3::bg_draw_stage3.off,
+               .map_mask = 0x0B1A,
+               .write_mode = 0x0AFD,
+               .copy_rect = 0x0B57},
     .scroll_pos = {{0x0D44}, 0x0044},
     .shake_rows = {{0x0D42}, 0x268E},
 };
 
 const BgStage4 kBgStage4{
-    .screen = {.seg = 0x037D, .entry = 0x003F, .map_mask = 0x0C9D, .write_mode = 0x0C80, .copy_rect = 0x0CDA},
+    .screen = {.seg = addr::stg4::bg_draw_stage4.seg,
+               .entry = addr::stg4::bg_draw_stage4.off,
+               .map_mask = 0x0C9D,
+               .write_mode = 0x0C80,
+               .copy_rect = 0x0CDA},
     .scroll_pos = {{0x0DCA}, 0x0044},
     .spawn_column = {{0x0DCE}, 0x0042},
     .frame_counter = {{0x0DCC}, 0x2809},
-    .fmemset = {0x10B8, 0x3324},
-    .dir_to_velocity = {0x0560, 0x26B3},
+    .fmemset = addr::stg4::crt::fmemset2,
+    .dir_to_velocity = addr::stg4::dir_to_velocity,
 };
 
 const BgStage5 kBgStage5{
-    .screen = {.seg = 0x0360, .entry = 0x003F, .map_mask = 0, .write_mode = 0, .copy_rect = 0x0AAB},
+    .screen = {.seg = addr::stg5::bg_draw_stage5.seg,
+               .entry = addr::stg5::bg_draw_stage5.off,
+               .map_mask = 0,
+               .write_mode = 0,
+               .copy_rect = 0x0AAB},
     .wave_phase = {{0x0C06}, 0x0054},
     .scroll_pos = {{0x0C08}, 0x0055},
-    .sin_scaled = {0x0BE1, 0x000A},
+    .sin_scaled = addr::stg5::bg_sin_scaled,
 };
 
 const BgEnding kBgEnding{
-    .screen = {.seg = 0x0359, .entry = 0x080A, .map_mask = 0, .write_mode = 0, .copy_rect = 0x0717},
+    .screen = {.seg = addr::epilog::bg_draw_ending.seg,
+               .entry = addr::epilog::bg_draw_ending.off,
+               .map_mask = 0,
+               .write_mode = 0,
+               .copy_rect = 0x0717},
     .fill_page = 0x0525,
     .wave_phase = {{0x1884}, 0x0044},
-    .sin_scaled = {0x075F, 0x0004},
+    .sin_scaled = addr::epilog::bg_sin_scaled,
 };
 
 const SinCopy kSinStg4{.table = 0x01BC, .folds_in_place = false};

@@ -59,7 +59,7 @@ bool in_plain_ram(const CpuRegs* r, const FarPlace& v) { return lin(v.segment(r)
 // Without the pad a pass only reads the two flags, and nothing but a poll
 // can change them: the passes up to the next poll are taken at once.
 void pacing_wait(CpuRegs* r, const pc::Calls& c, const Vars& v, const FarPlace& pad_on, const FarPlace& pacing,
-                 Callee pad, uint16_t ret_pad, uint32_t loop_id) {
+                 FarAddr pad, uint16_t ret_pad, uint32_t loop_id) {
     for (;;) {
         const bool pad_in_use = v.b(pad_on) != 0;
         if (pad_in_use) c.call(pad, ret_pad);
@@ -83,7 +83,7 @@ void fade_in_speed(const Vars& v, uint16_t frame, uint16_t speed_at) {
 
 // The screen black before a restart: music off, fade out, page cleared and
 // shown, then the stage set up again.
-void restart_screen(const pc::Calls& c, Callee stop, Callee fade_blocking, Callee fill, Callee flip, Callee setup,
+void restart_screen(const pc::Calls& c, FarAddr stop, FarAddr fade_blocking, FarAddr fill, FarAddr flip, FarAddr setup,
                     uint16_t ret_stop, uint16_t ret_fade, uint16_t ret_fill, uint16_t ret_flip, uint16_t ret_setup) {
     c.call(stop, ret_stop);
     c.push(1);
@@ -100,7 +100,7 @@ void push3(const pc::Calls& c, uint16_t a, uint16_t b, uint16_t d) {
     c.push(a);
 }
 
-void draw_text(const pc::Calls& c, Callee txt, uint16_t ret, int16_t x, int16_t y, uint16_t colour, uint16_t text) {
+void draw_text(const pc::Calls& c, FarAddr txt, uint16_t ret, int16_t x, int16_t y, uint16_t colour, uint16_t text) {
     c.push_far(c.r->DS, text);
     c.push(colour);
     c.push(uw(y));
@@ -108,14 +108,14 @@ void draw_text(const pc::Calls& c, Callee txt, uint16_t ret, int16_t x, int16_t 
     c.call(txt, ret, 10);
 }
 
-void draw_sprite(const pc::Calls& c, Callee blit, uint16_t ret, uint16_t x, uint16_t y, uint16_t seg, uint16_t frame) {
+void draw_sprite(const pc::Calls& c, FarAddr blit, uint16_t ret, uint16_t x, uint16_t y, uint16_t seg, uint16_t frame) {
     c.push_far(seg, frame);
     c.push(y);
     c.push(x);
     c.call(blit, ret, 8);
 }
 
-void chain(const pc::Calls& c, Callee chain_next, uint16_t ret, uint16_t list) {
+void chain(const pc::Calls& c, FarAddr chain_next, uint16_t ret, uint16_t list) {
     c.push(list);
     c.call(chain_next, ret, 2);
 }

@@ -35,7 +35,7 @@ struct FlagFill {
 struct MainCopy {
     uint16_t seg, entry;  // the routine's code segment and entry offset
     uint16_t locals;      // bytes of locals below BP
-    Callee exit, fmemset, load_state, mpu_init, sbd_midi_init, vfx_init, init, setup, frame_loop;
+    FarAddr exit, fmemset, load_state, mpu_init, sbd_midi_init, vfx_init, init, setup, frame_loop;
     struct Returns {
         uint16_t exit, load_state, sbd_midi_init, mpu_init, vfx_init, fmemset, init, setup, frame_loop;
     } rets;
@@ -81,17 +81,17 @@ struct SetupCopy {
     uint16_t seg, entry;
     uint16_t dgroup;     // load-relative: the segment of the file name strings
     bool reloads_state;  // prg_load_state first (all but stage 1)
-    Callee load_state;
+    FarAddr load_state;
     uint16_t ret_load_state;
     Few<StartStore, 10> starts;  // the start values, in their order
-    Callee clears[5];            // enm, eshot, item, blast, ship (ply_init or ply_reset)
+    FarAddr clears[5];           // enm, eshot, item, blast, ship (ply_init or ply_reset)
     uint16_t ret_clears[5];
     FarPlace phase;
-    Callee bg_draw, rnd_draw;
+    FarAddr bg_draw, rnd_draw;
     uint16_t ret_bg_draw, ret_rnd_draw;
     // The spawn schedule (none in stage 5).
     bool reads_schedule;
-    Callee fopen, fread, fclose;
+    FarAddr fopen, fread, fclose;
     uint16_t ret_fopen, ret_fread, ret_fclose;
     uint16_t name, mode;             // data-group strings
     FarPlace stream;                 // the stage file pointer
@@ -99,23 +99,23 @@ struct SetupCopy {
     // The song.
     FarPlace song;
     uint8_t song_value;
-    Callee mus_start_song;
+    FarAddr mus_start_song;
     uint16_t ret_mus_start_song;
     // Effect counters: six bytes from the DS offset, written from the last
     // down, right after the song (early) or after the fade level.
     uint16_t counters;
     bool counters_early;
     // The palette.
-    Callee pal_read, pal_load;
+    FarAddr pal_read, pal_load;
     uint16_t ret_pal_read, ret_pal_load;
     uint16_t palette_record;
     FarPlace palette;  // the far pointer of the palette buffer
     FarPlace fade_step;
     // Stage 3: the scenery placed before the voice bank.
     bool randomizes;
-    Callee randomize;
+    FarAddr randomize;
     uint16_t ret_randomize;
-    Callee vfx_load_bank;
+    FarAddr vfx_load_bank;
     uint16_t ret_vfx_load_bank;
 };
 // Start values, empty object tables, the ship, phase 1, the first picture,
@@ -128,7 +128,7 @@ void stg_setup(CpuRegs* r, const SetupCopy& k);
 // with a random frame.
 struct RandomizeCopy {
     uint16_t seg, entry;
-    Callee rand;
+    FarAddr rand;
     uint16_t rets[6];
     FarPlace scenery;  // the first x word; the six words follow one another
 };
@@ -147,7 +147,7 @@ struct SweepCopy {
     uint16_t enemy_x;       // offset of the x word in a record
     uint16_t sweep_active;  // DS offset
     bool rereads_x;         // the column word read again at every use (stage 4)
-    Callee blit_sprite, enm_destroyed;
+    FarAddr blit_sprite, enm_destroyed;
     uint16_t ret_blit, ret_destroyed;
     uint32_t draw_loop_id, strike_loop_id;
 };
@@ -196,7 +196,7 @@ struct LoopCopy {
     uint16_t seg, entry;
     uint16_t locals;  // fade_frame at BP-2, continue_marker at BP-4 (stage 3: flash_rgb at BP-14)
     uint16_t world;   // load-relative world paragraph: the schedule, the sprite frames
-    Callee fade_step, load_dac, blackout, set_dac_color, item_update, enm_update_all, ply_update, pshot_update,
+    FarAddr fade_step, load_dac, blackout, set_dac_color, item_update, enm_update_all, ply_update, pshot_update,
         eshot_update, blast_update, boss_update, enm_spawn, wait_vretrace, bg_draw, rnd_draw, sweep_step, randomize,
         rand, blit_sprite, flip_page, pad, chain_next, mus_stop, mus_start_song, boss_begin_phase, txt_draw_string,
         fade_blocking, fill_page, setup, ply_init, bonus_run, enm_find_free;
@@ -250,7 +250,7 @@ struct Stage5LoopCopy {
     uint16_t seg, entry;
     uint16_t locals;
     uint16_t world;
-    Callee fade_step, item_update, boss_update, enm_update_all, ply_update, pshot_update, eshot_update, blast_update,
+    FarAddr fade_step, item_update, boss_update, enm_update_all, ply_update, pshot_update, eshot_update, blast_update,
         mus_stop, mus_start_song, boss_begin_phase, bg_draw, rnd_draw, blit_sprite, txt_draw_string, flash_step,
         chain_next, fade_blocking, fill_page, flip_page, setup, ply_init, pad;
     Stage5Returns rets;

@@ -5,6 +5,8 @@
 // The loops of the render have no poll sites of their own on record; they
 // poll with the routine's entry address.
 #include "core/routine.h"
+#include "core/programs/addresses.h"
+#include "core/programs/runtime.h"
 #include "game/boss/boss_block.h"
 #include "game/player_ship/player_block.h"
 #include "game/stage_render/stage_render.h"
@@ -78,9 +80,9 @@ const rnd::RndCopy kRndStg1{
     .score_format = 0x0C58,
     .lives_format = 0x0C62,
     .blit_seg = 0x14CE,
-    .txt_draw_string = {0x0B78, 0x0ABC},
-    .dir_to_velocity = {0x058D, 0x26A3},
-    .sprintf = {0x10B1, 0x1FEC},
+    .txt_draw_string = addr::stg1::txt_draw_string,
+    .dir_to_velocity = addr::stg1::dir_to_velocity,
+    .sprintf = addr::stg1::crt::sprintf,
     .release_1220 = true,
     .scaled_kind68 = true,
     .silhouette_mode5 = true,
@@ -154,9 +156,9 @@ const rnd::RndCopy kRndStg2{
     .score_format = 0x0C78,
     .lives_format = 0x0C82,
     .blit_seg = 0x15D8,
-    .txt_draw_string = {0x0C5B, 0x0AB8},
-    .dir_to_velocity = {0x05CA, 0x2A4A},
-    .sprintf = {0x11AA, 0x20FA},
+    .txt_draw_string = addr::stg2::txt_draw_string,
+    .dir_to_velocity = addr::stg2::dir_to_velocity,
+    .sprintf = addr::stg2::crt::sprintf,
     .release_1220 = false,
     .scaled_kind68 = false,
     .silhouette_mode5 = false,
@@ -233,9 +235,9 @@ const rnd::RndCopy kRndStg3{
     .score_format = 0x0C72,
     .lives_format = 0x0C7C,
     .blit_seg = 0x1509,
-    .txt_draw_string = {0x0BB3, 0x0ABE},
-    .dir_to_velocity = {0x05B0, 0x2794},
-    .sprintf = {0x10EC, 0x1FEC},
+    .txt_draw_string = addr::stg3::txt_draw_string,
+    .dir_to_velocity = addr::stg3::dir_to_velocity,
+    .sprintf = addr::stg3::crt::sprintf,
     .release_1220 = false,
     .scaled_kind68 = false,
     .silhouette_mode5 = false,
@@ -309,9 +311,9 @@ const rnd::RndCopy kRndStg4{
     .score_format = 0x0CFC,
     .lives_format = 0x0D06,
     .blit_seg = 0x14D5,
-    .txt_draw_string = {0x0B7B, 0x0AB8},
-    .dir_to_velocity = {0x0560, 0x26B3},
-    .sprintf = {0x10B8, 0x1FEC},
+    .txt_draw_string = addr::stg4::txt_draw_string,
+    .dir_to_velocity = addr::stg4::dir_to_velocity,
+    .sprintf = addr::stg4::crt::sprintf,
     .release_1220 = false,
     .scaled_kind68 = false,
     .silhouette_mode5 = false,
@@ -384,9 +386,9 @@ const rnd::RndCopy kRndStg5{
     .score_format = 0x0B4A,
     .lives_format = 0x0B54,
     .blit_seg = 0x1308,
-    .txt_draw_string = {0x0A7D, 0x0AB4},
-    .dir_to_velocity = {0x05BB, 0x2513},
-    .sprintf = {0x0F24, 0x1F68},
+    .txt_draw_string = addr::stg5::txt_draw_string,
+    .dir_to_velocity = addr::stg5::dir_to_velocity,
+    .sprintf = addr::stg5::crt::sprintf,
     .release_1220 = true,
     .scaled_kind68 = true,
     .silhouette_mode5 = false,

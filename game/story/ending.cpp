@@ -5,6 +5,8 @@
 // one of its checkpoints returns to main at once, through the one epilogue.
 #include "core/arith.h"
 #include "core/field.h"
+#include "core/programs/addresses.h"
+#include "core/programs/runtime.h"
 #include "game/story/instances.h"
 #include "game/story/steps.h"
 
@@ -18,9 +20,12 @@ constexpr uint16_t kScaledW = 14, kScaledH = 16, kAnim = 18, kClipName = 32;
 constexpr ChainLocals kChainAt{kClipNo, kIdle, kClipName};
 
 // Services of the ending program that only the script calls.
-constexpr Callee kBgDraw{0x0359, 0x080A}, kRotate{0x0359, 0x0574}, kMusStop{0x01B2, 0x04C5};
-constexpr Callee kScaled{0x0D06, 0x0AB1}, kSin{0x075F, 0x0004}, kCopyPage{0x0359, 0x07BF};
-constexpr Callee kFmemset{0x085B, 0x211E}, kChainNext{0x0000, 0x16BD}, kDissolve{0x0000, 0x1834};
+constexpr FarAddr kBgDraw = addr::epilog::bg_draw_ending, kRotate = addr::epilog::pal_rotate_range,
+                  kMusStop = addr::epilog::mus_stop;
+constexpr FarAddr kScaled = addr::epilog::blit_sprite_scaled, kSin = addr::epilog::bg_sin_scaled,
+                  kCopyPage = addr::epilog::gfx_copy_page_latched;
+constexpr FarAddr kFmemset = addr::epilog::crt::fmemset, kChainNext = addr::epilog::prg_chain_next,
+                  kDissolve = addr::epilog::story_credits_helper;
 
 // Data-group variables.
 constexpr uint16_t kFadeFlag = 0x0043, kBgPhase = 0x0044;
@@ -56,7 +61,7 @@ void play(CpuRegs* r, const StepsCopy& k, CFrame& f) {
     const auto draw_line = [&](int16_t y, uint16_t i, uint16_t ret) {
         s.caption(0, static_cast<uint16_t>(y), 255, r->DS, line(i), ret);
     };
-    const auto image = [&](Callee c, uint16_t x, uint16_t y, uint16_t n, uint16_t ret) {
+    const auto image = [&](FarAddr c, uint16_t x, uint16_t y, uint16_t n, uint16_t ret) {
         s.push_picture(n);
         s.push(y);
         s.push(x);

@@ -2,6 +2,7 @@
 // song 15 plays, the last frame until the song has ended, then picture 59
 // on colour 255 for a timed wait.
 #include "core/arith.h"
+#include "core/programs/runtime.h"
 #include "game/story/instances.h"
 #include "game/story/steps.h"
 
@@ -10,7 +11,7 @@ namespace story {
 namespace {
 
 constexpr uint16_t kX = 8, kY = 10;  // frame words: the corner that centres picture 12
-constexpr Callee kFmemset{0x09B0, 0x2022};
+constexpr FarAddr kFmemset = addr::prolog::crt::fmemset;
 constexpr uint16_t kFlags = 0x0008;
 
 }  // namespace
@@ -25,7 +26,7 @@ void story_intro_opening(CpuRegs* r, const StepsCopy& k) {
         s.push_far(far_seg, static_cast<uint16_t>(kFlags + first));
         s.call(kFmemset, ret, 8);
     };
-    const auto blit = [&](Callee c, uint16_t x, uint16_t y, uint16_t n, uint16_t ret) {
+    const auto blit = [&](FarAddr c, uint16_t x, uint16_t y, uint16_t n, uint16_t ret) {
         s.push_picture(n);
         s.push(y);
         s.push(x);

@@ -10,6 +10,7 @@
 // needs SI parks it in its frame word. The scroll offset is set once, at the
 // start, and each passage goes on from where the previous one left it.
 #include "core/arith.h"
+#include "core/programs/addresses.h"
 #include "game/story/instances.h"
 #include "game/story/steps.h"
 
@@ -24,8 +25,10 @@ constexpr uint16_t kScrollDelay = 26, kFadeBase = 28, kScrollY = 30, kVisible = 
 constexpr uint16_t kZoomH = kBlink, kZoomSteps = kScrollDelay, kRiseTop = kScrollDelay, kAnim = kBlink;
 
 // Services only the script calls.
-constexpr Callee kMusStop{0x0293, 0x046F}, kFadeStep{0x045E, 0x09DD}, kRotate{0x045E, 0x0547};
-constexpr Callee kScaled{0x0E50, 0x0AB1}, kWipe{0x045E, 0x08B7}, kCopyRect{0x045E, 0x07AA};
+constexpr FarAddr kMusStop = addr::prolog::mus_stop, kFadeStep = addr::prolog::pal_fade_step,
+                  kRotate = addr::prolog::pal_rotate_range;
+constexpr FarAddr kScaled = addr::prolog::blit_sprite_scaled, kWipe = addr::prolog::gfx_wipe_transition,
+                  kCopyRect = addr::prolog::gfx_copy_rect;
 
 // Data-group variables.
 constexpr uint16_t kFadeFlag = 0x0043;
@@ -63,7 +66,7 @@ private:
     void fade_flag(uint8_t v) const { wr8(r->DS, kFadeFlag, v); }
     bool esc(uint16_t via) const { return rd8(rd16(r->DS, via), kScan) == 0x01; }
     void poll() const { loop_poll(r, k.loop_id); }
-    void blit(Callee c, uint16_t x, uint16_t y, uint16_t n, uint16_t ret) const {
+    void blit(FarAddr c, uint16_t x, uint16_t y, uint16_t n, uint16_t ret) const {
         s.push_picture(n);
         s.push(y);
         s.push(x);

@@ -5,7 +5,7 @@
 
 namespace story {
 
-void Steps::call(Callee c, uint16_t ret, uint16_t arg_bytes) const {
+void Steps::call(FarAddr c, uint16_t ret, uint16_t arg_bytes) const {
     call_far(r, nullptr, c.seg, c.off, k.seg, ret);
     drop_args(r, arg_bytes);
 }

@@ -24,10 +24,10 @@ struct StepsCopy {
     uint16_t voice_status;  // DS offset of the voice status word
     bool text_mode;         // the text routine takes a fifth word (1: draw into the page)
     uint32_t loop_id;       // traces the scripts' loops (the script's entry)
-    Callee fade, read_palette, fill, flip, wait_ticks, wait_vretrace, copy_background;
-    Callee free_buffers, load_pictures, load_music, start_song;
-    Callee play_file, ctv_stop, dos_close, sprintf, draw_string, load_dac_range;
-    Callee sprite, image, image_transparent;
+    FarAddr fade, read_palette, fill, flip, wait_ticks, wait_vretrace, copy_background;
+    FarAddr free_buffers, load_pictures, load_music, start_song;
+    FarAddr play_file, ctv_stop, dos_close, sprintf, draw_string, load_dac_range;
+    FarAddr sprite, image, image_transparent;
 };
 
 // The frame words of a voice chain: the clip number, the idle counter and
@@ -74,7 +74,7 @@ struct Passage {
 // The random flicker of two pictures over a passage's background: r :=
 // rand() % 100 + 1 into a frame word; picture a for r below 6, b below 12.
 struct Flicker {
-    Callee rand, image;
+    FarAddr rand, image;
     uint16_t result_at;  // frame word (below BP) receiving r
     uint16_t a, ax, ay, b, bx, by;
     uint16_t ret_rand, ret_a, ret_b;
@@ -90,7 +90,7 @@ public:
         push16(r, off);
     }
     // CALL FAR, then ADD SP,arg_bytes.
-    void call(Callee c, uint16_t ret, uint16_t arg_bytes = 0) const;
+    void call(FarAddr c, uint16_t ret, uint16_t arg_bytes = 0) const;
     // The far address of picture entry n, pushed.
     void push_picture(uint16_t n) const { push_far(seg_rel(k.far_para), picture(n)); }
     uint16_t picture(uint16_t n) const { return static_cast<uint16_t>(k.pictures + 11 * n); }

@@ -27,8 +27,8 @@ namespace story {
 struct MainCopy {
     uint16_t seg, entry;
     uint16_t locals;  // bytes of locals below BP
-    Callee exit, load_state, mpu_init, sbd_midi_init, vfx_init, init;
-    Callee ctv_stop, dos_close, chain_next;
+    FarAddr exit, load_state, mpu_init, sbd_midi_init, vfx_init, init;
+    FarAddr ctv_stop, dos_close, chain_next;
     struct Returns {
         uint16_t exit, load_state, sbd_midi_init, mpu_init, vfx_init, init;
         uint16_t ctv_stop, dos_close, chain_next;
@@ -39,7 +39,7 @@ struct MainCopy {
     bool ending;            // the ending's single route; else the intro's two
 
     // The intro: route P (the whole story) and the title animation.
-    Callee opening, script, fade, fill, mus_stop, title;
+    FarAddr opening, script, fade, fill, mus_stop, title;
     struct IntroReturns {
         uint16_t opening, script, fade, fill, mus_stop, title, title_mus_stop;
     } intro;
@@ -47,7 +47,7 @@ struct MainCopy {
     uint16_t fade_flag;    // DS offset of the music fade flag
 
     // The ending: its script, which leaves the program itself at its end.
-    Callee ending_script;
+    FarAddr ending_script;
     uint16_t ret_ending_script;
 };
 // Launch guard ("k" first), state record, MIDI and voice start-up, start-up,

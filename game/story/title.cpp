@@ -5,6 +5,8 @@
 // sliding in, and the idle loop until the title song ends. A key held down
 // at a frame's key test returns at once, through the one epilogue.
 #include "core/arith.h"
+#include "core/programs/addresses.h"
+#include "core/programs/runtime.h"
 #include "game/story/instances.h"
 #include "game/story/steps.h"
 
@@ -16,8 +18,9 @@ namespace {
 constexpr uint16_t kSavedPage = 0x02, kWidthStep = 0x04, kHeightStep = 0x08, kScaledW = 0x0C, kScaledH = 0x0E;
 constexpr uint16_t kFromRight = 0x10, kFromLeft = 0x12, kSpriteY = 0x14;
 
-constexpr Callee kRotate{0x045E, 0x0547}, kRotateBack{0x045E, 0x0611}, kScaled{0x0E50, 0x0AB1};
-constexpr Callee kCopyPage{0x045E, 0x0DCB}, kFmemset{0x09B0, 0x2022};
+constexpr FarAddr kRotate = addr::prolog::pal_rotate_range, kRotateBack = addr::prolog::pal_rotate_range_reverse,
+                  kScaled = addr::prolog::blit_sprite_scaled;
+constexpr FarAddr kCopyPage = addr::prolog::gfx_copy_page_latched, kFmemset = addr::prolog::crt::fmemset;
 
 constexpr uint16_t kPageWord = 0x12D8, kPictureWord = 0x132A;
 constexpr FarPlace kInput = far_via(0x1328, 0x1336);
@@ -34,7 +37,7 @@ public:
     void set_page(uint16_t v) const { wr16(rd16(r->DS, kPageWord), 0x0012, v); }
     void restore_page() const { set_page(f.local(kSavedPage)); }
     bool key() const { return s.key_down(kInput); }
-    void blit(Callee c, uint16_t x, uint16_t y, uint16_t n, uint16_t ret) const {
+    void blit(FarAddr c, uint16_t x, uint16_t y, uint16_t n, uint16_t ret) const {
         s.push_picture(n);
         s.push(y);
         s.push(x);
@@ -48,7 +51,7 @@ public:
         s.push(x);
         s.call(kScaled, ret, 12);
     }
-    void colours(Callee c, uint16_t ret) const {
+    void colours(FarAddr c, uint16_t ret) const {
         s.push(151);
         s.push(144);
         s.call(c, ret, 4);

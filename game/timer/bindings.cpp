@@ -1,6 +1,8 @@
 // Each program's game timer and music timer modules: their places, callees
 // and return offsets, and one binding of a family to the program's record
 // per copy.
+#include "core/programs/addresses.h"
+#include "core/programs/runtime.h"
 #include "game/timer/timer.h"
 
 namespace {
@@ -86,14 +88,14 @@ constexpr SpkData plain_speaker(uint16_t tone, uint16_t off) {
 }  // namespace
 
 const TmrModule kTmrMenu{
-    .seg = 0x0269,
-    .dgroup = 0x0F76,
-    .install_off = 0x0000,
-    .restore_off = 0x003C,
-    .isr_off = 0x012D,
-    .wait_off = 0x01AA,
-    .spk_tone_off = 0x006A,
-    .spk_off_off = 0x010E,
+    .seg = addr::menu::tmr_install.seg,
+    .dgroup = addr::menu::dgroup,
+    .install_off = addr::menu::tmr_install.off,
+    .restore_off = addr::menu::tmr_restore.off,
+    .isr_off = addr::menu::tmr_isr.off,
+    .wait_off = addr::menu::tmr_wait_ticks.off,
+    .spk_tone_off = addr::menu::spk_tone.off,
+    .spk_off_off = addr::menu::spk_off.off,
     .crt = kCrtMenu,
     .ticks = D{0x00BA},
     .old_vector = far<FarPtr>(0x0C42, 0x23E6),
@@ -120,14 +122,14 @@ const TmrModule kTmrMenu{
 };
 
 const TmrModule kTmrProlog{
-    .seg = 0x040A,
-    .dgroup = 0x11B0,
-    .install_off = 0x0006,
-    .restore_off = 0x0042,
-    .isr_off = 0x014A,
-    .wait_off = 0x04BB,
-    .spk_tone_off = 0x0070,
-    .spk_off_off = 0x012B,
+    .seg = addr::prolog::tmr_install.seg,
+    .dgroup = addr::prolog::dgroup,
+    .install_off = addr::prolog::tmr_install.off,
+    .restore_off = addr::prolog::tmr_restore.off,
+    .isr_off = addr::prolog::tmr_isr_pad_poll.off,
+    .wait_off = addr::prolog::tmr_wait_ticks.off,
+    .spk_tone_off = addr::prolog::spk_tone.off,
+    .spk_off_off = addr::prolog::spk_off.off,
     .crt = kCrtProlog,
     .ticks = D{0x08FC},
     .old_vector = far<FarPtr>(0x13BC, 0x26E2),
@@ -154,14 +156,14 @@ const TmrModule kTmrProlog{
 };
 
 const TmrModule kTmrEpilog{
-    .seg = 0x0337,
-    .dgroup = 0x103E,
-    .install_off = 0x000A,
-    .restore_off = 0x0046,
-    .isr_off = 0x014F,
-    .wait_off = 0x019C,
-    .spk_tone_off = 0x0074,
-    .spk_off_off = 0x0130,
+    .seg = addr::epilog::tmr_install.seg,
+    .dgroup = addr::epilog::dgroup,
+    .install_off = addr::epilog::tmr_install.off,
+    .restore_off = addr::epilog::tmr_restore.off,
+    .isr_off = addr::epilog::tmr_isr.off,
+    .wait_off = addr::epilog::tmr_wait_ticks.off,
+    .spk_tone_off = addr::epilog::spk_tone.off,
+    .spk_off_off = addr::epilog::spk_off.off,
     .crt = kCrtEpilog,
     .ticks = D{0x0D2C},
     .old_vector = far<FarPtr>(0x1866, 0x2460),
@@ -188,14 +190,14 @@ const TmrModule kTmrEpilog{
 };
 
 const TmrModule kTmrSel{
-    .seg = 0x018A,
-    .dgroup = 0x1044,
-    .install_off = 0x0000,
-    .restore_off = 0x003C,
-    .isr_off = 0x0144,
-    .wait_off = 0x04B5,
-    .spk_tone_off = 0x006A,
-    .spk_off_off = 0x0125,
+    .seg = addr::sel::tmr_install.seg,
+    .dgroup = addr::sel::dgroup,
+    .install_off = addr::sel::tmr_install.off,
+    .restore_off = addr::sel::tmr_restore.off,
+    .isr_off = addr::sel::tmr_isr_pad_poll.off,
+    .wait_off = addr::sel::tmr_wait_ticks.off,
+    .spk_tone_off = addr::sel::spk_tone.off,
+    .spk_off_off = addr::sel::spk_off.off,
     .crt = kCrtSel,
     .ticks = D{0x006E},
     .old_vector = far<FarPtr>(0x0A86, 0x245A),
@@ -226,38 +228,44 @@ const TmrModule kTmrSel{
 };
 
 const TmrModule kTmrStg1 =
-    stage_module({0x0B19, 0x0008, 0x19B7, kCrtStg1, 0x0118, far<FarPtr>(0x0E28, 0x3C2E), far<uint8_t>(0x0E2C, 0x3C09),
-                  far<uint8_t>(0x0E2E, 0x289B), far<uint16_t>(0x0E30, 0x268E), far<uint8_t>(0x0E2A, 0x0070), 0x011C});
+    stage_module({addr::stg1::tmr_install.seg, addr::stg1::tmr_install.off, addr::stg1::dgroup, kCrtStg1, 0x0118,
+                  far<FarPtr>(0x0E28, 0x3C2E), far<uint8_t>(0x0E2C, 0x3C09), far<uint8_t>(0x0E2E, 0x289B),
+                  far<uint16_t>(0x0E30, 0x268E), far<uint8_t>(0x0E2A, 0x0070), 0x011C});
 const TmrModule kTmrStg2 =
-    stage_module({0x0C12, 0x000E, 0x1ACB, kCrtStg2, 0x012A, far<FarPtr>(0x0E7E, 0x3CCA), far<uint8_t>(0x0E82, 0x3CA5),
-                  far<uint8_t>(0x0E84, 0x2937), far<uint16_t>(0x0E86, 0x2714), far<uint8_t>(0x0E80, 0x0070), 0x012E});
+    stage_module({addr::stg2::tmr_install.seg, addr::stg2::tmr_install.off, addr::stg2::dgroup, kCrtStg2, 0x012A,
+                  far<FarPtr>(0x0E7E, 0x3CCA), far<uint8_t>(0x0E82, 0x3CA5), far<uint8_t>(0x0E84, 0x2937),
+                  far<uint16_t>(0x0E86, 0x2714), far<uint8_t>(0x0E80, 0x0070), 0x012E});
 const TmrModule kTmrStg3 =
-    stage_module({0x0B54, 0x000A, 0x19F6, kCrtStg3, 0x012A, far<FarPtr>(0x0E66, 0x3C5C), far<uint8_t>(0x0E6A, 0x3C37),
-                  far<uint8_t>(0x0E6C, 0x28C9), far<uint16_t>(0x0E6E, 0x26A6), far<uint8_t>(0x0E68, 0x0070), 0x012E});
+    stage_module({addr::stg3::tmr_install.seg, addr::stg3::tmr_install.off, addr::stg3::dgroup, kCrtStg3, 0x012A,
+                  far<FarPtr>(0x0E66, 0x3C5C), far<uint8_t>(0x0E6A, 0x3C37), far<uint8_t>(0x0E6C, 0x28C9),
+                  far<uint16_t>(0x0E6E, 0x26A6), far<uint8_t>(0x0E68, 0x0070), 0x012E});
 const TmrModule kTmrStg4 =
-    stage_module({0x0B1C, 0x0004, 0x19B9, kCrtStg4, 0x0118, far<FarPtr>(0x0EEA, 0x3BD8), far<uint8_t>(0x0EEE, 0x3BB3),
-                  far<uint8_t>(0x0EF0, 0x2845), far<uint16_t>(0x0EF2, 0x2622), far<uint8_t>(0x0EEC, 0x0070), 0x011C});
+    stage_module({addr::stg4::tmr_install.seg, addr::stg4::tmr_install.off, addr::stg4::dgroup, kCrtStg4, 0x0118,
+                  far<FarPtr>(0x0EEA, 0x3BD8), far<uint8_t>(0x0EEE, 0x3BB3), far<uint8_t>(0x0EF0, 0x2845),
+                  far<uint16_t>(0x0EF2, 0x2622), far<uint8_t>(0x0EEC, 0x0070), 0x011C});
 const TmrModule kTmrStg5 =
-    stage_module({0x0A1E, 0x0000, 0x16E6, kCrtStg5, 0x010A, far<FarPtr>(0x0D20, 0x2B82), far<uint8_t>(0x0D24, 0x2B5D),
-                  far<uint8_t>(0x0D26, 0x17EF), far<uint16_t>(0x0D28, 0x15E2), far<uint8_t>(0x0D22, 0x0070), 0x010E});
+    stage_module({addr::stg5::tmr_install.seg, addr::stg5::tmr_install.off, addr::stg5::dgroup, kCrtStg5, 0x010A,
+                  far<FarPtr>(0x0D20, 0x2B82), far<uint8_t>(0x0D24, 0x2B5D), far<uint8_t>(0x0D26, 0x17EF),
+                  far<uint16_t>(0x0D28, 0x15E2), far<uint8_t>(0x0D22, 0x0070), 0x010E});
 
 const MtmrModule kMtmrMenu =
-    mtmr_module({.seg = 0x072A, .shift = 2, .stack_top = 0x064A, .seq_tick = {0x00F2, 0x0F5B}});
+    mtmr_module({.seg = 0x072A, .shift = 2, .stack_top = 0x064A, .seq_tick = addr::menu::seq_tick});
 const MtmrModule kMtmrProlog =
-    mtmr_module({.seg = 0x099B, .shift = 0, .stack_top = 0x0E8C, .seq_tick = {0x0293, 0x0F62}});
-const MtmrModule kMtmrSel = mtmr_module({.seg = 0x0832, .shift = 4, .stack_top = 0x0598, .seq_tick = {0x01DE, 0x0FC8}});
+    mtmr_module({.seg = 0x099B, .shift = 0, .stack_top = 0x0E8C, .seq_tick = addr::prolog::seq_tick});
+const MtmrModule kMtmrSel =
+    mtmr_module({.seg = 0x0832, .shift = 4, .stack_top = 0x0598, .seq_tick = addr::sel::seq_tick});
 const MtmrModule kMtmrStg1 =
-    mtmr_module({.seg = 0x109C, .shift = 0, .stack_top = 0x06E2, .seq_tick = {0x0209, 0x0FC2}});
+    mtmr_module({.seg = 0x109C, .shift = 0, .stack_top = 0x06E2, .seq_tick = addr::stg1::seq_tick});
 const MtmrModule kMtmrStg2 =
-    mtmr_module({.seg = 0x10C3, .shift = 0, .stack_top = 0x060E, .seq_tick = {0x0245, 0x0FC8}});
+    mtmr_module({.seg = 0x10C3, .shift = 0, .stack_top = 0x060E, .seq_tick = addr::stg2::seq_tick});
 const MtmrModule kMtmrStg3 =
-    mtmr_module({.seg = 0x1005, .shift = 0, .stack_top = 0x060E, .seq_tick = {0x0232, 0x0FC4}});
+    mtmr_module({.seg = 0x1005, .shift = 0, .stack_top = 0x060E, .seq_tick = addr::stg3::seq_tick});
 const MtmrModule kMtmrStg4 =
-    mtmr_module({.seg = 0x0FD1, .shift = 0, .stack_top = 0x06B2, .seq_tick = {0x0202, 0x0FD0}});
+    mtmr_module({.seg = 0x0FD1, .shift = 0, .stack_top = 0x06B2, .seq_tick = addr::stg4::seq_tick});
 const MtmrModule kMtmrStg5 =
-    mtmr_module({.seg = 0x0E3D, .shift = 0, .stack_top = 0x0686, .seq_tick = {0x01E5, 0x0FD0}});
+    mtmr_module({.seg = 0x0E3D, .shift = 0, .stack_top = 0x0686, .seq_tick = addr::stg5::seq_tick});
 const MtmrModule kMtmrEpilog =
-    mtmr_module({.seg = 0x0846, .shift = 6, .stack_top = 0x139A, .seq_tick = {0x01B2, 0x102D}});
+    mtmr_module({.seg = 0x0846, .shift = 6, .stack_top = 0x139A, .seq_tick = addr::epilog::seq_tick});
 
 // --- game timer ---------------------------------------------------------------
 

@@ -48,7 +48,7 @@ constexpr Family kFamilies[] = {
 struct Code {
     const char* program;
     uint16_t seg, delta, dgroup;
-    AdlAddr opl_write_reg, opl_set_frequency, inp;
+    FarAddr opl_write_reg, opl_set_frequency, inp;
 };
 constexpr Code kCode[] = {
     {"stg1", 0x0FCA, 0, 0x19B7, {0x0FB9, 0x0008}, {0x0FBD, 0x0004}, {0x10B1, 0x2058}},

@@ -114,7 +114,7 @@ protected:
         spy_range = spy_at(k.adl_set_pitch_range);
     }
     // A spy at a code address; gives its index in the call log.
-    int spy_at(AdlCall a, std::function<void(CpuRegs*)> action = {}) {
+    int spy_at(FarAddr a, std::function<void(CpuRegs*)> action = {}) {
         spies.at(a.seg, a.off, std::move(action));
         return spy_count++;
     }

@@ -16,9 +16,9 @@ using qxtest::ScriptedPoll;
 
 // An expected call: which routine, its first argument words and the offset
 // its far call pushed.
-enum Callee { kNoteOff, kNoteOn, kVolume, kPitch, kTimbre, kMode, kRange, kAfmNote };
+enum FarAddr { kNoteOff, kNoteOn, kVolume, kPitch, kTimbre, kMode, kRange, kAfmNote };
 struct Call {
-    Callee to;
+    FarAddr to;
     std::vector<uint16_t> args;
     uint16_t ret;
     bool operator==(const Call&) const = default;
@@ -65,7 +65,7 @@ protected:
     std::vector<Call> made(size_t words = 2) const {
         std::vector<Call> out;
         for (const auto& c : spies.calls) {
-            Callee to;
+            FarAddr to;
             size_t n = words;
             if (c.spy == spy_note_off)
                 to = kNoteOff, n = 1;
@@ -98,7 +98,7 @@ protected:
 struct NoteStep {
     const char* what;
     uint16_t voice, note, velocity;
-    std::vector<Callee> calls;  // arguments: the voice, then volume or note
+    std::vector<FarAddr> calls;  // arguments: the voice, then volume or note
     uint16_t entry_after;
 };
 
@@ -124,7 +124,7 @@ TEST_P(Backend, NoteSequence) {
         r.SI = 0xAAAA, r.DI = 0xBBBB;
         const auto after = call_with(k.seg, k.note, {st.voice, st.note, st.velocity});
         std::vector<Call> want;
-        for (Callee c : st.calls) {
+        for (FarAddr c : st.calls) {
             if (c == kNoteOff) want.push_back({kNoteOff, {st.voice}, k.ret_note_off});
             if (c == kVolume) want.push_back({kVolume, {st.voice, st.velocity}, k.ret_note_volume});
             if (c == kNoteOn) want.push_back({kNoteOn, {st.voice, st.note}, k.ret_note_on});
@@ -159,7 +159,7 @@ struct ChannelCase {
     std::vector<uint8_t> event;  // the status, then the data bytes
     uint16_t enable;
     uint16_t entry_before;  // the channel's afm_voice_volume entry
-    std::vector<std::pair<Callee, std::vector<uint16_t>>> calls;
+    std::vector<std::pair<FarAddr, std::vector<uint16_t>>> calls;
     int entry_after;  // -1: as before
     uint16_t skip;
     int poll;  // dispatch jump taken, or kNoPoll
@@ -290,7 +290,7 @@ TEST_P(Backend, TimbreEventPassesTwentyEightWordsInPayloadOrder) {
 struct SubCase {
     uint16_t sub_type;
     uint8_t arg;
-    std::vector<Callee> calls;
+    std::vector<FarAddr> calls;
 };
 
 TEST_P(Backend, ModeRangeAndOtherSubTypes) {
@@ -308,7 +308,7 @@ TEST_P(Backend, ModeRangeAndOtherSubTypes) {
         rt_poll_countdown = 1;
         call_with(k.seg, k.set_timbre, {c.sub_type, 0x0500, kImage});
         std::vector<Call> want;
-        for (Callee to : c.calls) want.push_back({to, {c.arg}, to == kMode ? k.ret_mode : k.ret_range});
+        for (FarAddr to : c.calls) want.push_back({to, {c.arg}, to == kMode ? k.ret_mode : k.ret_range});
         EXPECT_EQ(made(1), want);
         EXPECT_EQ(poll.count, 0u);
     }

@@ -203,7 +203,7 @@ TEST(Instances, BackEndOffsetsFollowTheirBuild) {
         EXPECT_EQ(k.ret_set_timbre, m + 0x1D0);
         EXPECT_EQ(k.ret_varlen_other, m + 0x1FA);
         // The AdLib driver is one code segment.
-        for (AdlCall a : {k.adl_note_off, k.adl_note_on, k.adl_set_voice_volume, k.adl_set_voice_pitch,
+        for (FarAddr a : {k.adl_note_off, k.adl_note_on, k.adl_set_voice_volume, k.adl_set_voice_pitch,
                           k.adl_set_voice_timbre, k.adl_set_mode, k.adl_set_pitch_range}) {
             EXPECT_EQ(a.seg, k.adl_note_off.seg);
         }

@@ -3,6 +3,6 @@
 
 namespace adlibsong {
 
-CodeAddr stg1_seq_tick() { return CodeAddr{kSeqStg1.seg, kSeqStg1.tick}; }
+FarAddr stg1_seq_tick() { return FarAddr{kSeqStg1.seg, kSeqStg1.tick}; }
 
 }  // namespace adlibsong

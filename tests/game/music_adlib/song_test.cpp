@@ -20,7 +20,7 @@
 
 namespace adlibsong {
 
-CodeAddr stg1_seq_tick();  // song_seq.cpp
+FarAddr stg1_seq_tick();  // song_seq.cpp
 
 namespace {
 
@@ -59,8 +59,8 @@ protected:
         // road of a note is the program's own.
         const MusControlCopy& k = kMusStg1;
         const SmfCopy& q = kSmfStg1;
-        for (CodeAddr a : {k.mtmr_install, k.mtmr_remove, k.mtmr_set_rate, k.mpu_init, k.mpu_write, k.sbd_send,
-                           k.mpu_write2, k.sbd_send2, CodeAddr{q.timer_seg, q.mtmr_set_rate}}) {
+        for (FarAddr a : {k.mtmr_install, k.mtmr_remove, k.mtmr_set_rate, k.mpu_init, k.mpu_write, k.sbd_send,
+                          k.mpu_write2, k.sbd_send2, FarAddr{q.timer_seg, q.mtmr_set_rate}}) {
             if (a.seg != 0 || a.off != 0) spies.at(a.seg, a.off);
         }
         spies.at(q.timer_seg, q.mtmr_set_callback,
@@ -146,7 +146,7 @@ TEST_F(AdlibSong, FirstNoteSoundsAtItsPitch) {
     EXPECT_EQ(ds().get(l.adl_voice_keyon[kAdlibSongFirstChannel]), 0);
 
     // The tick that the countdown ends in plays the note.
-    const CodeAddr tick = stg1_seq_tick();
+    const FarAddr tick = stg1_seq_tick();
     call(tick.seg, tick.off);
     EXPECT_EQ(ds().get(l.adl_voice_keyon[kAdlibSongFirstChannel]), 0x20);
     EXPECT_EQ(ds().get(l.adl_voice_note[kAdlibSongFirstChannel]), kAdlibSongFirstNote - 12);

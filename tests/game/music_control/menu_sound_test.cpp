@@ -31,7 +31,7 @@ protected:
 };
 
 TEST_F(MenuSound, OnlyTheSpeakerSounds) {
-    const CodeAddr note{0x00F2, 0x07FB};
+    const FarAddr note{0x00F2, 0x07FB};
     spies.at(note.seg, note.off);
     load_menu();
     struct Case {

@@ -103,21 +103,21 @@ protected:
     void spy_others(const std::string& p) {
         const MusControlCopy& k = control_of(p);
         const SmfCopy& q = parser_of(p);
-        const CodeAddr addrs[] = {k.mtmr_install,
-                                  k.mtmr_remove,
-                                  k.mtmr_set_rate,
-                                  k.adl_cold_init,
-                                  k.adl_set_voice_volume,
-                                  k.adl_note_off,
-                                  k.spk_tone,
-                                  k.mpu_init,
-                                  k.mpu_write,
-                                  k.sbd_send,
-                                  k.mpu_write2,
-                                  k.sbd_send2,
-                                  k.prg_chain_next,
-                                  CodeAddr{q.timer_seg, q.mtmr_set_callback}};
-        for (CodeAddr a : addrs) {
+        const FarAddr addrs[] = {k.mtmr_install,
+                                 k.mtmr_remove,
+                                 k.mtmr_set_rate,
+                                 k.adl_cold_init,
+                                 k.adl_set_voice_volume,
+                                 k.adl_note_off,
+                                 k.spk_tone,
+                                 k.mpu_init,
+                                 k.mpu_write,
+                                 k.sbd_send,
+                                 k.mpu_write2,
+                                 k.sbd_send2,
+                                 k.prg_chain_next,
+                                 FarAddr{q.timer_seg, q.mtmr_set_callback}};
+        for (FarAddr a : addrs) {
             if (a.seg != 0 || a.off != 0) spies.at(a.seg, a.off);
         }
         spies.at(q.seg, q.process_events, [this](CpuRegs* rr) {
@@ -130,14 +130,14 @@ protected:
     void call_at(uint16_t off) { call(mus->seg, off); }
 
     // The spy calls at one address, and the low bytes of their first argument.
-    std::vector<qxtest::SpyCall> calls_at(CodeAddr a) const {
+    std::vector<qxtest::SpyCall> calls_at(FarAddr a) const {
         std::vector<qxtest::SpyCall> out;
         for (const qxtest::SpyCall& c : spies.calls) {
             if (c.seg == a.seg && c.off == a.off) out.push_back(c);
         }
         return out;
     }
-    std::vector<uint8_t> bytes_at(CodeAddr a) const {
+    std::vector<uint8_t> bytes_at(FarAddr a) const {
         std::vector<uint8_t> out;
         for (const qxtest::SpyCall& c : calls_at(a)) out.push_back(static_cast<uint8_t>(c.args[0]));
         return out;

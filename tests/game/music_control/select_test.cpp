@@ -6,7 +6,7 @@
 namespace musictest {
 namespace {
 
-FarPtr real(CodeAddr a) { return FarPtr{a.off, static_cast<uint16_t>(qxtest::kLoadSeg + a.seg)}; }
+FarPtr real(FarAddr a) { return FarPtr{a.off, static_cast<uint16_t>(qxtest::kLoadSeg + a.seg)}; }
 
 class Select : public MusicTest, public ::testing::WithParamInterface<const char*> {};
 
@@ -65,7 +65,7 @@ TEST_P(Select, EveryDeviceAndInterface) {
                 EXPECT_EQ(init[0].args[0], 0x0388);
                 EXPECT_EQ(init[0].ret_off, k.select_device);
             }
-            const auto ensure = calls_at(CodeAddr{k.seg, k.ensure_timer});
+            const auto ensure = calls_at(FarAddr{k.seg, k.ensure_timer});
             ASSERT_EQ(ensure.size(), 1u);
             EXPECT_EQ(spies.calls.back().off, k.ensure_timer) << "the timer comes last";
         }

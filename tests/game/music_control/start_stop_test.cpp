@@ -75,7 +75,7 @@ TEST_P(StartStop, ControllersParseAndStart) {
     EXPECT_EQ(far().get(s->track_next_time[1]), 480);
     EXPECT_EQ(far().get(s->track_cursor), music_element_ptr(*s, s->track_position, 0));
     EXPECT_EQ(far().get(s->playing), 1);
-    const auto events = calls_at(CodeAddr{smf->seg, smf->process_events});
+    const auto events = calls_at(FarAddr{smf->seg, smf->process_events});
     ASSERT_EQ(events.size(), 1u);
 }
 

@@ -45,7 +45,7 @@ TEST_P(Timer, InstalledOncePerRun) {
         ASSERT_EQ(install.size(), 1u);
         EXPECT_EQ(install[0].ret_off, k.ensure_timer + (epilog() ? 0x4B : 0x1F));
         EXPECT_EQ(ds().get(s->timer_installed), 1);
-        const CodeAddr sent_to = interface == 1 ? k.sbd_send : k.mpu_write;
+        const FarAddr sent_to = interface == 1 ? k.sbd_send : k.mpu_write;
         EXPECT_EQ(bytes_at(sent_to), epilog() ? kStartupSysex : std::vector<uint8_t>{});
         for (const auto& c : calls_at(sent_to)) EXPECT_EQ(c.ret_off, k.ensure_timer + 0x6F);
     }
@@ -70,7 +70,7 @@ TEST_P(Timer, ShutdownRemovesOnlyWhatWasInstalled) {
         call_at(k.shutdown);
         call_at(k.shutdown);  // a second shutdown never removes again
 
-        const auto stop = calls_at(CodeAddr{k.seg, k.stop});
+        const auto stop = calls_at(FarAddr{k.seg, k.stop});
         ASSERT_EQ(stop.size(), 2u);
         EXPECT_EQ(stop[0].ret_off, k.shutdown + 0x0E);
         const auto remove = calls_at(k.mtmr_remove);

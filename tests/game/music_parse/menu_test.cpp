@@ -26,13 +26,13 @@ constexpr uint16_t kBufferSeg = 0x7800;     // the song buffer of the music file
 constexpr uint16_t kDecoySinkOff = 0x0010;  // the decoy's output vector, at the caller's segment
 
 // Routines of other components and of the C runtime, at the menu's addresses.
-constexpr CodeAddr kMtmrInstall{0x072A, 0x005C}, kMtmrRemove{0x072A, 0x00A4}, kAdlColdInit{0x0658, 0x0006},
+constexpr FarAddr kMtmrInstall{0x072A, 0x005C}, kMtmrRemove{0x072A, 0x00A4}, kAdlColdInit{0x0658, 0x0006},
     kAdlVoiceVolume{0x0658, 0x02F7}, kAdlNoteOff{0x0658, 0x04D7}, kSpkTone{0x0269, 0x006A}, kResInit{0x0593, 0x0008},
     kTmrInstall{0x0269, 0x0000}, kKbdInstall{0x02EA, 0x000A}, kKbdRestore{0x02EA, 0x0114}, kTmrRestore{0x0269, 0x003C},
     kVideoMode{0x028B, 0x00A0}, kSoundOff{0x0000, 0x0B15}, kExit{0x073F, 0x01DD}, kPuts{0x073F, 0x092C},
     kMpuWrite{0x00DB, 0x00E5};
 
-FarPtr real_ptr(CodeAddr a) { return FarPtr{a.off, seg_rel(a.seg)}; }
+FarPtr real_ptr(FarAddr a) { return FarPtr{a.off, seg_rel(a.seg)}; }
 
 // A two-track song: tempo and end on track 0; on track 1 a note-on of `note`
 // at time 0, its note-off 96 ticks later, end.
@@ -74,7 +74,7 @@ public:
         }
         return out;
     }
-    size_t count_at(CodeAddr a) const { return calls_at(a).size(); }
+    size_t count_at(FarAddr a) const { return calls_at(a).size(); }
     void put_str(uint16_t off, const std::string& text) {
         for (size_t i = 0; i <= text.size(); ++i) {
             poke8(kDs, static_cast<uint16_t>(off + i), i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
@@ -104,8 +104,8 @@ protected:
             s_lshl(rr);
             rr->SP = static_cast<uint16_t>(rr->SP - 4);
         });
-        for (CodeAddr a : {kMtmrInstall, kMtmrRemove, kAdlColdInit, kAdlVoiceVolume, kAdlNoteOff, kSpkTone, kResInit,
-                           kTmrInstall, kKbdInstall, kKbdRestore, kTmrRestore, kVideoMode, kSoundOff, kExit, kPuts}) {
+        for (FarAddr a : {kMtmrInstall, kMtmrRemove, kAdlColdInit, kAdlVoiceVolume, kAdlNoteOff, kSpkTone, kResInit,
+                          kTmrInstall, kKbdInstall, kKbdRestore, kTmrRestore, kVideoMode, kSoundOff, kExit, kPuts}) {
             spies.at(a.seg, a.off);
         }
         spies.at(qxtest::kCallerSeg, kDecoySinkOff);

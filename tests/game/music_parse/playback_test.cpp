@@ -47,8 +47,8 @@ protected:
         spy_others(GetParam());
         use_program(GetParam());
     }
-    CodeAddr set_rate() const { return CodeAddr{smf->timer_seg, smf->mtmr_set_rate}; }
-    CodeAddr set_callback() const { return CodeAddr{smf->timer_seg, smf->mtmr_set_callback}; }
+    FarAddr set_rate() const { return FarAddr{smf->timer_seg, smf->mtmr_set_rate}; }
+    FarAddr set_callback() const { return FarAddr{smf->timer_seg, smf->mtmr_set_callback}; }
 };
 
 TEST(TempoTable, AgreesWithTheFormula) {
@@ -102,7 +102,7 @@ TEST_P(Playback, StartsOnTrackZeroAtTheDefaultTempo) {
     ASSERT_EQ(callback.size(), 1u);
     EXPECT_EQ(callback[0].args[0], 37);
     EXPECT_EQ(callback[0].ret_off, smf->ret_start_callback);
-    EXPECT_EQ(calls_at(CodeAddr{smf->seg, smf->process_events})[0].ret_off, smf->ret_start_events);
+    EXPECT_EQ(calls_at(FarAddr{smf->seg, smf->process_events})[0].ret_off, smf->ret_start_events);
     EXPECT_EQ(far().get(s->playing), 1);
 }
 

@@ -63,7 +63,7 @@ TEST_P(Dispatch, Slots) {
         ASSERT_EQ(played.size(), 1u);
         EXPECT_EQ(played[0].bytes[0], t.status);
         EXPECT_EQ(far().get(s->track_status[1]), t.status);
-        const auto h = calls_at(CodeAddr{kHandlerSeg, t.handler});
+        const auto h = calls_at(FarAddr{kHandlerSeg, t.handler});
         ASSERT_EQ(h.size(), 1u);
         EXPECT_EQ(h[0].args[0], t.status);  // high byte 0
         (void)at_handler;
@@ -238,7 +238,7 @@ TEST_P(Step, LoopRestartsAndHandsOnTheWait) {
     EXPECT_EQ(parse[0].args[0], song.off);
     EXPECT_EQ(parse[0].args[1], song.seg);
     EXPECT_EQ(parse[0].ret_off, k->ret_parse);
-    EXPECT_EQ(calls_at(CodeAddr{k->seg, k->process_events})[0].ret_off, k->ret_restart_events);
+    EXPECT_EQ(calls_at(FarAddr{k->seg, k->process_events})[0].ret_off, k->ret_restart_events);
     // What the pass left stands; nothing arms the timer here.
     EXPECT_EQ(ds().get(s->song_clock), 30u);
     expect_current(1);

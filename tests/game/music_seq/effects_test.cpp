@@ -75,7 +75,7 @@ TEST_P(Effects, Note) {
             EXPECT_EQ(off[0].args[0], t.off[0]);
             EXPECT_EQ(off[0].ret_off, k->ret_sfx_adl_off);
         }
-        const auto sent = calls_at(CodeAddr{kHandlerSeg, kVectorOff});
+        const auto sent = calls_at(FarAddr{kHandlerSeg, kVectorOff});
         std::vector<uint16_t> words;
         for (const qxtest::SpyCall& c : sent) words.push_back(c.args[0]);
         EXPECT_EQ(words, t.sent);
@@ -127,7 +127,7 @@ TEST_P(EffectSlots, StartEndAndWrap) {
     EXPECT_EQ(1000 - rt_poll_countdown, 6);  // one step per slot
     std::vector<std::pair<uint16_t, uint16_t>> got;
     std::vector<uint16_t> rets;
-    for (const qxtest::SpyCall& c : calls_at(CodeAddr{k->seg, k->sfx_note})) {
+    for (const qxtest::SpyCall& c : calls_at(FarAddr{k->seg, k->sfx_note})) {
         got.emplace_back(c.args[0], c.args[1]);
         rets.push_back(c.ret_off);
     }
@@ -139,7 +139,7 @@ TEST_P(EffectSlots, StartEndAndWrap) {
     spies.calls.clear();
     far().set(s->track_position[0], FarPtr{0, kImageSeg});
     call_seq(k->process_events);
-    const auto again = calls_at(CodeAddr{k->seg, k->sfx_note});
+    const auto again = calls_at(FarAddr{k->seg, k->sfx_note});
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again[0].args[0], 2);
     EXPECT_EQ(again[0].args[1], 0x72);

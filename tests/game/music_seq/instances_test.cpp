@@ -10,9 +10,9 @@ struct Calls {
     const SeqCopy* k;
     uint16_t ret_tick;
     uint16_t ret_sysex, ret_meta, ret_channel, ret_sfx_start, ret_sfx_end, ret_step;
-    CodeAddr varlen, parse, stop;
+    FarAddr varlen, parse, stop;
     uint16_t ret_varlen, ret_parse, ret_events, ret_stop;
-    CodeAddr spk_tone, spk_off, pitch;
+    FarAddr spk_tone, spk_off, pitch;
     uint16_t ret_ch_off, ret_ch_note, ret_ch_pitch;
     uint16_t crt_seg, lmul, lshl, lshr;
 };
@@ -65,7 +65,7 @@ const Calls kCalls[] = {
      0x2E64},
 };
 
-bool same(CodeAddr a, CodeAddr b) { return a.seg == b.seg && a.off == b.off; }
+bool same(FarAddr a, FarAddr b) { return a.seg == b.seg && a.off == b.off; }
 
 TEST(SeqInstances, CalleesAndReturnOffsets) {
     for (const Calls& c : kCalls) {
@@ -100,7 +100,7 @@ TEST(SeqInstances, CalleesAndReturnOffsets) {
     }
     // Only the ending program's restart sets the tempo, at 01B2:05A9.
     EXPECT_TRUE(kSeqEpilog.restart_sets_tempo);
-    EXPECT_TRUE(same(kSeqEpilog.apply_tempo, CodeAddr{0x01B2, 0x05A9}));
+    EXPECT_TRUE(same(kSeqEpilog.apply_tempo, FarAddr{0x01B2, 0x05A9}));
     EXPECT_EQ(kSeqEpilog.ret_tempo, 0x0771);
 }
 
@@ -128,10 +128,10 @@ TEST(SeqInstances, StageDistances) {
         EXPECT_EQ(k->ret_sfx_mt32[2], k->sfx_note + 0xCA);
         EXPECT_EQ(k->adl_note_on.seg, k->adl_set_voice_pitch.seg);
     }
-    EXPECT_TRUE(same(kSeqStg1.adl_note_on, CodeAddr{0x0FCA, 0x03F6}));
-    EXPECT_TRUE(same(kSeqStg1.adl_note_off, CodeAddr{0x0FCA, 0x04D5}));
-    EXPECT_TRUE(same(kSeqStg2.adl_note_on, CodeAddr{0x10D8, 0x03F8}));
-    EXPECT_TRUE(same(kSeqStg1.adl_set_voice_pitch, CodeAddr{0x0FCA, 0x0399}));
+    EXPECT_TRUE(same(kSeqStg1.adl_note_on, FarAddr{0x0FCA, 0x03F6}));
+    EXPECT_TRUE(same(kSeqStg1.adl_note_off, FarAddr{0x0FCA, 0x04D5}));
+    EXPECT_TRUE(same(kSeqStg2.adl_note_on, FarAddr{0x10D8, 0x03F8}));
+    EXPECT_TRUE(same(kSeqStg1.adl_set_voice_pitch, FarAddr{0x0FCA, 0x0399}));
 }
 
 }  // namespace

@@ -163,7 +163,7 @@ protected:
     }
 
     // The spy calls at one address.
-    std::vector<qxtest::SpyCall> calls_at(CodeAddr a) const {
+    std::vector<qxtest::SpyCall> calls_at(FarAddr a) const {
         std::vector<qxtest::SpyCall> out;
         for (const qxtest::SpyCall& c : spies.calls) {
             if (c.seg == a.seg && c.off == a.off) out.push_back(c);

@@ -149,7 +149,7 @@ TEST_P(Channel, Events) {
         EXPECT_EQ(r.AX, t.advance);
         EXPECT_EQ(far().get(s->track_position[2]), (FarPtr{static_cast<uint16_t>(0x0100 + t.advance), kImageSeg}));
         EXPECT_EQ(static_cast<int>(calls_at(k->spk_off).size()), t.offs);
-        const auto note = calls_at(CodeAddr{k->seg, k->note});
+        const auto note = calls_at(FarAddr{k->seg, k->note});
         ASSERT_EQ(note.size(), t.note.empty() ? 0u : 1u);
         if (!t.note.empty()) {
             EXPECT_EQ((std::vector<uint16_t>(note[0].args.begin(), note[0].args.begin() + 3)), t.note);
@@ -170,7 +170,7 @@ TEST_P(Channel, Events) {
     push_args({0x90});
     call_seq(k->channel_event);
     EXPECT_EQ(far().get(s->track_position[2]), (FarPtr{0x0001, kImageSeg}));
-    const auto note = calls_at(CodeAddr{k->seg, k->note});
+    const auto note = calls_at(FarAddr{k->seg, k->note});
     ASSERT_EQ(note.size(), 1u);
     EXPECT_EQ(note[0].args[1], 0x40);
     EXPECT_EQ(note[0].args[2], 0x33);

@@ -17,8 +17,8 @@ using namespace pc;
 
 struct InitCase {
     const char* program;
-    Callee routine;
-    std::vector<Callee> callees;     // spied, in the order expected
+    FarAddr routine;
+    std::vector<FarAddr> callees;    // spied, in the order expected
     std::vector<std::string> trail;  // seg:off@ret of the spied calls
 };
 const InitCase kInits[] = {
@@ -98,7 +98,7 @@ class Init : public PcTest, public ::testing::WithParamInterface<InitCase> {
 protected:
     void SetUp() override {
         PcTest::SetUp();
-        for (Callee c : GetParam().callees) spy(c);
+        for (FarAddr c : GetParam().callees) spy(c);
         load_program(GetParam().program);
     }
 };
@@ -158,7 +158,7 @@ class SongBuffer : public PcTest, public ::testing::WithParamInterface<const Ini
 
 TEST_P(SongBuffer, FullHeapEndsTheRunWithStatusOne) {
     const InitCase& c = *GetParam();
-    for (Callee s : c.callees) spy(s);
+    for (FarAddr s : c.callees) spy(s);
     load_program(c.program);
     const uint16_t word = std::string(c.program) == "prolog" ? 0x1324 : 0x17CC;
     const uint16_t var = std::string(c.program) == "prolog" ? 0x0A7A : 0x0A44;
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(IntroAndEnding, SongBuffer, ::testing::Values(&kInits[0
 
 struct FreeCase {
     const char* program;
-    Callee routine;
+    FarAddr routine;
     const FreeBuffersCopy* k;
 };
 class FreeBuffers : public PcTest, public ::testing::WithParamInterface<FreeCase> {

@@ -17,7 +17,7 @@ struct Copy {
     const char* program;
     uint16_t seg, off;
     const char* family;
-    Callee first;  // the first call the copy makes ({0xFFFF, 0}: none)
+    FarAddr first;  // the first call the copy makes ({0xFFFF, 0}: none)
     uint16_t ret;
 };
 
@@ -28,7 +28,7 @@ std::string name_of(const Copy& c) {
 }
 std::ostream& operator<<(std::ostream& os, const Copy& c) { return os << name_of(c) << " " << c.family; }
 
-constexpr Callee kNone{0xFFFF, 0};
+constexpr FarAddr kNone{0xFFFF, 0};
 
 const Copy kCopies[] = {
     {"menu", 0x0000, 0x05AD, "prg_quit_to_dos", {0x0000, 0x0B15}, 0x05AD},

@@ -30,8 +30,8 @@ protected:
     void setup(const LeaveCopy& copy, uint16_t world = 0) {
         k = &copy;
         spies.calls.clear();
-        for (Callee c : {k->mus_shutdown, k->kbd_restore, k->tmr_restore, k->voice, k->fade, k->fill_page, k->flip_page,
-                         k->video_mode}) {
+        for (FarAddr c : {k->mus_shutdown, k->kbd_restore, k->tmr_restore, k->voice, k->fade, k->fill_page,
+                          k->flip_page, k->video_mode}) {
             spy(c, [this, c](CpuRegs*) { at_call(c); });
         }
         if (k->write_mode_zero == WriteModeZero::kCall)
@@ -91,7 +91,7 @@ protected:
     DrawPageRef draw_page() const { return DrawPageRef(0x0D07); }
 
     // What the screen and the files are when each callee is entered.
-    void at_call(Callee c) {
+    void at_call(FarAddr c) {
         if (c.seg == k->fade.seg && c.off == k->fade.off) {
             table_at_fade = file("SEL.SCO");
             record_at_fade = file("QVX.REF");
@@ -113,7 +113,7 @@ protected:
         for (uint8_t b : peek_bytes(seg_rel(0x0DF2), 0x1088, 24)) s += static_cast<char>(b);
         return s;
     }
-    std::vector<uint16_t> args_of(Callee c) const {
+    std::vector<uint16_t> args_of(FarAddr c) const {
         const auto calls = calls_to(c);
         return calls.empty() ? std::vector<uint16_t>{} : calls.back().args;
     }
@@ -294,7 +294,7 @@ TEST_F(Leave, QuitInsideTheKeyboardHandlerUnwinds) {
 struct StageCase {
     const LeaveCopy* k;
     uint16_t world;
-    Callee chain, quit;
+    FarAddr chain, quit;
 };
 std::ostream& operator<<(std::ostream& os, const StageCase& c) { return os << c.k->program; }
 

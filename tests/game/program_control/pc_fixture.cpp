@@ -109,7 +109,7 @@ std::vector<std::string> PcTest::trail() const {
     return out;
 }
 
-std::vector<qxtest::SpyCall> PcTest::calls_to(Callee c) const {
+std::vector<qxtest::SpyCall> PcTest::calls_to(FarAddr c) const {
     std::vector<qxtest::SpyCall> out;
     for (const qxtest::SpyCall& s : spies.calls) {
         if (s.seg == c.seg && s.off == c.off) out.push_back(s);

@@ -60,9 +60,9 @@ protected:
     // The calls that the spies saw, each as "seg:off@ret" in order, and the
     // calls of one spy address.
     std::vector<std::string> trail() const;
-    std::vector<qxtest::SpyCall> calls_to(Callee c) const;
+    std::vector<qxtest::SpyCall> calls_to(FarAddr c) const;
     // A spy at the callee's address; with an action, it runs at the call.
-    void spy(Callee c, std::function<void(CpuRegs*)> action = {}) { spies.at(c.seg, c.off, std::move(action)); }
+    void spy(FarAddr c, std::function<void(CpuRegs*)> action = {}) { spies.at(c.seg, c.off, std::move(action)); }
 
     std::string file(const std::string& name) const { return game.read(name); }
 

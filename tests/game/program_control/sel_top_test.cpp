@@ -21,8 +21,8 @@ constexpr uint16_t kFar = 0x0DF2;
 
 class SelTopTest : public PcTest {
 protected:
-    void bind(std::initializer_list<Callee> spied) {
-        for (Callee c : spied) spy(c);
+    void bind(std::initializer_list<FarAddr> spied) {
+        for (FarAddr c : spied) spy(c);
         spy(K.exit, [](CpuRegs* regs) { s_exit(regs); });
         load_program("sel");
         for (const FarPlace& v : {K.record, K.last_scan, K.input_word, K.pace_flag}) set_seg_word(v, seg_rel(kFar));
@@ -30,10 +30,10 @@ protected:
     uint16_t far_seg() const { return seg_rel(kFar); }
     RecordRef<StateRecord> record() const { return RecordRef<StateRecord>(far_seg(), 0x1088); }
     uint8_t choice() const { return peek8(r.DS, K.choice); }
-    std::vector<std::string> trail_of(std::initializer_list<Callee> which) const {
+    std::vector<std::string> trail_of(std::initializer_list<FarAddr> which) const {
         std::vector<std::string> out;
         for (const qxtest::SpyCall& c : spies.calls) {
-            for (Callee w : which) {
+            for (FarAddr w : which) {
                 if (c.seg == w.seg && c.off == w.off) out.push_back(hex_call(c.seg, c.off, c.ret_off));
             }
         }

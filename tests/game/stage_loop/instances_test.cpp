@@ -17,7 +17,7 @@ struct Copy {
     const char* program;
     uint16_t seg, off;
     const char* family;
-    Callee first;
+    FarAddr first;
     uint16_t ret;
 };
 

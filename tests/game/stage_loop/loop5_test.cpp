@@ -23,10 +23,10 @@ protected:
 
     void SetUp() override {
         LoopBase::SetUp();
-        for (Callee c : {k.fade_step,     k.item_update,  k.boss_update,  k.enm_update_all,  k.ply_update,
-                         k.pshot_update,  k.eshot_update, k.blast_update, k.mus_stop,        k.mus_start_song,
-                         k.bg_draw,       k.rnd_draw,     k.blit_sprite,  k.txt_draw_string, k.flash_step,
-                         k.fade_blocking, k.fill_page,    k.setup,        k.ply_init,        k.pad}) {
+        for (FarAddr c : {k.fade_step,     k.item_update,  k.boss_update,  k.enm_update_all,  k.ply_update,
+                          k.pshot_update,  k.eshot_update, k.blast_update, k.mus_stop,        k.mus_start_song,
+                          k.bg_draw,       k.rnd_draw,     k.blit_sprite,  k.txt_draw_string, k.flash_step,
+                          k.fade_blocking, k.fill_page,    k.setup,        k.ply_init,        k.pad}) {
             spy(c);
         }
         spy(k.boss_begin_phase, [this](CpuRegs* regs) {

@@ -29,7 +29,7 @@ protected:
 
     // The frame spies: the loop's page flip (told apart by its return
     // offset), the chain and the bonus screen.
-    void frame_spies(Callee flip, uint16_t flip_ret, Callee chain_next, Callee bonus, const FarPlace* pacing) {
+    void frame_spies(FarAddr flip, uint16_t flip_ret, FarAddr chain_next, FarAddr bonus, const FarPlace* pacing) {
         spy(flip, [this, flip_ret, pacing](CpuRegs* regs) {
             if (spies.calls.back().ret_off != flip_ret) return;
             ++frames;
@@ -47,7 +47,7 @@ protected:
         return static_cast<int>(std::upper_bound(frame_end.begin(), frame_end.end(), index) - frame_end.begin()) + 1;
     }
     // The frames of the calls of one callee (with one return offset).
-    std::vector<int> frames_of(Callee c, int ret = -1) const {
+    std::vector<int> frames_of(FarAddr c, int ret = -1) const {
         std::vector<int> out;
         for (size_t i = 0; i < spies.calls.size(); ++i) {
             const qxtest::SpyCall& s = spies.calls[i];
@@ -55,7 +55,7 @@ protected:
         }
         return out;
     }
-    std::vector<qxtest::SpyCall> calls_in(Callee c, int frame) const {
+    std::vector<qxtest::SpyCall> calls_in(FarAddr c, int frame) const {
         std::vector<qxtest::SpyCall> out;
         for (size_t i = 0; i < spies.calls.size(); ++i) {
             const qxtest::SpyCall& s = spies.calls[i];

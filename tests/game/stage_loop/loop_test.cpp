@@ -114,7 +114,7 @@ protected:
     void SetUp() override {
         LoopBase::SetUp();
         const LoopCopy& m = k();
-        for (Callee c :
+        for (FarAddr c :
              {m.fade_step,      m.load_dac,        m.blackout,      m.item_update, m.enm_update_all, m.ply_update,
               m.pshot_update,   m.eshot_update,    m.blast_update,  m.boss_update, m.enm_spawn,      m.wait_vretrace,
               m.bg_draw,        m.rnd_draw,        m.sweep_step,    m.randomize,   m.blit_sprite,    m.mus_stop,
@@ -654,7 +654,7 @@ TEST_P(Loop, TheBossUpdatesBeforeTheEnemiesOrAfterTheCue) {
         set_b(m.phase, phase);
         go(1);
         // The order of the item, enemy, blast and boss updates in the frame.
-        const std::pair<Callee, char> named[] = {
+        const std::pair<FarAddr, char> named[] = {
             {m.item_update, 'i'}, {m.enm_update_all, 'e'}, {m.blast_update, 'x'}, {m.boss_update, 'B'}};
         std::string order;
         for (const qxtest::SpyCall& c : spies.calls) {

@@ -51,7 +51,7 @@ protected:
             wr8(s, k().record.off + StateRecord::interface.off, interface);
             wr8(s, k().record.off + StateRecord::continues.off, continues);
         });
-        for (Callee c : {m.mpu_init, m.sbd_midi_init, m.vfx_init, m.frame_loop}) spy(c);
+        for (FarAddr c : {m.mpu_init, m.sbd_midi_init, m.vfx_init, m.frame_loop}) spy(c);
         spy(m.init, [this](CpuRegs* regs) {
             if (on_init) on_init(regs);
         });
@@ -83,8 +83,8 @@ protected:
         std::vector<std::string> out;
         const MainCopy& m = k();
         for (const auto& c : spies.calls) {
-            const Callee at{c.seg, c.off};
-            const auto is = [&](Callee x) { return x.seg == at.seg && x.off == at.off; };
+            const FarAddr at{c.seg, c.off};
+            const auto is = [&](FarAddr x) { return x.seg == at.seg && x.off == at.off; };
             out.push_back(is(m.load_state)      ? "load"
                           : is(m.mpu_init)      ? "mpu"
                           : is(m.sbd_midi_init) ? "sbd"
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Stages, Main, ::testing::ValuesIn(kMains));
 // spied here to see its arguments.
 TEST_F(StageLoopTest, StageFiveMainCallsWithItsReturnOffsets) {
     const MainCopy& m = kMainStg5;
-    for (Callee c : {m.sbd_midi_init, m.vfx_init, m.fmemset, m.init, m.setup, m.frame_loop}) spy(c);
+    for (FarAddr c : {m.sbd_midi_init, m.vfx_init, m.fmemset, m.init, m.setup, m.frame_loop}) spy(c);
     spy(m.load_state, [](CpuRegs* regs) {
         const uint16_t s = kMainStg5.record.segment(regs);
         wr8(s, kMainStg5.record.off, 4);

@@ -107,7 +107,7 @@ protected:
     void prepare(bool real_load = false, std::function<void(CpuRegs*)> at_song = {}) {
         const SetupCopy& s = k();
         if (s.reloads_state && !real_load) spy(s.load_state);
-        for (Callee c : s.clears) spy(c);
+        for (FarAddr c : s.clears) spy(c);
         spy(s.bg_draw);
         spy(s.rnd_draw);
         spy(s.mus_start_song, std::move(at_song));
@@ -235,8 +235,8 @@ TEST_P(Restart, EqualsTheSavedRecord) {
     std::string saved;
     for (int i = 0; i < 24; ++i) saved += static_cast<char>(0x40 + i);
     game.write("qvx.ref", saved);
-    for (Callee x : s.clears) spy(x);
-    for (Callee x : {s.bg_draw, s.rnd_draw, s.mus_start_song, s.pal_read, s.pal_load, s.vfx_load_bank}) spy(x);
+    for (FarAddr x : s.clears) spy(x);
+    for (FarAddr x : {s.bg_draw, s.rnd_draw, s.mus_start_song, s.pal_read, s.pal_load, s.vfx_load_bank}) spy(x);
     if (s.randomizes) spy(s.randomize);
     load_program(c.program);
     for (uint16_t w : sc.words) poke16(r.DS, w, world());
@@ -270,8 +270,8 @@ INSTANTIATE_TEST_SUITE_P(Stages, Restart,
 // Stage 1 keeps no score across a restart and reads no record.
 TEST_F(StageLoopTest, StageOneClearsTheScoreAndReadsNoRecord) {
     const SetupCopy& s = kSetupStg1;
-    for (Callee x : s.clears) spy(x);
-    for (Callee x : {s.bg_draw, s.rnd_draw, s.mus_start_song, s.pal_read, s.pal_load, s.vfx_load_bank}) spy(x);
+    for (FarAddr x : s.clears) spy(x);
+    for (FarAddr x : {s.bg_draw, s.rnd_draw, s.mus_start_song, s.pal_read, s.pal_load, s.vfx_load_bank}) spy(x);
     spy(kMainStg1.load_state);
     load_program("stg1");
     for (uint16_t w : kSetups[0].words) poke16(r.DS, w, world());

@@ -74,7 +74,7 @@ void StageLoopTest::put_ds_str(uint16_t off, const std::string& s) {
     }
 }
 
-std::string hex_call(Callee c, uint16_t ret) {
+std::string hex_call(FarAddr c, uint16_t ret) {
     char t[32];
     std::snprintf(t, sizeof t, "%04X:%04X@%04X", c.seg, c.off, ret);
     return t;
@@ -86,7 +86,7 @@ std::vector<std::string> StageLoopTest::trail() const {
     return out;
 }
 
-std::vector<qxtest::SpyCall> StageLoopTest::calls_to(Callee c) const {
+std::vector<qxtest::SpyCall> StageLoopTest::calls_to(FarAddr c) const {
     std::vector<qxtest::SpyCall> out;
     for (const qxtest::SpyCall& s : spies.calls) {
         if (s.seg == c.seg && s.off == c.off) out.push_back(s);

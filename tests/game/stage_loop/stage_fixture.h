@@ -59,14 +59,14 @@ protected:
     // The calls that the spies saw, each as "seg:off@ret" in order, and the
     // calls of one address.
     std::vector<std::string> trail() const;
-    std::vector<qxtest::SpyCall> calls_to(Callee c) const;
-    void spy(Callee c, std::function<void(CpuRegs*)> action = {}) { spies.at(c.seg, c.off, std::move(action)); }
+    std::vector<qxtest::SpyCall> calls_to(FarAddr c) const;
+    void spy(FarAddr c, std::function<void(CpuRegs*)> action = {}) { spies.at(c.seg, c.off, std::move(action)); }
 
 private:
     uint16_t dgroup_ = 0;
     uint16_t world_ = 0;
 };
 
-std::string hex_call(Callee c, uint16_t ret);
+std::string hex_call(FarAddr c, uint16_t ret);
 
 }  // namespace stgtest

@@ -18,7 +18,7 @@ struct SweepCase {
     uint16_t x_word, width_word;  // the segment words of the column and of the width
     uint16_t sweep_x, sprite;     // world offsets
     uint16_t enemies, size, x_at;
-    Callee blit, destroyed;
+    FarAddr blit, destroyed;
     int ret_blit, ret_destroyed;  // -1: none on record
 };
 std::ostream& operator<<(std::ostream& os, const SweepCase& c) { return os << c.program; }

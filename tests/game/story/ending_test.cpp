@@ -19,15 +19,15 @@ namespace {
 
 using namespace story;
 
-constexpr Callee kFree{0x0000, 0x1621}, kLoadMusic{0x01B2, 0x1663}, kStartSong{0x01B2, 0x0085};
-constexpr Callee kPalette{0x0359, 0x066D}, kDac{0x0359, 0x000A}, kRotate{0x0359, 0x0574};
-constexpr Callee kFade{0x0359, 0x00BF}, kFill{0x0359, 0x0525}, kRetrace{0x0359, 0x0648};
-constexpr Callee kBgDraw{0x0359, 0x080A}, kText{0x06A8, 0x05DB}, kLoadPics{0x06A8, 0x02F4};
-constexpr Callee kSprite{0x0D06, 0x003B}, kImage{0x0D06, 0x0385}, kImageT{0x0D06, 0x0E0F};
-constexpr Callee kCopyBg{0x0D06, 0x0BBE}, kFlip{0x0D06, 0x0B92}, kWait{0x0337, 0x019C};
-constexpr Callee kPlay{0x018F, 0x009B}, kCtvStop{0x0B4C, 0x0417}, kClose{0x085B, 0x2C98};
-constexpr Callee kMusStop{0x01B2, 0x04C5}, kScaled{0x0D06, 0x0AB1}, kSin{0x075F, 0x0004};
-constexpr Callee kCopyPage{0x0359, 0x07BF}, kFmemset{0x085B, 0x211E}, kChain{0x0000, 0x16BD};
+constexpr FarAddr kFree{0x0000, 0x1621}, kLoadMusic{0x01B2, 0x1663}, kStartSong{0x01B2, 0x0085};
+constexpr FarAddr kPalette{0x0359, 0x066D}, kDac{0x0359, 0x000A}, kRotate{0x0359, 0x0574};
+constexpr FarAddr kFade{0x0359, 0x00BF}, kFill{0x0359, 0x0525}, kRetrace{0x0359, 0x0648};
+constexpr FarAddr kBgDraw{0x0359, 0x080A}, kText{0x06A8, 0x05DB}, kLoadPics{0x06A8, 0x02F4};
+constexpr FarAddr kSprite{0x0D06, 0x003B}, kImage{0x0D06, 0x0385}, kImageT{0x0D06, 0x0E0F};
+constexpr FarAddr kCopyBg{0x0D06, 0x0BBE}, kFlip{0x0D06, 0x0B92}, kWait{0x0337, 0x019C};
+constexpr FarAddr kPlay{0x018F, 0x009B}, kCtvStop{0x0B4C, 0x0417}, kClose{0x085B, 0x2C98};
+constexpr FarAddr kMusStop{0x01B2, 0x04C5}, kScaled{0x0D06, 0x0AB1}, kSin{0x075F, 0x0004};
+constexpr FarAddr kCopyPage{0x0359, 0x07BF}, kFmemset{0x085B, 0x211E}, kChain{0x0000, 0x16BD};
 
 constexpr uint16_t kPacing = 0x0042, kFadeFlag = 0x0043, kStatus = 0x139E;
 constexpr uint16_t kVoice = 0x108B, kDevice = 0x108A, kScan = 0x1089, kInput = 0x10AC;
@@ -53,7 +53,7 @@ protected:
 
     void SetUp() override {
         StoryTest::SetUp();
-        for (Callee c :
+        for (FarAddr c :
              {kFree,   kLoadMusic, kPalette, kDac,    kRotate, kFade, kFill,   kRetrace,  kBgDraw,  kText, kLoadPics,
               kSprite, kImage,     kImageT,  kCopyBg, kFlip,   kWait, kScaled, kCopyPage, kFmemset, kChain}) {
             spy(c);
@@ -141,12 +141,12 @@ protected:
         poke8(far_block(), kDevice, device);
         return run(0x0000, 0x00D5);
     }
-    size_t count(Callee c, uint16_t ret) const {
+    size_t count(FarAddr c, uint16_t ret) const {
         return static_cast<size_t>(std::count_if(spies.calls.begin(), spies.calls.end(), [&](const auto& s) {
             return s.seg == c.seg && s.off == c.off && s.ret_off == ret;
         }));
     }
-    size_t count_rets(Callee c, std::initializer_list<uint16_t> rets) const {
+    size_t count_rets(FarAddr c, std::initializer_list<uint16_t> rets) const {
         size_t n = 0;
         for (uint16_t ret : rets) n += count(c, ret);
         return n;

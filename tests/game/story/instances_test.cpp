@@ -19,7 +19,7 @@ struct Copy {
     const char* program;
     uint16_t seg, off;
     Kind kind;
-    Callee first;  // main: its first call
+    FarAddr first;  // main: its first call
     uint16_t ret;
 };
 

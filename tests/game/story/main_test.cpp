@@ -32,7 +32,7 @@ protected:
             wr8(s, m.record.off + StateRecord::device.off, device);
             wr8(s, m.record.off + StateRecord::interface.off, interface);
         });
-        for (Callee c : {m.mpu_init, m.sbd_midi_init, m.vfx_init, m.ctv_stop, m.dos_close, m.chain_next}) spy(c);
+        for (FarAddr c : {m.mpu_init, m.sbd_midi_init, m.vfx_init, m.ctv_stop, m.dos_close, m.chain_next}) spy(c);
         spy(m.init, [&m](CpuRegs* regs) {
             // The music fade of the intro is left raised by the story.
             if (!m.ending) {
@@ -44,7 +44,7 @@ protected:
         if (m.ending) {
             spy(m.ending_script, [this, &m](CpuRegs* regs) { wr16(regs->DS, m.voice_status, status_at_return); });
         } else {
-            for (Callee c : {m.opening, m.script, m.fade, m.fill, m.title}) spy(c);
+            for (FarAddr c : {m.opening, m.script, m.fade, m.fill, m.title}) spy(c);
             spy(m.mus_stop, [this, &m](CpuRegs* regs) {
                 if (attenuation_at_stop != 0xEE) return;
                 attenuation_at_stop = rd8(m.attenuation.segment(regs), m.attenuation.off);
@@ -196,11 +196,11 @@ TEST_P(EachMain, MidiInterfaceAndVoiceFollowDeviceAndInterface) {
         for (const auto& c : spies.calls) {
             if (c.ret_off == m().rets.init) break;
             before.push_back(c.ret_off);
-            const Callee at{c.seg, c.off};
-            const Callee want = c.ret_off == 0x006D   ? m().sbd_midi_init
-                                : c.ret_off == 0x0075 ? m().mpu_init
-                                : c.ret_off == 0x008D ? m().vfx_init
-                                                      : m().load_state;
+            const FarAddr at{c.seg, c.off};
+            const FarAddr want = c.ret_off == 0x006D   ? m().sbd_midi_init
+                                 : c.ret_off == 0x0075 ? m().mpu_init
+                                 : c.ret_off == 0x008D ? m().vfx_init
+                                                       : m().load_state;
             EXPECT_EQ(hex_call(at, c.ret_off), hex_call(want, c.ret_off));
         }
         EXPECT_EQ(before, row.rets) << int(row.device) << "/" << int(row.interface);

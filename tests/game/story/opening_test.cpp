@@ -16,10 +16,10 @@ namespace {
 
 using namespace story;
 
-constexpr Callee kFree{0x0000, 0x184C}, kPalette{0x045E, 0x0700}, kFmemset{0x09B0, 0x2022};
-constexpr Callee kLoadPics{0x05A3, 0x03EB}, kLoadMusic{0x0293, 0x158F}, kStartSong{0x0293, 0x0030};
-constexpr Callee kFill{0x045E, 0x04F8}, kFade{0x045E, 0x00BC}, kSprite{0x0E50, 0x003B};
-constexpr Callee kImageT{0x0E50, 0x0E0F}, kFlip{0x0E50, 0x0B92}, kWait{0x040A, 0x04BB};
+constexpr FarAddr kFree{0x0000, 0x184C}, kPalette{0x045E, 0x0700}, kFmemset{0x09B0, 0x2022};
+constexpr FarAddr kLoadPics{0x05A3, 0x03EB}, kLoadMusic{0x0293, 0x158F}, kStartSong{0x0293, 0x0030};
+constexpr FarAddr kFill{0x045E, 0x04F8}, kFade{0x045E, 0x00BC}, kSprite{0x0E50, 0x003B};
+constexpr FarAddr kImageT{0x0E50, 0x0E0F}, kFlip{0x0E50, 0x0B92}, kWait{0x040A, 0x04BB};
 constexpr uint16_t kPlaying = 0x0A78, kPictures = 0x0FD8;
 
 class Opening : public StoryTest {
@@ -29,7 +29,7 @@ protected:
 
     void SetUp() override {
         StoryTest::SetUp();
-        for (Callee c : {kFree, kPalette, kFmemset, kLoadPics, kFill, kFade, kSprite, kImageT, kFlip, kWait}) spy(c);
+        for (FarAddr c : {kFree, kPalette, kFmemset, kLoadPics, kFill, kFade, kSprite, kImageT, kFlip, kWait}) spy(c);
         spy(kLoadMusic, [this](CpuRegs*) { flag_at_load = peek8(far_block(), 0x1360 + 15); });
         spy(kStartSong, [this](CpuRegs*) {
             song_at_start = peek8(far_block(), 0x26BC);
@@ -60,7 +60,7 @@ TEST_F(Opening, TheStepsInOrder) {
                                      hex_call(kFmemset, 0x1A16),   hex_call(kLoadPics, 0x1A1E),
                                      hex_call(kLoadMusic, 0x1A2D), hex_call(kStartSong, 0x1A3C),
                                      hex_call(kFill, 0x1A45),      hex_call(kFade, 0x1A51)};
-    const auto frames = [&](int n, Callee blit, uint16_t fill, uint16_t b, uint16_t flip) {
+    const auto frames = [&](int n, FarAddr blit, uint16_t fill, uint16_t b, uint16_t flip) {
         for (int i = 0; i < n; ++i) {
             want.push_back(hex_call(kFill, fill));
             want.push_back(hex_call(blit, b));

@@ -16,9 +16,9 @@ namespace {
 
 using namespace story;
 
-constexpr Callee kFlip{0x0E50, 0x0B92}, kRetrace{0x045E, 0x06DB}, kCopyBg{0x0E50, 0x0BBE};
-constexpr Callee kText{0x05A3, 0x06BC}, kPlay{0x026C, 0x00A3}, kCtvStop{0x0C96, 0x0413};
-constexpr Callee kClose{0x09B0, 0x2BE4}, kSprintf{0x09B0, 0x1DD0}, kImage2{0x0E50, 0x0D89};
+constexpr FarAddr kFlip{0x0E50, 0x0B92}, kRetrace{0x045E, 0x06DB}, kCopyBg{0x0E50, 0x0BBE};
+constexpr FarAddr kText{0x05A3, 0x06BC}, kPlay{0x026C, 0x00A3}, kCtvStop{0x0C96, 0x0413};
+constexpr FarAddr kClose{0x09B0, 0x2BE4}, kSprintf{0x09B0, 0x1DD0}, kImage2{0x0E50, 0x0D89};
 constexpr uint16_t kRoutineSeg = 0x3000, kBlitSeg = 0x0E50, kSavedPage = 0xA400;
 constexpr uint16_t kVoice = 0x1313, kInput = 0x1336, kScan = 0x1311, kStatus = 0x0E90;
 
@@ -103,7 +103,7 @@ protected:
             }
         });
         spy(kImage2, [this](CpuRegs*) { image_passes.push_back(passes + 1); });
-        for (Callee c : {kRetrace, kCopyBg, kCtvStop, kClose, kSprintf}) spy(c);
+        for (FarAddr c : {kRetrace, kCopyBg, kCtvStop, kClose, kSprintf}) spy(c);
         load_program("prolog");
         far_register(kRoutineSeg, 0x0000, passage_routine, "passage test");
         far_register(kRoutineSeg, 0x0010, passage2_routine, "second passage test");

@@ -22,15 +22,15 @@ namespace {
 
 using namespace story;
 
-constexpr Callee kFree{0x0000, 0x184C}, kLoadMusic{0x0293, 0x158F}, kStartSong{0x0293, 0x0030};
-constexpr Callee kMusStop{0x0293, 0x046F}, kPalette{0x045E, 0x0700}, kDac{0x045E, 0x000C};
-constexpr Callee kRotate{0x045E, 0x0547}, kFade{0x045E, 0x00BC}, kFill{0x045E, 0x04F8};
-constexpr Callee kRetrace{0x045E, 0x06DB}, kCopyRect{0x045E, 0x07AA}, kWipe{0x045E, 0x08B7};
-constexpr Callee kFadeStep{0x045E, 0x09DD}, kText{0x05A3, 0x06BC}, kLoadPics{0x05A3, 0x03EB};
-constexpr Callee kSprite{0x0E50, 0x003B}, kImage{0x0E50, 0x0385}, kImage2{0x0E50, 0x0D89};
-constexpr Callee kScaled{0x0E50, 0x0AB1}, kCopyBg{0x0E50, 0x0BBE}, kFlip{0x0E50, 0x0B92};
-constexpr Callee kWait{0x040A, 0x04BB}, kPlay{0x026C, 0x00A3}, kCtvStop{0x0C96, 0x0413};
-constexpr Callee kClose{0x09B0, 0x2BE4};
+constexpr FarAddr kFree{0x0000, 0x184C}, kLoadMusic{0x0293, 0x158F}, kStartSong{0x0293, 0x0030};
+constexpr FarAddr kMusStop{0x0293, 0x046F}, kPalette{0x045E, 0x0700}, kDac{0x045E, 0x000C};
+constexpr FarAddr kRotate{0x045E, 0x0547}, kFade{0x045E, 0x00BC}, kFill{0x045E, 0x04F8};
+constexpr FarAddr kRetrace{0x045E, 0x06DB}, kCopyRect{0x045E, 0x07AA}, kWipe{0x045E, 0x08B7};
+constexpr FarAddr kFadeStep{0x045E, 0x09DD}, kText{0x05A3, 0x06BC}, kLoadPics{0x05A3, 0x03EB};
+constexpr FarAddr kSprite{0x0E50, 0x003B}, kImage{0x0E50, 0x0385}, kImage2{0x0E50, 0x0D89};
+constexpr FarAddr kScaled{0x0E50, 0x0AB1}, kCopyBg{0x0E50, 0x0BBE}, kFlip{0x0E50, 0x0B92};
+constexpr FarAddr kWait{0x040A, 0x04BB}, kPlay{0x026C, 0x00A3}, kCtvStop{0x0C96, 0x0413};
+constexpr FarAddr kClose{0x09B0, 0x2BE4};
 
 constexpr uint16_t kPacing = 0x0042, kFadeFlag = 0x0043, kStatus = 0x0E90;
 constexpr uint16_t kVoice = 0x1313, kScan = 0x1311, kInput = 0x1336, kPlaying = 0x0A78;
@@ -77,7 +77,7 @@ protected:
 
     void SetUp() override {
         StoryTest::SetUp();
-        for (Callee c :
+        for (FarAddr c :
              {kPalette, kRotate, kFade, kRetrace, kCopyRect, kText, kImage, kImage2, kCopyBg, kFlip, kWait}) {
             spy(c);
         }
@@ -179,12 +179,12 @@ protected:
         poke8(far_block(), kVoice, voice);
         return run(0x0000, 0x0140);
     }
-    size_t count(Callee c, uint16_t ret) const {
+    size_t count(FarAddr c, uint16_t ret) const {
         return static_cast<size_t>(std::count_if(spies.calls.begin(), spies.calls.end(), [&](const auto& s) {
             return s.seg == c.seg && s.off == c.off && s.ret_off == ret;
         }));
     }
-    std::vector<qxtest::SpyCall> calls_at(Callee c, uint16_t ret) const {
+    std::vector<qxtest::SpyCall> calls_at(FarAddr c, uint16_t ret) const {
         std::vector<qxtest::SpyCall> out;
         for (const qxtest::SpyCall& s : spies.calls) {
             if (s.seg == c.seg && s.off == c.off && s.ret_off == ret) out.push_back(s);
@@ -213,7 +213,7 @@ protected:
 };
 
 using Trail = std::vector<std::string>;
-std::string c(Callee callee, uint16_t ret) { return hex_call(callee, ret); }
+std::string c(FarAddr callee, uint16_t ret) { return hex_call(callee, ret); }
 
 TEST_F(Script, VoiceOffPassCountsOfEveryLoop) {
     song_ticks = 1000;    // song 18 outlasts the flights: the script waits for its end

@@ -82,7 +82,7 @@ Outcome StoryTest::run(uint16_t seg, uint16_t off, std::initializer_list<uint16_
     return out;
 }
 
-std::string hex_call(Callee c, uint16_t ret) {
+std::string hex_call(FarAddr c, uint16_t ret) {
     char t[32];
     std::snprintf(t, sizeof t, "%04X:%04X@%04X", c.seg, c.off, ret);
     return t;
@@ -94,7 +94,7 @@ std::vector<std::string> StoryTest::trail() const {
     return out;
 }
 
-std::vector<qxtest::SpyCall> StoryTest::calls_to(Callee c) const {
+std::vector<qxtest::SpyCall> StoryTest::calls_to(FarAddr c) const {
     std::vector<qxtest::SpyCall> out;
     for (const qxtest::SpyCall& s : spies.calls) {
         if (s.seg == c.seg && s.off == c.off) out.push_back(s);

@@ -17,12 +17,12 @@ namespace {
 
 using namespace story;
 
-constexpr Callee kFree{0x0000, 0x184C}, kPalette{0x045E, 0x0700}, kFmemset{0x09B0, 0x2022};
-constexpr Callee kLoadPics{0x05A3, 0x03EB}, kLoadMusic{0x0293, 0x158F}, kStartSong{0x0293, 0x0030};
-constexpr Callee kFade{0x045E, 0x00BC}, kSprite{0x0E50, 0x003B}, kImageT{0x0E50, 0x0E0F};
-constexpr Callee kFlip{0x0E50, 0x0B92}, kRetrace{0x045E, 0x06DB}, kCopyBg{0x0E50, 0x0BBE};
-constexpr Callee kRotate{0x045E, 0x0547}, kRotateBack{0x045E, 0x0611}, kScaled{0x0E50, 0x0AB1};
-constexpr Callee kCopyPage{0x045E, 0x0DCB};
+constexpr FarAddr kFree{0x0000, 0x184C}, kPalette{0x045E, 0x0700}, kFmemset{0x09B0, 0x2022};
+constexpr FarAddr kLoadPics{0x05A3, 0x03EB}, kLoadMusic{0x0293, 0x158F}, kStartSong{0x0293, 0x0030};
+constexpr FarAddr kFade{0x045E, 0x00BC}, kSprite{0x0E50, 0x003B}, kImageT{0x0E50, 0x0E0F};
+constexpr FarAddr kFlip{0x0E50, 0x0B92}, kRetrace{0x045E, 0x06DB}, kCopyBg{0x0E50, 0x0BBE};
+constexpr FarAddr kRotate{0x045E, 0x0547}, kRotateBack{0x045E, 0x0611}, kScaled{0x0E50, 0x0AB1};
+constexpr FarAddr kCopyPage{0x045E, 0x0DCB};
 constexpr uint16_t kPlaying = 0x0A78, kPictures = 0x0FD8, kInput = 0x1336;
 
 class TitleTest : public StoryTest {
@@ -33,8 +33,8 @@ protected:
 
     void SetUp() override {
         StoryTest::SetUp();
-        for (Callee c : {kFree, kPalette, kFmemset, kLoadPics, kLoadMusic, kFade, kSprite, kImageT, kRetrace, kCopyBg,
-                         kRotate, kRotateBack, kScaled, kCopyPage}) {
+        for (FarAddr c : {kFree, kPalette, kFmemset, kLoadPics, kLoadMusic, kFade, kSprite, kImageT, kRetrace, kCopyBg,
+                          kRotate, kRotateBack, kScaled, kCopyPage}) {
             spy(c);
         }
         spy(kStartSong, [this](CpuRegs*) { poke8(far_block(), kPlaying, 1); });
@@ -79,7 +79,7 @@ protected:
         poke16(far_block(), kInput, 0);
         r.SP = qxtest::kStackTop;
     }
-    size_t count(Callee c, uint16_t ret) const {
+    size_t count(FarAddr c, uint16_t ret) const {
         return static_cast<size_t>(std::count_if(spies.calls.begin(), spies.calls.end(), [&](const auto& s) {
             return s.seg == c.seg && s.off == c.off && s.ret_off == ret;
         }));
