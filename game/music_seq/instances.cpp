@@ -48,9 +48,12 @@ constexpr NoteRets note_entry(uint16_t entry) {
     .ret_note_down_halve = (n).down_halve, .ret_note_down_mul = (n).down_mul, .ret_note_down_shr = (n).down_shr, \
     .ret_note_off = (n).off, .ret_note_tone = (n).tone
 
-#define QX_SFX_RETS(e)                                                                                                 \
-    .ret_sfx_adl_off = (e) + 0x4F, .ret_sfx_adl_on = (e) + 0x62, .ret_sfx_sc55 = {(e) + 0x75, (e) + 0x89, (e) + 0x96}, \
-    .ret_sfx_mt32 = {(e) + 0xA9, (e) + 0xBD, (e) + 0xCA}
+#define QX_SFX_RETS(e)                                                                                         \
+    .ret_sfx_adl_off = static_cast<uint16_t>((e) + 0x4F), .ret_sfx_adl_on = static_cast<uint16_t>((e) + 0x62), \
+    .ret_sfx_sc55 = {static_cast<uint16_t>((e) + 0x75), static_cast<uint16_t>((e) + 0x89),                     \
+                     static_cast<uint16_t>((e) + 0x96)},                                                       \
+    .ret_sfx_mt32 = {static_cast<uint16_t>((e) + 0xA9), static_cast<uint16_t>((e) + 0xBD),                     \
+                     static_cast<uint16_t>((e) + 0xCA)}
 
 #define QX_POLLS(seg, pe, te, ch, sfx)                                                                               \
     .poll_events = at(seg, pe), .poll_sfx_slot = at(seg, pe), .poll_scan = at(seg, te), .poll_ch_case = at(seg, ch), \
@@ -200,74 +203,269 @@ const SeqCopy kSeqSel = {
     QX_POLLS(0x01DE, 0x0FFB, 0x0612, 0x0C0C, 0),
 };
 
-#define QX_STAGE(prog, state, SEG, TICK, PE, TE, NOTE, CH, SFX, VARLEN, PARSE, STOP, TONE, OFF, PITCH, PITCH_OFF,      \
-                 ADL_ON, ADL_OFF, CRT, LMUL, LSHL, LSHR, RTICK, RSYX, RMETA, RCH, RSTART, REND, RTE, RVL, RPARSE, REV, \
-                 RSTOP, RCHOFF, RCHNOTE, RCHPITCH)                                                                     \
-    const SeqCopy kSeq##prog = {                                                                                       \
-        .s = &state,                                                                                                   \
-        .seg = SEG,                                                                                                    \
-        .tick = TICK,                                                                                                  \
-        .process_events = PE,                                                                                          \
-        .track_end = TE,                                                                                               \
-        .note = NOTE,                                                                                                  \
-        .channel_event = CH,                                                                                           \
-        .sfx_note = SFX,                                                                                               \
-        .effect_step = true,                                                                                           \
-        .song_source = SeqSongSource::Table,                                                                           \
-        .restart_sets_tempo = false,                                                                                   \
-        .read_varlen = {SEG, VARLEN},                                                                                  \
-        .parse_header = {SEG, PARSE},                                                                                  \
-        .apply_tempo = {0, 0},                                                                                         \
-        .mus_stop = {SEG, STOP},                                                                                       \
-        .spk_tone = TONE,                                                                                              \
-        .spk_off = OFF,                                                                                                \
-        .adl_set_voice_pitch = {PITCH, PITCH_OFF},                                                                     \
-        .adl_note_on = {PITCH, ADL_ON},                                                                                \
-        .adl_note_off = {PITCH, ADL_OFF},                                                                              \
-        .crt_seg = CRT,                                                                                                \
-        .crt_lmul = LMUL,                                                                                              \
-        .crt_lshl = LSHL,                                                                                              \
-        .crt_lshr = LSHR,                                                                                              \
-        .ret_tick_events = RTICK,                                                                                      \
-        .ret_sysex = RSYX,                                                                                             \
-        .ret_meta = RMETA,                                                                                             \
-        .ret_channel = RCH,                                                                                            \
-        .ret_sfx_start = RSTART,                                                                                       \
-        .ret_sfx_end = REND,                                                                                           \
-        .ret_track_end = RTE,                                                                                          \
-        .ret_varlen = RVL,                                                                                             \
-        .ret_parse = RPARSE,                                                                                           \
-        .ret_tempo = 0,                                                                                                \
-        .ret_restart_events = REV,                                                                                     \
-        .ret_stop = RSTOP,                                                                                             \
-        QX_NOTE_RETS(note_rets(NOTE)),                                                                                 \
-        .ret_ch_off = RCHOFF,                                                                                          \
-        .ret_ch_note = RCHNOTE,                                                                                        \
-        .ret_ch_pitch = RCHPITCH,                                                                                      \
-        QX_SFX_RETS(SFX),                                                                                              \
-        QX_POLLS(SEG, PE, TE, CH, SFX),                                                                                \
-    }
+// What differs between the stage programs' copies of the sequencer: the
+// entries, the speaker and AdLib routines, the runtime's long arithmetic and
+// the return offsets of the calls.
+struct StageSeqPlaces {
+    const MusicDriverState* state;
+    uint16_t seg;
+    uint16_t tick;
+    uint16_t process_events;
+    uint16_t track_end;
+    uint16_t note;
+    uint16_t channel_event;
+    uint16_t sfx_note;
+    uint16_t read_varlen;
+    uint16_t parse_header;
+    uint16_t mus_stop;
+    FarAddr spk_tone;
+    FarAddr spk_off;
+    uint16_t adl_seg;
+    uint16_t adl_set_voice_pitch;
+    uint16_t adl_note_on;
+    uint16_t adl_note_off;
+    uint16_t crt_seg;
+    uint16_t crt_lmul;
+    uint16_t crt_lshl;
+    uint16_t crt_lshr;
+    uint16_t ret_tick_events;
+    uint16_t ret_sysex;
+    uint16_t ret_meta;
+    uint16_t ret_channel;
+    uint16_t ret_sfx_start;
+    uint16_t ret_sfx_end;
+    uint16_t ret_track_end;
+    uint16_t ret_varlen;
+    uint16_t ret_parse;
+    uint16_t ret_restart_events;
+    uint16_t ret_stop;
+    uint16_t ret_ch_off;
+    uint16_t ret_ch_note;
+    uint16_t ret_ch_pitch;
+};
 
-QX_STAGE(Stg1, kMusicStg1, 0x0209, 0x0FC2, 0x0FF5, 0x060C, 0x0862, 0x0C06, 0x16AD, 0x027A, 0x0341, 0x04AA,
-         (addr::stg1::spk_tone), (addr::stg1::spk_off), 0x0FCA, 0x0399, 0x03F6, 0x04D5, addr::stg1::crt_seg, 0x31DC,
-         0x32AE, 0x32BA, 0x0FEC, 0x108A, 0x10C0, 0x10DF, 0x1115, 0x115E, 0x117D, 0x0631, 0x0724, 0x0750, 0x076B, 0x0C3B,
-         0x0C6B, 0x0CAC);
-QX_STAGE(Stg2, kMusicStg2, 0x0245, 0x0FC8, 0x0FFB, 0x0612, 0x0868, 0x0C0C, 0x16B3, 0x0280, 0x0347, 0x04B0,
-         (addr::stg2::spk_tone), (addr::stg2::spk_off), 0x10D8, 0x039B, 0x03F8, 0x04D7, addr::stg2::crt_seg, 0x32EA,
-         0x33BC, 0x33C8, 0x0FF2, 0x1090, 0x10C6, 0x10E5, 0x111B, 0x1164, 0x1183, 0x0637, 0x072A, 0x0756, 0x0771, 0x0C41,
-         0x0C71, 0x0CB2);
-QX_STAGE(Stg3, kMusicStg3, 0x0232, 0x0FC4, 0x0FF7, 0x060E, 0x0864, 0x0C08, 0x16AF, 0x027C, 0x0343, 0x04AC,
-         (addr::stg3::spk_tone), (addr::stg3::spk_off), 0x101A, 0x039B, 0x03F8, 0x04D7, addr::stg3::crt_seg, 0x31DC,
-         0x32AE, 0x32BA, 0x0FEE, 0x108C, 0x10C2, 0x10E1, 0x1117, 0x1160, 0x117F, 0x0633, 0x0726, 0x0752, 0x076D, 0x0C3D,
-         0x0C6D, 0x0CAE);
-QX_STAGE(Stg4, kMusicStg4, 0x0202, 0x0FD0, 0x1003, 0x061A, 0x0870, 0x0C14, 0x16BB, 0x0288, 0x034F, 0x04B8,
-         (addr::stg4::spk_tone), (addr::stg4::spk_off), 0x0FE6, 0x039B, 0x03F8, 0x04D7, addr::stg4::crt_seg, 0x31DC,
-         0x32AE, 0x32BA, 0x0FFA, 0x1098, 0x10CE, 0x10ED, 0x1123, 0x116C, 0x118B, 0x063F, 0x0732, 0x075E, 0x0779, 0x0C49,
-         0x0C79, 0x0CBA);
-QX_STAGE(Stg5, kMusicStg5, 0x01E5, 0x0FD0, 0x1003, 0x061A, 0x0870, 0x0C14, 0x16BB, 0x0288, 0x034F, 0x04B8,
-         (addr::stg5::spk_tone), (addr::stg5::spk_off), 0x0E52, 0x039B, 0x03F8, 0x04D7, addr::stg5::crt_seg, 0x2E42,
-         0x2F14, 0x2F20, 0x0FFA, 0x1098, 0x10CE, 0x10ED, 0x1123, 0x116C, 0x118B, 0x063F, 0x0732, 0x075E, 0x0779, 0x0C49,
-         0x0C79, 0x0CBA);
+constexpr SeqCopy stage_seq(const StageSeqPlaces& p) {
+    return SeqCopy{
+        .s = p.state,
+        .seg = p.seg,
+        .tick = p.tick,
+        .process_events = p.process_events,
+        .track_end = p.track_end,
+        .note = p.note,
+        .channel_event = p.channel_event,
+        .sfx_note = p.sfx_note,
+        .effect_step = true,
+        .song_source = SeqSongSource::Table,
+        .restart_sets_tempo = false,
+        .read_varlen = {p.seg, p.read_varlen},
+        .parse_header = {p.seg, p.parse_header},
+        .apply_tempo = {0, 0},
+        .mus_stop = {p.seg, p.mus_stop},
+        .spk_tone = p.spk_tone,
+        .spk_off = p.spk_off,
+        .adl_set_voice_pitch = {p.adl_seg, p.adl_set_voice_pitch},
+        .adl_note_on = {p.adl_seg, p.adl_note_on},
+        .adl_note_off = {p.adl_seg, p.adl_note_off},
+        .crt_seg = p.crt_seg,
+        .crt_lmul = p.crt_lmul,
+        .crt_lshl = p.crt_lshl,
+        .crt_lshr = p.crt_lshr,
+        .ret_tick_events = p.ret_tick_events,
+        .ret_sysex = p.ret_sysex,
+        .ret_meta = p.ret_meta,
+        .ret_channel = p.ret_channel,
+        .ret_sfx_start = p.ret_sfx_start,
+        .ret_sfx_end = p.ret_sfx_end,
+        .ret_track_end = p.ret_track_end,
+        .ret_varlen = p.ret_varlen,
+        .ret_parse = p.ret_parse,
+        .ret_tempo = 0,
+        .ret_restart_events = p.ret_restart_events,
+        .ret_stop = p.ret_stop,
+        QX_NOTE_RETS(note_rets(p.note)),
+        .ret_ch_off = p.ret_ch_off,
+        .ret_ch_note = p.ret_ch_note,
+        .ret_ch_pitch = p.ret_ch_pitch,
+        QX_SFX_RETS(p.sfx_note),
+        QX_POLLS(p.seg, p.process_events, p.track_end, p.channel_event, p.sfx_note),
+    };
+}
+
+const SeqCopy kSeqStg1 = stage_seq({.state = &kMusicStg1,
+                                    .seg = 0x0209,
+                                    .tick = 0x0FC2,
+                                    .process_events = 0x0FF5,
+                                    .track_end = 0x060C,
+                                    .note = 0x0862,
+                                    .channel_event = 0x0C06,
+                                    .sfx_note = 0x16AD,
+                                    .read_varlen = 0x027A,
+                                    .parse_header = 0x0341,
+                                    .mus_stop = 0x04AA,
+                                    .spk_tone = addr::stg1::spk_tone,
+                                    .spk_off = addr::stg1::spk_off,
+                                    .adl_seg = 0x0FCA,
+                                    .adl_set_voice_pitch = 0x0399,
+                                    .adl_note_on = 0x03F6,
+                                    .adl_note_off = 0x04D5,
+                                    .crt_seg = addr::stg1::crt_seg,
+                                    .crt_lmul = 0x31DC,
+                                    .crt_lshl = 0x32AE,
+                                    .crt_lshr = 0x32BA,
+                                    .ret_tick_events = 0x0FEC,
+                                    .ret_sysex = 0x108A,
+                                    .ret_meta = 0x10C0,
+                                    .ret_channel = 0x10DF,
+                                    .ret_sfx_start = 0x1115,
+                                    .ret_sfx_end = 0x115E,
+                                    .ret_track_end = 0x117D,
+                                    .ret_varlen = 0x0631,
+                                    .ret_parse = 0x0724,
+                                    .ret_restart_events = 0x0750,
+                                    .ret_stop = 0x076B,
+                                    .ret_ch_off = 0x0C3B,
+                                    .ret_ch_note = 0x0C6B,
+                                    .ret_ch_pitch = 0x0CAC});
+const SeqCopy kSeqStg2 = stage_seq({.state = &kMusicStg2,
+                                    .seg = 0x0245,
+                                    .tick = 0x0FC8,
+                                    .process_events = 0x0FFB,
+                                    .track_end = 0x0612,
+                                    .note = 0x0868,
+                                    .channel_event = 0x0C0C,
+                                    .sfx_note = 0x16B3,
+                                    .read_varlen = 0x0280,
+                                    .parse_header = 0x0347,
+                                    .mus_stop = 0x04B0,
+                                    .spk_tone = addr::stg2::spk_tone,
+                                    .spk_off = addr::stg2::spk_off,
+                                    .adl_seg = 0x10D8,
+                                    .adl_set_voice_pitch = 0x039B,
+                                    .adl_note_on = 0x03F8,
+                                    .adl_note_off = 0x04D7,
+                                    .crt_seg = addr::stg2::crt_seg,
+                                    .crt_lmul = 0x32EA,
+                                    .crt_lshl = 0x33BC,
+                                    .crt_lshr = 0x33C8,
+                                    .ret_tick_events = 0x0FF2,
+                                    .ret_sysex = 0x1090,
+                                    .ret_meta = 0x10C6,
+                                    .ret_channel = 0x10E5,
+                                    .ret_sfx_start = 0x111B,
+                                    .ret_sfx_end = 0x1164,
+                                    .ret_track_end = 0x1183,
+                                    .ret_varlen = 0x0637,
+                                    .ret_parse = 0x072A,
+                                    .ret_restart_events = 0x0756,
+                                    .ret_stop = 0x0771,
+                                    .ret_ch_off = 0x0C41,
+                                    .ret_ch_note = 0x0C71,
+                                    .ret_ch_pitch = 0x0CB2});
+const SeqCopy kSeqStg3 = stage_seq({.state = &kMusicStg3,
+                                    .seg = 0x0232,
+                                    .tick = 0x0FC4,
+                                    .process_events = 0x0FF7,
+                                    .track_end = 0x060E,
+                                    .note = 0x0864,
+                                    .channel_event = 0x0C08,
+                                    .sfx_note = 0x16AF,
+                                    .read_varlen = 0x027C,
+                                    .parse_header = 0x0343,
+                                    .mus_stop = 0x04AC,
+                                    .spk_tone = addr::stg3::spk_tone,
+                                    .spk_off = addr::stg3::spk_off,
+                                    .adl_seg = 0x101A,
+                                    .adl_set_voice_pitch = 0x039B,
+                                    .adl_note_on = 0x03F8,
+                                    .adl_note_off = 0x04D7,
+                                    .crt_seg = addr::stg3::crt_seg,
+                                    .crt_lmul = 0x31DC,
+                                    .crt_lshl = 0x32AE,
+                                    .crt_lshr = 0x32BA,
+                                    .ret_tick_events = 0x0FEE,
+                                    .ret_sysex = 0x108C,
+                                    .ret_meta = 0x10C2,
+                                    .ret_channel = 0x10E1,
+                                    .ret_sfx_start = 0x1117,
+                                    .ret_sfx_end = 0x1160,
+                                    .ret_track_end = 0x117F,
+                                    .ret_varlen = 0x0633,
+                                    .ret_parse = 0x0726,
+                                    .ret_restart_events = 0x0752,
+                                    .ret_stop = 0x076D,
+                                    .ret_ch_off = 0x0C3D,
+                                    .ret_ch_note = 0x0C6D,
+                                    .ret_ch_pitch = 0x0CAE});
+const SeqCopy kSeqStg4 = stage_seq({.state = &kMusicStg4,
+                                    .seg = 0x0202,
+                                    .tick = 0x0FD0,
+                                    .process_events = 0x1003,
+                                    .track_end = 0x061A,
+                                    .note = 0x0870,
+                                    .channel_event = 0x0C14,
+                                    .sfx_note = 0x16BB,
+                                    .read_varlen = 0x0288,
+                                    .parse_header = 0x034F,
+                                    .mus_stop = 0x04B8,
+                                    .spk_tone = addr::stg4::spk_tone,
+                                    .spk_off = addr::stg4::spk_off,
+                                    .adl_seg = 0x0FE6,
+                                    .adl_set_voice_pitch = 0x039B,
+                                    .adl_note_on = 0x03F8,
+                                    .adl_note_off = 0x04D7,
+                                    .crt_seg = addr::stg4::crt_seg,
+                                    .crt_lmul = 0x31DC,
+                                    .crt_lshl = 0x32AE,
+                                    .crt_lshr = 0x32BA,
+                                    .ret_tick_events = 0x0FFA,
+                                    .ret_sysex = 0x1098,
+                                    .ret_meta = 0x10CE,
+                                    .ret_channel = 0x10ED,
+                                    .ret_sfx_start = 0x1123,
+                                    .ret_sfx_end = 0x116C,
+                                    .ret_track_end = 0x118B,
+                                    .ret_varlen = 0x063F,
+                                    .ret_parse = 0x0732,
+                                    .ret_restart_events = 0x075E,
+                                    .ret_stop = 0x0779,
+                                    .ret_ch_off = 0x0C49,
+                                    .ret_ch_note = 0x0C79,
+                                    .ret_ch_pitch = 0x0CBA});
+const SeqCopy kSeqStg5 = stage_seq({.state = &kMusicStg5,
+                                    .seg = 0x01E5,
+                                    .tick = 0x0FD0,
+                                    .process_events = 0x1003,
+                                    .track_end = 0x061A,
+                                    .note = 0x0870,
+                                    .channel_event = 0x0C14,
+                                    .sfx_note = 0x16BB,
+                                    .read_varlen = 0x0288,
+                                    .parse_header = 0x034F,
+                                    .mus_stop = 0x04B8,
+                                    .spk_tone = addr::stg5::spk_tone,
+                                    .spk_off = addr::stg5::spk_off,
+                                    .adl_seg = 0x0E52,
+                                    .adl_set_voice_pitch = 0x039B,
+                                    .adl_note_on = 0x03F8,
+                                    .adl_note_off = 0x04D7,
+                                    .crt_seg = addr::stg5::crt_seg,
+                                    .crt_lmul = 0x2E42,
+                                    .crt_lshl = 0x2F14,
+                                    .crt_lshr = 0x2F20,
+                                    .ret_tick_events = 0x0FFA,
+                                    .ret_sysex = 0x1098,
+                                    .ret_meta = 0x10CE,
+                                    .ret_channel = 0x10ED,
+                                    .ret_sfx_start = 0x1123,
+                                    .ret_sfx_end = 0x116C,
+                                    .ret_track_end = 0x118B,
+                                    .ret_varlen = 0x063F,
+                                    .ret_parse = 0x0732,
+                                    .ret_restart_events = 0x075E,
+                                    .ret_stop = 0x0779,
+                                    .ret_ch_off = 0x0C49,
+                                    .ret_ch_note = 0x0C79,
+                                    .ret_ch_pitch = 0x0CBA});
 
 const SeqCopy kSeqEpilog = {
     .s = &kMusicEpilog,

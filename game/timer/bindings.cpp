@@ -227,26 +227,61 @@ const TmrModule kTmrSel{
             .ret_off = 0x013B},
 };
 
-const TmrModule kTmrStg1 =
-    stage_module({addr::stg1::tmr_install.seg, addr::stg1::tmr_install.off, addr::stg1::dgroup, kCrtStg1, 0x0118,
-                  far<FarPtr>(0x0E28, 0x3C2E), far<uint8_t>(0x0E2C, 0x3C09), far<uint8_t>(0x0E2E, 0x289B),
-                  far<uint16_t>(0x0E30, 0x268E), far<uint8_t>(0x0E2A, 0x0070), 0x011C});
-const TmrModule kTmrStg2 =
-    stage_module({addr::stg2::tmr_install.seg, addr::stg2::tmr_install.off, addr::stg2::dgroup, kCrtStg2, 0x012A,
-                  far<FarPtr>(0x0E7E, 0x3CCA), far<uint8_t>(0x0E82, 0x3CA5), far<uint8_t>(0x0E84, 0x2937),
-                  far<uint16_t>(0x0E86, 0x2714), far<uint8_t>(0x0E80, 0x0070), 0x012E});
-const TmrModule kTmrStg3 =
-    stage_module({addr::stg3::tmr_install.seg, addr::stg3::tmr_install.off, addr::stg3::dgroup, kCrtStg3, 0x012A,
-                  far<FarPtr>(0x0E66, 0x3C5C), far<uint8_t>(0x0E6A, 0x3C37), far<uint8_t>(0x0E6C, 0x28C9),
-                  far<uint16_t>(0x0E6E, 0x26A6), far<uint8_t>(0x0E68, 0x0070), 0x012E});
-const TmrModule kTmrStg4 =
-    stage_module({addr::stg4::tmr_install.seg, addr::stg4::tmr_install.off, addr::stg4::dgroup, kCrtStg4, 0x0118,
-                  far<FarPtr>(0x0EEA, 0x3BD8), far<uint8_t>(0x0EEE, 0x3BB3), far<uint8_t>(0x0EF0, 0x2845),
-                  far<uint16_t>(0x0EF2, 0x2622), far<uint8_t>(0x0EEC, 0x0070), 0x011C});
-const TmrModule kTmrStg5 =
-    stage_module({addr::stg5::tmr_install.seg, addr::stg5::tmr_install.off, addr::stg5::dgroup, kCrtStg5, 0x010A,
-                  far<FarPtr>(0x0D20, 0x2B82), far<uint8_t>(0x0D24, 0x2B5D), far<uint8_t>(0x0D26, 0x17EF),
-                  far<uint16_t>(0x0D28, 0x15E2), far<uint8_t>(0x0D22, 0x0070), 0x010E});
+const TmrModule kTmrStg1 = stage_module({.seg = addr::stg1::tmr_install.seg,
+                                         .install = addr::stg1::tmr_install.off,
+                                         .dgroup = addr::stg1::dgroup,
+                                         .crt = kCrtStg1,
+                                         .ticks = 0x0118,
+                                         .old_vector = far<FarPtr>(0x0E28, 0x3C2E),
+                                         .phase = far<uint8_t>(0x0E2C, 0x3C09),
+                                         .pacing = far<uint8_t>(0x0E2E, 0x289B),
+                                         .input = far<uint16_t>(0x0E30, 0x268E),
+                                         .freq_lock = far<uint8_t>(0x0E2A, 0x0070),
+                                         .last_freq = 0x011C});
+const TmrModule kTmrStg2 = stage_module({.seg = addr::stg2::tmr_install.seg,
+                                         .install = addr::stg2::tmr_install.off,
+                                         .dgroup = addr::stg2::dgroup,
+                                         .crt = kCrtStg2,
+                                         .ticks = 0x012A,
+                                         .old_vector = far<FarPtr>(0x0E7E, 0x3CCA),
+                                         .phase = far<uint8_t>(0x0E82, 0x3CA5),
+                                         .pacing = far<uint8_t>(0x0E84, 0x2937),
+                                         .input = far<uint16_t>(0x0E86, 0x2714),
+                                         .freq_lock = far<uint8_t>(0x0E80, 0x0070),
+                                         .last_freq = 0x012E});
+const TmrModule kTmrStg3 = stage_module({.seg = addr::stg3::tmr_install.seg,
+                                         .install = addr::stg3::tmr_install.off,
+                                         .dgroup = addr::stg3::dgroup,
+                                         .crt = kCrtStg3,
+                                         .ticks = 0x012A,
+                                         .old_vector = far<FarPtr>(0x0E66, 0x3C5C),
+                                         .phase = far<uint8_t>(0x0E6A, 0x3C37),
+                                         .pacing = far<uint8_t>(0x0E6C, 0x28C9),
+                                         .input = far<uint16_t>(0x0E6E, 0x26A6),
+                                         .freq_lock = far<uint8_t>(0x0E68, 0x0070),
+                                         .last_freq = 0x012E});
+const TmrModule kTmrStg4 = stage_module({.seg = addr::stg4::tmr_install.seg,
+                                         .install = addr::stg4::tmr_install.off,
+                                         .dgroup = addr::stg4::dgroup,
+                                         .crt = kCrtStg4,
+                                         .ticks = 0x0118,
+                                         .old_vector = far<FarPtr>(0x0EEA, 0x3BD8),
+                                         .phase = far<uint8_t>(0x0EEE, 0x3BB3),
+                                         .pacing = far<uint8_t>(0x0EF0, 0x2845),
+                                         .input = far<uint16_t>(0x0EF2, 0x2622),
+                                         .freq_lock = far<uint8_t>(0x0EEC, 0x0070),
+                                         .last_freq = 0x011C});
+const TmrModule kTmrStg5 = stage_module({.seg = addr::stg5::tmr_install.seg,
+                                         .install = addr::stg5::tmr_install.off,
+                                         .dgroup = addr::stg5::dgroup,
+                                         .crt = kCrtStg5,
+                                         .ticks = 0x010A,
+                                         .old_vector = far<FarPtr>(0x0D20, 0x2B82),
+                                         .phase = far<uint8_t>(0x0D24, 0x2B5D),
+                                         .pacing = far<uint8_t>(0x0D26, 0x17EF),
+                                         .input = far<uint16_t>(0x0D28, 0x15E2),
+                                         .freq_lock = far<uint8_t>(0x0D22, 0x0070),
+                                         .last_freq = 0x010E});
 
 const MtmrModule kMtmrMenu =
     mtmr_module({.seg = 0x072A, .shift = 2, .stack_top = 0x064A, .seq_tick = addr::menu::seq_tick});
