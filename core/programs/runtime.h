@@ -273,5 +273,23 @@ QX_PROGRAM_RUNTIME(stg4, 10B8, 19B9, QX_CRT_STG134)
 QX_PROGRAM_RUNTIME(stg5, 0F24, 16E6, QX_CRT_STG5)
 QX_PROGRAM_RUNTIME(epilog, 085B, 103E, QX_CRT_EPILOG)
 #undef QX_PROGRAM_RUNTIME
+
+// The world of each stage program: the load-relative paragraph of the data
+// segment that its stage modules share.
+namespace stg1 {
+inline constexpr uint16_t world = 0x15B9;
+}
+namespace stg2 {
+inline constexpr uint16_t world = 0x16C3;
+}
+namespace stg3 {
+inline constexpr uint16_t world = 0x15F4;
+}
+namespace stg4 {
+inline constexpr uint16_t world = 0x15C0;
+}
+namespace stg5 {
+inline constexpr uint16_t world = 0x13F3;
+}
 #undef QX_CRT_ENTRY
 }  // namespace addr

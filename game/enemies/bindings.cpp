@@ -30,7 +30,7 @@ constexpr uint16_t kEnemyFrames = 0x244E;
 }  // namespace
 
 const EnmCopy kEnmStg1{.seg = 0x0833,
-                       .world = 0x15B9,
+                       .world = addr::stg1::world,
                        .layout = &EnemySlot::kStage1,
                        .table = 0x0262,
                        .table_word = W{0x0DC8},
@@ -62,7 +62,7 @@ const EnmCopy kEnmStg1{.seg = 0x0833,
                        .frames = 0x243A};
 
 const EnmCopy kEnmStg2{.seg = 0x08AA,
-                       .world = 0x16C3,
+                       .world = addr::stg2::world,
                        .layout = &EnemySlot::kStage2to4,
                        .table = 0x0282,
                        .table_word = W{0x0E1C},
@@ -94,7 +94,7 @@ const EnmCopy kEnmStg2{.seg = 0x08AA,
                        .frames = kEnemyFrames};
 
 const EnmCopy kEnmStg3{.seg = 0x0865,
-                       .world = 0x15F4,
+                       .world = addr::stg3::world,
                        .layout = &EnemySlot::kStage2to4,
                        .table = 0x0282,
                        .table_word = W{0x0E08},
@@ -126,7 +126,7 @@ const EnmCopy kEnmStg3{.seg = 0x0865,
                        .frames = kEnemyFrames};
 
 const EnmCopy kEnmStg4{.seg = 0x0807,
-                       .world = 0x15C0,
+                       .world = addr::stg4::world,
                        .layout = &EnemySlot::kStage2to4,
                        .table = 0x0282,
                        .table_word = W{0x0E8A},
@@ -159,7 +159,7 @@ const EnmCopy kEnmStg4{.seg = 0x0807,
 
 // Stage 5 has no remove, destroy or map spawn; its spawn is the boss's.
 const EnmCopy kEnmStg5{.seg = 0x0848,
-                       .world = 0x13F3,
+                       .world = addr::stg5::world,
                        .layout = &EnemySlot::kStage5,
                        .table = 0x0262,
                        .table_word = W{0x0CE4},

@@ -22,7 +22,7 @@ constexpr uint16_t kClipLeft = 0x14, kClipRight = 0x16, kClipTop = 0x18, kClipBo
 const EshotCopy kEshotStg1{
     .program = "stg1",
     .seg = addr::stg1::eshot_clear_tables.seg,
-    .world = 0x15B9,
+    .world = addr::stg1::world,
     .layout = &ShotSlot::kShort,
     .shots_word = W{0x0D8A},
     .main_word = W{0x0D8C},
@@ -63,7 +63,7 @@ const EshotCopy kEshotStg1{
 const EshotCopy kEshotStg2{
     .program = "stg2",
     .seg = addr::stg2::eshot_clear_tables.seg,
-    .world = 0x16C3,
+    .world = addr::stg2::world,
     .layout = &ShotSlot::kLong,
     .shots_word = W{0x0DE2},
     .main_word = W{0x0DE4},
@@ -104,7 +104,7 @@ const EshotCopy kEshotStg2{
 const EshotCopy kEshotStg3{
     .program = "stg3",
     .seg = addr::stg3::eshot_clear_tables.seg,
-    .world = 0x15F4,
+    .world = addr::stg3::world,
     .layout = &ShotSlot::kLong,
     .shots_word = W{0x0DCA},
     .main_word = W{0x0DCC},
@@ -145,7 +145,7 @@ const EshotCopy kEshotStg3{
 const EshotCopy kEshotStg4{
     .program = "stg4",
     .seg = addr::stg4::eshot_clear_tables.seg,
-    .world = 0x15C0,
+    .world = addr::stg4::world,
     .layout = &ShotSlot::kLong,
     .shots_word = W{0x0E4C},
     .main_word = W{0x0E4E},
@@ -188,7 +188,7 @@ const EshotCopy kEshotStg4{
 const EshotCopy kEshotStg5{
     .program = "stg5",
     .seg = addr::stg5::eshot_clear_tables.seg,
-    .world = 0x13F3,
+    .world = addr::stg5::world,
     .layout = &ShotSlot::kShort,
     .shots_word = W{0x0CA2},
     .main_word = W{0x0CA4},

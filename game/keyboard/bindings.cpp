@@ -10,7 +10,7 @@ using W = Field<DataGroup, uint16_t>;
 using B = Field<DataGroup, uint8_t>;
 
 constexpr KbdStage kStageStg1{
-    .world = 0x15B9,
+    .world = addr::stg1::world,
     .shield_max = {W{0x0DE2}, 0x265E},
     .player = {W{0x0DE4}, 0x284E},
     .phase = {W{0x0DE6}, 0x3C09},
@@ -24,7 +24,7 @@ constexpr KbdStage kStageStg1{
     .chain_next = addr::stg1::prg_chain_next,
 };
 constexpr KbdStage kStageStg2{
-    .world = 0x16C3,
+    .world = addr::stg2::world,
     .shield_max = {W{0x0E3A}, 0x26E4},
     .player = {W{0x0E3C}, 0x28EA},
     .phase = {W{0x0E3E}, 0x3CA5},
@@ -38,7 +38,7 @@ constexpr KbdStage kStageStg2{
     .chain_next = addr::stg2::prg_chain_next,
 };
 constexpr KbdStage kStageStg3{
-    .world = 0x15F4,
+    .world = addr::stg3::world,
     .shield_max = {W{0x0E22}, 0x2676},
     .player = {W{0x0E24}, 0x287C},
     .phase = {W{0x0E26}, 0x3C37},
@@ -52,7 +52,7 @@ constexpr KbdStage kStageStg3{
     .chain_next = addr::stg3::prg_chain_next,
 };
 constexpr KbdStage kStageStg4{
-    .world = 0x15C0,
+    .world = addr::stg4::world,
     .shield_max = {W{0x0EA6}, 0x25F2},
     .player = {W{0x0EA8}, 0x27F8},
     .phase = {W{0x0EAA}, 0x3BB3},
@@ -66,7 +66,7 @@ constexpr KbdStage kStageStg4{
     .chain_next = addr::stg4::prg_chain_next,
 };
 constexpr KbdStage kStageStg5{
-    .world = 0x13F3,
+    .world = addr::stg5::world,
     .shield_max = {W{0x0CF6}, 0x15B0},
     .player = {W{0x0CF8}, 0x17A2},
     .phase = {W{0x0CFA}, 0x2B5D},

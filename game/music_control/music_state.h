@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "core/cpu.h"
+#include "core/programs/runtime.h"
 #include "core/field.h"
 #include "core/routine.h"
 
@@ -509,7 +510,7 @@ inline constexpr MusicDriverState kMusicSel = {
 
 inline constexpr MusicDriverState kMusicStg1 = {
     .program = "stg1",
-    .data_para = 0x15B9,
+    .data_para = addr::stg1::world,
     .device = {0x2654},
     .midi_interface = {0x2655},
     .out_vector = {0x0E54},
@@ -613,7 +614,7 @@ inline constexpr MusicDriverState kMusicStg1 = {
 
 inline constexpr MusicDriverState kMusicStg2 = {
     .program = "stg2",
-    .data_para = 0x16C3,
+    .data_para = addr::stg2::world,
     .device = {0x26DA},
     .midi_interface = {0x26DB},
     .out_vector = {0x0E8C},
@@ -717,7 +718,7 @@ inline constexpr MusicDriverState kMusicStg2 = {
 
 inline constexpr MusicDriverState kMusicStg3 = {
     .program = "stg3",
-    .data_para = 0x15F4,
+    .data_para = addr::stg3::world,
     .device = {0x266C},
     .midi_interface = {0x266D},
     .out_vector = {0x0E8C},
@@ -821,7 +822,7 @@ inline constexpr MusicDriverState kMusicStg3 = {
 
 inline constexpr MusicDriverState kMusicStg4 = {
     .program = "stg4",
-    .data_para = 0x15C0,
+    .data_para = addr::stg4::world,
     .device = {0x25E8},
     .midi_interface = {0x25E9},
     .out_vector = {0x0E8C},
@@ -925,7 +926,7 @@ inline constexpr MusicDriverState kMusicStg4 = {
 
 inline constexpr MusicDriverState kMusicStg5 = {
     .program = "stg5",
-    .data_para = 0x13F3,
+    .data_para = addr::stg5::world,
     .device = {0x15A6},
     .midi_interface = {0x15A7},
     .out_vector = {0x0E64},

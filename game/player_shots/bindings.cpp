@@ -1,6 +1,7 @@
 // Each stage program's player-shot module and one binding of a family to
 // the program's record per copy.
 #include "core/routine.h"
+#include "core/programs/runtime.h"
 #include "core/programs/addresses.h"
 #include "game/player_shots/player_shots.h"
 
@@ -16,7 +17,7 @@ constexpr uint32_t kStg4Entry = code_addr(0x0560, 0x0F4B);
 const PshotCopy kPshotStg1{
     .program = "stg1",
     .seg = addr::stg1::pshot_step_kind27.seg,
-    .world = 0x15B9,
+    .world = addr::stg1::world,
     .layout = &ShotSlot::kShort,
     .special_word = W{0x0D9C},
     .special_start = 0x0392,
@@ -95,7 +96,7 @@ const PshotCopy kPshotStg1{
 const PshotCopy kPshotStg2{
     .program = "stg2",
     .seg = addr::stg2::pshot_step_kind27.seg,
-    .world = 0x16C3,
+    .world = addr::stg2::world,
     .layout = &ShotSlot::kLong,
     .special_word = W{0x0DF4},
     .special_start = 0x03C2,
@@ -181,7 +182,7 @@ constexpr uint32_t kStg3Entry = code_addr(0x05B0, 0x0F7B);
 const PshotCopy kPshotStg3{
     .program = "stg3",
     .seg = addr::stg3::pshot_step_kind27.seg,
-    .world = 0x15F4,
+    .world = addr::stg3::world,
     .layout = &ShotSlot::kLong,
     .special_word = W{0x0DDC},
     .special_start = 0x03C2,
@@ -271,7 +272,7 @@ const PshotCopy kPshotStg3{
 const PshotCopy kPshotStg4{
     .program = "stg4",
     .seg = addr::stg4::pshot_step_kind27.seg,
-    .world = 0x15C0,
+    .world = addr::stg4::world,
     .layout = &ShotSlot::kLong,
     .special_word = W{0x0E5E},
     .special_start = 0x03C2,
@@ -351,7 +352,7 @@ constexpr uint32_t kStg5Entry = code_addr(0x05BB, 0x0F46);
 const PshotCopy kPshotStg5{
     .program = "stg5",
     .seg = addr::stg5::pshot_step_kind27.seg,
-    .world = 0x13F3,
+    .world = addr::stg5::world,
     .layout = &ShotSlot::kShort,
     .special_word = W{0x0CB4},
     .special_start = 0x03A2,

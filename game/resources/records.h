@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/field.h"
+#include "core/programs/runtime.h"
 
 // One picture or sprite frame: 11 bytes, fields unaligned, tables of them
 // with an 11-byte stride. The pixel block holds width * height bytes (the low
@@ -100,35 +101,35 @@ inline constexpr FontSetPlaces kFontsEpilog{.ptr_word = {0x188C},
 inline constexpr FontSetPlaces kFontsStg1{.ptr_word = {0x0E4A},
                                           .ascii8 = 0x2680,
                                           .ascii16 = 0x2684,
-                                          .jamo_seg = 0x15B9,
+                                          .jamo_seg = addr::stg1::world,
                                           .initial = 0x2904,
                                           .medial = 0x0EB2,
                                           .final = 0x0434};
 inline constexpr FontSetPlaces kFontsStg2{.ptr_word = {0x0EA0},
                                           .ascii8 = 0x2706,
                                           .ascii16 = 0x270A,
-                                          .jamo_seg = 0x16C3,
+                                          .jamo_seg = addr::stg2::world,
                                           .initial = 0x29A0,
                                           .medial = 0x0EEA,
                                           .final = 0x046C};
 inline constexpr FontSetPlaces kFontsStg3{.ptr_word = {0x0E88},
                                           .ascii8 = 0x2698,
                                           .ascii16 = 0x269C,
-                                          .jamo_seg = 0x15F4,
+                                          .jamo_seg = addr::stg3::world,
                                           .initial = 0x2932,
                                           .medial = 0x0EEA,
                                           .final = 0x046C};
 inline constexpr FontSetPlaces kFontsStg4{.ptr_word = {0x0F0C},
                                           .ascii8 = 0x2614,
                                           .ascii16 = 0x2618,
-                                          .jamo_seg = 0x15C0,
+                                          .jamo_seg = addr::stg4::world,
                                           .initial = 0x28AE,
                                           .medial = 0x0EEA,
                                           .final = 0x046C};
 inline constexpr FontSetPlaces kFontsStg5{.ptr_word = {0x0D42},
                                           .ascii8 = 0x15D4,
                                           .ascii16 = 0x15D8,
-                                          .jamo_seg = 0x13F3,
+                                          .jamo_seg = addr::stg5::world,
                                           .initial = 0x1858,
                                           .medial = 0x0EC2,
                                           .final = 0x0444};

@@ -43,7 +43,8 @@ constexpr BossPlaces boss_of(const BossOf& a) {
                       .block_word = w(a.block_word)};
 }
 
-constexpr uint16_t kWorld1 = 0x15B9, kWorld2 = 0x16C3, kWorld3 = 0x15F4, kWorld4 = 0x15C0, kWorld5 = 0x13F3;
+constexpr uint16_t kWorld1 = addr::stg1::world, kWorld2 = addr::stg2::world, kWorld3 = addr::stg3::world,
+                   kWorld4 = addr::stg4::world, kWorld5 = addr::stg5::world;
 
 }  // namespace
 

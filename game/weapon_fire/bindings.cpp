@@ -2,6 +2,7 @@
 // return offsets, and one binding of a family to the program's record per
 // copy.
 #include "core/routine.h"
+#include "core/programs/runtime.h"
 #include "game/weapon_fire/weapon_fire.h"
 
 namespace {
@@ -14,7 +15,7 @@ constexpr uint16_t kSfxSlots = 0x0050, kSfxSlotsStg5 = 0x004E;
 }  // namespace
 
 const WpnCopy kWpnStg1{.seg = 0x058D,
-                       .world = 0x15B9,
+                       .world = addr::stg1::world,
                        .find_main_off = 0x0CAD,
                        .find_special_off = 0x0D34,
                        .fire_main_off = 0x0084,
@@ -36,7 +37,7 @@ const WpnCopy kWpnStg1{.seg = 0x058D,
                        .ret_main_shot = 0x0347,
                        .ret_special = {0x0794, 0x08E4, 0x09FD, 0x0B2F, 0x0B50}};
 const WpnCopy kWpnStg2{.seg = 0x05CA,
-                       .world = 0x16C3,
+                       .world = addr::stg2::world,
                        .find_main_off = 0x0CA9,
                        .find_special_off = 0x0D30,
                        .fire_main_off = 0x0080,
@@ -58,7 +59,7 @@ const WpnCopy kWpnStg2{.seg = 0x05CA,
                        .ret_main_shot = 0x0343,
                        .ret_special = {0x0790, 0x08E0, 0x09F9, 0x0B2B, 0x0B4C}};
 const WpnCopy kWpnStg3{.seg = 0x05B0,
-                       .world = 0x15F4,
+                       .world = addr::stg3::world,
                        .find_main_off = 0x0CA9,
                        .find_special_off = 0x0D30,
                        .fire_main_off = 0x0080,
@@ -80,7 +81,7 @@ const WpnCopy kWpnStg3{.seg = 0x05B0,
                        .ret_main_shot = 0x0343,
                        .ret_special = {0x0790, 0x08E0, 0x09F9, 0x0B2B, 0x0B4C}};
 const WpnCopy kWpnStg4{.seg = 0x0560,
-                       .world = 0x15C0,
+                       .world = addr::stg4::world,
                        .find_main_off = 0x0CA3,
                        .find_special_off = 0x0D2A,
                        .fire_main_off = 0x007A,
@@ -103,7 +104,7 @@ const WpnCopy kWpnStg4{.seg = 0x0560,
                        .ret_special = {0x078A, 0x08DA, 0x09F3, 0x0B25, 0x0B46}};
 // Stage 5 aims its homing shots by its boss's hit points.
 const WpnCopy kWpnStg5{.seg = 0x05BB,
-                       .world = 0x13F3,
+                       .world = addr::stg5::world,
                        .find_main_off = 0x0C9F,
                        .find_special_off = 0x0D26,
                        .fire_main_off = 0x0084,
