@@ -8,6 +8,7 @@
 #include "game/gfx/gfx.h"
 #include "game/gfx/moves.h"
 #include "game/gfx/screen_call.h"
+#include "game/gfx/stack_words.h"
 
 namespace {
 
@@ -114,9 +115,94 @@ bool clip_columns(const CFrame& f) {
     return f.arg_s(kWidth) > 0;
 }
 
+// The row path in one step: a call whose rows all come before the next
+// poll and move through the latches, with its stack, its arguments and the
+// draw page record in ordinary memory. It stores what the step-by-step call
+// stores, in the same order (the frame, the locals, the arguments the row
+// clip cuts, the pushed DS), and leaves the registers, the write count and
+// the poll countdown as that call leaves them. Gives false, having done
+// nothing, when it does not apply.
+bool copy_rows_direct(CpuRegs* r, const GfxScreen& m) {
+    if (!rt_fast_paths || m.rect_shape == RectShape::ColumnClip) return false;
+    // The frame reaches 16 bytes below SP, the arguments 18 above it. The
+    // step-by-step call stores its frame before it reads the draw page: the
+    // words it reads must lie in ordinary memory outside the frame.
+    if (!StackWords::applies(r->SS) || r->SP < 0x20 || r->SP > 0xFFE0) return false;
+    const uint32_t frame = lin(r->SS, r->SP) - 16;
+    const auto plain = [frame](uint32_t l) { return l + 2 <= kVgaWindow && (l + 2 <= frame || l >= frame + 16); };
+    StackWords stack(r->SS);
+    const auto arg_at = [r](int i) { return static_cast<uint16_t>(r->SP + 4 + 2 * i); };
+    uint16_t a[kHeight + 1];
+    for (int i = 0; i <= kHeight; ++i) a[i] = stack.get(arg_at(i));
+
+    // The row clip, on the values.
+    bool cut_top = false, cut_bottom = false;
+    if (m.rect_shape == RectShape::RowClip) {
+        if (sw(a[kDstRow]) < 0) {
+            a[kHeight] = add_w(a[kHeight], a[kDstRow]);
+            a[kDstRow] = 0;
+            cut_top = true;
+        } else if (sw(add_w(a[kDstRow], a[kHeight])) > kPageRows) {
+            a[kHeight] = uw(kPageRows - sw(a[kDstRow]));
+            cut_bottom = true;
+        }
+        if (sw(a[kHeight]) <= 0) return false;
+    }
+    const uint16_t n = a[kWidth];
+    const uint16_t rows = a[kHeight];
+    if (n == kRowBytes || rows == 0 || rows > poll_edges_free()) return false;
+
+    const Field<DataGroup, uint16_t> word = m.copy_word;
+    if (!plain(lin(r->DS, word.off)) || word.off == 0xFFFF) return false;
+    const uint16_t module = DataRef(r->DS).get(word);
+    const RecordRef<DrawPage> rec(module);
+    const uint16_t seg_at = rec.at(DrawPage::page_seg);
+    if (!plain(lin(module, seg_at)) || seg_at == 0xFFFF) return false;
+    const uint16_t page = rec.get(DrawPage::page_seg);
+    const uint16_t src = add_w(mul_lo(kRowBytes, a[kSrcRow]), a[kSrcCol]);
+    const uint16_t dst = add_w(mul_lo(kRowBytes, a[kDstRow]), a[kDstCol]);
+    if (!gfx_latched_rows(a[kSrcSeg], src, page, dst, n, rows)) return false;
+
+    // The frame (BP, ten bytes of locals, SI, DI) and the locals as the
+    // call stores them.
+    const auto bp = static_cast<uint16_t>(r->SP - 2);
+    const auto local_at = [bp](uint16_t d) { return static_cast<uint16_t>(bp - d); };
+    stack.set(bp, r->BP);
+    stack.set(local_at(12), r->SI);
+    stack.set(local_at(14), r->DI);
+    stack.set(local_at(kPageSeg), page);
+    if (cut_top) {
+        stack.set(arg_at(kHeight), a[kHeight]);
+        stack.set(arg_at(kDstRow), 0);
+    } else if (cut_bottom) {
+        stack.set(arg_at(kHeight), a[kHeight]);
+    }
+    stack.set(local_at(kSrcOff), src);
+    stack.set(local_at(kDstOff), dst);
+    stack.set(local_at(kRowCount), 0);
+    // The rows: each pushes DS and moves its bytes; the pushes and locals
+    // of all but the last are counted, the last stored.
+    poll_edges_take(rows);
+    writes_count(rows * (n + 8u) - 8u);
+    stack.set(local_at(16), r->DS);
+    const auto step = static_cast<uint16_t>(kRowBytes * rows);
+    stack.set(local_at(kSrcOff), add_w(src, step));
+    stack.set(local_at(kDstOff), add_w(dst, step));
+    stack.set(local_at(kRowCount), rows);
+
+    stack.done();
+    r->AX = page;
+    r->CX = 0;
+    r->ES = page;
+    r->DF = 0;
+    retf(r);  // SI, DI and BP come back as they were
+    return true;
+}
+
 }  // namespace
 
 void gfx_copy_rect(CpuRegs* r, const GfxScreen& m) {
+    if (copy_rows_direct(r, m)) return;
     CFrame f(r, 10, {Saved::SI, Saved::DI});
     const RecordRef<DrawPage> rec = screen_draw_page(r, m.copy_word);
     r->AX = rec.get(DrawPage::page_seg);

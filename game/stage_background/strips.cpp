@@ -6,6 +6,7 @@
 #include "core/routine.h"
 #include "game/blit/blit_call.h"
 #include "game/gfx/screen_call.h"
+#include "game/gfx/stack_words.h"
 
 namespace bgstrip {
 
@@ -21,13 +22,18 @@ void Calls::far(FarAddr to, uint16_t arg_bytes) const {
 
 void Calls::copy(uint16_t src_seg, uint16_t src_x, uint16_t src_y, uint16_t dst_x, uint16_t dst_y, uint16_t width,
                  uint16_t height) const {
-    push16(r, height);
-    push16(r, width);
-    push16(r, dst_y);
-    push16(r, dst_x);
-    push16(r, src_y);
-    push16(r, src_x);
-    push16(r, src_seg);
+    const uint16_t words[] = {height, width, dst_y, dst_x, src_y, src_x, src_seg};
+    if (StackWords::applies(r->SS) && r->SP >= sizeof words) {
+        // The seven pushes at once, the stack not wrapping.
+        StackWords stack(r->SS);
+        for (const uint16_t w : words) {
+            r->SP = static_cast<uint16_t>(r->SP - 2);
+            stack.push(r->SP, w);
+        }
+        stack.done();
+    } else {
+        for (const uint16_t w : words) push16(r, w);
+    }
     near_seg(s_.copy_rect, 14);
 }
 

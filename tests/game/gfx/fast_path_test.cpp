@@ -169,6 +169,37 @@ TEST_F(FastPaths, RectangleCopies) {
     }
 }
 
+// Short latched copies whose rows all come before the next poll, as the
+// stage backgrounds make them (one call in one step), over a stack of
+// random bytes.
+TEST_F(FastPaths, ShortLatchedCopies) {
+    fill_planes_with_pattern();
+    for (int n = 0; n < 400; ++n) {
+        use_program(rnd() % 2 ? "stg3" : "stg1");
+        const uint16_t entry = std::string(prog->name) == "stg3" ? 0x0B57 : 0x09C3;
+        random_write_state();
+        if (rnd() % 4) {
+            g_vga.gc[GC_MODE] = 0x41;
+            g_vga.seq[SEQ_MAP_MASK] = rnd() % 3 ? 0x0F : static_cast<uint8_t>(rnd() % 16);
+        }
+        set_page(rnd() % 4 ? kPage1 : random_area());
+        const uint16_t src = rnd() % 4 ? kPicture : random_area();
+        const uint16_t width = static_cast<uint16_t>(rnd() % 8 ? rnd() % 81 : rnd() % 200);
+        const uint16_t height = static_cast<uint16_t>(rnd() % 4 ? 1 + rnd() % 6 : rnd() % 40);
+        const uint16_t src_row = static_cast<uint16_t>(rnd() % 210);
+        const auto dst_row = static_cast<uint16_t>(static_cast<int>(rnd() % 240) - 20);
+        const auto sc = static_cast<uint16_t>(rnd() % 90), dc = static_cast<uint16_t>(rnd() % 90);
+        for (uint16_t off = qxtest::kStackTop - 64; off != qxtest::kStackTop; ++off) {
+            wr8(qxtest::kStackSeg, off, static_cast<uint8_t>(rnd() % 3 ? rnd() : 0));
+        }
+        rt_poll_countdown = static_cast<int32_t>(rnd() % 4 ? 50 + rnd() % 100 : 1 + rnd() % 8);
+        SCOPED_TRACE(testing::Message() << "case " << n << ": " << prog->name << " " << width << "x" << height
+                                        << " to row " << static_cast<int16_t>(dst_row));
+        const auto run = [&](CpuRegs&) { screen_call(entry, {src, sc, src_row, dc, dst_row, width, height}); };
+        ASSERT_TRUE(qxtest::fast_matches_slow(r, run));
+    }
+}
+
 TEST_F(FastPaths, WholePages) {
     fill_planes_with_pattern();
     for (int n = 0; n < 120; ++n) {
