@@ -49,9 +49,11 @@ void boss_update_stage1(CpuRegs* r, const Stage1BossCopy& k) {
     const Vars v(r);
     const Caller c(r, k.seg);
     const BossPlace& b = k.boss;
-    const auto [ended, world, at, half_w, half_h, left_x] =
+    const Opening o =
         open_update(f, v, c, k, {.frames = k.frames, .hp_word = k.block, .ret_destroy = k.ret, .rests_at_zero = true});
-    if (ended) return;
+    if (o.ended) return;
+    const uint16_t world = o.world, half_w = o.half_w, half_h = o.half_h, left_x = o.left_x;
+    const uint32_t at = o.at;
     const BlockRef blk(v, k.block);
     const auto tick = [&] { return v.get8(k.block, b.tick); };
     const auto set_tick = [&](int t) { v.set8(k.block, b.tick, static_cast<uint8_t>(t)); };

@@ -53,9 +53,11 @@ void boss_update_stage3(CpuRegs* r, const Stage3BossCopy& k) {
     const Vars v(r);
     const Caller c(r, k.seg);
     const BossPlace& b = k.boss;
-    const auto [ended, world, at, half_w, half_h, left_x] =
+    const Opening o =
         open_update(f, v, c, k, {.frames = k.frames, .hp_word = k.block, .ret_destroy = k.ret, .rests_at_zero = true});
-    if (ended) return;
+    if (o.ended) return;
+    const uint16_t world = o.world, half_w = o.half_w, half_h = o.half_h;
+    const uint32_t at = o.at;
     const BlockRef blk(v, k.block);
     const auto rand_mod = [&](int16_t n) { return imod(r, c.call(k.calls.rand, k.ret), n, at); };
     blk.set(b.x, add_w(blk.get(b.x), blk.get(b.vx)));

@@ -36,9 +36,11 @@ void boss_update_stage4(CpuRegs* r, const Stage4BossCopy& k) {
     const Vars v(r);
     const Caller c(r, k.seg);
     const BossPlace& b = k.boss;
-    const auto [ended, world, at, half_w, half_h, left_x] = open_update(
+    const Opening o = open_update(
         f, v, c, k, {.frames = k.frames, .hp_word = k.block, .ret_destroy = k.ret_destroy, .rests_at_zero = true});
-    if (ended) return;
+    if (o.ended) return;
+    const uint16_t world = o.world, half_w = o.half_w, half_h = o.half_h, left_x = o.left_x;
+    const uint32_t at = o.at;
     const BlockRef blk(v, k.block);
     const auto rand_mod = [&](int16_t n) { return imod(r, c.call(k.calls.rand, k.ret), n, at); };
     const RecordRef<PlayerBlock> ship(v.seg(k.contact.ship_word), k.contact.ship);

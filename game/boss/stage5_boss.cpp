@@ -16,9 +16,11 @@ void boss_update_stage5(CpuRegs* r, const Stage5BossCopy& k) {
     const Vars v(r);
     const Caller c(r, k.seg);
     const BossPlace& b = k.boss;
-    const auto [ended, world, at, half_w, half_h, left_x] = open_update(
+    const Opening o = open_update(
         f, v, c, k, {.frames = k.frames1, .hp_word = k.hp_word, .ret_destroy = k.ret, .rests_at_zero = false});
-    if (ended) return;
+    if (o.ended) return;
+    const uint16_t world = o.world, half_w = o.half_w, half_h = o.half_h, left_x = o.left_x;
+    const uint32_t at = o.at;
     const BlockRef blk(v, k.block);
     const auto rand_mod = [&](int16_t n) { return imod(r, c.call(k.calls.rand, k.ret), n, at); };
     const auto shot = [&](uint16_t dir, uint16_t a, uint16_t bb, uint16_t frame, uint16_t x, uint16_t y, uint16_t s) {
