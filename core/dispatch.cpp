@@ -186,10 +186,7 @@ void far_call(CpuRegs* r, uint16_t abs_seg, uint16_t off, uint16_t caller_cs, ui
     }
     push16(r, caller_cs);
     push16(r, ret_off);
-    const uint16_t saved_cs = r->CS;
-    r->CS = abs_seg;
-    fn(r);
-    r->CS = saved_cs;
+    far_enter_pushed(r, fn, abs_seg);
 }
 
 void missing(CpuRegs* r, int far_call_kind, uint16_t seg, uint16_t off) {

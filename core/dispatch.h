@@ -61,6 +61,14 @@ extern int rt_lenient_mode;    // missing routine: drop the return address and g
 void rt_call_far(CpuRegs* r, Routine fn, uint16_t seg, uint16_t off, uint16_t caller_cs, uint16_t ret_off);
 void rt_call_near(CpuRegs* r, Routine fn, uint16_t seg, uint16_t off, uint16_t ret_off);
 void rt_call_far_ptr(CpuRegs* r, uint16_t abs_seg, uint16_t off, uint16_t caller_cs, uint16_t ret_off);
+// Runs fn as the routine at abs_seg (absolute) whose caller has already
+// pushed the CALL FAR return address: CS is abs_seg while it runs.
+inline void far_enter_pushed(CpuRegs* r, Routine fn, uint16_t abs_seg) {
+    const uint16_t saved_cs = r->CS;
+    r->CS = abs_seg;
+    fn(r);
+    r->CS = saved_cs;
+}
 // A plain far call for native code: no hook, log, ring, shadow or nesting.
 void far_call(CpuRegs* r, uint16_t abs_seg, uint16_t off, uint16_t caller_cs, uint16_t ret_off);
 

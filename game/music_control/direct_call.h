@@ -89,10 +89,7 @@ inline void music_enter(CpuRegs* r, Routine fn, uint16_t abs_seg, uint16_t calle
         push16(r, caller_cs);
         push16(r, ret_off);
     }
-    const uint16_t saved_cs = r->CS;
-    r->CS = abs_seg;
-    fn(r);
-    r->CS = saved_cs;
+    far_enter_pushed(r, fn, abs_seg);
 }
 
 // CALL FAR to abs_seg:off from a routine in code segment my_seg
