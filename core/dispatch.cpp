@@ -55,31 +55,6 @@ static inline void note_recent(uint64_t words, const char* name) {
     g_recent_i = i + 1;
 }
 
-// PUSH CS / PUSH IP of a far call. When the four bytes lie one after the
-// other in ordinary memory (the stack, nearly always: far_return_in_ram),
-// they are stored at once as one little-endian double word, counted as the
-// four byte writes they are.
-static inline bool far_return_in_ram(const CpuRegs* r, uint32_t l) { return r->SP >= 4 && l + 3 < kVgaWindow; }
-static inline uint32_t far_return_at(const CpuRegs* r) { return lin(r->SS, static_cast<uint16_t>(r->SP - 4)); }
-static inline void store_far_return(CpuRegs* r, uint32_t l, uint16_t cs, uint16_t ip) {
-    r->SP = static_cast<uint16_t>(r->SP - 4);
-    g_mem_writes += 4;
-    const uint32_t v = ip | uint32_t{cs} << 16;
-    uint32_t was;
-    std::memcpy(&was, &ram[l], sizeof was);
-    if (was != v) mem_note_change(l);
-    std::memcpy(&ram[l], &v, sizeof v);
-}
-static inline void push_far_return(CpuRegs* r, uint16_t cs, uint16_t ip) {
-    const uint32_t l = far_return_at(r);
-    if (far_return_in_ram(r, l)) {
-        store_far_return(r, l, cs, ip);
-        return;
-    }
-    push16(r, cs);
-    push16(r, ip);
-}
-
 // Note for every function below that runs routines: a longjmp (program exit,
 // execl, interrupt unwind) can leave through these frames, so they hold
 // nothing with a destructor. What they would restore is restored by the next
@@ -141,7 +116,8 @@ void rt_call_far(CpuRegs* r, Routine fn, uint16_t seg, uint16_t off, uint16_t ca
         call_far_general(r, fn, seg, off, caller_cs, ret_off);
         return;
     }
-    store_far_return(r, l, caller_cs, ret_off);
+    r->SP = static_cast<uint16_t>(r->SP - 4);
+    store_far_return(l, caller_cs, ret_off);
     uint32_t flags = 0;
     const char* name = nullptr;
     if (const FarEntry* e = far_find(static_cast<uint16_t>(g_load_seg + seg), off)) {

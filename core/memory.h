@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/cpu.h"
 
@@ -89,6 +90,30 @@ inline void wr16(uint16_t seg, uint16_t off, uint16_t v) {
 inline void push16(CpuRegs* r, uint16_t v) {
     r->SP = static_cast<uint16_t>(r->SP - 2);
     wr16(r->SS, r->SP, v);
+}
+// PUSH CS / PUSH IP of a far call. When the four bytes lie one after the
+// other in ordinary memory (the stack, nearly always: far_return_in_ram),
+// they are stored at once as one little-endian double word, counted as the
+// four byte writes they are and as one change when any of them changes.
+inline uint32_t far_return_at(const CpuRegs* r) { return lin(r->SS, static_cast<uint16_t>(r->SP - 4)); }
+inline bool far_return_in_ram(const CpuRegs* r, uint32_t l) { return r->SP >= 4 && l + 3 < kVgaWindow; }
+inline void store_far_return(uint32_t l, uint16_t cs, uint16_t ip) {
+    g_mem_writes += 4;
+    const uint32_t v = ip | uint32_t{cs} << 16;
+    uint32_t was;
+    std::memcpy(&was, &ram[l], sizeof was);
+    if (was != v) mem_note_change(l);
+    std::memcpy(&ram[l], &v, sizeof v);
+}
+inline void push_far_return(CpuRegs* r, uint16_t cs, uint16_t ip) {
+    const uint32_t l = far_return_at(r);
+    if (far_return_in_ram(r, l)) {
+        r->SP = static_cast<uint16_t>(r->SP - 4);
+        store_far_return(l, cs, ip);
+        return;
+    }
+    push16(r, cs);
+    push16(r, ip);
 }
 inline uint16_t pop16(CpuRegs* r) {
     uint16_t v = rd16(r->SS, r->SP);

@@ -56,18 +56,7 @@ public:
         byte(base_ + off + 1, static_cast<uint8_t>(v >> 8));
     }
     // A far call's return address, CS above IP (one change for the four bytes).
-    void far_return(uint16_t off, uint16_t cs, uint16_t ip) const { far_return_at(base_ + off, cs, ip); }
-    static void far_return_at(uint32_t l, uint16_t cs, uint16_t ip) {
-        g_mem_writes += 4;
-        uint8_t* const p = &ram[l];
-        const uint8_t b[4] = {static_cast<uint8_t>(ip), static_cast<uint8_t>(ip >> 8), static_cast<uint8_t>(cs),
-                              static_cast<uint8_t>(cs >> 8)};
-        if (p[0] != b[0] || p[1] != b[1] || p[2] != b[2] || p[3] != b[3]) mem_note_change(l);
-        p[0] = b[0];
-        p[1] = b[1];
-        p[2] = b[2];
-        p[3] = b[3];
-    }
+    void far_return(uint16_t off, uint16_t cs, uint16_t ip) const { store_far_return(base_ + off, cs, ip); }
 
 private:
     static void byte(uint32_t l, uint8_t v) {
@@ -81,14 +70,7 @@ private:
 // Enters fn as CALL FAR from caller_cs (absolute) with return offset ret_off
 // would, fn being the routine at abs_seg:off.
 inline void music_enter(CpuRegs* r, Routine fn, uint16_t abs_seg, uint16_t caller_cs, uint16_t ret_off) {
-    const uint32_t l = lin(r->SS, static_cast<uint16_t>(r->SP - 4));
-    if (r->SP >= 4 && l + 3 < kVgaWindow) {
-        r->SP = static_cast<uint16_t>(r->SP - 4);
-        MusicStack::far_return_at(l, caller_cs, ret_off);
-    } else {
-        push16(r, caller_cs);
-        push16(r, ret_off);
-    }
+    push_far_return(r, caller_cs, ret_off);
     far_enter_pushed(r, fn, abs_seg);
 }
 
