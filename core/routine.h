@@ -56,7 +56,12 @@ inline void drop_args(CpuRegs* r, uint16_t bytes) { r->SP = static_cast<uint16_t
 //
 // Every argument is evaluated before the first push: an argument whose
 // evaluation changes a register (ES loaded from a segment word) goes into a
-// local first, in the order the DOS code computes it.
+// local first, in the order the DOS code computes it. push_args alone pushes
+// words that stay on the stack past the call (execl's list, a word the next
+// call reuses), removed later by drop_args.
+inline void push_args(CpuRegs* r, std::initializer_list<uint16_t> args) {
+    for (const uint16_t* a = args.end(); a != args.begin();) push16(r, *--a);
+}
 inline void call_far_args(CpuRegs* r, FarAddr callee, uint16_t my_seg, uint16_t ret_off,
                           std::initializer_list<uint16_t> args = {}) {
     for (const uint16_t* a = args.end(); a != args.begin();) push16(r, *--a);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "core/field.h"
 #include "core/routine.h"
@@ -11,17 +12,12 @@
 
 namespace adl_detail {
 
-// CALL FAR to the module's routine at stage-one offset `entry`; the
-// registered routine of the running program is the one that runs.
-inline void call_own(CpuRegs* r, const AdlibLayout& l, uint16_t entry, uint16_t ret) {
-    call_far(r, nullptr, l.seg, l.at(entry), l.seg, l.at(ret));
-}
-
-// The same with one word argument, removed after the return.
-inline void call_own1(CpuRegs* r, const AdlibLayout& l, uint16_t entry, uint16_t arg, uint16_t ret) {
-    push16(r, arg);
-    call_own(r, l, entry, ret);
-    drop_args(r, 2);
+// CALL FAR to the module's routine at stage-one offset `entry` with its
+// argument words (call_far_args); the registered routine of the running
+// program is the one that runs.
+inline void call_own(CpuRegs* r, const AdlibLayout& l, uint16_t entry, uint16_t ret,
+                     std::initializer_list<uint16_t> args = {}) {
+    call_far_args(r, FarAddr{l.seg, l.at(entry)}, l.seg, l.at(ret), args);
 }
 
 // opl_write_reg(reg, value): the value word pushed first, the register word

@@ -77,14 +77,11 @@ void adl_warm_init(CpuRegs* r, const AdlibLayout& l) {
     }
     // One argument word serves the mode, range and wave-select calls; it is
     // stored again before each, since a callee may change it.
-    push16(r, 0);
+    push_args(r, {0});
     const uint16_t slot = r->SP;
     call_own(r, l, ADL_SET_MODE, 0x00AF);
     f.stack.wr16(slot, 0);
-    push16(r, 0);
-    push16(r, 0);
-    call_own(r, l, ADL_SET_GLOBAL_PARAMS, 0x00C3);
-    drop_args(r, 4);
+    call_own(r, l, ADL_SET_GLOBAL_PARAMS, 0x00C3, {0, 0});
     f.stack.wr16(slot, 1);
     call_own(r, l, ADL_SET_PITCH_RANGE, 0x00CF);
     f.stack.wr16(slot, 1);

@@ -118,12 +118,12 @@ void adl_slot_write_all(CpuRegs* r, const AdlibLayout& l) {
     SlotFrame f(r, 0);
     call_own(r, l, ADL_SET_RHYTHM_REG, 0x0804);
     call_own(r, l, ADL_SET_NOTE_SELECT, 0x0809);
-    call_own1(r, l, ADL_SLOT_SET_LEVEL, r->SI, 0x080F);
-    call_own1(r, l, ADL_SLOT_SET_FEEDBACK, r->SI, 0x0818);
-    call_own1(r, l, ADL_SLOT_SET_ATTACK_DECAY, r->SI, 0x0821);
-    call_own1(r, l, ADL_SLOT_SET_SUSTAIN_RELEASE, r->SI, 0x082A);
-    call_own1(r, l, ADL_SLOT_SET_MULT_FLAGS, r->SI, 0x0833);
-    call_own1(r, l, ADL_SLOT_SET_WAVEFORM, r->SI, 0x083C);
+    call_own(r, l, ADL_SLOT_SET_LEVEL, 0x080F, {r->SI});
+    call_own(r, l, ADL_SLOT_SET_FEEDBACK, 0x0818, {r->SI});
+    call_own(r, l, ADL_SLOT_SET_ATTACK_DECAY, 0x0821, {r->SI});
+    call_own(r, l, ADL_SLOT_SET_SUSTAIN_RELEASE, 0x082A, {r->SI});
+    call_own(r, l, ADL_SLOT_SET_MULT_FLAGS, 0x0833, {r->SI});
+    call_own(r, l, ADL_SLOT_SET_WAVEFORM, 0x083C, {r->SI});
     f.done();
 }
 
@@ -134,10 +134,14 @@ void adl_slot_write_param(CpuRegs* r, const AdlibLayout& l) {
         uint16_t entry, ret;
         bool slot_arg;
     };
-    static constexpr Case kLevel{ADL_SLOT_SET_LEVEL, 0x0770, true}, kMult{ADL_SLOT_SET_MULT_FLAGS, 0x07A0, true},
-        kFeedback{ADL_SLOT_SET_FEEDBACK, 0x077C, true}, kAttack{ADL_SLOT_SET_ATTACK_DECAY, 0x0788, true},
-        kSustain{ADL_SLOT_SET_SUSTAIN_RELEASE, 0x0794, true}, kWave{ADL_SLOT_SET_WAVEFORM, 0x07AC, true},
-        kRhythm{ADL_SET_RHYTHM_REG, 0x075F, false}, kNoteSel{ADL_SET_NOTE_SELECT, 0x0767, false};
+    static constexpr Case kLevel{.entry = ADL_SLOT_SET_LEVEL, .ret = 0x0770, .slot_arg = true},
+        kMult{.entry = ADL_SLOT_SET_MULT_FLAGS, .ret = 0x07A0, .slot_arg = true},
+        kFeedback{.entry = ADL_SLOT_SET_FEEDBACK, .ret = 0x077C, .slot_arg = true},
+        kAttack{.entry = ADL_SLOT_SET_ATTACK_DECAY, .ret = 0x0788, .slot_arg = true},
+        kSustain{.entry = ADL_SLOT_SET_SUSTAIN_RELEASE, .ret = 0x0794, .slot_arg = true},
+        kWave{.entry = ADL_SLOT_SET_WAVEFORM, .ret = 0x07AC, .slot_arg = true},
+        kRhythm{.entry = ADL_SET_RHYTHM_REG, .ret = 0x075F, .slot_arg = false},
+        kNoteSel{.entry = ADL_SET_NOTE_SELECT, .ret = 0x0767, .slot_arg = false};
     static constexpr Case kCases[kLastParam + 1] = {kLevel,    kMult,    kFeedback, kAttack, kSustain, kMult,
                                                     kAttack,   kSustain, kLevel,    kMult,   kMult,    kMult,
                                                     kFeedback, kWave,    kRhythm,   kRhythm, kNoteSel, kRhythm};
@@ -148,7 +152,7 @@ void adl_slot_write_param(CpuRegs* r, const AdlibLayout& l) {
         loop_poll(r, l.site(0x07C1));
         const Case& c = kCases[r->AX];
         if (c.slot_arg) {
-            call_own1(r, l, c.entry, r->SI, c.ret);
+            call_own(r, l, c.entry, c.ret, {r->SI});
         } else {
             call_own(r, l, c.entry, c.ret);
         }
@@ -162,10 +166,7 @@ void adl_slot_refresh(CpuRegs* r, const AdlibLayout& l) {
     const uint16_t value = f.arg(2);
     f.set_local(2, value);
     DataRef(r->DS).set(adl_slot_param(l, r->SI, r->DI), lo(value));
-    push16(r, r->DI);
-    push16(r, r->SI);
-    call_own(r, l, ADL_SLOT_WRITE_PARAM, 0x067D);
-    drop_args(r, 4);
+    call_own(r, l, ADL_SLOT_WRITE_PARAM, 0x067D, {r->SI, r->DI});
     f.set_arg(1, r->DI);
     f.done();
 }

@@ -47,12 +47,7 @@ uint8_t perc_key(const DataRef& d, const AdlibLayout& l, uint16_t voice) {
 // pushed last to first, removed after the return.
 void call_set_params(CpuRegs* r, const AdlibLayout& l, uint16_t entry, uint16_t slot, uint16_t off, uint16_t seg,
                      uint16_t wave, uint16_t ret) {
-    push16(r, wave);
-    push16(r, seg);
-    push16(r, off);
-    push16(r, slot);
-    call_own(r, l, entry, ret);
-    drop_args(r, 8);
+    call_own(r, l, entry, ret, {slot, off, seg, wave});
 }
 
 }  // namespace
@@ -63,10 +58,10 @@ void adl_set_mode(CpuRegs* r, const AdlibLayout& l) {
     if (f.arg(0) != 0) {
         d.set(l.adl_voice_note[kTomTom], kTomNote);
         store_as<uint16_t>(far_block(r, d, l), bend_off(l, kTomTom), kNoBend);
-        call_own1(r, l, ADL_SET_VOICE_FREQ, kTomTom, 0x0111);
+        call_own(r, l, ADL_SET_VOICE_FREQ, 0x0111, {kTomTom});
         d.set(l.adl_voice_note[kSnareHihat], kSnareNote);
         store_as<uint16_t>(far_block(r, d, l), bend_off(l, kSnareHihat), kNoBend);
-        call_own1(r, l, ADL_SET_VOICE_FREQ, kSnareHihat, 0x012D);
+        call_own(r, l, ADL_SET_VOICE_FREQ, 0x012D, {kSnareHihat});
     }
     const uint16_t mode = f.arg(0);
     d.set(l.adl_perc_mode, lo(mode));
@@ -118,9 +113,9 @@ void adl_set_voice_volume(CpuRegs* r, const AdlibLayout& l) {
         const uint16_t pair = slot_pair(d, l, r->SI);
         f.set_local(4, pair);
         f.set_local(2, r->DS);
-        call_own1(r, l, ADL_SLOT_SET_LEVEL, d.get(AdlibLayout::U8{pair}), 0x0365);
+        call_own(r, l, ADL_SLOT_SET_LEVEL, 0x0365, {d.get(AdlibLayout::U8{pair})});
         const uint8_t second = d.get(AdlibLayout::U8{add_w(pair, 1)});
-        if (second != kSingleSlot) call_own1(r, l, ADL_SLOT_SET_LEVEL, second, 0x038A);
+        if (second != kSingleSlot) call_own(r, l, ADL_SLOT_SET_LEVEL, 0x038A, {second});
     }
     f.leave();
 }
@@ -137,7 +132,7 @@ void adl_set_voice_pitch(CpuRegs* r, const AdlibLayout& l) {
     }
     if (r->DI > kMaxBend) r->DI = kMaxBend;
     store_as<uint16_t>(far_block(r, d, l), bend_off(l, r->SI), r->DI);
-    call_own1(r, l, ADL_SET_VOICE_FREQ, r->SI, 0x03E7);
+    call_own(r, l, ADL_SET_VOICE_FREQ, 0x03E7, {r->SI});
     f.leave();
 }
 
@@ -151,16 +146,16 @@ void adl_note_on(CpuRegs* r, const AdlibLayout& l) {
     if ((!perc && r->SI < kMelodicVoices) || r->SI < kFirstDrum) {
         d.set(l.adl_voice_note[r->SI], lo(r->DI));
         d.set(l.adl_voice_keyon[r->SI], kKeyOn);
-        call_own1(r, l, ADL_SET_VOICE_FREQ, r->SI, 0x0448);
+        call_own(r, l, ADL_SET_VOICE_FREQ, 0x0448, {r->SI});
     } else if (perc && r->SI <= kLastVoice) {
         if (r->SI == kBassDrum) {
             d.set(l.adl_voice_note[kBassDrum], lo(r->DI));
-            call_own1(r, l, ADL_SET_VOICE_FREQ, kBassDrum, 0x0479);
+            call_own(r, l, ADL_SET_VOICE_FREQ, 0x0479, {kBassDrum});
         } else if (r->SI == kTomTom && d.get(l.adl_voice_note[kTomTom]) != r->DI) {
             d.set(l.adl_voice_note[kTomTom], lo(r->DI));
             d.set(l.adl_voice_note[kSnareHihat], static_cast<uint8_t>(lo(r->DI) + kFifth));
-            call_own1(r, l, ADL_SET_VOICE_FREQ, kTomTom, 0x04A8);
-            call_own1(r, l, ADL_SET_VOICE_FREQ, kSnareHihat, 0x04B4);
+            call_own(r, l, ADL_SET_VOICE_FREQ, 0x04A8, {kTomTom});
+            call_own(r, l, ADL_SET_VOICE_FREQ, 0x04B4, {kSnareHihat});
         }
         d.set(l.adl_perc_bits, static_cast<uint8_t>(d.get(l.adl_perc_bits) | perc_key(d, l, r->SI)));
         call_own(r, l, ADL_SET_RHYTHM_REG, 0x04C9);
@@ -190,8 +185,11 @@ void adl_init_slot_params(CpuRegs* r, const AdlibLayout& l) {
     struct DrumLoad {
         uint16_t slot, record, ret;
     };
-    static constexpr DrumLoad kDrums[] = {{12, 2, 0x05D4}, {15, 3, 0x05EB}, {16, 4, 0x0602},
-                                          {14, 5, 0x0619}, {17, 6, 0x0630}, {13, 7, 0x0647}};
+    static constexpr DrumLoad kDrums[] = {
+        {.slot = 12, .record = 2, .ret = 0x05D4}, {.slot = 15, .record = 3, .ret = 0x05EB},
+        {.slot = 16, .record = 4, .ret = 0x0602}, {.slot = 14, .record = 5, .ret = 0x0619},
+        {.slot = 17, .record = 6, .ret = 0x0630}, {.slot = 13, .record = 7, .ret = 0x0647},
+    };
     const auto record = [&l](uint16_t n) { return add_w(l.adl_default_slot_params.off, mul_lo(n, ADL_SLOT_RECORD)); };
     CFrame f(r, 2, {Saved::SI, Saved::DI});
     const DataRef d(r->DS);
@@ -230,7 +228,7 @@ void adl_slot_set_params(CpuRegs* r, const AdlibLayout& l) {
     }
     f.set_arg(3, f.arg(3) & 3);
     dst.wr8(f.local(8), lo(f.arg(3)));
-    call_own1(r, l, ADL_SLOT_WRITE_ALL, r->SI, 0x06EC);
+    call_own(r, l, ADL_SLOT_WRITE_ALL, 0x06EC, {r->SI});
     f.leave();
 }
 

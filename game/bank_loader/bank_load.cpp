@@ -11,6 +11,7 @@
 // length. Far pointers (the stream, the scratch block, a frame's pixels, a
 // song's block) are read from memory at each use.
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "core/arith.h"
@@ -41,10 +42,15 @@ private:
     uint16_t song_sizes() const { return stage() ? kSongSizesStage : kSongSizesSelect; }
     uint16_t byte_index() const { return stage() ? kByteIndexStage : kByteIndexSelect; }
 
-    void push(uint16_t v) { f.stack.push(r, v); }
-    void drop(uint16_t bytes) { drop_args(r, bytes); }
-    void crt(uint16_t fn, uint16_t ret) { call_far(r, nullptr, k.crt.seg, fn, k.seg, ret); }
-    void call(FarAddr t, uint16_t ret) { call_far(r, nullptr, t.seg, t.off, k.seg, ret); }
+    // Calls with their argument words (call_far_args). A far pointer read
+    // through a segment word loads ES: such arguments are read into locals
+    // first, in the order the module pushes them.
+    void crt(uint16_t fn, uint16_t ret, std::initializer_list<uint16_t> args = {}) {
+        call_far_args(r, FarAddr{k.crt.seg, fn}, k.seg, ret, args);
+    }
+    void call(FarAddr t, uint16_t ret, std::initializer_list<uint16_t> args = {}) {
+        call_far_args(r, t, k.seg, ret, args);
+    }
 
     // ES := the data-group word's paragraph.
     Segment via(Field<DataGroup, uint16_t> word) {
@@ -62,19 +68,10 @@ private:
         return FarPtr{via(k.words.bank_file).rd16(k.at.bank_file),
                       via(k.words.bank_file).rd16(add_w(k.at.bank_file, 2))};
     }
-    void push_far(FarPtr p) {
-        push(p.seg);
-        push(p.off);
+    FarPtr scratch() {
+        return FarPtr{via(k.words.scratch).rd16(k.at.scratch), via(k.words.scratch).rd16(add_w(k.at.scratch, 2))};
     }
-    void push_file() { push_far(file()); }
-    void push_scratch() {
-        push(via(k.words.scratch).rd16(add_w(k.at.scratch, 2)));
-        push(via(k.words.scratch).rd16(k.at.scratch));
-    }
-    void push_dgroup(uint16_t off) {
-        push(seg_rel(k.dgroup));
-        push(off);
-    }
+    uint16_t dgroup() const { return seg_rel(k.dgroup); }
     void store_file() {
         via(k.words.bank_file).wr16(k.at.bank_file, r->AX);
         via(k.words.bank_file).wr16(add_w(k.at.bank_file, 2), r->DX);
@@ -82,56 +79,38 @@ private:
     bool file_open() { return file().off != 0 || file().seg != 0; }
 
     void read(FarPtr dest, uint16_t size, uint16_t ret) {
-        push_file();
-        push(1);
-        push(size);
-        push_far(dest);
-        crt(k.crt.fread, ret);
-        drop(12);
+        const FarPtr fp = file();
+        crt(k.crt.fread, ret, {dest.off, dest.seg, size, 1, fp.off, fp.seg});
     }
     void read_scratch(uint16_t size, uint16_t ret) {
-        push_file();
-        push(1);
-        push(size);
-        push_scratch();
-        crt(k.crt.fread, ret);
-        drop(12);
+        const FarPtr fp = file();
+        const FarPtr sc = scratch();
+        crt(k.crt.fread, ret, {sc.off, sc.seg, size, 1, fp.off, fp.seg});
     }
     // The decode of the `packed` bytes just read into n bytes at dest. It
     // stops where those bytes end (said once, naming the file and `what`);
     // with nothing to give, the decoder is not called.
     void unpack(FarPtr dest, uint16_t packed, uint16_t n, uint16_t ret, uint16_t file, const char* what) {
-        const FarPtr scratch{via(k.words.scratch).rd16(k.at.scratch),
-                             via(k.words.scratch).rd16(add_w(k.at.scratch, 2))};
+        const FarPtr packed_at = scratch();
         const auto within = static_cast<uint16_t>(
-            res_rle_count_within(scratch, packed, n, res_name_at(FarPtr{file, r->DS}).c_str(), what));
+            res_rle_count_within(packed_at, packed, n, res_name_at(FarPtr{file, r->DS}).c_str(), what));
         if (within == 0 && n != 0) return;
-        push(0);
-        push(within);
-        push_far(dest);
-        push_scratch();
-        call(k.rle, ret);
-        drop(12);
+        const FarPtr sc = scratch();
+        call(k.rle, ret, {sc.off, sc.seg, dest.off, dest.seg, within, 0});
     }
     void seek(uint32_t offset, uint16_t origin, uint16_t ret) {
-        push(origin);
-        push(static_cast<uint16_t>(offset >> 16));
-        push(static_cast<uint16_t>(offset));
-        push_file();
-        crt(k.crt.fseek, ret);
-        drop(10);
+        const FarPtr fp = file();
+        crt(k.crt.fseek, ret,
+            {fp.off, fp.seg, static_cast<uint16_t>(offset), static_cast<uint16_t>(offset >> 16), origin});
     }
     void close(uint16_t ret) {
-        push_file();
-        crt(k.crt.fclose, ret);
-        drop(4);
+        const FarPtr fp = file();
+        crt(k.crt.fclose, ret, {fp.off, fp.seg});
     }
     // _fmalloc(n): DX:AX. A null block ends the run before anything is
     // stored through it.
     void allocate(uint16_t n, uint16_t ret, const char* what) {
-        push(n);
-        crt(k.crt.fmalloc, ret);
-        drop(2);
+        crt(k.crt.fmalloc, ret, {n});
         if (r->AX == 0 && r->DX == 0) res_stop(what);
     }
     // fopen of a data-group name into the stream; false after the leave.
@@ -162,16 +141,11 @@ private:
 
 void BankRun::leave_program(uint16_t ret) {
     std::fflush(stderr);
-    push(k.chain_selector);
-    call(k.chain, ret);
-    drop(2);
+    call(k.chain, ret, {k.chain_selector});
 }
 
 bool BankRun::open_bank(uint16_t mode, uint16_t name, uint16_t ret) {
-    push_dgroup(mode);
-    push_dgroup(name);
-    crt(k.crt.fopen, ret);
-    drop(8);
+    crt(k.crt.fopen, ret, {name, dgroup(), mode, dgroup()});
     store_file();
     if (file_open()) return true;
     std::fprintf(stderr, "qx: %s: cannot open the bank file \"%s\"; leaving for the next program\n", k.program,
@@ -194,19 +168,10 @@ void BankRun::music_names() {
     int call_no = 0;
     for (int row = 0; row < 4; ++row) {
         const uint16_t dest = f.local_at(static_cast<uint16_t>(kNameRows - kNameRowBytes * row));
-        push(kCopied[row]);
-        push_dgroup(k.strings.names[row]);
-        push(r->SS);
-        push(dest);
-        crt(k.crt.fmemcpy, k.ret.names[call_no++]);
-        drop(10);
+        crt(k.crt.fmemcpy, k.ret.names[call_no++], {dest, r->SS, k.strings.names[row], dgroup(), kCopied[row]});
         if (kCopied[row] == kNameRowBytes) continue;
-        push(static_cast<uint16_t>(kNameRowBytes - kCopied[row]));
-        push(0);
-        push(r->SS);
-        push(add_w(dest, kCopied[row]));
-        crt(k.crt.fmemset, k.ret.names[call_no++]);
-        drop(8);
+        crt(k.crt.fmemset, k.ret.names[call_no++],
+            {add_w(dest, kCopied[row]), r->SS, 0, static_cast<uint16_t>(kNameRowBytes - kCopied[row])});
     }
 }
 
@@ -228,12 +193,7 @@ void BankRun::picture(int n, uint16_t page) {
                k.ret.pic_rle[n], k.strings.first_name, what);
     }
     RecordRef<DrawPage>(via(k.words.draw_page).seg()).set(DrawPage::page_seg, page);
-    push(W);
-    push(k.at.table_a);
-    push(0);
-    push(0);
-    call(k.blit, k.ret.pic_blit[n]);
-    drop(8);
+    call(k.blit, k.ret.pic_blit[n], {0, 0, k.at.table_a, W});
 }
 
 bool BankRun::pictures() {
@@ -252,9 +212,8 @@ bool BankRun::pictures() {
     picture(0, kOffscreen1);
     picture(1, kOffscreen2);
     RecordRef<DrawPage>(via(k.words.draw_page).seg()).set(DrawPage::page_seg, f.local(kSavedPage));
-    push_far(entry_via(k.words.table, k.at.table_a, 0).get(SpriteFrame::pixels));
-    crt(k.crt.ffree, k.ret.pic_ffree);
-    drop(4);
+    const FarPtr pixels = entry_via(k.words.table, k.at.table_a, 0).get(SpriteFrame::pixels);
+    crt(k.crt.ffree, k.ret.pic_ffree, {pixels.off, pixels.seg});
     return true;
 }
 
@@ -304,13 +263,9 @@ bool BankRun::pattern_bank() {
     seek(static_cast<uint32_t>(-6 * int32_t{kPatternImages}), 2, k.ret.pat_seek_dir);
     index() = 0;
     for (;;) {
-        push_file();
-        push(1);
-        push(PatternBankEntry::kSize);
-        push(W);
-        push(entry(k.at.table_b, index()).base());
-        crt(k.crt.fread, k.ret.pat_dir);
-        drop(12);
+        const FarPtr fp = file();
+        crt(k.crt.fread, k.ret.pat_dir,
+            {entry(k.at.table_b, index()).base(), W, PatternBankEntry::kSize, 1, fp.off, fp.seg});
         index() = add_w(index(), 1);
         if (index() >= kPatternImages) break;
         loop_poll(r, k.sites.dir);
@@ -365,11 +320,7 @@ bool BankRun::music() {
         return false;
     }
     const uint16_t row = add_w(f.local_at(kNameRows), sub_w(mul_lo(device, kNameRowBytes), kNameRowBytes));
-    push_dgroup(k.strings.music_mode);
-    push(r->SS);
-    push(row);
-    crt(k.crt.fopen, k.ret.mus_fopen);
-    drop(8);
+    crt(k.crt.fopen, k.ret.mus_fopen, {row, r->SS, k.strings.music_mode, dgroup()});
     store_file();
     if (!file_open()) {
         std::fprintf(stderr, "qx: %s: cannot open the music file \"%s\"; leaving for the next program\n", k.program,
@@ -404,9 +355,8 @@ void BankRun::run() {
         if (!pattern_bank()) return end();
         if (f.arg(0) != 0) return end();  // skip_music: AX holds the pattern bank's fclose
     } else {
-        push_scratch();
-        crt(k.crt.ffree, k.ret.scratch_ffree);
-        drop(4);
+        const FarPtr sc = scratch();
+        crt(k.crt.ffree, k.ret.scratch_ffree, {sc.off, sc.seg});
     }
     music();
     end();

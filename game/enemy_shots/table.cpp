@@ -34,9 +34,8 @@ struct Fire {
     int16_t x, y, speed;
 };
 void push_fire(CpuRegs* r, const EshotCopy& k, const Fire& s, uint16_t ret) {
-    for (const uint16_t w : {uw(s.speed), uw(s.y), uw(s.x), s.frame, s.kind, uw(s.state), uw(s.dir)}) push16(r, w);
-    call_far(r, nullptr, k.seg, k.fire_off, k.seg, ret);
-    drop_args(r, 14);
+    call_far_args(r, FarAddr{k.seg, k.fire_off}, k.seg, ret,
+                  {uw(s.dir), uw(s.state), s.kind, s.frame, uw(s.x), uw(s.y), uw(s.speed)});
 }
 
 // The direction of (ship - (x, y)) through dir_from_vector.
@@ -99,9 +98,8 @@ void eshot_fire(CpuRegs* r, const EshotCopy& k) {
     s.set(l.frame, static_cast<uint8_t>(f.arg(3)));
     state_rec(r, k.shots_word, kEnemyShotTable, l, i).set(S::state, f.arg_s(1));
     s.set(l.kind, static_cast<uint8_t>(f.arg(2)));
-    for (const uint16_t w : {r->SS, f.local_at(4), r->SS, f.local_at(2), dir}) push16(r, w);
-    call_far(r, nullptr, k.seg, k.to_velocity_off, k.seg, k.fire_off);
-    drop_args(r, 10);
+    call_far_args(r, FarAddr{k.seg, k.to_velocity_off}, k.seg, k.fire_off,
+                  {dir, f.local_at(2), r->SS, f.local_at(4), r->SS});
     const uint16_t speed = f.arg(6);
     s.set(l.vx, sw(mul_lo(f.local(2), speed)));
     s.set(l.vy, sw(mul_lo(f.local(4), speed)));

@@ -1,5 +1,7 @@
 // The per-frame movement of the enemy shots and their contacts with the
 // ship's barrier, the ship and its pods.
+#include <initializer_list>
+
 #include "core/arith.h"
 #include "core/frame.h"
 #include "game/enemy_shots/enemy_shots.h"
@@ -48,16 +50,15 @@ struct Update {
     RecordRef<P> ship() const { return RecordRef<P>(far_es(r, k.ship), k.ship.off); }
     int16_t clip(FarVarOf<uint16_t> v) const { return sw(far_get(r, v)); }
 
-    void far(FarAddr to, uint16_t ret, uint16_t arg_words) const {
-        call_far(r, nullptr, to.seg, to.off, k.seg, ret);
-        drop_args(r, static_cast<uint16_t>(2 * arg_words));
+    // A call with its argument words (call_far_args).
+    void far(FarAddr to, uint16_t ret, std::initializer_list<uint16_t> args = {}) const {
+        call_far_args(r, to, k.seg, ret, args);
     }
     // Ends the shot: eshot_remove where the stage has strength, else only
     // its state word.
     void remove(Ret ret) const {
         if (k.strength) {
-            push16(r, i);
-            far({k.seg, k.remove_off}, k.ret_update[ret], 1);
+            far({k.seg, k.remove_off}, k.ret_update[ret], {i});
         } else {
             set_state(0);
         }
@@ -66,8 +67,7 @@ struct Update {
     bool overlap(uint16_t fa, uint16_t fb, uint16_t xa, uint16_t ya, uint16_t xb, uint16_t yb, uint16_t table_a,
                  uint16_t table_b, Ret ret) const {
         const uint16_t world = seg_rel(k.world);
-        for (const uint16_t w : {uint16_t{0}, world, table_b, world, table_a, yb, xb, ya, xa, fb, fa}) push16(r, w);
-        far(k.overlap, k.ret_update[ret], 11);
+        far(k.overlap, k.ret_update[ret], {fa, fb, xa, ya, xb, yb, table_a, world, table_b, world, 0});
         return r->AX != 0;
     }
     // A contact costs the shot `cost` of its strength, or the shot.
@@ -84,8 +84,7 @@ struct Update {
     void accelerate() const {
         const RecordRef<S> s = shot();
         if (s.get(l().kind) != kAccelerating) return;
-        push16(r, uw(s.get(l().vx)));
-        far(k.abs, k.ret_update[kRetAbs], 1);
+        far(k.abs, k.ret_update[kRetAbs], {uw(s.get(l().vx))});
         if (sw(r->AX) >= kTopSpeed) return;
         const int16_t vx = s.get(l().vx);
         s.set(l().vx, sw(vx < 0 ? sub_w(uw(vx), kAcceleration) : add_w(uw(vx), kAcceleration)));
@@ -125,9 +124,9 @@ struct Update {
         if (shield <= 0 || shield >= kShieldDestroyed) return;
         if (k.strength && state() >= shield) {
             set_state(sw(sub_w(uw(state()), uw(shield))));
-            far(k.ply_destroy, k.ret_update[kRetDestroy], 0);
+            far(k.ply_destroy, k.ret_update[kRetDestroy]);
         } else {
-            far(k.ply_hit, k.ret_update[kRetHit], 0);
+            far(k.ply_hit, k.ret_update[kRetHit]);
             remove(kRetHitRemove);
         }
     }

@@ -35,11 +35,8 @@ void slice(CpuRegs* r, const CFrame& f, const GfxWipe& w, uint16_t row, uint32_t
     f.set_local(kSrcCol, mul_lo(r->AX, 20));
     div4(r, f.local(kPos), div2_at);
     f.set_local(kPos, r->AX);
-    for (uint16_t word : {uint16_t{1}, kSliceBytes, row, f.local(kPos), row, f.local(kSrcCol), kPicture}) {
-        push16(r, word);
-    }
-    call_far(r, nullptr, w.seg, w.rect_off, w.seg, w.ret_off);
-    drop_args(r, 14);
+    call_far_args(r, FarAddr{w.seg, w.rect_off}, w.seg, w.ret_off,
+                  {kPicture, f.local(kSrcCol), row, f.local(kPos), row, kSliceBytes, 1});
 }
 
 }  // namespace

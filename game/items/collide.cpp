@@ -62,10 +62,7 @@ void col_rects_overlap(CpuRegs* r, const CollideCopy& k) {
     int32_t offsets[5];
     for (int i = 0; i < 5; ++i) {
         const int32_t row = sw(sub_w(points[i].row, top_b));
-        push16(r, static_cast<uint16_t>(static_cast<uint32_t>(row) >> 16));
-        push16(r, static_cast<uint16_t>(row));
-        push16(r, 0);
-        push16(r, width_b);
+        push_args(r, {width_b, 0, static_cast<uint16_t>(row), static_cast<uint16_t>(static_cast<uint32_t>(row) >> 16)});
         call_far(r, nullptr, k.lmul.seg, k.lmul.off, k.seg, k.lmul_ret[i]);
         const uint32_t product = uint32_t{r->DX} << 16 | r->AX;
         const int32_t col = sw(sub_w(points[i].col, left_b));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "core/field.h"
 #include "core/routine.h"
@@ -48,23 +49,19 @@ struct CrtCalls {
     uint16_t ldiv, lrem;  // _aFldiv, _aFlrem
 };
 
-// A far call into the C runtime from code segment my_seg; the caller
-// removes the arguments it pushed.
-inline void crt_call(CpuRegs* r, const CrtCalls& c, uint16_t fn_off, uint16_t my_seg, uint16_t ret_off) {
-    call_far(r, nullptr, c.seg, fn_off, my_seg, ret_off);
+// A far call into the C runtime from code segment my_seg with its argument
+// words (call_far_args).
+inline void crt_call(CpuRegs* r, const CrtCalls& c, uint16_t fn_off, uint16_t my_seg, uint16_t ret_off,
+                     std::initializer_list<uint16_t> args = {}) {
+    call_far_args(r, FarAddr{c.seg, fn_off}, my_seg, ret_off, args);
 }
-// outp(port, value): the value pushed first, the port last.
+// outp(port, value).
 inline void crt_outp(CpuRegs* r, const CrtCalls& c, uint16_t port, uint16_t value, uint16_t my_seg, uint16_t ret_off) {
-    push16(r, value);
-    push16(r, port);
-    crt_call(r, c, c.outp, my_seg, ret_off);
-    drop_args(r, 4);
+    crt_call(r, c, c.outp, my_seg, ret_off, {port, value});
 }
 // inp(port): the byte in AL, AH 0.
 inline void crt_inp(CpuRegs* r, const CrtCalls& c, uint16_t port, uint16_t my_seg, uint16_t ret_off) {
-    push16(r, port);
-    crt_call(r, c, c.inp, my_seg, ret_off);
-    drop_args(r, 2);
+    crt_call(r, c, c.inp, my_seg, ret_off, {port});
 }
 // The end of interrupt between _disable and _enable: outp(20h, 20h).
 inline void crt_end_of_interrupt(CpuRegs* r, const CrtCalls& c, uint16_t my_seg, uint16_t ret_off) {
@@ -72,13 +69,9 @@ inline void crt_end_of_interrupt(CpuRegs* r, const CrtCalls& c, uint16_t my_seg,
     crt_outp(r, c, 0x20, 0x20, my_seg, ret_off);
     crt_call(r, c, c.enable, my_seg, ret_off);
 }
-// _chain_intr(vector): the segment word pushed first, then the offset.
-// Inside a handler it does not come back.
+// _chain_intr(vector). Inside a handler it does not come back.
 inline void crt_chain_intr(CpuRegs* r, const CrtCalls& c, FarPtr vector, uint16_t my_seg, uint16_t ret_off) {
-    push16(r, vector.seg);
-    push16(r, vector.off);
-    crt_call(r, c, c.chain_intr, my_seg, ret_off);
-    drop_args(r, 4);
+    crt_call(r, c, c.chain_intr, my_seg, ret_off, {vector.off, vector.seg});
 }
 
 // The Microsoft C interrupt function. Entry: push AX, CX, DX, BX, SP (its

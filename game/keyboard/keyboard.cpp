@@ -22,30 +22,30 @@ struct KeyRow {
 };
 
 constexpr KeyRow kKeys[] = {
-    {0x1D, true, INPUT_CTRL, INPUT_FIRE, 0},
-    {0x2A, true, INPUT_LSHIFT, 0, 0},
-    {0x36, true, INPUT_RSHIFT, 0, 0},
-    {0x38, true, INPUT_ALT, INPUT_BUTTON2, 0},
-    {0x47, true, INPUT_LEFT, INPUT_UP, 0},
-    {0x48, true, INPUT_UP, 0, 0},
-    {0x49, true, INPUT_RIGHT, INPUT_UP, 0},
-    {0x4B, true, INPUT_LEFT, 0, 0},
-    {0x4D, true, INPUT_RIGHT, 0, 0},
-    {0x4F, true, INPUT_LEFT, INPUT_DOWN, 0},
-    {0x50, true, INPUT_DOWN, 0, 0},
-    {0x51, true, INPUT_RIGHT, INPUT_DOWN, 0},
-    {0x9D, false, INPUT_FIRE, INPUT_CTRL, INPUT_CTRL},
-    {0xAA, false, INPUT_LSHIFT, 0, 0},
-    {0xB6, false, INPUT_RSHIFT, 0, 0},
-    {0xB8, false, INPUT_BUTTON2, INPUT_ALT, INPUT_ALT},
-    {0xC7, false, INPUT_LEFT, INPUT_UP, 0},
-    {0xC8, false, INPUT_UP, 0, 0},
-    {0xC9, false, INPUT_RIGHT, INPUT_UP, 0},
-    {0xCB, false, INPUT_LEFT, 0, 0},
-    {0xCD, false, INPUT_RIGHT, 0, 0},
-    {0xCF, false, INPUT_LEFT, INPUT_DOWN, 0},
-    {0xD0, false, INPUT_DOWN, 0, 0},
-    {0xD1, false, INPUT_RIGHT, INPUT_DOWN, 0},
+    {.code = 0x1D, .set = true, .first = INPUT_CTRL, .second = INPUT_FIRE, .gate = 0},
+    {.code = 0x2A, .set = true, .first = INPUT_LSHIFT, .second = 0, .gate = 0},
+    {.code = 0x36, .set = true, .first = INPUT_RSHIFT, .second = 0, .gate = 0},
+    {.code = 0x38, .set = true, .first = INPUT_ALT, .second = INPUT_BUTTON2, .gate = 0},
+    {.code = 0x47, .set = true, .first = INPUT_LEFT, .second = INPUT_UP, .gate = 0},
+    {.code = 0x48, .set = true, .first = INPUT_UP, .second = 0, .gate = 0},
+    {.code = 0x49, .set = true, .first = INPUT_RIGHT, .second = INPUT_UP, .gate = 0},
+    {.code = 0x4B, .set = true, .first = INPUT_LEFT, .second = 0, .gate = 0},
+    {.code = 0x4D, .set = true, .first = INPUT_RIGHT, .second = 0, .gate = 0},
+    {.code = 0x4F, .set = true, .first = INPUT_LEFT, .second = INPUT_DOWN, .gate = 0},
+    {.code = 0x50, .set = true, .first = INPUT_DOWN, .second = 0, .gate = 0},
+    {.code = 0x51, .set = true, .first = INPUT_RIGHT, .second = INPUT_DOWN, .gate = 0},
+    {.code = 0x9D, .set = false, .first = INPUT_FIRE, .second = INPUT_CTRL, .gate = INPUT_CTRL},
+    {.code = 0xAA, .set = false, .first = INPUT_LSHIFT, .second = 0, .gate = 0},
+    {.code = 0xB6, .set = false, .first = INPUT_RSHIFT, .second = 0, .gate = 0},
+    {.code = 0xB8, .set = false, .first = INPUT_BUTTON2, .second = INPUT_ALT, .gate = INPUT_ALT},
+    {.code = 0xC7, .set = false, .first = INPUT_LEFT, .second = INPUT_UP, .gate = 0},
+    {.code = 0xC8, .set = false, .first = INPUT_UP, .second = 0, .gate = 0},
+    {.code = 0xC9, .set = false, .first = INPUT_RIGHT, .second = INPUT_UP, .gate = 0},
+    {.code = 0xCB, .set = false, .first = INPUT_LEFT, .second = 0, .gate = 0},
+    {.code = 0xCD, .set = false, .first = INPUT_RIGHT, .second = 0, .gate = 0},
+    {.code = 0xCF, .set = false, .first = INPUT_LEFT, .second = INPUT_DOWN, .gate = 0},
+    {.code = 0xD0, .set = false, .first = INPUT_DOWN, .second = 0, .gate = 0},
+    {.code = 0xD1, .set = false, .first = INPUT_RIGHT, .second = INPUT_DOWN, .gate = 0},
 };
 
 // Scan codes of the hot keys.
@@ -237,26 +237,16 @@ void kbd_install(CpuRegs* r, const KbdModule& m) {
     for (uint16_t bit : {INPUT_DOWN, INPUT_UP, INPUT_RIGHT, INPUT_LEFT, INPUT_BUTTON2, INPUT_FIRE}) {
         input_clear(r, m.input, bit);
     }
-    push16(r, kVectorKbd);
-    crt_call(r, m.crt, m.crt.getvect, m.seg, m.install_off);
-    drop_args(r, 2);
+    crt_call(r, m.crt, m.crt.getvect, m.seg, m.install_off, {kVectorKbd});
     far_set(r, m.old_vector, FarPtr{r->AX, r->DX});
-    push16(r, seg_rel(m.seg));
-    push16(r, m.isr_off);
-    push16(r, kVectorKbd);
-    crt_call(r, m.crt, m.crt.setvect, m.seg, m.install_off);
-    drop_args(r, 6);
+    crt_call(r, m.crt, m.crt.setvect, m.seg, m.install_off, {kVectorKbd, m.isr_off, seg_rel(m.seg)});
     f.leave();
 }
 
 void kbd_restore(CpuRegs* r, const KbdModule& m) {
     CFrame f(r, 0, {Saved::SI, Saved::DI});
     const FarPtr old = far_get(r, m.old_vector);
-    push16(r, old.seg);
-    push16(r, old.off);
-    push16(r, kVectorKbd);
-    crt_call(r, m.crt, m.crt.setvect, m.seg, m.restore_off);
-    drop_args(r, 6);
+    crt_call(r, m.crt, m.crt.setvect, m.seg, m.restore_off, {kVectorKbd, old.off, old.seg});
     f.leave();
 }
 

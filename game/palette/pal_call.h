@@ -52,10 +52,6 @@ inline uint16_t entry_at(uint16_t i, uint16_t c = 0) { return add_w(mul_lo(i, 3)
 inline void call_to(CpuRegs* r, FarAddr to, uint16_t my_seg, uint16_t ret_off) {
     call_far(r, nullptr, to.seg, to.off, my_seg, ret_off);
 }
-inline void push_far(CpuRegs* r, FarPtr p) {
-    push16(r, p.seg);
-    push16(r, p.off);
-}
 
 // The three C runtime block calls and the DAC load, each with its arguments
 // pushed and removed around the far call.

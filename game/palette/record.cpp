@@ -16,8 +16,6 @@ std::string file_name(uint16_t dgroup, const PalReadCopy& k) {
     return dos_string(dgroup, k.name, {.max = 63, .printable = true});
 }
 
-void push_file(CpuRegs* r, const PalReadCopy& k) { push_far(r, far_ptr_at(r, k.bank_file)); }
-
 }  // namespace
 
 void pal_read_record(CpuRegs* r, const PalReadCopy& k) {
@@ -26,12 +24,7 @@ void pal_read_record(CpuRegs* r, const PalReadCopy& k) {
     const uint8_t record = lo(f.arg(0));
 
     // fopen(name, mode)
-    push16(r, dgroup);
-    push16(r, k.mode);
-    push16(r, dgroup);
-    push16(r, k.name);
-    call_to(r, k.fopen, k.seg, k.ret[0]);
-    drop_args(r, 8);
+    call_far_args(r, k.fopen, k.seg, k.ret[0], {k.name, dgroup, k.mode, dgroup});
     r->ES = far_block(r, k.bank_file);
     store_as<FarPtr>(Segment(r->ES), k.bank_file.off, FarPtr{r->AX, r->DX});
     const bool opened = r->AX != 0 || r->DX != 0;
@@ -41,32 +34,28 @@ void pal_read_record(CpuRegs* r, const PalReadCopy& k) {
     }
 
     // fseek(file, record * 768L, SEEK_SET)
-    push16(r, 0);
-    push16(r, 0);
-    push16(r, kPaletteBytes);
-    push16(r, 0);
-    push16(r, record);
-    call_to(r, k.lmul, k.seg, k.ret[1]);  // removes its own 8 argument bytes
-    push16(r, r->DX);
-    push16(r, r->AX);
-    push_file(r, k);
-    call_to(r, k.fseek, k.seg, k.ret[2]);
-    drop_args(r, 10);
+    // SEEK_SET is pushed first, then the product's arguments; the product
+    // removes its own 8 bytes and leaves DX:AX, and the file pointer's read
+    // loads ES after it.
+    push_args(r, {record, 0, kPaletteBytes, 0, 0});
+    call_to(r, k.lmul, k.seg, k.ret[1]);
+    const uint16_t offset_lo = r->AX, offset_hi = r->DX;
+    const FarPtr seek_file = far_ptr_at(r, k.bank_file);
+    call_far_args(r, k.fseek, k.seg, k.ret[2], {seek_file.off, seek_file.seg, offset_lo, offset_hi});
+    drop_args(r, 2);  // SEEK_SET
 
     // fread(pal_buffer, 768, 1, file)
-    push_file(r, k);
-    push16(r, 1);
-    push16(r, kPaletteBytes);
-    push_far(r, far_ptr_at(r, k.pal_buffer));
-    call_to(r, k.fread, k.seg, k.ret[3]);
-    drop_args(r, 12);
+    // Each far pointer read loads ES: read in the order the code pushes.
+    const FarPtr read_file = far_ptr_at(r, k.bank_file);
+    const FarPtr buffer = far_ptr_at(r, k.pal_buffer);
+    call_far_args(r, k.fread, k.seg, k.ret[3],
+                  {buffer.off, buffer.seg, kPaletteBytes, 1, read_file.off, read_file.seg});
     if (opened && r->AX != 1) {
         std::fprintf(stderr, "qx: %s: palette record %u is missing or short\n", file_name(dgroup, k).c_str(), record);
     }
 
     // fclose(file)
-    push_file(r, k);
-    call_to(r, k.fclose, k.seg, k.ret[4]);
-    drop_args(r, 4);
+    const FarPtr close_file = far_ptr_at(r, k.bank_file);
+    call_far_args(r, k.fclose, k.seg, k.ret[4], {close_file.off, close_file.seg});
     f.leave();
 }

@@ -1,5 +1,7 @@
 // The ship routines of the stage programs: set-up, reset, the per-frame
 // update, hit, destruction and life loss.
+#include <initializer_list>
+
 #include "core/arith.h"
 #include "core/frame.h"
 #include "game/player_ship/player_ship.h"
@@ -25,7 +27,9 @@ constexpr uint8_t kSongGameOver = 3;
 // The ship block, ES loaded from the module's word for this access.
 RecordRef<P> ship(CpuRegs* r, const PlyCopy& k) { return RecordRef<P>(far_es(r, k.block), k.block.off); }
 
-void call(CpuRegs* r, const PlyCopy& k, PlyCall c) { call_far(r, nullptr, c.to.seg, c.to.off, k.seg, c.ret); }
+void call(CpuRegs* r, const PlyCopy& k, PlyCall c, std::initializer_list<uint16_t> args = {}) {
+    call_far_args(r, c.to, k.seg, c.ret, args);
+}
 
 // A word of the ship's sprite-frame table entry `frame`, through the
 // table's segment word.
@@ -182,9 +186,7 @@ void ply_destroy(CpuRegs* r, const PlyCopy& k) {
         ship(r, k).set(P::shield, kShieldWreck);
         ship(r, k).set(P::ship_frame, kFrameWreck);
         r->AX = kVoiceWreck;
-        push16(r, r->AX);
-        call(r, k, k.vfx_from_destroy);
-        drop_args(r, 2);
+        call(r, k, k.vfx_from_destroy, {r->AX});
     }
     f.leave();
 }

@@ -50,9 +50,8 @@ void pshot_step_kind27(CpuRegs* r, const PshotCopy& k) {
         s.set(l.x100, sw(mul_lo(uw(x), 100)));
         s.set(l.y100, sw(mul_lo(uw(y), 100)));
         const uint16_t world = seg_rel(k.world);
-        for (const uint16_t w : {world, s.at(l.vy), world, s.at(l.vx), static_cast<uint16_t>(2 * j)}) push16(r, w);
-        call_far(r, nullptr, k.seg, k.to_velocity_off, k.seg, k.kind27_off);
-        drop_args(r, 10);
+        call_far_args(r, FarAddr{k.seg, k.to_velocity_off}, k.seg, k.kind27_off,
+                      {static_cast<uint16_t>(2 * j), s.at(l.vx), world, s.at(l.vy), world});
         s.set(S::target, static_cast<int16_t>(2 * j));
         if (l.aux_is_word) {
             s.set(l.aux16, 0);

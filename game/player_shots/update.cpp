@@ -2,6 +2,8 @@
 // and then the special shots (moved in hundredths, with the per-kind steps
 // of homing, burst and spin), their hits on the enemies, the enemy shots
 // and the boss, and their end at the clip window.
+#include <initializer_list>
+
 #include "core/arith.h"
 #include "core/frame.h"
 #include "game/player_shots/player_shots.h"
@@ -60,19 +62,20 @@ struct Update {
     void sound() const { wr8(es(p.sfx_word), k.sfx_slot1, 0); }
     int16_t clip(W w, uint16_t off) const { return sw(rd16(es(w), off)); }
 
-    void far(FarAddr to, uint16_t ret, uint16_t words) const {
-        call_far(r, nullptr, to.seg, to.off, k.seg, ret);
-        drop_args(r, static_cast<uint16_t>(2 * words));
+    // Calls with their argument words (call_far_args), elsewhere and into
+    // this module.
+    void far(FarAddr to, uint16_t ret, std::initializer_list<uint16_t> args = {}) const {
+        call_far_args(r, to, k.seg, ret, args);
     }
-    void near_module(uint16_t off, uint16_t ret, uint16_t words) const { far({k.seg, off}, ret, words); }
+    void near_module(uint16_t off, uint16_t ret, std::initializer_list<uint16_t> args) const {
+        far({k.seg, off}, ret, args);
+    }
     bool overlap(uint16_t frame_b, int16_t xb, int16_t yb, uint16_t precise, uint16_t ret) const {
         const RecordRef<S> s = shot();
         const uint16_t w = world();
-        for (const uint16_t v : {precise, w, k.enemy_frames, w, k.shot_frames, uw(yb), uw(xb), uw(s.get(l().y)),
-                                 uw(s.get(l().x)), frame_b, uint16_t{s.get(l().frame)}}) {
-            push16(r, v);
-        }
-        far(k.overlap, ret, 11);
+        far(k.overlap, ret,
+            {uint16_t{s.get(l().frame)}, frame_b, uw(s.get(l().x)), uw(s.get(l().y)), uw(xb), uw(yb), k.shot_frames, w,
+             k.enemy_frames, w, precise});
         return r->AX != 0;
     }
     // An enemy that a hit has taken to 0 or below is destroyed; one left at
@@ -81,8 +84,7 @@ struct Update {
     void destroy(uint16_t j, uint16_t ret) const {
         if (enemy_state(j) == 0) set_enemy_state(j, -1);
         r->DI = j;
-        push16(r, j);
-        far(k.destroyed, ret, 1);
+        far(k.destroyed, ret, {j});
     }
     uint16_t boss_hp_seg() const { return es(p.boss_hp_word.off != 0 ? p.boss_hp_word : p.boss_word); }
     int16_t boss_hp() const { return sw(rd16(boss_hp_seg(), k.boss_hp)); }
@@ -121,8 +123,7 @@ struct Update {
             }
             set_state(sw(sub_w(uw(power), uw(hp))));
             r->DI = j;
-            push16(r, j);
-            far(k.destroyed, p.ret_destroy, 1);
+            far(k.destroyed, p.ret_destroy, {j});
             if (state() == 0) spend();
             return;
         }
@@ -136,7 +137,7 @@ struct Update {
         if (k.boss_takes_enemy_hits) {
             hurt_boss(kBossSpecialDamage);
             enemy(j).set(k.enemy_layout->hit_flash, k.hit_flash);
-            if (above_boss() && boss_enabled()) far(k.boss_hit, p.ret_boss_hit, 0);
+            if (above_boss() && boss_enabled()) far(k.boss_hit, p.ret_boss_hit);
             sound();
             spend();
             return;
@@ -145,8 +146,7 @@ struct Update {
         if (kind == kShell || kind == kSpin) {
             destroy(j, p.ret_destroy);
             if (k.piercing) {
-                push16(r, i);
-                near_module(k.kind27_off, k.ret_burst_hit, 1);
+                near_module(k.kind27_off, k.ret_burst_hit, {i});
             }
             return;
         }
@@ -163,8 +163,7 @@ struct Update {
             set_state(sw(sub_w(uw(state()), uw(hp))));
             if (state() <= 0) spend();
             r->DI = j;
-            push16(r, j);
-            far(k.destroyed, p.ret_destroy_spent, 1);
+            far(k.destroyed, p.ret_destroy_spent, {j});
             return;
         }
         set_enemy_state(j, sw(sub_w(uw(enemy_state(j)), kSpecialDamage)));
@@ -205,7 +204,7 @@ struct Update {
         if (boss_hp() >= kRetire) return;
         if ((!k.boss_from_above || above_boss()) && boss_enabled()) {
             hurt_boss(damage);
-            far(k.boss_hit, p.ret_boss_hit, 0);
+            far(k.boss_hit, p.ret_boss_hit);
         }
         spend();
     }
@@ -250,15 +249,12 @@ struct Update {
     }
 
     uint16_t heading(int16_t dx, int16_t dy, uint16_t ret) const {
-        push16(r, uw(dy));
-        push16(r, uw(dx));
-        near_module(k.from_vector_off, ret, 2);
+        near_module(k.from_vector_off, ret, {uw(dx), uw(dy)});
         return r->AX;
     }
     void velocity(uint16_t d, uint16_t ret, unsigned shift) const {
         const RecordRef<S> s = shot();
-        for (const uint16_t v : {world(), s.at(l().vy), world(), s.at(l().vx), d}) push16(r, v);
-        near_module(k.to_velocity_off, ret, 5);
+        near_module(k.to_velocity_off, ret, {d, s.at(l().vx), world(), s.at(l().vy), world()});
         s.set(l().vx, sw(shl_w(uw(s.get(l().vx)), shift)));
         s.set(l().vy, sw(shl_w(uw(s.get(l().vy)), shift)));
     }
@@ -284,8 +280,7 @@ struct Update {
         if (s.get(S::target) == 0) return;
         s.set(S::target, static_cast<int16_t>(s.get(S::target) + 1));
         if (s.get(S::target) > kFuse) {
-            push16(r, i);
-            near_module(k.kind27_off, k.ret_burst, 1);
+            near_module(k.kind27_off, k.ret_burst, {i});
         }
     }
     void spin() const {
@@ -318,8 +313,7 @@ struct Update {
             if (k.remove_off == 0) {
                 wr16(es(p.shots_word), at, 0);
             } else {
-                push16(r, j);
-                near_module(k.remove_off, k.ret_shot_remove, 1);
+                near_module(k.remove_off, k.ret_shot_remove, {j});
             }
         }
     }

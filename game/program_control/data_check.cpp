@@ -16,8 +16,7 @@ void fail(const pc::Calls& c, const DataCheckCopy& k, const DataFile& file, cons
     std::fprintf(stderr, "qx: %s: data file %s failed its %s test; the game files are not intact\n", k.program,
                  pc::dgroup_text(c.r, file.name).c_str(), test);
     std::fflush(stderr);
-    c.push(1);
-    c.call(k.exit, ret, 2);  // does not return
+    c.call(k.exit, ret, {1});  // does not return
 }
 
 }  // namespace
@@ -37,20 +36,15 @@ void prg_check_data_files(CpuRegs* r, const DataCheckCopy& k) {
         const DataFileValue& want = k.values->file[i];
         if (!k.sum_carried) f.set_local8(kSum, 0);
 
-        c.push_far(strings, file.mode);
-        c.push_far(strings, file.name);
-        c.call(k.fopen, file.ret_open, 8);
+        c.call(k.fopen, file.ret_open, {file.name, strings, file.mode, strings});
         c.store_far(k.stream, r->AX, r->DX);
 
-        c.push_far_var(k.stream);
-        c.push(file.limit);
-        c.push(1);
-        c.push_far_var(k.buffer);
-        c.call(k.fread, file.ret_read, 12);
+        c.call(k.fread, file.ret_read,
+               {c.word_at(k.buffer, 0), c.word_at(k.buffer, 2), 1, file.limit, c.word_at(k.stream, 0),
+                c.word_at(k.stream, 2)});
         r->SI = r->AX;
 
-        c.push_far_var(k.stream);
-        c.call(k.fclose, file.ret_close, 4);
+        c.call(k.fclose, file.ret_close, {c.word_at(k.stream, 0), c.word_at(k.stream, 2)});
 
         const bool size_differs =
             k.wide_size ? uint32_t{r->SI} != want.size : r->SI != static_cast<uint16_t>(want.size);

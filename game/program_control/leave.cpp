@@ -24,27 +24,16 @@ void save_table(const pc::Calls& c, const LeaveCopy& k, uint16_t name, uint16_t 
                 uint16_t r_close) {
     CpuRegs* r = c.r;
     const uint16_t strings = seg_rel(k.dgroup);
-    c.push_far(strings, mode);
-    c.push_far(strings, name);
-    c.call(k.fopen, r_open, 8);
+    c.call(k.fopen, r_open, {name, strings, mode, strings});
     c.store_far(k.table_stream, r->AX, r->DX);
-    c.push_far_var(k.table_stream);
-    c.push(5);
-    c.push(17);
-    c.push_far(k.table.segment(r), k.table.off);
-    c.call(k.fwrite, r_write, 12);
-    c.push_far_var(k.table_stream);
-    c.call(k.fclose, r_close, 4);
+    c.call(k.fwrite, r_write,
+           {k.table.off, k.table.segment(r), 17, 5, c.word_at(k.table_stream, 0), c.word_at(k.table_stream, 2)});
+    c.call(k.fclose, r_close, {c.word_at(k.table_stream, 0), c.word_at(k.table_stream, 2)});
 }
 
 void exec_list(const pc::Calls& c, const LeaveCopy& k, const ExecList& l) {
     const uint16_t strings = seg_rel(k.dgroup);
-    c.push_far(0, 0);
-    c.push_far(strings, l.argv3);
-    c.push_far(strings, l.argv2);
-    c.push_far(strings, l.argv1);
-    c.push_far(strings, l.argv0);
-    c.push_far(strings, l.path);
+    push_args(c.r, {l.path, strings, l.argv0, strings, l.argv1, strings, l.argv2, strings, l.argv3, strings, 0, 0});
     c.call(k.execl, l.ret);  // the 24 bytes are removed on the way out
 }
 
@@ -59,8 +48,7 @@ void prg_chain_next(CpuRegs* r, const LeaveCopy& k) {
         save_table(c, k, k.table_name_chain, k.table_mode_chain, k.chain.fopen, k.chain.fwrite, k.chain.fclose);
     }
     if (k.saves_state) c.call(k.state_writer, k.chain.state);
-    c.push(1);
-    c.call(k.fade, k.chain.fade, 2);
+    c.call(k.fade, k.chain.fade, {1});
 
     // The first page is the one that the fill clears and the flip shows.
     RecordRef<DrawPage>(rd16(r->DS, k.draw_page_word)).set(DrawPage::page_seg, 0xA000);
@@ -68,8 +56,7 @@ void prg_chain_next(CpuRegs* r, const LeaveCopy& k) {
         case WriteModeZero::kNone:
             break;
         case WriteModeZero::kCall:
-            c.push(0);
-            c.call(k.write_mode, k.chain.write_mode, 2);
+            c.call(k.write_mode, k.chain.write_mode, {0});
             break;
         case WriteModeZero::kInline: {
             port_out8(kGcIndex, kGcMode);
@@ -78,8 +65,7 @@ void prg_chain_next(CpuRegs* r, const LeaveCopy& k) {
             break;
         }
     }
-    c.push(0);
-    c.call(k.fill_page, k.chain.fill, 2);
+    c.call(k.fill_page, k.chain.fill, {0});
     c.call(k.flip_page, k.chain.flip);
     if (k.closes_all) c.call(k.fcloseall, k.chain.fcloseall);
 
@@ -109,18 +95,15 @@ void prg_quit_to_dos(CpuRegs* r, const LeaveCopy& k) {
     CFrame f(r, 0, {Saved::SI, Saved::DI});
     const pc::Calls c(r, k.seg);
     if (k.sound_off.seg != 0 || k.sound_off.off != 0) c.call(k.sound_off, k.ret_sound_off);
-    c.push(3);
-    c.call(k.video_mode, k.quit.video, 2);
+    c.call(k.video_mode, k.quit.video, {3});
     take_down(c, k, k.quit.mus, k.quit.kbd, k.quit.tmr, k.quit.voice);
     if (k.saves_table) {
         save_table(c, k, k.table_name_quit, k.table_mode_quit, k.quit.fopen, k.quit.fwrite, k.quit.fclose);
     }
     if (k.saves_state) c.call(k.state_writer, k.quit.state);
     if (k.closing_message) {
-        c.push_far(seg_rel(k.dgroup), k.closing_message);
-        c.call(k.puts, k.quit.puts, 4);
+        c.call(k.puts, k.quit.puts, {k.closing_message, seg_rel(k.dgroup)});
     }
-    c.push(0);
-    c.call(k.exit, k.quit.exit, 2);  // does not return
+    c.call(k.exit, k.quit.exit, {0});  // does not return
     f.leave();
 }

@@ -1,9 +1,10 @@
 // Call helpers of the program-control routines: far calls from the routine's
 // own code segment, arguments pushed the Microsoft C way and removed after
-// the call.
+// the call (call_far_args).
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "core/dos_string.h"
@@ -17,25 +18,18 @@ class Calls {
 public:
     Calls(CpuRegs* regs, uint16_t my_seg) : r(regs), seg_(my_seg) {}
 
-    void push(uint16_t w) const { push16(r, w); }
-    void push_far(uint16_t seg, uint16_t off) const {
-        push16(r, seg);
-        push16(r, off);
+    // CALL FAR to the callee with its argument words (call_far_args).
+    void call(FarAddr c, uint16_t ret, std::initializer_list<uint16_t> args = {}) const {
+        call_far_args(r, c, seg_, ret, args);
     }
-    // CALL FAR to the callee, then ADD SP,arg_bytes.
-    void call(FarAddr c, uint16_t ret, uint16_t arg_bytes = 0) const {
-        call_far(r, nullptr, c.seg, c.off, seg_, ret);
-        drop_args(r, arg_bytes);
-    }
-    // A far pointer stored at a far variable, and back.
+    // A far pointer stored at a far variable, and its words read back.
     void store_far(const FarPlace& v, uint16_t off, uint16_t seg) const {
         const uint16_t s = v.segment(r);
         wr16(s, v.off, off);
         wr16(s, static_cast<uint16_t>(v.off + 2), seg);
     }
-    void push_far_var(const FarPlace& v) const {
-        const uint16_t s = v.segment(r);
-        push_far(rd16(s, static_cast<uint16_t>(v.off + 2)), rd16(s, v.off));
+    uint16_t word_at(const FarPlace& v, uint16_t at) const {
+        return rd16(v.segment(r), static_cast<uint16_t>(v.off + at));
     }
 
     CpuRegs* const r;

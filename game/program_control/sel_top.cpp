@@ -45,8 +45,7 @@ void sel_prg_main(CpuRegs* r, const SelTop& k) {
 
     // The front program starts the select program with "k" first.
     if (argument(1) != 'k') {
-        c.push(0);
-        c.call(k.exit, k.main_ret, 2);
+        c.call(k.exit, k.main_ret, {0});
     }
     c.call(k.load_state, k.main_ret);
 
@@ -58,14 +57,8 @@ void sel_prg_main(CpuRegs* r, const SelTop& k) {
     if (record_of(r, k).get(StateRecord::interface) == kInterfaceVoice) c.call(k.vfx_init, k.main_ret);
 
     const uint16_t far_data = seg_rel(k.far_para);
-    c.push(22);
-    c.push(0);
-    c.push_far(far_data, k.part_flags);
-    c.call(k.fmemset, k.main_ret, 8);
-    c.push(k.flags_set);
-    c.push(1);
-    c.push_far(far_data, k.part_flags);
-    c.call(k.fmemset, k.main_ret, 8);
+    c.call(k.fmemset, k.main_ret, {k.part_flags, far_data, 0, 22});
+    c.call(k.fmemset, k.main_ret, {k.part_flags, far_data, 1, k.flags_set});
 
     c.call(k.init, k.main_ret);
 
@@ -99,20 +92,13 @@ enum : uint16_t { kFadeIn = 2, kIdle = 4 };
 void draw_menu(const pc::Calls& c, const SelTop& k) {
     CpuRegs* r = c.r;
     const uint16_t far_data = seg_rel(k.far_para);
-    c.push_far(far_data, k.title_frame);
-    c.push(100);
-    c.push(160);
-    c.call(k.blit_sprite, k.menu_ret, 8);
-    c.push_far(far_data, k.cursor_frame);
-    c.push(add_w(90, mul_lo(18, rd8(r->DS, k.choice))));
-    c.push(100);
-    c.call(k.blit_sprite, k.menu_ret, 8);
+    c.call(k.blit_sprite, k.menu_ret, {160, 100, k.title_frame, far_data});
+    c.call(k.blit_sprite, k.menu_ret, {100, add_w(90, mul_lo(18, rd8(r->DS, k.choice))), k.cursor_frame, far_data});
 }
 
 void clear_page(const pc::Calls& c, const SelTop& k) {
     c.call(k.wait_vretrace, k.menu_ret);
-    c.push(0);
-    c.call(k.fill_page, k.menu_ret, 2);
+    c.call(k.fill_page, k.menu_ret, {0});
 }
 
 }  // namespace
@@ -135,8 +121,7 @@ void sel_run_select(CpuRegs* r, const SelTop& k) {
             case kScanSpace:
                 loop_poll(r, k.menu_loop_id);
                 if (rd8(r->DS, k.choice) == 1) {
-                    c.push(1);
-                    c.call(k.fade, k.menu_ret, 2);
+                    c.call(k.fade, k.menu_ret, {1});
                     c.call(k.select_loop, k.menu_ret);
                     clear_page(c, k);
                     draw_menu(c, k);
@@ -151,11 +136,7 @@ void sel_run_select(CpuRegs* r, const SelTop& k) {
                 break;
             case kScanF10: {
                 loop_poll(r, k.menu_loop_id);
-                c.push_far(seg_rel(k.dgroup), k.quit_prompt);
-                c.push(255);
-                c.push(180);
-                c.push(88);
-                c.call(k.draw_ascii, k.menu_ret, 10);
+                c.call(k.draw_ascii, k.menu_ret, {88, 180, 255, k.quit_prompt, seg_rel(k.dgroup)});
                 c.call(k.flip_page, k.menu_ret);
                 write8(r, k.last_scan, 0);
                 const uint16_t iw_seg = k.input_word.segment(r);
@@ -186,8 +167,7 @@ void sel_run_select(CpuRegs* r, const SelTop& k) {
 
         c.call(k.flip_page, k.menu_ret);
         if (f.local(kFadeIn) != 0) {
-            c.push(0);
-            c.call(k.fade, k.menu_ret, 2);
+            c.call(k.fade, k.menu_ret, {0});
             f.set_local(kFadeIn, 0);
         }
         // One frame per tick of the select timer handler.
@@ -199,8 +179,7 @@ void sel_run_select(CpuRegs* r, const SelTop& k) {
         if (f.local(kIdle) > kIdleLimit) break;
 
         if (read8(r, k.last_scan) == kScanEsc) {
-            c.push(0);
-            c.call(k.chain_next, k.menu_ret, 2);
+            c.call(k.chain_next, k.menu_ret, {0});
             break;
         }
         loop_poll(r, k.menu_loop_id);
@@ -223,39 +202,27 @@ void sel_route_c(CpuRegs* r, const SelTop& k) {
     const uint16_t far_data = seg_rel(k.far_para);
     const auto picture = [&](uint16_t n) { return add_w(k.picture_table, mul_lo(n, 11)); };
 
-    c.push(1);
-    c.call(k.fade, ret.fade_out, 2);
+    c.call(k.fade, ret.fade_out, {1});
     c.call(k.wait_vretrace, ret.wait);
-    c.push(0);
-    c.call(k.fill_page, ret.fill, 2);
-    c.push_far(far_data, picture(8));
-    c.push(48);
-    c.push(99);
-    c.call(k.blit_image_transparent, ret.first, 8);
+    c.call(k.fill_page, ret.fill, {0});
+    c.call(k.blit_image_transparent, ret.first, {99, 48, picture(8), far_data});
 
     const uint8_t s = record_of(r, k).get(StateRecord::stage);
     if (s < kStages) {
-        c.push_far(far_data, picture(static_cast<uint16_t>(9 + s)));
-        c.push(75);
-        c.push(189);
-        c.call(k.blit_image_transparent, ret.second, 8);
-        c.push_far(far_data, picture(static_cast<uint16_t>(2 + s)));
-        c.push(98);
-        c.push(f.local(static_cast<uint16_t>(kBannerX - 2 * s)));
-        c.call(k.blit_image_transparent, ret.banner, 8);
+        c.call(k.blit_image_transparent, ret.second, {189, 75, picture(static_cast<uint16_t>(9 + s)), far_data});
+        c.call(k.blit_image_transparent, ret.banner,
+               {f.local(static_cast<uint16_t>(kBannerX - 2 * s)), 98, picture(static_cast<uint16_t>(2 + s)), far_data});
     } else {
         // Only stages 1 to 5 have a picture and a banner.
         std::fprintf(stderr, "qx: sel: stage byte %u out of range, stage pictures not drawn\n", unsigned{s});
         std::fflush(stderr);
     }
     c.call(k.flip_page, ret.flip);
-    c.push(0);
-    c.call(k.fade, ret.fade_in, 2);
+    c.call(k.fade, ret.fade_in, {0});
     c.call(k.check_data_files, ret.check);
 
     const auto rec = record_of(r, k);
     rec.add(StateRecord::stage, 1);
-    c.push(2);
-    c.call(k.chain_next, ret.chain, 2);
+    c.call(k.chain_next, ret.chain, {2});
     f.leave();
 }

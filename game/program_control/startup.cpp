@@ -16,31 +16,27 @@ void prg_init(CpuRegs* r, const InitCopy& k) {
                 c.call(s.callee, s.ret);
                 break;
             case InitStep::kBankLoad:
-                c.push(0);
-                c.call(s.callee, s.ret, 2);
+                c.call(s.callee, s.ret, {0});
                 break;
             case InitStep::kSongBuffer:
-                c.push(k.song_bytes);
-                c.call(s.callee, s.ret, 2);
+                c.call(s.callee, s.ret, {k.song_bytes});
                 c.store_far(k.song_buffer, r->AX, r->DX);
                 // The music file would be read over the vectors at 0000:0000.
                 if (r->AX == 0 && r->DX == 0) {
                     std::fprintf(stderr, "qx: %s: not enough memory for the %u-byte song buffer\n", k.program,
                                  unsigned{k.song_bytes});
                     std::fflush(stderr);
-                    c.push(1);
-                    c.call(k.exit, s.ret, 2);
+                    c.call(k.exit, s.ret, {1});
                 }
                 break;
             case InitStep::kPaletteRead:
-                c.push(k.palette_record);
+                push_args(r, {k.palette_record});
                 c.call(s.callee, s.ret);  // the word stays for the next call
                 break;
             case InitStep::kPaletteLoad:
                 wr16(r->SS, r->SP, 255);
-                c.push(0);
-                c.push_far_var(k.palette);
-                c.call(s.callee, s.ret, 8);
+                c.call(s.callee, s.ret, {c.word_at(k.palette, 0), c.word_at(k.palette, 2), 0});
+                drop_args(r, 2);  // the word the read left
                 break;
         }
     }
@@ -63,20 +59,12 @@ void prg_free_buffers(CpuRegs* r, const FreeBuffersCopy& k) {
         const uint16_t buf_off = rd16(data, add_w(entry, 0x07));
         const uint16_t buf_seg = rd16(data, add_w(entry, 0x09));
         if (k.tests_size) {
-            c.push_far(buf_seg, buf_off);
-            c.call(k.fmsize, k.ret_fmsize, 4);
+            c.call(k.fmsize, k.ret_fmsize, {buf_off, buf_seg});
             if (r->AX == 0) continue;
         }
-        c.push_far(buf_seg, buf_off);
-        c.call(k.ffree, k.ret_ffree, 4);
+        c.call(k.ffree, k.ret_ffree, {buf_off, buf_seg});
     }
-    c.push(22);
-    c.push(0);
-    c.push_far(data, k.parts);
-    c.call(k.fmemset, k.ret_parts, 8);
-    c.push(k.entries);
-    c.push(0);
-    c.push_far(data, k.flags);
-    c.call(k.fmemset, k.ret_flags, 8);
+    c.call(k.fmemset, k.ret_parts, {k.parts, data, 0, 22});
+    c.call(k.fmemset, k.ret_flags, {k.flags, data, 0, k.entries});
     f.leave();
 }

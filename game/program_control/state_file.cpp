@@ -42,19 +42,13 @@ RecordRef<PlayerBlock> player_of(const CpuRegs* r, const StateFileCopy& k) {
 void transfer(CpuRegs* r, const StateFileCopy& k) {
     const pc::Calls c(r, k.seg);
     const uint16_t strings = seg_rel(k.dgroup);
-    c.push_far(strings, k.mode);
-    c.push_far(strings, k.name);
-    c.call(k.open, k.ret_open, 8);
+    c.call(k.open, k.ret_open, {k.name, strings, k.mode, strings});
     c.store_far(k.stream, r->AX, r->DX);
 
-    c.push_far_var(k.stream);
-    c.push(1);
-    c.push(StateRecord::kSize);
-    c.push_far(k.record.segment(r), k.record.off);
-    c.call(k.transfer, k.ret_transfer, 12);
+    c.call(k.transfer, k.ret_transfer,
+           {k.record.off, k.record.segment(r), StateRecord::kSize, 1, c.word_at(k.stream, 0), c.word_at(k.stream, 2)});
 
-    c.push_far_var(k.stream);
-    c.call(k.close, k.ret_close, 4);
+    c.call(k.close, k.ret_close, {c.word_at(k.stream, 0), c.word_at(k.stream, 2)});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // points its entry at it. Pictures that are not wanted are passed over by
 // relative seeks; the pass ends after the last wanted picture.
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "core/dos_string.h"
@@ -32,16 +33,21 @@ public:
     void run();
 
 private:
-    void push(uint16_t v) { f.stack.push(r, v); }
-    void drop(uint16_t bytes) { drop_args(r, bytes); }
-    void crt(uint16_t fn, uint16_t ret) { call_far(r, nullptr, k.crt.seg, fn, k.seg, ret); }
+    // A runtime call with its argument words (call_far_args). A far pointer
+    // read through a segment word loads ES: such arguments are read into
+    // locals first, in the order the module pushes them.
+    void crt(uint16_t fn, uint16_t ret, std::initializer_list<uint16_t> args = {}) {
+        call_far_args(r, FarAddr{k.crt.seg, fn}, k.seg, ret, args);
+    }
     Segment via(Field<DataGroup, uint16_t> word) {
         r->ES = ds.get(word);
         return Segment(r->ES);
     }
-    void push_file() {
-        push(via(k.bank_file_word).rd16(kBankFileAt + 2));
-        push(via(k.bank_file_word).rd16(kBankFileAt));
+    FarPtr file() {
+        return FarPtr{via(k.bank_file_word).rd16(kBankFileAt), via(k.bank_file_word).rd16(kBankFileAt + 2)};
+    }
+    FarPtr scratch() {
+        return FarPtr{via(k.scratch_word).rd16(kResScratchAt), via(k.scratch_word).rd16(kResScratchAt + 2)};
     }
 
     // The working values: in registers, or (the ending) in frame words.
@@ -70,9 +76,7 @@ void PictureRun::load(const RecordRef<PictureEntry>& e, uint16_t i) {
                       kWorkBlockBytes);
         res_stop(what);
     }
-    push(size());
-    crt(k.crt.fmalloc, k.ret_fmalloc);
-    drop(2);
+    crt(k.crt.fmalloc, k.ret_fmalloc, {size()});
     if (r->AX == 0 && r->DX == 0) {
         char what[64];
         std::snprintf(what, sizeof what, "picture %u (%u bytes)", i, size());
@@ -84,35 +88,22 @@ void PictureRun::load(const RecordRef<PictureEntry>& e, uint16_t i) {
 
     const FarPtr buf = e.get(PictureEntry::pixels);
     if (packed == 0) {
-        push_file();
-        push(1);
-        push(size());
-        push(buf.seg);
-        push(buf.off);
-        crt(k.crt.fread, k.ret_fread_raw);
-        drop(12);
+        const FarPtr fp = file();
+        crt(k.crt.fread, k.ret_fread_raw, {buf.off, buf.seg, size(), 1, fp.off, fp.seg});
     } else {
-        push_file();
-        push(1);
-        push(packed);
-        push(via(k.scratch_word).rd16(kResScratchAt + 2));
-        push(via(k.scratch_word).rd16(kResScratchAt));
-        crt(k.crt.fread, k.ret_fread_packed);
-        drop(12);
-        const FarPtr scratch{via(k.scratch_word).rd16(kResScratchAt), via(k.scratch_word).rd16(kResScratchAt + 2)};
+        const FarPtr fp = file();
+        const FarPtr to = scratch();
+        crt(k.crt.fread, k.ret_fread_packed, {to.off, to.seg, packed, 1, fp.off, fp.seg});
+        const FarPtr packed_at = scratch();
         char what[24];
         std::snprintf(what, sizeof what, "picture %u", unsigned{i});
         const auto within =
-            static_cast<uint16_t>(res_rle_count_within(scratch, packed, size(), archive_name(k).c_str(), what));
+            static_cast<uint16_t>(res_rle_count_within(packed_at, packed, size(), archive_name(k).c_str(), what));
         if (within == 0 && size() != 0) return fit(e, i);
-        push(0);
-        push(within);
-        push(buf.seg);
-        push(buf.off);
-        push(via(k.scratch_word).rd16(kResScratchAt + 2));
-        push(via(k.scratch_word).rd16(kResScratchAt));
-        call_far(r, k.rle_fn, k.rle.seg, k.rle.off, k.seg, k.ret_rle);
-        drop(12);
+        const FarPtr from = scratch();
+        push_args(r, {from.off, from.seg, buf.off, buf.seg, within, 0});
+        call_far(r, k.rle_fn, k.rle.seg, k.rle.off, k.seg, k.ret_rle);  // the routine itself where no row binds it
+        drop_args(r, 12);
     }
     fit(e, i);
 }
@@ -145,12 +136,7 @@ void PictureRun::run() {
     }
     if (!k.frame_words) f.set_local(kWanted, r->DI);
 
-    push(seg_rel(k.dgroup));
-    push(k.mode);
-    push(seg_rel(k.dgroup));
-    push(k.name);
-    crt(k.crt.fopen, k.ret_fopen);
-    drop(8);
+    crt(k.crt.fopen, k.ret_fopen, {k.name, seg_rel(k.dgroup), k.mode, seg_rel(k.dgroup)});
     via(k.bank_file_word).wr16(kBankFileAt, r->AX);
     via(k.bank_file_word).wr16(kBankFileAt + 2, r->DX);
 
@@ -171,21 +157,17 @@ void PictureRun::run() {
             continue;
         }
         const uint16_t packed = e.get(PictureEntry::packed_size);
-        push(1);  // from the current position
-        push(0);
-        push(packed != 0 ? packed : size());
-        push_file();
-        crt(k.crt.fseek, packed != 0 ? k.ret_fseek_packed : k.ret_fseek_size);
-        drop(10);
+        const FarPtr fp = file();
+        crt(k.crt.fseek, packed != 0 ? k.ret_fseek_packed : k.ret_fseek_size,
+            {fp.off, fp.seg, packed != 0 ? packed : size(), 0, 1});  // 1: from the current position
     }
     if (!k.frame_words) {
         f.set_local(kSize, r->DI);
         r->DI = f.local(kWanted);
     }
 
-    push_file();
-    crt(k.crt.fclose, k.ret_fclose);
-    drop(4);
+    const FarPtr fp = file();
+    crt(k.crt.fclose, k.ret_fclose, {fp.off, fp.seg});
     f.leave();
 }
 

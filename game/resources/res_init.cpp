@@ -6,6 +6,7 @@
 // menu, the ending and the select program stop when the second file is
 // missing.
 #include <cstdio>
+#include <initializer_list>
 #include <cstdlib>
 
 #include "core/arith.h"
@@ -32,10 +33,15 @@ public:
     void run();
 
 private:
-    void push(uint16_t v) { f.stack.push(r, v); }
-    void drop(uint16_t bytes) { drop_args(r, bytes); }
-    void crt(uint16_t fn, uint16_t ret) { call_far(r, nullptr, k.crt.seg, fn, k.seg, ret); }
-    void call(FarAddr t, uint16_t ret) { call_far(r, nullptr, t.seg, t.off, k.seg, ret); }
+    // Calls with their argument words (call_far_args). A far pointer read
+    // through a segment word loads ES: such arguments are read into locals
+    // first, in the order the module pushes them.
+    void crt(uint16_t fn, uint16_t ret, std::initializer_list<uint16_t> args = {}) {
+        call_far_args(r, FarAddr{k.crt.seg, fn}, k.seg, ret, args);
+    }
+    void call(FarAddr t, uint16_t ret, std::initializer_list<uint16_t> args = {}) {
+        call_far_args(r, t, k.seg, ret, args);
+    }
 
     // ES := the variable's data-group word, then the word at ES:off + d.
     Segment at(const FarVar& v) {
@@ -49,32 +55,18 @@ private:
         set(v, 0, r->AX);
         set(v, 2, r->DX);
     }
-    void push_far(const FarVar& v) {
-        push(get(v, 2));
-        push(get(v, 0));
-    }
-    void push_file() { push_far(k.bank_file); }
-    // A far pointer into the data group.
-    void push_dgroup(uint16_t off) {
-        push(seg_rel(k.dgroup));
-        push(off);
-    }
+    // The far pointer a variable holds.
+    FarPtr far(const FarVar& v) { return FarPtr{get(v, 0), get(v, 2)}; }
+    // The data group's paragraph (the strings' segment).
+    uint16_t dgroup() const { return seg_rel(k.dgroup); }
     void open(uint16_t mode, uint16_t name, uint16_t ret) {
-        push_dgroup(mode);
-        push_dgroup(name);
-        crt(k.crt.fopen, ret);
-        drop(8);
+        crt(k.crt.fopen, ret, {name, dgroup(), mode, dgroup()});
         store_dxax(k.bank_file);
     }
     // fread(far pointer, size, 1, file).
     void read_to(uint16_t seg, uint16_t off, uint16_t size, uint16_t ret) {
-        push_file();
-        push(1);
-        push(size);
-        push(seg);
-        push(off);
-        crt(k.crt.fread, ret);
-        drop(12);
+        const FarPtr file = far(k.bank_file);
+        crt(k.crt.fread, ret, {off, seg, size, 1, file.off, file.seg});
     }
     // fread(F:base + stride * i, size, 1, file), with the registers the code leaves.
     void read_set(uint16_t i, uint16_t base, uint16_t stride, uint16_t size, uint16_t ret) {
@@ -84,9 +76,8 @@ private:
         read_to(r->DX, r->CX, size, ret);
     }
     void close(uint16_t ret) {
-        push_file();
-        crt(k.crt.fclose, ret);
-        drop(4);
+        const FarPtr file = far(k.bank_file);
+        crt(k.crt.fclose, ret, {file.off, file.seg});
     }
 
     // The loops count up from 0 in [BP-2], with the test after the body:
@@ -113,9 +104,7 @@ private:
 };
 
 void InitRun::allocate(FarVar dest, uint16_t bytes, uint16_t ret, const char* what) {
-    push(bytes);
-    crt(k.crt.fmalloc, ret);
-    drop(2);
+    crt(k.crt.fmalloc, ret, {bytes});
     if (r->AX == 0 && r->DX == 0) res_stop(what);
     store_dxax(dest);
 }
@@ -127,12 +116,9 @@ bool InitRun::second_file_opened() {
     if (get(k.bank_file, 0) != 0) return true;
     if (get(k.bank_file, 2) != 0) return true;
     const ResOpenTest& t = *k.open_test;
-    push_dgroup(t.message);
-    crt(k.crt.puts, t.ret_puts);
+    crt(k.crt.puts, t.ret_puts, {t.message, dgroup()});
     r->AX = 1;  // exit status 1: the program could not start
-    drop(4);
-    push(r->AX);
-    crt(k.crt.exit, t.ret_exit);
+    crt(k.crt.exit, t.ret_exit, {r->AX});
     return false;  // exit does not come back
 }
 
@@ -140,12 +126,9 @@ void InitRun::setup_file(const ResSetupFile& s) {
     r->AX = at(s.device).rd8(s.device.off);
     if (r->AX != 4) return;  // only the SC-55 gets the set-up
     open(s.mode, s.name, s.ret_fopen);
-    push_file();
-    push(s.max_bytes);
-    push(1);
-    push_far(s.read_buf);
-    crt(k.crt.fread, s.ret_fread);
-    drop(12);
+    const FarPtr file = far(k.bank_file);
+    const FarPtr buf = far(s.read_buf);
+    crt(k.crt.fread, s.ret_fread, {buf.off, buf.seg, 1, s.max_bytes, file.off, file.seg});
     f.set_local(4, r->AX);  // the bytes read
     close(s.ret_fclose);
 
@@ -161,13 +144,11 @@ void InitRun::setup_file(const ResSetupFile& s) {
         r->BX = add_w(r->BX, r->AX);
         r->ES = r->CX;
         r->AX = Segment(r->ES).rd8(r->BX);
-        push(r->AX);
         if (sb) {
-            call(s.sb_send, s.ret_sb_send);
+            call(s.sb_send, s.ret_sb_send, {r->AX});
         } else {
-            call(s.mpu_write, s.ret_mpu_write);
+            call(s.mpu_write, s.ret_mpu_write, {r->AX});
         }
-        drop(2);
         f.set_local(2, add_w(f.local(2), 1));
     }
     f.set_local(4, r->SI);
@@ -178,34 +159,22 @@ void InitRun::score_table(const ResScoreSetup& s) {
     const uint16_t F = seg_rel(k.far_seg);
     for (uint16_t i = 0; i < ScoreEntry::kEntries; ++i) {
         const RecordRef<ScoreEntry> e = RecordRef<ScoreEntry>::element(F, s.table, i);
-        push_dgroup(s.names[i]);
-        push(F);
-        push(e.at(ScoreEntry::name[0]));
-        crt(k.crt.fstrcpy, s.ret_fstrcpy[i]);
-        drop(8);
+        crt(k.crt.fstrcpy, s.ret_fstrcpy[i], {e.at(ScoreEntry::name[0]), F, s.names[i], dgroup()});
     }
 
     open(s.mode, s.name, s.ret_fopen);
     if (get(k.bank_file, 0) != 0 || get(k.bank_file, 2) != 0) {
-        push_file();
-        push(ScoreEntry::kEntries);
-        push(ScoreEntry::kSize);
-        push(F);
-        push(s.table);
-        crt(k.crt.fread, s.ret_fread);
-        drop(12);
+        const FarPtr file = far(k.bank_file);
+        crt(k.crt.fread, s.ret_fread, {s.table, F, ScoreEntry::kSize, ScoreEntry::kEntries, file.off, file.seg});
         close(s.ret_fclose);
         return;
     }
     // No score file: 50,000 down to 10,000, each with the label byte 3.
     // Nothing is closed on this path.
     count_loop(ScoreEntry::kEntries - 1, s.site_defaults, [&](uint16_t i) {
-        push(0);
-        push(10000);
         r->AX = sub_w(ScoreEntry::kEntries, i);
         r->DX = 0;
-        push(r->DX);
-        push(r->AX);
+        push_args(r, {r->AX, r->DX, 10000, 0});
         crt(k.crt.aflmul, s.ret_aflmul);  // removes its own arguments
         r->CX = ScoreEntry::kSize;
         f.set_local(8, r->AX);
@@ -264,11 +233,7 @@ void InitRun::run() {
     close(k.ret.fclose_font);
 
     // The work block: [BP-2] receives its segment.
-    push(r->SS);
-    push(f.local_at(2));
-    push(k.work_paras);
-    crt(k.crt.dos_allocmem, k.ret.dos_allocmem);
-    drop(6);
+    crt(k.crt.dos_allocmem, k.ret.dos_allocmem, {k.work_paras, f.local_at(2), r->SS});
     if (r->AX != 0) {
         char what[64];
         std::snprintf(what, sizeof what, "the work block (%u bytes)", k.work_paras * 16u);
@@ -283,12 +248,9 @@ void InitRun::run() {
     open(k.second_mode, k.second_name, k.ret.fopen_second);
     if (k.open_test && !second_file_opened()) return;
     const uint32_t back = static_cast<uint32_t>(-6 * static_cast<int32_t>(k.records));
-    push(2);  // from the end
-    push(static_cast<uint16_t>(back >> 16));
-    push(static_cast<uint16_t>(back));
-    push_file();
-    crt(k.crt.fseek, k.ret.fseek);
-    drop(10);
+    const FarPtr file = far(k.bank_file);
+    crt(k.crt.fseek, k.ret.fseek,
+        {file.off, file.seg, static_cast<uint16_t>(back), static_cast<uint16_t>(back >> 16), 2});  // 2: from the end
     count_loop(k.records - 1, k.sites.dir,
                [&](uint16_t i) { read_set(i, k.table, SpriteFrame::kSize, PatternBankEntry::kSize, k.ret.fread_dir); });
     close(k.ret.fclose_second);

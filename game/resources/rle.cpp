@@ -38,7 +38,6 @@ void res_rle_unpack(CpuRegs* r, const ResRleCopy& k) {
         r->BX = f.arg(kSrcOff);
         return Segment(r->ES).rd8(r->BX);
     };
-    const auto push = [&](uint16_t v) { f.stack.push(r, v); };
 
     uint32_t empty_units = 0;
     for (;;) {
@@ -57,23 +56,15 @@ void res_rle_unpack(CpuRegs* r, const ResRleCopy& k) {
         r->AX = control() & 0x80u;
         if (r->AX != 0) {
             f.set_arg(kSrcOff, add_w(f.arg(kSrcOff), 1));
-            push(n());
+            const uint16_t length = n();
             r->AX = control();  // the value byte
-            push(r->AX);
-            push(f.arg(kDstSeg));
-            push(f.arg(kDstOff));
-            call_far(r, nullptr, k.crt_seg, k.fmemset, k.seg, k.ret_fill);
-            drop_args(r, 8);
+            call_far_args(r, FarAddr{k.crt_seg, k.fmemset}, k.seg, k.ret_fill,
+                          {f.arg(kDstOff), f.arg(kDstSeg), r->AX, length});
             f.set_arg(kSrcOff, add_w(f.arg(kSrcOff), 1));
         } else {
             f.set_arg(kSrcOff, add_w(f.arg(kSrcOff), 1));
-            push(n());
-            push(f.arg(kSrcSeg));
-            push(f.arg(kSrcOff));
-            push(f.arg(kDstSeg));
-            push(f.arg(kDstOff));
-            call_far(r, nullptr, k.crt_seg, k.fmemmove, k.seg, k.ret_literal);
-            drop_args(r, 10);
+            call_far_args(r, FarAddr{k.crt_seg, k.fmemmove}, k.seg, k.ret_literal,
+                          {f.arg(kDstOff), f.arg(kDstSeg), f.arg(kSrcOff), f.arg(kSrcSeg), n()});
             r->AX = n();
             f.set_arg(kSrcOff, add_w(f.arg(kSrcOff), r->AX));
         }

@@ -47,10 +47,7 @@ struct Screen {
     // own arguments.
     uint32_t shown(uint16_t i) const {
         const uint32_t s = score(i);
-        push16(r, 0);
-        push16(r, 10);
-        push16(r, static_cast<uint16_t>(s >> 16));
-        push16(r, static_cast<uint16_t>(s));
+        push_args(r, {static_cast<uint16_t>(s), static_cast<uint16_t>(s >> 16), 10, 0});
         call_far(r, nullptr, k.crt_seg, k.lmul, k.seg, k.entry);
         return r->AX | uint32_t{r->DX} << 16;
     }

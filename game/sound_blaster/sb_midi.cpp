@@ -17,11 +17,8 @@ RecordRef<SbCardVars> card_vars(const SbdModule& m) { return RecordRef<SbCardVar
 
 void send(CpuRegs* r, const SbdModule& m, uint16_t ret_off) {
     CFrame f(r, 0, {Saved::SI, Saved::DI});
-    push16(r, 1);
-    push16(r, r->SS);
-    push16(r, f.arg_at(0));  // the argument word is the one-byte buffer
-    call_far(r, nullptr, m.card_seg, m.midi_write, m.seg, ret_off);
-    drop_args(r, 6);
+    // The argument word is the one-byte buffer.
+    call_far_args(r, FarAddr{m.card_seg, m.midi_write}, m.seg, ret_off, {f.arg_at(0), r->SS, 1});
     f.leave();
 }
 

@@ -86,39 +86,21 @@ void fade_in_speed(const Vars& v, uint16_t frame, uint16_t speed_at) {
 void restart_screen(const pc::Calls& c, FarAddr stop, FarAddr fade_blocking, FarAddr fill, FarAddr flip, FarAddr setup,
                     uint16_t ret_stop, uint16_t ret_fade, uint16_t ret_fill, uint16_t ret_flip, uint16_t ret_setup) {
     c.call(stop, ret_stop);
-    c.push(1);
-    c.call(fade_blocking, ret_fade, 2);
-    c.push(0);
-    c.call(fill, ret_fill, 2);
+    c.call(fade_blocking, ret_fade, {1});
+    c.call(fill, ret_fill, {0});
     c.call(flip, ret_flip);
     c.call(setup, ret_setup);
 }
 
-void push3(const pc::Calls& c, uint16_t a, uint16_t b, uint16_t d) {
-    c.push(d);
-    c.push(b);
-    c.push(a);
-}
-
 void draw_text(const pc::Calls& c, FarAddr txt, uint16_t ret, int16_t x, int16_t y, uint16_t colour, uint16_t text) {
-    c.push_far(c.r->DS, text);
-    c.push(colour);
-    c.push(uw(y));
-    c.push(uw(x));
-    c.call(txt, ret, 10);
+    c.call(txt, ret, {uw(x), uw(y), colour, text, c.r->DS});
 }
 
 void draw_sprite(const pc::Calls& c, FarAddr blit, uint16_t ret, uint16_t x, uint16_t y, uint16_t seg, uint16_t frame) {
-    c.push_far(seg, frame);
-    c.push(y);
-    c.push(x);
-    c.call(blit, ret, 8);
+    c.call(blit, ret, {x, y, frame, seg});
 }
 
-void chain(const pc::Calls& c, FarAddr chain_next, uint16_t ret, uint16_t list) {
-    c.push(list);
-    c.call(chain_next, ret, 2);
-}
+void chain(const pc::Calls& c, FarAddr chain_next, uint16_t ret, uint16_t list) { c.call(chain_next, ret, {list}); }
 
 // Stages 1 to 4 ---------------------------------------------------------------------------
 
@@ -151,8 +133,7 @@ private:
         c.call(k.mus_start_song, ret);
     }
     void fade(uint16_t dir, uint16_t first, uint16_t last, uint16_t ret) {
-        push3(c, dir, first, last);
-        c.call(k.fade_step, ret, 6);
+        c.call(k.fade_step, ret, {dir, first, last});
     }
     uint16_t rand() {
         c.call(k.rand, k.rets.storm_rand);
@@ -267,10 +248,7 @@ void Loop::palette_timeline() {
     fade(dir, 1, 31, k.rets.timeline_fade);
     fade(dir, 192, 223, k.rets.timeline_fade);
     if (dir == 1) {
-        c.push(2);
-        c.push(2);
-        c.push_far_var(k.palette);
-        c.call(k.load_dac, k.rets.timeline_load, 8);
+        c.call(k.load_dac, k.rets.timeline_load, {c.word_at(k.palette, 0), c.word_at(k.palette, 2), 2, 2});
     }
 }
 
@@ -280,10 +258,7 @@ void Loop::storm() {
     const uint8_t cycle = static_cast<uint8_t>(v.b(k.frame_count) % 20);
     if (cycle == 4 || cycle == 10) {
         if (sw(rand()) % 100 + 1 > 50) {
-            c.push(127);
-            c.push(111);
-            c.push_far_var(k.palette);
-            c.call(k.load_dac, k.rets.storm_load, 8);
+            c.call(k.load_dac, k.rets.storm_load, {c.word_at(k.palette, 0), c.word_at(k.palette, 2), 111, 127});
             for (uint16_t x0 = 10; x0 <= 210; x0 = static_cast<uint16_t>(x0 + 100)) {
                 c.call(k.rand, k.rets.storm_frame);
                 const uint16_t frame = uw(sw(r->AX) % 3);
@@ -297,9 +272,7 @@ void Loop::storm() {
     }
     const uint8_t cycle2 = static_cast<uint8_t>(v.b(k.frame_count) % 20);
     if (cycle2 == 6 || cycle2 == 16) {
-        c.push(127);
-        c.push(111);
-        c.call(k.blackout, k.rets.storm_blackout, 4);
+        c.call(k.blackout, k.rets.storm_blackout, {111, 127});
     }
 }
 
@@ -307,14 +280,11 @@ void Loop::blink() {
     if (timeline() >= 205 && v.w(k.fade_step_test) < 55) fade(1, 64, 159, k.rets.blink_fade);
     const uint8_t fc = v.b(k.frame_count);
     if (fc % 4 == 0) {
-        c.push(32);
-        c.push_far(r->SS, f.local_at(kFlashRgb - 6));  // the red triple
-        c.call(k.set_dac_color, k.rets.blink_red, 6);
+        c.call(k.set_dac_color, k.rets.blink_red, {f.local_at(kFlashRgb - 6), r->SS, 32});  // the red triple
     } else if (fc % 4 == 2) {
         const uint16_t s = k.palette.segment(r);
-        c.push(32);
-        c.push_far(rd16(s, static_cast<uint16_t>(k.palette.off + 2)), add_w(rd16(s, k.palette.off), 96));
-        c.call(k.set_dac_color, k.rets.blink_palette, 6);
+        c.call(k.set_dac_color, k.rets.blink_palette,
+               {add_w(rd16(s, k.palette.off), 96), rd16(s, static_cast<uint16_t>(k.palette.off + 2)), 32});
     }
 }
 
@@ -331,8 +301,7 @@ void Loop::cue_firing() {
                 start_song(k.theme, k.rets.cue_theme);
             }
             if (k.midboss && timeline() == 128) {
-                c.push(0);
-                c.call(k.boss_begin_phase, k.rets.cue_boss, 2);
+                c.call(k.boss_begin_phase, k.rets.cue_boss, {0});
                 start_song(1, k.rets.cue_boss_song);
             } else if (timeline() == 256) {
                 start_song(21, k.rets.cue_approach_song);
@@ -364,8 +333,7 @@ void Loop::spawn_schedule() {
         const uint16_t step = v.ds(kTimeline);
         for (uint16_t row = 0; row < 8; ++row) {
             const uint16_t cell = static_cast<uint16_t>(k.stage_block + row * 512 + step * 2);
-            push3(c, rd8(world, cell), row, rd8(world, static_cast<uint16_t>(cell + 1)));
-            c.call(k.enm_spawn, k.rets.spawn, 6);
+            c.call(k.enm_spawn, k.rets.spawn, {rd8(world, cell), row, rd8(world, static_cast<uint16_t>(cell + 1))});
             if (row < 7) loop_poll(r, k.loop_id);
         }
         v.set_ds8(kDivider, 0);
@@ -415,8 +383,7 @@ void Loop::approach() {
     if (k.approach_fades) fade(1, 128, 159, k.rets.approach_fade);
     if (v.b(k.playing) == 0 && sw(v.w(k.approach_x)) < -20) {
         start_song(0, k.rets.approach_song);
-        c.push(1);
-        c.call(k.boss_begin_phase, k.rets.approach_boss, 2);
+        c.call(k.boss_begin_phase, k.rets.approach_boss, {1});
     }
 }
 
@@ -514,10 +481,7 @@ private:
         }
         return false;
     }
-    void begin_form(uint16_t form, uint16_t ret) {
-        c.push(form);
-        c.call(k.boss_begin_phase, ret, 2);
-    }
+    void begin_form(uint16_t form, uint16_t ret) { c.call(k.boss_begin_phase, ret, {form}); }
     bool phase_block();
     bool continue_prompt();
 };
@@ -527,8 +491,7 @@ bool Loop5::frame() {
     if (r->SI < 91) {
         r->SI = static_cast<uint16_t>(r->SI + 1);
         fade_in_speed(v, r->SI, kSpeed5);
-        push3(c, 0, 128, 159);
-        c.call(k.fade_step, k.rets.fade_in, 6);
+        c.call(k.fade_step, k.rets.fade_in, {0, 128, 159});
     }
     c.call(k.item_update, k.rets.item);
     if (phase_is({PHASE_MIDBOSS, PHASE_BOSS, PHASE_CONTINUE})) c.call(k.boss_update, k.rets.boss);
@@ -602,12 +565,8 @@ bool Loop5::phase_block() {
         v.set_w(k.ship_x, add_w(v.w(k.ship_x), s / 2));
         if (s <= 99) v.set_b(k.flyoff, static_cast<uint8_t>(s + 1));
         if ((v.b(k.frame_count) & 1) != 0) {
-            c.push(159);
-            c.push(0);
-            c.call(k.flash_step, k.rets.flash_low, 4);
-            c.push(255);
-            c.push(192);
-            c.call(k.flash_step, k.rets.flash_high, 4);
+            c.call(k.flash_step, k.rets.flash_low, {0, 159});
+            c.call(k.flash_step, k.rets.flash_high, {192, 255});
         }
         if (sw(v.w(k.ship_x)) > 400) {
             chain(c, k.chain_next, k.rets.end_chain, 0);

@@ -28,8 +28,7 @@ void prg_main(CpuRegs* r, const MainCopy& k) {
     const FarPtr first{rd16(argv.seg, add_w(argv.off, 4)), rd16(argv.seg, add_w(argv.off, 6))};
     const bool given = first.off != 0 || first.seg != 0;
     if (!given || rd8(first.seg, first.off) != 'k') {
-        c.push(0);
-        c.call(k.exit, k.rets.exit, 2);
+        c.call(k.exit, k.rets.exit, {0});
     }
 
     c.call(k.load_state, k.rets.load_state);
@@ -46,10 +45,8 @@ void prg_main(CpuRegs* r, const MainCopy& k) {
 
     const uint16_t flags_seg = seg_rel(k.flags_para);
     for (const FlagFill& fill : k.fills) {
-        c.push(fill.count);
-        c.push(fill.value);
-        c.push_far(flags_seg, static_cast<uint16_t>(k.flags.off + fill.at));
-        c.call(k.fmemset, k.rets.fmemset, 8);
+        c.call(k.fmemset, k.rets.fmemset,
+               {static_cast<uint16_t>(k.flags.off + fill.at), flags_seg, fill.value, fill.count});
     }
     for (const uint8_t flag : k.stores) wr8(k.flags.segment(r), static_cast<uint16_t>(k.flags.off + flag), 1);
 

@@ -37,23 +37,17 @@ void counters_idle(const CpuRegs* r, const SetupCopy& k) {
 void read_schedule(CpuRegs* r, const SetupCopy& k) {
     const pc::Calls c(r, k.seg);
     const uint16_t strings = seg_rel(k.dgroup);
-    c.push_far(strings, k.mode);
-    c.push_far(strings, k.name);
-    c.call(k.fopen, k.ret_fopen, 8);
+    c.call(k.fopen, k.ret_fopen, {k.name, strings, k.mode, strings});
     c.store_far(k.stream, r->AX, r->DX);
 
-    c.push_far_var(k.stream);
-    c.push(1);
-    c.push(4096);
-    c.push_far(seg_rel(k.block_para), k.block_off);
-    c.call(k.fread, k.ret_fread, 12);
+    c.call(k.fread, k.ret_fread,
+           {k.block_off, seg_rel(k.block_para), 4096, 1, c.word_at(k.stream, 0), c.word_at(k.stream, 2)});
     if (r->AX == 0) {
         std::fprintf(stderr, "qx: the spawn schedule '%s' could not be read whole\n",
                      pc::dgroup_text(r, k.name).c_str());
     }
 
-    c.push_far_var(k.stream);
-    c.call(k.fclose, k.ret_fclose, 4);
+    c.call(k.fclose, k.ret_fclose, {c.word_at(k.stream, 0), c.word_at(k.stream, 2)});
 }
 
 }  // namespace
@@ -74,12 +68,8 @@ void stg_setup(CpuRegs* r, const SetupCopy& k) {
     c.call(k.mus_start_song, k.ret_mus_start_song);
     if (k.counters_early) counters_idle(r, k);
 
-    c.push(k.palette_record);
-    c.call(k.pal_read, k.ret_pal_read, 2);
-    c.push(255);
-    c.push(0);
-    c.push_far_var(k.palette);
-    c.call(k.pal_load, k.ret_pal_load, 8);
+    c.call(k.pal_read, k.ret_pal_read, {k.palette_record});
+    c.call(k.pal_load, k.ret_pal_load, {c.word_at(k.palette, 0), c.word_at(k.palette, 2), 0, 255});
     wr16(k.fade_step.segment(r), k.fade_step.off, 0);
     if (!k.counters_early) counters_idle(r, k);
 

@@ -15,17 +15,13 @@ void stg_sweep_step(CpuRegs* r, const SweepCopy& k) {
     const auto column = [&] { return k.rereads_x ? rd16(k.sweep_x.segment(r), k.sweep_x.off) : entry_x; };
 
     for (uint16_t i = 0; i < 10; ++i) {
-        c.push_far(world, k.sprite);
-        c.push(static_cast<uint16_t>(20 * i + 10));
-        c.push(column());
-        c.call(k.blit_sprite, k.ret_blit, 8);
+        c.call(k.blit_sprite, k.ret_blit, {column(), static_cast<uint16_t>(20 * i + 10), k.sprite, world});
         if (i < 9) loop_poll(r, k.draw_loop_id);
     }
     for (uint16_t s = 0; s < 16; ++s) {
         const uint16_t x = rd16(world, static_cast<uint16_t>(k.enemies + k.enemy_size * s + k.enemy_x));
         if (sw(x) <= sw(column())) {
-            c.push(s);
-            c.call(k.enm_destroyed, k.ret_destroyed, 2);
+            c.call(k.enm_destroyed, k.ret_destroyed, {s});
         }
         if (s < 15) loop_poll(r, k.strike_loop_id);
     }

@@ -1,6 +1,8 @@
 // The stage frame render: items, enemy shots, enemies, boss, player shots,
 // special shots, the ship group, blasts, (stage 3) the foreground objects,
 // then the panel. What is drawn later covers what was drawn earlier.
+#include <initializer_list>
+
 #include "core/arith.h"
 #include "core/dispatch.h"
 #include "core/frame.h"
@@ -73,20 +75,14 @@ private:
         return Segment(world_).rd16(add_w(entry(table, n), SpriteFrame::height.off));
     }
 
-    void call(FarAddr to, uint16_t ret, uint16_t arg_bytes) const {
-        call_far(r_, nullptr, to.seg, to.off, 0x0000, ret);
-        drop_args(r_, arg_bytes);
-    }
-    void push_frame(uint16_t table, uint16_t n) const {
-        push16(r_, world_);
-        push16(r_, entry(table, n));
+    // A call with its argument words (call_far_args) from the module's code
+    // segment.
+    void call(FarAddr to, uint16_t ret, std::initializer_list<uint16_t> args) const {
+        call_far_args(r_, to, 0x0000, ret, args);
     }
     // blit_sprite / the silhouette / the image put: (x, y, far frame).
     void blit(uint16_t entry_off, uint16_t x, uint16_t y, uint16_t table, uint16_t n, uint16_t ret) const {
-        push_frame(table, n);
-        push16(r_, y);
-        push16(r_, x);
-        call(FarAddr{k_.blit_seg, entry_off}, ret, 8);
+        call(FarAddr{k_.blit_seg, entry_off}, ret, {x, y, entry(table, n), world_});
     }
     void sprite(uint16_t x, uint16_t y, uint16_t table, uint16_t n, uint16_t ret) const {
         blit(kBlitSprite, x, y, table, n, ret);
@@ -159,12 +155,8 @@ void Render::enemies() {
             if (k_.scaled_kind68 && rd8_via(w, add_w(at, EnemySlot::aux.off)) == kScaledKind) {
                 // One size for both sides; the top-left corner at the enemy's position.
                 const uint16_t size = rd8_via(w, add_w(at, EnemySlot::state.off)) / kScaledDiv;
-                push_frame(k_.frames_a, rd8_via(w, frame_at));
-                push16(r_, size);
-                push16(r_, size);
-                push16(r_, y);
-                push16(r_, x);
-                call(FarAddr{k_.blit_seg, kBlitScaled}, k_.ret.enemy_scaled, 12);
+                call(FarAddr{k_.blit_seg, kBlitScaled}, k_.ret.enemy_scaled,
+                     {x, y, size, size, entry(k_.frames_a, rd8_via(w, frame_at)), world_});
             } else {
                 sprite(x, y, k_.frames_a, rd8_via(w, frame_at), k_.ret.enemy);
             }
@@ -241,12 +233,8 @@ void Render::ship_group() {
 
     if (ship8(P::orbiter) != 0) {
         if (ship8(P::orbiter_angle) >= kAngles) set_ship8(P::orbiter_angle, 0);
-        push16(r_, world_);
-        push16(r_, player_at(P::orbiter_dy));
-        push16(r_, world_);
-        push16(r_, player_at(P::orbiter_dx));
-        push16(r_, ship8(P::orbiter_angle));
-        call(k_.dir_to_velocity, k_.ret.dir, 10);
+        call(k_.dir_to_velocity, k_.ret.dir,
+             {ship8(P::orbiter_angle), player_at(P::orbiter_dx), world_, player_at(P::orbiter_dy), world_});
         set_ship16(P::orbiter_dx, sar_w(ship16(P::orbiter_dx), 3));
         set_ship16(P::orbiter_dy, sar_w(ship16(P::orbiter_dy), 4));
         sprite(add_w(ship16(P::ship_x), ship16(P::orbiter_dx)), add_w(ship16(P::ship_y), ship16(P::orbiter_dy)),
@@ -317,31 +305,17 @@ void Render::panel(CFrame& f) {
     // The score and the lives, formatted into the stack buffer.
     const uint16_t buffer = f.local_at(k_.buffer);
     const auto text = [&](uint16_t x, uint16_t ret) {
-        push16(r_, r_->SS);
-        push16(r_, buffer);
-        push16(r_, kTextColour);
-        push16(r_, 4);
-        push16(r_, x);
-        call(k_.txt_draw_string, ret, 10);
+        call(k_.txt_draw_string, ret, {x, 4, kTextColour, buffer, r_->SS});
     };
     const uint16_t score_at = add_w(k_.record.base, 0x05);
-    push16(r_, rd16_via(k_.record.word, add_w(score_at, 2)));
-    push16(r_, rd16_via(k_.record.word, score_at));
-    push16(r_, r_->DS);
-    push16(r_, k_.score_format);
-    push16(r_, r_->SS);
-    push16(r_, buffer);
-    call(k_.sprintf, k_.ret.score_sprintf, 12);
+    call(k_.sprintf, k_.ret.score_sprintf,
+         {buffer, r_->SS, k_.score_format, r_->DS, rd16_via(k_.record.word, score_at),
+          rd16_via(k_.record.word, add_w(score_at, 2))});
     text(4, k_.ret.score_text);
 
     sprite(290, 12, k_.frames_b, static_cast<uint16_t>(kFrameCounter + ship8(P::frame_counter) % 3), k_.ret.counter);
 
-    push16(r_, ship8(P::lives));
-    push16(r_, r_->DS);
-    push16(r_, k_.lives_format);
-    push16(r_, r_->SS);
-    push16(r_, buffer);
-    call(k_.sprintf, k_.ret.lives_sprintf, 10);
+    call(k_.sprintf, k_.ret.lives_sprintf, {buffer, r_->SS, k_.lives_format, r_->DS, ship8(P::lives)});
     text(300, k_.ret.lives_text);
 
     // The shield cells: all empty while the ship is a wreck.

@@ -17,7 +17,7 @@ namespace {
 // Frame words (below BP).
 constexpr uint16_t kSavedPage = 2, kClipNo = 4, kLineIndex = 6, kLineY = 8, kRollY = 10, kIdle = 12;
 constexpr uint16_t kScaledW = 14, kScaledH = 16, kAnim = 18, kClipName = 32;
-constexpr ChainLocals kChainAt{kClipNo, kIdle, kClipName};
+constexpr ChainLocals kChainAt{.clip_no = kClipNo, .idle = kIdle, .buffer = kClipName};
 
 // Services of the ending program that only the script calls.
 constexpr FarAddr kBgDraw = addr::epilog::bg_draw_ending, kRotate = addr::epilog::pal_rotate_range,
@@ -62,10 +62,7 @@ void play(CpuRegs* r, const StepsCopy& k, CFrame& f) {
         s.caption(0, static_cast<uint16_t>(y), 255, r->DS, line(i), ret);
     };
     const auto image = [&](FarAddr c, uint16_t x, uint16_t y, uint16_t n, uint16_t ret) {
-        s.push_picture(n);
-        s.push(y);
-        s.push(x);
-        s.call(c, ret, 8);
+        s.call(c, ret, {x, y, s.picture(n), s.pictures_seg()});
     };
     // A composition into the background page, written back to the page
     // word read at the script's entry.
@@ -198,9 +195,7 @@ void play(CpuRegs* r, const StepsCopy& k, CFrame& f) {
         loop_poll(r, k.loop_id);
         s.wait_vretrace(0x0600);
         s.copy_background(0x0605);
-        s.push(63);
-        s.push(48);
-        s.call(kRotate, 0x0612, 4);
+        s.call(kRotate, 0x0612, {48, 63});
         s.voice_chain({0x175E, 5, 18, voice_a, handle_at, 0x0640, 0x066B, 0x0683}, kChainAt);
         if (!s.voice_on(voice_a)) {
             for (f.set_local(kLineIndex, 0); local_s(kLineIndex) < 4;
@@ -218,11 +213,7 @@ void play(CpuRegs* r, const StepsCopy& k, CFrame& f) {
 
     // --- scene 3: picture 13 blinking on picture 12 ---
     s.palette(16, 0x077A);
-    s.push(63);
-    s.push(48);
-    s.push(word(0x1768, 0x0F8C));
-    s.push(word(0x1768, 0x0F8A));
-    s.call(k.load_dac_range, 0x0798, 8);
+    s.call(k.load_dac_range, 0x0798, {word(0x1768, 0x0F8A), word(0x1768, 0x0F8C), 48, 63});
     s.fade_out(0x07A4);
     set_word(0x176A, kClipTop, 0);
     s.free_buffers(0x07B7);
@@ -403,11 +394,9 @@ void play(CpuRegs* r, const StepsCopy& k, CFrame& f) {
     set_word(0x17A6, kCanvas + 9, word(0x17A4, 0x0002));
     set_word(0x17A6, kCanvas + 0, s.picture_word(far_via(0x17A8, 0), 4, 0));
     set_word(0x17A6, kCanvas + 2, s.picture_word(far_via(0x17A8, 0), 4, 2));
-    s.push(mul_lo(word(0x17A6, kCanvas + 0), word(0x17A6, kCanvas + 2)));
-    s.push(0);
-    s.push(word(0x17A6, kCanvas + 9));
-    s.push(word(0x17A6, kCanvas + 7));
-    s.call(kFmemset, 0x123B, 8);
+    s.call(kFmemset, 0x123B,
+           {word(0x17A6, kCanvas + 7), word(0x17A6, kCanvas + 9), 0,
+            mul_lo(word(0x17A6, kCanvas + 0), word(0x17A6, kCanvas + 2))});
 
     f.set_local(kLineIndex, 0);
     f.set_local(kAnim, 0);
@@ -420,15 +409,10 @@ void play(CpuRegs* r, const StepsCopy& k, CFrame& f) {
 
     // --- the credits roll ---
     const auto canvas = [&](uint16_t ret) {
-        s.push_far(seg_rel(k.far_para), kCanvas);
-        s.push(40);
-        s.push(sub_w(320, s.picture_word(far_via(0x17AE, 0), 4, 0)));
-        s.call(k.image_transparent, ret, 8);
+        s.call(k.image_transparent, ret,
+               {sub_w(320, s.picture_word(far_via(0x17AE, 0), 4, 0)), 40, kCanvas, seg_rel(k.far_para)});
     };
-    const auto dissolve = [&](uint16_t clear, uint16_t ret) {
-        s.push(clear);
-        s.call(kDissolve, ret, 2);
-    };
+    const auto dissolve = [&](uint16_t clear, uint16_t ret) { s.call(kDissolve, ret, {clear}); };
     do {
         loop_poll(r, k.loop_id);
         s.wait_vretrace(0x1286);
@@ -437,11 +421,9 @@ void play(CpuRegs* r, const StepsCopy& k, CFrame& f) {
         if (word(0x17AA, 0x0D2E) == 0 && word(0x17AA, 0x0D2C) < 3240) {
             const int16_t a = local_s(kAnim);
             const uint16_t deg = mul_lo(static_cast<uint16_t>(a), 8);
-            s.push(static_cast<uint16_t>(static_cast<int16_t>(add_w(deg, 90)) % 360));
-            s.call(kSin, 0x12E0, 2);
+            s.call(kSin, 0x12E0, {static_cast<uint16_t>(static_cast<int16_t>(add_w(deg, 90)) % 360)});
             const int16_t y = static_cast<int16_t>(100 - static_cast<int16_t>(r->AX) / 2000);
-            s.push(static_cast<uint16_t>(static_cast<int16_t>(deg) % 360));
-            s.call(kSin, 0x1304, 2);
+            s.call(kSin, 0x1304, {static_cast<uint16_t>(static_cast<int16_t>(deg) % 360)});
             const int16_t x = static_cast<int16_t>(160 - static_cast<int16_t>(r->AX) / 500);
             image(k.sprite, static_cast<uint16_t>(x), static_cast<uint16_t>(y), pic, 0x1318);
         } else if (f.local(kScaledW) != 1 && f.local(kScaledH) != 1) {
@@ -449,12 +431,9 @@ void play(CpuRegs* r, const StepsCopy& k, CFrame& f) {
             f.set_local(kScaledH, sub_w(f.local(kScaledH), 1));
             if (local_s(kScaledW) <= 1) f.set_local(kScaledW, 1);
             if (local_s(kScaledH) <= 1) f.set_local(kScaledH, 1);
-            s.push_picture(pic);
-            s.push(f.local(kScaledH));
-            s.push(f.local(kScaledW));
-            s.push(sar_w(sub_w(200, f.local(kScaledH)), 1));
-            s.push(sar_w(sub_w(320, f.local(kScaledW)), 1));
-            s.call(kScaled, 0x138E, 12);
+            s.call(kScaled, 0x138E,
+                   {sar_w(sub_w(320, f.local(kScaledW)), 1), sar_w(sub_w(200, f.local(kScaledH)), 1), f.local(kScaledW),
+                    f.local(kScaledH), s.picture(pic), s.pictures_seg()});
         }
         if (local_s(kRollY) > 0 && f.local(kLineIndex) == 0) {
             image(k.sprite, 160, sub_w(f.local(kRollY), 60), 20, 0x13BB);
@@ -495,8 +474,7 @@ void play(CpuRegs* r, const StepsCopy& k, CFrame& f) {
     flag(0x176C, 19);
     flag(0x176C, 18);
     s.load_pictures(0x159D);
-    s.push(0xAC00);
-    s.call(kCopyPage, 0x15A6, 2);
+    s.call(kCopyPage, 0x15A6, {0xAC00});
     s.flip(0x15AE);
     s.timed_wait(200, 0x15B7);
     s.copy_background(0x15BF);

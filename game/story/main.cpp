@@ -34,8 +34,7 @@ void story_main(CpuRegs* r, const MainCopy& k) {
     const FarPtr argv = f.arg_far(1);
 
     if (arg_char(argv, 1) != 'k') {
-        c.push(0);
-        c.call(k.exit, k.rets.exit, 2);
+        c.call(k.exit, k.rets.exit, {0});
     }
     c.call(k.load_state, k.rets.load_state);
 
@@ -56,25 +55,21 @@ void story_main(CpuRegs* r, const MainCopy& k) {
         c.call(k.ending_script, k.ret_ending_script);
         if (record_of(r, k).get(StateRecord::interface) == kInterfaceVoice && rd16(r->DS, k.voice_status) != 0) {
             c.call(k.ctv_stop, k.rets.ctv_stop);
-            c.push(rd16(k.handle.segment(r), k.handle.off));
-            c.call(k.dos_close, k.rets.dos_close, 2);
+            c.call(k.dos_close, k.rets.dos_close, {rd16(k.handle.segment(r), k.handle.off)});
         }
     } else {
         if (arg_char(argv, 2) == 'P') {
             c.call(k.opening, k.intro.opening);
             c.call(k.script, k.intro.script);
-            c.push(1);
-            c.call(k.fade, k.intro.fade, 2);
-            c.push(0);
-            c.call(k.fill, k.intro.fill, 2);
+            c.call(k.fade, k.intro.fade, {1});
+            c.call(k.fill, k.intro.fill, {0});
             wr8(k.attenuation.segment(r), k.attenuation.off, 0);
             wr8(r->DS, k.fade_flag, 0);
             c.call(k.mus_stop, k.intro.mus_stop);
         }
         if (record_of(r, k).get(StateRecord::interface) == kInterfaceVoice) {
             c.call(k.ctv_stop, k.rets.ctv_stop);
-            c.push(rd16(k.handle.segment(r), k.handle.off));
-            c.call(k.dos_close, k.rets.dos_close, 2);
+            c.call(k.dos_close, k.rets.dos_close, {rd16(k.handle.segment(r), k.handle.off)});
         }
         c.call(k.title, k.intro.title);
         c.call(k.mus_stop, k.intro.title_mus_stop);

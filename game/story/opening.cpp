@@ -21,16 +21,10 @@ void story_intro_opening(CpuRegs* r, const StepsCopy& k) {
     const Steps s(r, k, f);
     const uint16_t far_seg = seg_rel(k.far_para);
     const auto set_flags = [&](uint16_t first, uint16_t count, uint16_t ret) {
-        s.push(count);
-        s.push(1);
-        s.push_far(far_seg, static_cast<uint16_t>(kFlags + first));
-        s.call(kFmemset, ret, 8);
+        s.call(kFmemset, ret, {static_cast<uint16_t>(kFlags + first), far_seg, 1, count});
     };
     const auto blit = [&](FarAddr c, uint16_t x, uint16_t y, uint16_t n, uint16_t ret) {
-        s.push_picture(n);
-        s.push(y);
-        s.push(x);
-        s.call(c, ret, 8);
+        s.call(c, ret, {x, y, s.picture(n), s.pictures_seg()});
     };
     // One frame from scratch: the fill, the picture, the flip, the tick.
     const auto frames = [&](uint16_t from, uint16_t to, bool by_corner, uint16_t ret_fill, uint16_t ret_blit,

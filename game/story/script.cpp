@@ -67,10 +67,7 @@ private:
     bool esc(uint16_t via) const { return rd8(rd16(r->DS, via), kScan) == 0x01; }
     void poll() const { loop_poll(r, k.loop_id); }
     void blit(FarAddr c, uint16_t x, uint16_t y, uint16_t n, uint16_t ret) const {
-        s.push_picture(n);
-        s.push(y);
-        s.push(x);
-        s.call(c, ret, 8);
+        s.call(c, ret, {x, y, s.picture(n), s.pictures_seg()});
     }
     void caption(uint16_t x, uint16_t colour, uint16_t text, uint16_t ret) const {
         s.caption(x, 92, colour, r->DS, text, ret);
@@ -130,10 +127,7 @@ bool Script::first_scene() const {
         wr8(pal_seg, entry, lit ? 63 : 3);
         wr8(pal_seg, static_cast<uint16_t>(entry + 1), 3);
         wr8(pal_seg, static_cast<uint16_t>(entry + 2), 3);
-        s.push(121);
-        s.push(121);
-        s.push_far(pal_seg, pal_off);
-        s.call(k.load_dac_range, lit ? 0x042E : 0x047C, 8);
+        s.call(k.load_dac_range, lit ? 0x042E : 0x047C, {pal_off, pal_seg, 121, 121});
         f.set_local(kBlink, add_w(f.local(kBlink), 1));
     };
     return !s.narrated_passage(
@@ -170,10 +164,7 @@ bool Script::third_scene() const {
     s.flip(0x086D);
     s.palette(3, 0x0876);
     set_word(0x124A, kFadeStepWord, 62);
-    s.push(255);
-    s.push(255);
-    s.push(0);
-    s.call(kFadeStep, 0x0895, 6);
+    s.call(kFadeStep, 0x0895, {0, 255, 255});
     s.free_buffers(0x089D);
     flag(0x124C, 0);
     s.load_pictures(0x08AC);
@@ -236,10 +227,7 @@ bool Script::third_passage() const {
             f.set_local(kScrollY, 2);
             if (!s.voice_on(p.voice)) r->DI = add_w(r->DI, 1);
         }
-        s.push(add_w(r->SI, 63));
-        s.push(r->SI);
-        s.push(0);
-        s.call(kFadeStep, 0x0ABD, 6);
+        s.call(kFadeStep, 0x0ABD, {0, r->SI, add_w(r->SI, 63)});
         f.set_local(kVisible, sw(r->DI) < 3 ? r->DI : 3);
         s.wait_vretrace(p.rets.vretrace);
         s.copy_background(p.rets.copy_background);
@@ -292,17 +280,12 @@ bool Script::zoom_scene() const {
         // A size of 0 or below is no size to draw: the background stays.
         if (sw(r->SI) > 3 && sw(f.local(kZoomH)) > 0) {
             const uint16_t h = f.local(kZoomH);
-            s.push_picture(add_w(44, mod3(f.local(kZoomSteps))));
-            s.push(h);
-            s.push(r->SI);
-            s.push(sub_w(100, sar_w(h, 1)));
-            s.push(sub_w(160, sar_w(r->SI, 1)));
-            s.call(kScaled, 0x0D94, 12);
+            s.call(kScaled, 0x0D94,
+                   {sub_w(160, sar_w(r->SI, 1)), sub_w(100, sar_w(h, 1)), r->SI, h,
+                    s.picture(add_w(44, mod3(f.local(kZoomSteps)))), s.pictures_seg()});
         }
         s.flip(0x0D9C);
-        s.push(98);
-        s.push(92);
-        s.call(kRotate, 0x0DA9, 4);
+        s.call(kRotate, 0x0DA9, {92, 98});
         s.pace_tick();
     } while (!s.key_down(far_via(0x127C, kInput)) && sw(f.local(kZoomSteps)) < 80);
     f.set_local(kLineSlot, r->SI);
@@ -358,9 +341,7 @@ bool Script::wipe() const {
 
     s.wait_vretrace(0x0FD2);
     s.fill(0, 0x0FDB);
-    for (uint16_t v : {109, 17, 45, 21, 45, 0}) s.push(v);
-    s.push(0xA800);
-    s.call(kCopyRect, 0x0FFF, 14);
+    s.call(kCopyRect, 0x0FFF, {0xA800, 0, 45, 21, 45, 17, 109});
     caption(220, 255, 0x129F, 0x101F);
     s.flip(0x1027);
     s.timed_wait(500, 0x1030);

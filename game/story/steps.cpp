@@ -5,11 +5,6 @@
 
 namespace story {
 
-void Steps::call(FarAddr c, uint16_t ret, uint16_t arg_bytes) const {
-    call_far(r, nullptr, c.seg, c.off, k.seg, ret);
-    drop_args(r, arg_bytes);
-}
-
 uint16_t Steps::picture_word(FarPlace via, uint16_t n, uint16_t field) const {
     return rd16(via.segment(r), static_cast<uint16_t>(picture(n) + field));
 }
@@ -31,8 +26,7 @@ void Steps::start_music(uint8_t song, FarPlace flag, FarPlace song_byte, uint16_
 }
 
 void Steps::play_clip(uint16_t name, FarPlace handle, uint16_t ret) const {
-    push_far(r->DS, name);
-    call(k.play_file, ret, 4);
+    call(k.play_file, ret, {name, r->DS});
     set_far16(handle, r->AX);
 }
 
@@ -41,13 +35,12 @@ void Steps::start_clip(uint16_t name, FarPlace voice, FarPlace handle, uint16_t 
 }
 
 void Steps::caption(uint16_t x, uint16_t y, uint16_t colour, uint16_t text_seg, uint16_t text, uint16_t ret) const {
-    if (k.text_mode) push(1);
-    push_far(text_seg, text);
-    push(colour);
-    push(y);
-    push(x);
     // Four words and the far text pointer, the intro's mode word besides.
-    call(k.draw_string, ret, k.text_mode ? 12 : 10);
+    if (k.text_mode) {
+        call(k.draw_string, ret, {x, y, colour, text, text_seg, 1});
+    } else {
+        call(k.draw_string, ret, {x, y, colour, text, text_seg});
+    }
 }
 
 void Steps::wait_clip_end(FarPlace voice, FarPlace handle, uint16_t ret_close) const {
@@ -62,13 +55,12 @@ void Steps::voice_chain(const Chain& c, const ChainLocals& at) const {
     f.set_local(at.idle, add_w(f.local(at.idle), 1));
     if (static_cast<int16_t>(f.local(at.idle)) <= static_cast<int16_t>(c.gap)) return;
     f.set_local(at.clip_no, add_w(f.local(at.clip_no), 1));
-    push(f.local(at.clip_no));
-    push_far(r->DS, c.format);
-    push_far(r->SS, f.local_at(at.buffer));
-    call(k.sprintf, c.ret_sprintf, 8);
+    // The number's word stays on the stack: only the 8 bytes of the two far
+    // pointers are removed.
+    push_args(r, {f.local(at.clip_no)});
+    call(k.sprintf, c.ret_sprintf, {f.local_at(at.buffer), r->SS, c.format, r->DS});
     if (f.local(at.clip_no) <= c.last) {
-        push_far(r->SS, f.local_at(at.buffer));
-        call(k.play_file, c.ret_play, 4);
+        call(k.play_file, c.ret_play, {f.local_at(at.buffer), r->SS});
         set_far16(c.handle, r->AX);
     }
     f.set_local(at.idle, 0);
@@ -90,10 +82,7 @@ void Steps::flicker(const Flicker& fl) const {
     const int16_t v = static_cast<int16_t>(static_cast<int16_t>(r->AX) % 100 + 1);
     f.set_local(fl.result_at, static_cast<uint16_t>(v));
     const auto draw = [&](uint16_t n, uint16_t x, uint16_t y, uint16_t ret) {
-        push_picture(n);
-        push(y);
-        push(x);
-        call(fl.image, ret, 8);
+        call(fl.image, ret, {x, y, picture(n), pictures_seg()});
     };
     if (v < 6) {
         draw(fl.a, fl.ax, fl.ay, fl.ret_a);
@@ -108,13 +97,11 @@ void Steps::passage_chain(const Passage& p, const PassageLocals& at) const {
     f.set_local(at.idle, add_w(f.local(at.idle), 1));
     if (static_cast<int16_t>(f.local(at.idle)) <= static_cast<int16_t>(p.gap)) return;
     r->SI = add_w(r->SI, 1);
-    push(r->SI);
-    push_far(r->DS, p.format);
-    push_far(r->SS, f.local_at(at.clip_name));
-    call(k.sprintf, p.rets.sprintf, 8);
+    // The number's word stays on the stack, as above.
+    push_args(r, {r->SI});
+    call(k.sprintf, p.rets.sprintf, {f.local_at(at.clip_name), r->SS, p.format, r->DS});
     if (static_cast<int16_t>(r->SI) <= static_cast<int16_t>(p.last)) {
-        push_far(r->SS, f.local_at(at.clip_name));
-        call(k.play_file, p.rets.play, 4);
+        call(k.play_file, p.rets.play, {f.local_at(at.clip_name), r->SS});
         set_far16(p.handle, r->AX);
     }
     f.set_local(at.idle, 0);

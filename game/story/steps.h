@@ -84,15 +84,12 @@ class Steps {
 public:
     Steps(CpuRegs* regs, const StepsCopy& copy, CFrame& frame) : r(regs), k(copy), f(frame) {}
 
-    void push(uint16_t w) const { push16(r, w); }
-    void push_far(uint16_t seg, uint16_t off) const {
-        push16(r, seg);
-        push16(r, off);
+    // CALL FAR with the argument words (call_far_args).
+    void call(FarAddr c, uint16_t ret, std::initializer_list<uint16_t> args = {}) const {
+        call_far_args(r, c, k.seg, ret, args);
     }
-    // CALL FAR, then ADD SP,arg_bytes.
-    void call(FarAddr c, uint16_t ret, uint16_t arg_bytes = 0) const;
-    // The far address of picture entry n, pushed.
-    void push_picture(uint16_t n) const { push_far(seg_rel(k.far_para), picture(n)); }
+    // The paragraph of the picture entries; picture entry n's offset.
+    uint16_t pictures_seg() const { return seg_rel(k.far_para); }
     uint16_t picture(uint16_t n) const { return static_cast<uint16_t>(k.pictures + 11 * n); }
     uint16_t picture_word(FarPlace via, uint16_t n, uint16_t field) const;
 
@@ -106,27 +103,12 @@ public:
     bool key_down(FarPlace input) const { return (far16(input) & 0x1000) != 0; }
 
     // The simple steps.
-    void fade_out(uint16_t ret) const {
-        push(1);
-        call(k.fade, ret, 2);
-    }
-    void fade_in(uint16_t ret) const {
-        push(0);
-        call(k.fade, ret, 2);
-    }
-    void palette(uint16_t record, uint16_t ret) const {
-        push(record);
-        call(k.read_palette, ret, 2);
-    }
-    void fill(uint16_t colour, uint16_t ret) const {
-        push(colour);
-        call(k.fill, ret, 2);
-    }
+    void fade_out(uint16_t ret) const { call(k.fade, ret, {1}); }
+    void fade_in(uint16_t ret) const { call(k.fade, ret, {0}); }
+    void palette(uint16_t record, uint16_t ret) const { call(k.read_palette, ret, {record}); }
+    void fill(uint16_t colour, uint16_t ret) const { call(k.fill, ret, {colour}); }
     void flip(uint16_t ret) const { call(k.flip, ret); }
-    void timed_wait(uint16_t n, uint16_t ret) const {
-        push(n);
-        call(k.wait_ticks, ret, 2);
-    }
+    void timed_wait(uint16_t n, uint16_t ret) const { call(k.wait_ticks, ret, {n}); }
     void wait_vretrace(uint16_t ret) const { call(k.wait_vretrace, ret); }
     void copy_background(uint16_t ret) const { call(k.copy_background, ret); }
     void free_buffers(uint16_t ret) const { call(k.free_buffers, ret); }
@@ -137,10 +119,7 @@ public:
     // Waits while the music playing byte is not 0; no key ends it.
     void wait_music_end(FarPlace playing) const;
     // _dos_close(the voice handle word); the result is not looked at.
-    void close_clip(FarPlace handle, uint16_t ret) const {
-        push(far16(handle));
-        call(k.dos_close, ret, 2);
-    }
+    void close_clip(FarPlace handle, uint16_t ret) const { call(k.dos_close, ret, {far16(handle)}); }
 
     // Sets the song's flag, loads the music file, sets the song byte, starts.
     void start_music(uint8_t song, FarPlace flag, FarPlace song_byte, uint16_t ret_load, uint16_t ret_start) const;

@@ -38,24 +38,12 @@ public:
     void restore_page() const { set_page(f.local(kSavedPage)); }
     bool key() const { return s.key_down(kInput); }
     void blit(FarAddr c, uint16_t x, uint16_t y, uint16_t n, uint16_t ret) const {
-        s.push_picture(n);
-        s.push(y);
-        s.push(x);
-        s.call(c, ret, 8);
+        s.call(c, ret, {x, y, s.picture(n), s.pictures_seg()});
     }
     void scaled(uint16_t x, uint16_t y, uint16_t w, uint16_t h, uint16_t n, uint16_t ret) const {
-        s.push_picture(n);
-        s.push(h);
-        s.push(w);
-        s.push(y);
-        s.push(x);
-        s.call(kScaled, ret, 12);
+        s.call(kScaled, ret, {x, y, w, h, s.picture(n), s.pictures_seg()});
     }
-    void colours(FarAddr c, uint16_t ret) const {
-        s.push(151);
-        s.push(144);
-        s.call(c, ret, 4);
-    }
+    void colours(FarAddr c, uint16_t ret) const { s.call(c, ret, {144, 151}); }
     // The start of a drawing frame: the retrace, the background, the colours.
     void frame_start(uint16_t ret_wait, uint16_t ret_copy, uint16_t ret_rotate) const {
         s.wait_vretrace(ret_wait);
@@ -89,10 +77,7 @@ bool Title::first_part() const {
     blit(k.image_transparent, 0, 0, 74, 0x1CB0);
     restore_page();
     s.free_buffers(0x1CC3);
-    s.push(15);
-    s.push(1);
-    s.push_far(seg_rel(k.far_para), 0x0044);
-    s.call(kFmemset, 0x1CD8, 8);
+    s.call(kFmemset, 0x1CD8, {0x0044, seg_rel(k.far_para), 1, 15});
     s.load_pictures(0x1CE0);
     s.start_music(4, far_via(0x127E, 0x1364), far_via(0x12D6, 0x26BC), 0x1CEF, 0x1CFE);
     set_page(0xA800);
@@ -202,8 +187,7 @@ bool Title::second_part() const {
     pause(0x21A0, 0x21AD);
 
     set_page(0xA800);
-    s.push(0xAC00);
-    s.call(kCopyPage, 0x21E2, 2);
+    s.call(kCopyPage, 0x21E2, {0xAC00});
     blit(k.image_transparent, 40, 10, 60, 0x21FA);
     restore_page();
 

@@ -23,9 +23,14 @@ struct PadLine {
     uint8_t scan;  // 0: kbd_last_scan is not written
 };
 constexpr PadLine kPadMap[8] = {
-    {false, 0x80, INPUT_UP, 0x48},    {false, 0x40, INPUT_DOWN, 0x50},   {false, 0x20, INPUT_LEFT, 0x4B},
-    {false, 0x10, INPUT_RIGHT, 0x4D}, {true, 0x20, INPUT_FIRE, 0x1C},    {true, 0x10, INPUT_BUTTON2, 0},
-    {true, 0x40, INPUT_BUTTON3, 0},   {true, 0x80, INPUT_BUTTON4, 0x01},
+    {.row_b = false, .mask = 0x80, .bit = INPUT_UP, .scan = 0x48},
+    {.row_b = false, .mask = 0x40, .bit = INPUT_DOWN, .scan = 0x50},
+    {.row_b = false, .mask = 0x20, .bit = INPUT_LEFT, .scan = 0x4B},
+    {.row_b = false, .mask = 0x10, .bit = INPUT_RIGHT, .scan = 0x4D},
+    {.row_b = true, .mask = 0x20, .bit = INPUT_FIRE, .scan = 0x1C},
+    {.row_b = true, .mask = 0x10, .bit = INPUT_BUTTON2, .scan = 0},
+    {.row_b = true, .mask = 0x40, .bit = INPUT_BUTTON3, .scan = 0},
+    {.row_b = true, .mask = 0x80, .bit = INPUT_BUTTON4, .scan = 0x01},
 };
 
 // Speaker constants: the timer clock as the routines count it, the channel-2
@@ -51,38 +56,26 @@ bool paused(uint8_t phase) {
 // Two longs for _aFldiv / _aFlrem: the divisor first (high word, then low),
 // then the dividend; the callee removes them.
 void push_long_pair(CpuRegs* r, uint32_t dividend, uint32_t divisor) {
-    push16(r, static_cast<uint16_t>(divisor >> 16));
-    push16(r, static_cast<uint16_t>(divisor));
-    push16(r, static_cast<uint16_t>(dividend >> 16));
-    push16(r, static_cast<uint16_t>(dividend));
+    push_args(r, {static_cast<uint16_t>(dividend), static_cast<uint16_t>(dividend >> 16),
+                  static_cast<uint16_t>(divisor), static_cast<uint16_t>(divisor >> 16)});
 }
 
 }  // namespace
 
 void tmr_install(CpuRegs* r, const TmrModule& m) {
     CFrame f(r, 0, {Saved::SI, Saved::DI});
-    push16(r, kVectorTimer);
-    crt_call(r, m.crt, m.crt.getvect, m.seg, m.ret_getvect);
-    drop_args(r, 2);
+    crt_call(r, m.crt, m.crt.getvect, m.seg, m.ret_getvect, {kVectorTimer});
     far_set(r, m.old_vector, FarPtr{r->AX, r->DX});
     r->AX = m.isr_off;
     r->DX = seg_rel(m.seg);
-    push16(r, r->DX);
-    push16(r, r->AX);
-    push16(r, kVectorTimer);
-    crt_call(r, m.crt, m.crt.setvect, m.seg, m.ret_setvect);
-    drop_args(r, 6);
+    crt_call(r, m.crt, m.crt.setvect, m.seg, m.ret_setvect, {kVectorTimer, r->AX, r->DX});
     f.leave();
 }
 
 void tmr_restore(CpuRegs* r, const TmrModule& m) {
     CFrame f(r, 0, {Saved::SI, Saved::DI});
     const FarPtr old = far_get(r, m.old_vector);
-    push16(r, old.seg);
-    push16(r, old.off);
-    push16(r, kVectorTimer);
-    crt_call(r, m.crt, m.crt.setvect, m.seg, m.ret_restore_setvect);
-    drop_args(r, 6);
+    crt_call(r, m.crt, m.crt.setvect, m.seg, m.ret_restore_setvect, {kVectorTimer, old.off, old.seg});
     call_far(r, nullptr, m.seg, m.spk_off_off, m.seg, m.ret_spk_off);
     f.leave();
 }

@@ -3,6 +3,7 @@
 #include "game/voice_fx/voice_fx.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "core/dos_string.h"
@@ -56,22 +57,18 @@ public:
         return r->AX == kVoiceOn;
     }
 
-    void push(uint16_t v) const { push16(r, v); }
-    void push_far(FarPtr p) const {
-        push(p.seg);
-        push(p.off);
+    // Calls into the voice driver and the C runtime with their argument
+    // words (call_far_args).
+    void sb(uint16_t off, std::initializer_list<uint16_t> args = {}) const {
+        call_far_args(r, FarAddr{k.sb->seg, off}, k.seg, entry_, args);
     }
-    void drop(uint16_t bytes) const { drop_args(r, bytes); }
-    void sb(uint16_t off) const { call_far(r, nullptr, k.sb->seg, off, k.seg, entry_); }
-    void crt(uint16_t off) const { call_far(r, nullptr, k.crt.seg, off, k.seg, entry_); }
+    void crt(uint16_t off, std::initializer_list<uint16_t> args = {}) const {
+        call_far_args(r, FarAddr{k.crt.seg, off}, k.seg, entry_, args);
+    }
     uint32_t site() const { return code_addr(k.seg, entry_); }
 
     // ctv_speaker(on), argument removed after the call.
-    void speaker(uint16_t on) const {
-        push(on);
-        sb(k.sb->ctv_speaker);
-        drop(2);
-    }
+    void speaker(uint16_t on) const { sb(k.sb->ctv_speaker, {on}); }
 
     // Element i of vfx_lengths.
     uint16_t length(uint16_t i) const { return ds().rd16(add_w(k.lengths, shl_w(i, 1))); }
@@ -90,9 +87,8 @@ public:
         }
         p.off = add_w(p.off, Segment(p.seg).rd16(add_w(p.off, kHeaderDataOffset)));
         setp(k.play_ptr, p);
-        push_far(getp(k.play_ptr));
-        sb(k.sb->ctv_play);
-        drop(4);
+        const FarPtr play = getp(k.play_ptr);
+        sb(k.sb->ctv_play, {play.off, play.seg});
     }
 
     CpuRegs* const r;
@@ -121,9 +117,7 @@ void vfx_init(CpuRegs* r, const VfxCopy& k) {
     if (r->AX != 0) {
         v.sb(k.sb->detect_irq);
         if (k.form == VfxForm::Disk) {
-            v.push(16);  // disk buffers
-            v.sb(k.sb->ctv_init);
-            v.drop(2);
+            v.sb(k.sb->ctv_init, {16});  // disk buffers
         } else {
             v.sb(k.sb->ctv_init);
         }
@@ -178,10 +172,7 @@ void vfx_load_bank(CpuRegs* r, const VfxCopy& k) {
     const VoiceRun v(r, k, k.load);
     if (!v.voice_on()) return f.leave();
     const uint16_t dg = seg_rel(k.sb->dgroup);
-    v.push_far(FarPtr{k.mode_str, dg});
-    v.push_far(FarPtr{k.name_str, dg});
-    v.crt(k.crt.fopen);
-    v.drop(8);
+    v.crt(k.crt.fopen, {k.name_str, dg, k.mode_str, dg});
     v.setp(k.load_file, FarPtr{r->AX, r->DX});
     const bool opened = (r->AX | r->DX) != 0;
     if (!opened && !s_bank_warned) {
@@ -191,15 +182,12 @@ void vfx_load_bank(CpuRegs* r, const VfxCopy& k) {
     }
     s_bank_present = opened;
 
-    v.push_far(v.getp(k.load_file));
-    v.push(1);
-    v.push(kBankBytes);
-    v.push_far(v.getp(k.load_block));
-    v.crt(k.crt.fread);
-    v.drop(12);
-    v.push_far(v.getp(k.load_file));
-    v.crt(k.crt.fclose);
-    v.drop(4);
+    // Each far pointer read loads ES: read in the order the module pushes.
+    const FarPtr file = v.getp(k.load_file);
+    const FarPtr block = v.getp(k.load_block);
+    v.crt(k.crt.fread, {block.off, block.seg, kBankBytes, 1, file.off, file.seg});
+    const FarPtr close_file = v.getp(k.load_file);
+    v.crt(k.crt.fclose, {close_file.off, close_file.seg});
     f.leave();
 }
 
@@ -231,10 +219,7 @@ void vfx_load_part(CpuRegs* r, const VfxCopy& k) {
     if (!v.voice_on()) return f.leave();
     const uint8_t n = static_cast<uint8_t>(f.arg(0));
     const uint16_t dg = seg_rel(k.sb->dgroup);
-    v.push_far(FarPtr{k.mode_str, dg});
-    v.push_far(FarPtr{k.name_str, dg});
-    v.crt(k.crt.fopen);
-    v.drop(8);
+    v.crt(k.crt.fopen, {k.name_str, dg, k.mode_str, dg});
     v.setp(k.load_file, FarPtr{r->AX, r->DX});
     v.setp(k.play_ptr, v.getp(k.load_block));
 
@@ -253,21 +238,15 @@ void vfx_load_part(CpuRegs* r, const VfxCopy& k) {
         offset = uint32_t{f.local(2)} << 16 | f.local(4);
         size = v.length(n);
     }
-    v.push(0);  // SEEK_SET
-    v.push(static_cast<uint16_t>(offset >> 16));
-    v.push(static_cast<uint16_t>(offset));
-    v.push_far(v.getp(k.load_file));
-    v.crt(k.crt.fseek);
-    v.drop(10);
-    v.push_far(v.getp(k.load_file));
-    v.push(1);
-    v.push(size);
-    v.push_far(v.getp(k.load_block));
-    v.crt(k.crt.fread);
-    v.drop(12);
-    v.push_far(v.getp(k.load_file));
-    v.crt(k.crt.fclose);
-    v.drop(4);
+    const FarPtr seek_file = v.getp(k.load_file);
+    v.crt(k.crt.fseek, {seek_file.off, seek_file.seg, static_cast<uint16_t>(offset),
+                        static_cast<uint16_t>(offset >> 16), 0});  // SEEK_SET
+    // Each far pointer read loads ES: read in the order the module pushes.
+    const FarPtr file = v.getp(k.load_file);
+    const FarPtr block = v.getp(k.load_block);
+    v.crt(k.crt.fread, {block.off, block.seg, size, 1, file.off, file.seg});
+    const FarPtr close_file = v.getp(k.load_file);
+    v.crt(k.crt.fclose, {close_file.off, close_file.seg});
     f.leave();
 }
 
@@ -277,20 +256,13 @@ void vfx_play_file(CpuRegs* r, const VfxCopy& k) {
     const Segment in = v.via(k.input_word);
     in.wr16(k.input_word.off, in.rd16(k.input_word.off) & 0xEFFF);
     const FarPtr name = f.arg_far(0);
-    v.push(r->SS);
-    v.push(f.local_at(2));
-    v.push(0);  // read only
-    v.push_far(name);
-    v.crt(k.crt.dos_open);
-    v.drop(10);
+    v.crt(k.crt.dos_open, {name.off, name.seg, 0, f.local_at(2), r->SS});  // 0: read only
     if (r->AX != 0) {
         r->AX = 0;
         return f.leave();
     }
     const uint16_t handle = f.local(2);
-    v.push(handle);
-    v.sb(k.sb->ctv_play);
-    v.drop(2);
+    v.sb(k.sb->ctv_play, {handle});
     if (r->AX == 0) {
         r->AX = handle;
     } else {

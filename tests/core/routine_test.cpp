@@ -20,6 +20,16 @@ QX_TEST_ROUTINE(test, 13E7, 0500) {
     retf(r);
 }
 
+// PUSH 5 / PUSH 6 (words kept for later) / PUSH 3 / CALL FAR 1433:0010 /
+// ADD SP,2 / ADD SP,4 / RETF (at 13E7:0520): the kept words lie above the
+// call's own argument and are removed afterwards.
+QX_TEST_ROUTINE(test, 13E7, 0520) {
+    push_args(r, {6, 5});
+    call_far_args(r, FarAddr{0x1433, 0x0010}, 0x13E7, 0x052A, {3});
+    drop_args(r, 4);
+    retf(r);
+}
+
 // A routine that reports an error in CF leaves it in the record.
 QX_TEST_ROUTINE(test, 0001, 0000) {
     FlagBlock* f = flags_of(r);
@@ -59,6 +69,19 @@ TEST_F(Routines, CallWithArgumentsPushesThemLastFirstAndRemovesThem) {
     EXPECT_EQ(spies.calls[0].args[1], 0xA000);
     EXPECT_EQ(spies.calls[0].args[2], 0x0000);
     EXPECT_EQ(spies.calls[0].args[3], 0x0007);
+    EXPECT_EQ(r.SP, sp);
+}
+
+TEST_F(Routines, PushedWordsStayBelowTheNextCallsArguments) {
+    spies.at(0x1433, 0x0010);
+    const uint16_t sp = r.SP;
+    call(0x13E7, 0x0520, f_test_13E7_0520);
+    ASSERT_EQ(spies.calls.size(), 1u);
+    EXPECT_EQ(spies.calls[0].ret_off, 0x052A);
+    ASSERT_GE(spies.calls[0].args.size(), 3u);
+    EXPECT_EQ(spies.calls[0].args[0], 3);
+    EXPECT_EQ(spies.calls[0].args[1], 6);
+    EXPECT_EQ(spies.calls[0].args[2], 5);
     EXPECT_EQ(r.SP, sp);
 }
 
