@@ -26,3 +26,11 @@ namespace addr {
 #include "core/programs/epilog.def"
 #undef QX_ROW
 }  // namespace addr
+
+namespace addr::stage {
+// The main module of the stage programs: at the same segment in all five,
+// so that the stage-wide record helpers name it once.
+inline constexpr uint16_t main_seg = stg1::prg_main.seg;
+static_assert(stg2::prg_main.seg == main_seg && stg3::prg_main.seg == main_seg && stg4::prg_main.seg == main_seg &&
+              stg5::prg_main.seg == main_seg);
+}  // namespace addr::stage

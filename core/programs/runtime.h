@@ -291,5 +291,19 @@ inline constexpr uint16_t world = 0x15C0;
 namespace stg5 {
 inline constexpr uint16_t world = 0x13F3;
 }
+// The far data segment of the programs without a stage world (their
+// pictures, the jamo arrays, the state record): its load-relative paragraph.
+namespace menu {
+inline constexpr uint16_t far_data = 0x0D11;
+}
+namespace sel {
+inline constexpr uint16_t far_data = 0x0DF2;
+}
+namespace prolog {
+inline constexpr uint16_t far_data = 0x0F3B;
+}
+namespace epilog {
+inline constexpr uint16_t far_data = 0x0DF1;
+}
 #undef QX_CRT_ENTRY
 }  // namespace addr

@@ -16,7 +16,7 @@ using bonus::BonusCopy;
 
 const BonusCopy kBonusStg1{
     .program = "stg1",
-    .seg = 0x0C7C,
+    .seg = addr::stg1::bonus_run.seg,
     .run_off = 0x0000,
     .select_off = 0x05ED,
     .read_off = 0x085B,
@@ -71,7 +71,7 @@ const BonusCopy kBonusStg1{
 
 const BonusCopy kBonusStg2{
     .program = "stg2",
-    .seg = 0x0D5E,
+    .seg = addr::stg2::bonus_run.seg,
     .run_off = 0x000C,
     .select_off = 0x05F9,
     .read_off = 0x0867,
@@ -126,7 +126,7 @@ const BonusCopy kBonusStg2{
 
 const BonusCopy kBonusStg3{
     .program = "stg3",
-    .seg = 0x0CB7,
+    .seg = addr::stg3::bonus_run.seg,
     .run_off = 0x0002,
     .select_off = 0x05EF,
     .read_off = 0x085D,
@@ -181,7 +181,7 @@ const BonusCopy kBonusStg3{
 
 const BonusCopy kBonusStg4{
     .program = "stg4",
-    .seg = 0x0C7E,
+    .seg = addr::stg4::bonus_run.seg,
     .run_off = 0x000C,
     .select_off = 0x05F9,
     .read_off = 0x0867,

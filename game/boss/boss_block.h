@@ -76,3 +76,5 @@ struct Stage5BossBlock : Fields<Stage5BossBlock> {
     static constexpr s16 boss_vy{0x10};
     static constexpr s16 boss_hp{0x12};
 };
+// Where stage 5's boss block lies in the stage's world.
+inline constexpr uint16_t kStage5BossBlockAt = 0x15C0;

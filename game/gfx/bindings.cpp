@@ -5,6 +5,7 @@
 #include "game/blit/module_segs.h"
 #include "game/gfx/gfx.h"
 #include "game/gfx/screens.h"
+#include "core/programs/addresses.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ constexpr GlyphModule kGlyphStg5 = glyph_module(blit_seg::stg5);
 constexpr GlyphModule kGlyphEpilog = glyph_module(blit_seg::epilog);
 
 constexpr GfxWipe kWipeProlog{
-    .seg = 0x045E,
+    .seg = addr::prolog::gfx_wipe_transition.seg,
     .rows_loop = 0x4FA7,
     .left_div = 0x4EEF,
     .left_div2 = 0x4F09,

@@ -5,57 +5,58 @@
 #pragma once
 
 #include "game/gfx/gfx.h"
+#include "core/programs/addresses.h"
 
 namespace gfx_screens {
-inline constexpr GfxScreen kMenu = gfx_screen({.seg = 0x028B,
+inline constexpr GfxScreen kMenu = gfx_screen({.seg = addr::menu::gfx_set_video_mode.seg,
                                                .page_word = 0x0C4E,
                                                .copy_word = 0x0C4E,
                                                .vretrace_off = 0x04E0,
                                                .rect_off = 0,
                                                .shape = RectShape::Standard});
-inline constexpr GfxScreen kProlog = gfx_screen({.seg = 0x045E,
+inline constexpr GfxScreen kProlog = gfx_screen({.seg = addr::prolog::gfx_set_video_mode.seg,
                                                  .page_word = 0x13D0,
                                                  .copy_word = 0x13E0,
                                                  .vretrace_off = 0x06DB,
                                                  .rect_off = 0x07AA,
                                                  .shape = RectShape::ColumnClip});
-inline constexpr GfxScreen kSel = gfx_screen({.seg = 0x0000,
+inline constexpr GfxScreen kSel = gfx_screen({.seg = addr::sel::gfx_set_video_mode.seg,
                                               .page_word = 0x0A12,
                                               .copy_word = 0x0A12,
                                               .vretrace_off = 0x07B0,
                                               .rect_off = 0x07D5,
                                               .shape = RectShape::Standard});
-inline constexpr GfxScreen kStg1 = gfx_screen({.seg = 0x0383,
+inline constexpr GfxScreen kStg1 = gfx_screen({.seg = addr::stg1::gfx_set_video_mode.seg,
                                                .page_word = 0x0D02,
                                                .copy_word = 0x0D02,
                                                .vretrace_off = 0x099E,
                                                .rect_off = 0x09C3,
                                                .shape = RectShape::Standard});
-inline constexpr GfxScreen kStg2 = gfx_screen({.seg = 0x03BF,
+inline constexpr GfxScreen kStg2 = gfx_screen({.seg = addr::stg2::gfx_set_video_mode.seg,
                                                .page_word = 0x0D48,
                                                .copy_word = 0x0D48,
                                                .vretrace_off = 0x0A33,
                                                .rect_off = 0x0A58,
                                                .shape = RectShape::Standard});
-inline constexpr GfxScreen kStg3 = gfx_screen({.seg = 0x03AC,
+inline constexpr GfxScreen kStg3 = gfx_screen({.seg = addr::stg3::gfx_set_video_mode.seg,
                                                .page_word = 0x0D46,
                                                .copy_word = 0x0D46,
                                                .vretrace_off = 0x0B32,
                                                .rect_off = 0x0B57,
                                                .shape = RectShape::RowClip});
-inline constexpr GfxScreen kStg4 = gfx_screen({.seg = 0x037D,
+inline constexpr GfxScreen kStg4 = gfx_screen({.seg = addr::stg4::gfx_set_video_mode.seg,
                                                .page_word = 0x0DD0,
                                                .copy_word = 0x0DD0,
                                                .vretrace_off = 0x0CB5,
                                                .rect_off = 0x0CDA,
                                                .shape = RectShape::Standard});
-inline constexpr GfxScreen kStg5 = gfx_screen({.seg = 0x0360,
+inline constexpr GfxScreen kStg5 = gfx_screen({.seg = addr::stg5::gfx_set_video_mode.seg,
                                                .page_word = 0x0C0A,
                                                .copy_word = 0x0C0A,
                                                .vretrace_off = 0x0A86,
                                                .rect_off = 0x0AAB,
                                                .shape = RectShape::RowClip});
-inline constexpr GfxScreen kEpilog = gfx_screen({.seg = 0x0359,
+inline constexpr GfxScreen kEpilog = gfx_screen({.seg = addr::epilog::gfx_set_video_mode.seg,
                                                  .page_word = 0x1872,
                                                  .copy_word = 0x1882,
                                                  .vretrace_off = 0x0648,

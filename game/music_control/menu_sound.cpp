@@ -4,6 +4,7 @@
 #include "core/frame.h"
 #include "core/routine.h"
 #include "core/programs/addresses.h"
+#include "core/programs/runtime.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ const MenuSoundCopy kMenuSound = {
     .seg = addr::menu::mus_menu_sound_on.seg,
     .on = addr::menu::mus_menu_sound_on.off,
     .off = addr::menu::mus_menu_sound_off.off,
-    .state_para = 0x0D11,
+    .state_para = addr::menu::far_data,
     .device = 0x101E,
     .midi_interface = 0x101F,
     .countdown = {0x005E},

@@ -198,7 +198,7 @@ inline FarPtr music_element_ptr(const MusicDriverState& s, MusicData::array<T> t
 // these are the prolog's less 77Ah.
 inline constexpr MusicDriverState kMusicMenu = {
     .program = "menu",
-    .data_para = 0x0D11,
+    .data_para = addr::menu::far_data,
     .device = {0x101E},
     .midi_interface = {0x101F},
     .out_vector = {0x0A34},
@@ -302,7 +302,7 @@ inline constexpr MusicDriverState kMusicMenu = {
 
 inline constexpr MusicDriverState kMusicProlog = {
     .program = "prolog",
-    .data_para = 0x0F3B,
+    .data_para = addr::prolog::far_data,
     .device = {0x1312},
     .midi_interface = {0x1313},
     .out_vector = {0x0A74},
@@ -406,7 +406,7 @@ inline constexpr MusicDriverState kMusicProlog = {
 
 inline constexpr MusicDriverState kMusicSel = {
     .program = "sel",
-    .data_para = 0x0DF2,
+    .data_para = addr::sel::far_data,
     .device = {0x1088},
     .midi_interface = {0x1089},
     .out_vector = {0x0A2A},
@@ -1030,7 +1030,7 @@ inline constexpr MusicDriverState kMusicStg5 = {
 
 inline constexpr MusicDriverState kMusicEpilog = {
     .program = "epilog",
-    .data_para = 0x0DF1,
+    .data_para = addr::epilog::far_data,
     .device = {0x108A},
     .midi_interface = {0x108B},
     .out_vector = {0x0A3E},

@@ -61,7 +61,7 @@ constexpr NoteRets note_entry(uint16_t entry) {
 
 const SeqCopy kSeqMenu = {
     .s = &kMusicMenu,
-    .seg = 0x00F2,
+    .seg = addr::menu::seq_track_end.seg,
     .tick = 0x0F5B,
     .process_events = 0x0F8E,
     .track_end = 0x05B6,
@@ -109,7 +109,7 @@ const SeqCopy kSeqMenu = {
 
 const SeqCopy kSeqProlog = {
     .s = &kMusicProlog,
-    .seg = 0x0293,
+    .seg = addr::prolog::seq_track_end.seg,
     .tick = 0x0F62,
     .process_events = 0x0F95,
     .track_end = 0x05BD,
@@ -157,7 +157,7 @@ const SeqCopy kSeqProlog = {
 
 const SeqCopy kSeqSel = {
     .s = &kMusicSel,
-    .seg = 0x01DE,
+    .seg = addr::sel::seq_track_end.seg,
     .tick = 0x0FC8,
     .process_events = 0x0FFB,
     .track_end = 0x0612,
@@ -292,7 +292,7 @@ constexpr SeqCopy stage_seq(const StageSeqPlaces& p) {
 }
 
 const SeqCopy kSeqStg1 = stage_seq({.state = &kMusicStg1,
-                                    .seg = 0x0209,
+                                    .seg = addr::stg1::seq_track_end.seg,
                                     .tick = 0x0FC2,
                                     .process_events = 0x0FF5,
                                     .track_end = 0x060C,
@@ -327,7 +327,7 @@ const SeqCopy kSeqStg1 = stage_seq({.state = &kMusicStg1,
                                     .ret_ch_note = 0x0C6B,
                                     .ret_ch_pitch = 0x0CAC});
 const SeqCopy kSeqStg2 = stage_seq({.state = &kMusicStg2,
-                                    .seg = 0x0245,
+                                    .seg = addr::stg2::seq_track_end.seg,
                                     .tick = 0x0FC8,
                                     .process_events = 0x0FFB,
                                     .track_end = 0x0612,
@@ -362,7 +362,7 @@ const SeqCopy kSeqStg2 = stage_seq({.state = &kMusicStg2,
                                     .ret_ch_note = 0x0C71,
                                     .ret_ch_pitch = 0x0CB2});
 const SeqCopy kSeqStg3 = stage_seq({.state = &kMusicStg3,
-                                    .seg = 0x0232,
+                                    .seg = addr::stg3::seq_track_end.seg,
                                     .tick = 0x0FC4,
                                     .process_events = 0x0FF7,
                                     .track_end = 0x060E,
@@ -397,7 +397,7 @@ const SeqCopy kSeqStg3 = stage_seq({.state = &kMusicStg3,
                                     .ret_ch_note = 0x0C6D,
                                     .ret_ch_pitch = 0x0CAE});
 const SeqCopy kSeqStg4 = stage_seq({.state = &kMusicStg4,
-                                    .seg = 0x0202,
+                                    .seg = addr::stg4::seq_track_end.seg,
                                     .tick = 0x0FD0,
                                     .process_events = 0x1003,
                                     .track_end = 0x061A,
@@ -432,7 +432,7 @@ const SeqCopy kSeqStg4 = stage_seq({.state = &kMusicStg4,
                                     .ret_ch_note = 0x0C79,
                                     .ret_ch_pitch = 0x0CBA});
 const SeqCopy kSeqStg5 = stage_seq({.state = &kMusicStg5,
-                                    .seg = 0x01E5,
+                                    .seg = addr::stg5::seq_track_end.seg,
                                     .tick = 0x0FD0,
                                     .process_events = 0x1003,
                                     .track_end = 0x061A,
@@ -469,7 +469,7 @@ const SeqCopy kSeqStg5 = stage_seq({.state = &kMusicStg5,
 
 const SeqCopy kSeqEpilog = {
     .s = &kMusicEpilog,
-    .seg = 0x01B2,
+    .seg = addr::epilog::seq_track_end.seg,
     .tick = 0x102D,
     .process_events = 0x1060,
     .track_end = 0x061E,

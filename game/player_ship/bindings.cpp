@@ -247,7 +247,7 @@ const PlyCopy kPlyStg5 = stage_copy({.seg = addr::stg5::ply_reset.seg,
                                      .inp = addr::stg5::crt::inp});
 
 // The select program's copy: no weapon step, no voice.
-const PadCopy kPadSel{.seg = 0x0000,
+const PadCopy kPadSel{.seg = addr::sel::ply_read_lpt_pad.seg,
                       .entry = 0x0D87,
                       .input = at<uint16_t>(0x0A7A, 0x10AE),
                       .special = {},

@@ -23,7 +23,7 @@ inline constexpr uint16_t kStgFclose = 0x06A2, kStgFopen = 0x079C, kStgFread = 0
 
 // --- the state record file ----------------------------------------------------------
 
-inline constexpr StateFileCopy kLoadProlog{.seg = 0x0000,
+inline constexpr StateFileCopy kLoadProlog{.seg = addr::prolog::prg_load_state.seg,
                                            .dgroup = addr::prolog::dgroup,
                                            .open = addr::prolog::crt::fopen,
                                            .transfer = addr::prolog::crt::fread,
@@ -33,11 +33,11 @@ inline constexpr StateFileCopy kLoadProlog{.seg = 0x0000,
                                            .ret_close = 0x26BF,
                                            .name = 0x132F,
                                            .mode = 0x132C,
-                                           .record = far_at(0x0F3B, 0x1312),
+                                           .record = far_at(addr::prolog::far_data, 0x1312),
                                            .stream = far_via(0x1338, 0x0004),
                                            .carries = false,
                                            .player = {}};
-inline constexpr StateFileCopy kLoadSel{.seg = 0x06C5,
+inline constexpr StateFileCopy kLoadSel{.seg = addr::sel::prg_load_state.seg,
                                         .dgroup = addr::sel::dgroup,
                                         .open = addr::sel::crt::fopen,
                                         .transfer = addr::sel::crt::fread,
@@ -47,11 +47,11 @@ inline constexpr StateFileCopy kLoadSel{.seg = 0x06C5,
                                         .ret_close = 0x11B7,
                                         .name = 0x0CF9,
                                         .mode = 0x0CF6,
-                                        .record = far_at(0x0DF2, 0x1088),
+                                        .record = far_at(addr::sel::far_data, 0x1088),
                                         .stream = far_via(0x0D02, 0x0006),
                                         .carries = false,
                                         .player = {}};
-inline constexpr StateFileCopy kWriteSel{.seg = 0x06C5,
+inline constexpr StateFileCopy kWriteSel{.seg = addr::sel::prg_write_state.seg,
                                          .dgroup = addr::sel::dgroup,
                                          .open = addr::sel::crt::fopen,
                                          .transfer = addr::sel::crt::fwrite,
@@ -61,11 +61,11 @@ inline constexpr StateFileCopy kWriteSel{.seg = 0x06C5,
                                          .ret_close = 0x1227,
                                          .name = 0x0D07,
                                          .mode = 0x0D04,
-                                         .record = far_at(0x0DF2, 0x1088),
+                                         .record = far_at(addr::sel::far_data, 0x1088),
                                          .stream = far_via(0x0D02, 0x0006),
                                          .carries = false,
                                          .player = {}};
-inline constexpr StateFileCopy kLoadEpilog{.seg = 0x0000,
+inline constexpr StateFileCopy kLoadEpilog{.seg = addr::epilog::prg_load_state.seg,
                                            .dgroup = addr::epilog::dgroup,
                                            .open = addr::epilog::crt::fopen,
                                            .transfer = addr::epilog::crt::fread,
@@ -75,7 +75,7 @@ inline constexpr StateFileCopy kLoadEpilog{.seg = 0x0000,
                                            .ret_close = 0x182B,
                                            .name = 0x17D1,
                                            .mode = 0x17CE,
-                                           .record = far_at(0x0DF1, 0x108A),
+                                           .record = far_at(addr::epilog::far_data, 0x108A),
                                            .stream = far_via(0x17DA, 0x0004),
                                            .carries = false,
                                            .player = {}};
@@ -96,7 +96,7 @@ struct StageState {
     FarPlace player;
 };
 constexpr StateFileCopy stage_state(const StageState& a) {
-    return StateFileCopy{.seg = 0x0000,
+    return StateFileCopy{.seg = addr::stage::main_seg,
                          .dgroup = a.dgroup,
                          .open = {a.crt, kStgFopen},
                          .transfer = {a.crt, a.transfer},
@@ -243,7 +243,7 @@ constexpr InitCall call(FarAddr c, uint16_t ret) { return InitCall{.step = InitS
 // arguments on record and is not made.
 inline constexpr InitCopy kInitMenu{
     .program = "menu",
-    .seg = 0x0000,
+    .seg = addr::menu::prg_init.seg,
     .calls = {call(addr::menu::res_init, 0x0606), call(addr::menu::tmr_install, 0x05F8),
               call(addr::menu::kbd_install, 0x05F8), call(addr::menu::mus_select_device, 0x05F8)},
     .count = 4,
@@ -254,7 +254,7 @@ inline constexpr InitCopy kInitMenu{
     .palette = {}};
 inline constexpr InitCopy kInitProlog{
     .program = "prolog",
-    .seg = 0x0000,
+    .seg = addr::prolog::prg_init.seg,
     .calls = {call(addr::prolog::res_init, 0x198C),
               {.step = InitStep::kSongBuffer, .callee = addr::prolog::crt::fmalloc, .ret = 0x1995},
               call(addr::prolog::tmr_install, 0x19AA),
@@ -268,7 +268,7 @@ inline constexpr InitCopy kInitProlog{
     .palette = {}};
 inline constexpr InitCopy kInitSel{
     .program = "sel",
-    .seg = 0x0000,
+    .seg = addr::sel::prg_init.seg,
     .calls = {call(addr::sel::res_init, 0x000E),
               call(addr::sel::bank_load_graphics, 0x0013),
               call(addr::sel::tmr_install, 0x0018),
@@ -284,7 +284,7 @@ inline constexpr InitCopy kInitSel{
     .palette = far_via(0x0A00, 0x0FCA)};
 inline constexpr InitCopy kInitEpilog{
     .program = "epilog",
-    .seg = 0x0000,
+    .seg = addr::epilog::prg_init.seg,
     .calls = {call(addr::epilog::res_init, 0x1796),
               {.step = InitStep::kSongBuffer, .callee = addr::epilog::crt::fmalloc, .ret = 0x179F},
               call(addr::epilog::tmr_install, 0x17B4),
@@ -382,9 +382,9 @@ inline constexpr InitCopy kInitStg5 = stage_init({.program = "stg5",
                                                   .kbd = addr::stg5::kbd_install,
                                                   .mus = addr::stg5::mus_select_device});
 
-inline constexpr FreeBuffersCopy kFreeProlog{.seg = 0x0000,
+inline constexpr FreeBuffersCopy kFreeProlog{.seg = addr::prolog::prg_free_buffers.seg,
                                              .entries = 75,
-                                             .data_para = 0x0F3B,
+                                             .data_para = addr::prolog::far_data,
                                              .table = 0x0FD8,
                                              .flags = 0x0008,
                                              .parts = 0x1360,
@@ -397,9 +397,9 @@ inline constexpr FreeBuffersCopy kFreeProlog{.seg = 0x0000,
                                              .ret_parts = 0x189A,
                                              .ret_flags = 0x18B2,
                                              .loop_id = 0x1882};
-inline constexpr FreeBuffersCopy kFreeEpilog{.seg = 0x0000,
+inline constexpr FreeBuffersCopy kFreeEpilog{.seg = addr::epilog::prg_free_buffers.seg,
                                              .entries = 21,
-                                             .data_para = 0x0DF1,
+                                             .data_para = addr::epilog::far_data,
                                              .table = 0x0FA2,
                                              .flags = 0x0008,
                                              .parts = 0x10DE,
@@ -417,7 +417,7 @@ inline constexpr FreeBuffersCopy kFreeEpilog{.seg = 0x0000,
 
 inline constexpr LeaveCopy kLeaveProlog{
     .program = "prolog",
-    .seg = 0x0000,
+    .seg = addr::prolog::prg_chain_next.seg,
     .dgroup = addr::prolog::dgroup,
     .draw_page_word = 0x12D8,
     .mus_shutdown = addr::prolog::mus_shutdown,
@@ -478,7 +478,7 @@ inline constexpr LeaveCopy kLeaveProlog{
 
 inline constexpr LeaveCopy kLeaveSel{
     .program = "sel",
-    .seg = 0x0000,
+    .seg = addr::sel::prg_chain_next.seg,
     .dgroup = addr::sel::dgroup,
     .draw_page_word = 0x0A12,
     .mus_shutdown = addr::sel::mus_shutdown,
@@ -502,7 +502,7 @@ inline constexpr LeaveCopy kLeaveSel{
     .puts = {},
     .closes_all = false,
     .saves_table = true,
-    .table = far_at(0x0DF2, 0x24C2),
+    .table = far_at(addr::sel::far_data, 0x24C2),
     .table_stream = far_via(0x0A10, 0x0006),
     .table_name_chain = 0x0A05,
     .table_mode_chain = 0x0A02,
@@ -541,7 +541,7 @@ inline constexpr LeaveCopy kLeaveSel{
 
 inline constexpr LeaveCopy kLeaveEpilog{
     .program = "epilog",
-    .seg = 0x0000,
+    .seg = addr::epilog::prg_chain_next.seg,
     .dgroup = addr::epilog::dgroup,
     .draw_page_word = 0x17B4,
     .mus_shutdown = addr::epilog::mus_shutdown,
@@ -607,7 +607,7 @@ inline constexpr LeaveCopy kLeaveEpilog{
 // record, so only the quit's fields are given; every call is labelled with
 // the entry offset.
 inline constexpr LeaveCopy kLeaveMenu{.program = "menu",
-                                      .seg = 0x0000,
+                                      .seg = addr::menu::prg_quit_to_dos.seg,
                                       .dgroup = addr::menu::dgroup,
                                       .draw_page_word = 0x0C4E,
                                       .mus_shutdown = addr::menu::mus_shutdown,
@@ -733,7 +733,7 @@ constexpr LeaveCopy stage_leave(const StageLeave& s) {
 
 inline constexpr LeaveCopy kLeaveStg1 = stage_leave(
     {.program = "stg1",
-     .seg = 0x0383,
+     .seg = addr::stg1::prg_chain_next.seg,
      .dgroup = addr::stg1::dgroup,
      .draw_page_word = 0x0D02,
      .crt = addr::stg1::crt_seg,
@@ -758,7 +758,7 @@ inline constexpr LeaveCopy kLeaveStg1 = stage_leave(
      .inline_mode = false});
 inline constexpr LeaveCopy kLeaveStg2 = stage_leave(
     {.program = "stg2",
-     .seg = 0x03BF,
+     .seg = addr::stg2::prg_chain_next.seg,
      .dgroup = addr::stg2::dgroup,
      .draw_page_word = 0x0D48,
      .crt = addr::stg2::crt_seg,
@@ -783,7 +783,7 @@ inline constexpr LeaveCopy kLeaveStg2 = stage_leave(
      .inline_mode = false});
 inline constexpr LeaveCopy kLeaveStg3 = stage_leave(
     {.program = "stg3",
-     .seg = 0x03AC,
+     .seg = addr::stg3::prg_chain_next.seg,
      .dgroup = addr::stg3::dgroup,
      .draw_page_word = 0x0D46,
      .crt = addr::stg3::crt_seg,
@@ -808,7 +808,7 @@ inline constexpr LeaveCopy kLeaveStg3 = stage_leave(
      .inline_mode = false});
 inline constexpr LeaveCopy kLeaveStg4 = stage_leave(
     {.program = "stg4",
-     .seg = 0x037D,
+     .seg = addr::stg4::prg_chain_next.seg,
      .dgroup = addr::stg4::dgroup,
      .draw_page_word = 0x0DD0,
      .crt = addr::stg4::crt_seg,
@@ -833,7 +833,7 @@ inline constexpr LeaveCopy kLeaveStg4 = stage_leave(
      .inline_mode = false});
 inline constexpr LeaveCopy kLeaveStg5 = stage_leave(
     {.program = "stg5",
-     .seg = 0x0360,
+     .seg = addr::stg5::prg_chain_next.seg,
      .dgroup = addr::stg5::dgroup,
      .draw_page_word = 0x0C0A,
      .crt = addr::stg5::crt_seg,
@@ -919,7 +919,7 @@ struct StageCheck {
 constexpr DataCheckCopy stage_check(const StageCheck& a) {
     const uint16_t limits[3] = {30000, 10000, 20000};
     DataCheckCopy k{.program = a.program,
-                    .seg = 0x0000,
+                    .seg = addr::stage::main_seg,
                     .entry = a.entry,
                     .dgroup = a.dgroup,
                     .fopen = {a.crt, kStgFopen},
@@ -965,7 +965,7 @@ inline constexpr DataCheckCopy kCheckStg3 = stage_check({.program = "stg3",
 
 inline constexpr SelTop kSelTop{.seg = addr::sel::main.seg,
                                 .dgroup = addr::sel::dgroup,
-                                .far_para = 0x0DF2,
+                                .far_para = addr::sel::far_data,
                                 .exit = addr::sel::crt::exit,
                                 .load_state = addr::sel::prg_load_state,
                                 .sbd_midi_init = addr::sel::sbd_midi_init,

@@ -3,9 +3,10 @@
 // program's record per copy.
 #include "core/programs/runtime.h"
 #include "game/sound_blaster/sound_blaster.h"
+#include "core/programs/addresses.h"
 
 // Card module: segment, data group, SbCardVars, shift, build, SB-MIDI entry.
-constexpr SbcModule kSbcMenu = sbc_module({.seg = 0x0A6C,
+constexpr SbcModule kSbcMenu = sbc_module({.seg = addr::menu::sbc_dsp_read.seg,
                                            .dgroup = addr::menu::dgroup,
                                            .vars = 0x064C,
                                            .shift = 0x4,
@@ -13,8 +14,9 @@ constexpr SbcModule kSbcMenu = sbc_module({.seg = 0x0A6C,
                                            .sbd_seg = 0x034D,
                                            .sbd_entry = 0x2424,
                                            .has_ctv_stop = false});
-constexpr SbdModule kSbdMenu = sbd_module({.seg = 0x034D, .card = kSbcMenu, .drv_shift = 0x00, .has_send_byte2 = true});
-constexpr SbcModule kSbcProlog = sbc_module({.seg = 0x0C96,
+constexpr SbdModule kSbdMenu =
+    sbd_module({.seg = addr::menu::sbd_midi_init.seg, .card = kSbcMenu, .drv_shift = 0x00, .has_send_byte2 = true});
+constexpr SbcModule kSbcProlog = sbc_module({.seg = addr::prolog::sbc_dsp_read.seg,
                                              .dgroup = addr::prolog::dgroup,
                                              .vars = 0x0E8E,
                                              .shift = 0xA,
@@ -22,56 +24,62 @@ constexpr SbcModule kSbcProlog = sbc_module({.seg = 0x0C96,
                                              .sbd_seg = 0x0672,
                                              .sbd_entry = 0x2424});
 constexpr SbdModule kSbdProlog =
-    sbd_module({.seg = 0x0672, .card = kSbcProlog, .drv_shift = 0x00, .has_send_byte2 = true});
-constexpr SbcModule kSbcSel = sbc_module({.seg = 0x0C20,
+    sbd_module({.seg = addr::prolog::sbd_midi_init.seg, .card = kSbcProlog, .drv_shift = 0x00, .has_send_byte2 = true});
+constexpr SbcModule kSbcSel = sbc_module({.seg = addr::sel::sbc_dsp_read.seg,
                                           .dgroup = addr::sel::dgroup,
                                           .vars = 0x0680,
                                           .shift = 0x6,
                                           .form = SbDriverForm::Memory,
                                           .sbd_seg = 0x0481,
                                           .sbd_entry = 0x2404});
-constexpr SbdModule kSbdSel = sbd_module({.seg = 0x0481, .card = kSbcSel, .drv_shift = 0x20, .has_send_byte2 = false});
-constexpr SbcModule kSbcStg1 = sbc_module({.seg = 0x13E7,
+constexpr SbdModule kSbdSel =
+    sbd_module({.seg = addr::sel::sbd_midi_init.seg, .card = kSbcSel, .drv_shift = 0x20, .has_send_byte2 = false});
+constexpr SbcModule kSbcStg1 = sbc_module({.seg = addr::stg1::sbc_dsp_read.seg,
                                            .dgroup = addr::stg1::dgroup,
                                            .vars = 0x06E4,
                                            .shift = 0x0,
                                            .form = SbDriverForm::Memory,
                                            .sbd_seg = 0x0D73,
                                            .sbd_entry = 0x2424});
-constexpr SbdModule kSbdStg1 = sbd_module({.seg = 0x0D73, .card = kSbcStg1, .drv_shift = 0x00, .has_send_byte2 = true});
-constexpr SbcModule kSbcStg2 = sbc_module({.seg = 0x14F1,
+constexpr SbdModule kSbdStg1 =
+    sbd_module({.seg = addr::stg1::sbd_midi_init.seg, .card = kSbcStg1, .drv_shift = 0x00, .has_send_byte2 = true});
+constexpr SbcModule kSbcStg2 = sbc_module({.seg = addr::stg2::sbc_dsp_read.seg,
                                            .dgroup = addr::stg2::dgroup,
                                            .vars = 0x06F6,
                                            .shift = 0x2,
                                            .form = SbDriverForm::Memory,
                                            .sbd_seg = 0x0E6C,
                                            .sbd_entry = 0x2424});
-constexpr SbdModule kSbdStg2 = sbd_module({.seg = 0x0E6C, .card = kSbcStg2, .drv_shift = 0x00, .has_send_byte2 = true});
-constexpr SbcModule kSbcStg3 = sbc_module({.seg = 0x1422,
+constexpr SbdModule kSbdStg2 =
+    sbd_module({.seg = addr::stg2::sbd_midi_init.seg, .card = kSbcStg2, .drv_shift = 0x00, .has_send_byte2 = true});
+constexpr SbcModule kSbcStg3 = sbc_module({.seg = addr::stg3::sbc_dsp_read.seg,
                                            .dgroup = addr::stg3::dgroup,
                                            .vars = 0x06F6,
                                            .shift = 0x0,
                                            .form = SbDriverForm::Memory,
                                            .sbd_seg = 0x0DAE,
                                            .sbd_entry = 0x2424});
-constexpr SbdModule kSbdStg3 = sbd_module({.seg = 0x0DAE, .card = kSbcStg3, .drv_shift = 0x00, .has_send_byte2 = true});
-constexpr SbcModule kSbcStg4 = sbc_module({.seg = 0x13EE,
+constexpr SbdModule kSbdStg3 =
+    sbd_module({.seg = addr::stg3::sbd_midi_init.seg, .card = kSbcStg3, .drv_shift = 0x00, .has_send_byte2 = true});
+constexpr SbcModule kSbcStg4 = sbc_module({.seg = addr::stg4::sbc_dsp_read.seg,
                                            .dgroup = addr::stg4::dgroup,
                                            .vars = 0x079A,
                                            .shift = 0x0,
                                            .form = SbDriverForm::Memory,
                                            .sbd_seg = 0x0D7A,
                                            .sbd_entry = 0x2424});
-constexpr SbdModule kSbdStg4 = sbd_module({.seg = 0x0D7A, .card = kSbcStg4, .drv_shift = 0x00, .has_send_byte2 = true});
-constexpr SbcModule kSbcStg5 = sbc_module({.seg = 0x1221,
+constexpr SbdModule kSbdStg4 =
+    sbd_module({.seg = addr::stg4::sbd_midi_init.seg, .card = kSbcStg4, .drv_shift = 0x00, .has_send_byte2 = true});
+constexpr SbcModule kSbcStg5 = sbc_module({.seg = addr::stg5::sbc_dsp_read.seg,
                                            .dgroup = addr::stg5::dgroup,
                                            .vars = 0x076E,
                                            .shift = 0xA,
                                            .form = SbDriverForm::Memory,
                                            .sbd_seg = 0x0BE6,
                                            .sbd_entry = 0x2424});
-constexpr SbdModule kSbdStg5 = sbd_module({.seg = 0x0BE6, .card = kSbcStg5, .drv_shift = 0x00, .has_send_byte2 = true});
-constexpr SbcModule kSbcEpilog = sbc_module({.seg = 0x0B4C,
+constexpr SbdModule kSbdStg5 =
+    sbd_module({.seg = addr::stg5::sbd_midi_init.seg, .card = kSbcStg5, .drv_shift = 0x00, .has_send_byte2 = true});
+constexpr SbcModule kSbcEpilog = sbc_module({.seg = addr::epilog::sbc_dsp_read.seg,
                                              .dgroup = addr::epilog::dgroup,
                                              .vars = 0x139C,
                                              .shift = 0x6,
@@ -79,7 +87,7 @@ constexpr SbcModule kSbcEpilog = sbc_module({.seg = 0x0B4C,
                                              .sbd_seg = 0x0462,
                                              .sbd_entry = 0x2424});
 constexpr SbdModule kSbdEpilog =
-    sbd_module({.seg = 0x0462, .card = kSbcEpilog, .drv_shift = 0x00, .has_send_byte2 = true});
+    sbd_module({.seg = addr::epilog::sbd_midi_init.seg, .card = kSbcEpilog, .drv_shift = 0x00, .has_send_byte2 = true});
 
 QX_ROUTINE(menu, 034D, 0000) { sbd_midi_init(r, kSbdMenu); }
 QX_ROUTINE(menu, 034D, 001F) { sbd_midi_send_byte(r, kSbdMenu); }

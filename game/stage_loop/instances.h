@@ -35,7 +35,7 @@ struct StageMain {
 };
 constexpr MainCopy stage_main(const StageMain& s) {
     const uint16_t e = s.entry;
-    return MainCopy{.seg = 0x0000,
+    return MainCopy{.seg = addr::stage::main_seg,
                     .entry = e,
                     .locals = 0,
                     .exit = {s.crt, 0x01DB},
@@ -434,7 +434,7 @@ struct Sweep {
     uint16_t ret_blit, ret_destroyed;
 };
 constexpr SweepCopy sweep(const Sweep& s) {
-    return SweepCopy{.seg = 0x0000,
+    return SweepCopy{.seg = addr::stage::main_seg,
                      .entry = s.entry,
                      .world = s.world,
                      .sweep_x = s.sweep_x,

@@ -106,8 +106,8 @@ inline constexpr DissolveCopy kDissolveEpilog{
 // are traced by the entry offset of the routine they are in.
 constexpr StepsCopy steps_prolog(uint16_t entry) {
     return StepsCopy{
-        .seg = 0x0000,
-        .far_para = 0x0F3B,
+        .seg = addr::prolog::story_intro_script.seg,
+        .far_para = addr::prolog::far_data,
         .pictures = 0x0FD8,
         .pacing = 0x0042,
         .voice_status = 0x0E90,
@@ -297,8 +297,8 @@ inline constexpr PassageLocals kIntroPassage3At{.saved_page = 2,
 // The ending's services and fixed variables for the story steps; its loops
 // are traced by the script's entry offset.
 inline constexpr StepsCopy kStepsEpilog{
-    .seg = 0x0000,
-    .far_para = 0x0DF1,
+    .seg = addr::epilog::story_ending_script.seg,
+    .far_para = addr::epilog::far_data,
     .pictures = 0x0FA2,
     .pacing = 0x0042,
     .voice_status = 0x139E,

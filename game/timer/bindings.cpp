@@ -283,24 +283,24 @@ const TmrModule kTmrStg5 = stage_module({.seg = addr::stg5::tmr_install.seg,
                                          .freq_lock = far<uint8_t>(0x0D22, 0x0070),
                                          .last_freq = 0x010E});
 
-const MtmrModule kMtmrMenu =
-    mtmr_module({.seg = 0x072A, .shift = 2, .stack_top = 0x064A, .seq_tick = addr::menu::seq_tick});
-const MtmrModule kMtmrProlog =
-    mtmr_module({.seg = 0x099B, .shift = 0, .stack_top = 0x0E8C, .seq_tick = addr::prolog::seq_tick});
+const MtmrModule kMtmrMenu = mtmr_module(
+    {.seg = addr::menu::mtmr_install.seg, .shift = 2, .stack_top = 0x064A, .seq_tick = addr::menu::seq_tick});
+const MtmrModule kMtmrProlog = mtmr_module(
+    {.seg = addr::prolog::mtmr_install.seg, .shift = 0, .stack_top = 0x0E8C, .seq_tick = addr::prolog::seq_tick});
 const MtmrModule kMtmrSel =
-    mtmr_module({.seg = 0x0832, .shift = 4, .stack_top = 0x0598, .seq_tick = addr::sel::seq_tick});
-const MtmrModule kMtmrStg1 =
-    mtmr_module({.seg = 0x109C, .shift = 0, .stack_top = 0x06E2, .seq_tick = addr::stg1::seq_tick});
-const MtmrModule kMtmrStg2 =
-    mtmr_module({.seg = 0x10C3, .shift = 0, .stack_top = 0x060E, .seq_tick = addr::stg2::seq_tick});
-const MtmrModule kMtmrStg3 =
-    mtmr_module({.seg = 0x1005, .shift = 0, .stack_top = 0x060E, .seq_tick = addr::stg3::seq_tick});
-const MtmrModule kMtmrStg4 =
-    mtmr_module({.seg = 0x0FD1, .shift = 0, .stack_top = 0x06B2, .seq_tick = addr::stg4::seq_tick});
-const MtmrModule kMtmrStg5 =
-    mtmr_module({.seg = 0x0E3D, .shift = 0, .stack_top = 0x0686, .seq_tick = addr::stg5::seq_tick});
-const MtmrModule kMtmrEpilog =
-    mtmr_module({.seg = 0x0846, .shift = 6, .stack_top = 0x139A, .seq_tick = addr::epilog::seq_tick});
+    mtmr_module({.seg = addr::sel::mtmr_install.seg, .shift = 4, .stack_top = 0x0598, .seq_tick = addr::sel::seq_tick});
+const MtmrModule kMtmrStg1 = mtmr_module(
+    {.seg = addr::stg1::mtmr_install.seg, .shift = 0, .stack_top = 0x06E2, .seq_tick = addr::stg1::seq_tick});
+const MtmrModule kMtmrStg2 = mtmr_module(
+    {.seg = addr::stg2::mtmr_install.seg, .shift = 0, .stack_top = 0x060E, .seq_tick = addr::stg2::seq_tick});
+const MtmrModule kMtmrStg3 = mtmr_module(
+    {.seg = addr::stg3::mtmr_install.seg, .shift = 0, .stack_top = 0x060E, .seq_tick = addr::stg3::seq_tick});
+const MtmrModule kMtmrStg4 = mtmr_module(
+    {.seg = addr::stg4::mtmr_install.seg, .shift = 0, .stack_top = 0x06B2, .seq_tick = addr::stg4::seq_tick});
+const MtmrModule kMtmrStg5 = mtmr_module(
+    {.seg = addr::stg5::mtmr_install.seg, .shift = 0, .stack_top = 0x0686, .seq_tick = addr::stg5::seq_tick});
+const MtmrModule kMtmrEpilog = mtmr_module(
+    {.seg = addr::epilog::mtmr_install.seg, .shift = 6, .stack_top = 0x139A, .seq_tick = addr::epilog::seq_tick});
 
 // --- game timer ---------------------------------------------------------------
 
