@@ -23,9 +23,14 @@ struct PadLine {
     uint8_t scan;  // 0: the scan code is left as it is
 };
 constexpr PadLine kLines[] = {
-    {false, 0x80, INPUT_UP, 0x48},    {false, 0x40, INPUT_DOWN, 0x50},   {false, 0x20, INPUT_LEFT, 0x4B},
-    {false, 0x10, INPUT_RIGHT, 0x4D}, {true, 0x20, INPUT_FIRE, 0x1C},    {true, 0x10, INPUT_BUTTON2, 0},
-    {true, 0x40, INPUT_BUTTON3, 0},   {true, 0x80, INPUT_BUTTON4, 0x01},
+    {.buttons = false, .mask = 0x80, .bit = INPUT_UP, .scan = 0x48},
+    {.buttons = false, .mask = 0x40, .bit = INPUT_DOWN, .scan = 0x50},
+    {.buttons = false, .mask = 0x20, .bit = INPUT_LEFT, .scan = 0x4B},
+    {.buttons = false, .mask = 0x10, .bit = INPUT_RIGHT, .scan = 0x4D},
+    {.buttons = true, .mask = 0x20, .bit = INPUT_FIRE, .scan = 0x1C},
+    {.buttons = true, .mask = 0x10, .bit = INPUT_BUTTON2, .scan = 0},
+    {.buttons = true, .mask = 0x40, .bit = INPUT_BUTTON3, .scan = 0},
+    {.buttons = true, .mask = 0x80, .bit = INPUT_BUTTON4, .scan = 0x01},
 };
 
 uint8_t read_row(const Caller& c, uint16_t row) {

@@ -19,7 +19,12 @@ constexpr uint16_t kCell = 8;
 struct Range {
     uint8_t first, last;
 };
-constexpr Range kRanges[4] = {{0x10, 0x19}, {0x1E, 0x26}, {0x2C, 0x34}, {0x02, 0x0D}};
+constexpr Range kRanges[4] = {
+    {.first = 0x10, .last = 0x19},
+    {.first = 0x1E, .last = 0x26},
+    {.first = 0x2C, .last = 0x34},
+    {.first = 0x02, .last = 0x0D},
+};
 
 // txt_draw_string(x, y, colour, string).
 void draw(CpuRegs* r, const KbdModule& m, const KbdText& t, uint16_t x, uint16_t y, FarPtr str) {

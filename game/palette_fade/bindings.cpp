@@ -7,7 +7,7 @@
 namespace {
 
 using W = Field<DataGroup, uint16_t>;
-constexpr FarVar kNone{W{0}, 0};
+constexpr FarVar kNone{.seg_word = W{0}, .off = 0};
 constexpr FarAddr kNoWait{.seg = 0, .off = 0};
 
 // --- pal_fade_blocking -----------------------------------------------------------------

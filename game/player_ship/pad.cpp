@@ -19,7 +19,12 @@ struct BitMap {
     uint8_t line;
     uint16_t bit;
 };
-constexpr BitMap kRow1Map[] = {{0x80, INPUT_UP}, {0x40, INPUT_DOWN}, {0x20, INPUT_LEFT}, {0x10, INPUT_RIGHT}};
+constexpr BitMap kRow1Map[] = {
+    {.line = 0x80, .bit = INPUT_UP},
+    {.line = 0x40, .bit = INPUT_DOWN},
+    {.line = 0x20, .bit = INPUT_LEFT},
+    {.line = 0x10, .bit = INPUT_RIGHT},
+};
 
 // One bit of the InputWord by its own read-modify-write; the value written.
 uint16_t put(CpuRegs* r, const PadCopy& k, bool on, uint16_t bit) {

@@ -17,10 +17,30 @@ struct ProbeLine {
 };
 
 constexpr ProbeLine kLines[] = {
-    {0x0A, &SbcModule::irq2_isr, 2, 0x14, 0x25, 0xBE},
-    {0x0B, &SbcModule::irq3_isr, 6, 0x2B, 0x3C, 0xB2},
-    {0x0D, &SbcModule::irq5_isr, 10, 0x42, 0x53, 0xA6},
-    {0x0F, &SbcModule::irq7_isr, 14, 0x59, 0x6A, 0x9A},
+    {.vector = 0x0A,
+     .handler = &SbcModule::irq2_isr,
+     .frame = 2,
+     .ret_get = 0x14,
+     .ret_set = 0x25,
+     .ret_restore = 0xBE},
+    {.vector = 0x0B,
+     .handler = &SbcModule::irq3_isr,
+     .frame = 6,
+     .ret_get = 0x2B,
+     .ret_set = 0x3C,
+     .ret_restore = 0xB2},
+    {.vector = 0x0D,
+     .handler = &SbcModule::irq5_isr,
+     .frame = 10,
+     .ret_get = 0x42,
+     .ret_set = 0x53,
+     .ret_restore = 0xA6},
+    {.vector = 0x0F,
+     .handler = &SbcModule::irq7_isr,
+     .frame = 14,
+     .ret_get = 0x59,
+     .ret_set = 0x6A,
+     .ret_restore = 0x9A},
 };
 
 // PUSH DS / PUSH AX / PUSH DX / MOV AX,DGROUP / MOV DS,AX / MOV AX,line

@@ -7,7 +7,7 @@ namespace vfx {
 namespace {
 
 constexpr FarVar var(uint16_t seg_word, uint16_t off) { return FarVar{DataGroup::u16{seg_word}, off}; }
-constexpr FarVar kNone{DataGroup::u16{0}, 0};
+constexpr FarVar kNone{.seg_word = DataGroup::u16{0}, .off = 0};
 
 struct DiskCopy {
     uint16_t seg;
