@@ -37,10 +37,7 @@ void prg_check_data_files(CpuRegs* r, const DataCheckCopy& k) {
         const DataFileValue& want = k.values->file[i];
         if (!k.sum_carried) f.set_local8(kSum, 0);
 
-        c.push_far(strings, file.mode);
-        c.push_far(strings, file.name);
-        c.call(k.fopen, file.ret_open, 8);
-        c.store_far(k.stream, r->AX, r->DX);
+        c.fopen_into(k.stream, strings, file.name, file.mode, k.fopen, file.ret_open);
 
         c.push_far_var(k.stream);
         c.push(file.limit);
@@ -49,8 +46,7 @@ void prg_check_data_files(CpuRegs* r, const DataCheckCopy& k) {
         c.call(k.fread, file.ret_read, 12);
         r->SI = r->AX;
 
-        c.push_far_var(k.stream);
-        c.call(k.fclose, file.ret_close, 4);
+        c.fclose_var(k.fclose, file.ret_close, k.stream);
 
         const bool size_differs =
             k.wide_size ? uint32_t{r->SI} != want.size : r->SI != static_cast<uint16_t>(want.size);

@@ -22,19 +22,10 @@ void take_down(const pc::Calls& c, const LeaveCopy& k, uint16_t mus, uint16_t kb
 // bytes, nothing tested.
 void save_table(const pc::Calls& c, const LeaveCopy& k, uint16_t name, uint16_t mode, uint16_t r_open, uint16_t r_write,
                 uint16_t r_close) {
-    CpuRegs* r = c.r;
     const uint16_t strings = seg_rel(k.dgroup);
-    c.push_far(strings, mode);
-    c.push_far(strings, name);
-    c.call(k.fopen, r_open, 8);
-    c.store_far(k.table_stream, r->AX, r->DX);
-    c.push_far_var(k.table_stream);
-    c.push(5);
-    c.push(17);
-    c.push_far(k.table.segment(r), k.table.off);
-    c.call(k.fwrite, r_write, 12);
-    c.push_far_var(k.table_stream);
-    c.call(k.fclose, r_close, 4);
+    c.fopen_into(k.table_stream, strings, name, mode, k.fopen, r_open);
+    c.block_io(k.fwrite, r_write, k.table, 17, 5, k.table_stream);
+    c.fclose_var(k.fclose, r_close, k.table_stream);
 }
 
 void exec_list(const pc::Calls& c, const LeaveCopy& k, const ExecList& l) {

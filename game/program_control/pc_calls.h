@@ -38,6 +38,29 @@ public:
         push_far(rd16(s, static_cast<uint16_t>(v.off + 2)), rd16(s, v.off));
     }
 
+    // The C runtime's streams: fopen(name, mode) with both strings in the
+    // data group at paragraph `strings`, the FILE pointer stored at `stream`;
+    // fread or fwrite(buffer, size, count, stream); fclose(stream).
+    void fopen_into(const FarPlace& stream, uint16_t strings, uint16_t name, uint16_t mode, FarAddr fopen,
+                    uint16_t ret) const {
+        push_far(strings, mode);
+        push_far(strings, name);
+        call(fopen, ret, 8);
+        store_far(stream, r->AX, r->DX);
+    }
+    void block_io(FarAddr fn, uint16_t ret, const FarPlace& buffer, uint16_t size, uint16_t count,
+                  const FarPlace& stream) const {
+        push_far_var(stream);
+        push(count);
+        push(size);
+        push_far(buffer.segment(r), buffer.off);
+        call(fn, ret, 12);
+    }
+    void fclose_var(FarAddr fclose, uint16_t ret, const FarPlace& stream) const {
+        push_far_var(stream);
+        call(fclose, ret, 4);
+    }
+
     CpuRegs* const r;
 
 private:

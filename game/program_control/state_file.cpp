@@ -42,19 +42,9 @@ RecordRef<PlayerBlock> player_of(const CpuRegs* r, const StateFileCopy& k) {
 void transfer(CpuRegs* r, const StateFileCopy& k) {
     const pc::Calls c(r, k.seg);
     const uint16_t strings = seg_rel(k.dgroup);
-    c.push_far(strings, k.mode);
-    c.push_far(strings, k.name);
-    c.call(k.open, k.ret_open, 8);
-    c.store_far(k.stream, r->AX, r->DX);
-
-    c.push_far_var(k.stream);
-    c.push(1);
-    c.push(StateRecord::kSize);
-    c.push_far(k.record.segment(r), k.record.off);
-    c.call(k.transfer, k.ret_transfer, 12);
-
-    c.push_far_var(k.stream);
-    c.call(k.close, k.ret_close, 4);
+    c.fopen_into(k.stream, strings, k.name, k.mode, k.open, k.ret_open);
+    c.block_io(k.transfer, k.ret_transfer, k.record, StateRecord::kSize, 1, k.stream);
+    c.fclose_var(k.close, k.ret_close, k.stream);
 }
 
 }  // namespace

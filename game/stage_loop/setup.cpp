@@ -37,23 +37,14 @@ void counters_idle(const CpuRegs* r, const SetupCopy& k) {
 void read_schedule(CpuRegs* r, const SetupCopy& k) {
     const pc::Calls c(r, k.seg);
     const uint16_t strings = seg_rel(k.dgroup);
-    c.push_far(strings, k.mode);
-    c.push_far(strings, k.name);
-    c.call(k.fopen, k.ret_fopen, 8);
-    c.store_far(k.stream, r->AX, r->DX);
-
-    c.push_far_var(k.stream);
-    c.push(1);
-    c.push(4096);
-    c.push_far(seg_rel(k.block_para), k.block_off);
-    c.call(k.fread, k.ret_fread, 12);
+    c.fopen_into(k.stream, strings, k.name, k.mode, k.fopen, k.ret_fopen);
+    c.block_io(k.fread, k.ret_fread, far_at(k.block_para, k.block_off), 4096, 1, k.stream);
     if (r->AX == 0) {
         std::fprintf(stderr, "qx: the spawn schedule '%s' could not be read whole\n",
                      pc::dgroup_text(r, k.name).c_str());
     }
 
-    c.push_far_var(k.stream);
-    c.call(k.fclose, k.ret_fclose, 4);
+    c.fclose_var(k.fclose, k.ret_fclose, k.stream);
 }
 
 }  // namespace
