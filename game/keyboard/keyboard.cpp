@@ -1,6 +1,7 @@
 // Install, restore and the INT 09h handler of every program's keyboard
 // module, the stage hot keys and the key-sequence recogniser.
 #include "game/keyboard/keyboard.h"
+#include "game/keyboard/scan_codes.h"
 
 #include "core/frame.h"
 #include "game/player_ship/player_block.h"
@@ -46,16 +47,6 @@ constexpr KeyRow kKeys[] = {
     {0xCF, false, INPUT_LEFT, INPUT_DOWN, 0},
     {0xD0, false, INPUT_DOWN, 0, 0},
     {0xD1, false, INPUT_RIGHT, INPUT_DOWN, 0},
-};
-
-// Scan codes of the hot keys.
-enum : uint8_t {
-    SCAN_J = 0x24,
-    SCAN_K = 0x25,
-    SCAN_SPACE = 0x39,
-    SCAN_F1 = 0x3B,
-    SCAN_F10 = 0x44,
-    SCAN_F12 = 0x58,
 };
 
 constexpr uint8_t kFirstSpecial = kFirstSpecialWeapon, kLastSpecial = kLastSpecialWeapon;
@@ -237,26 +228,14 @@ void kbd_install(CpuRegs* r, const KbdModule& m) {
     for (uint16_t bit : {INPUT_DOWN, INPUT_UP, INPUT_RIGHT, INPUT_LEFT, INPUT_BUTTON2, INPUT_FIRE}) {
         input_clear(r, m.input, bit);
     }
-    push16(r, kVectorKbd);
-    crt_call(r, m.crt, m.crt.getvect, m.seg, m.install_off);
-    drop_args(r, 2);
-    far_set(r, m.old_vector, FarPtr{r->AX, r->DX});
-    push16(r, seg_rel(m.seg));
-    push16(r, m.isr_off);
-    push16(r, kVectorKbd);
-    crt_call(r, m.crt, m.crt.setvect, m.seg, m.install_off);
-    drop_args(r, 6);
+    far_set(r, m.old_vector, crt_getvect(r, m.crt, kVectorKbd, m.seg, m.install_off));
+    crt_setvect(r, m.crt, kVectorKbd, FarPtr{m.isr_off, seg_rel(m.seg)}, m.seg, m.install_off);
     f.leave();
 }
 
 void kbd_restore(CpuRegs* r, const KbdModule& m) {
     CFrame f(r, 0, {Saved::SI, Saved::DI});
-    const FarPtr old = far_get(r, m.old_vector);
-    push16(r, old.seg);
-    push16(r, old.off);
-    push16(r, kVectorKbd);
-    crt_call(r, m.crt, m.crt.setvect, m.seg, m.restore_off);
-    drop_args(r, 6);
+    crt_setvect(r, m.crt, kVectorKbd, far_get(r, m.old_vector), m.seg, m.restore_off);
     f.leave();
 }
 

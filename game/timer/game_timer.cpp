@@ -61,28 +61,16 @@ void push_long_pair(CpuRegs* r, uint32_t dividend, uint32_t divisor) {
 
 void tmr_install(CpuRegs* r, const TmrModule& m) {
     CFrame f(r, 0, {Saved::SI, Saved::DI});
-    push16(r, kVectorTimer);
-    crt_call(r, m.crt, m.crt.getvect, m.seg, m.ret_getvect);
-    drop_args(r, 2);
-    far_set(r, m.old_vector, FarPtr{r->AX, r->DX});
+    far_set(r, m.old_vector, crt_getvect(r, m.crt, kVectorTimer, m.seg, m.ret_getvect));
     r->AX = m.isr_off;
     r->DX = seg_rel(m.seg);
-    push16(r, r->DX);
-    push16(r, r->AX);
-    push16(r, kVectorTimer);
-    crt_call(r, m.crt, m.crt.setvect, m.seg, m.ret_setvect);
-    drop_args(r, 6);
+    crt_setvect(r, m.crt, kVectorTimer, FarPtr{r->AX, r->DX}, m.seg, m.ret_setvect);
     f.leave();
 }
 
 void tmr_restore(CpuRegs* r, const TmrModule& m) {
     CFrame f(r, 0, {Saved::SI, Saved::DI});
-    const FarPtr old = far_get(r, m.old_vector);
-    push16(r, old.seg);
-    push16(r, old.off);
-    push16(r, kVectorTimer);
-    crt_call(r, m.crt, m.crt.setvect, m.seg, m.ret_restore_setvect);
-    drop_args(r, 6);
+    crt_setvect(r, m.crt, kVectorTimer, far_get(r, m.old_vector), m.seg, m.ret_restore_setvect);
     call_far(r, nullptr, m.seg, m.spk_off_off, m.seg, m.ret_spk_off);
     f.leave();
 }
