@@ -94,6 +94,13 @@ public:
     // The far address of picture entry n, pushed.
     void push_picture(uint16_t n) const { push_far(seg_rel(k.far_para), picture(n)); }
     uint16_t picture(uint16_t n) const { return static_cast<uint16_t>(k.pictures + 11 * n); }
+    // A drawing routine `c` called with (x, y, picture n's far address).
+    void picture_at(FarAddr c, uint16_t x, uint16_t y, uint16_t n, uint16_t ret) const {
+        push_picture(n);
+        push(y);
+        push(x);
+        call(c, ret, 8);
+    }
     uint16_t picture_word(FarPlace via, uint16_t n, uint16_t field) const;
 
     uint8_t far8(FarPlace v) const { return rd8(v.segment(r), v.off); }
