@@ -76,12 +76,7 @@ BENCHMARK(BM_BareOpl3)->Unit(benchmark::kMillisecond);
 
 // Keeps each benchmark's wall time per iteration (one audio second).
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    qxbench::BenchReport reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+void goals(const qxbench::BenchReport& reporter) {
     // Each iteration renders one second of audio: seconds per iteration is
     // the share of real time.
     const double mixer = reporter.ns("BM_Mixer") / 1e9, bare = reporter.ns("BM_BareOpl3") / 1e9;
@@ -90,6 +85,8 @@ int main(int argc, char** argv) {
                     bare);
         std::printf("mixer / bare OPL3: %.3f (goal: at most 1.2)\n", mixer / bare);
     }
-    benchmark::Shutdown();
-    return 0;
 }
+
+}  // namespace
+
+const qxbench::Program qxbench::kProgram = {.goals = goals};

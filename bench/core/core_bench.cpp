@@ -78,16 +78,13 @@ BENCHMARK(BM_AccessRuleCopy);
 BENCHMARK(BM_IndirectNativeCall);
 BENCHMARK(BM_FarCallRoundTrip);
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    qxbench::BenchReport reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+void goals(const qxbench::BenchReport& reporter) {
     std::printf("access rule / plain loop: %.2fx (goal <= 1.5x)\n",
                 reporter.ratio("BM_AccessRuleCopy", "BM_PlainArrayCopy"));
     std::printf("far call round trip / indirect call: %.2fx (goal <= 3x)\n",
                 reporter.ratio("BM_FarCallRoundTrip", "BM_IndirectNativeCall"));
-    benchmark::Shutdown();
-    return 0;
 }
+
+}  // namespace
+
+const qxbench::Program qxbench::kProgram = {.goals = goals};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/support/bench_report.h"
+#include "bench/support/machine.h"
 #include "core/field.h"
 #include "core/programs.h"
 #include "core/routine.h"
@@ -19,8 +20,9 @@
 
 namespace {
 
-constexpr uint16_t kLoadSeg = 0x0800;
-constexpr uint16_t kStackSeg = 0x9000;
+using qxbench::kLoadSeg;
+using qxbench::kStackSeg;
+
 constexpr uint16_t kCallerSeg = 0x0777;
 constexpr uint16_t kPort = 0x388;
 constexpr uint16_t kSlot = 1;  // a modulator: eight writes
@@ -58,15 +60,9 @@ void plain_write(uint8_t reg, uint8_t value) {
 }
 
 void setup() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    mem_reset();
-    far_reset();
-    g_load_seg = kLoadSeg;
+    if (!qxbench::fresh_machine("stg1")) return;
     g_io.trace = nullptr;
     g_audio_port = {drop_write, status, nullptr};
-    recomp_register_stg1();
     const AdlibLayout& l = kAdlibStg1;
     far_register(l.opl_write_reg.seg, l.opl_write_reg.off, opl_stand_in, "opl_write_reg");
     g_dgroup = static_cast<uint16_t>(kLoadSeg + l.dgroup);
@@ -92,10 +88,7 @@ void BM_SlotWriteAll(benchmark::State& state) {
     setup();
     const AdlibLayout& l = kAdlibStg1;
     for (auto _ : state) {
-        push16(&g_regs, kSlot);
-        rt_call_far(&g_regs, nullptr, l.seg, l.at(ADL_SLOT_WRITE_ALL), static_cast<uint16_t>(kLoadSeg + kCallerSeg),
-                    0x1234);
-        g_regs.SP = static_cast<uint16_t>(g_regs.SP + 2);
+        call_far_args(&g_regs, {l.seg, l.at(ADL_SLOT_WRITE_ALL)}, kCallerSeg, 0x1234, {kSlot});
     }
     state.SetItemsProcessed(state.iterations() * 8);
 }
@@ -118,18 +111,15 @@ void BM_PlainEightWrites(benchmark::State& state) {
 BENCHMARK(BM_SlotWriteAll)->Repetitions(9)->ReportAggregatesOnly();
 BENCHMARK(BM_PlainEightWrites)->Repetitions(9)->ReportAggregatesOnly();
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    qxbench::BenchReport report;
-    qxbench::run_interleaved(argc, argv, &report);
-    const double chip = report.ns("BM_SlotWriteAll/repeats:9");
-    const double plain = report.ns("BM_PlainEightWrites/repeats:9");
-    if (chip > 0.0 && plain > 0.0) {
+void goals(const qxbench::BenchReport& report) {
+    if (const auto t = report.both("BM_SlotWriteAll/repeats:9", "BM_PlainEightWrites/repeats:9")) {
         std::printf(
             "\nadl_slot_write_all: %.1f ns per chip write, plain %.1f ns; %.2fx the plain "
             "function (goal <= 2x)\n",
-            chip / 8, plain / 8, chip / plain);
+            t->a / 8, t->b / 8, t->ratio());
     }
-    return 0;
 }
+
+}  // namespace
+
+const qxbench::Program qxbench::kProgram = {.interleave = true, .goals = goals};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/support/bench_report.h"
+#include "bench/support/machine.h"
 #include "core/field.h"
 #include "core/programs.h"
 #include "core/routine.h"
@@ -21,7 +22,9 @@
 
 namespace {
 
-constexpr uint16_t kLoadSeg = 0x0800;
+using qxbench::kLoadSeg;
+using qxbench::kStackSeg;
+
 constexpr uint16_t kCallerSeg = 0x0777;
 constexpr uint16_t kFarPara = 0x3800;
 constexpr uint16_t kPort = 0x388;
@@ -37,15 +40,9 @@ void drop_write(uint16_t reg, uint8_t value) { g_sink += reg + value; }
 uint8_t status() { return 0; }
 
 void setup() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    mem_reset();
-    far_reset();
-    g_load_seg = kLoadSeg;
+    if (!qxbench::fresh_machine("stg1")) return;
     g_io.trace = nullptr;
     g_audio_port = {drop_write, status, nullptr};
-    recomp_register_stg1();
     g_dgroup = static_cast<uint16_t>(kLoadSeg + l.dgroup);
     const DataRef d(g_dgroup);
     d.set(l.adl_port, kPort);
@@ -65,9 +62,7 @@ void setup() {
 }
 
 void call_with(uint16_t entry, std::initializer_list<uint16_t> args) {
-    for (auto it = std::rbegin(args); it != std::rend(args); ++it) push16(&g_regs, *it);
-    rt_call_far(&g_regs, nullptr, l.seg, l.at(entry), static_cast<uint16_t>(kLoadSeg + kCallerSeg), 0x1234);
-    g_regs.SP = static_cast<uint16_t>(g_regs.SP + 2 * args.size());
+    call_far_args(&g_regs, {l.seg, l.at(entry)}, kCallerSeg, 0x1234, args);
 }
 
 void plain_write(uint8_t reg, uint8_t value) {
@@ -112,15 +107,13 @@ void BM_PlainNoteOnOff(benchmark::State& state) {
 BENCHMARK(BM_NoteOnOff)->Repetitions(9)->ReportAggregatesOnly();
 BENCHMARK(BM_PlainNoteOnOff)->Repetitions(9)->ReportAggregatesOnly();
 
+void goals(const qxbench::BenchReport& report) {
+    if (const auto t = report.both("BM_NoteOnOff/repeats:9", "BM_PlainNoteOnOff/repeats:9")) {
+        std::printf("\nadl_note_on + adl_note_off: %.0f events/s, plain function %.0f/s; %.2fx (goal <= 2x)\n",
+                    1e9 / t->a, 1e9 / t->b, t->ratio());
+    }
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-    qxbench::BenchReport report;
-    qxbench::run_interleaved(argc, argv, &report);
-    const double v = report.ns("BM_NoteOnOff/repeats:9"), p = report.ns("BM_PlainNoteOnOff/repeats:9");
-    if (v > 0.0 && p > 0.0) {
-        std::printf("\nadl_note_on + adl_note_off: %.0f events/s, plain function %.0f/s; %.2fx (goal <= 2x)\n", 1e9 / v,
-                    1e9 / p, v / p);
-    }
-    return 0;
-}
+const qxbench::Program qxbench::kProgram = {.interleave = true, .goals = goals};

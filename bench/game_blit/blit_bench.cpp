@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/support/bench_report.h"
+#include "bench/support/machine.h"
 #include "core/programs.h"
 #include "core/routine.h"
 #include "game/blit/blit.h"
@@ -17,10 +18,11 @@
 
 namespace {
 
-constexpr uint16_t kLoadSeg = 0x0800;
+using qxbench::kLoadSeg;
+using qxbench::kStackSeg;
+
 constexpr uint16_t kModule = 0x14CE;  // stg1's blitter module
 constexpr uint16_t kDataSeg = 0x2000;
-constexpr uint16_t kStackSeg = 0x9000;
 constexpr uint16_t kPixelSeg[2] = {0x3000, 0x4000};
 constexpr uint16_t kFrameOff[2] = {0x0100, 0x0200};
 constexpr uint16_t kDrawPage = 0xA400;
@@ -40,15 +42,9 @@ uint16_t centre_y(int i) { return static_cast<uint16_t>(30 + i * 2); }
 // screen as clip window, and both frames (about one pixel in five
 // transparent).
 void setup() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    mem_reset();
-    far_reset();
-    g_load_seg = kLoadSeg;
+    if (!qxbench::fresh_machine("stg1")) return;
     vga_reset(&g_vga);
     vga_qxr_set_mode_y(&g_vga);
-    recomp_register_stg1();
     const DrawPageRef rec(kModule);
     rec.set(DrawPage::page_seg, kDrawPage);
     rec.set(DrawPage::clip_left, 0);
@@ -121,11 +117,7 @@ void BM_SpritePlainLoop(benchmark::State& state) {
 BENCHMARK(BM_SpriteDispatched)->ArgName("frame")->Arg(0)->Arg(1)->Repetitions(9)->ReportAggregatesOnly();
 BENCHMARK(BM_SpritePlainLoop)->ArgName("frame")->Arg(0)->Arg(1)->Repetitions(9)->ReportAggregatesOnly();
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    qxbench::BenchReport report;
-    qxbench::run_interleaved(argc, argv, &report);
+void goals(const qxbench::BenchReport& report) {
     std::printf("\n");
     for (int f = 0; f < 2; ++f) {
         const std::string arg = "/frame:" + std::to_string(f) + "/repeats:9";
@@ -137,5 +129,8 @@ int main(int argc, char** argv) {
             "(goal <= 2x)\n",
             kSizes[f].w, kSizes[f].h, 1e9 / dispatched, 1e9 / plain, dispatched / plain);
     }
-    return 0;
 }
+
+}  // namespace
+
+const qxbench::Program qxbench::kProgram = {.interleave = true, .goals = goals};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/support/bench_report.h"
+#include "bench/support/machine.h"
 #include "core/programs.h"
 #include "core/routine.h"
 #include "game/blit/draw_page.h"
@@ -20,13 +21,14 @@
 
 namespace {
 
-constexpr uint16_t kLoadSeg = 0x0800;
+using qxbench::kLoadSeg;
+using qxbench::kStackSeg;
+
 constexpr uint16_t kScreen = 0x0383;  // stg1's screen module
 constexpr uint16_t kRect = 0x09C3;
 constexpr uint16_t kModule = 0x14CE;  // stg1's blitter module
 constexpr uint16_t kPageWord = 0x0D02;
 constexpr uint16_t kDataSeg = 0x2000;
-constexpr uint16_t kStackSeg = 0x9000;
 constexpr uint16_t kGlyphSeg = 0x3000;
 constexpr uint16_t kDrawPage = 0xA400;
 constexpr uint16_t kPicture = 0xA800;
@@ -37,15 +39,9 @@ constexpr int kPositions = 64;  // cells cycle through all plane alignments
 CpuRegs g_regs;
 
 void setup() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    mem_reset();
-    far_reset();
-    g_load_seg = kLoadSeg;
+    if (!qxbench::fresh_machine("stg1")) return;
     vga_reset(&g_vga);
     vga_qxr_set_mode_y(&g_vga);
-    recomp_register_stg1();
     wr16(kDataSeg, kPageWord, static_cast<uint16_t>(kLoadSeg + kModule));
     const DrawPageRef rec(kModule);
     rec.set(DrawPage::page_seg, kDrawPage);
@@ -164,11 +160,7 @@ BENCHMARK(BM_RectPlainLoop)->ArgName("bands")->Arg(0)->Arg(1)->Repetitions(9)->R
 BENCHMARK(BM_GlyphDispatched)->ArgName("width")->Arg(8)->Arg(16)->Repetitions(9)->ReportAggregatesOnly();
 BENCHMARK(BM_GlyphPlainLoop)->ArgName("width")->Arg(8)->Arg(16)->Repetitions(9)->ReportAggregatesOnly();
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    qxbench::BenchReport report;
-    qxbench::run_interleaved(argc, argv, &report);
+void goals(const qxbench::BenchReport& report) {
     std::printf("\n");
     const char* rects[] = {"whole background (block path)", "two 40-byte bands (row path)"};
     for (int b = 0; b < 2; ++b) {
@@ -187,5 +179,8 @@ int main(int argc, char** argv) {
         std::printf("%s: %.0f cells/s dispatched, %.0f plain; %.2fx the plain loop (goal <= 3x)\n",
                     w == 8 ? "gfx_put_glyph8x16" : "gfx_put_glyph16", 1e9 / d, 1e9 / p, d / p);
     }
-    return 0;
 }
+
+}  // namespace
+
+const qxbench::Program qxbench::kProgram = {.interleave = true, .goals = goals};

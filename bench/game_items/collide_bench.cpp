@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/support/bench_report.h"
+#include "bench/support/machine.h"
 #include "core/programs.h"
 #include "core/routine.h"
 #include "dos/crt_binding.h"
@@ -17,8 +18,9 @@
 
 namespace {
 
-constexpr uint16_t kLoadSeg = 0x0800;
-constexpr uint16_t kStackSeg = 0x9000;
+using qxbench::kLoadSeg;
+using qxbench::kStackSeg;
+
 constexpr uint16_t kEmptySeg = 0x5000;  // where the empty routine is registered (absolute)
 constexpr uint16_t kCallerSeg = 0x0777;
 constexpr uint16_t kTable1 = 0x244E, kTable2 = 0x3D36;
@@ -29,21 +31,9 @@ uint16_t g_world = 0;
 void empty_far(CpuRegs* r) { retf(r); }
 
 void setup() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    mem_reset();
-    far_reset();
-    g_load_seg = kLoadSeg;
-    recomp_register_stg2();
-    for (const ProgramModule* m = g_qx_modules; m->name; ++m) {
-        if (std::strcmp(m->name, "stg2") != 0) continue;
-        for (const CrtBinding* row = m->crt; row->name; ++row) {
-            far_register(m->crt_seg, row->off, crt_shim_lookup(row->name), row->name);
-        }
-        g_regs = CpuRegs{};
-        g_regs.DS = g_regs.ES = static_cast<uint16_t>(kLoadSeg + m->dgroup);
-    }
+    if (!qxbench::fresh_machine("stg2", qxbench::Runtime::Shims)) return;
+    g_regs = CpuRegs{};
+    g_regs.DS = g_regs.ES = qxbench::dgroup("stg2");
     far_register_abs(kEmptySeg, 0, empty_far, "empty", 0);
     g_world = static_cast<uint16_t>(kLoadSeg + 0x16C3);
     // Two 16x16 frames; B's pixels transparent, so the pixel test samples all five points.
@@ -59,15 +49,9 @@ void setup() {
     g_regs.CS = static_cast<uint16_t>(kLoadSeg + kCallerSeg);
 }
 
-void push_args(uint16_t pixel) {
-    const uint16_t words[11] = {5, 5, 100, 100, 104, 104, kTable2, g_world, kTable1, g_world, pixel};
-    for (int i = 10; i >= 0; --i) push16(&g_regs, words[i]);
-}
-
 void run(uint16_t seg, uint16_t off, uint16_t pixel) {
-    push_args(pixel);
-    rt_call_far(&g_regs, nullptr, seg, off, g_regs.CS, 0x0100);
-    g_regs.SP = static_cast<uint16_t>(g_regs.SP + 22);
+    call_far_args(&g_regs, {seg, off}, kCallerSeg, 0x0100,
+                  {5, 5, 100, 100, 104, 104, kTable2, g_world, kTable1, g_world, pixel});
 }
 
 void BM_Collide(benchmark::State& state) {
@@ -99,19 +83,16 @@ BENCHMARK(BM_CollidePixels)->Repetitions(9)->ReportAggregatesOnly();
 BENCHMARK(BM_EmptyCall)->Repetitions(9)->ReportAggregatesOnly();
 BENCHMARK(BM_NativeRects)->Repetitions(9)->ReportAggregatesOnly();
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    qxbench::BenchReport report;
-    qxbench::run_interleaved(argc, argv, &report);
-    const double rect = report.ns("BM_Collide/repeats:9");
-    const double pixels = report.ns("BM_CollidePixels/repeats:9");
+void goals(const qxbench::BenchReport& report) {
     const double empty = report.ns("BM_EmptyCall/repeats:9");
-    if (rect > 0.0 && pixels > 0.0 && empty > 0.0) {
+    if (const auto t = report.both("BM_Collide/repeats:9", "BM_CollidePixels/repeats:9"); t && empty > 0.0) {
         std::printf(
             "\ncol_rects_overlap: %.0f calls/s (%.2fx the empty call, goal <= 2x); with the pixel test "
             "%.0f calls/s (%.2fx six empty calls, goal <= 2x)\n",
-            1e9 / rect, rect / empty, 1e9 / pixels, pixels / (6 * empty));
+            1e9 / t->a, t->a / empty, 1e9 / t->b, t->b / (6 * empty));
     }
-    return 0;
 }
+
+}  // namespace
+
+const qxbench::Program qxbench::kProgram = {.interleave = true, .goals = goals};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/support/bench_report.h"
+#include "bench/support/machine.h"
 #include "core/arith.h"
 #include "core/programs.h"
 #include "core/routine.h"
@@ -17,7 +18,9 @@
 
 namespace {
 
-constexpr uint16_t kLoadSeg = 0x0800;
+using qxbench::kLoadSeg;
+using qxbench::kStackSeg;
+
 constexpr uint16_t kDs = 0x4000;  // data group and stack
 constexpr uint16_t kCallerSeg = 0x0777;
 constexpr uint16_t kBase = 0x0388;
@@ -31,13 +34,7 @@ CpuRegs g_regs;
 const OplCopy& k = kOplStg1;
 
 void setup() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    mem_reset();
-    far_reset();
-    g_load_seg = kLoadSeg;
-    recomp_register_stg1();
+    if (!qxbench::fresh_machine("stg1")) return;
     g_audio_port = {&sink_write, &sink_status, nullptr};
     const DataRef ds(kDs);
     ds.set(k.driver->adl_port, kBase);
@@ -53,12 +50,6 @@ void setup() {
     g_regs.IF = 1;
 }
 
-void call_far_with(uint16_t seg, uint16_t off, std::initializer_list<uint16_t> args) {
-    for (auto it = std::rbegin(args); it != std::rend(args); ++it) push16(&g_regs, *it);
-    rt_call_far(&g_regs, nullptr, seg, off, static_cast<uint16_t>(kLoadSeg + kCallerSeg), 0x1234);
-    g_regs.SP = static_cast<uint16_t>(g_regs.SP + 2 * args.size());
-}
-
 // The same port traffic as opl_write_reg, natively.
 uint8_t plain_write(uint16_t base, uint8_t reg, uint8_t value) {
     uint8_t al = 0;
@@ -72,7 +63,8 @@ uint8_t plain_write(uint16_t base, uint8_t reg, uint8_t value) {
 void BM_OplWriteReg(benchmark::State& state) {
     setup();
     uint16_t v = 0;
-    for (auto _ : state) call_far_with(k.write_reg.seg, k.write_reg.off, {0x40, static_cast<uint16_t>(v++ & 0x3F)});
+    for (auto _ : state)
+        call_far_args(&g_regs, k.write_reg, kCallerSeg, 0x1234, {0x40, static_cast<uint16_t>(v++ & 0x3F)});
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -87,7 +79,7 @@ void BM_OplSetFrequency(benchmark::State& state) {
     setup();
     uint16_t bend = 0;
     for (auto _ : state) {
-        call_far_with(k.set_freq.seg, k.set_freq.off, {3, 48, bend, 0x20});
+        call_far_args(&g_regs, k.set_freq, kCallerSeg, 0x1234, {3, 48, bend, 0x20});
         bend = static_cast<uint16_t>((bend + 0x101) & 0x3FFF);
     }
     state.SetItemsProcessed(state.iterations());
@@ -117,20 +109,17 @@ BENCHMARK(BM_PlainWrite)->Repetitions(9)->ReportAggregatesOnly();
 BENCHMARK(BM_OplSetFrequency)->Repetitions(9)->ReportAggregatesOnly();
 BENCHMARK(BM_PlainRetune)->Repetitions(9)->ReportAggregatesOnly();
 
+void goals(const qxbench::BenchReport& report) {
+    if (const auto t = report.both("BM_OplWriteReg/repeats:9", "BM_PlainWrite/repeats:9")) {
+        std::printf("\nopl_write_reg: %.0f writes/s, plain loop %.0f/s; %.2fx (goal <= 2x)\n", 1e9 / t->a, 1e9 / t->b,
+                    t->ratio());
+    }
+    if (const auto t = report.both("BM_OplSetFrequency/repeats:9", "BM_PlainRetune/repeats:9")) {
+        std::printf("opl_set_frequency: %.0f re-tunes/s, plain loop %.0f/s; %.2fx (goal <= 2x)\n", 1e9 / t->a,
+                    1e9 / t->b, t->ratio());
+    }
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-    qxbench::BenchReport report;
-    qxbench::run_interleaved(argc, argv, &report);
-    const double w = report.ns("BM_OplWriteReg/repeats:9"), pw = report.ns("BM_PlainWrite/repeats:9");
-    const double f = report.ns("BM_OplSetFrequency/repeats:9"), pf = report.ns("BM_PlainRetune/repeats:9");
-    if (w > 0.0 && pw > 0.0) {
-        std::printf("\nopl_write_reg: %.0f writes/s, plain loop %.0f/s; %.2fx (goal <= 2x)\n", 1e9 / w, 1e9 / pw,
-                    w / pw);
-    }
-    if (f > 0.0 && pf > 0.0) {
-        std::printf("opl_set_frequency: %.0f re-tunes/s, plain loop %.0f/s; %.2fx (goal <= 2x)\n", 1e9 / f, 1e9 / pf,
-                    f / pf);
-    }
-    return 0;
-}
+const qxbench::Program qxbench::kProgram = {.interleave = true, .goals = goals};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/support/bench_report.h"
+#include "bench/support/machine.h"
 #include "core/programs.h"
 #include "core/routine.h"
 #include "dos/crt_binding.h"
@@ -20,7 +21,9 @@
 
 namespace {
 
-constexpr uint16_t kLoadSeg = 0x0800;
+using qxbench::kLoadSeg;
+using qxbench::kStackSeg;
+
 constexpr uint16_t kDs = 0x4000;  // data group and stack
 constexpr uint16_t kFar = 0x6000;
 constexpr uint16_t kImage = 0x7000;
@@ -37,16 +40,7 @@ const MidCopy& k = kMidStg1;
 const MpuCopy& m = kMpuStg1;
 
 void setup() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    mem_reset();
-    far_reset();
-    g_load_seg = kLoadSeg;
-    recomp_register_stg1();
-    for (const ProgramModule* p = g_qx_modules; p->name; ++p) {
-        if (std::string_view(p->name) == "stg1") crt_bind(p->name, p->crt_seg, p->crt);
-    }
+    if (!qxbench::fresh_machine("stg1", qxbench::Runtime::Bound)) return;
     g_audio_port = {nullptr, nullptr, &sink_midi};
     const DataRef ds(kDs);
     for (DataGroup::u16 w :
@@ -70,9 +64,7 @@ void BM_ChannelEvent(benchmark::State& state) {
     setup();
     for (auto _ : state) {
         wr16(kFar, kPositionField, kEventAt);
-        push16(&g_regs, 0x90);
-        rt_call_far(&g_regs, nullptr, k.seg, k.channel_event, static_cast<uint16_t>(kLoadSeg + kCallerSeg), 0x1234);
-        g_regs.SP = static_cast<uint16_t>(g_regs.SP + 2);
+        call_far_args(&g_regs, {k.seg, k.channel_event}, kCallerSeg, 0x1234, {0x90});
     }
     state.SetItemsProcessed(state.iterations() * 3);
 }
@@ -93,16 +85,14 @@ void BM_PlainPorts(benchmark::State& state) {
 BENCHMARK(BM_ChannelEvent)->Repetitions(9)->ReportAggregatesOnly();
 BENCHMARK(BM_PlainPorts)->Repetitions(9)->ReportAggregatesOnly();
 
+void goals(const qxbench::BenchReport& report) {
+    if (const auto t = report.both("BM_ChannelEvent/repeats:9", "BM_PlainPorts/repeats:9")) {
+        // Both time three bytes per iteration.
+        std::printf("\nmid_channel_event to port 330h: %.0f bytes/s, plain loop %.0f/s; %.2fx (goal <= 10x)\n",
+                    3e9 / t->a, 3e9 / t->b, t->ratio());
+    }
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-    qxbench::BenchReport report;
-    qxbench::run_interleaved(argc, argv, &report);
-    const double e = report.ns("BM_ChannelEvent/repeats:9"), p = report.ns("BM_PlainPorts/repeats:9");
-    if (e > 0.0 && p > 0.0) {
-        // Both time three bytes per iteration.
-        std::printf("\nmid_channel_event to port 330h: %.0f bytes/s, plain loop %.0f/s; %.2fx (goal <= 10x)\n", 3e9 / e,
-                    3e9 / p, e / p);
-    }
-    return 0;
-}
+const qxbench::Program qxbench::kProgram = {.interleave = true, .goals = goals};

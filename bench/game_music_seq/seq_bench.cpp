@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/support/bench_report.h"
+#include "bench/support/machine.h"
 #include "core/far_table.h"
 #include "core/programs.h"
 #include "core/routine.h"
@@ -20,8 +21,9 @@
 
 namespace {
 
-constexpr uint16_t kLoadSeg = 0x0800;
-constexpr uint16_t kStackSeg = 0x9000;
+using qxbench::kLoadSeg;
+using qxbench::kStackSeg;
+
 constexpr uint16_t kDs = 0x4000;
 constexpr uint16_t kSongSeg = 0x7000;
 constexpr uint16_t kHandlerSeg = 0x7F00;  // load-relative
@@ -88,16 +90,7 @@ void rewind_song() {
 }
 
 void setup() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    mem_reset();
-    far_reset();
-    g_load_seg = kLoadSeg;
-    recomp_register_stg1();
-    for (const ProgramModule* m = g_qx_modules; m->name; ++m) {
-        if (std::strcmp(m->name, "stg1") == 0) crt_bind(m->name, m->crt_seg, m->crt);
-    }
+    if (!qxbench::fresh_machine("stg1", qxbench::Runtime::Bound)) return;
     far_register(kHandlerSeg, 0, skip_two, "skip_two");
     uint16_t words[sizeof(MusicSegWords) / 2];
     std::memcpy(words, &s.words, sizeof words);
@@ -204,18 +197,12 @@ void BM_PlainSequencer(benchmark::State& state) {
 BENCHMARK(BM_Sequencer)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_PlainSequencer)->Repetitions(5)->ReportAggregatesOnly();
 
+void goals(const qxbench::BenchReport& report) {
+    if (const auto t = report.both("BM_Sequencer/repeats:5", "BM_PlainSequencer/repeats:5")) {
+        std::printf("\nsequencer: %.2fx the plain sequencer per tick (goal <= 10x)\n", t->ratio());
+    }
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-    int n = argc;
-    benchmark::Initialize(&n, argv);
-    qxbench::BenchReport report;
-    benchmark::RunSpecifiedBenchmarks(&report);
-    benchmark::Shutdown();
-    const double seq = report.ns("BM_Sequencer/repeats:5");
-    const double plain = report.ns("BM_PlainSequencer/repeats:5");
-    if (seq > 0.0 && plain > 0.0) {
-        std::printf("\nsequencer: %.2fx the plain sequencer per tick (goal <= 10x)\n", seq / plain);
-    }
-    return 0;
-}
+const qxbench::Program qxbench::kProgram = {.goals = goals};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/support/bench_report.h"
+#include "bench/support/machine.h"
 #include "core/programs.h"
 #include "core/routine.h"
 #include "dos/crt_binding.h"
@@ -19,8 +20,9 @@
 
 namespace {
 
-constexpr uint16_t kLoadSeg = 0x0800;
-constexpr uint16_t kStackSeg = 0x9000;
+using qxbench::kLoadSeg;
+using qxbench::kStackSeg;
+
 constexpr uint16_t kPlainSeg = 0x5000;  // where the plain function is registered (absolute)
 constexpr uint16_t kCallerSeg = 0x0777;
 
@@ -45,21 +47,9 @@ void plain_pad(CpuRegs* r) {
 }
 
 void setup() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    mem_reset();
-    far_reset();
-    g_load_seg = kLoadSeg;
-    recomp_register_stg1();
-    for (const ProgramModule* m = g_qx_modules; m->name; ++m) {
-        if (std::strcmp(m->name, "stg1") != 0) continue;
-        for (const CrtBinding* row = m->crt; row->name; ++row) {
-            far_register(m->crt_seg, row->off, crt_shim_lookup(row->name), row->name);
-        }
-        g_regs = CpuRegs{};
-        g_regs.DS = g_regs.ES = static_cast<uint16_t>(kLoadSeg + m->dgroup);
-    }
+    if (!qxbench::fresh_machine("stg1", qxbench::Runtime::Shims)) return;
+    g_regs = CpuRegs{};
+    g_regs.DS = g_regs.ES = qxbench::dgroup("stg1");
     far_register_abs(kPlainSeg, 0, plain_pad, "plain", 0);
     // The InputWord's and the ship block's segment words name the world.
     const uint16_t world = static_cast<uint16_t>(kLoadSeg + kPlyStg1.world);
@@ -87,18 +77,15 @@ void BM_PlainPad(benchmark::State& state) {
 BENCHMARK(BM_PadReader)->Repetitions(9)->ReportAggregatesOnly();
 BENCHMARK(BM_PlainPad)->Repetitions(9)->ReportAggregatesOnly();
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    qxbench::BenchReport report;
-    qxbench::run_interleaved(argc, argv, &report);
-    const double pad = report.ns("BM_PadReader/repeats:9");
-    const double plain = report.ns("BM_PlainPad/repeats:9");
-    if (pad > 0.0 && plain > 0.0) {
+void goals(const qxbench::BenchReport& report) {
+    if (const auto t = report.both("BM_PadReader/repeats:9", "BM_PlainPad/repeats:9")) {
         std::printf(
             "\nply_read_lpt_pad: %.0f calls/s, plain function %.0f calls/s; %.2fx the plain function "
             "(goal <= 10x)\n",
-            1e9 / pad, 1e9 / plain, pad / plain);
+            1e9 / t->a, 1e9 / t->b, t->ratio());
     }
-    return 0;
 }
+
+}  // namespace
+
+const qxbench::Program qxbench::kProgram = {.interleave = true, .goals = goals};

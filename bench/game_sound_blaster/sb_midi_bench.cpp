@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/support/bench_report.h"
+#include "bench/support/machine.h"
 #include "core/programs.h"
 #include "core/routine.h"
 #include "game/sound_blaster/sound_blaster.h"
@@ -17,8 +18,9 @@
 
 namespace {
 
-constexpr uint16_t kLoadSeg = 0x0800;
-constexpr uint16_t kStackSeg = 0x9000;
+using qxbench::kLoadSeg;
+using qxbench::kStackSeg;
+
 constexpr double kWireNs = 320000.0;  // 10 bits at 31250 baud
 
 CpuRegs g_regs;
@@ -26,13 +28,7 @@ uint32_t g_sunk = 0;
 void sink(uint8_t byte) { g_sunk += byte; }
 
 void setup() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    mem_reset();
-    far_reset();
-    g_load_seg = kLoadSeg;
-    recomp_register_stg1();
+    if (!qxbench::fresh_machine("stg1")) return;
     g_audio_port = AudioPortSink{nullptr, nullptr, sink};
     // The driver as the first byte leaves it: initialised.
     const RecordRef<SbMidiDriverVars> v(static_cast<uint16_t>(kLoadSeg + kSbdStg1.seg), kSbdStg1.vars);
@@ -49,10 +45,8 @@ void BM_SbMidiSendByte(benchmark::State& state) {
     setup();
     uint16_t byte = 0;
     for (auto _ : state) {
-        push16(&g_regs, byte++ & 0x7F);
-        rt_call_far(&g_regs, nullptr, kSbdStg1.seg, kSbdStg1.send_byte, static_cast<uint16_t>(kLoadSeg + 0x0E00),
-                    0x1234);
-        g_regs.SP = static_cast<uint16_t>(g_regs.SP + 2);
+        call_far_args(&g_regs, {kSbdStg1.seg, kSbdStg1.send_byte}, 0x0E00, 0x1234,
+                      {static_cast<uint16_t>(byte++ & 0x7F)});
     }
     benchmark::DoNotOptimize(g_sunk);
     state.SetItemsProcessed(state.iterations());
@@ -72,18 +66,15 @@ void BM_PlainHandOver(benchmark::State& state) {
 BENCHMARK(BM_SbMidiSendByte)->Repetitions(9)->ReportAggregatesOnly();
 BENCHMARK(BM_PlainHandOver)->Repetitions(9)->ReportAggregatesOnly();
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    qxbench::BenchReport report;
-    qxbench::run_interleaved(argc, argv, &report);
-    const double route = report.ns("BM_SbMidiSendByte/repeats:9");
-    const double plain = report.ns("BM_PlainHandOver/repeats:9");
-    if (route > 0.0 && plain > 0.0) {
+void goals(const qxbench::BenchReport& report) {
+    if (const auto t = report.both("BM_SbMidiSendByte/repeats:9", "BM_PlainHandOver/repeats:9")) {
         std::printf(
             "\nSB-MIDI route: %.1f ns a byte (%.3f%% of the byte's 320 us on the wire, goal <= 1%%); "
             "plain hand-over %.1f ns\n",
-            route, 100.0 * route / kWireNs, plain);
+            t->a, 100.0 * t->a / kWireNs, t->b);
     }
-    return 0;
 }
+
+}  // namespace
+
+const qxbench::Program qxbench::kProgram = {.interleave = true, .goals = goals};

@@ -160,11 +160,7 @@ void BM_BackgroundPlainLoop(benchmark::State& state) {
 BENCHMARK(BM_BackgroundDispatched)->ArgName("stage")->Arg(1)->Arg(5)->Repetitions(9)->ReportAggregatesOnly();
 BENCHMARK(BM_BackgroundPlainLoop)->ArgName("stage")->Arg(1)->Arg(5)->Repetitions(9)->ReportAggregatesOnly();
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    qxbench::BenchReport report;
-    qxbench::run_interleaved(argc, argv, &report);
+void goals(const qxbench::BenchReport& report) {
     std::printf("\n");
     for (int stage : {1, 5}) {
         const std::string arg = "/stage:" + std::to_string(stage) + "/repeats:9";
@@ -174,5 +170,8 @@ int main(int argc, char** argv) {
         std::printf("bg_draw_stage%d: %.1f us dispatched, %.1f us plain; %.2fx the plain loop (goal <= 3x)\n", stage,
                     d / 1e3, p / 1e3, d / p);
     }
-    return 0;
 }
+
+}  // namespace
+
+const qxbench::Program qxbench::kProgram = {.interleave = true, .goals = goals};

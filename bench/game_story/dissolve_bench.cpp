@@ -9,14 +9,16 @@
 #include <vector>
 
 #include "bench/support/bench_report.h"
+#include "bench/support/machine.h"
 #include "core/programs.h"
 #include "core/routine.h"
 #include "game/story/instances.h"
 
 namespace {
 
-constexpr uint16_t kLoadSeg = 0x0800;
-constexpr uint16_t kStackSeg = 0x9000;
+using qxbench::kLoadSeg;
+using qxbench::kStackSeg;
+
 constexpr uint16_t kPicSeg = 0x3000, kCanvasSeg = 0x4000;
 constexpr uint16_t kWidth = 320, kHeight = 200;
 constexpr uint16_t kFarBlock = kLoadSeg + 0x0DF1;
@@ -24,13 +26,7 @@ constexpr uint16_t kFarBlock = kLoadSeg + 0x0DF1;
 CpuRegs g_regs;
 
 void setup() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    mem_reset();
-    far_reset();
-    g_load_seg = kLoadSeg;
-    program_rows("epilog")->register_fn();
+    if (!qxbench::fresh_machine("epilog")) return;
     const story::DissolveCopy& k = story::kDissolveEpilog;
     const uint16_t ds = kLoadSeg + 0x103E;
     wr16(ds, k.picture.seg, kFarBlock);
@@ -56,9 +52,7 @@ void BM_DissolveDispatched(benchmark::State& state) {
     const story::DissolveCopy& k = story::kDissolveEpilog;
     for (auto _ : state) {
         wr16(r->DS, k.phase, 2);
-        push16(r, 0);
-        rt_call_far(r, nullptr, k.seg, k.entry, static_cast<uint16_t>(kLoadSeg), 0x13DD);
-        r->SP = static_cast<uint16_t>(r->SP + 2);
+        call_far_args(r, {k.seg, k.entry}, 0, 0x13DD, {0});
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight);
 }
@@ -78,18 +72,15 @@ void BM_DissolvePlainLoop(benchmark::State& state) {
 BENCHMARK(BM_DissolveDispatched)->Repetitions(9)->ReportAggregatesOnly();
 BENCHMARK(BM_DissolvePlainLoop)->Repetitions(9)->ReportAggregatesOnly();
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    qxbench::BenchReport report;
-    qxbench::run_interleaved(argc, argv, &report);
-    const double dispatched = report.ns("BM_DissolveDispatched/repeats:9");
-    const double plain = report.ns("BM_DissolvePlainLoop/repeats:9");
-    if (dispatched > 0.0 && plain > 0.0) {
+void goals(const qxbench::BenchReport& report) {
+    if (const auto t = report.both("BM_DissolveDispatched/repeats:9", "BM_DissolvePlainLoop/repeats:9")) {
         std::printf(
             "\ndissolve 320x200 every byte: %.1f us dispatched, %.1f us plain; %.2fx the plain loop "
             "(goal <= 2x)\n",
-            dispatched / 1000.0, plain / 1000.0, dispatched / plain);
+            t->a / 1000.0, t->b / 1000.0, t->ratio());
     }
-    return 0;
 }
+
+}  // namespace
+
+const qxbench::Program qxbench::kProgram = {.interleave = true, .goals = goals};

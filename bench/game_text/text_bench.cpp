@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/support/bench_report.h"
+#include "bench/support/machine.h"
 #include "core/programs.h"
 #include "core/routine.h"
 #include "dos/crt_binding.h"
@@ -25,7 +26,9 @@
 
 namespace {
 
-constexpr uint16_t kLoadSeg = 0x0800;
+using qxbench::kLoadSeg;
+using qxbench::kStackSeg;
+
 constexpr uint16_t kText = 0x0B7B, kEntry = 0x0AB8;  // stg4's txt_draw_string
 constexpr uint16_t kGfx = 0x14D5;
 constexpr uint16_t kFarData = 0x15C0, kCell = 0x3BB8;
@@ -78,16 +81,10 @@ bool has_row(uint16_t seg, uint16_t off) {
 }
 
 void setup() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    mem_reset();
-    far_reset();
-    g_load_seg = kLoadSeg;
+    if (!qxbench::fresh_machine("stg4")) return;
     vga_reset(&g_vga);
     vga_qxr_set_mode_y(&g_vga);
     heap_init(0x8000, 0x9000);
-    recomp_register_stg4();
     const ProgramModule* m = qx_module_find("stg4");
     crt_bind("stg4", m->crt_seg, m->crt);
     if (!has_row(kGfx, 0x0765)) far_register(kGfx, 0x0765, stand_in<2>, "gfx_put_glyph16 stand-in");
@@ -202,11 +199,7 @@ void BM_LinePlain(benchmark::State& state) {
 BENCHMARK(BM_LineDispatched)->ArgName("line")->Arg(0)->Arg(1)->Repetitions(9)->ReportAggregatesOnly();
 BENCHMARK(BM_LinePlain)->ArgName("line")->Arg(0)->Arg(1)->Repetitions(9)->ReportAggregatesOnly();
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    qxbench::BenchReport report;
-    qxbench::run_interleaved(argc, argv, &report);
+void goals(const qxbench::BenchReport& report) {
     std::printf("\n");
     const char* names[2] = {"ten digits", "eight syllables"};
     for (int f = 0; f < 2; ++f) {
@@ -219,5 +212,8 @@ int main(int argc, char** argv) {
             "(goal <= 3x)\n",
             names[f], 1e9 / dispatched, 1e9 / plain, dispatched / plain);
     }
-    return 0;
 }
+
+}  // namespace
+
+const qxbench::Program qxbench::kProgram = {.interleave = true, .goals = goals};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/support/bench_report.h"
+#include "bench/support/machine.h"
 #include "core/programs.h"
 #include "core/routine.h"
 #include "game/timer/timer.h"
@@ -18,8 +19,9 @@
 
 namespace {
 
-constexpr uint16_t kLoadSeg = 0x0800;
-constexpr uint16_t kStackSeg = 0x9000;
+using qxbench::kLoadSeg;
+using qxbench::kStackSeg;
+
 constexpr uint16_t kPlainSeg = 0x5000;  // where the plain handler is registered (absolute)
 constexpr uint16_t kReload = 60000;     // countdown set again before it can run out
 
@@ -52,13 +54,7 @@ void stub_tick(CpuRegs* r) {
 }
 
 void setup() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    mem_reset();
-    far_reset();
-    g_load_seg = kLoadSeg;
-    recomp_register_stg1();
+    if (!qxbench::fresh_machine("stg1")) return;
     far_register(kMtmrStg1.seq_tick.seg, kMtmrStg1.seq_tick.off, stub_tick, "seq_tick");
     far_register_abs(kPlainSeg, 0, plain_handler, "plain", FAR_ISR);
     far_register_abs(kPlainSeg, 2, stub_iret, "old", FAR_ISR);
@@ -110,18 +106,15 @@ void BM_PlainHandlerIrq(benchmark::State& state) {
 BENCHMARK(BM_MusicTimerIrq)->Repetitions(9)->ReportAggregatesOnly();
 BENCHMARK(BM_PlainHandlerIrq)->Repetitions(9)->ReportAggregatesOnly();
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    qxbench::BenchReport report;
-    qxbench::run_interleaved(argc, argv, &report);
-    const double music = report.ns("BM_MusicTimerIrq/repeats:9");
-    const double plain = report.ns("BM_PlainHandlerIrq/repeats:9");
-    if (music > 0.0 && plain > 0.0) {
+void goals(const qxbench::BenchReport& report) {
+    if (const auto t = report.both("BM_MusicTimerIrq/repeats:9", "BM_PlainHandlerIrq/repeats:9")) {
         std::printf(
             "\nmtmr_isr: %.0f IRQ0/s, plain handler %.0f IRQ0/s; %.2fx the plain handler "
             "(goal <= 2x)\n",
-            1e9 / music, 1e9 / plain, music / plain);
+            1e9 / t->a, 1e9 / t->b, t->ratio());
     }
-    return 0;
 }
+
+}  // namespace
+
+const qxbench::Program qxbench::kProgram = {.interleave = true, .goals = goals};

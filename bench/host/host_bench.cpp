@@ -178,14 +178,14 @@ BENCHMARK(BM_WindowedPacingGame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)-
 
 // Keeps the counters of each run for the summary below the table.
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The audio device is the dummy one: the benchmarks time the game, not a
+// sound card.
+bool prepare(int*, char**) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    benchmark::Initialize(&argc, argv);
-    qxbench::BenchReport rep;
-    benchmark::RunSpecifiedBenchmarks(&rep);
-    benchmark::Shutdown();
+    return true;
+}
+
+void goals(const qxbench::BenchReport& rep) {
     std::printf("\n");
     if (const auto* run = rep.find("BM_HeadlessPacingGame")) {
         std::printf("headless pacing game: %.0f x real time (goal: at least 100 x)\n",
@@ -227,5 +227,8 @@ int main(int argc, char** argv) {
         }
         std::printf("; spread %.2f-%.2f %% (goal: each under 2 %%)\n", 100.0 * lo, 100.0 * hi);
     }
-    return 0;
 }
+
+}  // namespace
+
+const qxbench::Program qxbench::kProgram = {.prepare = prepare, .goals = goals};

@@ -58,13 +58,7 @@ BENCHMARK(BM_PlanarWriteMode0)->ArgNames({"map", "bits"})->Args({0x0F, 0xFF})->A
 
 // Keeps each run's time per iteration for the summary below the table.
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    qxbench::BenchReport reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+void goals(const qxbench::BenchReport& reporter) {
     std::printf("\n");
     for (const auto& [name, run] : reporter.runs()) {
         const double ns = reporter.ns(name);
@@ -74,5 +68,8 @@ int main(int argc, char** argv) {
             std::printf("%s: %.2f ns per byte\n", name.c_str(), ns / kPageBytes);
         }
     }
-    return 0;
 }
+
+}  // namespace
+
+const qxbench::Program qxbench::kProgram = {.goals = goals};

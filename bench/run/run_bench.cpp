@@ -180,26 +180,22 @@ std::vector<std::string> most_called() {
 
 bool g_keep = false;  // --keep: the temporary folder stays, for profiling runs by hand
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
+// Takes --keep (the temporary folder is kept) off the command line and makes
+// the temporary folder: the game's settings and data stay in it.
+bool prepare(int* argc, char** argv) {
+    for (int i = 1; i < *argc; ++i) {
         if (std::strcmp(argv[i], "--keep") == 0) {
             g_keep = true;
-            for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
-            --argc;
+            for (int j = i; j + 1 < *argc; ++j) argv[j] = argv[j + 1];
+            --*argc;
             break;
         }
     }
-    // The game's settings and data stay in the temporary folder.
     g_root = qxbench::make_game_home("qx_bench_run");
-    if (g_root.empty()) return 1;
+    return !g_root.empty();
+}
 
-    benchmark::Initialize(&argc, argv);
-    qxbench::BenchReport rep;
-    benchmark::RunSpecifiedBenchmarks(&rep);
-    benchmark::Shutdown();
-
+void goals(const qxbench::BenchReport& rep) {
     double load[3] = {0, 0, 0};
     getloadavg(load, 3);
     std::printf("\n%.0f virtual seconds per run; load average %.2f %.2f %.2f on %ld processors\n", kVirtualSeconds,
@@ -236,5 +232,8 @@ int main(int argc, char** argv) {
         "(call histogram: calls, program, address, name):\n");
     for (const std::string& row : most_called()) std::printf("  %s\n", row.c_str());
     qxbench::remove_game_home(g_root, g_keep);
-    return 0;
 }
+
+}  // namespace
+
+const qxbench::Program qxbench::kProgram = {.prepare = prepare, .goals = goals};

@@ -1,11 +1,13 @@
 // A console reporter that also keeps each benchmark's result, so that a
 // benchmark program can print its ratios and goals after the usual table,
-// and the start every benchmark program's main() shares.
+// and what a benchmark program gives the main() they all share
+// (bench/support/bench_main.cpp).
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,23 +43,45 @@ public:
         const double nb = ns(b);
         return nb > 0.0 ? ns(a) / nb : 0.0;
     }
+    // Two benchmarks' wall nanoseconds per iteration, when both ran.
+    struct Pair {
+        double a, b;
+        double ratio() const { return a / b; }
+    };
+    std::optional<Pair> both(const std::string& a, const std::string& b) const {
+        const double na = ns(a), nb = ns(b);
+        if (na > 0.0 && nb > 0.0) return Pair{na, nb};
+        return std::nullopt;
+    }
     const std::map<std::string, Run>& runs() const { return runs_; }
 
 private:
     std::map<std::string, Run> runs_;
 };
 
-// Runs the benchmarks the command line selects, in random interleaving (a
-// later option on the command line wins), into `report`; the caller then
-// prints its goals from it.
-inline void run_interleaved(int argc, char** argv, BenchReport* report) {
+// Runs the benchmarks the command line selects into `report`; with
+// `interleave`, their repetitions in random interleaving (a later option on
+// the command line wins).
+inline void run_benchmarks(int argc, char** argv, BenchReport* report, bool interleave) {
     std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
+    char option[] = "--benchmark_enable_random_interleaving=true";
+    if (interleave) args.insert(args.begin() + 1, option);
     int n = static_cast<int>(args.size());
     benchmark::Initialize(&n, args.data());
     benchmark::RunSpecifiedBenchmarks(report);
     benchmark::Shutdown();
 }
+
+// What a benchmark program gives the shared main(): it defines
+// `const qxbench::Program qxbench::kProgram = {...};`.
+struct Program {
+    bool interleave = false;  // the repetitions in random interleaving
+    // Before the benchmarks, with the command line (it may take its own
+    // options out); false ends the program with status 1.
+    bool (*prepare)(int* argc, char** argv) = nullptr;
+    // After the table: the figures against their goals.
+    void (*goals)(const BenchReport& report) = nullptr;
+};
+extern const Program kProgram;
 
 }  // namespace qxbench

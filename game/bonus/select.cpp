@@ -4,6 +4,7 @@
 //
 // The routine's far calls push its entry offset as their return offset.
 #include "core/frame.h"
+#include "game/keyboard/scan_codes.h"
 #include "game/blit/draw_page.h"
 #include "game/bonus/calls.h"
 
@@ -13,7 +14,6 @@ namespace {
 constexpr uint16_t kLocCounter = 2, kLocSavedPage = 4;
 constexpr uint16_t kBackgroundPage = 0xA800;
 constexpr uint16_t kBlinkFrame = 10, kCursorFrame = 37;
-constexpr uint8_t kScanEnter = 0x1C, kScanSpace = 0x39;
 
 uint16_t previous(uint16_t slot) { return slot == 0 ? 8 : static_cast<uint16_t>(slot - 1); }
 uint16_t next(uint16_t slot) { return slot == 8 ? 0 : static_cast<uint16_t>(slot + 1); }
@@ -67,7 +67,7 @@ void bonus_select_item(CpuRegs* r, const BonusCopy& k) {
         c.blit(kBlitFlip, 0);
         c.pace(pacing);
         const uint8_t s = far_get(r, scan);
-        if (s == kScanEnter || s == kScanSpace) break;
+        if (s == SCAN_ENTER || s == SCAN_SPACE) break;
         loop_poll(r, c.loop_id());
     }
 

@@ -44,17 +44,8 @@ void boss_begin_phase_stage1(CpuRegs* r, const Stage1BossCopy& k) {
     f.leave();
 }
 
-void boss_update_stage1(CpuRegs* r, const Stage1BossCopy& k) {
-    CFrame f(r, 6, {Saved::SI, Saved::DI});
-    const Vars v(r);
-    const Caller c(r, k.seg);
-    const BossPlace& b = k.boss;
-    const Opening o =
-        open_update(f, v, c, k, {.frames = k.frames, .hp_word = k.block, .ret_destroy = k.ret, .rests_at_zero = true});
-    if (o.ended) return;
-    const uint16_t world = o.world, half_w = o.half_w, half_h = o.half_h, left_x = o.left_x;
-    const uint32_t at = o.at;
-    const BlockRef blk(v, k.block);
+template <>
+void Update<Stage1BossCopy>::run() {
     const auto tick = [&] { return v.get8(k.block, b.tick); };
     const auto set_tick = [&](int t) { v.set8(k.block, b.tick, static_cast<uint8_t>(t)); };
     const auto mode = [&](uint8_t m) { v.set8(k.block, b.mode, m); };
@@ -63,9 +54,7 @@ void boss_update_stage1(CpuRegs* r, const Stage1BossCopy& k) {
         c.call(k.calls.eshot_fire, k.ret, {dir, 1, 1, frame, x, y, speed});
     };
     const auto y_plus = [&](int d) { return add_w(blk.get(b.y), uw(d)); };
-    blk.set(b.x, add_w(blk.get(b.x), blk.get(b.vx)));
-    blk.set(b.y, add_w(blk.get(b.y), blk.get(b.vy)));
-    set_tick(tick() + 1);
+    step();
     const int16_t vy = sw(blk.get(b.vy)), y = sw(blk.get(b.y));
     if ((vy < 0 && y < sw(half_h)) || (vy > 0 && y > 200 - sw(half_h))) blk.set(b.vy, -vy);
 
@@ -200,8 +189,11 @@ void boss_update_stage1(CpuRegs* r, const Stage1BossCopy& k) {
             }
         }
     }
-    contact(v, c, k.calls, k.contact, world, b, k.block, k.frames);
-    f.leave();
+    end_with_contact();
+}
+
+void boss_update_stage1(CpuRegs* r, const Stage1BossCopy& k) {
+    run_update(r, k, 6, {.frames = k.frames, .hp_word = k.block, .ret_destroy = k.ret, .rests_at_zero = true});
 }
 
 }  // namespace boss

@@ -49,21 +49,10 @@ void boss_begin_phase_stage2(CpuRegs* r, const Stage2BossCopy& k) {
     f.leave();
 }
 
-void boss_update_stage2(CpuRegs* r, const Stage2BossCopy& k) {
-    CFrame f(r, 6, {Saved::SI, Saved::DI});
-    const Vars v(r);
-    const Caller c(r, k.seg);
-    const BossPlace& b = k.boss;
-    const Opening o =
-        open_update(f, v, c, k, {.frames = k.frames, .hp_word = k.block, .ret_destroy = k.ret, .rests_at_zero = true});
-    if (o.ended) return;
-    const uint16_t world = o.world, half_w = o.half_w, half_h = o.half_h;
-    const uint32_t at = o.at;
-    const BlockRef blk(v, k.block);
+template <>
+void Update<Stage2BossCopy>::run() {
     const auto rand = [&] { return c.call(k.calls.rand, k.ret); };
-    blk.set(b.x, add_w(blk.get(b.x), blk.get(b.vx)));
-    blk.set(b.y, add_w(blk.get(b.y), blk.get(b.vy)));
-    blk.set_byte(b.tick, blk.byte(b.tick) + 1);
+    step();
 
     const int16_t x = sw(blk.get(b.x)), y = sw(blk.get(b.y));
     const int16_t hw = sw(half_w), hh = sw(half_h);
@@ -163,8 +152,11 @@ void boss_update_stage2(CpuRegs* r, const Stage2BossCopy& k) {
                 break;
         }
     }
-    contact(v, c, k.calls, k.contact, world, b, k.block, k.frames);
-    f.leave();
+    end_with_contact();
+}
+
+void boss_update_stage2(CpuRegs* r, const Stage2BossCopy& k) {
+    run_update(r, k, 6, {.frames = k.frames, .hp_word = k.block, .ret_destroy = k.ret, .rests_at_zero = true});
 }
 
 }  // namespace boss

@@ -48,21 +48,10 @@ void boss_begin_phase_stage3(CpuRegs* r, const Stage3BossCopy& k) {
     f.leave();
 }
 
-void boss_update_stage3(CpuRegs* r, const Stage3BossCopy& k) {
-    CFrame f(r, 4, {Saved::SI, Saved::DI});
-    const Vars v(r);
-    const Caller c(r, k.seg);
-    const BossPlace& b = k.boss;
-    const Opening o =
-        open_update(f, v, c, k, {.frames = k.frames, .hp_word = k.block, .ret_destroy = k.ret, .rests_at_zero = true});
-    if (o.ended) return;
-    const uint16_t world = o.world, half_w = o.half_w, half_h = o.half_h;
-    const uint32_t at = o.at;
-    const BlockRef blk(v, k.block);
+template <>
+void Update<Stage3BossCopy>::run() {
     const auto rand_mod = [&](int16_t n) { return imod(r, c.call(k.calls.rand, k.ret), n, at); };
-    blk.set(b.x, add_w(blk.get(b.x), blk.get(b.vx)));
-    blk.set(b.y, add_w(blk.get(b.y), blk.get(b.vy)));
-    v.set8(k.block, b.tick, static_cast<uint8_t>(v.get8(k.block, b.tick) + 1));
+    step();
 
     const uint8_t form = v.get8(k.block, b.form);
     if (form == 0) {
@@ -171,8 +160,11 @@ void boss_update_stage3(CpuRegs* r, const Stage3BossCopy& k) {
                 break;
         }
     }
-    contact(v, c, k.calls, k.contact, world, b, k.block, k.frames);
-    f.leave();
+    end_with_contact();
+}
+
+void boss_update_stage3(CpuRegs* r, const Stage3BossCopy& k) {
+    run_update(r, k, 4, {.frames = k.frames, .hp_word = k.block, .ret_destroy = k.ret, .rests_at_zero = true});
 }
 
 }  // namespace boss

@@ -31,17 +31,8 @@ void boss_begin_phase_stage4(CpuRegs* r, const Stage4BossCopy& k) {
     f.leave();
 }
 
-void boss_update_stage4(CpuRegs* r, const Stage4BossCopy& k) {
-    CFrame f(r, 6, {Saved::SI, Saved::DI});
-    const Vars v(r);
-    const Caller c(r, k.seg);
-    const BossPlace& b = k.boss;
-    const Opening o = open_update(
-        f, v, c, k, {.frames = k.frames, .hp_word = k.block, .ret_destroy = k.ret_destroy, .rests_at_zero = true});
-    if (o.ended) return;
-    const uint16_t world = o.world, half_w = o.half_w, half_h = o.half_h, left_x = o.left_x;
-    const uint32_t at = o.at;
-    const BlockRef blk(v, k.block);
+template <>
+void Update<Stage4BossCopy>::run() {
     const auto rand_mod = [&](int16_t n) { return imod(r, c.call(k.calls.rand, k.ret), n, at); };
     const RecordRef<PlayerBlock> ship(v.seg(k.contact.ship_word), k.contact.ship);
     const auto aim = [&] {
@@ -54,9 +45,7 @@ void boss_update_stage4(CpuRegs* r, const Stage4BossCopy& k) {
         blk.set(b.vx, uw(idiv(r, sw(blk.get(b.vx)), 15, at)));
         blk.set(b.vy, uw(idiv(r, sw(blk.get(b.vy)), 15, at)));
     };
-    blk.set(b.x, add_w(blk.get(b.x), blk.get(b.vx)));
-    blk.set(b.y, add_w(blk.get(b.y), blk.get(b.vy)));
-    v.set8(k.block, b.tick, static_cast<uint8_t>(v.get8(k.block, b.tick) + 1));
+    step();
 
     switch (v.get8(k.block, b.mode)) {
         case 0:
@@ -96,8 +85,11 @@ void boss_update_stage4(CpuRegs* r, const Stage4BossCopy& k) {
         default:
             break;
     }
-    contact(v, c, k.calls, k.contact, world, b, k.block, k.frames);
-    f.leave();
+    end_with_contact();
+}
+
+void boss_update_stage4(CpuRegs* r, const Stage4BossCopy& k) {
+    run_update(r, k, 6, {.frames = k.frames, .hp_word = k.block, .ret_destroy = k.ret_destroy, .rests_at_zero = true});
 }
 
 }  // namespace boss

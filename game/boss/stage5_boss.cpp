@@ -11,17 +11,8 @@
 
 namespace boss {
 
-void boss_update_stage5(CpuRegs* r, const Stage5BossCopy& k) {
-    CFrame f(r, 6, {Saved::SI, Saved::DI});
-    const Vars v(r);
-    const Caller c(r, k.seg);
-    const BossPlace& b = k.boss;
-    const Opening o = open_update(
-        f, v, c, k, {.frames = k.frames1, .hp_word = k.hp_word, .ret_destroy = k.ret, .rests_at_zero = false});
-    if (o.ended) return;
-    const uint16_t world = o.world, half_w = o.half_w, half_h = o.half_h, left_x = o.left_x;
-    const uint32_t at = o.at;
-    const BlockRef blk(v, k.block);
+template <>
+void Update<Stage5BossCopy>::run() {
     const auto rand_mod = [&](int16_t n) { return imod(r, c.call(k.calls.rand, k.ret), n, at); };
     const auto shot = [&](uint16_t dir, uint16_t a, uint16_t bb, uint16_t frame, uint16_t x, uint16_t y, uint16_t s) {
         c.call(k.calls.eshot_fire, k.ret, {dir, a, bb, frame, x, y, s});
@@ -30,9 +21,7 @@ void boss_update_stage5(CpuRegs* r, const Stage5BossCopy& k) {
     const auto set_hp = [&](int x) { v.set16(k.hp_word, b.hp, uw(x)); };
     const int16_t hw = sw(half_w), hh = sw(half_h);
 
-    blk.set(b.x, add_w(blk.get(b.x), blk.get(b.vx)));
-    blk.set(b.y, add_w(blk.get(b.y), blk.get(b.vy)));
-    blk.set_byte(b.tick, blk.byte(b.tick) + 1);
+    step();
     {
         const int16_t vy = sw(blk.get(b.vy)), y = sw(blk.get(b.y));
         if ((vy < 0 && y < hh) || (vy > 0 && y > 200 - hh)) blk.set(b.vy, -vy);
@@ -241,6 +230,10 @@ void boss_update_stage5(CpuRegs* r, const Stage5BossCopy& k) {
         }
     }
     f.leave();
+}
+
+void boss_update_stage5(CpuRegs* r, const Stage5BossCopy& k) {
+    run_update(r, k, 6, {.frames = k.frames1, .hp_word = k.hp_word, .ret_destroy = k.ret, .rests_at_zero = false});
 }
 
 void boss_begin_phase_stage5(CpuRegs* r, const Stage5BeginCopy& k) {

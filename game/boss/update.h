@@ -1,6 +1,7 @@
 // What the stage bosses' updates share: far calls with their arguments, the
 // 8086's signed division, the contact with the ship and the opening of every
-// update (the pose's half extents and the two early ends).
+// update (the pose's half extents, the two early ends, the step and the
+// tick).
 #pragma once
 
 #include <cstdint>
@@ -94,35 +95,76 @@ private:
     DataGroup::u16 word_;
 };
 
-struct Opening {
-    bool ended;      // the update ended here, its frame left
-    uint16_t world;  // the world paragraph
-    uint32_t at;     // the routine's address, for fault reports
-    uint16_t half_w, half_h;
-    uint16_t left_x;  // the frame's left edge
-};
-// The opening of every update: the pose's frame record and half extents;
-// a boss past kAlive hit points is destroyed, one with none left rests.
+// The update of a stage's boss. The constructor is the opening every update
+// shares: the frame, the pose's frame record and half extents and the two
+// early ends (a boss past kAlive hit points is destroyed, one with none left
+// rests). run() is the rest, the stage's own, written in that stage's file;
+// it begins with step().
 template <class Copy>
-Opening open_update(CFrame& f, const Vars& v, const Caller& c, const Copy& k, const OpeningCopy& o) {
-    const BossPlace& b = k.boss;
-    Opening out{};
-    out.world = seg_rel(k.world);
-    out.at = code_addr(k.seg, k.update);
-    const uint16_t rec = frame_rec(o.frames, v.get8(k.block, b.pose));
-    out.half_w = static_cast<uint16_t>(v.get16(k.widths, rec) >> 1);
-    out.half_h = static_cast<uint16_t>(rd16(out.world, add_w(rec, 2)) >> 1);
-    out.left_x = sub_w(v.get16(k.block, b.x), out.half_w);
-    const int16_t hp = sw(v.get16(o.hp_word, b.hp));
-    if (hp > kAlive) {
-        c.call(k.calls.destroy, o.ret_destroy);
-        f.leave();
-        out.ended = true;
-    } else if (hp == 0 && o.rests_at_zero) {
-        f.leave();
-        out.ended = true;
+class Update {
+public:
+    Update(CpuRegs* regs, const Copy& copy, uint16_t locals, const OpeningCopy& o)
+        : r(regs),
+          k(copy),
+          f(regs, locals, {Saved::SI, Saved::DI}),
+          v(regs),
+          c(regs, copy.seg),
+          b(copy.boss),
+          blk(v, copy.block),
+          world(seg_rel(copy.world)),
+          at(code_addr(copy.seg, copy.update)) {
+        const uint16_t rec = frame_rec(o.frames, v.get8(k.block, b.pose));
+        half_w = static_cast<uint16_t>(v.get16(k.widths, rec) >> 1);
+        half_h = static_cast<uint16_t>(rd16(world, add_w(rec, 2)) >> 1);
+        left_x = sub_w(v.get16(k.block, b.x), half_w);
+        const int16_t hp = sw(v.get16(o.hp_word, b.hp));
+        if (hp > kAlive) {
+            c.call(k.calls.destroy, o.ret_destroy);
+            f.leave();
+            ended = true;
+        } else if (hp == 0 && o.rests_at_zero) {
+            f.leave();
+            ended = true;
+        }
     }
-    return out;
+    Update(const Update&) = delete;
+    Update& operator=(const Update&) = delete;
+
+    void run();
+    // The step every update takes first: the position moved by the velocity,
+    // one tick counted.
+    void step() const {
+        blk.set(b.x, add_w(blk.get(b.x), blk.get(b.vx)));
+        blk.set(b.y, add_w(blk.get(b.y), blk.get(b.vy)));
+        blk.set_byte(b.tick, blk.byte(b.tick) + 1);
+    }
+    // The end of the updates of stages 1 to 4: the contact with the ship,
+    // then the frame left.
+    void end_with_contact() {
+        contact(v, c, k.calls, k.contact, world, b, k.block, k.frames);
+        f.leave();
+    }
+
+    // What run() works with.
+    bool ended = false;  // the update ended in the opening, its frame left
+    CpuRegs* const r;
+    const Copy& k;
+    CFrame f;
+    const Vars v;
+    const Caller c;
+    const BossPlace& b;
+    const BlockRef blk;
+    const uint16_t world;  // the world paragraph
+    const uint32_t at;     // the routine's address, for fault reports
+    uint16_t half_w = 0, half_h = 0;
+    uint16_t left_x = 0;  // the frame's left edge
+};
+
+// An update: the opening, then the stage's own part unless it ended there.
+template <class Copy>
+void run_update(CpuRegs* r, const Copy& k, uint16_t locals, const OpeningCopy& o) {
+    Update<Copy> u(r, k, locals, o);
+    if (!u.ended) u.run();
 }
 
 }  // namespace boss

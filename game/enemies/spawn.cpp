@@ -1,5 +1,7 @@
 // Spawning: a free slot filled from the stage's enemy type table and placed
 // by the low five bits of its pattern.
+#include <optional>
+
 #include "core/arith.h"
 #include "core/frame.h"
 #include "core/routine.h"
@@ -196,21 +198,29 @@ void set_up(const Spawner& sp, const EnmCopy& k, uint16_t s, uint16_t row) {
     }
 }
 
+// The opening of both spawns: nothing for the empty type, else a free slot
+// from the slot search; without one the spawn ends (its frame left).
+std::optional<uint8_t> take_slot(CpuRegs* r, CFrame& f, const EnmCopy& k, uint16_t type) {
+    if (type == kNoType) {
+        f.leave();
+        return std::nullopt;
+    }
+    call_far(r, nullptr, k.seg, k.find_off, k.seg, k.spawn_off);
+    if (r->AX == kNoSlot) {
+        f.leave();
+        return std::nullopt;
+    }
+    return lo(r->AX);
+}
+
 }  // namespace
 
 void enm_spawn(CpuRegs* r, const EnmCopy& k) {
     CFrame f(r, 0, {Saved::SI, Saved::DI});
     const uint16_t type = f.arg(0), row = f.arg(1), pattern = f.arg(2);
-    if (type == kNoType) {
-        f.leave();
-        return;
-    }
-    call_far(r, nullptr, k.seg, k.find_off, k.seg, k.spawn_off);
-    if (r->AX == kNoSlot) {
-        f.leave();
-        return;
-    }
-    const Spawner sp(r, k, k.spawn_off, lo(r->AX));
+    const std::optional<uint8_t> slot = take_slot(r, f, k, type);
+    if (!slot) return;
+    const Spawner sp(r, k, k.spawn_off, *slot);
     const RecordRef<EnemySlot>& rec = sp.rec();
     const EnemySlot::Layout& L = sp.L();
 
@@ -245,16 +255,9 @@ void enm_spawn_stage5(CpuRegs* r, const Spawn5Copy& k5) {
     CFrame f(r, 0, {Saved::SI, Saved::DI});
     r->SI = f.arg(0);
     const uint16_t step = f.arg(1), mode_word = f.arg(2);
-    if (r->SI == kNoType) {
-        f.leave();
-        return;
-    }
-    call_far(r, nullptr, k.seg, k.find_off, k.seg, k.spawn_off);
-    if (r->AX == kNoSlot) {
-        f.leave();
-        return;
-    }
-    const Spawner sp(r, k, k.spawn_off, lo(r->AX));
+    const std::optional<uint8_t> slot = take_slot(r, f, k, r->SI);
+    if (!slot) return;
+    const Spawner sp(r, k, k.spawn_off, *slot);
     const RecordRef<EnemySlot>& rec = sp.rec();
     const EnemySlot::Layout& L = sp.L();
 

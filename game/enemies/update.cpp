@@ -5,6 +5,7 @@
 #include "core/frame.h"
 #include "core/routine.h"
 #include "game/enemies/enemies.h"
+#include "game/enemies/slot_step.h"
 #include "game/player_ship/player_block.h"
 
 namespace enm {
@@ -29,40 +30,13 @@ constexpr int16_t kNudge = 4;
 constexpr uint16_t kFrameBytes = 11, kFrameHeight = 2;
 constexpr uint16_t kNoFactor = 0;
 
-class Step {
+class Step : public SlotStep<UpdCopy> {
 public:
-    Step(CpuRegs* r, const UpdCopy& u, uint16_t slot)
-        : r_(r),
-          u_(u),
-          k_(*u.base),
-          L_(*k_.layout),
-          slot_(slot),
-          off_(add_w(k_.table, mul_lo(slot, k_.layout->size))),
-          rec_(seg_rel(k_.world), off_) {}
+    Step(CpuRegs* r, const UpdCopy& u, uint16_t slot) : SlotStep(r, u, slot), slot_(slot) {}
 
-    const RecordRef<EnemySlot>& rec() const { return rec_; }
-    const EnemySlot::Layout& L() const { return L_; }
     uint16_t slot() const { return slot_; }
 
-    int16_t hp() const {
-        r_->ES = DataRef(r_->DS).get(k_.table_word);
-        return RecordRef<EnemySlot>(r_->ES, off_).get(EnemySlot::hp);
-    }
-    void set_hp(int16_t v) const {
-        r_->ES = DataRef(r_->DS).get(k_.table_word);
-        RecordRef<EnemySlot>(r_->ES, off_).set(EnemySlot::hp, v);
-    }
-    RecordRef<P> ship() const {
-        r_->ES = DataRef(r_->DS).get(u_.block.seg_word);
-        return RecordRef<P>(r_->ES, u_.block.off);
-    }
-
-    void call(FarAddr to) const { call_far(r_, nullptr, to.seg, to.off, k_.seg, u_.entry); }
-    void call_with_slot(FarAddr to) const {
-        push16(r_, slot_);
-        call(to);
-        drop_args(r_, 2);
-    }
+    void call_with_slot(FarAddr to) const { call_with(to, {slot_}); }
     void remove() const { call_with_slot({k_.seg, k_.remove_off}); }
     void destroy() const { call_with_slot({k_.seg, k_.destroyed_off}); }
 
@@ -71,14 +45,7 @@ public:
         return static_cast<int16_t>(sw(r_->AX) % n);
     }
     void velocity_of(uint8_t dir, unsigned shift) const {
-        const uint16_t world = seg_rel(k_.world);
-        push16(r_, world);
-        push16(r_, rec_.at(L_.vy));
-        push16(r_, world);
-        push16(r_, rec_.at(L_.vx));
-        push16(r_, dir);
-        call(k_.dir_to_velocity);
-        drop_args(r_, 10);
+        vector_into(dir, rec_.at(L_.vx), rec_.at(L_.vy));
         rec_.set(L_.vx, sw(sar_w(uw(rec_.get(L_.vx)), shift)));
         rec_.set(L_.vy, sw(sar_w(uw(rec_.get(L_.vy)), shift)));
     }
@@ -87,34 +54,14 @@ public:
         const RecordRef<P> s = ship();
         const uint16_t dx = sub_w(uw(s.get(P::ship_x)), uw(rec_.get(L_.x)));
         const uint16_t dy = sub_w(uw(ship().get(P::ship_y)), uw(rec_.get(L_.y)));
-        push16(r_, dy);
-        push16(r_, dx);
-        call(k_.dir_from_vector);
-        drop_args(r_, 4);
+        call_with(k_.dir_from_vector, {dx, dy});
         rec_.set(EnemySlot::aux, lo(r_->AX));
         velocity_of(rec_.get(EnemySlot::aux), shift);
-    }
-    // The rectangles of frame a of table a at (xa, ya) and frame b of table
-    // b at (xb, yb).
-    bool overlap(uint16_t frame_a, uint16_t frame_b, int16_t xa, int16_t ya, int16_t xb, int16_t yb, uint16_t table_a,
-                 uint16_t table_b) const {
-        const uint16_t world = seg_rel(k_.world);
-        const uint16_t words[11] = {frame_a, frame_b, uw(xa),  uw(ya), uw(xb), uw(yb),
-                                    table_a, world,   table_b, world,  0};
-        for (int i = 10; i >= 0; --i) push16(r_, words[i]);
-        call(u_.col_rects_overlap);
-        drop_args(r_, 22);
-        return r_->AX != 0;
     }
     uint8_t frame() const { return rec_.get(L_.frame); }
 
 private:
-    CpuRegs* r_;
-    const UpdCopy& u_;
-    const EnmCopy& k_;
-    const EnemySlot::Layout& L_;
-    uint16_t slot_, off_;
-    RecordRef<EnemySlot> rec_;
+    uint16_t slot_;
 };
 
 void move(const Step& s) {
@@ -200,10 +147,7 @@ void hop_with_shot(const Step& s, const UpdCopy& u, CpuRegs* r, int16_t hh) {
             if (rec.get(L.vy) == 0) {
                 rec.set(EnemySlot::state, 0);
                 const int16_t y = sw(add_w(sub_w(uw(rec.get(L.y)), uw(hh)), 11));
-                const uint16_t words[7] = {4, 2, 2, u.hop_shot_frame, uw(rec.get(L.x)), uw(y), 4};
-                for (int i = 6; i >= 0; --i) push16(r, words[i]);
-                s.call(u.eshot_fire);
-                drop_args(r, 14);
+                s.call_with(u.eshot_fire, {4, 2, 2, u.hop_shot_frame, uw(rec.get(L.x)), uw(y), 4});
             }
             break;
         case 2:

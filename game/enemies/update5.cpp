@@ -5,6 +5,7 @@
 #include "core/frame.h"
 #include "core/routine.h"
 #include "game/enemies/enemies.h"
+#include "game/enemies/slot_step.h"
 #include "game/player_ship/player_block.h"
 
 namespace enm {
@@ -19,71 +20,19 @@ constexpr uint8_t kBarrierCharges = 0x7F, kBarrierTouched = 0x80;
 constexpr int16_t kCircleDivisor = 16, kBobDivisor = 20;
 constexpr uint8_t kFanShots = 8;
 
-class Step5 {
+class Step5 : public SlotStep<Upd5Copy> {
 public:
-    Step5(CpuRegs* r, const Upd5Copy& u, uint16_t slot)
-        : r_(r),
-          u_(u),
-          k_(*u.base),
-          L_(*k_.layout),
-          off_(add_w(k_.table, mul_lo(slot, k_.layout->size))),
-          rec_(seg_rel(k_.world), off_) {}
+    using SlotStep::SlotStep;
 
-    const RecordRef<EnemySlot>& rec() const { return rec_; }
-    const EnemySlot::Layout& L() const { return L_; }
-    int16_t hp() const {
-        r_->ES = DataRef(r_->DS).get(k_.table_word);
-        return RecordRef<EnemySlot>(r_->ES, off_).get(EnemySlot::hp);
-    }
-    void free_slot() const {
-        r_->ES = DataRef(r_->DS).get(k_.table_word);
-        RecordRef<EnemySlot>(r_->ES, off_).set(EnemySlot::hp, 0);
-    }
-    RecordRef<P> ship() const {
-        r_->ES = DataRef(r_->DS).get(u_.block.seg_word);
-        return RecordRef<P>(r_->ES, u_.block.off);
-    }
-    void call(FarAddr to) const { call_far(r_, nullptr, to.seg, to.off, k_.seg, u_.entry); }
-    // dir_to_velocity (dir, &p, &q): x through p, then y through q.
-    void vector_into(uint16_t dir, uint16_t p, uint16_t q) const {
-        const uint16_t world = seg_rel(k_.world);
-        push16(r_, world);
-        push16(r_, q);
-        push16(r_, world);
-        push16(r_, p);
-        push16(r_, dir);
-        call(k_.dir_to_velocity);
-        drop_args(r_, 10);
-    }
+    void free_slot() const { set_hp(0); }
     void fire(uint16_t dir, uint16_t strength, uint16_t kind, uint16_t frame, int16_t x, int16_t y,
               uint16_t speed) const {
-        const uint16_t words[7] = {dir, strength, kind, frame, uw(x), uw(y), speed};
-        for (int i = 6; i >= 0; --i) push16(r_, words[i]);
-        call(u_.eshot_fire);
-        drop_args(r_, 14);
+        call_with(u_.eshot_fire, {dir, strength, kind, frame, uw(x), uw(y), speed});
     }
     uint16_t rand_value() const {
         call(k_.rand);
         return r_->AX;
     }
-    bool overlap(uint16_t frame_a, uint16_t frame_b, int16_t xa, int16_t ya, int16_t xb, int16_t yb, uint16_t table_a,
-                 uint16_t table_b) const {
-        const uint16_t world = seg_rel(k_.world);
-        const uint16_t words[11] = {frame_a, frame_b, uw(xa),  uw(ya), uw(xb), uw(yb),
-                                    table_a, world,   table_b, world,  0};
-        for (int i = 10; i >= 0; --i) push16(r_, words[i]);
-        call(u_.col_rects_overlap);
-        drop_args(r_, 22);
-        return r_->AX != 0;
-    }
-
-private:
-    CpuRegs* r_;
-    const Upd5Copy& u_;
-    const EnmCopy& k_;
-    const EnemySlot::Layout& L_;
-    uint16_t off_;
-    RecordRef<EnemySlot> rec_;
 };
 
 void circle(const Step5& s, const Upd5Copy& u, CpuRegs* r) {

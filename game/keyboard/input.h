@@ -59,6 +59,16 @@ inline void crt_call(CpuRegs* r, const CrtCalls& c, uint16_t fn_off, uint16_t my
 inline void crt_outp(CpuRegs* r, const CrtCalls& c, uint16_t port, uint16_t value, uint16_t my_seg, uint16_t ret_off) {
     crt_call(r, c, c.outp, my_seg, ret_off, {port, value});
 }
+// _dos_getvect(vector): the handler's far address in DX:AX.
+inline FarPtr crt_getvect(CpuRegs* r, const CrtCalls& c, uint16_t vector, uint16_t my_seg, uint16_t ret_off) {
+    call_far_args(r, {c.seg, c.getvect}, my_seg, ret_off, {vector});
+    return FarPtr{r->AX, r->DX};
+}
+// _dos_setvect(vector, handler): the handler's segment pushed first.
+inline void crt_setvect(CpuRegs* r, const CrtCalls& c, uint16_t vector, FarPtr handler, uint16_t my_seg,
+                        uint16_t ret_off) {
+    call_far_args(r, {c.seg, c.setvect}, my_seg, ret_off, {vector, handler.off, handler.seg});
+}
 // inp(port): the byte in AL, AH 0.
 inline void crt_inp(CpuRegs* r, const CrtCalls& c, uint16_t port, uint16_t my_seg, uint16_t ret_off) {
     crt_call(r, c, c.inp, my_seg, ret_off, {port});

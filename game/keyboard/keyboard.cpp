@@ -1,6 +1,7 @@
 // Install, restore and the INT 09h handler of every program's keyboard
 // module, the stage hot keys and the key-sequence recogniser.
 #include "game/keyboard/keyboard.h"
+#include "game/keyboard/scan_codes.h"
 
 #include "core/frame.h"
 #include "game/player_ship/player_block.h"
@@ -46,16 +47,6 @@ constexpr KeyRow kKeys[] = {
     {.code = 0xCF, .set = false, .first = INPUT_LEFT, .second = INPUT_DOWN, .gate = 0},
     {.code = 0xD0, .set = false, .first = INPUT_DOWN, .second = 0, .gate = 0},
     {.code = 0xD1, .set = false, .first = INPUT_RIGHT, .second = INPUT_DOWN, .gate = 0},
-};
-
-// Scan codes of the hot keys.
-enum : uint8_t {
-    SCAN_J = 0x24,
-    SCAN_K = 0x25,
-    SCAN_SPACE = 0x39,
-    SCAN_F1 = 0x3B,
-    SCAN_F10 = 0x44,
-    SCAN_F12 = 0x58,
 };
 
 constexpr uint8_t kFirstSpecial = kFirstSpecialWeapon, kLastSpecial = kLastSpecialWeapon;
@@ -237,16 +228,14 @@ void kbd_install(CpuRegs* r, const KbdModule& m) {
     for (uint16_t bit : {INPUT_DOWN, INPUT_UP, INPUT_RIGHT, INPUT_LEFT, INPUT_BUTTON2, INPUT_FIRE}) {
         input_clear(r, m.input, bit);
     }
-    crt_call(r, m.crt, m.crt.getvect, m.seg, m.install_off, {kVectorKbd});
-    far_set(r, m.old_vector, FarPtr{r->AX, r->DX});
-    crt_call(r, m.crt, m.crt.setvect, m.seg, m.install_off, {kVectorKbd, m.isr_off, seg_rel(m.seg)});
+    far_set(r, m.old_vector, crt_getvect(r, m.crt, kVectorKbd, m.seg, m.install_off));
+    crt_setvect(r, m.crt, kVectorKbd, FarPtr{m.isr_off, seg_rel(m.seg)}, m.seg, m.install_off);
     f.leave();
 }
 
 void kbd_restore(CpuRegs* r, const KbdModule& m) {
     CFrame f(r, 0, {Saved::SI, Saved::DI});
-    const FarPtr old = far_get(r, m.old_vector);
-    crt_call(r, m.crt, m.crt.setvect, m.seg, m.restore_off, {kVectorKbd, old.off, old.seg});
+    crt_setvect(r, m.crt, kVectorKbd, far_get(r, m.old_vector), m.seg, m.restore_off);
     f.leave();
 }
 

@@ -2,16 +2,10 @@
 // program's row tables, and a typed line echoed on screen.
 #include "core/frame.h"
 #include "game/keyboard/keyboard.h"
+#include "game/keyboard/scan_codes.h"
 
 namespace {
 
-enum : uint8_t {
-    SCAN_ESC = 0x01,
-    SCAN_BACKSPACE = 0x0E,
-    SCAN_ENTER = 0x1C,
-    SCAN_SPACE = 0x39,
-    SCAN_LEFT = 0x4B,
-};
 constexpr uint16_t kTextColour = 0x0101;  // colour 1, clear bits drawn as colour 0
 constexpr uint16_t kCell = 8;
 

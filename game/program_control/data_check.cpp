@@ -36,15 +36,14 @@ void prg_check_data_files(CpuRegs* r, const DataCheckCopy& k) {
         const DataFileValue& want = k.values->file[i];
         if (!k.sum_carried) f.set_local8(kSum, 0);
 
-        c.call(k.fopen, file.ret_open, {file.name, strings, file.mode, strings});
-        c.store_far(k.stream, r->AX, r->DX);
+        c.fopen_into(k.stream, strings, file.name, file.mode, k.fopen, file.ret_open);
 
         c.call(k.fread, file.ret_read,
                {c.word_at(k.buffer, 0), c.word_at(k.buffer, 2), 1, file.limit, c.word_at(k.stream, 0),
                 c.word_at(k.stream, 2)});
         r->SI = r->AX;
 
-        c.call(k.fclose, file.ret_close, {c.word_at(k.stream, 0), c.word_at(k.stream, 2)});
+        c.fclose_var(k.fclose, file.ret_close, k.stream);
 
         const bool size_differs =
             k.wide_size ? uint32_t{r->SI} != want.size : r->SI != static_cast<uint16_t>(want.size);

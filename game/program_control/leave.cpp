@@ -22,13 +22,10 @@ void take_down(const pc::Calls& c, const LeaveCopy& k, uint16_t mus, uint16_t kb
 // bytes, nothing tested.
 void save_table(const pc::Calls& c, const LeaveCopy& k, uint16_t name, uint16_t mode, uint16_t r_open, uint16_t r_write,
                 uint16_t r_close) {
-    CpuRegs* r = c.r;
     const uint16_t strings = seg_rel(k.dgroup);
-    c.call(k.fopen, r_open, {name, strings, mode, strings});
-    c.store_far(k.table_stream, r->AX, r->DX);
-    c.call(k.fwrite, r_write,
-           {k.table.off, k.table.segment(r), 17, 5, c.word_at(k.table_stream, 0), c.word_at(k.table_stream, 2)});
-    c.call(k.fclose, r_close, {c.word_at(k.table_stream, 0), c.word_at(k.table_stream, 2)});
+    c.fopen_into(k.table_stream, strings, name, mode, k.fopen, r_open);
+    c.block_io(k.fwrite, r_write, k.table, 17, 5, k.table_stream);
+    c.fclose_var(k.fclose, r_close, k.table_stream);
 }
 
 void exec_list(const pc::Calls& c, const LeaveCopy& k, const ExecList& l) {

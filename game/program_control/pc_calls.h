@@ -32,6 +32,22 @@ public:
         return rd16(v.segment(r), static_cast<uint16_t>(v.off + at));
     }
 
+    // The C runtime's streams: fopen(name, mode) with both strings in the
+    // data group at paragraph `strings`, the FILE pointer stored at `stream`;
+    // fread or fwrite(buffer, size, count, stream); fclose(stream).
+    void fopen_into(const FarPlace& stream, uint16_t strings, uint16_t name, uint16_t mode, FarAddr fopen,
+                    uint16_t ret) const {
+        call(fopen, ret, {name, strings, mode, strings});
+        store_far(stream, r->AX, r->DX);
+    }
+    void block_io(FarAddr fn, uint16_t ret, const FarPlace& buffer, uint16_t size, uint16_t count,
+                  const FarPlace& stream) const {
+        call(fn, ret, {buffer.off, buffer.segment(r), size, count, word_at(stream, 0), word_at(stream, 2)});
+    }
+    void fclose_var(FarAddr fclose, uint16_t ret, const FarPlace& stream) const {
+        call(fclose, ret, {word_at(stream, 0), word_at(stream, 2)});
+    }
+
     CpuRegs* const r;
 
 private:

@@ -5,23 +5,13 @@
 #include "core/arith.h"
 #include "core/field.h"
 #include "core/frame.h"
+#include "game/keyboard/scan_codes.h"
 #include "game/program_control/pc_calls.h"
 #include "game/program_control/program_control.h"
 #include "game/program_control/state_record.h"
 
 namespace {
 
-enum : uint8_t {
-    kScanEsc = 0x01,
-    kScanY = 0x15,
-    kScanEnter = 0x1C,
-    kScanSpace = 0x39,
-    kScanF10 = 0x44,
-    kScanUp = 0x48,
-    kScanLeft = 0x4B,
-    kScanRight = 0x4D,
-    kScanDown = 0x50,
-};
 enum : uint16_t { kKeyDown = 0x1000 };
 enum : uint16_t { kIdleLimit = 91 };  // the menu returns when the count is above this
 
@@ -117,8 +107,8 @@ void sel_run_select(CpuRegs* r, const SelTop& k) {
         // that selects one jumps back to it.
         const uint8_t key = read8(r, k.last_scan);
         switch (key) {
-            case kScanEnter:
-            case kScanSpace:
+            case SCAN_ENTER:
+            case SCAN_SPACE:
                 loop_poll(r, k.menu_loop_id);
                 if (rd8(r->DS, k.choice) == 1) {
                     c.call(k.fade, k.menu_ret, {1});
@@ -134,7 +124,7 @@ void sel_run_select(CpuRegs* r, const SelTop& k) {
                     return;
                 }
                 break;
-            case kScanF10: {
+            case SCAN_F10: {
                 loop_poll(r, k.menu_loop_id);
                 c.call(k.draw_ascii, k.menu_ret, {88, 180, 255, k.quit_prompt, seg_rel(k.dgroup)});
                 c.call(k.flip_page, k.menu_ret);
@@ -142,19 +132,19 @@ void sel_run_select(CpuRegs* r, const SelTop& k) {
                 const uint16_t iw_seg = k.input_word.segment(r);
                 wr16(iw_seg, k.input_word.off, rd16(iw_seg, k.input_word.off) & ~kKeyDown & 0xFFFF);
                 while (!((read16(r, k.input_word) >> 12) & 1)) loop_poll(r, k.menu_loop_id);
-                if (read8(r, k.last_scan) == kScanY) c.call(k.quit_to_dos, k.menu_ret);
+                if (read8(r, k.last_scan) == SCAN_Y) c.call(k.quit_to_dos, k.menu_ret);
                 break;
             }
-            case kScanUp:
-            case kScanLeft: {
+            case SCAN_UP:
+            case SCAN_LEFT: {
                 loop_poll(r, k.menu_loop_id);
                 const uint8_t ch = rd8(r->DS, k.choice);
                 wr8(r->DS, k.choice, ch == 0 ? 1 : static_cast<uint8_t>(ch - 1));
                 write8(r, k.last_scan, 0);
                 break;
             }
-            case kScanRight:
-            case kScanDown: {
+            case SCAN_RIGHT:
+            case SCAN_DOWN: {
                 loop_poll(r, k.menu_loop_id);
                 const uint8_t ch = rd8(r->DS, k.choice);
                 wr8(r->DS, k.choice, ch == 1 ? 0 : static_cast<uint8_t>(ch + 1));
@@ -178,7 +168,7 @@ void sel_run_select(CpuRegs* r, const SelTop& k) {
         f.set_local(kIdle, add_w(f.local(kIdle), 1));
         if (f.local(kIdle) > kIdleLimit) break;
 
-        if (read8(r, k.last_scan) == kScanEsc) {
+        if (read8(r, k.last_scan) == SCAN_ESC) {
             c.call(k.chain_next, k.menu_ret, {0});
             break;
         }

@@ -42,13 +42,9 @@ RecordRef<PlayerBlock> player_of(const CpuRegs* r, const StateFileCopy& k) {
 void transfer(CpuRegs* r, const StateFileCopy& k) {
     const pc::Calls c(r, k.seg);
     const uint16_t strings = seg_rel(k.dgroup);
-    c.call(k.open, k.ret_open, {k.name, strings, k.mode, strings});
-    c.store_far(k.stream, r->AX, r->DX);
-
-    c.call(k.transfer, k.ret_transfer,
-           {k.record.off, k.record.segment(r), StateRecord::kSize, 1, c.word_at(k.stream, 0), c.word_at(k.stream, 2)});
-
-    c.call(k.close, k.ret_close, {c.word_at(k.stream, 0), c.word_at(k.stream, 2)});
+    c.fopen_into(k.stream, strings, k.name, k.mode, k.open, k.ret_open);
+    c.block_io(k.transfer, k.ret_transfer, k.record, StateRecord::kSize, 1, k.stream);
+    c.fclose_var(k.close, k.ret_close, k.stream);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The card module's lowest routines: one byte from or to the DSP, the DSP
 // reset handshake, one interrupt vector read or written in the table, and
 // PIT channel 0's divisor.
+#include "game/sound_blaster/dsp_port.h"
 #include "game/sound_blaster/sb_call.h"
 #include "host/ports.h"
 
@@ -42,20 +43,7 @@ void sbc_dsp_write(CpuRegs* r, const SbcModule& m) {
     add_dl(r, 0x0C);
     r->CX = 512;
     set_hi(r->AX, lo(r->AX));
-    for (;;) {
-        set_lo(r->AX, port_in8(r->DX));
-        set_logic8(flags_of(r), lo(r->AX) & 0x80);
-        if (r->ZF) {
-            set_lo(r->AX, hi(r->AX));
-            port_out8(r->DX, lo(r->AX));
-            break;  // CF clear from the test
-        }
-        if (--r->CX == 0) {
-            r->CF = 1;
-            break;
-        }
-        loop_poll(r, m.loop_dsp_write);
-    }
+    dsp_write_ah(r, m.loop_dsp_write, [] {});
     r->DX = pop16(r);
     r->CX = pop16(r);
     r->DS = pop16(r);

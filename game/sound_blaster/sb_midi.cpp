@@ -4,6 +4,7 @@
 // version query) and dispatches functions 0-4 through a table of near
 // offsets.
 #include "core/frame.h"
+#include "game/sound_blaster/dsp_port.h"
 #include "game/sound_blaster/sound_blaster.h"
 #include "host/audio_port.h"
 #include "host/ports.h"
@@ -130,21 +131,8 @@ void sbd_dsp_write(CpuRegs* r, const SbdModule& m) {
     push16(r, r->AX);
     set_hi(r->AX, lo(r->AX));
     r->CX = 0x0FFF;
-    for (;;) {
-        set_lo(r->AX, port_in8(r->DX));
-        set_logic8(flags_of(r), lo(r->AX) & 0x80);
-        if (r->ZF) {
-            set_lo(r->AX, hi(r->AX));
-            port_out8(r->DX, lo(r->AX));
-            break;  // CF clear from the test
-        }
-        if (--r->CX == 0) {
-            drv(m).set(D::error_code, 1);  // in the driver's segment, whatever DS holds
-            r->CF = 1;
-            break;
-        }
-        loop_poll(r, m.loop_write);
-    }
+    // The error code is in the driver's segment, whatever DS holds.
+    dsp_write_ah(r, m.loop_write, [&] { drv(m).set(D::error_code, 1); });
     r->AX = pop16(r);
     r->CX = pop16(r);
     ret_near(r);

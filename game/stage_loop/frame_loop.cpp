@@ -5,6 +5,7 @@
 
 #include "core/arith.h"
 #include "core/frame.h"
+#include "game/keyboard/scan_codes.h"
 #include "game/program_control/pc_calls.h"
 #include "game/stage_loop/stage_loop.h"
 #include "game/stage_loop/stage_phase.h"
@@ -21,8 +22,6 @@ constexpr uint16_t kCount5 = 0x0042, kSpeed5 = 0x0044, kWave5 = 0x0054, kScroll5
                    kCounters5 = 0x004E, kLimits5 = 0x0056;
 
 constexpr uint16_t kFadeFrame = 2, kMarker = 4, kFlashRgb = 14;  // locals below BP
-
-constexpr uint8_t kScanEsc = 0x01, kScanY = 0x15, kScanN = 0x31;
 
 // Byte and word access of far variables, through their place at each use.
 struct Vars {
@@ -101,6 +100,22 @@ void draw_sprite(const pc::Calls& c, FarAddr blit, uint16_t ret, uint16_t x, uin
 }
 
 void chain(const pc::Calls& c, FarAddr chain_next, uint16_t ret, uint16_t list) { c.call(chain_next, ret, {list}); }
+
+// The end of every frame: the page flipped, the effect counters moved on,
+// the pacing wait; Esc chains to the next program (false), else the loop's
+// poll.
+template <class Copy>
+bool end_frame(CpuRegs* r, const pc::Calls& c, const Vars& v, const Copy& k, uint16_t counters, uint16_t limits) {
+    c.call(k.flip_page, k.rets.flip);
+    advance_counters(r, counters, limits, k.loop_id);
+    pacing_wait(r, c, v, k.pad_on, k.pacing, k.pad, k.rets.pad, k.loop_id);
+    if (v.b(k.last_scan) == SCAN_ESC) {
+        chain(c, k.chain_next, k.rets.esc_chain, 1);
+        return false;
+    }
+    loop_poll(r, k.loop_id);
+    return true;
+}
 
 // Stages 1 to 4 ---------------------------------------------------------------------------
 
@@ -196,15 +211,7 @@ bool Loop::frame() {
         const FarPlace third{k.scenery.via, k.scenery.seg, static_cast<uint16_t>(k.scenery.off + 8)};
         if (sw(v.w(third)) < -40) c.call(k.randomize, k.rets.randomize);
     }
-    c.call(k.flip_page, k.rets.flip);
-    advance_counters(r, kCounters, k.limits, k.loop_id);
-    pacing_wait(r, c, v, k.pad_on, k.pacing, k.pad, k.rets.pad, k.loop_id);
-    if (v.b(k.last_scan) == kScanEsc) {
-        chain(c, k.chain_next, k.rets.esc_chain, 1);
-        return false;
-    }
-    loop_poll(r, k.loop_id);
-    return true;
+    return end_frame(r, c, v, k, kCounters, k.limits);
 }
 
 void Loop::fade_in() {
@@ -439,7 +446,7 @@ bool Loop::continue_prompt() {
     if (v.b(k.continues) != 0) {
         draw_text(c, k.txt_draw_string, k.rets.prompt_text, 96, 70, 255, k.prompt_text);
         const uint8_t scan = v.b(k.prompt_scan);
-        if (scan == kScanY) {
+        if (scan == SCAN_Y) {
             restart_screen(c, k.mus_stop, k.fade_blocking, k.fill_page, k.flip_page, k.setup, k.rets.y_stop,
                            k.rets.y_fade, k.rets.y_fill, k.rets.y_flip, k.rets.y_setup);
             f.set_local(kFadeFrame, 0);
@@ -447,7 +454,7 @@ bool Loop::continue_prompt() {
             if (k.continue_speed) v.set_ds(kScrollSpeed, 10);
             f.set_local(kMarker, 44);
             if (k.continue_ply_init) c.call(k.ply_init, k.rets.y_ply_init);
-        } else if (scan == kScanN) {
+        } else if (scan == SCAN_N) {
             chain(c, k.chain_next, k.rets.n_chain, 1);
             return false;
         }
@@ -547,15 +554,7 @@ bool Loop5::frame() {
     if (!phase_block()) return false;
     if (phase_is({PHASE_PAUSED_SCHEDULE, PHASE_PAUSED_MIDBOSS, PHASE_PAUSED_BOSS}))
         draw_text(c, k.txt_draw_string, k.rets.pause_text, 130, 92, 255, k.pause_text);
-    c.call(k.flip_page, k.rets.flip);
-    advance_counters(r, kCounters5, kLimits5, k.loop_id);
-    pacing_wait(r, c, v, k.pad_on, k.pacing, k.pad, k.rets.pad, k.loop_id);
-    if (v.b(k.last_scan) == kScanEsc) {
-        chain(c, k.chain_next, k.rets.esc_chain, 1);
-        return false;
-    }
-    loop_poll(r, k.loop_id);
-    return true;
+    return end_frame(r, c, v, k, kCounters5, kLimits5);
 }
 
 bool Loop5::phase_block() {
@@ -603,7 +602,7 @@ bool Loop5::continue_prompt() {
         return false;
     }
     const uint8_t scan = v.b(k.prompt_scan);
-    if (scan == kScanY) {
+    if (scan == SCAN_Y) {
         restart_screen(c, k.mus_stop, k.fade_blocking, k.fill_page, k.flip_page, k.setup, k.rets.y_stop, k.rets.y_fade,
                        k.rets.y_fill, k.rets.y_flip, k.rets.y_setup);
         // The final form's end left its cue behind; the restarted stage
@@ -611,7 +610,7 @@ bool Loop5::continue_prompt() {
         v.set_ds8(kCue5, 0);
         r->SI = 0;
         c.call(k.ply_init, k.rets.y_ply_init);
-    } else if (scan == kScanN) {
+    } else if (scan == SCAN_N) {
         chain(c, k.chain_next, k.rets.n_chain, 1);
         return false;
     }

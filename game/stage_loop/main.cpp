@@ -5,6 +5,7 @@
 #include "core/field.h"
 #include "core/frame.h"
 #include "game/program_control/pc_calls.h"
+#include "game/program_control/sound_start.h"
 #include "game/program_control/state_record.h"
 #include "game/stage_loop/stage_loop.h"
 
@@ -33,15 +34,7 @@ void prg_main(CpuRegs* r, const MainCopy& k) {
 
     c.call(k.load_state, k.rets.load_state);
 
-    const uint8_t device = record_of(r, k).get(StateRecord::device);
-    if (device == kDeviceSc55 || device == kDeviceMt32) {
-        if (record_of(r, k).get(StateRecord::interface) == kInterfaceSbMidi) {
-            c.call(k.sbd_midi_init, k.rets.sbd_midi_init);
-        } else {
-            c.call(k.mpu_init, k.rets.mpu_init);
-        }
-    }
-    if (record_of(r, k).get(StateRecord::interface) == kInterfaceVoice) c.call(k.vfx_init, k.rets.vfx_init);
+    pc::start_sound_drivers(r, c, k);
 
     const uint16_t flags_seg = seg_rel(k.flags_para);
     for (const FlagFill& fill : k.fills) {

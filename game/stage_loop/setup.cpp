@@ -37,17 +37,14 @@ void counters_idle(const CpuRegs* r, const SetupCopy& k) {
 void read_schedule(CpuRegs* r, const SetupCopy& k) {
     const pc::Calls c(r, k.seg);
     const uint16_t strings = seg_rel(k.dgroup);
-    c.call(k.fopen, k.ret_fopen, {k.name, strings, k.mode, strings});
-    c.store_far(k.stream, r->AX, r->DX);
-
-    c.call(k.fread, k.ret_fread,
-           {k.block_off, seg_rel(k.block_para), 4096, 1, c.word_at(k.stream, 0), c.word_at(k.stream, 2)});
+    c.fopen_into(k.stream, strings, k.name, k.mode, k.fopen, k.ret_fopen);
+    c.block_io(k.fread, k.ret_fread, far_at(k.block_para, k.block_off), 4096, 1, k.stream);
     if (r->AX == 0) {
         std::fprintf(stderr, "qx: the spawn schedule '%s' could not be read whole\n",
                      pc::dgroup_text(r, k.name).c_str());
     }
 
-    c.call(k.fclose, k.ret_fclose, {c.word_at(k.stream, 0), c.word_at(k.stream, 2)});
+    c.fclose_var(k.fclose, k.ret_fclose, k.stream);
 }
 
 }  // namespace

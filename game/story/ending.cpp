@@ -61,16 +61,13 @@ void play(CpuRegs* r, const StepsCopy& k, CFrame& f) {
     const auto draw_line = [&](int16_t y, uint16_t i, uint16_t ret) {
         s.caption(0, static_cast<uint16_t>(y), 255, r->DS, line(i), ret);
     };
-    const auto image = [&](FarAddr c, uint16_t x, uint16_t y, uint16_t n, uint16_t ret) {
-        s.call(c, ret, {x, y, s.picture(n), s.pictures_seg()});
-    };
     // A composition into the background page, written back to the page
     // word read at the script's entry.
     const auto compose = [&](uint16_t via, uint16_t x, uint16_t n, uint16_t ret_fill, uint16_t ret_image,
                              uint16_t ret_copy) {
         set_word(via, kPage, 0xA800);
         s.fill(0, ret_fill);
-        image(k.image, x, 0, n, ret_image);
+        s.picture_at(k.image, x, 0, n, ret_image);
         set_word(via, kPage, f.local(kSavedPage));
         s.copy_background(ret_copy);
     };
@@ -79,19 +76,36 @@ void play(CpuRegs* r, const StepsCopy& k, CFrame& f) {
         s.ctv_stop(ret_stop);
         s.close_clip(handle_at, ret_close);
     };
-    // The blink of picture 13 over picture 12 (scenes 3 and 6).
-    const auto blink = [&](FarPlace input, uint16_t ret_wait, uint16_t ret_copy, uint16_t ret_blit, uint16_t ret_flip) {
+    // Scenes 3 and 6, the same but for their key input and return offsets:
+    // picture 12 composed into the background, then picture 13 blinking
+    // over it until 90 frames have passed or a key is down.
+    struct BlinkScene {
+        FarPlace input;
+        uint16_t ret_free, ret_load, ret_fill, ret_image, ret_compose_copy, ret_show, ret_fade_in, ret_timed;
+        uint16_t ret_wait, ret_copy, ret_blit, ret_flip;
+    };
+    const auto blink_scene = [&](const BlinkScene& b) {
+        s.free_buffers(b.ret_free);
+        flag(0x176C, 13);
+        flag(0x176C, 12);
+        s.load_pictures(b.ret_load);
+        compose(0x176E, 60, 12, b.ret_fill, b.ret_image, b.ret_compose_copy);
+        s.flip(b.ret_show);
+        s.fade_in(b.ret_fade_in);
+        s.timed_wait(1000, b.ret_timed);
+        s.clear_key(b.input);
+        f.set_local(kLineY, 0);
         do {
             loop_poll(r, k.loop_id);
-            s.wait_vretrace(ret_wait);
-            s.copy_background(ret_copy);
+            s.wait_vretrace(b.ret_wait);
+            s.copy_background(b.ret_copy);
             if (local_s(kLineY) % 2 != 0) {
-                image(k.image_transparent, 62, sub_w(110, pe_height(0x1772, 13)), 13, ret_blit);
+                s.picture_at(k.image_transparent, 62, sub_w(110, pe_height(0x1772, 13)), 13, b.ret_blit);
             }
-            s.flip(ret_flip);
+            s.flip(b.ret_flip);
             f.set_local(kLineY, add_w(f.local(kLineY), 1));
             s.pace_tick();
-        } while (local_s(kLineY) < 90 && !s.key_down(input));
+        } while (local_s(kLineY) < 90 && !s.key_down(b.input));
     };
 
     // --- set-up ---
@@ -126,9 +140,9 @@ void play(CpuRegs* r, const StepsCopy& k, CFrame& f) {
     flag(0x1730, 5);
     s.load_pictures(0x020C);
     set_word(0x1732, kPage, 0xA800);
-    image(k.image, 0, 0, 5, 0x022C);
+    s.picture_at(k.image, 0, 0, 5, 0x022C);
     set_word(0x1732, kPage, 0xAC00);
-    image(k.image, 0, 0, 6, 0x024F);
+    s.picture_at(k.image, 0, 0, 6, 0x024F);
     set_word(0x1732, kPage, f.local(kSavedPage));
     s.free_buffers(0x0262);
     flag(0x1730, 2);
@@ -150,7 +164,7 @@ void play(CpuRegs* r, const StepsCopy& k, CFrame& f) {
         f.set_local(kAnim, add_w(f.local(kAnim), 1));
         s.call(kBgDraw, 0x0316);
         const int16_t frame = static_cast<int16_t>(local_s(kAnim) % 3);
-        image(k.sprite, 160, static_cast<uint16_t>(55 + frame), static_cast<uint16_t>(frame), 0x0346);
+        s.picture_at(k.sprite, 160, static_cast<uint16_t>(55 + frame), static_cast<uint16_t>(frame), 0x0346);
         s.voice_chain({0x173E, 2, 18, voice_a, handle_at, 0x0374, 0x039F, 0x03B7}, kChainAt);
         if (!s.voice_on(voice_a)) {
             draw_line(local_s(kLineY), 1, 0x03F1);
@@ -216,17 +230,19 @@ void play(CpuRegs* r, const StepsCopy& k, CFrame& f) {
     s.call(k.load_dac_range, 0x0798, {word(0x1768, 0x0F8A), word(0x1768, 0x0F8C), 48, 63});
     s.fade_out(0x07A4);
     set_word(0x176A, kClipTop, 0);
-    s.free_buffers(0x07B7);
-    flag(0x176C, 13);
-    flag(0x176C, 12);
-    s.load_pictures(0x07D0);
-    compose(0x176E, 60, 12, 0x07E4, 0x07FC, 0x080F);
-    s.flip(0x0814);
-    s.fade_in(0x081D);
-    s.timed_wait(1000, 0x0829);
-    s.clear_key(input_3);
-    f.set_local(kLineY, 0);
-    blink(input_3, 0x084C, 0x0851, 0x087D, 0x0885);
+    blink_scene({.input = input_3,
+                 .ret_free = 0x07B7,
+                 .ret_load = 0x07D0,
+                 .ret_fill = 0x07E4,
+                 .ret_image = 0x07FC,
+                 .ret_compose_copy = 0x080F,
+                 .ret_show = 0x0814,
+                 .ret_fade_in = 0x081D,
+                 .ret_timed = 0x0829,
+                 .ret_wait = 0x084C,
+                 .ret_copy = 0x0851,
+                 .ret_blit = 0x087D,
+                 .ret_flip = 0x0885});
     if (esc(esc_b)) return;
 
     // --- scene 4: picture 15 blinking, picture 16 rising ---
@@ -237,7 +253,7 @@ void play(CpuRegs* r, const StepsCopy& k, CFrame& f) {
     flag(0x176C, 14);
     s.load_pictures(0x0908);
     compose(0x176E, 80, 14, 0x091C, 0x0934, 0x0947);
-    image(k.sprite, 160, 55, 15, 0x095C);
+    s.picture_at(k.sprite, 160, 55, 15, 0x095C);
     s.flip(0x0964);
     s.fade_in(0x096D);
     s.timed_wait(3000, 0x0979);
@@ -247,7 +263,7 @@ void play(CpuRegs* r, const StepsCopy& k, CFrame& f) {
         loop_poll(r, k.loop_id);
         s.wait_vretrace(0x099C);
         s.copy_background(0x09A1);
-        if (local_s(kLineY) % 3 != 0) image(k.sprite, 160, 55, 15, 0x09C7);
+        if (local_s(kLineY) % 3 != 0) s.picture_at(k.sprite, 160, 55, 15, 0x09C7);
         s.flip(0x09CF);
         f.set_local(kLineY, add_w(f.local(kLineY), 1));
         s.pace_tick();
@@ -261,7 +277,7 @@ void play(CpuRegs* r, const StepsCopy& k, CFrame& f) {
         loop_poll(r, k.loop_id);
         s.wait_vretrace(0x0A62);
         s.copy_background(0x0A67);
-        image(k.sprite, 172, f.local(kLineY), 16, 0x0A7B);
+        s.picture_at(k.sprite, 172, f.local(kLineY), 16, 0x0A7B);
         s.flip(0x0A83);
         f.set_local(kLineY, sub_w(f.local(kLineY), 1));
         s.pace_tick();
@@ -275,7 +291,7 @@ void play(CpuRegs* r, const StepsCopy& k, CFrame& f) {
     flag(0x176C, 17);
     s.load_pictures(0x0B0E);
     set_word(0x176E, kPage, 0xA800);
-    image(k.sprite, 160, static_cast<uint16_t>(pe_height(0x1772, 17) >> 1), 17, 0x0B35);
+    s.picture_at(k.sprite, 160, static_cast<uint16_t>(pe_height(0x1772, 17) >> 1), 17, 0x0B35);
     set_word(0x176E, kPage, f.local(kSavedPage));
     s.copy_background(0x0B48);
     s.flip(0x0B4D);
@@ -309,17 +325,19 @@ void play(CpuRegs* r, const StepsCopy& k, CFrame& f) {
     set_word(0x178A, kClipTop, 0);
 
     // --- scene 6: scene 3 again ---
-    s.free_buffers(0x0D3C);
-    flag(0x176C, 13);
-    flag(0x176C, 12);
-    s.load_pictures(0x0D55);
-    compose(0x176E, 60, 12, 0x0D69, 0x0D81, 0x0D94);
-    s.flip(0x0D99);
-    s.fade_in(0x0DA2);
-    s.timed_wait(1000, 0x0DAE);
-    s.clear_key(input_5);
-    f.set_local(kLineY, 0);
-    blink(input_5, 0x0DD1, 0x0DD6, 0x0E02, 0x0E0A);
+    blink_scene({.input = input_5,
+                 .ret_free = 0x0D3C,
+                 .ret_load = 0x0D55,
+                 .ret_fill = 0x0D69,
+                 .ret_image = 0x0D81,
+                 .ret_compose_copy = 0x0D94,
+                 .ret_show = 0x0D99,
+                 .ret_fade_in = 0x0DA2,
+                 .ret_timed = 0x0DAE,
+                 .ret_wait = 0x0DD1,
+                 .ret_copy = 0x0DD6,
+                 .ret_blit = 0x0E02,
+                 .ret_flip = 0x0E0A});
     if (esc(esc_b)) return;
 
     // --- scene 7: lines 12 to 19 on black ---
@@ -375,17 +393,17 @@ void play(CpuRegs* r, const StepsCopy& k, CFrame& f) {
     s.load_pictures(0x1100);
     set_word(0x176E, kPage, 0xA800);
     s.fill(0, 0x1114);
-    image(k.image, 0, 40, 10, 0x112C);
+    s.picture_at(k.image, 0, 40, 10, 0x112C);
     set_word(0x176E, kPage, 0xAC00);
     s.fill(0, 0x1143);
-    image(k.image, 0, 40, 11, 0x115B);
+    s.picture_at(k.image, 0, 40, 11, 0x115B);
     set_word(0x176E, kPage, f.local(kSavedPage));
     s.free_buffers(0x116E);
     for (uint16_t n : {9, 8, 7, 20, 4}) flag(0x176C, n);
     s.load_pictures(0x119F);
     set_word(0x17A2, kClipTop, 0);
     s.copy_background(0x11AF);
-    image(k.sprite, 160, 100, 7, 0x11C4);
+    s.picture_at(k.sprite, 160, 100, 7, 0x11C4);
     s.flip(0x11CC);
     s.fade_in(0x11D5);
 
@@ -425,7 +443,7 @@ void play(CpuRegs* r, const StepsCopy& k, CFrame& f) {
             const int16_t y = static_cast<int16_t>(100 - static_cast<int16_t>(r->AX) / 2000);
             s.call(kSin, 0x1304, {static_cast<uint16_t>(static_cast<int16_t>(deg) % 360)});
             const int16_t x = static_cast<int16_t>(160 - static_cast<int16_t>(r->AX) / 500);
-            image(k.sprite, static_cast<uint16_t>(x), static_cast<uint16_t>(y), pic, 0x1318);
+            s.picture_at(k.sprite, static_cast<uint16_t>(x), static_cast<uint16_t>(y), pic, 0x1318);
         } else if (f.local(kScaledW) != 1 && f.local(kScaledH) != 1) {
             f.set_local(kScaledW, sub_w(f.local(kScaledW), 1));
             f.set_local(kScaledH, sub_w(f.local(kScaledH), 1));
@@ -436,7 +454,7 @@ void play(CpuRegs* r, const StepsCopy& k, CFrame& f) {
                     f.local(kScaledH), s.picture(pic), s.pictures_seg()});
         }
         if (local_s(kRollY) > 0 && f.local(kLineIndex) == 0) {
-            image(k.sprite, 160, sub_w(f.local(kRollY), 60), 20, 0x13BB);
+            s.picture_at(k.sprite, 160, sub_w(f.local(kRollY), 60), 20, 0x13BB);
         } else if (local_s(kLineIndex) < 51 && rd16(r->DS, kBgPhase) != 1) {
             dissolve(0, 0x13DD);
             canvas(0x13FE);
@@ -478,11 +496,11 @@ void play(CpuRegs* r, const StepsCopy& k, CFrame& f) {
     s.flip(0x15AE);
     s.timed_wait(200, 0x15B7);
     s.copy_background(0x15BF);
-    image(k.sprite, 160, 100, 19, 0x15D4);
+    s.picture_at(k.sprite, 160, 100, 19, 0x15D4);
     s.flip(0x15DC);
     s.timed_wait(120, 0x15E5);
     s.copy_background(0x15ED);
-    image(k.sprite, 160, 100, 18, 0x1602);
+    s.picture_at(k.sprite, 160, 100, 18, 0x1602);
     s.flip(0x160A);
     s.timed_wait(2000, 0x1613);
     s.call(kChainNext, 0x161B);

@@ -23,9 +23,6 @@ void story_intro_opening(CpuRegs* r, const StepsCopy& k) {
     const auto set_flags = [&](uint16_t first, uint16_t count, uint16_t ret) {
         s.call(kFmemset, ret, {static_cast<uint16_t>(kFlags + first), far_seg, 1, count});
     };
-    const auto blit = [&](FarAddr c, uint16_t x, uint16_t y, uint16_t n, uint16_t ret) {
-        s.call(c, ret, {x, y, s.picture(n), s.pictures_seg()});
-    };
     // One frame from scratch: the fill, the picture, the flip, the tick.
     const auto frames = [&](uint16_t from, uint16_t to, bool by_corner, uint16_t ret_fill, uint16_t ret_blit,
                             uint16_t ret_flip) {
@@ -33,9 +30,9 @@ void story_intro_opening(CpuRegs* r, const StepsCopy& k) {
             loop_poll(r, k.loop_id);
             s.fill(15, ret_fill);
             if (by_corner) {
-                blit(k.image_transparent, f.local(kX), f.local(kY), r->SI, ret_blit);
+                s.picture_at(k.image_transparent, f.local(kX), f.local(kY), r->SI, ret_blit);
             } else {
-                blit(k.sprite, 160, 100, r->SI, ret_blit);
+                s.picture_at(k.sprite, 160, 100, r->SI, ret_blit);
             }
             s.flip(ret_flip);
             s.pace_tick();
@@ -56,8 +53,8 @@ void story_intro_opening(CpuRegs* r, const StepsCopy& k) {
     frames(8, 12, false, 0x1ABA, 0x1AD9, 0x1AE1);
     frames(26, 38, true, 0x1B11, 0x1B2E, 0x1B36);
     s.fill(15, 0x1B60);
-    blit(k.sprite, 160, 100, 12, 0x1B78);
-    blit(k.sprite, 162, 115, 25, 0x1B90);
+    s.picture_at(k.sprite, 160, 100, 12, 0x1B78);
+    s.picture_at(k.sprite, 162, 115, 25, 0x1B90);
     s.flip(0x1B98);
     s.wait_music_end(far_via(0x12FC, 0x0A78));
     s.fade_out(0x1BB7);
@@ -65,7 +62,7 @@ void story_intro_opening(CpuRegs* r, const StepsCopy& k) {
     set_flags(59, 1, 0x1BD4);
     s.load_pictures(0x1BDC);
     s.fill(255, 0x1BE5);
-    blit(k.sprite, 160, 100, 59, 0x1BFD);
+    s.picture_at(k.sprite, 160, 100, 59, 0x1BFD);
     s.flip(0x1C05);
     s.fade_in(0x1C0E);
     s.timed_wait(5000, 0x1C1A);

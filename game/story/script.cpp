@@ -66,9 +66,7 @@ private:
     void fade_flag(uint8_t v) const { wr8(r->DS, kFadeFlag, v); }
     bool esc(uint16_t via) const { return rd8(rd16(r->DS, via), kScan) == 0x01; }
     void poll() const { loop_poll(r, k.loop_id); }
-    void blit(FarAddr c, uint16_t x, uint16_t y, uint16_t n, uint16_t ret) const {
-        s.call(c, ret, {x, y, s.picture(n), s.pictures_seg()});
-    }
+    void blit(FarAddr c, uint16_t x, uint16_t y, uint16_t n, uint16_t ret) const { s.picture_at(c, x, y, n, ret); }
     void caption(uint16_t x, uint16_t colour, uint16_t text, uint16_t ret) const {
         s.caption(x, 92, colour, r->DS, text, ret);
     }

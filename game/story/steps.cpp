@@ -81,9 +81,7 @@ void Steps::flicker(const Flicker& fl) const {
     call(fl.rand, fl.ret_rand);
     const int16_t v = static_cast<int16_t>(static_cast<int16_t>(r->AX) % 100 + 1);
     f.set_local(fl.result_at, static_cast<uint16_t>(v));
-    const auto draw = [&](uint16_t n, uint16_t x, uint16_t y, uint16_t ret) {
-        call(fl.image, ret, {x, y, picture(n), pictures_seg()});
-    };
+    const auto draw = [&](uint16_t n, uint16_t x, uint16_t y, uint16_t ret) { picture_at(fl.image, x, y, n, ret); };
     if (v < 6) {
         draw(fl.a, fl.ax, fl.ay, fl.ret_a);
     } else if (v < 12) {

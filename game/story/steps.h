@@ -91,6 +91,10 @@ public:
     // The paragraph of the picture entries; picture entry n's offset.
     uint16_t pictures_seg() const { return seg_rel(k.far_para); }
     uint16_t picture(uint16_t n) const { return static_cast<uint16_t>(k.pictures + 11 * n); }
+    // A drawing routine `c` called with (x, y, picture n's far address).
+    void picture_at(FarAddr c, uint16_t x, uint16_t y, uint16_t n, uint16_t ret) const {
+        call(c, ret, {x, y, picture(n), pictures_seg()});
+    }
     uint16_t picture_word(FarPlace via, uint16_t n, uint16_t field) const;
 
     uint8_t far8(FarPlace v) const { return rd8(v.segment(r), v.off); }

@@ -37,9 +37,7 @@ public:
     void set_page(uint16_t v) const { wr16(rd16(r->DS, kPageWord), 0x0012, v); }
     void restore_page() const { set_page(f.local(kSavedPage)); }
     bool key() const { return s.key_down(kInput); }
-    void blit(FarAddr c, uint16_t x, uint16_t y, uint16_t n, uint16_t ret) const {
-        s.call(c, ret, {x, y, s.picture(n), s.pictures_seg()});
-    }
+    void blit(FarAddr c, uint16_t x, uint16_t y, uint16_t n, uint16_t ret) const { s.picture_at(c, x, y, n, ret); }
     void scaled(uint16_t x, uint16_t y, uint16_t w, uint16_t h, uint16_t n, uint16_t ret) const {
         s.call(kScaled, ret, {x, y, w, h, s.picture(n), s.pictures_seg()});
     }

@@ -64,18 +64,16 @@ void push_long_pair(CpuRegs* r, uint32_t dividend, uint32_t divisor) {
 
 void tmr_install(CpuRegs* r, const TmrModule& m) {
     CFrame f(r, 0, {Saved::SI, Saved::DI});
-    crt_call(r, m.crt, m.crt.getvect, m.seg, m.ret_getvect, {kVectorTimer});
-    far_set(r, m.old_vector, FarPtr{r->AX, r->DX});
+    far_set(r, m.old_vector, crt_getvect(r, m.crt, kVectorTimer, m.seg, m.ret_getvect));
     r->AX = m.isr_off;
     r->DX = seg_rel(m.seg);
-    crt_call(r, m.crt, m.crt.setvect, m.seg, m.ret_setvect, {kVectorTimer, r->AX, r->DX});
+    crt_setvect(r, m.crt, kVectorTimer, FarPtr{r->AX, r->DX}, m.seg, m.ret_setvect);
     f.leave();
 }
 
 void tmr_restore(CpuRegs* r, const TmrModule& m) {
     CFrame f(r, 0, {Saved::SI, Saved::DI});
-    const FarPtr old = far_get(r, m.old_vector);
-    crt_call(r, m.crt, m.crt.setvect, m.seg, m.ret_restore_setvect, {kVectorTimer, old.off, old.seg});
+    crt_setvect(r, m.crt, kVectorTimer, far_get(r, m.old_vector), m.seg, m.ret_restore_setvect);
     call_far(r, nullptr, m.seg, m.spk_off_off, m.seg, m.ret_spk_off);
     f.leave();
 }
