@@ -149,7 +149,7 @@ TEST_F(CrtMemoryTest, DirectCopiesAndScansMatchTheAccessRule) {
         // A string: nonzero bytes up to a NUL somewhere.
         if (rnd() % 2) poke8(src_seg, static_cast<uint16_t>(src_off + rnd() % 90), 0);
         const uint32_t d = lin(dst_seg, dst_off);
-        const uint32_t lows[] = {0, d - 8 + rnd() % 16, d + count / 2, d + count};
+        const uint32_t lows[] = {0, static_cast<uint32_t>(d - 8 + rnd() % 16), d + count / 2u, d + count};
         g_scratch_lo = lows[rnd() % 4];
         g_scratch_len = g_scratch_lo ? 1 + rnd() % 100 : 0;
         const uint32_t shim = rnd() % 4;
