@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/dos_string.h"
 #include "core/memory.h"
+#include "core/segment.h"
 #include "tests/core/fake_vga.h"
 #include "tests/support/machine.h"
 
@@ -99,6 +103,75 @@ TEST_F(Memory, StackWrapsAtZero) {
     EXPECT_EQ(rd16(r.SS, 0xFFFE), 0xCAFE);
     EXPECT_EQ(pop16(&r), 0xCAFE);
     EXPECT_EQ(r.SP, 0x0000);
+}
+
+// A Segment's word read and write against the two byte accesses of the
+// rule, from the same memory: random words of plain segments (the offset
+// FFFFh wrapping among them), of a segment reaching into the VGA window and
+// of ROM, under a stack window the last poll saw that holds both bytes of
+// the word, one of them or none. Bytes, VGA accesses, write count and the
+// changes where they are noted must agree.
+TEST_F(Memory, SegmentWordsAreTwoByteAccesses) {
+    std::mt19937 rnd(51);
+    const uint16_t segs[] = {0x1000, 0x2345, 0x9000, 0x9FF8, 0xC000};
+    for (int n = 0; n < 2000; ++n) {
+        const uint16_t seg = segs[rnd() % 5];
+        const auto off = static_cast<uint16_t>(rnd() % 4 ? rnd() : 0xFFF0 + rnd() % 16);
+        const uint32_t l = lin(seg, off);
+        // The old word: the same, one byte different or both.
+        const auto old = static_cast<uint16_t>(rnd());
+        const uint16_t flips[] = {0, 0x00FF, 0xFF00, 0x0101, 0x8000};
+        const auto v = static_cast<uint16_t>(old ^ flips[rnd() % 5]);
+        const int32_t lows[] = {-1, 0, 1, 2, -2};
+        const int32_t low = lows[rnd() % 5];
+        g_scratch_lo = rnd() % 4 ? static_cast<uint32_t>(static_cast<int32_t>(l) + low) : 0;
+        g_scratch_len = g_scratch_lo ? 1 + rnd() % 3 : 0;
+        const bool read = rnd() % 2;
+
+        struct End {
+            std::vector<uint8_t> bytes;
+            std::vector<uint16_t> vga_reads;
+            std::vector<std::pair<uint16_t, uint8_t>> vga_writes;
+            uint32_t writes, changes, scratch;
+            uint16_t value;
+        } ends[2];
+        for (int way = 0; way < 2; ++way) {
+            g_fake_vga.clear();
+            wr8(seg, off, static_cast<uint8_t>(old));
+            wr8(seg, static_cast<uint16_t>(off + 1), static_cast<uint8_t>(old >> 8));
+            g_fake_vga.clear();
+            g_mem_writes = g_mem_changes = g_scratch_changes = 0;
+            const Segment s(seg);
+            End& e = ends[way];
+            if (read) {
+                e.value = way ? s.rd16(off)
+                              : static_cast<uint16_t>(rd8(seg, off) | rd8(seg, static_cast<uint16_t>(off + 1)) << 8);
+            } else if (way) {
+                s.wr16(off, v);
+            } else {
+                wr8(seg, off, static_cast<uint8_t>(v));
+                wr8(seg, static_cast<uint16_t>(off + 1), static_cast<uint8_t>(v >> 8));
+            }
+            e.bytes = {ram[l], ram[lin(seg, static_cast<uint16_t>(off + 1))]};
+            e.vga_reads = g_fake_vga.reads;
+            e.vga_writes = g_fake_vga.writes;
+            e.writes = g_mem_writes;
+            e.changes = g_mem_changes;
+            e.scratch = g_scratch_changes;
+            if (!read) e.value = 0;
+        }
+        SCOPED_TRACE(testing::Message() << "case " << n << std::hex << ": " << seg << ":" << off
+                                        << (read ? " read" : " write") << " " << old << " -> " << v << ", window at "
+                                        << low);
+        EXPECT_EQ(ends[0].bytes, ends[1].bytes);
+        EXPECT_EQ(ends[0].vga_reads, ends[1].vga_reads);
+        EXPECT_EQ(ends[0].vga_writes, ends[1].vga_writes);
+        EXPECT_EQ(ends[0].writes, ends[1].writes);
+        EXPECT_EQ(ends[0].changes, ends[1].changes);
+        EXPECT_EQ(ends[0].scratch, ends[1].scratch);
+        EXPECT_EQ(ends[0].value, ends[1].value);
+    }
+    g_scratch_lo = g_scratch_len = 0;
 }
 
 // A string read for the host stops at its terminator, at its bound and after

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 #include <string>
 
 #include "dos/crt_binding.h"
 #include "dos/crt_shims.h"
 #include "dos/heap.h"
+#include "host/vga.h"
 #include "tests/dos/dos_fixture.h"
+#include "tests/support/fast_path.h"
 
 namespace qxtest {
 namespace {
@@ -109,6 +112,72 @@ TEST_F(CrtMemoryTest, MoveCopyAndSet) {
     EXPECT_EQ(peek8(0x1000, 0xFFFE), 0x41);
     EXPECT_EQ(peek8(0x1000, 0x0001), 0x41);
     EXPECT_EQ(peek8(0x1000, 0x0002), 0);
+}
+
+// _fstrlen, _fstrcpy, _fmemcpy and _fmemmove with their direct copy and scan
+// in ordinary memory against the byte accesses of the rule: random ranges,
+// overlapping ones in both directions (also through another segment of the
+// same bytes), ranges that wrap in their segment and segments that reach
+// into the VGA window, under a stack window the last poll saw around the
+// destination or none. Memory, planes, registers, write count and the
+// changes where they are noted must agree.
+TEST_F(CrtMemoryTest, DirectCopiesAndScansMatchTheAccessRule) {
+    vga_reset(&g_vga);
+    std::mt19937 rnd(5151);
+    const uint16_t segs[] = {0x1000, 0x1001, 0x2000, 0x4FFF, 0x9800};
+    for (int n = 0; n < 400; ++n) {
+        const auto offset = [&] {
+            const uint32_t kind = rnd() % 4;
+            return static_cast<uint16_t>(kind == 0 ? 0xFFC0 + rnd() % 0x40 : kind == 1 ? rnd() % 0x40 : rnd());
+        };
+        const uint16_t dst_seg = segs[rnd() % 5];
+        const uint16_t dst_off = offset();
+        uint16_t src_seg = segs[rnd() % 5], src_off = offset();
+        if (rnd() % 3 == 0) {  // overlapping: a few bytes either way, maybe through the next segment
+            const bool next = dst_seg == 0x1000 && rnd() % 2;
+            src_seg = next ? 0x1001 : dst_seg;
+            src_off = static_cast<uint16_t>(dst_off - (next ? 16 : 0) + static_cast<int>(rnd() % 17) - 8);
+        }
+        const auto count = static_cast<uint16_t>(rnd() % 80);
+        for (uint16_t i = 0; i < 96; ++i) {
+            for (const auto& [seg, off] : {std::pair{dst_seg, dst_off}, std::pair{src_seg, src_off}}) {
+                // Some bytes of the source already there: writes that change nothing.
+                const auto b = static_cast<uint8_t>(rnd() % 3 ? rnd() % 4 : rnd());
+                poke8(seg, static_cast<uint16_t>(off + i), b);
+            }
+        }
+        // A string: nonzero bytes up to a NUL somewhere.
+        if (rnd() % 2) poke8(src_seg, static_cast<uint16_t>(src_off + rnd() % 90), 0);
+        const uint32_t d = lin(dst_seg, dst_off);
+        const uint32_t lows[] = {0, static_cast<uint32_t>(d - 8 + rnd() % 16), d + count / 2u, d + count};
+        g_scratch_lo = lows[rnd() % 4];
+        g_scratch_len = g_scratch_lo ? 1 + rnd() % 100 : 0;
+        const uint32_t shim = rnd() % 4;
+        const Routine fns[] = {s_fmemmove, s_fmemcpy, s_fstrcpy, s_fstrlen};
+
+        uint32_t changes[2] = {}, scratch[2] = {};
+        int run_no = 0;
+        const auto run = [&](CpuRegs&) {
+            g_mem_changes = g_scratch_changes = 0;
+            if (shim == 3) {
+                call_shim(s_fstrlen, {src_off, src_seg});
+            } else if (shim == 2) {
+                call_shim(s_fstrcpy, {dst_off, dst_seg, src_off, src_seg});
+            } else {
+                call_shim(fns[shim], {dst_off, dst_seg, src_off, src_seg, count});
+            }
+            changes[run_no] = g_mem_changes;
+            scratch[run_no] = g_scratch_changes;
+            ++run_no;
+        };
+        SCOPED_TRACE(testing::Message() << "case " << n << ", shim " << shim << std::hex << ", " << dst_seg << ":"
+                                        << dst_off << " <- " << src_seg << ":" << src_off << ", " << count
+                                        << " bytes, window " << g_scratch_lo << "+" << g_scratch_len);
+        ASSERT_TRUE(fast_matches_slow(r, run));
+        EXPECT_EQ(changes[0], changes[1]) << "changes";
+        EXPECT_EQ(scratch[0], scratch[1]) << "changes in the stack the last poll saw";
+    }
+    g_scratch_lo = g_scratch_len = 0;
 }
 
 }  // namespace
