@@ -32,6 +32,16 @@ inline Routine music_direct_routine(uint16_t abs_seg, uint16_t off) {
     return (flags & FAR_ISR) ? nullptr : fn;
 }
 
+// music_direct_routine through a remembered table entry, which is looked up
+// again only when it no longer holds the address (after the table was reset).
+inline Routine music_direct_routine_at(const FarEntry*& entry, uint16_t abs_seg, uint16_t off) {
+    if (!music_direct_calls() || g_far_init != 1) return nullptr;
+    const auto key = static_cast<int32_t>(lin(static_cast<uint16_t>(abs_seg - g_load_seg), off));
+    if (!entry || entry->key != key) entry = far_find(abs_seg, off);
+    if (!entry) return nullptr;
+    return (entry->flags & FAR_ISR) ? nullptr : entry->routine;
+}
+
 // A stack in ordinary memory, for fast paths that store a routine's frame
 // themselves: each store counts its writes and changes as the store it
 // stands for does. Offsets are those of SS.

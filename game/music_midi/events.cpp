@@ -1,5 +1,7 @@
 // The MIDI back-end of the music driver: a song's channel, meta and SysEx
 // events passed on to the MIDI device as raw bytes.
+#include <iterator>
+
 #include "core/arith.h"
 #include "core/frame.h"
 #include "core/routine.h"
@@ -51,15 +53,21 @@ const MpuCopy* mpu_direct(const MidCopy& k) {
     } kPairs[] = {{&kMidMenu, &kMpuMenu}, {&kMidProlog, &kMpuProlog}, {&kMidSel, &kMpuSel},
                   {&kMidStg1, &kMpuStg1}, {&kMidStg2, &kMpuStg2},     {&kMidStg3, &kMpuStg3},
                   {&kMidStg4, &kMpuStg4}, {&kMidStg5, &kMpuStg5},     {&kMidEpilog, &kMpuEpilog}};
+    // Each program's table entries of its data routines and of inp and outp.
+    static struct {
+        const FarEntry *data, *data2;
+        MpuRuntimeEntries runtime;
+    } seen[std::size(kPairs)];
     if (!music_direct_calls()) return nullptr;
-    for (const auto& p : kPairs) {
-        if (p.mid != &k) continue;
-        const MpuCopy& m = *p.mpu;
+    for (size_t i = 0; i < std::size(kPairs); ++i) {
+        if (kPairs[i].mid != &k) continue;
+        const MpuCopy& m = *kPairs[i].mpu;
         const uint16_t seg = seg_rel(m.seg);
-        for (const MpuWrite* w : {&m.write_data, &m.write_data2}) {
-            if (w->entry != kNoEntry && !music_direct_routine(seg, w->entry)) return nullptr;
+        if (!music_direct_routine_at(seen[i].data, seg, m.write_data.entry)) return nullptr;
+        if (m.write_data2.entry != kNoEntry && !music_direct_routine_at(seen[i].data2, seg, m.write_data2.entry)) {
+            return nullptr;
         }
-        return mpu_write_data_direct(m) ? &m : nullptr;
+        return mpu_write_data_direct(m, seen[i].runtime) ? &m : nullptr;
     }
     return nullptr;
 }

@@ -129,9 +129,10 @@ void mpu_command(CpuRegs* r, const MpuCopy& k) {
 
 // --- mpu_write_data, mpu_write_data2 ---------------------------------------------------
 
-bool mpu_write_data_direct(const MpuCopy& k) {
-    return rt_fast_paths && !g_io.trace && music_direct_routine(seg_rel(k.crt_inp.seg), k.crt_inp.off) == s_inp &&
-           music_direct_routine(seg_rel(k.crt_outp.seg), k.crt_outp.off) == s_outp;
+bool mpu_write_data_direct(const MpuCopy& k, MpuRuntimeEntries& seen) {
+    return rt_fast_paths && !g_io.trace &&
+           music_direct_routine_at(seen.inp, seg_rel(k.crt_inp.seg), k.crt_inp.off) == s_inp &&
+           music_direct_routine_at(seen.outp, seg_rel(k.crt_outp.seg), k.crt_outp.off) == s_outp;
 }
 
 bool mpu_write_data_step(CpuRegs* r, const MpuCopy& k, const MpuWrite& w) {
@@ -166,7 +167,8 @@ bool mpu_write_data_step(CpuRegs* r, const MpuCopy& k, const MpuWrite& w) {
 
 void mpu_write_data(CpuRegs* r, const MpuCopy& k, const MpuWrite& w) {
     enum : uint16_t { kCounterLocal = 2 };
-    if (mpu_write_data_direct(k) && mpu_write_data_step(r, k, w)) return;
+    MpuRuntimeEntries seen;
+    if (mpu_write_data_direct(k, seen) && mpu_write_data_step(r, k, w)) return;
     CFrame f(r, 2, {Saved::SI, Saved::DI});
     Counter n(f, k.separate_build, kCounterLocal);
     // Wait until the interface can take a byte, 256 reads at most; the byte
