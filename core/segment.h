@@ -19,16 +19,17 @@ public:
     uint16_t seg() const { return seg_; }
 
     uint8_t rd8(uint16_t off) const { return bytes_ ? bytes_[off] : ::rd8(seg_, off); }
-    uint16_t rd16(uint16_t off) const {
-        return static_cast<uint16_t>(rd8(off) | rd8(static_cast<uint16_t>(off + 1)) << 8);
+    [[gnu::always_inline]] uint16_t rd16(uint16_t off) const {
+        if (bytes_) return static_cast<uint16_t>(bytes_[off] | bytes_[static_cast<uint16_t>(off + 1)] << 8);
+        return static_cast<uint16_t>(::rd8(seg_, off) | ::rd8(seg_, static_cast<uint16_t>(off + 1)) << 8);
     }
-    void wr8(uint16_t off, uint8_t v) const {
+    [[gnu::always_inline]] void wr8(uint16_t off, uint8_t v) const {
         if (!bytes_) return ::wr8(seg_, off, v);
         ++g_mem_writes;
         if (bytes_[off] != v) mem_note_change(static_cast<uint32_t>(bytes_ + off - ram));
         bytes_[off] = v;
     }
-    void wr16(uint16_t off, uint16_t v) const {
+    [[gnu::always_inline]] void wr16(uint16_t off, uint16_t v) const {
         wr8(off, static_cast<uint8_t>(v));
         wr8(static_cast<uint16_t>(off + 1), static_cast<uint8_t>(v >> 8));
     }
