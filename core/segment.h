@@ -26,7 +26,7 @@ public:
         if (bytes_ && off != 0xFFFF) return static_cast<uint16_t>(bytes_[off] | bytes_[off + 1] << 8);
         return static_cast<uint16_t>(rd8(off) | rd8(static_cast<uint16_t>(off + 1)) << 8);
     }
-    void wr8(uint16_t off, uint8_t v) const {
+    [[gnu::always_inline]] void wr8(uint16_t off, uint8_t v) const {
         if (!bytes_) return ::wr8(seg_, off, v);
         ++g_mem_writes;
         if (bytes_[off] != v) mem_note_change(static_cast<uint32_t>(bytes_ + off - ram));

@@ -17,6 +17,7 @@
 
 #include "core/dispatch.h"
 #include "core/far_table.h"
+#include "core/frame.h"
 #include "core/memory.h"
 #include "core/routine.h"
 
@@ -29,6 +30,16 @@ inline Routine music_direct_routine(uint16_t abs_seg, uint16_t off) {
     uint32_t flags = 0;
     const Routine fn = far_lookup_ex(abs_seg, off, &flags, nullptr);
     return (flags & FAR_ISR) ? nullptr : fn;
+}
+
+// music_direct_routine through a remembered table entry, which is looked up
+// again only when it no longer holds the address (after the table was reset).
+inline Routine music_direct_routine_at(const FarEntry*& entry, uint16_t abs_seg, uint16_t off) {
+    if (!music_direct_calls() || g_far_init != 1) return nullptr;
+    const auto key = static_cast<int32_t>(lin(static_cast<uint16_t>(abs_seg - g_load_seg), off));
+    if (!entry || entry->key != key) entry = far_find(abs_seg, off);
+    if (!entry) return nullptr;
+    return (entry->flags & FAR_ISR) ? nullptr : entry->routine;
 }
 
 // A stack in ordinary memory, for fast paths that store a routine's frame
@@ -87,3 +98,42 @@ inline void music_call_far_abs(CpuRegs* r, uint16_t abs_seg, uint16_t off, uint1
 inline void music_call_far(CpuRegs* r, uint16_t seg, uint16_t off, uint16_t my_seg, uint16_t ret_off) {
     music_call_far_abs(r, seg_rel(seg), off, my_seg, ret_off);
 }
+
+// The C frame of the driver's hot routines, which save SI and DI: CFrame's
+// stores, reads and closing (the same bytes, counts and registers), without
+// its general list of saved registers.
+class MusicFrame {
+public:
+    MusicFrame(CpuRegs* regs, uint16_t locals) : r(regs), stack(regs->SS) {
+        const uint16_t si = r->SI, di = r->DI;
+        const auto sp = static_cast<uint16_t>(r->SP - 2);
+        stack.wr16(sp, r->BP);
+        r->BP = sp;
+        const auto at = static_cast<uint16_t>(sp - locals);
+        stack.wr16(static_cast<uint16_t>(at - 2), si);
+        stack.wr16(static_cast<uint16_t>(at - 4), di);
+        r->SP = static_cast<uint16_t>(at - 4);
+    }
+    MusicFrame(const MusicFrame&) = delete;
+    MusicFrame& operator=(const MusicFrame&) = delete;
+
+    uint16_t arg(int i) const { return stack.rd16(static_cast<uint16_t>(r->BP + 6 + 2 * i)); }
+    uint16_t local(uint16_t d) const { return stack.rd16(static_cast<uint16_t>(r->BP - d)); }
+    void set_local(uint16_t d, uint16_t v) const { stack.wr16(static_cast<uint16_t>(r->BP - d), v); }
+    uint8_t local8(uint16_t d) const { return stack.rd8(static_cast<uint16_t>(r->BP - d)); }
+    void set_local8(uint16_t d, uint8_t v) const { stack.wr8(static_cast<uint16_t>(r->BP - d), v); }
+
+    // POP DI, POP SI, MOV SP,BP, POP BP, RETF.
+    void leave() const {
+        const uint16_t sp = r->SP;
+        r->DI = stack.rd16(sp);
+        r->SI = stack.rd16(static_cast<uint16_t>(sp + 2));
+        const uint16_t bp = r->BP;
+        r->BP = stack.rd16(bp);
+        r->SP = static_cast<uint16_t>(bp + 2);
+        retf(r);
+    }
+
+    CpuRegs* const r;
+    const Segment stack;
+};

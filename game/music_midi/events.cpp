@@ -1,5 +1,7 @@
 // The MIDI back-end of the music driver: a song's channel, meta and SysEx
 // events passed on to the MIDI device as raw bytes.
+#include <iterator>
+
 #include "core/arith.h"
 #include "core/frame.h"
 #include "core/routine.h"
@@ -40,19 +42,68 @@ void advance_position(CpuRegs* r, const PtrVar& cursor, uint16_t d) {
     field.wr16(r->BX, add16(flags_of(r), field.rd16(r->BX), d, 0));
 }
 
+// The program's MPU-401 module when its data routines may be entered as one
+// step each: the far-call table has them at their addresses, no tool watches
+// the calls or the ports, and inp and outp are the runtime's own. Null
+// otherwise. Looked at again after every poll that falls due.
+const MpuCopy* mpu_direct(const MidCopy& k) {
+    static constexpr struct {
+        const MidCopy* mid;
+        const MpuCopy* mpu;
+    } kPairs[] = {{&kMidMenu, &kMpuMenu}, {&kMidProlog, &kMpuProlog}, {&kMidSel, &kMpuSel},
+                  {&kMidStg1, &kMpuStg1}, {&kMidStg2, &kMpuStg2},     {&kMidStg3, &kMpuStg3},
+                  {&kMidStg4, &kMpuStg4}, {&kMidStg5, &kMpuStg5},     {&kMidEpilog, &kMpuEpilog}};
+    // Each program's table entries of its data routines and of inp and outp.
+    static struct {
+        const FarEntry *data, *data2;
+        MpuRuntimeEntries runtime;
+    } seen[std::size(kPairs)];
+    if (!music_direct_calls()) return nullptr;
+    for (size_t i = 0; i < std::size(kPairs); ++i) {
+        if (kPairs[i].mid != &k) continue;
+        const MpuCopy& m = *kPairs[i].mpu;
+        const uint16_t seg = seg_rel(m.seg);
+        if (!music_direct_routine_at(seen[i].data, seg, m.write_data.entry)) return nullptr;
+        if (m.write_data2.entry != kNoEntry && !music_direct_routine_at(seen[i].data2, seg, m.write_data2.entry)) {
+            return nullptr;
+        }
+        return mpu_write_data_direct(m, seen[i].runtime) ? &m : nullptr;
+    }
+    return nullptr;
+}
+
+// The data routine of the module at the vector's address, or null.
+const MpuWrite* mpu_entry(const MpuCopy& m, FarPtr v) {
+    if (v.seg != seg_rel(m.seg)) return nullptr;
+    if (v.off == m.write_data.entry) return &m.write_data;
+    if (v.off == m.write_data2.entry && v.off != kNoEntry) return &m.write_data2;
+    return nullptr;
+}
+
 // One byte to the device: the word pushed, a far call through the output
 // vector (read afresh), the word removed. Nothing while no back-end is
-// selected.
-void send_word(CpuRegs* r, const PtrVar& vector, uint16_t word, uint16_t my_seg, uint16_t ret) {
+// selected. With `mpu` (from mpu_direct) a vector on one of its data
+// routines enters it as one step.
+void send_word(CpuRegs* r, const PtrVar& vector, uint16_t word, uint16_t my_seg, uint16_t ret,
+               const MpuCopy* mpu = nullptr) {
     const FarPtr v = music_ref(r, vector.word).get(vector.field);
     if (music_vector_unset(v)) return;
     push16(r, word);
-    music_call_far_abs(r, v.seg, v.off, my_seg, ret);
+    if (const MpuWrite* w = mpu ? mpu_entry(*mpu, v) : nullptr) {
+        push_far_return(r, seg_rel(my_seg), ret);
+        const uint16_t cs = r->CS;
+        r->CS = v.seg;
+        if (!mpu_write_data_step(r, *mpu, *w)) mpu_write_data(r, *mpu, *w);
+        r->CS = cs;
+    } else {
+        music_call_far_abs(r, v.seg, v.off, my_seg, ret);
+    }
     drop_args(r, 2);
 }
-void send_byte(CpuRegs* r, const PtrVar& vector, uint8_t byte, uint16_t my_seg, uint16_t ret) {
+void send_byte(CpuRegs* r, const PtrVar& vector, uint8_t byte, uint16_t my_seg, uint16_t ret,
+               const MpuCopy* mpu = nullptr) {
     r->AX = byte;
-    send_word(r, vector, r->AX, my_seg, ret);
+    send_word(r, vector, r->AX, my_seg, ret, mpu);
 }
 
 // A 32-bit frame value, low word at BP-low and high word at BP-high.
@@ -119,10 +170,11 @@ enum : uint16_t { kNoteOn = 1, kProgramChange = 4, kChannelPressure = 5, kLastCh
 }  // namespace
 
 void mid_channel_event(CpuRegs* r, const MidCopy& k) {
-    CFrame f(r, 6, {Saved::SI, Saved::DI});
+    MusicFrame f(r, 6);
     const bool epilog = k.separate_build;
     const PtrVar& vector = k.ch_out_vector;
     const PtrVar& cursor = k.ch_track_cursor;
+    const MpuCopy* mpu = mpu_direct(k);
 
     // The kind: bits 4 to 6 of the status.
     r->AX = lo(f.arg(0));
@@ -137,22 +189,24 @@ void mid_channel_event(CpuRegs* r, const MidCopy& k) {
     const uint16_t kind = epilog ? f.local(kKindLocal) : r->SI;
 
     // The status goes out as the word it came in, with every event.
-    send_word(r, vector, f.arg(0), k.seg, k.ret_ch_status);
+    send_word(r, vector, f.arg(0), k.seg, k.ret_ch_status, mpu);
     // System messages have no data bytes here and the position stays.
     if (kind > kLastChannelKind) {
         f.leave();
         return;
     }
+    const bool due = rt_poll_countdown <= 1;
     loop_poll(r, k.poll_ch_dispatch);
+    if (due) mpu = mpu_direct(k);
 
     if (kind == kProgramChange || kind == kChannelPressure) {
-        send_byte(r, vector, event_byte(r, cursor, 0), k.seg, k.ret_ch_one);
+        send_byte(r, vector, event_byte(r, cursor, 0), k.seg, k.ret_ch_one, mpu);
         advance_position(r, cursor, 1);
         f.leave();
         return;
     }
 
-    send_byte(r, vector, event_byte(r, epilog ? k.ch_track_cursor_first : cursor, 0), k.seg, k.ret_ch_first);
+    send_byte(r, vector, event_byte(r, epilog ? k.ch_track_cursor_first : cursor, 0), k.seg, k.ret_ch_first, mpu);
     // The lowered velocity, worked out for every two-byte event: the second
     // byte less `velocity_cut`, not below 0.
     uint16_t second, cut;
@@ -176,9 +230,9 @@ void mid_channel_event(CpuRegs* r, const MidCopy& k) {
     r->AX = music_ref(r, k.ch_velocity_cut_on.word).get(k.ch_velocity_cut_on.field);
     const uint16_t kind_now = epilog ? f.local(kKindLocal) : r->SI;
     if (r->AX != 0 && kind_now == kNoteOn) {
-        send_byte(r, vector, f.local8(kVelocityByteLocal), k.seg, k.ret_ch_faded);
+        send_byte(r, vector, f.local8(kVelocityByteLocal), k.seg, k.ret_ch_faded, mpu);
     } else {
-        send_byte(r, vector, event_byte(r, cursor, 1), k.seg, k.ret_ch_second);
+        send_byte(r, vector, event_byte(r, cursor, 1), k.seg, k.ret_ch_second, mpu);
     }
     advance_position(r, cursor, 2);
     f.leave();

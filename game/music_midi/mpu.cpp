@@ -129,23 +129,15 @@ void mpu_command(CpuRegs* r, const MpuCopy& k) {
 
 // --- mpu_write_data, mpu_write_data2 ---------------------------------------------------
 
-namespace {
+bool mpu_write_data_direct(const MpuCopy& k, MpuRuntimeEntries& seen) {
+    return rt_fast_paths && !g_io.trace &&
+           music_direct_routine_at(seen.inp, seg_rel(k.crt_inp.seg), k.crt_inp.off) == s_inp &&
+           music_direct_routine_at(seen.outp, seg_rel(k.crt_outp.seg), k.crt_outp.off) == s_outp;
+}
 
-// mpu_write_data while the interface can take the byte at once, in one
-// native step: the frame, the status read through inp, the write through
-// outp and the return, each store counted as the routine's own. It applies
-// where the C runtime's inp and outp are the routines at their addresses
-// and the stack lies in ordinary memory; no port trace watches (the status
-// is read before the frame is stored, which only a trace could tell), and
-// the status port does not say busy. Gives false, having changed nothing,
-// where it does not apply.
-bool mpu_write_data_fast(CpuRegs* r, const MpuCopy& k, const MpuWrite& w) {
+bool mpu_write_data_step(CpuRegs* r, const MpuCopy& k, const MpuWrite& w) {
     const uint16_t sp = r->SP;
-    if (g_io.trace || !MusicStack::plain(r->SS, int32_t{sp} - 16, int32_t{sp} + 5)) return false;
-    if (music_direct_routine(seg_rel(k.crt_inp.seg), k.crt_inp.off) != s_inp ||
-        music_direct_routine(seg_rel(k.crt_outp.seg), k.crt_outp.off) != s_outp) {
-        return false;
-    }
+    if (!MusicStack::plain(r->SS, int32_t{sp} - 16, int32_t{sp} + 5)) return false;
     const uint8_t status = port_in8(kMpuStatus);
     if (status & kMpuBusy) return false;
 
@@ -173,11 +165,10 @@ bool mpu_write_data_fast(CpuRegs* r, const MpuCopy& k, const MpuWrite& w) {
     return true;
 }
 
-}  // namespace
-
 void mpu_write_data(CpuRegs* r, const MpuCopy& k, const MpuWrite& w) {
     enum : uint16_t { kCounterLocal = 2 };
-    if (rt_fast_paths && mpu_write_data_fast(r, k, w)) return;
+    MpuRuntimeEntries seen;
+    if (mpu_write_data_direct(k, seen) && mpu_write_data_step(r, k, w)) return;
     CFrame f(r, 2, {Saved::SI, Saved::DI});
     Counter n(f, k.separate_build, kCounterLocal);
     // Wait until the interface can take a byte, 256 reads at most; the byte

@@ -30,6 +30,7 @@
 #include <cstdint>
 
 #include "core/cpu.h"
+#include "core/far_table.h"
 #include "core/field.h"
 #include "game/music_control/music_state.h"
 
@@ -87,6 +88,22 @@ void mpu_command(CpuRegs* r, const MpuCopy& k);
 // mpu_write_data(byte) and mpu_write_data2(byte): the byte to port 330h after
 // a bounded wait; AX = the byte.
 void mpu_write_data(CpuRegs* r, const MpuCopy& k, const MpuWrite& w);
+
+// mpu_write_data may run as one native step while the fast paths are on, no
+// port trace watches (the step reads the status before it stores the frame,
+// which only a trace could tell) and the C runtime's inp and outp are the
+// routines at their addresses.
+// `seen` remembers the table entries of inp and outp between calls.
+struct MpuRuntimeEntries {
+    const FarEntry* inp = nullptr;
+    const FarEntry* outp = nullptr;
+};
+bool mpu_write_data_direct(const MpuCopy& k, MpuRuntimeEntries& seen);
+// mpu_write_data as that step, where mpu_write_data_direct holds: the frame,
+// the status read through inp, the write through outp and the return, each
+// store counted as the routine's own. False, having changed nothing, where
+// the stack does not lie in ordinary memory or the interface says busy.
+bool mpu_write_data_step(CpuRegs* r, const MpuCopy& k, const MpuWrite& w);
 
 // --- the back-end ----------------------------------------------------------------
 

@@ -68,7 +68,7 @@ int seq_restart_depth() { return g_restart_depth; }
 
 void seq_tick(CpuRegs* r, const SeqCopy& k) {
     const MusicDriverState& s = *k.s;
-    CFrame f(r, 0, {Saved::SI, Saved::DI});
+    MusicFrame f(r, 0);
     if (music_ref(r, s.words.tick.playing).get(s.playing) != 0) {
         music_call_far(r, k.seg, k.process_events, k.seg, k.ret_tick_events);
     } else {
@@ -82,7 +82,7 @@ void seq_process_events(CpuRegs* r, const SeqCopy& k) {
     const auto& w = s.words.process_events;
     // The stage programs keep the step's result in a frame word, the others
     // in SI.
-    CFrame f(r, k.effect_step ? 2 : 0, {Saved::SI, Saved::DI});
+    MusicFrame f(r, k.effect_step ? 2 : 0);
     uint16_t wait = 0;
     for (;;) {
         // The event's first byte: a status byte, or data under running status.
@@ -156,7 +156,7 @@ void seq_process_events(CpuRegs* r, const SeqCopy& k) {
 void seq_track_end(CpuRegs* r, const SeqCopy& k) {
     const MusicDriverState& s = *k.s;
     const auto& w = s.words.track_end;
-    CFrame f(r, 8, {Saved::SI, Saved::DI});
+    MusicFrame f(r, 8);
     const DataRef ds(r->DS);
 
     // The current track past its event: ended, or on to its next delta time.

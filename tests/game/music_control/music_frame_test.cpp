@@ -1,0 +1,97 @@
+// The driver's SI/DI frame against the general C frame: random stacks,
+// registers, locals and local stores, opened, used and closed both ways from
+// the same state. Memory, the write and change counts and every register
+// must come out alike.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "core/frame.h"
+#include "core/memory.h"
+#include "game/music_control/direct_call.h"
+
+namespace {
+
+struct Outcome {
+    std::vector<uint8_t> memory;
+    CpuRegs regs{};
+    uint32_t writes = 0, changes = 0;
+};
+
+template <class Frame>
+Outcome run(Frame& f, uint16_t locals, uint16_t word, uint8_t byte) {
+    if (locals >= 2) {
+        f.set_local(locals, word);
+        f.set_local8(1, byte);
+        f.set_local(2, static_cast<uint16_t>(f.local(locals) + f.local8(1) + f.arg(0)));
+    }
+    f.leave();
+    Outcome o;
+    // The whole of the stack segment: everything either frame can reach.
+    const uint8_t* seg = &ram[lin(f.r->SS, 0)];
+    o.memory.assign(seg, seg + 0x10000);
+    o.regs = *f.r;
+    o.writes = g_mem_writes;
+    o.changes = g_mem_changes;
+    return o;
+}
+
+TEST(MusicFrame, StoresAndClosesAsTheCFrame) {
+    mem_reset();
+    std::mt19937 rng(0x51F0u);
+    const auto rnd = [&](uint32_t n) { return static_cast<uint16_t>(rng() % n); };
+    std::vector<uint8_t> start(0x10000);
+    for (int i = 0; i < 300; ++i) {
+        CpuRegs r{};
+        r.SS = static_cast<uint16_t>(0x1000 + rnd(0x7000));
+        // Also at the bottom of the segment, where the frame wraps.
+        r.SP = rnd(6) == 0 ? rnd(0x20) : static_cast<uint16_t>(0x40 + rnd(0xFF80));
+        r.BP = rnd(0xFFFF);
+        r.SI = rnd(0xFFFF);
+        r.DI = rnd(0xFFFF);
+        r.AX = rnd(0xFFFF);
+        for (uint16_t b = 0; b < 0x30; ++b) {
+            const auto off = static_cast<uint16_t>(r.SP - 0x20 + b);
+            wr8(r.SS, off, static_cast<uint8_t>(rnd(3) == 0 ? 0 : rnd(256)));
+        }
+        const uint16_t locals = static_cast<uint16_t>(2 * rnd(6));
+        const uint16_t word = rnd(0xFFFF);
+        const auto byte = static_cast<uint8_t>(rnd(256));
+        uint8_t* const seg = &ram[lin(r.SS, 0)];
+        std::memcpy(start.data(), seg, start.size());
+        const uint32_t writes = g_mem_writes, changes = g_mem_changes;
+        SCOPED_TRACE(testing::Message() << "case " << i << std::hex << ": SS " << r.SS << " SP " << r.SP << " locals "
+                                        << locals);
+
+        CpuRegs a = r;
+        CFrame general(&a, locals, {Saved::SI, Saved::DI});
+        a.SI = a.DI = 0x1111;
+        const Outcome slow = run(general, locals, word, byte);
+
+        std::memcpy(seg, start.data(), start.size());
+        g_mem_writes = writes;
+        g_mem_changes = changes;
+        CpuRegs b = r;
+        MusicFrame own(&b, locals);
+        b.SI = b.DI = 0x1111;
+        const Outcome fast = run(own, locals, word, byte);
+
+        const auto diff = std::mismatch(slow.memory.begin(), slow.memory.end(), fast.memory.begin());
+        ASSERT_TRUE(diff.first == slow.memory.end()) << "memory differs at " << (diff.first - slow.memory.begin());
+        ASSERT_EQ(0, std::memcmp(&slow.regs, &fast.regs, sizeof(CpuRegs)));
+        ASSERT_EQ(slow.writes, fast.writes);
+        ASSERT_EQ(slow.changes, fast.changes);
+        // The frame is gone: the caller's registers as they were, the return
+        // address removed.
+        EXPECT_EQ(fast.regs.SI, r.SI);
+        EXPECT_EQ(fast.regs.DI, r.DI);
+        EXPECT_EQ(fast.regs.BP, r.BP);
+        EXPECT_EQ(fast.regs.SP, static_cast<uint16_t>(r.SP + 4));
+    }
+}
+
+}  // namespace
