@@ -3,16 +3,20 @@
 // seconds a headless run gets through per wall second, the wall time of one
 // poll, and the processor share of a windowed run (on a private X server).
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bench/support/bench_report.h"
 #include "core/dispatch.h"
@@ -55,30 +59,59 @@ bool start(PlatformOptions opt) {
     return true;
 }
 
-// Runs the pacing program until the run limit ends it.
+// Runs the pacing program until the run limit ends it; the platform stays
+// up (its threads with it) until platform_shutdown.
 void run_game() {
     if (setjmp(g_exit_jb) == 0) rt_call_far(&g_r, nullptr, pacing::kCodeSeg, pacing::kMainOff, kLoadSeg, 0);
-    platform_shutdown();
 }
 
-// Processor seconds of the whole process, or of the calling thread.
-double cpu_seconds(int who = RUSAGE_SELF) {
+// Processor seconds of the calling thread.
+double thread_cpu_seconds() {
     rusage u{};
-    getrusage(who, &u);
+    getrusage(RUSAGE_THREAD, &u);
     return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// Nanoseconds on a processor of each thread of this process, by thread id,
+// with the thread's name (from the scheduler's counts).
+struct ThreadCpu {
+    std::string tid, name;
+    uint64_t ns = 0;
+};
+std::vector<ThreadCpu> threads_cpu() {
+    std::vector<ThreadCpu> out;
+    DIR* dir = opendir("/proc/self/task");
+    if (!dir) return out;
+    while (const dirent* e = readdir(dir)) {
+        if (e->d_name[0] == '.') continue;
+        ThreadCpu t;
+        t.tid = e->d_name;
+        const std::string at = std::string("/proc/self/task/") + e->d_name;
+        std::ifstream(at + "/comm") >> t.name;
+        if (std::ifstream(at + "/schedstat") >> t.ns) out.push_back(t);
+    }
+    closedir(dir);
+    return out;
+}
+
+// Threads that rasterize for the renderer: Mesa's software GL (llvmpipe)
+// draws the presented frames on threads of its own, so their time is
+// presenting's, not the waiting loop's.
+bool renderer_thread(const std::string& name) { return name.rfind("llvmpipe", 0) == 0; }
+
 // One windowed run of the pacing game (two seconds, scale 1): shares of one
-// core of the process, of its main thread, of presenting (wall time, and
-// the main thread's processor time in it) and of sleeping. The main thread
-// outside presenting is the game and its waiting loop; the other threads
-// are the renderer's (Mesa's software GL rasterizes on threads of its own)
-// and SDL's.
+// core of the process, of its main thread, of presenting (the main thread's
+// wall time in it, and its processor time there), of the renderer's own
+// threads and of sleeping; and each thread's share by name. Outside
+// presenting is everything but the main thread's presenting and the
+// renderer's threads: the game, its waiting loop and SDL's threads.
 struct WindowedShares {
     bool ok = false;
-    double process = 0, main = 0, present = 0, present_cpu = 0, sleep = 0;
+    double process = 0, main = 0, present = 0, present_cpu = 0, renderer = 0, sleep = 0;
+    std::map<std::string, double> by_name;  // other threads than the main one, summed by name
     double waiting() const { return main - present_cpu; }
+    double outside_presenting() const { return process - present_cpu - renderer; }
 };
 
 WindowedShares windowed_run() {
@@ -87,13 +120,30 @@ WindowedShares windowed_run() {
     opt.scale = 1;
     opt.seconds = 2;
     if (!start(opt)) return out;
-    const double c0 = cpu_seconds(), m0 = cpu_seconds(RUSAGE_THREAD);
+    const std::vector<ThreadCpu> before = threads_cpu();
+    const double m0 = thread_cpu_seconds();
     const auto t0 = std::chrono::steady_clock::now();
     run_game();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double main_s = thread_cpu_seconds() - m0;
+    const std::vector<ThreadCpu> after = threads_cpu();
+    platform_shutdown();
+    const std::string self = std::to_string(gettid());
+    double others = 0;
+    for (const ThreadCpu& a : after) {
+        if (a.tid == self) continue;
+        uint64_t ns0 = 0;  // a thread born during the run counts from zero
+        for (const ThreadCpu& b : before) {
+            if (b.tid == a.tid) ns0 = b.ns;
+        }
+        const double share = static_cast<double>(a.ns - ns0) / 1e9 / wall;
+        others += share;
+        out.by_name[renderer_thread(a.name) ? "llvmpipe-*" : a.name] += share;
+        if (renderer_thread(a.name)) out.renderer += share;
+    }
     out.ok = true;
-    out.process = (cpu_seconds() - c0) / wall;
-    out.main = (cpu_seconds(RUSAGE_THREAD) - m0) / wall;
+    out.main = main_s / wall;
+    out.process = out.main + others;
     out.present = g_t_present_ms / 1000 / wall;
     out.present_cpu = g_t_present_cpu_ms / 1000 / wall;
     out.sleep = g_t_sleep_ms / 1000 / wall;
@@ -108,6 +158,7 @@ void BM_HeadlessPacingGame(benchmark::State& state) {
     for (auto _ : state) {
         start(opt);
         run_game();
+        platform_shutdown();
     }
     state.counters["virtual_s_per_wall_s"] =
         benchmark::Counter(10.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -153,6 +204,10 @@ void BM_WindowedPacingGame(benchmark::State& state) {
         return;
     }
     setenv("DISPLAY", x.display().c_str(), 1);
+    // The first window of the process loads and compiles the renderer's
+    // drawing code: a run not counted.
+    static const bool warmed = windowed_run().ok;
+    (void)warmed;
     poll_set_idle_rule(state.range(0) == 0 ? IdleRule::Precise : IdleRule::WholeMs);
     WindowedShares run;
     for (auto _ : state) {
@@ -167,6 +222,9 @@ void BM_WindowedPacingGame(benchmark::State& state) {
     state.counters["cpu_share"] = run.process;
     state.counters["main_share"] = run.main;
     state.counters["present_share"] = run.present;
+    state.counters["present_cpu_share"] = run.present_cpu;
+    state.counters["renderer_share"] = run.renderer;
+    state.counters["outside_share"] = run.outside_presenting();
     state.counters["waiting_share"] = run.waiting();
     state.counters["sleep_share"] = run.sleep;
     state.counters["tick_late_p50"] = poll_lateness_us(0, 0.5);
@@ -201,31 +259,36 @@ void goals(const qxbench::BenchReport& rep) {
         const auto* run = rep.find(std::string("BM_WindowedPacingGame/") + arg + "/iterations:1");
         if (!run) continue;
         const auto& c = run->counters;
-        const double cpu = c.at("cpu_share").value, present = c.at("present_share").value;
         std::printf(
-            "windowed pacing game, %s: %.1f %% of one core (goal: under 5 %%), "
-            "%.1f %% outside presenting (goal: under 2 %%); presenting %.1f %%, asleep %.1f %%; "
-            "main thread %.1f %%, of it %.1f %% outside presenting (the waiting loop)\n",
-            rule, 100.0 * cpu, 100.0 * (cpu - present), 100.0 * present, 100.0 * c.at("sleep_share").value,
-            100.0 * c.at("main_share").value, 100.0 * c.at("waiting_share").value);
+            "windowed pacing game, %s: %.1f %% of one core (goal: under 5 %%), %.1f %% outside presenting "
+            "(goal: under 2 %%); presenting %.1f %% of the wall time (main thread %.1f %%, renderer's threads "
+            "%.1f %%), asleep %.1f %%; main thread %.1f %%, of it %.1f %% outside presenting (the waiting loop)\n",
+            rule, 100.0 * c.at("cpu_share").value, 100.0 * c.at("outside_share").value,
+            100.0 * c.at("present_share").value, 100.0 * c.at("present_cpu_share").value,
+            100.0 * c.at("renderer_share").value, 100.0 * c.at("sleep_share").value, 100.0 * c.at("main_share").value,
+            100.0 * c.at("waiting_share").value);
         std::printf("  lateness: ticks median %.0f us, 99th %.0f us; frames median %.0f us, 99th %.0f us\n",
                     c.at("tick_late_p50").value, c.at("tick_late_p99").value, c.at("frame_late_p50").value,
                     c.at("frame_late_p99").value);
     }
-    // The waiting loop's figure over five runs, for its spread.
+    // Outside presenting over five runs, for its spread, with each thread's
+    // share (the renderer's threads are presenting's).
     if (rep.find("BM_WindowedPacingGame/0/iterations:1")) {
         std::printf(
-            "windowed pacing game, precise sleep, five runs: the waiting loop (main thread outside "
-            "presenting) [process outside presenting's wall time]:");
+            "windowed pacing game, precise sleep, five runs: outside presenting (main thread outside "
+            "presenting + other threads but the renderer's) [per thread]\n");
         double lo = 1, hi = 0;
         for (int i = 0; i < 5; ++i) {
             const WindowedShares s = windowed_run();
             if (!s.ok) break;
-            lo = std::min(lo, s.waiting());
-            hi = std::max(hi, s.waiting());
-            std::printf("%s %.2f %% [%.1f %%]", i ? "," : "", 100.0 * s.waiting(), 100.0 * (s.process - s.present));
+            lo = std::min(lo, s.outside_presenting());
+            hi = std::max(hi, s.outside_presenting());
+            std::printf("  %.2f %% [main %.2f %% (presenting %.2f %%, waiting loop %.2f %%)",
+                        100.0 * s.outside_presenting(), 100.0 * s.main, 100.0 * s.present_cpu, 100.0 * s.waiting());
+            for (const auto& [name, share] : s.by_name) std::printf(", %s %.2f %%", name.c_str(), 100.0 * share);
+            std::printf("]\n");
         }
-        std::printf("; spread %.2f-%.2f %% (goal: each under 2 %%)\n", 100.0 * lo, 100.0 * hi);
+        std::printf("  spread %.2f-%.2f %% (goal: each under 2 %%)\n", 100.0 * lo, 100.0 * hi);
     }
 }
 
