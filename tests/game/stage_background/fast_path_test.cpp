@@ -132,8 +132,7 @@ TEST_F(BgFastPaths, RandomFramesOfEveryBackground) {
                 break;
         }
         SCOPED_TRACE(testing::Message() << "case " << n << ": " << b.program << ", countdown " << rt_poll_countdown
-                                        << "/" << rt_poll_interval << ", map mask "
-                                        << int{g_vga.seq[SEQ_MAP_MASK]});
+                                        << "/" << rt_poll_interval << ", map mask " << int{g_vga.seq[SEQ_MAP_MASK]});
         const auto run = [&](CpuRegs&) { call(b.seg, b.entry); };
         ASSERT_TRUE(qxtest::fast_matches_slow(r, run));
         // The fast paths count every byte the latched rows move as a
