@@ -126,7 +126,7 @@ void goals(const qxbench::BenchReport& report) {
         if (dispatched <= 0.0 || plain <= 0.0) continue;
         std::printf(
             "blit_sprite %dx%d: %.0f sprites/s dispatched, %.0f plain; %.2fx the plain loop "
-            "(goal <= 2x)\n",
+            "(goal <= 1.5x)\n",
             kSizes[f].w, kSizes[f].h, 1e9 / dispatched, 1e9 / plain, dispatched / plain);
     }
 }

@@ -157,3 +157,20 @@ QX_ROUTINE(epilog, 0359, 07BF) { gfx_copy_page_latched(r, kScreenEpilog); }
 QX_ROUTINE(epilog, 0D06, 0765) { gfx_put_glyph16(r, kGlyphEpilog); }
 QX_ROUTINE(epilog, 0D06, 083E) { gfx_put_glyph8x16(r, kGlyphEpilog); }
 QX_ROUTINE(epilog, 0D06, 0A01) { gfx_put_glyph8(r, kGlyphEpilog); }
+
+const GfxScreen* gfx_copy_rect_screen(Routine fn) {
+    struct Copy {
+        Routine fn;
+        const GfxScreen* m;
+    };
+    static constexpr Copy kCopies[] = {
+        {&QX_ROUTINE_NAME(prolog, 045E, 07AA), &kScreenProlog}, {&QX_ROUTINE_NAME(sel, 0000, 07D5), &kScreenSel},
+        {&QX_ROUTINE_NAME(stg1, 0383, 09C3), &kScreenStg1},     {&QX_ROUTINE_NAME(stg2, 03BF, 0A58), &kScreenStg2},
+        {&QX_ROUTINE_NAME(stg3, 03AC, 0B57), &kScreenStg3},     {&QX_ROUTINE_NAME(stg4, 037D, 0CDA), &kScreenStg4},
+        {&QX_ROUTINE_NAME(stg5, 0360, 0AAB), &kScreenStg5},     {&QX_ROUTINE_NAME(epilog, 0359, 0717), &kScreenEpilog},
+    };
+    for (const Copy& c : kCopies) {
+        if (c.fn == fn) return c.m;
+    }
+    return nullptr;
+}

@@ -105,6 +105,20 @@ void gfx_plot_pixel(CpuRegs* r, const GfxScreen& m);
 // gfx_copy_rect(src_seg, src_col, src_row, dst_col, dst_row, width, height):
 // a rectangle of bytes, rows 80 bytes apart at both ends, into the draw page.
 void gfx_copy_rect(CpuRegs* r, const GfxScreen& m);
+// CALL FAR to the rectangle copy of screen module m from caller_cs:ret_off
+// (absolute segment), its seven argument words (first argument first)
+// pushed before and removed after, in one step: where the copy's rows all
+// come before the next poll and move through the latches, and the stack
+// lies in ordinary memory. It leaves memory, the planes, the registers,
+// the write and change counts and the poll countdown as the pushes, the
+// dispatched call and the ADD SP leave them; the dispatcher's own records
+// (its ring of recent calls, its far-call stack) do not list the call.
+// Gives false, having done nothing, where it does not apply.
+bool gfx_copy_rect_call(CpuRegs* r, const GfxScreen& m, uint16_t caller_cs, uint16_t ret_off,
+                        const uint16_t (&args)[7]);
+// The screen module whose rectangle copy the routine fn is (one of the
+// programs' bindings of gfx_copy_rect), null for any other routine.
+const GfxScreen* gfx_copy_rect_screen(Routine fn);
 
 // The prolog's wipe: one frame of the sliding rows of its intro.
 struct GfxWipe {

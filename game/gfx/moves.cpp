@@ -26,14 +26,46 @@ bool latched_state() {
 // n bytes from `from` to `to`, which lie at least n apart: in pieces of
 // fixed size that the compiler moves inline, the last piece overlapping the
 // one before it (a band of a row is a few dozen bytes).
+template <uint32_t N>
+inline void copy_ends(uint8_t* to, const uint8_t* from, uint32_t n) {
+    // N <= n <= 2N: the first N bytes and the last N.
+    std::memcpy(to, from, N);
+    std::memcpy(to + n - N, from + n - N, N);
+}
 inline void copy_apart(uint8_t* to, const uint8_t* from, uint32_t n) {
     if (n < 16) {
-        for (uint32_t k = 0; k < n; ++k) to[k] = from[k];
+        if (n >= 8) {
+            copy_ends<8>(to, from, n);
+        } else if (n >= 4) {
+            copy_ends<4>(to, from, n);
+        } else {
+            for (uint32_t k = 0; k < n; ++k) to[k] = from[k];
+        }
         return;
     }
     uint32_t k = 0;
     for (; k + 16 <= n; k += 16) std::memcpy(to + k, from + k, 16);
     if (k < n) std::memcpy(to + n - 16, from + n - 16, 16);
+}
+
+// One run of n bytes (at most 128) from plane offset s to d, apart, in all
+// four planes: the pieces chosen once for the four.
+template <uint32_t N>
+inline void ends_of_planes(uint32_t s, uint32_t d, uint32_t n) {
+    for (auto& plane : g_vga.planes) copy_ends<N>(plane + d, plane + s, n);
+}
+void run_of_planes(uint32_t s, uint32_t d, uint32_t n) {
+    if (n >= 16) {
+        for (auto& plane : g_vga.planes) copy_apart(plane + d, plane + s, n);
+    } else if (n >= 8) {
+        ends_of_planes<8>(s, d, n);
+    } else if (n >= 4) {
+        ends_of_planes<4>(s, d, n);
+    } else {
+        for (auto& plane : g_vga.planes) {
+            for (uint32_t k = 0; k < n; ++k) plane[d + k] = plane[s + k];
+        }
+    }
 }
 
 // `rows` runs of n bytes, 80 apart, at plane offsets s and d. Each enabled
@@ -47,18 +79,22 @@ void move_rows(uint32_t s, uint32_t d, uint32_t n, uint32_t rows) {
     // The runs of every row lie alike to each other: one way for all rows.
     const bool rereads = d > s && d < s + n;
     const bool apart = d + n <= s || s + n <= d;
-    for (int i = 0; i < 4; ++i) {
-        if (!(planes >> i & 1u)) continue;
-        uint8_t* const plane = g_vga.planes[i];
-        for (uint32_t row = 0, off = 0; row < rows; ++row, off += 80) {
-            uint8_t* to = plane + d + off;
-            const uint8_t* from = plane + s + off;
-            if (apart && n <= 128) {
-                copy_apart(to, from, n);
-            } else if (rereads) {
-                for (uint32_t k = 0; k < n; ++k) to[k] = from[k];
-            } else {
-                std::memmove(to, from, n);
+    if (planes == 0x0F && rows == 1 && apart && n <= 128) {
+        run_of_planes(s, d, n);  // the backgrounds' one-row strips
+    } else {
+        for (int i = 0; i < 4; ++i) {
+            if (!(planes >> i & 1u)) continue;
+            uint8_t* const plane = g_vga.planes[i];
+            for (uint32_t row = 0, off = 0; row < rows; ++row, off += 80) {
+                uint8_t* to = plane + d + off;
+                const uint8_t* from = plane + s + off;
+                if (apart && n <= 128) {
+                    copy_apart(to, from, n);
+                } else if (rereads) {
+                    for (uint32_t k = 0; k < n; ++k) to[k] = from[k];
+                } else {
+                    std::memmove(to, from, n);
+                }
             }
         }
     }

@@ -2,6 +2,7 @@
 // and 5 copy that clips the destination rows, and the prolog's copy that
 // clips the destination columns and moves through the latches itself.
 #include <algorithm>
+#include <iterator>
 
 #include "core/arith.h"
 #include "core/frame.h"
@@ -115,36 +116,29 @@ bool clip_columns(const CFrame& f) {
     return f.arg_s(kWidth) > 0;
 }
 
-// The row path in one step: a call whose rows all come before the next
-// poll and move through the latches, with its stack, its arguments and the
-// draw page record in ordinary memory. It stores what the step-by-step call
-// stores, in the same order (the frame, the locals, the arguments the row
-// clip cuts, the pushed DS), and leaves the registers, the write count and
-// the poll countdown as that call leaves them. Gives false, having done
-// nothing, when it does not apply.
-bool copy_rows_direct(CpuRegs* r, const GfxScreen& m) {
-    if (!rt_fast_paths || m.rect_shape == RectShape::ColumnClip) return false;
-    // The frame reaches 16 bytes below SP, the arguments 18 above it. The
-    // step-by-step call stores its frame before it reads the draw page: the
-    // words it reads must lie in ordinary memory outside the frame.
-    if (!StackWords::applies(r->SS) || r->SP < 0x20 || r->SP > 0xFFE0) return false;
-    const uint32_t frame = lin(r->SS, r->SP) - 16;
-    const auto plain = [frame](uint32_t l) { return l + 2 <= kVgaWindow && (l + 2 <= frame || l >= frame + 16); };
-    StackWords stack(r->SS);
-    const auto arg_at = [r](int i) { return static_cast<uint16_t>(r->SP + 4 + 2 * i); };
+// A call of the row path, on its argument words as pushed: the row clip
+// done on the values, and what the call computes from them.
+struct RowCall {
     uint16_t a[kHeight + 1];
-    for (int i = 0; i <= kHeight; ++i) a[i] = stack.get(arg_at(i));
-
-    // The row clip, on the values.
     bool cut_top = false, cut_bottom = false;
+    uint16_t page = 0, src = 0, dst = 0;
+};
+
+// The row path in one step, its first half: a call whose rows all come
+// before the next poll and move through the latches, with the draw page
+// word and record in ordinary memory outside the stack bytes lo..hi-1 that
+// the call stores. Moves the rows when it applies; gives false, having
+// done nothing, when it does not.
+bool rows_moved(const GfxScreen& m, uint16_t ds, uint32_t lo, uint32_t hi, RowCall& c) {
+    uint16_t* const a = c.a;
     if (m.rect_shape == RectShape::RowClip) {
         if (sw(a[kDstRow]) < 0) {
             a[kHeight] = add_w(a[kHeight], a[kDstRow]);
             a[kDstRow] = 0;
-            cut_top = true;
+            c.cut_top = true;
         } else if (sw(add_w(a[kDstRow], a[kHeight])) > kPageRows) {
             a[kHeight] = uw(kPageRows - sw(a[kDstRow]));
-            cut_bottom = true;
+            c.cut_bottom = true;
         }
         if (sw(a[kHeight]) <= 0) return false;
     }
@@ -152,50 +146,88 @@ bool copy_rows_direct(CpuRegs* r, const GfxScreen& m) {
     const uint16_t rows = a[kHeight];
     if (n == kRowBytes || rows == 0 || rows > poll_edges_free()) return false;
 
+    const auto plain = [lo, hi](uint32_t l) { return l + 2 <= kVgaWindow && (l + 2 <= lo || l >= hi); };
     const Field<DataGroup, uint16_t> word = m.copy_word;
-    if (!plain(lin(r->DS, word.off)) || word.off == 0xFFFF) return false;
-    const uint16_t module = DataRef(r->DS).get(word);
+    if (!plain(lin(ds, word.off)) || word.off == 0xFFFF) return false;
+    const uint16_t module = DataRef(ds).get(word);
     const RecordRef<DrawPage> rec(module);
     const uint16_t seg_at = rec.at(DrawPage::page_seg);
     if (!plain(lin(module, seg_at)) || seg_at == 0xFFFF) return false;
-    const uint16_t page = rec.get(DrawPage::page_seg);
-    const uint16_t src = add_w(mul_lo(kRowBytes, a[kSrcRow]), a[kSrcCol]);
-    const uint16_t dst = add_w(mul_lo(kRowBytes, a[kDstRow]), a[kDstCol]);
-    if (!gfx_latched_rows(a[kSrcSeg], src, page, dst, n, rows)) return false;
+    c.page = rec.get(DrawPage::page_seg);
+    c.src = add_w(mul_lo(kRowBytes, a[kSrcRow]), a[kSrcCol]);
+    c.dst = add_w(mul_lo(kRowBytes, a[kDstRow]), a[kDstCol]);
+    return gfx_latched_rows(a[kSrcSeg], c.src, c.page, c.dst, n, rows);
+}
 
-    // The frame (BP, ten bytes of locals, SI, DI) and the locals as the
-    // call stores them.
-    const auto bp = static_cast<uint16_t>(r->SP - 2);
+// Its second half, once the rows are moved: with the return address at
+// SS:sp, it stores what the step-by-step call stores, in the same order
+// (the frame, the locals, the arguments the row clip cuts, the pushed DS),
+// leaves the registers, the write count and the poll countdown as that
+// call leaves them and returns.
+// Inline, so that the stack's counts stay in registers between its stores.
+[[gnu::always_inline]] inline void rows_frame(CpuRegs* r, StackWords& stack, uint16_t sp, const RowCall& c) {
+    const auto arg_at = [sp](int i) { return static_cast<uint16_t>(sp + 4 + 2 * i); };
+    // The frame (BP, ten bytes of locals, SI, DI) and the locals.
+    const auto bp = static_cast<uint16_t>(sp - 2);
     const auto local_at = [bp](uint16_t d) { return static_cast<uint16_t>(bp - d); };
     stack.set(bp, r->BP);
     stack.set(local_at(12), r->SI);
     stack.set(local_at(14), r->DI);
-    stack.set(local_at(kPageSeg), page);
-    if (cut_top) {
-        stack.set(arg_at(kHeight), a[kHeight]);
+    stack.set(local_at(kPageSeg), c.page);
+    if (c.cut_top) {
+        stack.set(arg_at(kHeight), c.a[kHeight]);
         stack.set(arg_at(kDstRow), 0);
-    } else if (cut_bottom) {
-        stack.set(arg_at(kHeight), a[kHeight]);
+    } else if (c.cut_bottom) {
+        stack.set(arg_at(kHeight), c.a[kHeight]);
     }
-    stack.set(local_at(kSrcOff), src);
-    stack.set(local_at(kDstOff), dst);
+    stack.set(local_at(kSrcOff), c.src);
+    stack.set(local_at(kDstOff), c.dst);
     stack.set(local_at(kRowCount), 0);
     // The rows: each pushes DS and moves its bytes; the pushes and locals
     // of all but the last are counted, the last stored.
+    const uint16_t n = c.a[kWidth];
+    const uint16_t rows = c.a[kHeight];
     poll_edges_take(rows);
     writes_count(rows * (n + 8u) - 8u);
     stack.set(local_at(16), r->DS);
     const auto step = static_cast<uint16_t>(kRowBytes * rows);
-    stack.set(local_at(kSrcOff), add_w(src, step));
-    stack.set(local_at(kDstOff), add_w(dst, step));
+    stack.set(local_at(kSrcOff), add_w(c.src, step));
+    stack.set(local_at(kDstOff), add_w(c.dst, step));
     stack.set(local_at(kRowCount), rows);
 
     stack.done();
-    r->AX = page;
+    r->AX = c.page;
     r->CX = 0;
-    r->ES = page;
+    r->ES = c.page;
     r->DF = 0;
-    retf(r);  // SI, DI and BP come back as they were
+    // SI, DI and BP come back as they were.
+}
+
+// Whether the row path in one step may run at all: the fast paths on, a
+// shape without its own adapter programming, and the stack segment in
+// ordinary memory with room for the frame (18 bytes below sp) and the
+// arguments (18 above it) without the offsets wrapping.
+bool rows_may_run(const CpuRegs* r, const GfxScreen& m, uint16_t sp) {
+    return rt_fast_paths && m.rect_shape != RectShape::ColumnClip && StackWords::applies(r->SS) && sp >= 0x20 &&
+           sp <= 0xFFE0;
+}
+
+// The row path in one step, entered by the call: the arguments and the
+// return address are on the stack. The step-by-step call stores its frame
+// before it reads the draw page: the words it reads must lie outside the
+// frame. Gives false, having done nothing, when it does not apply.
+bool copy_rows_direct(CpuRegs* r, const GfxScreen& m) {
+    const uint16_t sp = r->SP;
+    if (!rows_may_run(r, m, sp)) return false;
+    // The stores reach from the rows' pushed DS, 18 bytes below sp, to the
+    // last argument, 18 above it.
+    StackWords stack(r->SS, static_cast<uint16_t>(sp - 18), static_cast<uint16_t>(sp + 4 + 2 * (kHeight + 1)));
+    RowCall c;
+    for (int i = 0; i <= kHeight; ++i) c.a[i] = stack.get(static_cast<uint16_t>(sp + 4 + 2 * i));
+    const uint32_t frame = lin(r->SS, sp) - 16;
+    if (!rows_moved(m, r->DS, frame, frame + 16, c)) return false;
+    rows_frame(r, stack, sp, c);
+    retf(r);
     return true;
 }
 
@@ -223,4 +255,25 @@ void gfx_copy_rect(CpuRegs* r, const GfxScreen& m) {
             break;
     }
     f.leave();
+}
+
+bool gfx_copy_rect_call(CpuRegs* r, const GfxScreen& m, uint16_t caller_cs, uint16_t ret_off,
+                        const uint16_t (&args)[7]) {
+    // The callee's SP: below the seven words and the return address.
+    const auto sp = static_cast<uint16_t>(r->SP - 18);
+    if (r->SP < 18 || !rows_may_run(r, m, sp)) return false;
+    RowCall c;
+    std::copy(std::begin(args), std::end(args), c.a);
+    // Nothing is stored before the rows are known to move: the words the
+    // call reads must lie outside all that it stores, from its frame up to
+    // the first argument pushed.
+    const uint32_t top = lin(r->SS, r->SP);
+    if (!rows_moved(m, r->DS, top - 34, top, c)) return false;
+    StackWords stack(r->SS, static_cast<uint16_t>(sp - 18), r->SP);
+    // The pushes, last argument first, and CALL FAR.
+    for (int i = kHeight; i >= 0; --i) stack.push(static_cast<uint16_t>(sp + 4 + 2 * i), args[i]);
+    stack.far_return(sp, caller_cs, ret_off);
+    rows_frame(r, stack, sp, c);
+    // RETF, then the arguments removed: SP as it was.
+    return true;
 }

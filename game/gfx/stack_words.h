@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/cpu.h"
 #include "core/memory.h"
@@ -14,7 +15,19 @@ public:
     // Whether the whole segment lies below the VGA window.
     static bool applies(uint16_t seg) { return lin(seg, 0) + 0x10000 <= kVgaWindow; }
 
-    explicit StackWords(uint16_t seg) : bytes_(&ram[lin(seg, 0)]) {}
+    // Every store will lie in offsets lo..hi-1 (lo < hi).
+    StackWords(uint16_t seg, uint16_t lo, uint16_t hi) : bytes_(&ram[lin(seg, 0)]) {
+        // The scratch stretch as the last poll left it (nothing polls until
+        // done()): where it holds all of the stores or none of them, each
+        // change needs no look of its own.
+        const uint32_t first = lin(seg, lo), end = lin(seg, hi);
+        const uint32_t s_first = g_scratch_lo, s_end = g_scratch_lo + g_scratch_len;
+        if (g_scratch_len == 0 || end <= s_first || first >= s_end) {
+            where_ = Where::Outside;
+        } else if (first >= s_first && end <= s_end) {
+            where_ = Where::Inside;
+        }
+    }
 
     // The word at off (off below FFFFh).
     uint16_t get(uint16_t off) const { return static_cast<uint16_t>(bytes_[off] | bytes_[off + 1] << 8); }
@@ -27,23 +40,51 @@ public:
     // The word stored byte by byte, as a frame's word: a note per changed byte.
     void set(uint16_t off, uint16_t v) {
         uint8_t* const b = bytes_ + off;
-        note(b, b[0] != static_cast<uint8_t>(v));
-        note(b + 1, b[1] != static_cast<uint8_t>(v >> 8));
+        if (where_ != Where::Mixed) [[likely]] {
+            changes_ += (b[0] != static_cast<uint8_t>(v)) + (b[1] != static_cast<uint8_t>(v >> 8));
+        } else {
+            note(b, b[0] != static_cast<uint8_t>(v));
+            note(b + 1, b[1] != static_cast<uint8_t>(v >> 8));
+        }
         store(b, v);
+    }
+    // A far call's return address, IP below CS, stored at once as the
+    // dispatcher stores it: one note when any of the four bytes changes
+    // (off below FFFDh).
+    void far_return(uint16_t off, uint16_t cs, uint16_t ip) {
+        uint8_t* const b = bytes_ + off;
+        const uint32_t v = ip | uint32_t{cs} << 16;
+        uint32_t was;
+        std::memcpy(&was, b, sizeof was);
+        note(b, was != v);
+        std::memcpy(b, &v, sizeof v);
+        writes_ += 4;
     }
     // Counts the writes and the changes.
     void done() {
         g_mem_writes += writes_;
-        g_mem_changes += changes_;
+        if (where_ == Where::Inside) {
+            g_scratch_changes += changes_;
+        } else {
+            g_mem_changes += changes_;
+        }
         g_scratch_changes += scratch_changes_;
         writes_ = changes_ = scratch_changes_ = 0;
     }
 
 private:
+    // Where the stores lie against the scratch stretch.
+    enum class Where : uint8_t { Outside, Inside, Mixed };
+
     // mem_note_change of the byte at b when `changed`, without a branch on
-    // the stored values.
+    // the stored values. Only the changes of mixed stores are sorted here;
+    // done() sorts the others.
     void note(const uint8_t* b, bool changed) {
-        const uint32_t scratch = static_cast<uint32_t>(b - ram) - scratch_lo_ < scratch_len_;
+        if (where_ != Where::Mixed) [[likely]] {
+            changes_ += changed;
+            return;
+        }
+        const uint32_t scratch = static_cast<uint32_t>(b - ram) - g_scratch_lo < g_scratch_len;
         scratch_changes_ += changed & scratch;
         changes_ += changed & !scratch;
     }
@@ -54,7 +95,6 @@ private:
     }
 
     uint8_t* bytes_;
-    // The scratch stretch as the last poll left it: nothing polls until done().
-    uint32_t scratch_lo_ = g_scratch_lo, scratch_len_ = g_scratch_len;
+    Where where_ = Where::Mixed;
     uint32_t writes_ = 0, changes_ = 0, scratch_changes_ = 0;
 };

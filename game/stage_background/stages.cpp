@@ -128,22 +128,13 @@ void bg_draw_stage4(CpuRegs* r, const BgStage4& k) {
     const Calls c(r, k.screen);
     store_table(f, kUpperAt, kUpper);
     // _fmemset(SS:BP-12, 0, 6): the table's last three words.
-    push16(r, 6);
-    push16(r, 0);
-    push16(r, r->SS);
-    push16(r, f.local_at(kUpperAt - 10));
-    c.far(k.fmemset, 8);
+    c.far(k.fmemset, {f.local_at(kUpperAt - 10), r->SS, 0, 6});
     store_table(f, kLowerAt, kLower);
     c.latches_on();
 
     const uint16_t o = smod(uw(far_get(r, k.scroll_pos)), 80);
     const uint16_t d = far_get(r, k.frame_counter) % 16u;
-    push16(r, r->SS);
-    push16(r, f.local_at(kWorkA));
-    push16(r, r->SS);
-    push16(r, f.local_at(kWorkB));
-    push16(r, d);
-    c.far(k.dir_to_velocity, 10);
+    c.far(k.dir_to_velocity, {d, f.local_at(kWorkB), r->SS, f.local_at(kWorkA), r->SS});
     f.set_local(kWorkA, sub_w(5, sdiv(f.local(kWorkA), 60)));
     const int16_t col = far_get(r, k.spawn_column);
     const bool second = (col > 50 && col < 100) || (col > 180 && col < 230);

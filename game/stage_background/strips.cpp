@@ -5,8 +5,8 @@
 #include "core/memory.h"
 #include "core/routine.h"
 #include "game/blit/blit_call.h"
+#include "game/gfx/gfx.h"
 #include "game/gfx/screen_call.h"
-#include "game/gfx/stack_words.h"
 
 namespace bgstrip {
 
@@ -15,39 +15,34 @@ constexpr uint16_t kRowBytes = 80;
 constexpr uint16_t kHalfBytes = 40;
 }  // namespace
 
-void Calls::far(FarAddr to, uint16_t arg_bytes) const {
-    call_far(r, nullptr, to.seg, to.off, s_.seg, s_.entry);
-    drop_args(r, arg_bytes);
+Calls::Calls(CpuRegs* regs, const BgScreen& s)
+    : r(regs), s_(s), copy_screen_(gfx_copy_rect_screen(far_lookup(seg_rel(s.seg), s.copy_rect))) {}
+
+void Calls::far(FarAddr to, std::initializer_list<uint16_t> args) const {
+    call_far_args(r, to, s_.seg, s_.entry, args);
 }
 
 void Calls::copy(uint16_t src_seg, uint16_t src_x, uint16_t src_y, uint16_t dst_x, uint16_t dst_y, uint16_t width,
                  uint16_t height) const {
-    const uint16_t words[] = {height, width, dst_y, dst_x, src_y, src_x, src_seg};
-    if (StackWords::applies(r->SS) && r->SP >= sizeof words) {
-        // The seven pushes at once, the stack not wrapping.
-        StackWords stack(r->SS);
-        for (const uint16_t w : words) {
-            r->SP = static_cast<uint16_t>(r->SP - 2);
-            stack.push(r->SP, w);
-        }
-        stack.done();
-    } else {
-        for (const uint16_t w : words) push16(r, w);
+    const uint16_t args[] = {src_seg, src_x, src_y, dst_x, dst_y, width, height};
+    if (copy_screen_ && !rt_call_hook && !rt_call_log && !rt_call_count &&
+        gfx_copy_rect_call(r, *copy_screen_, seg_rel(s_.seg), s_.entry, args)) {
+        return;
     }
-    near_seg(s_.copy_rect, 14);
+    near_seg(s_.copy_rect, {src_seg, src_x, src_y, dst_x, dst_y, width, height});
 }
 
+// The mask's argument word is overwritten with the mode's and removed
+// after both calls.
 void Calls::latches_on() const {
     push16(r, 0x0F);
-    near_seg(s_.map_mask, 0);
+    call_far(r, nullptr, s_.seg, s_.map_mask, s_.seg, s_.entry);
     wr16(r->SS, r->SP, 1);
-    near_seg(s_.write_mode, 2);
+    call_far(r, nullptr, s_.seg, s_.write_mode, s_.seg, s_.entry);
+    drop_args(r, 2);
 }
 
-void Calls::latches_off() const {
-    push16(r, 0);
-    near_seg(s_.write_mode, 2);
-}
+void Calls::latches_off() const { near_seg(s_.write_mode, {0}); }
 
 void Calls::latches_on_inline() const {
     r->DX = kSeqIndex;

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "core/cpu.h"
 #include "game/stage_background/stage_background.h"
+
+struct GfxScreen;
 
 namespace bgstrip {
 
@@ -12,10 +15,13 @@ namespace bgstrip {
 // its entry offset (the trace label that stands for the real ones).
 class Calls {
 public:
-    Calls(CpuRegs* regs, const BgScreen& s) : r(regs), s_(s) {}
+    Calls(CpuRegs* regs, const BgScreen& s);
 
     // gfx_copy_rect(src_seg, src_x, src_y, dst_x, dst_y, width, height):
-    // seven words pushed last first, 14 bytes removed after the call.
+    // seven words pushed last first, 14 bytes removed after the call. While
+    // the routine at the copy's address is the screen module's own copy and
+    // no tool watches far calls (hook, log, counter), a copy whose rows all
+    // come before the next poll runs in one step (gfx_copy_rect_call).
     void copy(uint16_t src_seg, uint16_t src_x, uint16_t src_y, uint16_t dst_x, uint16_t dst_y, uint16_t width,
               uint16_t height) const;
     // gfx_set_map_mask(0Fh), then gfx_set_write_mode(1) with the same
@@ -27,10 +33,11 @@ public:
     // 3C4h and the mode register read back with its write mode changed.
     void latches_on_inline() const;
     void latches_off_inline() const;
-    // A far call of a routine elsewhere, `arg_bytes` removed after it.
-    void far(FarAddr to, uint16_t arg_bytes) const;
+    // A far call of a routine elsewhere with its argument words (first
+    // argument first), removed after it.
+    void far(FarAddr to, std::initializer_list<uint16_t> args) const;
     // A far call of a routine in the background's own segment.
-    void near_seg(uint16_t off, uint16_t arg_bytes) const { far(FarAddr{s_.seg, off}, arg_bytes); }
+    void near_seg(uint16_t off, std::initializer_list<uint16_t> args) const { far(FarAddr{s_.seg, off}, args); }
     // The back edge of one of the routine's loops.
     void poll() const;
 
@@ -38,6 +45,7 @@ public:
 
 private:
     const BgScreen& s_;
+    const GfxScreen* copy_screen_;  // the screen module of the routine at the copy's address, if it is one
 };
 
 // A strip of picture `pic`, rows src_y.. (h rows) landing on rows dst_y..,

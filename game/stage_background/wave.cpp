@@ -21,8 +21,7 @@ uint16_t wave_position(uint16_t x) { return sw(x) < 0 ? add_w(x, kWaveWidth) : x
 
 // bg_sin_scaled(angle), its result in AX.
 uint16_t sine(const Calls& c, FarAddr to, uint16_t angle) {
-    push16(c.r, angle);
-    c.far(to, 2);
+    c.far(to, {angle});
     return c.r->AX;
 }
 
@@ -79,8 +78,7 @@ void bg_draw_ending(CpuRegs* r, const BgEnding& k) {
     constexpr uint16_t kWaveRows = 80, kLeft = 20, kBlockTop = 80;
     CFrame f(r, 16, {Saved::SI, Saved::DI});
     const Calls c(r, k.screen);
-    push16(r, 0);
-    c.near_seg(k.fill_page, 2);
+    c.near_seg(k.fill_page, {0});
     c.latches_on_inline();
 
     for (f.set_local(kCount, 0); sw(f.local(kCount)) < sw(kWaveRows); f.set_local(kCount, add_w(f.local(kCount), 1))) {
