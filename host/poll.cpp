@@ -36,9 +36,6 @@ static uint32_t s_wait_at = 0;
 static uint16_t s_wait_ss = 0, s_wait_sp = 0;
 static bool s_wait_known = false, s_wait_recheck = false;
 static bool s_look = false;  // the stretch under way is a short look
-// Reads of the input status port (the retrace flag) so far, and as the
-// last poll left them: a stretch that read none does not watch the retrace.
-static uint32_t s_status_reads = 0, s_status_reads_seen = 0;
 uint8_t g_kq[kKeyQueueSize];
 int32_t g_kq_r = 0, g_kq_w = 0;
 uint8_t g_bkb[kBiosKeySize];
@@ -88,7 +85,6 @@ void poll_reset(uint64_t counter_origin, uint64_t counter_hz) {
     s_wait_at = 0;
     s_wait_ss = s_wait_sp = 0;
     s_wait_known = s_wait_recheck = s_look = false;
-    s_status_reads = s_status_reads_seen = 0;
     g_kq_r = g_kq_w = 0;
     g_bkb_r = g_bkb_w = 0;
     g_fire_pulse_frame = 0;
@@ -184,7 +180,6 @@ void bios_dummy(CpuRegs* r) { native_iret(r); }
 void status_read(VgaState* vga) {
     static double s_last_t = std::numeric_limits<double>::quiet_NaN();
     static uint8_t s_last_retrace = 0;
-    ++s_status_reads;
     const double t = static_cast<double>(platform_now_us()) - g_t_frame0;
     if (t != s_last_t) {
         s_last_t = t;
@@ -374,11 +369,11 @@ static void frame_step(double now) {
     }
 }
 
-double idle_wake_target(double now, bool retrace_watched) {
+double idle_wake_target(double now) {
     const double phase = std::fmod(now - g_t_frame0, kFramePeriodUs);
     const double frame_start = now - phase;
     double wake = std::min(g_next_tick, frame_start + kFramePeriodUs);
-    if (retrace_watched && phase < kRetraceUs && wake > frame_start + kRetraceUs) wake = frame_start + kRetraceUs;
+    if (phase < kRetraceUs && wake > frame_start + kRetraceUs) wake = frame_start + kRetraceUs;
     if (g_iev < g_ev.size()) wake = std::min(wake, static_cast<double>(g_ev[g_iev].time));
     return g_o.headless && wake <= now ? now + 10 : wake;
 }
@@ -405,11 +400,9 @@ void poll_set_pause_waiter(IdleSleeper waiter) { s_pause_waiter = waiter ? waite
 
 // Nothing happened in this poll: let the clock run (headless) or sleep
 // (windowed) until the next tick, frame boundary, retrace end or event; a
-// windowed wait spins the last stretch after the sleep. A windowed wait that
-// does not read the retrace flag sleeps through the retrace's end (nothing
-// it looks at changes there); the virtual clock stops there all the same.
+// windowed wait spins the last stretch after the sleep.
 static void idle_step(const CpuRegs* regs, double now, uint32_t at) {
-    const double target = idle_wake_target(now, g_o.headless || s_status_reads != s_status_reads_seen);
+    const double target = idle_wake_target(now);
     if (target <= now) return;
     ++g_st.idle_polls;
     if (s_idle_log && g_st.idle_polls < 60) {
@@ -512,7 +505,6 @@ void poll(CpuRegs* regs, uint32_t at) {
     if (s_rewrite_wait || s_look) rt_poll_countdown = kRewritePollEdges;
     g_last_writes = g_mem_writes;
     g_last_changes = g_mem_changes;
-    s_status_reads_seen = s_status_reads;
     s_last_scratch = g_scratch_changes;
     s_poll_ss = regs->SS;
     s_poll_sp = regs->SP;

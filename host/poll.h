@@ -91,9 +91,8 @@ struct IdleSleep {
 };
 IdleSleep idle_sleep_plan(IdleRule rule, double now, double target);
 // What an idle poll at `now` waits for: the next tick, frame start, retrace
-// end (when the waiting loop watches the retrace) or scripted event. Not
-// after `now`: nothing to wait for.
-double idle_wake_target(double now, bool retrace_watched = true);
+// end or scripted event. Not after `now`: nothing to wait for.
+double idle_wake_target(double now);
 // Sleeps as the rule plans and adds the measured sleep to the idle total.
 void idle_sleep(double now, double target);
 void poll_set_idle_rule(IdleRule rule);

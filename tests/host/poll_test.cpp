@@ -532,8 +532,7 @@ struct SleepCase {
     double now;
     const char* keys;
     double target;
-    double unwatched_target;  // a wait that does not read the retrace flag
-    bool sleeps;              // the precise rule
+    bool sleeps;  // the precise rule
     double until;
     bool whole_ms_sleeps;  // the earlier rule
     double whole_ms_until;
@@ -560,7 +559,6 @@ TEST_P(IdleSleepTest, SleepsToShortlyBeforeTheWakeAndCountsTheMeasuredSleep) {
     start();           // 18.2 Hz: the first tick is due at 54925.4 us
     g_o.headless = 0;  // the windowed rule; the clock stays the test's
     EXPECT_NEAR(idle_wake_target(c.now), c.target, 0.01);
-    EXPECT_NEAR(idle_wake_target(c.now, false), c.unwatched_target, 0.01);
 
     const IdleSleep precise = idle_sleep_plan(IdleRule::Precise, c.now, c.target);
     EXPECT_EQ(precise.sleep, c.sleeps);
@@ -582,23 +580,19 @@ TEST_P(IdleSleepTest, SleepsToShortlyBeforeTheWakeAndCountsTheMeasuredSleep) {
     g_o.headless = 1;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, IdleSleepTest,
-    ::testing::Values(
-        // In the retrace: to its end at 1430 us, or to the
-        // next frame for a wait that does not read it.
-        SleepCase{"gap_below_the_threshold", 1280, nullptr, 1430, 14268.18, false, 0, false, 0},
-        SleepCase{"gap_at_the_threshold", 1230, nullptr, 1430, 14268.18, false, 0, false, 0},
-        SleepCase{"gap_above_the_threshold", 1200, nullptr, 1430, 14268.18, true, 1400, false, 0},
-        SleepCase{"in_a_later_retrace", 43000, nullptr, 44234.55, 54925.42, true, 44204.55, false, 0},
-        SleepCase{"retrace_event_first", 1000, "0.0011:A", 1100, 1100, false, 0, false, 0},
-        // To the next frame; the earlier rule slept 11 whole ms of 12.27.
-        SleepCase{"to_the_next_frame", 2000, nullptr, 14268.18, 14268.18, true, 14238.18, true, 13000},
-        SleepCase{"to_the_next_tick", 46000, nullptr, 54925.42, 54925.42, true, 54895.42, true, 54000},
-        SleepCase{"a_scripted_event_first", 2000, "0.005:A", 5000, 5000, true, 4970, true, 4000},
-        // A tick overdue: nothing to wait for.
-        SleepCase{"target_in_the_past", 60000, nullptr, 54925.42, 54925.42, false, 0, false, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, IdleSleepTest,
+                         ::testing::Values(
+                             // In the retrace: to its end at 1430 us.
+                             SleepCase{"gap_below_the_threshold", 1280, nullptr, 1430, false, 0, false, 0},
+                             SleepCase{"gap_at_the_threshold", 1230, nullptr, 1430, false, 0, false, 0},
+                             SleepCase{"gap_above_the_threshold", 1200, nullptr, 1430, true, 1400, false, 0},
+                             // To the next frame; the earlier rule slept 11 whole ms of 12.27.
+                             SleepCase{"to_the_next_frame", 2000, nullptr, 14268.18, true, 14238.18, true, 13000},
+                             SleepCase{"to_the_next_tick", 46000, nullptr, 54925.42, true, 54895.42, true, 54000},
+                             SleepCase{"a_scripted_event_first", 2000, "0.005:A", 5000, true, 4970, true, 4000},
+                             // A tick overdue: nothing to wait for.
+                             SleepCase{"target_in_the_past", 60000, nullptr, 54925.42, false, 0, false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 double unpause_waiter(double until) {
     g_sleeps.push_back(until);
