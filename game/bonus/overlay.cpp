@@ -8,6 +8,7 @@
 #include "game/bonus/calls.h"
 #include "game/player_ship/player_block.h"
 #include "game/program_control/state_record.h"
+#include "game/timer/pad_map.h"
 
 namespace bonus {
 namespace {
@@ -15,23 +16,6 @@ namespace {
 constexpr uint16_t kPortData = 0x378, kPortStatus = 0x379;
 constexpr uint16_t kRowDirs = 0xFE, kRowButtons = 0xFD;
 constexpr uint8_t kActive = 0x70;  // status XOR this: a set bit is an active line
-
-struct PadLine {
-    bool buttons;  // which reading
-    uint8_t mask;
-    uint16_t bit;
-    uint8_t scan;  // 0: the scan code is left as it is
-};
-constexpr PadLine kLines[] = {
-    {.buttons = false, .mask = 0x80, .bit = INPUT_UP, .scan = 0x48},
-    {.buttons = false, .mask = 0x40, .bit = INPUT_DOWN, .scan = 0x50},
-    {.buttons = false, .mask = 0x20, .bit = INPUT_LEFT, .scan = 0x4B},
-    {.buttons = false, .mask = 0x10, .bit = INPUT_RIGHT, .scan = 0x4D},
-    {.buttons = true, .mask = 0x20, .bit = INPUT_FIRE, .scan = 0x1C},
-    {.buttons = true, .mask = 0x10, .bit = INPUT_BUTTON2, .scan = 0},
-    {.buttons = true, .mask = 0x40, .bit = INPUT_BUTTON3, .scan = 0},
-    {.buttons = true, .mask = 0x80, .bit = INPUT_BUTTON4, .scan = 0x01},
-};
 
 uint8_t read_row(const Caller& c, uint16_t row) {
     c.crt(c.k.crt.outp, 0, {kPortData, row});
@@ -78,8 +62,8 @@ void bonus_read_input(CpuRegs* r, const BonusCopy& k) {
             input_clear(r, input, INPUT_KEY_DOWN);
             far_set<uint8_t>(r, scan, 0);
         }
-        for (const PadLine& line : kLines) {
-            const bool active = (far_get(r, line.buttons ? buttons : dirs) & line.mask) != 0;
+        for (const PadLine& line : kPadMap) {
+            const bool active = (far_get(r, line.row_b ? buttons : dirs) & line.mask) != 0;
             const uint16_t w = far_get(r, input);
             far_set<uint16_t>(r, input, static_cast<uint16_t>(active ? w | line.bit : w & ~line.bit));
             if (active && line.scan != 0) far_set<uint8_t>(r, scan, line.scan);

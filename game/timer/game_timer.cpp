@@ -2,6 +2,7 @@
 // handlers (tick counter, frame pacing, menu sound countdown, game pad), the
 // tick wait and the PC speaker.
 #include "core/frame.h"
+#include "game/timer/pad_map.h"
 #include "game/timer/timer.h"
 #include "game/stage_loop/stage_phase.h"
 
@@ -14,24 +15,6 @@ constexpr uint16_t kPortPadData = 0x378, kPortPadStatus = 0x379;
 constexpr uint8_t kPadRowA = 0xFE, kPadRowB = 0xFD;
 constexpr uint16_t kPadInvert = 0x70;  // lines 4-6 are active low, line 7 active high
 constexpr uint16_t kPadLines = 0xF0;
-
-// The pad lines in the order the handler applies them.
-struct PadLine {
-    bool row_b;
-    uint16_t mask;
-    uint16_t bit;
-    uint8_t scan;  // 0: kbd_last_scan is not written
-};
-constexpr PadLine kPadMap[8] = {
-    {.row_b = false, .mask = 0x80, .bit = INPUT_UP, .scan = 0x48},
-    {.row_b = false, .mask = 0x40, .bit = INPUT_DOWN, .scan = 0x50},
-    {.row_b = false, .mask = 0x20, .bit = INPUT_LEFT, .scan = 0x4B},
-    {.row_b = false, .mask = 0x10, .bit = INPUT_RIGHT, .scan = 0x4D},
-    {.row_b = true, .mask = 0x20, .bit = INPUT_FIRE, .scan = 0x1C},
-    {.row_b = true, .mask = 0x10, .bit = INPUT_BUTTON2, .scan = 0},
-    {.row_b = true, .mask = 0x40, .bit = INPUT_BUTTON3, .scan = 0},
-    {.row_b = true, .mask = 0x80, .bit = INPUT_BUTTON4, .scan = 0x01},
-};
 
 // Speaker constants: the timer clock as the routines count it, the channel-2
 // control word and the two gate patterns.
