@@ -29,7 +29,7 @@ constexpr uint16_t kEnemyFrames = 0x244E;
 
 }  // namespace
 
-const EnmCopy kEnmStg1{.seg = 0x0833,
+const EnmCopy kEnmStg1{.seg = addr::stg1::enm_clear_all.seg,
                        .world = addr::stg1::world,
                        .layout = &EnemySlot::kStage1,
                        .table = 0x0262,
@@ -61,7 +61,7 @@ const EnmCopy kEnmStg1{.seg = 0x0833,
                        .clip_bottom = {},
                        .frames = 0x243A};
 
-const EnmCopy kEnmStg2{.seg = 0x08AA,
+const EnmCopy kEnmStg2{.seg = addr::stg2::enm_clear_all.seg,
                        .world = addr::stg2::world,
                        .layout = &EnemySlot::kStage2to4,
                        .table = 0x0282,
@@ -93,7 +93,7 @@ const EnmCopy kEnmStg2{.seg = 0x08AA,
                        .clip_bottom = at<int16_t>(0x0E22, kClipBottom),
                        .frames = kEnemyFrames};
 
-const EnmCopy kEnmStg3{.seg = 0x0865,
+const EnmCopy kEnmStg3{.seg = addr::stg3::enm_clear_all.seg,
                        .world = addr::stg3::world,
                        .layout = &EnemySlot::kStage2to4,
                        .table = 0x0282,
@@ -125,7 +125,7 @@ const EnmCopy kEnmStg3{.seg = 0x0865,
                        .clip_bottom = at<int16_t>(0x0E0E, kClipBottom),
                        .frames = kEnemyFrames};
 
-const EnmCopy kEnmStg4{.seg = 0x0807,
+const EnmCopy kEnmStg4{.seg = addr::stg4::enm_clear_all.seg,
                        .world = addr::stg4::world,
                        .layout = &EnemySlot::kStage2to4,
                        .table = 0x0282,
@@ -158,7 +158,7 @@ const EnmCopy kEnmStg4{.seg = 0x0807,
                        .frames = kEnemyFrames};
 
 // Stage 5 has no remove, destroy or map spawn; its spawn is the boss's.
-const EnmCopy kEnmStg5{.seg = 0x0848,
+const EnmCopy kEnmStg5{.seg = addr::stg5::enm_clear_all.seg,
                        .world = addr::stg5::world,
                        .layout = &EnemySlot::kStage5,
                        .table = 0x0262,
