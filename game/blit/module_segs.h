@@ -6,14 +6,16 @@
 
 #include <cstdint>
 
+#include "core/programs/addresses.h"
+
 namespace blit_seg {
-inline constexpr uint16_t menu = 0x0C26;
-inline constexpr uint16_t prolog = 0x0E50;
-inline constexpr uint16_t sel = 0x0D07;
-inline constexpr uint16_t stg1 = 0x14CE;
-inline constexpr uint16_t stg2 = 0x15D8;
-inline constexpr uint16_t stg3 = 0x1509;
-inline constexpr uint16_t stg4 = 0x14D5;
-inline constexpr uint16_t stg5 = 0x1308;
-inline constexpr uint16_t epilog = 0x0D06;
+inline constexpr uint16_t menu = addr::menu::blit_flip_page.seg;
+inline constexpr uint16_t prolog = addr::prolog::blit_flip_page.seg;
+inline constexpr uint16_t sel = addr::sel::blit_flip_page.seg;
+inline constexpr uint16_t stg1 = addr::stg1::blit_flip_page.seg;
+inline constexpr uint16_t stg2 = addr::stg2::blit_flip_page.seg;
+inline constexpr uint16_t stg3 = addr::stg3::blit_flip_page.seg;
+inline constexpr uint16_t stg4 = addr::stg4::blit_flip_page.seg;
+inline constexpr uint16_t stg5 = addr::stg5::blit_flip_page.seg;
+inline constexpr uint16_t epilog = addr::epilog::blit_flip_page.seg;
 }  // namespace blit_seg
