@@ -60,10 +60,27 @@ struct ShownFrame {
     uint8_t dac[256][3];
     uint8_t dac_mask;
     uint8_t crtc[kVgaCrtcRegs];  // the display start aside
+    uint16_t start;              // the display start
+};
+
+// QX_PRESENT_LOG: the frames presented in a second of host time, and what
+// made each differ from the frame shown before it (one frame may count
+// under several).
+struct PresentCauses {
+    uint32_t frames;
+    uint32_t window;  // nothing shown yet, or the window asked for its picture
+    uint32_t flip;    // another display start
+    uint32_t page;    // the displayed bytes, under the same display start
+    uint32_t dac;
+    uint32_t mask;
+    uint32_t crtc;  // a CRT controller register besides the display start
 };
 }  // namespace
 static ShownFrame s_shown{};
-static bool s_every_tick = false;  // QX_PRESENT_EVERY_TICK
+static bool s_every_tick = false;   // QX_PRESENT_EVERY_TICK
+static bool s_present_log = false;  // QX_PRESENT_LOG
+static PresentCauses s_causes{};
+static uint64_t s_causes_second = 0;
 
 static constexpr char kWindowTitle[] = "Quavix  -  arrows move, D/Ctrl fire, Space/Enter select, Esc skip";
 static constexpr int64_t kMaxWindowSide = 16384;
@@ -243,7 +260,47 @@ static void crtc_but_start(uint8_t (&out)[kVgaCrtcRegs]) {
     out[CRTC_START_HI] = out[CRTC_START_LO] = 0;
 }
 
+// Prints the counts of a second once it is over, stamped with the system's
+// monotonic clock (so that a tool reading the log can place it).
+static void present_log_second() {
+    const uint64_t second = platform_now_us() / 1000000;
+    if (second == s_causes_second) return;
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    std::fprintf(stderr,
+                 "[%3llus] presented %u: window %u, page flip %u, shown page written %u, DAC %u, pixel mask %u, "
+                 "CRTC %u (monotonic %.3f s)\n",
+                 static_cast<unsigned long long>(s_causes_second), s_causes.frames, s_causes.window, s_causes.flip,
+                 s_causes.page, s_causes.dac, s_causes.mask, s_causes.crtc,
+                 static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9);
+    s_causes = PresentCauses{};
+    s_causes_second = second;
+}
+
+// Counts the frame about to be shown by what differs from the one shown.
+static void note_present_cause() {
+    present_log_second();
+    ++s_causes.frames;
+    if (!s_shown.valid) {
+        ++s_causes.window;
+        return;
+    }
+    uint8_t crtc[kVgaCrtcRegs];
+    crtc_but_start(crtc);
+    const bool flip = vga_start_addr(&g_vga) != s_shown.start;
+    bool page = false;
+    for (int p = 0; p < 4 && !flip && !page && displayed_span() == s_shown.span; ++p) {
+        page = !displayed_as_shown(p, s_shown.span);
+    }
+    s_causes.flip += flip;
+    s_causes.page += page;
+    s_causes.dac += std::memcmp(s_shown.dac, g_vga.dac, sizeof s_shown.dac) != 0;
+    s_causes.mask += s_shown.dac_mask != g_vga.dac_mask;
+    s_causes.crtc += std::memcmp(s_shown.crtc, crtc, sizeof crtc) != 0;
+}
+
 bool platform_frame_changed() {
+    if (s_present_log) present_log_second();
     if (s_every_tick || !s_shown.valid) return true;
     // Nothing written that shows: the same frame, without a look at it.
     bool written = s_shown.look_gen != g_vga.look_gen;
@@ -281,6 +338,7 @@ static void note_shown() {
     std::memcpy(s_shown.dac, g_vga.dac, sizeof s_shown.dac);
     s_shown.dac_mask = g_vga.dac_mask;
     crtc_but_start(s_shown.crtc);
+    s_shown.start = vga_start_addr(&g_vga);
 }
 
 static void destroy_window() {
@@ -304,6 +362,9 @@ int platform_init(const PlatformOptions* options) {
     g_present_us = kDefaultPresentUs;
     g_t_present_ms = g_t_present_cpu_ms = g_t_sleep_ms = 0.0;
     s_every_tick = std::getenv("QX_PRESENT_EVERY_TICK") != nullptr;
+    s_present_log = std::getenv("QX_PRESENT_LOG") != nullptr;
+    s_causes = PresentCauses{};
+    s_causes_second = 0;
     poll_reset(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency());
     script_load(g_o.keys, g_o.shots);
     capture_reset();
@@ -388,6 +449,7 @@ void platform_present() {
         SDL_RenderCopy(g_ren, g_tex, nullptr, nullptr);
     }
     SDL_RenderPresent(g_ren);
+    if (s_present_log) note_present_cause();
     note_shown();
     g_t_present_ms += static_cast<double>(platform_now_us() - t0) / 1000;
     g_t_present_cpu_ms += thread_cpu_ms() - cpu0;

@@ -6,7 +6,8 @@
 // idle. Each is run twice: as built (presenting only frames that changed)
 // and with QX_PRESENT_EVERY_TICK (every frame tick presents, as before).
 // Measured is the share of one core the process used (all its threads),
-// and its main thread's, over a stretch of the run after start-up.
+// and its main thread's, over a stretch of the run after start-up, and the
+// frames presented a second in it.
 #include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -62,17 +63,44 @@ struct Scenario {
     const char* name;
     std::vector<std::string> args;  // after the program's path
     double from, to;                // the measured stretch, seconds after the start
+    bool game;                      // the game's window (its presents are counted), not the launcher
 };
 
 struct Share {
     double process = -1, main = -1;  // of one core; negative: the run failed
+    double presents = -1;            // frames presented a second; negative: not counted
 };
+
+// Frames presented a second from `from` to `to` (seconds of the monotonic
+// clock, which steady_clock reads), from the lines QX_PRESENT_LOG writes
+// into the log: one a second while the game's frames tick, each stamped as
+// its second ends. No line (a paused game waits for events): none presented.
+double presents_per_second(const std::string& log, double from, double to) {
+    std::ifstream in(log);
+    std::string line;
+    uint64_t frames = 0, seconds = 0;
+    while (std::getline(in, line)) {
+        unsigned long long second = 0;
+        unsigned n = 0;
+        const size_t at = line.find("(monotonic ");
+        double stamp = 0;
+        if (std::sscanf(line.c_str(), "[%llus] presented %u:", &second, &n) != 2 || at == std::string::npos ||
+            std::sscanf(line.c_str() + at, "(monotonic %lf", &stamp) != 1) {
+            continue;
+        }
+        if (stamp >= from + 1 && stamp <= to) {
+            frames += n;
+            ++seconds;
+        }
+    }
+    return seconds ? static_cast<double>(frames) / static_cast<double>(seconds) : 0;
+}
 
 Share measure(const Scenario& s, bool every_tick) {
     qxbench::write_state(g_root, true);
     std::vector<std::string> args = {QX_APP_PATH};
     args.insert(args.end(), s.args.begin(), s.args.end());
-    std::vector<std::string> env;
+    std::vector<std::string> env = {"QX_PRESENT_LOG=1"};
     if (every_tick) env.push_back("QX_PRESENT_EVERY_TICK=1");
     const std::string log = g_root + "/" + s.name + (every_tick ? ".every.log" : ".log");
     const auto t0 = std::chrono::steady_clock::now();
@@ -91,6 +119,10 @@ Share measure(const Scenario& s, bool every_tick) {
     if (up0 && up1 && wall > 0) {
         out.process = static_cast<double>(all1 - all0) / 1e9 / wall;
         out.main = static_cast<double>(main1 - main0) / 1e9 / wall;
+        const auto mono = [](std::chrono::steady_clock::time_point t) {
+            return std::chrono::duration<double>(t.time_since_epoch()).count();
+        };
+        if (s.game) out.presents = presents_per_second(log, mono(at(s.from)), mono(at(s.to)));
     }
     return out;
 }
@@ -120,17 +152,18 @@ int main(int argc, char** argv) {
     // The intro is skipped with Esc at 2 s; the title menu then waits for a
     // key. --run takes the rest of the command line.
     const Scenario scenarios[] = {
-        {"title menu", with({"--keys", "2:ESC", "--seconds", "12"}), 5, 10},
-        {"stage 1", with({"--seconds", "12", "--run", "stg1", "k"}), 4, 9},
-        {"stage 1 paused", with({"--keys", "2:P", "--seconds", "12", "--run", "stg1", "k"}), 4, 9},
-        {"launcher, idle", windowed, 3, 8},
+        {"title menu", with({"--keys", "2:ESC", "--seconds", "12"}), 5, 10, true},
+        {"stage 1", with({"--seconds", "12", "--run", "stg1", "k"}), 4, 9, true},
+        {"stage 1 paused", with({"--keys", "2:P", "--seconds", "12", "--run", "stg1", "k"}), 4, 9, true},
+        {"launcher, idle", windowed, 3, 8, false},
     };
 
     std::printf(
         "process and main-thread share of one core, software GL, 1366x768 screen: game 960x720, "
         "launcher 1024x768\n");
-    std::printf("%-16s %22s %22s %8s\n", "", "changed frames only", "every tick", "");
-    std::printf("%-16s %10s %11s %10s %11s %8s\n", "screen", "process", "main", "process", "main", "ratio");
+    std::printf("%-16s %30s %30s %8s\n", "", "changed frames only", "every tick", "");
+    std::printf("%-16s %10s %9s %9s %10s %9s %9s %8s\n", "screen", "process", "main", "frames/s", "process", "main",
+                "frames/s", "ratio");
     bool goals = true;
     for (const Scenario& s : scenarios) {
         const Share now = measure(s, false);
@@ -141,8 +174,14 @@ int main(int argc, char** argv) {
             continue;
         }
         const double ratio = before.process > 0 ? now.process / before.process : 0;
-        std::printf("%-16s %9.1f%% %10.1f%% %9.1f%% %10.1f%% %8.2f\n", s.name, 100 * now.process, 100 * now.main,
-                    100 * before.process, 100 * before.main, ratio);
+        const auto frames = [](double n) {
+            char text[16] = "-";
+            if (n >= 0) std::snprintf(text, sizeof text, "%.1f", n);
+            return std::string(text);
+        };
+        std::printf("%-16s %9.1f%% %8.1f%% %9s %9.1f%% %8.1f%% %9s %8.2f\n", s.name, 100 * now.process, 100 * now.main,
+                    frames(now.presents).c_str(), 100 * before.process, 100 * before.main,
+                    frames(before.presents).c_str(), ratio);
         const bool still = std::strstr(s.name, "paused") || std::strstr(s.name, "launcher");
         goals = goals && (still ? now.process < 0.02 : ratio <= 0.5);
     }

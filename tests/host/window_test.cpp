@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <string>
+#include <thread>
 
 #include "game/blit/blit_call.h"
 #include "game/gfx/moves.h"
@@ -32,6 +34,14 @@ int pause_on_p(int32_t scancode) {
 }
 
 class WindowTest : public HostTest {};
+
+// Writes the display start of the page 16000 bytes in (the second page).
+void show_second_page() {
+    port_out8(0x3D4, CRTC_START_HI);
+    port_out8(0x3D5, 16000 >> 8);
+    port_out8(0x3D4, CRTC_START_LO);
+    port_out8(0x3D5, 16000 & 0xFF);
+}
 
 TEST_F(WindowTest, AScriptedWindowedRunPausesShootsAndEndsOnTime) {
     PrivateX x;
@@ -113,37 +123,50 @@ TEST_F(WindowTest, AScriptedWindowedRunPausesShootsAndEndsOnTime) {
 // what was there already or lands outside the shown rows is not, nor a flip
 // to a page of the same picture, and a tick after it with nothing new
 // presents nothing.
-TEST_F(WindowTest, AFrameTickPresentsOnlyWhatChanged) {
-    PrivateX x;
-    if (x.display().empty()) GTEST_SKIP() << "no X server could be started (Xvfb missing or failed)";
-    setenv("DISPLAY", x.display().c_str(), 1);
-    opt.headless = 0;
-    opt.scale = 1;
-    if (platform_init(&opt) != 0) {
-        const std::string why = SDL_GetError();
-        SDL_Quit();
-        GTEST_SKIP() << "no window on the private X server: " << why;
+class WindowChangeTest : public WindowTest {
+protected:
+    // Opens a window of scale 1 on `x` over the unchained mode (80 bytes a
+    // row, pages 16000 bytes apart) and ticks until it stands still; gives
+    // why it could not, or "".
+    std::string open_quiet_window(const PrivateX& x) {
+        if (x.display().empty()) return "no X server could be started (Xvfb missing or failed)";
+        setenv("DISPLAY", x.display().c_str(), 1);
+        opt.headless = 0;
+        opt.scale = 1;
+        if (platform_init(&opt) != 0) {
+            const std::string why = SDL_GetError();
+            SDL_Quit();
+            return "no window on the private X server: " + why;
+        }
+        platform_install();
+        vga_qxr_set_mode_y(&g_vga);
+        port_out8(0x3C4, SEQ_MAP_MASK);
+        r.IF = 0;  // no timer interrupts in between
+        // The first frame, and whatever the window asks for as it opens
+        // (shown, exposed; late on a loaded machine): until five ticks in a
+        // row are quiet.
+        const auto opened = std::chrono::steady_clock::now();
+        for (int quiet = 0; quiet < 5 && std::chrono::steady_clock::now() - opened < std::chrono::seconds(10);) {
+            g_last_events = 0;
+            quiet = tick() == 0 ? quiet + 1 : 0;
+        }
+        return "";
     }
-    platform_install();
-    vga_qxr_set_mode_y(&g_vga);  // unchained: 80 bytes a row, pages 16000 bytes apart
-    port_out8(0x3C4, SEQ_MAP_MASK);
-    r.IF = 0;  // no timer interrupts in between
     // One poll at a frame tick whose present is due; gives the presents.
-    const auto tick = [this] {
+    uint64_t tick() {
         g_next_frame = 0;
         g_present_due = 0;
         g_last_writes = g_mem_writes;
         const uint64_t before = g_st.frames;
         poll(&r, 0);
         return g_st.frames - before;
-    };
-    // The first frame, and whatever the window asks for as it opens (shown,
-    // exposed; late on a loaded machine): until five ticks in a row are quiet.
-    const auto opened = std::chrono::steady_clock::now();
-    for (int quiet = 0; quiet < 5 && std::chrono::steady_clock::now() - opened < std::chrono::seconds(10);) {
-        g_last_events = 0;
-        quiet = tick() == 0 ? quiet + 1 : 0;
     }
+};
+
+TEST_F(WindowChangeTest, AFrameTickPresentsOnlyWhatChanged) {
+    PrivateX x;
+    const std::string why = open_quiet_window(x);
+    if (!why.empty()) GTEST_SKIP() << why;
     ASSERT_EQ(tick(), 0u);
 
     const struct {
@@ -170,14 +193,9 @@ TEST_F(WindowTest, AFrameTickPresentsOnlyWhatChanged) {
          },
          0},
         {"the pixel mask", [] { port_out8(0x3C6, 0x7F); }, 1},
-        {"the display start (a page flip)",
-         [] {
-             port_out8(0x3D4, CRTC_START_HI);
-             port_out8(0x3D5, 16000 >> 8);
-             port_out8(0x3D4, CRTC_START_LO);
-             port_out8(0x3D5, 16000 & 0xFF);
-         },
-         1},
+        {"the same pixel mask stored again", [] { port_out8(0x3C6, 0x7F); }, 0},
+        {"the display start (a page flip)", show_second_page, 1},
+        {"the same display start written again", show_second_page, 0},
         {"a pixel of the page now shown", [] { wr8(0xA000, 16000 + 80 * 100, 6); }, 1},
         {"a pixel of the page now behind", [] { wr8(0xA000, 80 * 100, 6); }, 0},
         {"a latched row move into the shown page",
@@ -198,14 +216,7 @@ TEST_F(WindowTest, AFrameTickPresentsOnlyWhatChanged) {
          },
          1},
         {"a mode set", [] { vga_qxr_set_mode_y(&g_vga); }, 1},
-        {"a flip to a page of the same picture",
-         [] {
-             port_out8(0x3D4, CRTC_START_HI);
-             port_out8(0x3D5, 16000 >> 8);
-             port_out8(0x3D4, CRTC_START_LO);
-             port_out8(0x3D5, 16000 & 0xFF);
-         },
-         0},
+        {"a flip to a page of the same picture", show_second_page, 0},
         {"the window exposed",
          [] {
              SDL_Event e{};
@@ -232,6 +243,44 @@ TEST_F(WindowTest, AFrameTickPresentsOnlyWhatChanged) {
         EXPECT_EQ(tick(), c.presents) << c.what;
         EXPECT_EQ(tick(), 0u) << "a second tick after " << c.what;
     }
+    platform_shutdown();
+    SDL_Quit();
+}
+
+// With QX_PRESENT_LOG, a line a second counts the frames presented in it
+// and what made each differ from the frame shown before it.
+TEST_F(WindowChangeTest, ThePresentLogCountsEachFrameByWhatChanged) {
+    setenv("QX_PRESENT_LOG", "1", 1);
+    PrivateX x;
+    const std::string why = open_quiet_window(x);
+    unsetenv("QX_PRESENT_LOG");
+    if (!why.empty()) GTEST_SKIP() << why;
+    const auto next_second = [] {
+        std::this_thread::sleep_for(std::chrono::microseconds(1000000 - platform_now_us() % 1000000 + 20000));
+    };
+    next_second();  // the window's opening is logged in the seconds before
+    ASSERT_EQ(tick(), 0u);
+
+    testing::internal::CaptureStderr();
+    wr8(0xA000, 16000 + 5, 3);
+    show_second_page();
+    EXPECT_EQ(tick(), 1u) << "a flip";
+    wr8(0xA000, 16000 + 80 * 3, 4);
+    EXPECT_EQ(tick(), 1u) << "a pixel of the shown page";
+    port_out8(0x3C8, 9);
+    for (int i = 0; i < 3; ++i) port_out8(0x3C9, 30);
+    EXPECT_EQ(tick(), 1u) << "a DAC entry";
+    port_out8(0x3C6, 0x0F);
+    port_out8(0x3D4, 0x0E);  // the cursor's place
+    port_out8(0x3D5, 0x12);
+    EXPECT_EQ(tick(), 1u) << "the pixel mask and a CRT controller register";
+    next_second();
+    EXPECT_EQ(tick(), 0u);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("] presented 4: window 0, page flip 1, shown page written 1, DAC 1, pixel mask 1, CRTC 1 "
+                       "(monotonic "),
+              std::string::npos)
+        << log;
     platform_shutdown();
     SDL_Quit();
 }
