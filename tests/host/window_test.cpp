@@ -123,7 +123,7 @@ TEST_F(WindowTest, AScriptedWindowedRunPausesShootsAndEndsOnTime) {
 // what was there already or lands outside the shown rows is not, nor a flip
 // to a page of the same picture, and a tick after it with nothing new
 // presents nothing.
-class WindowChangeTest : public WindowTest {
+class ChangedFrameWindowTest : public WindowTest {
 protected:
     // Opens a window of scale 1 on `x` over the unchained mode (80 bytes a
     // row, pages 16000 bytes apart) and ticks until it stands still; gives
@@ -163,7 +163,7 @@ protected:
     }
 };
 
-TEST_F(WindowChangeTest, AFrameTickPresentsOnlyWhatChanged) {
+TEST_F(ChangedFrameWindowTest, AFrameTickPresentsOnlyWhatChanged) {
     PrivateX x;
     const std::string why = open_quiet_window(x);
     if (!why.empty()) GTEST_SKIP() << why;
@@ -249,7 +249,7 @@ TEST_F(WindowChangeTest, AFrameTickPresentsOnlyWhatChanged) {
 
 // With QX_PRESENT_LOG, a line a second counts the frames presented in it
 // and what made each differ from the frame shown before it.
-TEST_F(WindowChangeTest, ThePresentLogCountsEachFrameByWhatChanged) {
+TEST_F(ChangedFrameWindowTest, ThePresentLogCountsEachFrameByWhatChanged) {
     setenv("QX_PRESENT_LOG", "1", 1);
     PrivateX x;
     const std::string why = open_quiet_window(x);
