@@ -2,6 +2,7 @@
 // and 5 copy that clips the destination rows, and the prolog's copy that
 // clips the destination columns and moves through the latches itself.
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "core/arith.h"
@@ -203,6 +204,79 @@ bool rows_moved(const GfxScreen& m, uint16_t ds, uint32_t lo, uint32_t hi, RowCa
     // SI, DI and BP come back as they were.
 }
 
+// The one-step call's stores on the stack all at once, where the stack the
+// last poll saw holds all of them or none: the 36 bytes from the rows'
+// pushed DS (18 below the callee's sp) to the last argument, composed as
+// the pushes, CALL FAR and the call leave them and stored in one piece. The
+// changes count as the stores one after the other count them: a pushed
+// argument and the return address once each when they change, a frame
+// word per changed byte, and a word stored twice against its first value.
+// Leaves the registers, the write count and the poll countdown as
+// rows_frame does. Gives false, having done nothing, where the stretch the
+// last poll saw takes only a part of the bytes.
+bool call_frame_at_once(CpuRegs* r, uint16_t sp, uint16_t caller_cs, uint16_t ret_off, const uint16_t (&args)[7],
+                        const RowCall& c) {
+    constexpr uint32_t kBytes = 36;
+    const uint32_t first = lin(r->SS, static_cast<uint16_t>(sp - 18));
+    bool outside;
+    if (!scratch_side(first, kBytes, &outside)) return false;
+
+    uint8_t* const at = &ram[first];
+    uint64_t was[5] = {};
+    std::memcpy(was, at, kBytes);
+    // Each word as first stored: the row's DS, DI, SI, the block bytes
+    // local (not stored), the destination and source offsets, the row
+    // count, the page, BP, the return address and the arguments.
+    const auto block = static_cast<uint16_t>(was[0] >> 48);
+    uint64_t now[5] = {
+        word_piece(r->DS, r->DI, r->SI, block),
+        word_piece(c.dst, c.src, 0, c.page),
+        word_piece(r->BP, ret_off, caller_cs, args[0]),
+        word_piece(args[1], args[2], args[3], args[4]),
+        word_piece(args[5], args[6], 0, 0),
+    };
+    constexpr uint64_t kWord0 = 0xFFFF;
+    const uint64_t d2 = was[2] ^ now[2];
+    uint64_t flags = byte_flags(was[0] ^ now[0]) + byte_flags(was[1] ^ now[1]) + byte_flags(d2 & kWord0) +
+                     word_flags(d2 & kWord0 << 48) + word_flags(was[3] ^ now[3]) + word_flags(was[4] ^ now[4]);
+    uint32_t changes = (d2 >> 16 & 0xFFFFFFFFu) != 0;
+    uint32_t writes = 34;
+
+    // The words stored again: the offsets and the row count after the
+    // rows, and the arguments the row clip cuts.
+    const uint16_t rows = c.a[kHeight];
+    const auto step = static_cast<uint16_t>(kRowBytes * rows);
+    const uint64_t after = word_piece(add_w(c.dst, step), add_w(c.src, step), rows, c.page);
+    flags += byte_flags(now[1] ^ after);
+    now[1] = after;
+    writes += 6;
+    if (c.cut_top || c.cut_bottom) {
+        // The height (argument 6) and, cut at the top, the row (argument 4).
+        const uint64_t cut4 = (now[4] & ~(kWord0 << 16)) | uint64_t{c.a[kHeight]} << 16;
+        flags += byte_flags(now[4] ^ cut4);
+        now[4] = cut4;
+        writes += 2;
+        if (c.cut_top) {
+            const uint64_t cut3 = now[3] & ~(kWord0 << 48);
+            flags += byte_flags(now[3] ^ cut3);
+            now[3] = cut3;
+            writes += 2;
+        }
+    }
+    changes += flags_count(flags);
+    std::memcpy(at, now, kBytes);
+    g_mem_writes += writes;
+    (outside ? g_mem_changes : g_scratch_changes) += changes;
+
+    poll_edges_take(rows);
+    writes_count(rows * (c.a[kWidth] + 8u) - 8u);
+    r->AX = c.page;
+    r->CX = 0;
+    r->ES = c.page;
+    r->DF = 0;
+    return true;
+}
+
 // Whether the row path in one step may run at all: the fast paths on, a
 // shape without its own adapter programming, and the stack segment in
 // ordinary memory with room for the frame (18 bytes below sp) and the
@@ -269,6 +343,7 @@ bool gfx_copy_rect_call(CpuRegs* r, const GfxScreen& m, uint16_t caller_cs, uint
     // the first argument pushed.
     const uint32_t top = lin(r->SS, r->SP);
     if (!rows_moved(m, r->DS, top - 34, top, c)) return false;
+    if (call_frame_at_once(r, sp, caller_cs, ret_off, args, c)) return true;
     StackWords stack(r->SS, static_cast<uint16_t>(sp - 18), r->SP);
     // The pushes, last argument first, and CALL FAR.
     for (int i = kHeight; i >= 0; --i) stack.push(static_cast<uint16_t>(sp + 4 + 2 * i), args[i]);

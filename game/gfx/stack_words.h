@@ -10,6 +10,29 @@
 #include "core/cpu.h"
 #include "core/memory.h"
 
+// Change counts of stores composed in 64-bit pieces, the old piece XOR the
+// new one: 1 in each byte of x that is not zero, 0 in the others.
+constexpr uint64_t byte_flags(uint64_t x) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+    return ((((x & kLow7) + kLow7) | x) & ~kLow7) >> 7;
+}
+// 1 in the low byte of each word of x that is not zero.
+constexpr uint64_t word_flags(uint64_t x) { return byte_flags((x | x >> 8) & 0x00FF00FF00FF00FFu); }
+// The flags of a sum of them counted (fewer than 256 in each byte).
+constexpr uint32_t flags_count(uint64_t f) { return static_cast<uint32_t>((f * 0x0101010101010101u) >> 56); }
+// Four words as one piece, the first lowest.
+constexpr uint64_t word_piece(uint16_t w0, uint16_t w1, uint16_t w2, uint16_t w3) {
+    return w0 | uint64_t{w1} << 16 | uint64_t{w2} << 32 | uint64_t{w3} << 48;
+}
+// Where stores at linear first..first+n-1 lie against the stack the last
+// poll saw: all outside it (true in *outside), all inside (false), or
+// neither (gives false).
+inline bool scratch_side(uint32_t first, uint32_t n, bool* outside) {
+    const uint32_t s_first = g_scratch_lo, s_end = g_scratch_lo + g_scratch_len;
+    *outside = g_scratch_len == 0 || first + n <= s_first || first >= s_end;
+    return *outside || (first >= s_first && first + n <= s_end);
+}
+
 class StackWords {
 public:
     // Whether the whole segment lies below the VGA window.

@@ -84,3 +84,20 @@ QX_ROUTINE(stg5, 0360, 003F) { bg_draw_stage5(r, kBgStage5); }
 QX_ROUTINE(stg5, 0BE1, 000A) { bg_sin_scaled(r, kSinStg5); }
 QX_ROUTINE(epilog, 0359, 080A) { bg_draw_ending(r, kBgEnding); }
 QX_ROUTINE(epilog, 075F, 0004) { bg_sin_scaled(r, kSinEpilog); }
+
+const SinCopy* bg_sin_copy(FarAddr at) {
+    struct Copy {
+        Routine fn;
+        const SinCopy* k;
+    };
+    static constexpr Copy kCopies[] = {
+        {&QX_ROUTINE_NAME(stg4, 0C7E, 0F74), &kSinStg4},
+        {&QX_ROUTINE_NAME(stg5, 0BE1, 000A), &kSinStg5},
+        {&QX_ROUTINE_NAME(epilog, 075F, 0004), &kSinEpilog},
+    };
+    const Routine fn = far_lookup(seg_rel(at.seg), at.off);
+    for (const Copy& c : kCopies) {
+        if (fn && c.fn == fn) return c.k;
+    }
+    return nullptr;
+}

@@ -96,6 +96,17 @@ void bg_draw_ending(CpuRegs* r, const BgEnding& k);
 // word of that signed product, BX := twice the folded angle. An angle
 // outside 0..360 is first brought into 0..359 modulo 360.
 void bg_sin_scaled(CpuRegs* r, const SinCopy& k);
+// CALL FAR to the sine of copy k from caller_cs:ret_off (absolute segment),
+// the angle pushed before and removed after, in one step: where the fast
+// paths are on and the stack segment lies in ordinary memory. It leaves
+// memory, the registers and the write and change counts as the push, the
+// dispatched call and the ADD SP leave them; the dispatcher's own records
+// (its ring of recent calls, its far-call stack) do not list the call.
+// Gives false, having done nothing, where it does not apply.
+bool bg_sin_scaled_call(CpuRegs* r, const SinCopy& k, uint16_t caller_cs, uint16_t ret_off, uint16_t angle);
+// The copy of the sine whose binding is the routine at `at` now, null when
+// the routine there is none of them.
+const SinCopy* bg_sin_copy(FarAddr at);
 
 // The records of the programs' copies (instances test, benchmark).
 extern const BgStage1 kBgStage1;

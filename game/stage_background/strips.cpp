@@ -25,8 +25,7 @@ void Calls::far(FarAddr to, std::initializer_list<uint16_t> args) const {
 void Calls::copy(uint16_t src_seg, uint16_t src_x, uint16_t src_y, uint16_t dst_x, uint16_t dst_y, uint16_t width,
                  uint16_t height) const {
     const uint16_t args[] = {src_seg, src_x, src_y, dst_x, dst_y, width, height};
-    if (copy_screen_ && !rt_call_hook && !rt_call_log && !rt_call_count &&
-        gfx_copy_rect_call(r, *copy_screen_, seg_rel(s_.seg), s_.entry, args)) {
+    if (copy_screen_ && unwatched() && gfx_copy_rect_call(r, *copy_screen_, seg_rel(s_.seg), s_.entry, args)) {
         return;
     }
     near_seg(s_.copy_rect, {src_seg, src_x, src_y, dst_x, dst_y, width, height});

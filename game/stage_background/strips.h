@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "core/cpu.h"
+#include "core/dispatch.h"
 #include "game/stage_background/stage_background.h"
 
 struct GfxScreen;
@@ -40,6 +41,12 @@ public:
     void near_seg(uint16_t off, std::initializer_list<uint16_t> args) const { far(FarAddr{s_.seg, off}, args); }
     // The back edge of one of the routine's loops.
     void poll() const;
+    // No tool watches far calls (hook, log, counter): a call the background
+    // makes may run in one step.
+    static bool unwatched() { return !rt_call_hook && !rt_call_log && !rt_call_count; }
+    // The background's code segment (load-relative) and entry offset.
+    uint16_t seg() const { return s_.seg; }
+    uint16_t entry() const { return s_.entry; }
 
     CpuRegs* const r;
 
