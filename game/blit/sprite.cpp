@@ -212,7 +212,7 @@ public:
 
     uint8_t byte(uint16_t off) const { return ram[l_ + off]; }
     uint16_t get(uint16_t off) const { return static_cast<uint16_t>(ram[l_ + off] | ram[l_ + off + 1] << 8); }
-    void set(uint16_t off, uint16_t v) {
+    [[gnu::always_inline]] void set(uint16_t off, uint16_t v) {
         uint8_t* const p = &ram[l_ + off];
         writes_ += 2;
         if (p[0] != static_cast<uint8_t>(v)) note(l_ + off);
