@@ -2,6 +2,8 @@
 // blit_sprite_silhouette (row by row, one colour). Both place the frame by
 // its centre and cut it to the clip window the same way.
 #include <algorithm>
+#include <optional>
+#include <type_traits>
 
 #include "core/arith.h"
 #include "game/blit/blit.h"
@@ -12,27 +14,28 @@ namespace {
 using F = DrawPage;
 
 // One axis of the placement: the frame's near edge and what the clip window
-// cuts off before it and after it (16-bit values, held in full words).
+// cuts off before it and after it (16-bit values, held in full words; a cut
+// that is not 0 is one the window makes).
 struct Cut {
     uint32_t edge, before, after;
 };
 
-Cut cut_axis(const DrawPageRef& rec, uint16_t centre, uint16_t size, F::s16 edge_f, F::s16 lo_f, F::s16 hi_f,
-             F::u16 before_f, F::u16 after_f) {
+Cut cut_of(uint16_t centre, uint16_t size, int16_t lo, int16_t hi) {
     Cut c{sub_w(centre, size >> 1), 0, 0};
     const auto edge = static_cast<uint16_t>(c.edge);
-    rec.set(edge_f, sw(edge));
-    const int16_t lo = rec.get(lo_f);
-    if (sw(edge) < lo) {
-        c.before = sub_w(uw(lo), edge);
-        rec.set(before_f, static_cast<uint16_t>(c.before));
-    }
+    if (sw(edge) < lo) c.before = sub_w(uw(lo), edge);
     const uint16_t end = add_w(edge, size);
-    const int16_t hi = rec.get(hi_f);
-    if (sw(end) > hi) {
-        c.after = sub_w(end, uw(hi));
-        rec.set(after_f, static_cast<uint16_t>(c.after));
-    }
+    if (sw(end) > hi) c.after = sub_w(end, uw(hi));
+    return c;
+}
+
+template <class Rec>
+Cut cut_axis(const Rec& rec, uint16_t centre, uint16_t size, F::s16 edge_f, F::s16 lo_f, F::s16 hi_f, F::u16 before_f,
+             F::u16 after_f) {
+    const Cut c = cut_of(centre, size, rec.get(lo_f), rec.get(hi_f));
+    rec.set(edge_f, sw(static_cast<uint16_t>(c.edge)));
+    if (c.before) rec.set(before_f, static_cast<uint16_t>(c.before));
+    if (c.after) rec.set(after_f, static_cast<uint16_t>(c.after));
     return c;
 }
 
@@ -44,9 +47,20 @@ struct Placement {
     uint16_t dst() const { return add_w(mul_lo(r0(), 80), c0() >> 2); }
     // Offset of the first drawn source pixel.
     uint16_t src(const FrameInfo& f) const { return static_cast<uint16_t>(f.pix_off + y.before * f.w + x.before); }
+    // The visible width and height: 0 or negative (bit 15) when nothing shows.
+    uint16_t cols(const FrameInfo& f) const { return static_cast<uint16_t>(f.w - x.before - x.after); }
+    uint16_t rows(const FrameInfo& f) const { return static_cast<uint16_t>(f.h - y.before - y.after); }
 };
 
-Placement place(const DrawPageRef& rec, uint16_t x, uint16_t y, const FrameInfo& f) {
+// The placement without storing anything.
+template <class Rec>
+Placement placement(const Rec& rec, uint16_t x, uint16_t y, const FrameInfo& f) {
+    return Placement{cut_of(x, f.w, rec.get(F::clip_left), rec.get(F::clip_right)),
+                     cut_of(y, f.h, rec.get(F::clip_top), rec.get(F::clip_bottom))};
+}
+
+template <class Rec>
+Placement place(const Rec& rec, uint16_t x, uint16_t y, const FrameInfo& f) {
     rec.set(F::cut_left, 0);
     rec.set(F::cut_right, 0);
     rec.set(F::cut_top, 0);
@@ -56,16 +70,17 @@ Placement place(const DrawPageRef& rec, uint16_t x, uint16_t y, const FrameInfo&
     return Placement{cx, cy};
 }
 
+bool shows(uint16_t n) { return n != 0 && !(n & 0x8000u); }
+
 // The visible width, then the visible height, into vis_cols and vis_rows;
 // false (and nothing more stored) at the first that is 0 or negative.
-bool visible(const DrawPageRef& rec, const FrameInfo& f, const Placement& p) {
-    const auto extent = [&](F::u16 out, uint16_t size, const Cut& c) {
-        const auto n = static_cast<uint16_t>(size - c.before - c.after);
-        if (n == 0 || (n & 0x8000u)) return false;
-        rec.set(out, n);
-        return true;
-    };
-    return extent(F::vis_cols, f.w, p.x) && extent(F::vis_rows, f.h, p.y);
+template <class Rec>
+bool visible(const Rec& rec, const FrameInfo& f, const Placement& p) {
+    if (!shows(p.cols(f))) return false;
+    rec.set(F::vis_cols, p.cols(f));
+    if (!shows(p.rows(f))) return false;
+    rec.set(F::vis_rows, p.rows(f));
+    return true;
 }
 
 // The colour effect of blit_sprite on a non-zero pixel.
@@ -77,7 +92,8 @@ inline uint8_t tinted(uint8_t pixel, uint8_t tint) {
 // One row of a plane pass, pixel by pixel: plane_cols columns from src_row
 // and dst_row on, four source pixels apart and one target byte apart; then
 // src_row and dst_row move on to the next row.
-void sprite_row_walk(BlitCall& c, uint16_t src_seg, const BlitLoops& loops) {
+template <class Call>
+void sprite_row_walk(Call& c, uint16_t src_seg, const BlitLoops& loops) {
     const DrawPageRef& rec = c.rec;
     uint16_t si = rec.get(F::src_row);
     uint16_t di = rec.get(F::dst_row);
@@ -133,7 +149,8 @@ uint32_t draw_rows(const uint8_t* src, uint16_t si, uint16_t stride, uint8_t* ds
 // plane. They leave the planes, the record, the write count and the poll
 // countdown as the row walk leaves them. Gives the number of rows drawn,
 // 0 when the stretch does not apply.
-uint16_t sprite_rows_direct(BlitCall& c, uint16_t src_seg, uint16_t rows) {
+template <class Call>
+uint16_t sprite_rows_direct(Call& c, uint16_t src_seg, uint16_t rows) {
     const DrawPageRef& rec = c.rec;
     if (!rt_fast_paths) return 0;
     const uint32_t cols = rec.get(F::plane_cols);
@@ -172,7 +189,9 @@ uint16_t sprite_rows_direct(BlitCall& c, uint16_t src_seg, uint16_t rows) {
 
 // One plane pass: vis_rows rows, in stretches where nothing can come between
 // the pixels, row by row around the polls.
-void sprite_pass(BlitCall& c, uint16_t src_seg, const BlitLoops& loops) {
+// (Call: a BlitCall, or anything with its r, rec, page and poll.)
+template <class Call>
+void sprite_pass(Call& c, uint16_t src_seg, const BlitLoops& loops) {
     for (uint16_t row = c.rec.get(F::vis_rows);;) {
         row = static_cast<uint16_t>(row - sprite_rows_direct(c, src_seg, row));
         if (row == 0) break;
@@ -183,9 +202,206 @@ void sprite_pass(BlitCall& c, uint16_t src_seg, const BlitLoops& loops) {
     }
 }
 
+// Words of ordinary memory written straight, as the access rule writes
+// them: two writes counted per word, a change noted for each byte that
+// changes (apart for the stack window, as mem_note_change does). The counts
+// go to the machine in commit().
+class StraightWords {
+public:
+    explicit StraightWords(uint32_t l) : l_(l) {}
+
+    uint8_t byte(uint16_t off) const { return ram[l_ + off]; }
+    uint16_t get(uint16_t off) const { return static_cast<uint16_t>(ram[l_ + off] | ram[l_ + off + 1] << 8); }
+    [[gnu::always_inline]] void set(uint16_t off, uint16_t v) {
+        uint8_t* const p = &ram[l_ + off];
+        writes_ += 2;
+        if (p[0] != static_cast<uint8_t>(v)) note(l_ + off);
+        if (p[1] != static_cast<uint8_t>(v >> 8)) note(l_ + off + 1);
+        p[0] = static_cast<uint8_t>(v);
+        p[1] = static_cast<uint8_t>(v >> 8);
+    }
+    void commit() {
+        writes_count(writes_, changes_);
+        g_scratch_changes += scratch_;
+        writes_ = changes_ = scratch_ = 0;
+    }
+
+private:
+    void note(uint32_t l) {
+        if (l - g_scratch_lo < g_scratch_len) {
+            ++scratch_;
+        } else {
+            ++changes_;
+        }
+    }
+
+    uint32_t l_;
+    uint32_t writes_ = 0, changes_ = 0, scratch_ = 0;
+};
+
+// The draw page record in ordinary memory, read and written straight with
+// the same counts as a DrawPageRef (its word and byte fields).
+class StraightPage {
+public:
+    explicit StraightPage(uint32_t l) : w_(l) {}
+
+    template <class T>
+    T get(Field<DrawPage, T> f) const {
+        if constexpr (sizeof(T) == 1) {
+            return static_cast<T>(w_.byte(f.off));
+        } else {
+            return static_cast<T>(w_.get(f.off));
+        }
+    }
+    template <class T>
+    void set(Field<DrawPage, T> f, std::type_identity_t<T> v) const {
+        static_assert(sizeof(T) == 2);
+        w_.set(f.off, static_cast<uint16_t>(v));
+    }
+    void add(F::u16 f, uint16_t d) const { set(f, static_cast<uint16_t>(get(f) + d)); }
+    void commit() { w_.commit(); }
+
+private:
+    mutable StraightWords w_;
+};
+
+// What a plane pass that runs row by row needs of the call: the registers,
+// the record, the drawing page (as read when the call began) and the poll.
+struct PassCall {
+    CpuRegs* r;
+    DrawPageRef rec;
+    PageWriter page;
+    void poll(uint32_t site) { loop_poll(r, site); }
+};
+
+// blit_sprite with its opening, the stores of the record and the stack,
+// the map mask writes and every plane pass that nothing can come between
+// (no poll falls due before its last row ends, no port trace watches, the
+// sequencer index on the map mask and the plain write state for its plane)
+// made straight, the counts of the writes made that way brought to the
+// machine before each plane poll; a pass that a poll falls in runs row by
+// row as the entry's own. It applies where the stack, the draw page record
+// and the pixels lie in ordinary memory apart from each other, the frame
+// shows, and its whole rectangle lies in the VGA window without an offset
+// wrapping; false (nothing done) when it does not. It leaves the machine as
+// the entry leaves it.
+bool sprite_in_one_step(CpuRegs* r, const BlitModule& m) {
+    if (!rt_fast_paths || g_io.trace) return false;
+    const uint16_t sp = r->SP;
+    const uint32_t stack = lin(r->SS, 0);
+    const uint32_t rec_lin = lin(seg_rel(m.seg), 0);
+    if (stack + 0x10000 > kVgaWindow || rec_lin + 0x10000 > kVgaWindow || sp < 12 || sp > 0xFFF4) return false;
+    // The frame opening and the pass count: the 12 bytes below SP.
+    const uint32_t frame_lo = stack + sp - 12;
+    const auto apart = [](uint32_t a, uint32_t a_len, uint32_t b, uint32_t b_len) {
+        return a + a_len <= b || b + b_len <= a;
+    };
+    if (!apart(frame_lo, 12, rec_lin, 0x3B)) return false;
+    const auto arg = [&](int i) {
+        return static_cast<uint16_t>(ram[stack + sp + 4 + 2 * i] | ram[stack + sp + 5 + 2 * i] << 8);
+    };
+    const uint16_t fseg = arg(3), foff = arg(2);
+    if (foff > 0xFFF5 || lin(fseg, foff) + 11 > kVgaWindow || !apart(lin(fseg, foff), 11, frame_lo, 12)) return false;
+    const FrameInfo f = read_frame(fseg, foff);
+    StraightPage rec(rec_lin);
+    const Placement p = placement(rec, arg(0), arg(1), f);
+    const uint16_t vis_cols = p.cols(f), vis_rows = p.rows(f);
+    if (!shows(vis_cols) || !shows(vis_rows)) return false;
+
+    const uint16_t c0 = p.c0();
+    const uint16_t page_seg = rec.get(F::page_seg);
+    const uint32_t page_base = lin(page_seg, 0);
+    const uint32_t src_base = lin(f.pix_seg, 0);
+    const bool src_plain = src_base + 0x10000 <= kVgaWindow || src_base >= kVgaWindow + 0x10000;
+
+    // The opening: BP, ES, DS, SI, DI.
+    StraightWords st(stack);
+    const uint16_t saved[5] = {r->BP, r->ES, r->DS, r->SI, r->DI};
+    for (int i = 0; i < 5; ++i) st.set(static_cast<uint16_t>(sp - 2 - 2 * i), saved[i]);
+    r->BP = static_cast<uint16_t>(sp - 2);
+    r->SP = static_cast<uint16_t>(sp - 10);
+    place(rec, arg(0), arg(1), f);
+    rec.set(F::src_stride, f.w);
+    visible(rec, f, p);
+    rec.set(F::dst_row, p.dst());
+    rec.set(F::src_row, p.src(f));
+    rec.set(F::rem_cols, rec.get(F::vis_cols) & 3u);
+    g_vga.seq_index = SEQ_MAP_MASK;  // OUT 3C4h, 02h
+    ++g_vga.write_gen;
+    rec.set(F::src_plane, p.src(f));
+    rec.set(F::dst_plane, p.dst());
+
+    std::optional<PassCall> by_rows;  // made for the first pass that runs row by row
+    uint8_t mask = first_mask(c0);
+    for (uint16_t pass = 4;;) {
+        const auto cols =
+            static_cast<uint16_t>((rec.get(F::vis_cols) >> 2) + (pass + rec.get(F::rem_cols) > 4 ? 1 : 0));
+        rec.set(F::plane_cols, cols);
+        if (cols == 0) break;
+        rec.add(F::src_plane, 1);
+        // The pass in one stretch where sprite_rows_direct would draw it so.
+        const uint16_t rows = rec.get(F::vis_rows);
+        const uint32_t edges = uint32_t{rows} * (cols + 1u);
+        const int plane = __builtin_ctz(mask & 0x0Fu);
+        const uint16_t di = rec.get(F::dst_row);
+        const uint32_t first = page_base + di;
+        const uint32_t span = 80u * (rows - 1u) + cols - 1u;
+        if (!g_io.trace && g_vga.seq_index == SEQ_MAP_MASK && rows != 0 && edges <= poll_edges_free() && src_plain &&
+            (first & 0x1F0000u) == kVgaWindow && first + span <= kVgaWindow + 0xFFFF && di + span <= 0xFFFF &&
+            vga_writes_plain(&g_vga, 1u << plane)) {
+            g_vga.seq[SEQ_MAP_MASK] = mask;  // OUT 3C5h, mask
+            ++g_vga.write_gen;
+            st.set(static_cast<uint16_t>(sp - 12), pass);
+            const uint16_t stride = rec.get(F::src_stride);
+            const uint16_t si = rec.get(F::src_row);
+            const uint8_t tint = rec.get(F::tint);
+            uint8_t* const out = g_vga.planes[plane] + (first - kVgaWindow);
+            const uint8_t* const pixels = &ram[src_base];
+            const uint32_t drawn =
+                tint == 0
+                    ? draw_rows(pixels, si, stride, out, rows, cols, [](uint8_t v) { return v; })
+                    : draw_rows(pixels, si, stride, out, rows, cols, [tint](uint8_t v) { return tinted(v, tint); });
+            vga_note_span(&g_vga, first - kVgaWindow, span + 1);
+            // Every row but the last stores src_row and dst_row, two words.
+            writes_count(drawn + 4 * (rows - 1u));
+            rec.set(F::src_row, static_cast<uint16_t>(si + uint32_t{rows} * stride));
+            rec.set(F::dst_row, static_cast<uint16_t>(di + rows * 80u));
+            poll_edges_take(edges);
+        } else {
+            rec.commit();
+            st.commit();
+            if (!by_rows) by_rows.emplace(PassCall{r, DrawPageRef(m.seg), PageWriter(page_seg)});
+            port_out8(kSeqData, mask);
+            const Segment ss(r->SS);
+            ss.push(r, pass);
+            sprite_pass(*by_rows, f.pix_seg, m.sprite);
+            pass = ss.pop(r);
+        }
+        if (step_mask(mask)) rec.add(F::dst_plane, 1);
+        rec.set(F::src_row, rec.get(F::src_plane));
+        rec.set(F::dst_row, rec.get(F::dst_plane));
+        --pass;
+        rec.commit();
+        st.commit();
+        loop_poll(r, m.sprite_planes);
+        if (pass == 0) break;
+    }
+    rec.commit();
+    // The closing: DI, SI, DS and ES popped, SP from BP, BP popped, RETF.
+    r->DI = st.get(r->SP);
+    r->SI = st.get(static_cast<uint16_t>(r->SP + 2));
+    r->DS = st.get(static_cast<uint16_t>(r->SP + 4));
+    r->ES = st.get(static_cast<uint16_t>(r->SP + 6));
+    const uint16_t bp = r->BP;
+    r->BP = st.get(bp);
+    r->SP = static_cast<uint16_t>(bp + 2 + 4);
+    return true;
+}
+
 }  // namespace
 
 void blit_sprite(CpuRegs* r, const BlitModule& m) {
+    if (sprite_in_one_step(r, m)) return;
     BlitCall c(r, m);
     const DrawPageRef& rec = c.rec;
     const FrameInfo f = c.frame_arg(2);

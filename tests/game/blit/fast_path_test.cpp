@@ -119,28 +119,47 @@ protected:
         rt_poll_interval = k.interval;
         rt_poll_countdown = k.countdown;
     }
+
+    // Random sprites from `seed` through blit_sprite, each both ways.
+    void random_sprites(uint32_t seed, int count) {
+        CaseMaker make(seed);
+        for (int i = 0; i < count; ++i) {
+            const SpriteCase k = make.next();
+            SCOPED_TRACE(testing::Message()
+                         << "case " << i << ": " << k.w << "x" << k.h << " at " << int16_t(k.x) << "," << int16_t(k.y)
+                         << " pixels " << std::hex << k.pix_seg << ":" << k.pix_off << " page " << k.page << std::dec
+                         << " tint " << int{k.tint} << " countdown " << k.countdown << "/" << k.interval
+                         << " handler at " << k.handler_poll);
+            prepare(k);
+            const auto run = [&](CpuRegs&) {
+                push_args({k.x, k.y, kFrameOff, qxtest::kDataSeg});
+                call(module_seg, BLIT_SPRITE);
+            };
+            const auto handler = [&](CpuRegs*, uint32_t n, uint32_t) {
+                if (n != k.handler_poll) return;
+                for (const auto& [port, value] : k.handler) port_out8(port, value);
+            };
+            ASSERT_TRUE(qxtest::fast_matches_slow(r, run, handler));
+        }
+    }
 };
 
-TEST_F(SpriteFastPath, RandomSpritesMatchTheStepByStepWalk) {
-    CaseMaker make(0x5EED1234);
-    for (int i = 0; i < 600; ++i) {
-        const SpriteCase k = make.next();
-        SCOPED_TRACE(testing::Message() << "case " << i << ": " << k.w << "x" << k.h << " at " << int16_t(k.x) << ","
-                                        << int16_t(k.y) << " pixels " << std::hex << k.pix_seg << ":" << k.pix_off
-                                        << " page " << k.page << std::dec << " tint " << int{k.tint} << " countdown "
-                                        << k.countdown << "/" << k.interval << " handler at " << k.handler_poll);
-        prepare(k);
-        const auto run = [&](CpuRegs&) {
-            push_args({k.x, k.y, kFrameOff, qxtest::kDataSeg});
-            call(module_seg, BLIT_SPRITE);
-        };
-        const auto handler = [&](CpuRegs*, uint32_t n, uint32_t) {
-            if (n != k.handler_poll) return;
-            for (const auto& [port, value] : k.handler) port_out8(port, value);
-        };
-        ASSERT_TRUE(qxtest::fast_matches_slow(r, run, handler));
+TEST_F(SpriteFastPath, RandomSpritesMatchTheStepByStepWalk) { random_sprites(0x5EED1234, 600); }
+
+// With no port watch, blit_sprite makes its opening, its map mask writes and
+// the passes that nothing comes between as one native step, and the passes
+// that a poll falls in row by row: the same random sprites, and more of them,
+// leave the machine as the step-by-step walk does, also when the poll's
+// handler reprograms the adapter between two passes.
+class SpriteOneStep : public SpriteFastPath {
+protected:
+    void SetUp() override {
+        SpriteFastPath::SetUp();
+        stop_port_log();
     }
-}
+};
+
+TEST_F(SpriteOneStep, RandomSpritesMatchTheStepByStepWalk) { random_sprites(0x0E57E9, 1500); }
 
 // The entries of the row walk, with the port watch off (a watched port keeps
 // them step by step).
