@@ -2,7 +2,10 @@
 // composition of a Johab syllable from its jamo glyphs.
 #include "core/arith.h"
 #include "core/frame.h"
+#include "core/dispatch.h"
 #include "core/segment.h"
+#include "dos/crt_shims.h"
+#include "game/gfx/gfx.h"
 #include "game/text/text.h"
 
 namespace {
@@ -23,6 +26,16 @@ constexpr uint16_t kNoInitial = 1, kNoMedial = 2, kNoFinal = 1;
 
 bool below_window(uint16_t seg) { return lin(seg, 0) + 0x10000 <= kVgaWindow; }
 
+// Whether a call may be made in one step: nothing watches the calls.
+bool calls_unwatched() { return rt_fast_paths && !rt_call_hook && !rt_call_log && !rt_call_count; }
+
+// The program's own blitter entry at the copy's glyph blit `entry`, when
+// calls to it may be made in one step; null when not.
+const GlyphModule* direct_glyph(const StringCopy& k, uint16_t entry) {
+    if (!rt_fast_paths) return nullptr;
+    return gfx_glyph_module(far_lookup(seg_rel(k.calls.gfx_seg), entry), entry);
+}
+
 class Walk {
 public:
     Walk(CpuRegs* r, const StringCopy& k)
@@ -30,7 +43,10 @@ public:
           k(k),
           dg(r->DS),
           far_data(seg_rel(k.far_data)),
-          at(code_addr(k.seg, k.entry)) {}
+          at(code_addr(k.seg, k.entry)),
+          fstrlen_direct(rt_fast_paths && far_lookup(seg_rel(k.calls.crt_seg), k.calls.fstrlen) == &s_fstrlen),
+          glyph16(direct_glyph(k, GFX_PUT_GLYPH16)),
+          glyph8x16(direct_glyph(k, GFX_PUT_GLYPH8X16)) {}
 
     void run();
 
@@ -41,14 +57,30 @@ private:
     void call(uint16_t seg, uint16_t off, uint16_t ret) const { call_far(f.r, nullptr, seg, off, k.seg, ret); }
     void call_crt(uint16_t off, uint16_t ret) const { call(k.calls.crt_seg, off, ret); }
 
-    // _fstrlen of the string argument: AX.
+    // _fstrlen of the string argument: AX. Where the runtime's entry is the
+    // shim and nothing watches the call, the call's stack effects and the
+    // shim's AX in one step.
     uint16_t length(uint16_t ret) const {
         const FarPtr s = f.arg_far(kArgString);
         push(s.seg);
         push(s.off);
-        call_crt(k.calls.fstrlen, ret);
+        const uint32_t l = far_return_at(f.r);
+        if (fstrlen_direct && calls_unwatched() && far_return_in_ram(f.r, l)) {
+            store_far_return(l, seg_rel(k.seg), ret);
+            f.r->AX = crt_fstrlen(s.seg, s.off);
+        } else {
+            call_crt(k.calls.fstrlen, ret);
+        }
         drop(4);
         return f.r->AX;
+    }
+    // A glyph blit of the page: CALL FAR with the five argument words,
+    // in one step where it may be made so.
+    void put_glyph(const GlyphModule* direct, uint16_t entry, uint16_t ret, const uint16_t (&args)[5]) const {
+        if (direct && calls_unwatched() && gfx_put_glyph_call(f.r, *direct, entry, seg_rel(k.seg), ret, args)) return;
+        for (int i = 4; i >= 0; --i) push(args[i]);
+        call(k.calls.gfx_seg, entry, ret);
+        drop(10);
     }
 
     // The far pointer in a far variable (ES:BX as the code loads it).
@@ -91,6 +123,10 @@ private:
     const DataRef dg;
     const uint16_t far_data;  // absolute
     const uint32_t at;        // the routine's address: poll ids are at + ordinal
+    // The callees that may be called in one step (false or null: none).
+    const bool fstrlen_direct;
+    const GlyphModule* const glyph16;
+    const GlyphModule* const glyph8x16;
 };
 
 void Walk::run() {
@@ -332,13 +368,8 @@ void Walk::draw_cell() const {
         drop(12);
         return;
     }
-    push(far_data);
-    push(k.cell);
-    push(f.arg(kArgColour));
-    push(f.arg(kArgY));
-    push(f.arg(kArgX));
-    call(k.calls.gfx_seg, GFX_PUT_GLYPH16, k.ret.glyph16);
-    drop(10);
+    const uint16_t args[5] = {f.arg(kArgX), f.arg(kArgY), f.arg(kArgColour), k.cell, far_data};
+    put_glyph(glyph16, GFX_PUT_GLYPH16, k.ret.glyph16, args);
 }
 
 // A single byte from the 8x16 font: (c - 20h) * 16 added to the font
@@ -349,19 +380,18 @@ void Walk::draw_byte(uint8_t c) const {
     f.r->AX = shl_w(sub_w(c, 0x20), 4);
     const FarPtr font = far_var(k.font16);
     const uint16_t glyph = add_w(font.off, f.r->AX);
-    if (line) push(stride);
+    if (!line) {
+        const uint16_t args[5] = {f.arg(kArgX), f.arg(kArgY), f.arg(kArgColour), glyph, font.seg};
+        return put_glyph(glyph8x16, GFX_PUT_GLYPH8X16, k.ret.glyph8x16, args);
+    }
+    push(stride);
     push(font.seg);
     push(glyph);
     push(f.arg(kArgColour));
     push(f.arg(kArgY));
     push(f.arg(kArgX));
-    if (line) {
-        call(k.calls.gfx_seg, GFX_PUT_GLYPH8X16_LINEAR, k.line_ret.linear8);
-        drop(12);
-    } else {
-        call(k.calls.gfx_seg, GFX_PUT_GLYPH8X16, k.ret.glyph8x16);
-        drop(10);
-    }
+    call(k.calls.gfx_seg, GFX_PUT_GLYPH8X16_LINEAR, k.line_ret.linear8);
+    drop(12);
 }
 
 }  // namespace

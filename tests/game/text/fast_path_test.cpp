@@ -1,5 +1,6 @@
 // txt_draw_string with its fast paths (the jamo merges in one pass, the glyph
-// blits' rows at once) against the step by step walk: random strings of
+// blits' rows at once, the glyph blits and _fstrlen called in one step)
+// against the step by step walk: random strings of
 // single bytes and Johab pairs, through the real glyph blits, each run both
 // ways from the same machine, must leave the same memory, planes, adapter,
 // registers, write count, poll countdown and polls, and note the same
@@ -48,6 +49,9 @@ protected:
 };
 
 TEST_F(FastPaths, RandomStringsDrawAsStepByStep) {
+    // Nothing watches the calls, as in the game: the glyph blits and
+    // _fstrlen are then called in one step where they may be.
+    rt_call_log = nullptr;
     vga_reset(&g_vga);
     vga_qxr_set_mode_y(&g_vga);
     const char* const programs[] = {"stg4", "sel", "stg1", "menu"};
