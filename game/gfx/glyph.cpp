@@ -7,6 +7,7 @@
 #include "core/memory.h"
 #include "game/blit/blit_call.h"
 #include "game/gfx/gfx.h"
+#include "game/gfx/stack_words.h"
 #include "host/ports.h"
 #include "host/vga.h"
 
@@ -202,25 +203,31 @@ template <bool kWide, bool kOpaque>
     uint8_t* at[8];
     for (int i = 0; i < 8; ++i) at[i] = g_vga.planes[s.plane[7 - i]] + s.delta[7 - i] + off;
     uint32_t writes = 0, changed = 0;
+    // The bytes of a row's steps are distinct: the order of their stores
+    // makes no difference.
+    const auto put = [&](unsigned bits, uint32_t o) {
+        for (; bits != 0; bits &= bits - 1) {
+            uint8_t* const p = at[__builtin_ctz(bits)] + o;
+            changed += *p != v;
+            *p = v;
+            ++writes;
+        }
+    };
     for (uint32_t o = 0; o < 80u * rows; o += 80) {
         const unsigned left = glyph[si];
-        const unsigned right = kWide ? glyph[add_w(si, 1)] : 0;
+        if constexpr (kOpaque) {
+            writes += 8;
 #pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i) {
-            const bool set = (left >> i) & 1u;
-            if (set || kOpaque) {
-                const uint8_t x = set ? v : 0;
+            for (int i = 0; i < 8; ++i) {
                 uint8_t* const p = at[i] + o;
+                const uint8_t x = (left >> i) & 1u ? v : 0;
                 changed += *p != x;
                 *p = x;
-                ++writes;
             }
-            if (kWide && ((right >> i) & 1u)) {
-                uint8_t* const p = at[i] + o + 2;
-                changed += *p != v;
-                *p = v;
-                ++writes;
-            }
+        } else {
+            // Set bits only.
+            put(left, o);
+            if (kWide) put(glyph[add_w(si, 1)], o + 2);
         }
         si = add_w(si, kWide ? 2 : 1);
     }
@@ -393,12 +400,13 @@ bool gfx_put_glyph_call(CpuRegs* r, const GlyphModule& m, uint16_t entry, uint16
 
     // The pushes, last argument first, CALL FAR, and the frame: BP, ES, DS,
     // SI, DI.
-    const Segment stack(r->SS);
-    for (int i = 4; i >= 0; --i) stack.wr16(static_cast<uint16_t>(s0 - 10 + 2 * i), args[i]);
+    StackWords stack(r->SS, static_cast<uint16_t>(s0 - kCallStack), s0);
+    for (int i = 4; i >= 0; --i) stack.set(static_cast<uint16_t>(s0 - 10 + 2 * i), args[i]);
     const auto sp = static_cast<uint16_t>(s0 - 14);
-    store_far_return(lin(r->SS, sp), caller_cs, ret_off);
+    stack.far_return(sp, caller_cs, ret_off);
     const uint16_t saved[] = {r->BP, r->ES, r->DS, r->SI, r->DI};
-    for (int i = 0; i < 5; ++i) stack.wr16(static_cast<uint16_t>(sp - 2 - 2 * i), saved[i]);
+    for (int i = 0; i < 5; ++i) stack.set(static_cast<uint16_t>(sp - 2 - 2 * i), saved[i]);
+    stack.done();
 
     const uint16_t rows = clip_rows(rec, y);
     if (rows != 0) {

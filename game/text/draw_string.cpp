@@ -52,7 +52,14 @@ public:
 
 private:
     CpuRegs* r() const { return f.r; }
-    void push(uint16_t v) const { f.stack.push(f.r, v); }
+    // PUSH, and argument word i, as the frame's.
+    [[gnu::always_inline]] void push(uint16_t v) const {
+        f.r->SP = static_cast<uint16_t>(f.r->SP - 2);
+        f.stack.wr16(f.r->SP, v);
+    }
+    [[gnu::always_inline]] uint16_t arg(int i) const { return f.stack.rd16(f.arg_at(i)); }
+    [[gnu::always_inline]] FarPtr arg_far(int i) const { return FarPtr{arg(i), arg(i + 1)}; }
+    [[gnu::always_inline]] void set_arg(int i, uint16_t v) const { f.stack.wr16(f.arg_at(i), v); }
     void drop(uint16_t bytes) const { drop_args(f.r, bytes); }
     void call(uint16_t seg, uint16_t off, uint16_t ret) const { call_far(f.r, nullptr, seg, off, k.seg, ret); }
     void call_crt(uint16_t off, uint16_t ret) const { call(k.calls.crt_seg, off, ret); }
@@ -61,7 +68,7 @@ private:
     // shim and nothing watches the call, the call's stack effects and the
     // shim's AX in one step.
     uint16_t length(uint16_t ret) const {
-        const FarPtr s = f.arg_far(kArgString);
+        const FarPtr s = arg_far(kArgString);
         push(s.seg);
         push(s.off);
         const uint32_t l = far_return_at(f.r);
@@ -139,7 +146,7 @@ void Walk::run() {
         sub16(flags_of(f.r), f.r->CX, len, 0);
         if (f.r->CX >= len) break;
 
-        const FarPtr s = f.arg_far(kArgString);
+        const FarPtr s = arg_far(kArgString);
         const uint8_t c = rd8(s.seg, add_w(s.off, i));
         if (c >= 0x80) {
             store_code_byte(1, rd8(s.seg, add_w(s.off, i)));
@@ -148,10 +155,10 @@ void Walk::run() {
             store_code_byte(0, rd8(s.seg, add_w(s.off, i)));
             compose();
             draw_cell();
-            f.set_arg(kArgX, add_w(f.arg(kArgX), 16));
+            set_arg(kArgX, add_w(arg(kArgX), 16));
         } else {
             draw_byte(c);
-            f.set_arg(kArgX, add_w(f.arg(kArgX), 8));
+            set_arg(kArgX, add_w(arg(kArgX), 8));
         }
         ++i;
         f.r->SI = i;
@@ -357,39 +364,39 @@ bool Walk::merge_fast(const JamoClass& c) const {
 // The composed cell on the page, or (the intro with page flag 0) into the
 // line image, whose stride is 8 pixels per byte of the whole string.
 void Walk::draw_cell() const {
-    if (k.page_flag && lo(f.arg(kArgPage)) == 0) {
+    if (k.page_flag && lo(arg(kArgPage)) == 0) {
         push(shl_w(length(k.line_ret.stride16), 3));
         push(far_data);
         push(k.cell);
-        push(f.arg(kArgColour));
-        push(f.arg(kArgY));
-        push(f.arg(kArgX));
+        push(arg(kArgColour));
+        push(arg(kArgY));
+        push(arg(kArgX));
         call(k.calls.gfx_seg, GFX_PUT_GLYPH16X16_LINEAR, k.line_ret.linear16);
         drop(12);
         return;
     }
-    const uint16_t args[5] = {f.arg(kArgX), f.arg(kArgY), f.arg(kArgColour), k.cell, far_data};
+    const uint16_t args[5] = {arg(kArgX), arg(kArgY), arg(kArgColour), k.cell, far_data};
     put_glyph(glyph16, GFX_PUT_GLYPH16, k.ret.glyph16, args);
 }
 
 // A single byte from the 8x16 font: (c - 20h) * 16 added to the font
 // pointer's offset, whatever c is.
 void Walk::draw_byte(uint8_t c) const {
-    const bool line = k.page_flag && lo(f.arg(kArgPage)) == 0;
+    const bool line = k.page_flag && lo(arg(kArgPage)) == 0;
     const uint16_t stride = line ? shl_w(length(k.line_ret.stride8), 3) : 0;
     f.r->AX = shl_w(sub_w(c, 0x20), 4);
     const FarPtr font = far_var(k.font16);
     const uint16_t glyph = add_w(font.off, f.r->AX);
     if (!line) {
-        const uint16_t args[5] = {f.arg(kArgX), f.arg(kArgY), f.arg(kArgColour), glyph, font.seg};
+        const uint16_t args[5] = {arg(kArgX), arg(kArgY), arg(kArgColour), glyph, font.seg};
         return put_glyph(glyph8x16, GFX_PUT_GLYPH8X16, k.ret.glyph8x16, args);
     }
     push(stride);
     push(font.seg);
     push(glyph);
-    push(f.arg(kArgColour));
-    push(f.arg(kArgY));
-    push(f.arg(kArgX));
+    push(arg(kArgColour));
+    push(arg(kArgY));
+    push(arg(kArgX));
     call(k.calls.gfx_seg, GFX_PUT_GLYPH8X16_LINEAR, k.line_ret.linear8);
     drop(12);
 }
