@@ -26,8 +26,26 @@ constexpr uint16_t kNoInitial = 1, kNoMedial = 2, kNoFinal = 1;
 
 bool below_window(uint16_t seg) { return lin(seg, 0) + 0x10000 <= kVgaWindow; }
 
+// The glyph ORed into the cell where the two do not overlap; gives the bytes
+// that changed.
+uint32_t or_apart(uint8_t* __restrict cell, const uint8_t* __restrict glyph) {
+    uint32_t changes = 0;
+    for (uint16_t n = 0; n < kGlyphBytes; ++n) {
+        const auto v = static_cast<uint8_t>(cell[n] | glyph[n]);
+        changes += cell[n] != v;
+        cell[n] = v;
+    }
+    return changes;
+}
+
 // Whether a call may be made in one step: nothing watches the calls.
 bool calls_unwatched() { return rt_fast_paths && !rt_call_hook && !rt_call_log && !rt_call_count; }
+
+// The runtime's entry at off when it is `shim`, the native routine that
+// does all the call does; null when not (or with the fast paths off).
+Routine direct_crt(const StringCopy& k, uint16_t off, Routine shim) {
+    return rt_fast_paths && far_lookup(seg_rel(k.calls.crt_seg), off) == shim ? shim : nullptr;
+}
 
 // The program's own blitter entry at the copy's glyph blit `entry`, when
 // calls to it may be made in one step; null when not.
@@ -46,7 +64,9 @@ public:
           at(code_addr(k.seg, k.entry)),
           fstrlen_direct(rt_fast_paths && far_lookup(seg_rel(k.calls.crt_seg), k.calls.fstrlen) == &s_fstrlen),
           glyph16(direct_glyph(k, GFX_PUT_GLYPH16)),
-          glyph8x16(direct_glyph(k, GFX_PUT_GLYPH8X16)) {}
+          glyph8x16(direct_glyph(k, GFX_PUT_GLYPH8X16)),
+          fmemset(direct_crt(k, k.calls.fmemset, &s_fmemset)),
+          fmemmove(direct_crt(k, k.calls.fmemmove, &s_fmemmove)) {}
 
     void run();
 
@@ -63,6 +83,19 @@ private:
     void drop(uint16_t bytes) const { drop_args(f.r, bytes); }
     void call(uint16_t seg, uint16_t off, uint16_t ret) const { call_far(f.r, nullptr, seg, off, k.seg, ret); }
     void call_crt(uint16_t off, uint16_t ret) const { call(k.calls.crt_seg, off, ret); }
+    // CALL FAR to a runtime entry whose routine is `shim` (null: not known):
+    // where nothing watches the calls, the return address stored and the
+    // shim run without the dispatcher's look-up.
+    void call_crt(Routine shim, uint16_t off, uint16_t ret) const {
+        const uint32_t l = far_return_at(f.r);
+        if (shim && calls_unwatched() && far_return_in_ram(f.r, l)) {
+            f.r->SP = static_cast<uint16_t>(f.r->SP - 4);
+            store_far_return(l, seg_rel(k.seg), ret);
+            shim(f.r);
+            return;
+        }
+        call_crt(off, ret);
+    }
 
     // _fstrlen of the string argument: AX. Where the runtime's entry is the
     // shim and nothing watches the call, the call's stack effects and the
@@ -134,6 +167,7 @@ private:
     const bool fstrlen_direct;
     const GlyphModule* const glyph16;
     const GlyphModule* const glyph8x16;
+    const Routine fmemset, fmemmove;
 };
 
 void Walk::run() {
@@ -248,7 +282,7 @@ void Walk::compose() const {
         push(0);
         push(far_data);
         push(k.cell);
-        call_crt(k.calls.fmemset, k.ret.fmemset);
+        call_crt(fmemset, k.calls.fmemset, k.ret.fmemset);
         drop(8);
     } else {
         const uint16_t base = add_w(k.initial.array, mul_lo(read_set(k.initial.set), k.initial.set_size));
@@ -260,7 +294,7 @@ void Walk::compose() const {
         push(src);
         push(far_data);
         push(k.cell);
-        call_crt(k.calls.fmemmove, k.ret.fmemmove);
+        call_crt(fmemmove, k.calls.fmemmove, k.ret.fmemmove);
         drop(10);
     }
 
@@ -334,13 +368,9 @@ bool Walk::merge_fast(const JamoClass& c) const {
     const bool apart = cell_at + kGlyphBytes <= g_scratch_lo || cell_at >= g_scratch_lo + g_scratch_len;
     const uint16_t src = add_w(add_w(c.array, mul_lo(ram[lin(set_seg, c.set.off)], c.set_size)), r->DI);
     uint32_t changes = 0;
-    if (apart && src <= 0x10000 - kGlyphBytes) {
-        const uint8_t* const glyph = glyphs + src;
-        for (uint16_t n = 0; n < kGlyphBytes; ++n) {
-            const auto v = static_cast<uint8_t>(cell[n] | glyph[n]);
-            changes += cell[n] != v;
-            cell[n] = v;
-        }
+    if (apart && src <= 0x10000 - kGlyphBytes &&
+        (glyphs + src + kGlyphBytes <= cell || cell + kGlyphBytes <= glyphs + src)) {
+        changes = or_apart(cell, glyphs + src);
     } else {
         for (uint16_t n = 0; n < kGlyphBytes; ++n) {
             const auto v = static_cast<uint8_t>(cell[n] | glyphs[add_w(src, n)]);
