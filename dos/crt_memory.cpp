@@ -114,10 +114,14 @@ void s_fstrcpy(CpuRegs* r) {
     crt_return(r);
 }
 
+uint16_t crt_fstrlen(uint16_t seg, uint16_t off) {
+    const uint32_t len = far_strlen(seg, off);
+    return static_cast<uint16_t>(len < kScanLimit ? len : 0xFFFF);
+}
+
 void s_fstrlen(CpuRegs* r) {
     const uint32_t p = farg_ptr(r, 0);
-    const uint32_t len = far_strlen(far_seg(p), far_off(p));
-    r->AX = static_cast<uint16_t>(len < kScanLimit ? len : 0xFFFF);
+    r->AX = crt_fstrlen(far_seg(p), far_off(p));
     crt_return(r);
 }
 

@@ -38,6 +38,9 @@ void s_dos_allocmem(CpuRegs* r);
 void s_dos_freemem(CpuRegs* r);
 void s_fstrcpy(CpuRegs* r);
 void s_fstrlen(CpuRegs* r);
+// What _fstrlen gives in AX for the string at seg:off; the shim does nothing
+// else but return.
+uint16_t crt_fstrlen(uint16_t seg, uint16_t off);
 void s_fmemcpy(CpuRegs* r);
 void s_fmemmove(CpuRegs* r);
 void s_fmemset(CpuRegs* r);

@@ -174,3 +174,22 @@ const GfxScreen* gfx_copy_rect_screen(Routine fn) {
     }
     return nullptr;
 }
+
+const GlyphModule* gfx_glyph_module(Routine fn, uint16_t entry) {
+    struct Glyph {
+        Routine fn16, fn8x16;
+        const GlyphModule* m;
+    };
+#define QX_GLYPHS(prog, seg, m) \
+    { &QX_ROUTINE_NAME(prog, seg, 0765), &QX_ROUTINE_NAME(prog, seg, 083E), &m }
+    static constexpr Glyph kGlyphs[] = {
+        QX_GLYPHS(menu, 0C26, kGlyphMenu), QX_GLYPHS(prolog, 0E50, kGlyphProlog), QX_GLYPHS(sel, 0D07, kGlyphSel),
+        QX_GLYPHS(stg1, 14CE, kGlyphStg1), QX_GLYPHS(stg2, 15D8, kGlyphStg2),     QX_GLYPHS(stg3, 1509, kGlyphStg3),
+        QX_GLYPHS(stg4, 14D5, kGlyphStg4), QX_GLYPHS(stg5, 1308, kGlyphStg5),     QX_GLYPHS(epilog, 0D06, kGlyphEpilog),
+    };
+#undef QX_GLYPHS
+    for (const Glyph& g : kGlyphs) {
+        if (entry == GFX_PUT_GLYPH16 ? g.fn16 == fn : entry == GFX_PUT_GLYPH8X16 && g.fn8x16 == fn) return g.m;
+    }
+    return nullptr;
+}

@@ -196,3 +196,21 @@ void gfx_put_glyph8(CpuRegs* r, const GlyphModule& m);
 // and draws the rows that the last clipped 16-row blit left visible.
 void gfx_put_glyph16x16_linear(CpuRegs* r, const GlyphModule& m);
 void gfx_put_glyph8x16_linear(CpuRegs* r, const GlyphModule& m);
+
+// CALL FAR to gfx_put_glyph16 or gfx_put_glyph8x16 (entry: the module offset)
+// of blitter module m from caller_cs:ret_off (absolute segment), its five
+// argument words (first argument first) pushed before and removed after,
+// each pushed word noting a change per changed byte, in one step: where
+// no poll can fall due in the call, no port trace watches, the adapter is
+// in its plain write state, every row the cell may draw lies in the window,
+// and the stack, the draw page record and the glyph lie apart in ordinary
+// memory. It leaves memory, the planes, the adapter, the registers, the
+// write and change counts and the poll countdown as the pushes, the
+// dispatched call and the ADD SP leave them; the dispatcher's own records
+// (its ring of recent calls, its far-call stack) do not list the call.
+// Gives false, having done nothing, where it does not apply.
+bool gfx_put_glyph_call(CpuRegs* r, const GlyphModule& m, uint16_t entry, uint16_t caller_cs, uint16_t ret_off,
+                        const uint16_t (&args)[5]);
+// The blitter module whose entry (GFX_PUT_GLYPH16 or GFX_PUT_GLYPH8X16) the
+// routine fn is (one of the programs' bindings), null for any other routine.
+const GlyphModule* gfx_glyph_module(Routine fn, uint16_t entry);

@@ -7,6 +7,7 @@
 #include "core/memory.h"
 #include "game/blit/blit_call.h"
 #include "game/gfx/gfx.h"
+#include "game/gfx/stack_words.h"
 #include "host/ports.h"
 #include "host/vga.h"
 
@@ -16,6 +17,12 @@ using F = DrawPage;
 
 // Back edges of a row of 8 pixel (or column) steps.
 constexpr uint32_t kRowEdges = 9;
+
+// A call in one step: the stack bytes it stores below the caller's SP (five
+// argument words, the return address, five frame words and the row count)
+// and the record's bytes.
+constexpr uint16_t kCallStack = 26;
+constexpr uint32_t kRecordBytes = 0x3B;
 
 // Rows cut to the clip window, unsigned: at the top the rows above clip_top,
 // at the bottom those at and below clip_bottom. Both counts are stored.
@@ -196,30 +203,55 @@ template <bool kWide, bool kOpaque>
     uint8_t* at[8];
     for (int i = 0; i < 8; ++i) at[i] = g_vga.planes[s.plane[7 - i]] + s.delta[7 - i] + off;
     uint32_t writes = 0, changed = 0;
+    // The bytes of a row's steps are distinct: the order of their stores
+    // makes no difference.
+    const auto put = [&](unsigned bits, uint32_t o) {
+        for (; bits != 0; bits &= bits - 1) {
+            uint8_t* const p = at[__builtin_ctz(bits)] + o;
+            changed += *p != v;
+            *p = v;
+            ++writes;
+        }
+    };
     for (uint32_t o = 0; o < 80u * rows; o += 80) {
         const unsigned left = glyph[si];
-        const unsigned right = kWide ? glyph[add_w(si, 1)] : 0;
+        if constexpr (kOpaque) {
+            writes += 8;
 #pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i) {
-            const bool set = (left >> i) & 1u;
-            if (set || kOpaque) {
-                const uint8_t x = set ? v : 0;
+            for (int i = 0; i < 8; ++i) {
                 uint8_t* const p = at[i] + o;
+                const uint8_t x = (left >> i) & 1u ? v : 0;
                 changed += *p != x;
                 *p = x;
-                ++writes;
             }
-            if (kWide && ((right >> i) & 1u)) {
-                uint8_t* const p = at[i] + o + 2;
-                changed += *p != v;
-                *p = v;
-                ++writes;
-            }
+        } else {
+            // Set bits only.
+            put(left, o);
+            if (kWide) put(glyph[add_w(si, 1)], o + 2);
         }
         si = add_w(si, kWide ? 2 : 1);
     }
     changes += changed;
     return writes;
+}
+
+// The rows from glyph bytes ds:si on into the planes from plane offset
+// `first` on, `span` bytes from the first row's first byte to the last
+// row's last, with what their map mask writes and back edges leave: the
+// last mask in the adapter, its write generations, the write count and the
+// poll countdown. The walk's own words are the caller's.
+void put_rows(const GlyphRows& g, const ColumnSteps& steps, uint16_t ds, uint16_t si, uint32_t first, uint16_t rows,
+              uint32_t span) {
+    const uint8_t* glyph = &ram[lin(ds, 0)];
+    uint32_t changes = 0;
+    const uint32_t writes = g.wide     ? draw_rows<true, false>(steps, glyph, si, first, rows, g.colour, changes)
+                            : g.opaque ? draw_rows<false, true>(steps, glyph, si, first, rows, g.colour, changes)
+                                       : draw_rows<false, false>(steps, glyph, si, first, rows, g.colour, changes);
+    if (writes) vga_note_span(&g_vga, first, span);
+    writes_count(writes, changes);
+    g_vga.seq[SEQ_MAP_MASK] = steps.last_mask;
+    g_vga.write_gen += 8u * rows;
+    poll_edges_take(kRowEdges * rows);
 }
 
 // As many of the rows left as fit before the next poll, natively; false
@@ -251,18 +283,7 @@ bool rows_fast(BlitCall& c, const GlyphRows& g, RowWalk& w) {
         return false;
     }
 
-    const uint32_t first = base + w.di - kVgaWindow;
-    const uint8_t* glyph = &ram[lin(r->DS, 0)];
-    uint32_t changes = 0;
-    const uint32_t writes = g.wide     ? draw_rows<true, false>(steps, glyph, r->SI, first, rows, g.colour, changes)
-                            : g.opaque ? draw_rows<false, true>(steps, glyph, r->SI, first, rows, g.colour, changes)
-                                       : draw_rows<false, false>(steps, glyph, r->SI, first, rows, g.colour, changes);
-    if (writes) vga_note_span(&g_vga, first, last - w.di + 1);
-    writes_count(writes, changes);
-    g_vga.seq[SEQ_MAP_MASK] = steps.last_mask;
-    g_vga.write_gen += 8u * rows;
-    poll_edges_take(kRowEdges * rows);
-
+    put_rows(g, steps, r->DS, r->SI, base + w.di - kVgaWindow, rows, last - w.di + 1);
     if (g.count_on_stack) slot.write_steps(w.row, -1, rows);
     dst.write_steps(add_w(w.di, 80), 80, rows);
     w.di = static_cast<uint16_t>(w.di + 80u * rows);
@@ -341,4 +362,72 @@ void gfx_put_glyph8(CpuRegs* r, const GlyphModule& m) {
     start_rows(c, a.x, a.y);
     walk(c, 8, glyph8_rows(a.colour, m.glyph8_transparent, m.glyph8_opaque));
     c.leave();
+}
+
+bool gfx_put_glyph_call(CpuRegs* r, const GlyphModule& m, uint16_t entry, uint16_t caller_cs, uint16_t ret_off,
+                        const uint16_t (&args)[5]) {
+    const bool wide = entry == GFX_PUT_GLYPH16;
+    const uint16_t s0 = r->SP;
+    const uint16_t x = args[0], y = args[1], colour = args[2];
+    const FarPtr glyph{args[3], args[4]};
+    const DrawPageRef rec(m.seg);
+    if (!rt_fast_paths || (!wide && entry != GFX_PUT_GLYPH8X16) || g_io.trace || s0 < kCallStack ||
+        poll_edges_free() < 16 * kRowEdges || !below_window(r->SS) || !below_window(rec.seg()) ||
+        !below_window(glyph.seg) || !vga_writes_plain(&g_vga, 0x0F)) {
+        return false;
+    }
+    // Each of the 16 rows the cell may draw (the clip leaves them or fewer)
+    // lies in the window, the offset not wrapping.
+    const uint32_t base = lin(rec.get(F::page_seg), 0);
+    const uint16_t di = add_w(mul_lo(80, y), x >> 2);
+    const ColumnSteps& steps = kColumnSteps[first_mask(x)];
+    const uint32_t reach = steps.delta[7] + (wide ? 2u : 0u);
+    const uint32_t last = di + 80u * 15 + reach;
+    if (last > 0xFFFF || base + di < kVgaWindow || base + last >= kVgaWindow + 0x10000) return false;
+    // The stack bytes the call stores, the record and the glyph's bytes lie
+    // apart: nothing the call reads is one it has stored.
+    const uint16_t bytes_per_row = wide ? 2 : 1;
+    const uint32_t stack_lo = lin(r->SS, static_cast<uint16_t>(s0 - kCallStack)), stack_hi = lin(r->SS, s0);
+    const uint32_t rec_lo = lin(rec.seg(), 0), rec_hi = rec_lo + kRecordBytes;
+    const uint32_t glyph_lo = lin(glyph.seg, glyph.off), glyph_hi = glyph_lo + 16u * bytes_per_row;
+    const auto apart = [](uint32_t a_lo, uint32_t a_hi, uint32_t b_lo, uint32_t b_hi) {
+        return a_hi <= b_lo || b_hi <= a_lo;
+    };
+    if (glyph.off > 0x10000 - 16u * bytes_per_row || !apart(stack_lo, stack_hi, rec_lo, rec_hi) ||
+        !apart(stack_lo, stack_hi, glyph_lo, glyph_hi) || !apart(rec_lo, rec_hi, glyph_lo, glyph_hi)) {
+        return false;
+    }
+
+    // The pushes, last argument first, CALL FAR, and the frame: BP, ES, DS,
+    // SI, DI.
+    StackWords stack(r->SS, static_cast<uint16_t>(s0 - kCallStack), s0);
+    for (int i = 4; i >= 0; --i) stack.set(static_cast<uint16_t>(s0 - 10 + 2 * i), args[i]);
+    const auto sp = static_cast<uint16_t>(s0 - 14);
+    stack.far_return(sp, caller_cs, ret_off);
+    const uint16_t saved[] = {r->BP, r->ES, r->DS, r->SI, r->DI};
+    for (int i = 0; i < 5; ++i) stack.set(static_cast<uint16_t>(sp - 2 - 2 * i), saved[i]);
+    stack.done();
+
+    const uint16_t rows = clip_rows(rec, y);
+    if (rows != 0) {
+        const uint16_t cut = rec.get(F::cut_top);
+        const uint16_t first = add_w(di, mul_lo(80, cut));
+        rec.set(F::dst_row, first);
+        port_out8(kSeqIndex, kSeqMapMask);
+        rec.set(F::row_plane_mask, first_mask(x));
+        const GlyphRows g = wide ? GlyphRows{.colour = lo(colour),
+                                             .wide = true,
+                                             .opaque = false,
+                                             .count_on_stack = false,
+                                             .loops = m.glyph16}
+                                 : glyph8_rows(colour, m.glyph8x16_transparent, m.glyph8x16_opaque);
+        put_rows(g, steps, glyph.seg, add_w(glyph.off, mul_lo(bytes_per_row, cut)), base + first - kVgaWindow, rows,
+                 80u * (rows - 1u) + reach + 1u);
+        // The row count's slot below the frame, and dst_row.
+        if (g.count_on_stack) PlainWord(r->SS, static_cast<uint16_t>(sp - 12)).write_steps(rows, -1, rows);
+        PlainWord(rec.seg(), rec.at(F::dst_row)).write_steps(add_w(first, 80), 80, rows);
+    }
+    // The frame popped, RETF, and the arguments removed: every register as
+    // it was.
+    return true;
 }

@@ -2,7 +2,10 @@
 // composition of a Johab syllable from its jamo glyphs.
 #include "core/arith.h"
 #include "core/frame.h"
+#include "core/dispatch.h"
 #include "core/segment.h"
+#include "dos/crt_shims.h"
+#include "game/gfx/gfx.h"
 #include "game/text/text.h"
 
 namespace {
@@ -23,6 +26,34 @@ constexpr uint16_t kNoInitial = 1, kNoMedial = 2, kNoFinal = 1;
 
 bool below_window(uint16_t seg) { return lin(seg, 0) + 0x10000 <= kVgaWindow; }
 
+// The glyph ORed into the cell where the two do not overlap; gives the bytes
+// that changed.
+uint32_t or_apart(uint8_t* __restrict cell, const uint8_t* __restrict glyph) {
+    uint32_t changes = 0;
+    for (uint16_t n = 0; n < kGlyphBytes; ++n) {
+        const auto v = static_cast<uint8_t>(cell[n] | glyph[n]);
+        changes += cell[n] != v;
+        cell[n] = v;
+    }
+    return changes;
+}
+
+// Whether a call may be made in one step: nothing watches the calls.
+bool calls_unwatched() { return rt_fast_paths && !rt_call_hook && !rt_call_log && !rt_call_count; }
+
+// The runtime's entry at off when it is `shim`, the native routine that
+// does all the call does; null when not (or with the fast paths off).
+Routine direct_crt(const StringCopy& k, uint16_t off, Routine shim) {
+    return rt_fast_paths && far_lookup(seg_rel(k.calls.crt_seg), off) == shim ? shim : nullptr;
+}
+
+// The program's own blitter entry at the copy's glyph blit `entry`, when
+// calls to it may be made in one step; null when not.
+const GlyphModule* direct_glyph(const StringCopy& k, uint16_t entry) {
+    if (!rt_fast_paths) return nullptr;
+    return gfx_glyph_module(far_lookup(seg_rel(k.calls.gfx_seg), entry), entry);
+}
+
 class Walk {
 public:
     Walk(CpuRegs* r, const StringCopy& k)
@@ -30,25 +61,66 @@ public:
           k(k),
           dg(r->DS),
           far_data(seg_rel(k.far_data)),
-          at(code_addr(k.seg, k.entry)) {}
+          at(code_addr(k.seg, k.entry)),
+          fstrlen_direct(rt_fast_paths && far_lookup(seg_rel(k.calls.crt_seg), k.calls.fstrlen) == &s_fstrlen),
+          glyph16(direct_glyph(k, GFX_PUT_GLYPH16)),
+          glyph8x16(direct_glyph(k, GFX_PUT_GLYPH8X16)),
+          fmemset(direct_crt(k, k.calls.fmemset, &s_fmemset)),
+          fmemmove(direct_crt(k, k.calls.fmemmove, &s_fmemmove)) {}
 
     void run();
 
 private:
     CpuRegs* r() const { return f.r; }
-    void push(uint16_t v) const { f.stack.push(f.r, v); }
+    // PUSH, and argument word i, as the frame's.
+    [[gnu::always_inline]] void push(uint16_t v) const {
+        f.r->SP = static_cast<uint16_t>(f.r->SP - 2);
+        f.stack.wr16(f.r->SP, v);
+    }
+    [[gnu::always_inline]] uint16_t arg(int i) const { return f.stack.rd16(f.arg_at(i)); }
+    [[gnu::always_inline]] FarPtr arg_far(int i) const { return FarPtr{arg(i), arg(i + 1)}; }
+    [[gnu::always_inline]] void set_arg(int i, uint16_t v) const { f.stack.wr16(f.arg_at(i), v); }
     void drop(uint16_t bytes) const { drop_args(f.r, bytes); }
     void call(uint16_t seg, uint16_t off, uint16_t ret) const { call_far(f.r, nullptr, seg, off, k.seg, ret); }
     void call_crt(uint16_t off, uint16_t ret) const { call(k.calls.crt_seg, off, ret); }
+    // CALL FAR to a runtime entry whose routine is `shim` (null: not known):
+    // where nothing watches the calls, the return address stored and the
+    // shim run without the dispatcher's look-up.
+    void call_crt(Routine shim, uint16_t off, uint16_t ret) const {
+        const uint32_t l = far_return_at(f.r);
+        if (shim && calls_unwatched() && far_return_in_ram(f.r, l)) {
+            f.r->SP = static_cast<uint16_t>(f.r->SP - 4);
+            store_far_return(l, seg_rel(k.seg), ret);
+            shim(f.r);
+            return;
+        }
+        call_crt(off, ret);
+    }
 
-    // _fstrlen of the string argument: AX.
+    // _fstrlen of the string argument: AX. Where the runtime's entry is the
+    // shim and nothing watches the call, the call's stack effects and the
+    // shim's AX in one step.
     uint16_t length(uint16_t ret) const {
-        const FarPtr s = f.arg_far(kArgString);
+        const FarPtr s = arg_far(kArgString);
         push(s.seg);
         push(s.off);
-        call_crt(k.calls.fstrlen, ret);
+        const uint32_t l = far_return_at(f.r);
+        if (fstrlen_direct && calls_unwatched() && far_return_in_ram(f.r, l)) {
+            store_far_return(l, seg_rel(k.seg), ret);
+            f.r->AX = crt_fstrlen(s.seg, s.off);
+        } else {
+            call_crt(k.calls.fstrlen, ret);
+        }
         drop(4);
         return f.r->AX;
+    }
+    // A glyph blit of the page: CALL FAR with the five argument words,
+    // in one step where it may be made so.
+    void put_glyph(const GlyphModule* direct, uint16_t entry, uint16_t ret, const uint16_t (&args)[5]) const {
+        if (direct && calls_unwatched() && gfx_put_glyph_call(f.r, *direct, entry, seg_rel(k.seg), ret, args)) return;
+        for (int i = 4; i >= 0; --i) push(args[i]);
+        call(k.calls.gfx_seg, entry, ret);
+        drop(10);
     }
 
     // The far pointer in a far variable (ES:BX as the code loads it).
@@ -91,6 +163,11 @@ private:
     const DataRef dg;
     const uint16_t far_data;  // absolute
     const uint32_t at;        // the routine's address: poll ids are at + ordinal
+    // The callees that may be called in one step (false or null: none).
+    const bool fstrlen_direct;
+    const GlyphModule* const glyph16;
+    const GlyphModule* const glyph8x16;
+    const Routine fmemset, fmemmove;
 };
 
 void Walk::run() {
@@ -103,7 +180,7 @@ void Walk::run() {
         sub16(flags_of(f.r), f.r->CX, len, 0);
         if (f.r->CX >= len) break;
 
-        const FarPtr s = f.arg_far(kArgString);
+        const FarPtr s = arg_far(kArgString);
         const uint8_t c = rd8(s.seg, add_w(s.off, i));
         if (c >= 0x80) {
             store_code_byte(1, rd8(s.seg, add_w(s.off, i)));
@@ -112,10 +189,10 @@ void Walk::run() {
             store_code_byte(0, rd8(s.seg, add_w(s.off, i)));
             compose();
             draw_cell();
-            f.set_arg(kArgX, add_w(f.arg(kArgX), 16));
+            set_arg(kArgX, add_w(arg(kArgX), 16));
         } else {
             draw_byte(c);
-            f.set_arg(kArgX, add_w(f.arg(kArgX), 8));
+            set_arg(kArgX, add_w(arg(kArgX), 8));
         }
         ++i;
         f.r->SI = i;
@@ -205,7 +282,7 @@ void Walk::compose() const {
         push(0);
         push(far_data);
         push(k.cell);
-        call_crt(k.calls.fmemset, k.ret.fmemset);
+        call_crt(fmemset, k.calls.fmemset, k.ret.fmemset);
         drop(8);
     } else {
         const uint16_t base = add_w(k.initial.array, mul_lo(read_set(k.initial.set), k.initial.set_size));
@@ -217,7 +294,7 @@ void Walk::compose() const {
         push(src);
         push(far_data);
         push(k.cell);
-        call_crt(k.calls.fmemmove, k.ret.fmemmove);
+        call_crt(fmemmove, k.calls.fmemmove, k.ret.fmemmove);
         drop(10);
     }
 
@@ -291,13 +368,9 @@ bool Walk::merge_fast(const JamoClass& c) const {
     const bool apart = cell_at + kGlyphBytes <= g_scratch_lo || cell_at >= g_scratch_lo + g_scratch_len;
     const uint16_t src = add_w(add_w(c.array, mul_lo(ram[lin(set_seg, c.set.off)], c.set_size)), r->DI);
     uint32_t changes = 0;
-    if (apart && src <= 0x10000 - kGlyphBytes) {
-        const uint8_t* const glyph = glyphs + src;
-        for (uint16_t n = 0; n < kGlyphBytes; ++n) {
-            const auto v = static_cast<uint8_t>(cell[n] | glyph[n]);
-            changes += cell[n] != v;
-            cell[n] = v;
-        }
+    if (apart && src <= 0x10000 - kGlyphBytes &&
+        (glyphs + src + kGlyphBytes <= cell || cell + kGlyphBytes <= glyphs + src)) {
+        changes = or_apart(cell, glyphs + src);
     } else {
         for (uint16_t n = 0; n < kGlyphBytes; ++n) {
             const auto v = static_cast<uint8_t>(cell[n] | glyphs[add_w(src, n)]);
@@ -321,47 +394,41 @@ bool Walk::merge_fast(const JamoClass& c) const {
 // The composed cell on the page, or (the intro with page flag 0) into the
 // line image, whose stride is 8 pixels per byte of the whole string.
 void Walk::draw_cell() const {
-    if (k.page_flag && lo(f.arg(kArgPage)) == 0) {
+    if (k.page_flag && lo(arg(kArgPage)) == 0) {
         push(shl_w(length(k.line_ret.stride16), 3));
         push(far_data);
         push(k.cell);
-        push(f.arg(kArgColour));
-        push(f.arg(kArgY));
-        push(f.arg(kArgX));
+        push(arg(kArgColour));
+        push(arg(kArgY));
+        push(arg(kArgX));
         call(k.calls.gfx_seg, GFX_PUT_GLYPH16X16_LINEAR, k.line_ret.linear16);
         drop(12);
         return;
     }
-    push(far_data);
-    push(k.cell);
-    push(f.arg(kArgColour));
-    push(f.arg(kArgY));
-    push(f.arg(kArgX));
-    call(k.calls.gfx_seg, GFX_PUT_GLYPH16, k.ret.glyph16);
-    drop(10);
+    const uint16_t args[5] = {arg(kArgX), arg(kArgY), arg(kArgColour), k.cell, far_data};
+    put_glyph(glyph16, GFX_PUT_GLYPH16, k.ret.glyph16, args);
 }
 
 // A single byte from the 8x16 font: (c - 20h) * 16 added to the font
 // pointer's offset, whatever c is.
 void Walk::draw_byte(uint8_t c) const {
-    const bool line = k.page_flag && lo(f.arg(kArgPage)) == 0;
+    const bool line = k.page_flag && lo(arg(kArgPage)) == 0;
     const uint16_t stride = line ? shl_w(length(k.line_ret.stride8), 3) : 0;
     f.r->AX = shl_w(sub_w(c, 0x20), 4);
     const FarPtr font = far_var(k.font16);
     const uint16_t glyph = add_w(font.off, f.r->AX);
-    if (line) push(stride);
+    if (!line) {
+        const uint16_t args[5] = {arg(kArgX), arg(kArgY), arg(kArgColour), glyph, font.seg};
+        return put_glyph(glyph8x16, GFX_PUT_GLYPH8X16, k.ret.glyph8x16, args);
+    }
+    push(stride);
     push(font.seg);
     push(glyph);
-    push(f.arg(kArgColour));
-    push(f.arg(kArgY));
-    push(f.arg(kArgX));
-    if (line) {
-        call(k.calls.gfx_seg, GFX_PUT_GLYPH8X16_LINEAR, k.line_ret.linear8);
-        drop(12);
-    } else {
-        call(k.calls.gfx_seg, GFX_PUT_GLYPH8X16, k.ret.glyph8x16);
-        drop(10);
-    }
+    push(arg(kArgColour));
+    push(arg(kArgY));
+    push(arg(kArgX));
+    call(k.calls.gfx_seg, GFX_PUT_GLYPH8X16_LINEAR, k.line_ret.linear8);
+    drop(12);
 }
 
 }  // namespace

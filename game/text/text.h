@@ -18,15 +18,7 @@
 #include "core/cpu.h"
 #include "core/field.h"
 #include "core/routine.h"
-
-// Module offsets of the glyph blits that the renderers call.
-enum : uint16_t {
-    GFX_PUT_GLYPH16 = 0x0765,
-    GFX_PUT_GLYPH8X16 = 0x083E,
-    GFX_PUT_GLYPH8 = 0x0A01,
-    GFX_PUT_GLYPH16X16_LINEAR = 0x0944,  // the intro's byte-per-pixel blits
-    GFX_PUT_GLYPH8X16_LINEAR = 0x099E,
-};
+#include "game/gfx/gfx.h"  // the module offsets of the glyph blits that the renderers call
 
 // A static byte of far data that the code writes through one DGROUP segment
 // word and reads through another (both hold the same paragraph).

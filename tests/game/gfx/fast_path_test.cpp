@@ -11,6 +11,7 @@
 
 #include "host/platform.h"
 #include "host/poll.h"
+#include "core/segment.h"
 #include "host/vga.h"
 #include "tests/support/fast_path.h"
 #include "tests/game/gfx/gfx_fixture.h"
@@ -146,6 +147,103 @@ TEST_F(FastPaths, GlyphBlits) {
         EXPECT_EQ(scratch[0], scratch[1]) << "case " << n;
     }
     g_scratch_lo = g_scratch_len = 0;
+}
+
+// The glyph calls in one step against the pushes, the dispatched call
+// step by step and the ADD SP: random cells, clip windows, write states,
+// stacks (some at the bottom of their segment), records, registers and
+// glyphs (some inside the stack or the draw page record), the stack the
+// last poll saw anywhere around the stores, and poll countdowns on both
+// sides of the call's back edges. The same memory, planes, adapter,
+// registers, counts and polls, and the same changes where the access rule
+// notes them.
+TEST_F(FastPaths, GlyphCallsInOneStep) {
+    fill_planes_with_pattern();
+    int in_one_step = 0;
+    for (int n = 0; n < 600; ++n) {
+        use_program(rnd() % 2 ? "stg1" : "prolog");
+        const uint16_t entry = rnd() % 2 ? GFX_PUT_GLYPH16 : GFX_PUT_GLYPH8X16;
+        const GlyphModule* m = gfx_glyph_module(far_lookup(module_abs(), entry), entry);
+        ASSERT_NE(m, nullptr);
+        random_write_state();
+        if (rnd() % 3) {  // mostly the game's own write state
+            g_vga.gc[GC_MODE] = 0x40;
+            g_vga.gc[GC_ENABLE_SET_RESET] = g_vga.gc[GC_DATA_ROTATE] = 0;
+            g_vga.gc[GC_BIT_MASK] = 0xFF;
+        }
+        g_vga.seq_index = static_cast<uint8_t>(rnd() % 5 ? SEQ_MAP_MASK : 0);
+        set_page(rnd() % 3 ? kPage0 : random_area());
+        const uint16_t top = static_cast<uint16_t>(rnd() % 3 ? 0 : rnd() % 210);
+        set_clip_rows(top, static_cast<uint16_t>(rnd() % 3 ? 200 : rnd() % 5 ? top + 1 + rnd() % 200 : rnd() % 210));
+        for (uint16_t off = 0x1E; off < 0x3B; ++off) wr8(module_abs(), off, static_cast<uint8_t>(rnd()));
+        r.SP = static_cast<uint16_t>(rnd() % 8 ? qxtest::kStackTop - rnd() % 64 : rnd() % 48);
+        for (uint16_t i = 1; i <= 64; ++i) {
+            wr8(r.SS, static_cast<uint16_t>(r.SP - i), static_cast<uint8_t>(rnd() % 3 ? rnd() : 0));
+        }
+        r.BP = static_cast<uint16_t>(rnd());
+        r.SI = static_cast<uint16_t>(rnd());
+        r.DI = static_cast<uint16_t>(rnd());
+        r.ES = static_cast<uint16_t>(rnd());
+        // The glyph: its own bytes, or bytes of the stack or of the record.
+        FarPtr glyph{kGlyphOff, kGlyphSeg};
+        if (const int k = rnd() % 8; k == 0) {
+            glyph = FarPtr{static_cast<uint16_t>(r.SP - rnd() % 40), r.SS};
+        } else if (k == 1) {
+            glyph = FarPtr{static_cast<uint16_t>(rnd() % 0x40), module_abs()};
+        } else if (k == 2) {
+            glyph = FarPtr{static_cast<uint16_t>(0x10000 - rnd() % 40), kGlyphSeg};
+        }
+        for (uint16_t i = 0; glyph.seg == kGlyphSeg && i < 32; ++i) {
+            wr8(kGlyphSeg, static_cast<uint16_t>(glyph.off + i), static_cast<uint8_t>(rnd() % 3 ? rnd() : 0));
+        }
+        g_scratch_lo = rnd() % 2 ? lin(r.SS, static_cast<uint16_t>(r.SP - rnd() % 40)) : 0;
+        g_scratch_len = g_scratch_lo ? rnd() % 64 : 0;
+        const uint16_t args[5] = {
+            static_cast<uint16_t>(rnd() % 4 ? rnd() % 330 : rnd()),
+            static_cast<uint16_t>(rnd() % 4 ? rnd() % 220 : rnd()),
+            static_cast<uint16_t>(rnd() % 0x200),
+            glyph.off,
+            glyph.seg,
+        };
+        rt_poll_countdown = static_cast<int32_t>(rnd() % 4 ? 130 + rnd() % 400 : 1 + rnd() % 150);
+        const uint16_t caller = seg_rel(qxtest::kCallerSeg);
+
+        uint32_t changes[2] = {}, scratch[2] = {};
+        int run_no = 0;
+        const auto run = [&](CpuRegs& regs) {
+            const uint32_t c0 = g_mem_changes, s0 = g_scratch_changes;
+            if (rt_fast_paths && gfx_put_glyph_call(&regs, *m, entry, caller, qxtest::kReturnOff, args)) {
+                ++in_one_step;
+            } else {
+                const Segment stack(regs.SS);
+                for (int i = 4; i >= 0; --i) stack.push(&regs, args[i]);
+                rt_call_far(&regs, nullptr, prog->blit, entry, caller, qxtest::kReturnOff);
+                drop_args(&regs, 10);
+            }
+            changes[run_no] = g_mem_changes - c0;
+            scratch[run_no++] = g_scratch_changes - s0;
+        };
+        SCOPED_TRACE(testing::Message() << "case " << n << ": " << prog->name << " entry " << entry << " at ("
+                                        << args[0] << ", " << args[1] << "), SP " << r.SP << ", countdown "
+                                        << rt_poll_countdown);
+        ASSERT_TRUE(qxtest::fast_matches_slow(r, run));
+        EXPECT_EQ(changes[0], changes[1]) << "changes";
+        EXPECT_EQ(scratch[0], scratch[1]) << "changes in the stack the last poll saw";
+    }
+    g_scratch_lo = g_scratch_len = 0;
+    // Most cases are made in one step; the others show where it stops.
+    EXPECT_GT(in_one_step, 120);
+    EXPECT_LT(in_one_step, 480);
+}
+
+// Only the programs' own glyph blits are called in one step.
+TEST_F(FastPaths, GlyphModulesOfTheBindings) {
+    const Routine glyph16 = far_lookup(module_abs(), GFX_PUT_GLYPH16);
+    ASSERT_NE(glyph16, nullptr);
+    EXPECT_NE(gfx_glyph_module(glyph16, GFX_PUT_GLYPH16), nullptr);
+    EXPECT_EQ(gfx_glyph_module(glyph16, GFX_PUT_GLYPH8X16), nullptr);
+    EXPECT_EQ(gfx_glyph_module(far_lookup(module_abs(), GFX_PUT_GLYPH8), GFX_PUT_GLYPH8), nullptr);
+    EXPECT_EQ(gfx_glyph_module(nullptr, GFX_PUT_GLYPH16), nullptr);
 }
 
 TEST_F(FastPaths, RectangleCopies) {

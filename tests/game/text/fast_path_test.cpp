@@ -1,5 +1,6 @@
 // txt_draw_string with its fast paths (the jamo merges in one pass, the glyph
-// blits' rows at once) against the step by step walk: random strings of
+// blits' rows at once, the glyph blits and _fstrlen called in one step)
+// against the step by step walk: random strings of
 // single bytes and Johab pairs, through the real glyph blits, each run both
 // ways from the same machine, must leave the same memory, planes, adapter,
 // registers, write count, poll countdown and polls, and note the same
@@ -10,6 +11,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "game/blit/draw_page.h"
 #include "host/ports.h"
@@ -48,6 +50,9 @@ protected:
 };
 
 TEST_F(FastPaths, RandomStringsDrawAsStepByStep) {
+    // Nothing watches the calls, as in the game: the glyph blits and
+    // _fstrlen are then called in one step where they may be.
+    rt_call_log = nullptr;
     vga_reset(&g_vga);
     vga_qxr_set_mode_y(&g_vga);
     const char* const programs[] = {"stg4", "sel", "stg1", "menu"};
@@ -90,7 +95,13 @@ TEST_F(FastPaths, RandomStringsDrawAsStepByStep) {
             scratch[run_no] = g_scratch_changes - s0;
             ++run_no;
         };
+        // What each poll sees of the stack below the arguments, where the
+        // calls leave their words: a call in one step must leave there what
+        // the dispatched call leaves, also where later calls overwrite it.
+        std::vector<uint8_t> seen[2];
         const auto handler = [&](CpuRegs*, uint32_t poll, uint32_t) {
+            const uint8_t* const stack_bytes = &ram[lin(r.SS, qxtest::kStackTop - 0x80)];
+            seen[run_no].insert(seen[run_no].end(), stack_bytes, stack_bytes + 0x80);
             if (poll % 7 != 0) return;
             if (meddle == 1) {
                 port_out8(0x3C4, 0x02);
@@ -107,6 +118,7 @@ TEST_F(FastPaths, RandomStringsDrawAsStepByStep) {
         ASSERT_TRUE(qxtest::fast_matches_slow(r, run, handler));
         EXPECT_EQ(changes[0], changes[1]) << "changes";
         EXPECT_EQ(scratch[0], scratch[1]) << "changes in the stack the last poll saw";
+        EXPECT_TRUE(seen[0] == seen[1]) << "the stack as the polls see it";
     }
 }
 

@@ -452,7 +452,7 @@ void TextTest::draw_string(const std::string& s, uint16_t x, uint16_t colour) {
     push_args({x, kY, colour, kStringOff, dgroup()});
     calls.clear();
     call(lay->seg, lay->string_entry);
-    calls.erase(calls.begin());
+    if (!calls.empty()) calls.erase(calls.begin());  // the call itself, where the calls are logged
     x_after = peek16(r.SS, x_at);
 }
 
@@ -462,7 +462,7 @@ void TextTest::draw_string_intro(const std::string& s, uint16_t x, uint16_t page
     push_args({x, kY, colour, kStringOff, dgroup(), page});
     calls.clear();
     call(lay->seg, lay->string_entry);
-    calls.erase(calls.begin());
+    if (!calls.empty()) calls.erase(calls.begin());  // the call itself, where the calls are logged
     x_after = peek16(r.SS, x_at);
 }
 
@@ -471,7 +471,7 @@ void TextTest::draw_ascii(const std::string& s, uint16_t x, uint16_t colour) {
     push_args({x, kY, colour, kStringOff, dgroup()});
     calls.clear();
     call(lay->seg, lay->ascii_entry);
-    calls.erase(calls.begin());
+    if (!calls.empty()) calls.erase(calls.begin());  // the call itself, where the calls are logged
 }
 
 }  // namespace texttest
