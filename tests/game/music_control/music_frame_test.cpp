@@ -13,6 +13,7 @@
 #include "core/frame.h"
 #include "core/memory.h"
 #include "game/music_control/direct_call.h"
+#include "game/music_control/music_state.h"
 
 namespace {
 
@@ -92,6 +93,51 @@ TEST(MusicFrame, StoresAndClosesAsTheCFrame) {
         EXPECT_EQ(fast.regs.BP, r.BP);
         EXPECT_EQ(fast.regs.SP, static_cast<uint16_t>(r.SP + 4));
     }
+}
+
+// The driver's variables read without a record reference: the same values
+// and ES as through music_ref, also where a far pointer or a long wraps at
+// the end of its segment or runs into the VGA window.
+TEST(MusicRead, ReadsAsTheRecordReference) {
+    mem_reset();
+    constexpr uint16_t kDs = 0x2000;
+    constexpr uint16_t kWord = 0x0010;
+    const struct {
+        uint16_t seg, off;
+    } cases[] = {{0x3000, 0x0100}, {0x3000, 0xFFFC}, {0x3000, 0xFFFD}, {0x3000, 0xFFFE}, {0x3000, 0xFFFF},
+                 {0x9FFF, 0x000C}, {0x9FFF, 0x000D}, {0x9FFF, 0x000F}, {0x9FF0, 0xFFFE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.seg << ":" << c.off);
+        for (uint16_t i = 0; i < 4; ++i) {
+            wr8(c.seg, static_cast<uint16_t>(c.off + i), static_cast<uint8_t>(0xA1 + 0x11 * i));
+        }
+        wr16(kDs, kWord, c.seg);
+        const DataGroup::u16 word{kWord};
+        const MusicData::far_ptr ptr{c.off};
+        const MusicData::s32 time{c.off};
+        const MusicData::u16 w16{c.off};
+        const MusicData::u8 w8{c.off};
+        CpuRegs a{}, b{};
+        a.DS = b.DS = kDs;
+        const FarPtr want = music_ref(&a, word).get(ptr);
+        const FarPtr got = music_get(&b, word, ptr);
+        EXPECT_EQ(got.off, want.off);
+        EXPECT_EQ(got.seg, want.seg);
+        EXPECT_EQ(b.ES, c.seg);
+        EXPECT_EQ(music_get(&b, word, time), music_ref(&a, word).get(time));
+        EXPECT_EQ(music_get(&b, word, w16), music_ref(&a, word).get(w16));
+        EXPECT_EQ(music_get(&b, word, w8), music_ref(&a, word).get(w8));
+        const FarPtr direct = music_rd_far(c.seg, c.off);
+        EXPECT_EQ(direct.off, want.off);
+        EXPECT_EQ(direct.seg, want.seg);
+    }
+    // In ordinary memory away from the edges: the bytes as stored.
+    wr16(kDs, kWord, 0x3000);
+    CpuRegs r{};
+    r.DS = kDs;
+    const FarPtr p = music_get(&r, DataGroup::u16{kWord}, MusicData::far_ptr{0x0100});
+    EXPECT_EQ(p.off, 0xB2A1);
+    EXPECT_EQ(p.seg, 0xD4C3);
 }
 
 }  // namespace
