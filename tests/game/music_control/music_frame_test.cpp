@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -138,6 +139,57 @@ TEST(MusicRead, ReadsAsTheRecordReference) {
     const FarPtr p = music_get(&r, DataGroup::u16{kWord}, MusicData::far_ptr{0x0100});
     EXPECT_EQ(p.off, 0xB2A1);
     EXPECT_EQ(p.seg, 0xD4C3);
+}
+
+// Long and far values stored at once against the two word stores of a
+// record reference: random places (also at the end of a segment, across
+// into the VGA window and in ROM), values and scratch areas; the bytes, the
+// write count and both change counts must come out alike.
+TEST(MusicWrite, StoresAsTheRecordReference) {
+    mem_reset();
+    std::mt19937 rng(0x3232u);
+    const auto rnd = [&](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
+    const uint16_t segs[] = {0x3000, 0x5123, 0x9FFF, 0x9FF8, 0xC000};
+    const uint16_t edge_offs[] = {0xFFFC, 0xFFFD, 0xFFFE, 0xFFFF, 0x0000};
+    for (int i = 0; i < 2000; ++i) {
+        const uint16_t seg = segs[rnd(std::size(segs))];
+        const uint16_t off = rnd(3) == 0 ? edge_offs[rnd(std::size(edge_offs))] : static_cast<uint16_t>(rnd(0x10000));
+        // Bytes there alike in part, so that some bytes change and some not.
+        uint8_t start[4];
+        for (uint16_t b = 0; b < 4; ++b) {
+            start[b] = static_cast<uint8_t>(rnd(3) == 0 ? 0 : rnd(256));
+            wr8(seg, static_cast<uint16_t>(off + b), start[b]);
+        }
+        uint32_t v = 0;
+        for (uint16_t b = 0; b < 4; ++b) v |= uint32_t{rnd(2) ? start[b] : static_cast<uint8_t>(rnd(256))} << (8 * b);
+        const uint32_t l = lin(seg, off);
+        g_scratch_lo = l + rnd(8) - 4;
+        g_scratch_len = rnd(4) == 0 ? 0 : rnd(6);
+        SCOPED_TRACE(testing::Message() << "case " << i << std::hex << ": " << seg << ":" << off << " value " << v
+                                        << " scratch " << g_scratch_lo << "+" << g_scratch_len);
+
+        const uint32_t writes = g_mem_writes, changes = g_mem_changes, scratch = g_scratch_changes;
+        const Segment mem(seg);
+        mem.wr16(off, static_cast<uint16_t>(v));
+        mem.wr16(static_cast<uint16_t>(off + 2), static_cast<uint16_t>(v >> 16));
+        uint8_t slow[4];
+        for (uint16_t b = 0; b < 4; ++b) slow[b] = rd8(seg, static_cast<uint16_t>(off + b));
+        const uint32_t slow_writes = g_mem_writes - writes, slow_changes = g_mem_changes - changes,
+                       slow_scratch = g_scratch_changes - scratch;
+
+        for (uint16_t b = 0; b < 4; ++b) wr8(seg, static_cast<uint16_t>(off + b), start[b]);
+        const uint32_t writes2 = g_mem_writes, changes2 = g_mem_changes, scratch2 = g_scratch_changes;
+        if (rnd(2)) {
+            music_wr32(seg, off, v);
+        } else {
+            music_wr_far(seg, off, FarPtr{static_cast<uint16_t>(v), static_cast<uint16_t>(v >> 16)});
+        }
+        for (uint16_t b = 0; b < 4; ++b) EXPECT_EQ(rd8(seg, static_cast<uint16_t>(off + b)), slow[b]) << "byte " << b;
+        EXPECT_EQ(g_mem_writes - writes2, slow_writes);
+        EXPECT_EQ(g_mem_changes - changes2, slow_changes);
+        EXPECT_EQ(g_scratch_changes - scratch2, slow_scratch);
+    }
+    g_scratch_lo = g_scratch_len = 0;
 }
 
 }  // namespace
