@@ -21,7 +21,7 @@ namespace {
 struct Outcome {
     std::vector<uint8_t> memory;
     CpuRegs regs{};
-    uint32_t writes = 0, changes = 0;
+    uint32_t writes = 0, changes = 0, scratch_changes = 0;
 };
 
 template <class Frame>
@@ -39,6 +39,7 @@ Outcome run(Frame& f, uint16_t locals, uint16_t word, uint8_t byte) {
     o.regs = *f.r;
     o.writes = g_mem_writes;
     o.changes = g_mem_changes;
+    o.scratch_changes = g_scratch_changes;
     return o;
 }
 
@@ -65,7 +66,10 @@ TEST(MusicFrame, StoresAndClosesAsTheCFrame) {
         const auto byte = static_cast<uint8_t>(rnd(256));
         uint8_t* const seg = &ram[lin(r.SS, 0)];
         std::memcpy(start.data(), seg, start.size());
-        const uint32_t writes = g_mem_writes, changes = g_mem_changes;
+        // A part of the stack around the frame as the poll's scratch area.
+        g_scratch_lo = lin(r.SS, static_cast<uint16_t>(r.SP - rnd(0x18)));
+        g_scratch_len = rnd(4) == 0 ? 0 : rnd(0x14);
+        const uint32_t writes = g_mem_writes, changes = g_mem_changes, scratch = g_scratch_changes;
         SCOPED_TRACE(testing::Message() << "case " << i << std::hex << ": SS " << r.SS << " SP " << r.SP << " locals "
                                         << locals);
 
@@ -77,6 +81,7 @@ TEST(MusicFrame, StoresAndClosesAsTheCFrame) {
         std::memcpy(seg, start.data(), start.size());
         g_mem_writes = writes;
         g_mem_changes = changes;
+        g_scratch_changes = scratch;
         CpuRegs b = r;
         MusicFrame own(&b, locals);
         b.SI = b.DI = 0x1111;
@@ -87,6 +92,7 @@ TEST(MusicFrame, StoresAndClosesAsTheCFrame) {
         ASSERT_EQ(0, std::memcmp(&slow.regs, &fast.regs, sizeof(CpuRegs)));
         ASSERT_EQ(slow.writes, fast.writes);
         ASSERT_EQ(slow.changes, fast.changes);
+        ASSERT_EQ(slow.scratch_changes, fast.scratch_changes);
         // The frame is gone: the caller's registers as they were, the return
         // address removed.
         EXPECT_EQ(fast.regs.SI, r.SI);
@@ -94,6 +100,7 @@ TEST(MusicFrame, StoresAndClosesAsTheCFrame) {
         EXPECT_EQ(fast.regs.BP, r.BP);
         EXPECT_EQ(fast.regs.SP, static_cast<uint16_t>(r.SP + 4));
     }
+    g_scratch_lo = g_scratch_len = 0;
 }
 
 // The driver's variables read without a record reference: the same values
