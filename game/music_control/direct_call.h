@@ -129,6 +129,16 @@ inline void music_call_far_abs(CpuRegs* r, uint16_t abs_seg, uint16_t off, uint1
         rt_call_far_ptr(r, abs_seg, off, seg_rel(my_seg), ret_off);
     }
 }
+// music_call_far_abs through a remembered table entry (a call site's own),
+// looked up again only when it no longer holds the address.
+inline void music_call_far_at(CpuRegs* r, const FarEntry*& entry, uint16_t abs_seg, uint16_t off, uint16_t my_seg,
+                              uint16_t ret_off) {
+    if (const Routine fn = music_direct_routine_at(entry, abs_seg, off)) {
+        music_enter(r, fn, abs_seg, seg_rel(my_seg), ret_off);
+    } else {
+        rt_call_far_ptr(r, abs_seg, off, seg_rel(my_seg), ret_off);
+    }
+}
 // The same with a load-relative target segment (call_far's arguments).
 inline void music_call_far(CpuRegs* r, uint16_t seg, uint16_t off, uint16_t my_seg, uint16_t ret_off) {
     music_call_far_abs(r, seg_rel(seg), off, my_seg, ret_off);

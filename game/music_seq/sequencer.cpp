@@ -70,7 +70,8 @@ void seq_tick(CpuRegs* r, const SeqCopy& k) {
     const MusicDriverState& s = *k.s;
     MusicFrame f(r, 0);
     if (music_get(r, s.words.tick.playing, s.playing) != 0) {
-        music_call_far(r, k.seg, k.process_events, k.seg, k.ret_tick_events);
+        static const FarEntry* entry = nullptr;
+        music_call_far_at(r, entry, seg_rel(k.seg), k.process_events, k.seg, k.ret_tick_events);
     } else {
         r->AX = 1;
     }
@@ -110,7 +111,8 @@ void seq_process_events(CpuRegs* r, const SeqCopy& k) {
             ret = k.ret_channel;
         }
         push16(r, status);
-        music_call_far_abs(r, handler.seg, handler.off, k.seg, ret);
+        static const FarEntry* handler_entry = nullptr;
+        music_call_far_at(r, handler_entry, handler.seg, handler.off, k.seg, ret);
         drop_args(r, 2);
 
         if (k.effect_step && !sfx_slots_idle(r, k)) {
@@ -138,7 +140,8 @@ void seq_process_events(CpuRegs* r, const SeqCopy& k) {
             }
         }
 
-        music_call_far(r, k.seg, k.track_end, k.seg, k.ret_track_end);
+        static const FarEntry* track_end_entry = nullptr;
+        music_call_far_at(r, track_end_entry, seg_rel(k.seg), k.track_end, k.seg, k.ret_track_end);
         wait = r->AX;
         if (k.effect_step) {
             f.set_local(2, wait);
@@ -165,7 +168,8 @@ void seq_track_end(CpuRegs* r, const SeqCopy& k) {
     if (rd8(st.seg, st.off) == kEndOfTrack) {
         music_ref(r, w.next_time).set(s.track_next_time[current], kTrackEnded);
     } else {
-        music_call_far(r, k.read_varlen.seg, k.read_varlen.off, k.seg, k.ret_varlen);
+        static const FarEntry* entry = nullptr;
+        music_call_far_at(r, entry, seg_rel(k.read_varlen.seg), k.read_varlen.off, k.seg, k.ret_varlen);
         const uint32_t delta = uint32_t{r->DX} << 16 | r->AX;
         r->ES = rd16(r->DS, w.next_time.off);
         const uint16_t at = DataRef(r->DS).get(s.current_track);
