@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/dispatch.h"
 #include "core/far_table.h"
@@ -42,40 +43,74 @@ inline Routine music_direct_routine_at(const FarEntry*& entry, uint16_t abs_seg,
     return (entry->flags & FAR_ISR) ? nullptr : entry->routine;
 }
 
-// A stack in ordinary memory, for fast paths that store a routine's frame
-// themselves: each store counts its writes and changes as the store it
-// stands for does. Offsets are those of SS.
-class MusicStack {
+// A stretch of the stack, N bytes from SS:lo, for fast paths that store a
+// routine's frames themselves: each store counts its writes and changes as
+// the store it stands for does, in the stretch's own counters, which
+// commit() adds to the machine's. Only for a stretch that fits(): in
+// ordinary memory with no offset wrapping. A change counts where
+// mem_note_change counts it (in the poll's scratch area or not). Keep it a
+// local of one function: its counters then stay in registers.
+template <uint16_t N>
+class StackStretch {
 public:
-    explicit MusicStack(uint16_t ss) : base_(lin(ss, 0)) {}
-    // Whether SS:lo to SS:hi lie in ordinary memory with no offset wrapping.
-    static bool plain(uint16_t ss, int32_t lo, int32_t hi) {
-        return lo >= 0 && hi <= 0xFFFF && lin(ss, static_cast<uint16_t>(hi)) < kVgaWindow;
+    static bool fits(uint16_t ss, int32_t lo) {
+        if (lo < 0 || lo + N > 0x10000) return false;
+        return lin(ss, static_cast<uint16_t>(lo)) + N <= kVgaWindow;
     }
-    uint16_t rd16(uint16_t off) const { return static_cast<uint16_t>(ram[base_ + off] | ram[base_ + off + 1] << 8); }
+    StackStretch(uint16_t ss, uint16_t lo)
+        : p_(&ram[lin(ss, lo)]), lo_(lo), scratch_at_(g_scratch_lo - lin(ss, lo)), scratch_len_(g_scratch_len) {}
+    StackStretch(const StackStretch&) = delete;
+    StackStretch& operator=(const StackStretch&) = delete;
+
+    uint16_t rd16(uint16_t off) const {
+        uint16_t v;
+        std::memcpy(&v, at(off), sizeof v);
+        return v;
+    }
     // A PUSH (one change for the word).
-    void word(uint16_t off, uint16_t v) const {
-        const uint32_t l = base_ + off;
-        g_mem_writes += 2;
-        if (ram[l] != static_cast<uint8_t>(v) || ram[l + 1] != static_cast<uint8_t>(v >> 8)) mem_note_change(l);
-        ram[l] = static_cast<uint8_t>(v);
-        ram[l + 1] = static_cast<uint8_t>(v >> 8);
+    void word(uint16_t off, uint16_t v) {
+        writes_ += 2;
+        if (rd16(off) != v) note(index(off));
+        std::memcpy(at(off), &v, sizeof v);
     }
     // A frame's word: two byte stores, a change each.
-    void bytes(uint16_t off, uint16_t v) const {
-        byte(base_ + off, static_cast<uint8_t>(v));
-        byte(base_ + off + 1, static_cast<uint8_t>(v >> 8));
+    void bytes(uint16_t off, uint16_t v) {
+        writes_ += 2;
+        const auto diff = static_cast<uint16_t>(rd16(off) ^ v);
+        if (diff & 0xFF) note(index(off));
+        if (diff >> 8) note(index(off) + 1);
+        std::memcpy(at(off), &v, sizeof v);
     }
     // A far call's return address, CS above IP (one change for the four bytes).
-    void far_return(uint16_t off, uint16_t cs, uint16_t ip) const { store_far_return(base_ + off, cs, ip); }
+    void far_return(uint16_t off, uint16_t cs, uint16_t ip) {
+        const uint32_t v = ip | uint32_t{cs} << 16;
+        uint32_t was;
+        std::memcpy(&was, at(off), sizeof was);
+        writes_ += 4;
+        if (was != v) note(index(off));
+        std::memcpy(at(off), &v, sizeof v);
+    }
+    void commit() const {
+        g_mem_writes += writes_;
+        g_mem_changes += changes_;
+        g_scratch_changes += scratch_changes_;
+    }
 
 private:
-    static void byte(uint32_t l, uint8_t v) {
-        ++g_mem_writes;
-        if (ram[l] != v) mem_note_change(l);
-        ram[l] = v;
+    uint32_t index(uint16_t off) const { return static_cast<uint16_t>(off - lo_); }
+    uint8_t* at(uint16_t off) const { return p_ + index(off); }
+    // A change of byte i of the stretch.
+    void note(uint32_t i) {
+        if (i - scratch_at_ < scratch_len_) {
+            ++scratch_changes_;
+        } else {
+            ++changes_;
+        }
     }
-    uint32_t base_;
+    uint8_t* p_;
+    uint16_t lo_;
+    uint32_t scratch_at_, scratch_len_;
+    uint32_t writes_ = 0, changes_ = 0, scratch_changes_ = 0;
 };
 
 // Enters fn as CALL FAR from caller_cs (absolute) with return offset ret_off
@@ -89,6 +124,16 @@ inline void music_enter(CpuRegs* r, Routine fn, uint16_t abs_seg, uint16_t calle
 // (load-relative), directly where it may be, else through the dispatcher.
 inline void music_call_far_abs(CpuRegs* r, uint16_t abs_seg, uint16_t off, uint16_t my_seg, uint16_t ret_off) {
     if (const Routine fn = music_direct_routine(abs_seg, off)) {
+        music_enter(r, fn, abs_seg, seg_rel(my_seg), ret_off);
+    } else {
+        rt_call_far_ptr(r, abs_seg, off, seg_rel(my_seg), ret_off);
+    }
+}
+// music_call_far_abs through a remembered table entry (a call site's own),
+// looked up again only when it no longer holds the address.
+inline void music_call_far_at(CpuRegs* r, const FarEntry*& entry, uint16_t abs_seg, uint16_t off, uint16_t my_seg,
+                              uint16_t ret_off) {
+    if (const Routine fn = music_direct_routine_at(entry, abs_seg, off)) {
         music_enter(r, fn, abs_seg, seg_rel(my_seg), ret_off);
     } else {
         rt_call_far_ptr(r, abs_seg, off, seg_rel(my_seg), ret_off);

@@ -19,6 +19,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "core/cpu.h"
 #include "core/programs/runtime.h"
@@ -178,6 +180,78 @@ struct MusicVar {
 inline MusicRef music_ref(CpuRegs* r, DataGroup::u16 word) {
     r->ES = DataRef(r->DS).get(word);
     return MusicRef(r->ES);
+}
+// The two word reads of music_rd_far, one after the other.
+FarPtr music_rd_far_words(uint16_t seg, uint16_t off);
+// A far pointer at seg:off read as its two words (offset first) are, at once
+// where its four bytes lie one after the other in ordinary memory.
+inline FarPtr music_rd_far(uint16_t seg, uint16_t off) {
+    const uint32_t l = lin(seg, off);
+    if (off <= 0xFFFC && l + 3 < kVgaWindow) {
+        uint32_t v;
+        std::memcpy(&v, &ram[l], sizeof v);
+        return FarPtr{static_cast<uint16_t>(v), static_cast<uint16_t>(v >> 16)};
+    }
+    return music_rd_far_words(seg, off);
+}
+// The changes of the four bytes from l whose bits differ in d, each noted by
+// mem_note_change.
+void music_note_changes(uint32_t l, uint32_t d);
+// The two word stores of music_wr32, one after the other.
+void music_wr32_words(uint16_t seg, uint16_t off, uint32_t v);
+// Four bytes stored at seg:off as two word stores through a record
+// reference store them (a write each, a change for each byte that changes),
+// at once where they lie one after the other in ordinary memory.
+inline void music_wr32(uint16_t seg, uint16_t off, uint32_t v) {
+    const uint32_t l = lin(seg, off);
+    if (off <= 0xFFFC && l + 3 < kVgaWindow) {
+        uint32_t was;
+        std::memcpy(&was, &ram[l], sizeof was);
+        g_mem_writes += 4;
+        if (const uint32_t d = was ^ v) {
+            if (l + 4 <= g_scratch_lo || l >= g_scratch_lo + g_scratch_len) {
+                g_mem_changes += static_cast<uint32_t>((d & 0xFFu) != 0) + ((d & 0xFF00u) != 0) +
+                                 ((d & 0xFF0000u) != 0) + ((d >> 24) != 0);
+            } else {
+                music_note_changes(l, d);
+            }
+        }
+        std::memcpy(&ram[l], &v, sizeof v);
+        return;
+    }
+    music_wr32_words(seg, off, v);
+}
+inline void music_wr_far(uint16_t seg, uint16_t off, FarPtr p) { music_wr32(seg, off, p.off | uint32_t{p.seg} << 16); }
+// The field stored as music_ref(r, word).set(field, v) stores it, ES left on
+// the driver data segment.
+inline void music_set(CpuRegs* r, DataGroup::u16 word, MusicData::far_ptr field, FarPtr v) {
+    r->ES = rd16(r->DS, word.off);
+    music_wr_far(r->ES, field.off, v);
+}
+inline void music_set(CpuRegs* r, DataGroup::u16 word, MusicData::s32 field, int32_t v) {
+    r->ES = rd16(r->DS, word.off);
+    music_wr32(r->ES, field.off, static_cast<uint32_t>(v));
+}
+// The field as music_ref(r, word).get(field) reads it, ES left on the driver
+// data segment, through the plain reads.
+template <class T>
+inline T music_get(CpuRegs* r, DataGroup::u16 word, Field<MusicData, T> field) {
+    r->ES = rd16(r->DS, word.off);
+    if constexpr (std::is_same_v<T, FarPtr>) {
+        return music_rd_far(r->ES, field.off);
+    } else if constexpr (sizeof(T) == 4) {
+        const FarPtr v = music_rd_far(r->ES, field.off);
+        return static_cast<T>(uint32_t{v.seg} << 16 | v.off);
+    } else if constexpr (sizeof(T) == 1) {
+        return static_cast<T>(rd8(r->ES, field.off));
+    } else {
+        static_assert(sizeof(T) == 2);
+        return static_cast<T>(rd16(r->ES, field.off));
+    }
+}
+template <class T>
+inline T music_get(CpuRegs* r, const MusicVar<Field<MusicData, T>>& v) {
+    return music_get(r, v.word, v.field);
 }
 // The far pointer to element i of a track table, as the driver builds it (its
 // segment is the driver data segment as a constant of the code).

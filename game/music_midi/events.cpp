@@ -7,6 +7,8 @@
 #include "core/routine.h"
 #include "game/music_control/direct_call.h"
 #include "game/music_midi/music_midi.h"
+#include "dos/crt_shims.h"
+#include "host/ports.h"
 
 namespace {
 
@@ -15,7 +17,7 @@ using PtrVar = MusicVar<MusicData::far_ptr>;
 // The current track's position field: ES:BX on it, through the routine's
 // segment word and `track_cursor`, read afresh.
 void at_position_field(CpuRegs* r, const PtrVar& cursor) {
-    const FarPtr p = music_ref(r, cursor.word).get(cursor.field);
+    const FarPtr p = music_get(r, cursor);
     r->BX = p.off;
     r->ES = p.seg;
 }
@@ -23,10 +25,9 @@ void at_position_field(CpuRegs* r, const PtrVar& cursor) {
 // The position itself: ES:BX on the next unread byte of the track.
 void at_position(CpuRegs* r, const PtrVar& cursor) {
     at_position_field(r, cursor);
-    const Segment field(r->ES);
-    const uint16_t off = field.rd16(r->BX);
-    r->ES = field.rd16(add_w(r->BX, 2));
-    r->BX = off;
+    const FarPtr p = music_rd_far(r->ES, r->BX);
+    r->ES = p.seg;
+    r->BX = p.off;
 }
 
 // Byte i after the position (offsets wrap in the position's segment).
@@ -59,9 +60,25 @@ const MpuCopy* mpu_direct(const MidCopy& k) {
         MpuRuntimeEntries runtime;
     } seen[std::size(kPairs)];
     if (!music_direct_calls()) return nullptr;
-    for (size_t i = 0; i < std::size(kPairs); ++i) {
+    // The program's pair: the one of the last call, as a rule.
+    static size_t last = 0;
+    for (size_t n = 0; n < std::size(kPairs); ++n) {
+        const size_t i = (last + n) % std::size(kPairs);
         if (kPairs[i].mid != &k) continue;
+        last = i;
         const MpuCopy& m = *kPairs[i].mpu;
+        // The entries of the last look-up, while they still hold the
+        // addresses and the routines.
+        const auto holds = [](const FarEntry* e, uint16_t rel_seg, uint16_t off) {
+            return e && e->key == static_cast<int32_t>(lin(rel_seg, off)) && e->routine && !(e->flags & FAR_ISR);
+        };
+        const auto& e = seen[i];
+        if (g_far_init == 1 && !g_io.trace && holds(e.data, m.seg, m.write_data.entry) &&
+            (m.write_data2.entry == kNoEntry || holds(e.data2, m.seg, m.write_data2.entry)) &&
+            holds(e.runtime.inp, m.crt_inp.seg, m.crt_inp.off) && e.runtime.inp->routine == s_inp &&
+            holds(e.runtime.outp, m.crt_outp.seg, m.crt_outp.off) && e.runtime.outp->routine == s_outp) {
+            return &m;
+        }
         const uint16_t seg = seg_rel(m.seg);
         if (!music_direct_routine_at(seen[i].data, seg, m.write_data.entry)) return nullptr;
         if (m.write_data2.entry != kNoEntry && !music_direct_routine_at(seen[i].data2, seg, m.write_data2.entry)) {
@@ -86,10 +103,12 @@ const MpuWrite* mpu_entry(const MpuCopy& m, FarPtr v) {
 // routines enters it as one step.
 void send_word(CpuRegs* r, const PtrVar& vector, uint16_t word, uint16_t my_seg, uint16_t ret,
                const MpuCopy* mpu = nullptr) {
-    const FarPtr v = music_ref(r, vector.word).get(vector.field);
+    const FarPtr v = music_get(r, vector);
     if (music_vector_unset(v)) return;
+    const MpuWrite* w = mpu ? mpu_entry(*mpu, v) : nullptr;
+    if (w && mpu_send_step(r, *mpu, *w, word, seg_rel(my_seg), ret)) return;
     push16(r, word);
-    if (const MpuWrite* w = mpu ? mpu_entry(*mpu, v) : nullptr) {
+    if (w) {
         push_far_return(r, seg_rel(my_seg), ret);
         const uint16_t cs = r->CS;
         r->CS = v.seg;
@@ -214,10 +233,10 @@ void mid_channel_event(CpuRegs* r, const MidCopy& k) {
         second = event_byte(r, cursor, 1);
         r->AX = second;
         f.set_local(kSecondLocal, r->AX);
-        r->AX = music_ref(r, k.ch_velocity_cut.word).get(k.ch_velocity_cut.field);
+        r->AX = music_get(r, k.ch_velocity_cut);
         cut = r->AX;
     } else {
-        r->AX = music_ref(r, k.ch_velocity_cut.word).get(k.ch_velocity_cut.field);
+        r->AX = music_get(r, k.ch_velocity_cut);
         cut = r->AX;
         f.set_local(kSecondLocal, r->AX);
         set_lo(r->CX, event_byte(r, cursor, 1));
@@ -227,7 +246,7 @@ void mid_channel_event(CpuRegs* r, const MidCopy& k) {
     r->AX = sw(diff) >= 0 ? diff : 0;
     f.set_local8(kVelocityByteLocal, lo(r->AX));
 
-    r->AX = music_ref(r, k.ch_velocity_cut_on.word).get(k.ch_velocity_cut_on.field);
+    r->AX = music_get(r, k.ch_velocity_cut_on);
     const uint16_t kind_now = epilog ? f.local(kKindLocal) : r->SI;
     if (r->AX != 0 && kind_now == kNoteOn) {
         send_byte(r, vector, f.local8(kVelocityByteLocal), k.seg, k.ret_ch_faded, mpu);

@@ -1,4 +1,6 @@
 // The MPU-401 module: reset and UART mode, commands, data bytes.
+#include <cstring>
+
 #include "core/arith.h"
 #include "core/frame.h"
 #include "core/routine.h"
@@ -135,13 +137,13 @@ bool mpu_write_data_direct(const MpuCopy& k, MpuRuntimeEntries& seen) {
            music_direct_routine_at(seen.outp, seg_rel(k.crt_outp.seg), k.crt_outp.off) == s_outp;
 }
 
-bool mpu_write_data_step(CpuRegs* r, const MpuCopy& k, const MpuWrite& w) {
-    const uint16_t sp = r->SP;
-    if (!MusicStack::plain(r->SS, int32_t{sp} - 16, int32_t{sp} + 5)) return false;
-    const uint8_t status = port_in8(kMpuStatus);
-    if (status & kMpuBusy) return false;
+namespace {
 
-    const MusicStack st(r->SS);
+// mpu_write_data's frame and calls from its entry at SS:sp (the return
+// address at sp, the byte's word at sp+4), the status read having said ready.
+template <uint16_t N>
+[[gnu::always_inline]] inline uint8_t mpu_write_frame(StackStretch<N>& st, CpuRegs* r, const MpuCopy& k,
+                                                      const MpuWrite& w, uint16_t sp, uint8_t status) {
     const uint16_t cs = seg_rel(k.seg);
     const uint16_t value = st.rd16(static_cast<uint16_t>(sp + 4));
     // PUSH BP, the counter's word, PUSH SI, PUSH DI.
@@ -158,10 +160,101 @@ bool mpu_write_data_step(CpuRegs* r, const MpuCopy& k, const MpuWrite& w) {
     st.word(static_cast<uint16_t>(sp - 10), value);
     st.word(static_cast<uint16_t>(sp - 12), kMpuData);
     st.far_return(static_cast<uint16_t>(sp - 16), cs, w.ret_outp);
+    st.commit();
     port_out8(kMpuData, lo(value));
     r->AX = lo(value);
+    return lo(value);
+}
+
+}  // namespace
+
+bool mpu_write_data_step(CpuRegs* r, const MpuCopy& k, const MpuWrite& w) {
+    const uint16_t sp = r->SP;
+    if (!StackStretch<22>::fits(r->SS, int32_t{sp} - 16)) return false;
+    const uint8_t status = port_in8(kMpuStatus);
+    if (status & kMpuBusy) return false;
+    StackStretch<22> st(r->SS, static_cast<uint16_t>(sp - 16));
+    mpu_write_frame(st, r, k, w, sp, status);
     // The frame closed (SI, DI and BP as they were) and RETF.
     r->SP = static_cast<uint16_t>(sp + 4);
+    return true;
+}
+
+namespace {
+
+// The stores of mpu_send_step where its 22 bytes below the caller's SP lie
+// clear of the poll's scratch area: the bytes the stores leave, written at
+// once, and each store's change counted against what was there before it.
+// p is the stretch's first byte, 22 bytes below the caller's SP.
+void send_stores_clear(uint8_t* p, const CpuRegs* r, const MpuCopy& k, const MpuWrite& w, uint16_t word,
+                       uint16_t caller_cs, uint16_t ret_off) {
+    const auto ld16 = [p](int i) {
+        uint16_t v;
+        std::memcpy(&v, p + i, sizeof v);
+        return v;
+    };
+    const auto ld32 = [p](int i) {
+        uint32_t v;
+        std::memcpy(&v, p + i, sizeof v);
+        return v;
+    };
+    const auto st16 = [p](int i, uint16_t v) { std::memcpy(p + i, &v, sizeof v); };
+    const auto byte_changes = [](uint16_t was, uint16_t v) {
+        const auto d = static_cast<uint16_t>(was ^ v);
+        return static_cast<uint32_t>((d & 0xFF) != 0) + ((d >> 8) != 0);
+    };
+    const uint16_t cs = seg_rel(k.seg);
+    const uint32_t far_ret = ret_off | uint32_t{caller_cs} << 16;
+    const uint32_t inp_ret = w.ret_inp | uint32_t{cs} << 16;
+    // PUSH word, CALL FAR (20, 16); PUSH BP, the counter, SI, DI (14, 12,
+    // 10, 8); inp's argument and return (6, 2); outp's two arguments, over
+    // the first and over inp's return CS (6, 4), and its return (0).
+    uint32_t changes = (ld16(20) != word) + (ld32(16) != far_ret) + byte_changes(ld16(14), r->BP) +
+                       byte_changes(ld16(10), r->SI) + byte_changes(ld16(8), r->DI) + (ld16(6) != kMpuStatus) +
+                       (ld32(2) != inp_ret) + (word != kMpuStatus) + (cs != kMpuData) +
+                       (ld16(0) != w.ret_outp || w.ret_inp != cs);
+    uint32_t writes = 26;
+    if (k.separate_build) {
+        changes += byte_changes(ld16(12), 0);
+        writes += 2;
+        st16(12, 0);
+    }
+    st16(20, word);
+    std::memcpy(p + 16, &far_ret, sizeof far_ret);
+    st16(14, r->BP);
+    st16(10, r->SI);
+    st16(8, r->DI);
+    st16(6, word);
+    st16(4, kMpuData);
+    st16(2, cs);
+    st16(0, w.ret_outp);
+    g_mem_writes += writes;
+    g_mem_changes += changes;
+}
+
+}  // namespace
+
+bool mpu_send_step(CpuRegs* r, const MpuCopy& k, const MpuWrite& w, uint16_t word, uint16_t caller_cs,
+                   uint16_t ret_off) {
+    const uint16_t sp0 = r->SP;
+    if (!StackStretch<22>::fits(r->SS, int32_t{sp0} - 22)) return false;
+    const uint8_t status = port_in8(kMpuStatus);
+    if (status & kMpuBusy) return false;
+    const uint32_t l = lin(r->SS, static_cast<uint16_t>(sp0 - 22));
+    if (l + 22 <= g_scratch_lo || l >= g_scratch_lo + g_scratch_len) {
+        send_stores_clear(&ram[l], r, k, w, word, caller_cs, ret_off);
+        r->AX = status & kMpuBusy;
+        set_logic16(flags_of(r), r->AX);
+        port_out8(kMpuData, lo(word));
+        r->AX = lo(word);
+        return true;
+    }
+    StackStretch<22> st(r->SS, static_cast<uint16_t>(sp0 - 22));
+    // PUSH word, CALL FAR.
+    st.word(static_cast<uint16_t>(sp0 - 2), word);
+    st.far_return(static_cast<uint16_t>(sp0 - 6), caller_cs, ret_off);
+    mpu_write_frame(st, r, k, w, static_cast<uint16_t>(sp0 - 6), status);
+    // RETF and the word removed: SP as it was.
     return true;
 }
 

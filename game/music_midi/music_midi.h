@@ -104,6 +104,11 @@ bool mpu_write_data_direct(const MpuCopy& k, MpuRuntimeEntries& seen);
 // store counted as the routine's own. False, having changed nothing, where
 // the stack does not lie in ordinary memory or the interface says busy.
 bool mpu_write_data_step(CpuRegs* r, const MpuCopy& k, const MpuWrite& w);
+// The same step with the caller's side of the call: the word pushed, CALL
+// FAR from caller_cs (absolute) with return offset ret_off, and after the
+// return the word removed. False, having changed nothing, as there.
+bool mpu_send_step(CpuRegs* r, const MpuCopy& k, const MpuWrite& w, uint16_t word, uint16_t caller_cs,
+                   uint16_t ret_off);
 
 // --- the back-end ----------------------------------------------------------------
 

@@ -32,7 +32,7 @@ uint8_t next_byte(FarPtr& p) {
 
 // The current track's position element, as the cursor names it.
 FarPtr cursor_of(CpuRegs* r, const MusicDriverState& s, DataGroup::u16 word) {
-    return music_ref(r, word).get(s.track_cursor);
+    return music_get(r, word, s.track_cursor);
 }
 
 // The number of tracks that are set up for a header's count: counts of 17
@@ -100,7 +100,7 @@ void smf_read_varlen(CpuRegs* r, const SmfCopy& k) {
     FarPtr pos;
     {
         const FarPtr cursor = cursor_of(r, s, word);
-        pos = load_as<FarPtr>(Segment(cursor.seg), cursor.off);
+        pos = music_rd_far(cursor.seg, cursor.off);
     }
     uint8_t b = next_byte(pos);
     uint32_t value = b;
@@ -117,7 +117,7 @@ void smf_read_varlen(CpuRegs* r, const SmfCopy& k) {
         }
     }
     const FarPtr cursor = cursor_of(r, s, word);
-    store_as<FarPtr>(Segment(cursor.seg), cursor.off, pos);
+    music_wr_far(cursor.seg, cursor.off, pos);
     set_dxax(r, value);
     retf(r);
 }
@@ -148,9 +148,9 @@ void smf_parse_header(CpuRegs* r, const SmfCopy& k) {
     f.set_arg(0, add_w(f.arg(0), static_cast<uint16_t>(header_len + 8)));
     const FarPtr tracks = f.arg_far(0);
     call_far_args(r, FarAddr{k.seg, k.find_track_chunk}, k.seg, k.ret_parse_find,
-                  {music_ref(r, w.track_count).get(s.track_count), tracks.off, tracks.seg});
+                  {music_get(r, w.track_count, s.track_count), tracks.off, tracks.seg});
 
-    for (uint16_t i = 0; sw(i) < sw(music_ref(r, w.track_count_loop).get(s.track_count)); ++i) {
+    for (uint16_t i = 0; sw(i) < sw(music_get(r, w.track_count_loop, s.track_count)); ++i) {
         r->SI = i;
         music_ref(r, w.track_cursor).set(s.track_cursor, music_element_ptr(s, s.track_position, i));
         call_far(r, nullptr, k.seg, k.read_varlen, k.seg, k.ret_parse_varlen);

@@ -14,7 +14,7 @@ namespace {
 int g_restart_depth = 0;
 
 // The far pointer that a cursor (a far pointer to a track table element) names.
-FarPtr follow(FarPtr at) { return load_as<FarPtr>(Segment(at.seg), at.off); }
+FarPtr follow(FarPtr at) { return music_rd_far(at.seg, at.off); }
 
 // The stage programs' effect step over the six effect slots when no slot
 // starts or ends a note and no poll falls due on the way: the six passes'
@@ -42,7 +42,7 @@ bool sfx_slots_idle(CpuRegs* r, const SeqCopy& k) {
 bool scan_tracks(CpuRegs* r, const SeqCopy& k, uint16_t* next_out) {
     const MusicDriverState& s = *k.s;
     const auto& w = s.words.track_end;
-    const int16_t count = sw(music_ref(r, w.track_count).get(s.track_count));
+    const int16_t count = sw(music_get(r, w.track_count, s.track_count));
     const uint32_t passes = count > 1 ? static_cast<uint32_t>(count - 1) : 0;
     if (!rt_fast_paths || poll_edges_free() < passes) return false;
     const DataRef ds(r->DS);
@@ -69,8 +69,9 @@ int seq_restart_depth() { return g_restart_depth; }
 void seq_tick(CpuRegs* r, const SeqCopy& k) {
     const MusicDriverState& s = *k.s;
     MusicFrame f(r, 0);
-    if (music_ref(r, s.words.tick.playing).get(s.playing) != 0) {
-        music_call_far(r, k.seg, k.process_events, k.seg, k.ret_tick_events);
+    if (music_get(r, s.words.tick.playing, s.playing) != 0) {
+        static const FarEntry* entry = nullptr;
+        music_call_far_at(r, entry, seg_rel(k.seg), k.process_events, k.seg, k.ret_tick_events);
     } else {
         r->AX = 1;
     }
@@ -86,31 +87,32 @@ void seq_process_events(CpuRegs* r, const SeqCopy& k) {
     uint16_t wait = 0;
     for (;;) {
         // The event's first byte: a status byte, or data under running status.
-        const FarPtr slot = music_ref(r, w.track_cursor).get(s.track_cursor);
+        const FarPtr slot = music_get(r, w.track_cursor, s.track_cursor);
         const FarPtr pos = follow(slot);
         const uint8_t first = rd8(pos.seg, pos.off);
         if (first & 0x80) {
-            const FarPtr st = music_ref(r, w.status_cursor).get(s.status_cursor);
+            const FarPtr st = music_get(r, w.status_cursor, s.status_cursor);
             wr8(st.seg, st.off, first);
             wr16(slot.seg, slot.off, add_w(pos.off, 1));
         }
-        const FarPtr st = music_ref(r, w.status_cursor).get(s.status_cursor);
+        const FarPtr st = music_get(r, w.status_cursor, s.status_cursor);
         const uint8_t status = rd8(st.seg, st.off);
 
         FarPtr handler;
         uint16_t ret;
         if (status == 0xF0 || status == 0xF7) {
-            handler = music_ref(r, w.sysex_handler).get(s.sysex_handler);
+            handler = music_get(r, w.sysex_handler, s.sysex_handler);
             ret = k.ret_sysex;
         } else if (status == 0xFF) {
-            handler = music_ref(r, w.meta_handler).get(s.meta_handler);
+            handler = music_get(r, w.meta_handler, s.meta_handler);
             ret = k.ret_meta;
         } else {
-            handler = music_ref(r, w.channel_handler).get(s.channel_handler);
+            handler = music_get(r, w.channel_handler, s.channel_handler);
             ret = k.ret_channel;
         }
         push16(r, status);
-        music_call_far_abs(r, handler.seg, handler.off, k.seg, ret);
+        static const FarEntry* handler_entry = nullptr;
+        music_call_far_at(r, handler_entry, handler.seg, handler.off, k.seg, ret);
         drop_args(r, 2);
 
         if (k.effect_step && !sfx_slots_idle(r, k)) {
@@ -138,7 +140,8 @@ void seq_process_events(CpuRegs* r, const SeqCopy& k) {
             }
         }
 
-        music_call_far(r, k.seg, k.track_end, k.seg, k.ret_track_end);
+        static const FarEntry* track_end_entry = nullptr;
+        music_call_far_at(r, track_end_entry, seg_rel(k.seg), k.track_end, k.seg, k.ret_track_end);
         wait = r->AX;
         if (k.effect_step) {
             f.set_local(2, wait);
@@ -146,7 +149,7 @@ void seq_process_events(CpuRegs* r, const SeqCopy& k) {
             r->SI = wait;
         }
         if (wait != 0) break;
-        if (music_ref(r, w.song_ended).get(s.song_ended) != 0) break;
+        if (music_get(r, w.song_ended, s.song_ended) != 0) break;
         loop_poll(r, k.poll_events);
     }
     r->AX = wait != 0 ? wait : 1;
@@ -160,37 +163,39 @@ void seq_track_end(CpuRegs* r, const SeqCopy& k) {
     const DataRef ds(r->DS);
 
     // The current track past its event: ended, or on to its next delta time.
-    const FarPtr st = music_ref(r, w.status_cursor).get(s.status_cursor);
+    const FarPtr st = music_get(r, w.status_cursor, s.status_cursor);
     const uint16_t current = ds.get(s.current_track);
     if (rd8(st.seg, st.off) == kEndOfTrack) {
         music_ref(r, w.next_time).set(s.track_next_time[current], kTrackEnded);
     } else {
-        music_call_far(r, k.read_varlen.seg, k.read_varlen.off, k.seg, k.ret_varlen);
+        static const FarEntry* entry = nullptr;
+        music_call_far_at(r, entry, seg_rel(k.read_varlen.seg), k.read_varlen.off, k.seg, k.ret_varlen);
         const uint32_t delta = uint32_t{r->DX} << 16 | r->AX;
-        const MusicRef t = music_ref(r, w.next_time);
+        r->ES = rd16(r->DS, w.next_time.off);
         const uint16_t at = DataRef(r->DS).get(s.current_track);
-        t.set(s.track_next_time[at], static_cast<int32_t>(static_cast<uint32_t>(t.get(s.track_next_time[at])) + delta));
+        const FarPtr was = music_rd_far(r->ES, s.track_next_time[at].off);
+        music_wr32(r->ES, s.track_next_time[at].off, (uint32_t{was.seg} << 16 | was.off) + delta);
     }
 
     // The earliest live track; of equal times the lowest. Track 0 is the
     // first candidate whatever its state.
     uint16_t next = 0;
     if (!scan_tracks(r, k, &next)) {
-        for (uint16_t i = 1; sw(i) < sw(music_ref(r, w.track_count).get(s.track_count)); ++i) {
+        for (uint16_t i = 1; sw(i) < sw(music_get(r, w.track_count, s.track_count)); ++i) {
             loop_poll(r, k.poll_scan);
             const MusicRef t = music_ref(r, w.next_time);
             if (t.get(s.track_next_time[i]) < t.get(s.track_next_time[next]) &&
-                music_ref(r, w.status).get(s.track_status[i]) != kEndOfTrack) {
+                music_get(r, w.status, s.track_status[i]) != kEndOfTrack) {
                 next = i;
             }
         }
     }
 
-    if (music_ref(r, w.status).get(s.track_status[next]) == kEndOfTrack) {
+    if (music_get(r, w.status, s.track_status[next]) == kEndOfTrack) {
         // Every track has ended. A song that ends again inside the pass of
         // its own restart (nothing but end-of-track events, or all its
         // events on one tick) stops as if it did not loop.
-        if (music_ref(r, w.loop_flag).get(s.loop_flag) == 0 || g_restart_depth > 0) {
+        if (music_get(r, w.loop_flag, s.loop_flag) == 0 || g_restart_depth > 0) {
             music_ref(r, w.song_ended).set(s.song_ended, 1);
             call_far(r, nullptr, k.mus_stop.seg, k.mus_stop.off, k.seg, k.ret_stop);
             r->AX = 0;
@@ -199,17 +204,17 @@ void seq_track_end(CpuRegs* r, const SeqCopy& k) {
         }
         FarPtr song;
         if (k.song_source == SeqSongSource::Table) {
-            const uint8_t n = music_ref(r, w.song_number).get(s.song_number);
-            song = music_ref(r, w.song_table).get(s.song_table[n]);
+            const uint8_t n = music_get(r, w.song_number, s.song_number);
+            song = music_get(r, w.song_table, s.song_table[n]);
         } else {
-            song = music_ref(r, w.song_buffer).get(s.song_buffer);
+            song = music_get(r, w.song_buffer, s.song_buffer);
         }
         call_far_args(r, FarAddr{k.parse_header.seg, k.parse_header.off}, k.seg, k.ret_parse, {song.off, song.seg});
         music_ref(r, w.track_cursor).set(s.track_cursor, music_element_ptr(s, s.track_position, 0));
         music_ref(r, w.status_cursor).set(s.status_cursor, music_element_ptr(s, s.track_status, 0));
         if (k.restart_sets_tempo) {
             call_far_args(r, FarAddr{k.apply_tempo.seg, k.apply_tempo.off}, k.seg, k.ret_tempo,
-                          {music_ref(r, w.song_buffer).get(s.division), static_cast<uint16_t>(kDefaultTempo),
+                          {music_get(r, w.song_buffer, s.division), static_cast<uint16_t>(kDefaultTempo),
                            static_cast<uint16_t>(kDefaultTempo >> 16)});
         }
         // The song's first events. Their pass leaves the track whose event
@@ -227,9 +232,9 @@ void seq_track_end(CpuRegs* r, const SeqCopy& k) {
     const MusicRef t = music_ref(r, w.next_time_chosen);
     const uint32_t time = static_cast<uint32_t>(t.get(s.track_next_time[next]));
     const uint32_t wait = time - DataRef(r->DS).get(s.song_clock);
-    ds.set(s.song_clock, time);
-    music_ref(r, w.track_cursor).set(s.track_cursor, music_element_ptr(s, s.track_position, next));
-    music_ref(r, w.status_cursor).set(s.status_cursor, music_element_ptr(s, s.track_status, next));
+    music_wr32(r->DS, s.song_clock.off, time);
+    music_set(r, w.track_cursor, s.track_cursor, music_element_ptr(s, s.track_position, next));
+    music_set(r, w.status_cursor, s.status_cursor, music_element_ptr(s, s.track_status, next));
     ds.set(s.current_track, next);
     r->AX = static_cast<uint16_t>(wait);
     r->DX = static_cast<uint16_t>(wait >> 16);
