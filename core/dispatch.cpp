@@ -37,18 +37,15 @@ static inline uint64_t call_words(uint16_t seg, uint16_t off, uint16_t caller, u
 
 static inline void note_recent(uint64_t words, const char* name) {
     const uint32_t i = g_recent_i;
-    const uint32_t next = i % kRecentCalls;
-    if (i != 0) {
-        // The same call as the last one: the four words at the start match.
-        RecentCall& last = g_recent[next == 0 ? kRecentCalls - 1 : next - 1];
-        uint64_t last_words;
-        std::memcpy(&last_words, &last, sizeof last_words);
-        if (last_words == words) {
-            ++last.repeat;
-            return;
-        }
+    // The same call as the last one: the four words at the start match.
+    RecentCall& last = g_recent[(i - 1) % kRecentCalls];
+    uint64_t last_words;
+    std::memcpy(&last_words, &last, sizeof last_words);
+    if (i != 0 && last_words == words) {
+        ++last.repeat;
+        return;
     }
-    RecentCall& call = g_recent[next];
+    RecentCall& call = g_recent[i % kRecentCalls];
     std::memcpy(&call, &words, sizeof words);
     call.name = name;
     call.repeat = 0;
@@ -60,33 +57,58 @@ static inline void note_recent(uint64_t words, const char* name) {
 // nothing with a destructor. What they would restore is restored by the next
 // outer call that returns, or by the next program start.
 
-// The entry of a far call once its target is known: the recent ring, the
-// shadow frame and CS around the routine.
-static inline void enter_far(CpuRegs* r, Routine fn, uint32_t flags, const char* name, uint16_t seg, uint16_t off,
-                             uint16_t caller_cs, uint16_t ret_off) {
-    // The ring records a caller segment of 0 as 0, the shadow frame as
-    // load-relative.
-    const uint64_t words = call_words(seg, off, rel_seg(caller_cs), ret_off);
-    note_recent(caller_cs == 0 ? words & ~(uint64_t{0xFFFF} << 32) : words, name);
-    if (!fn) [[unlikely]] {
-        missing(r, 1, seg, off);
-        return;  // lenient mode: the call is skipped
-    }
+// The words of a far call as the recent ring records them: a caller
+// segment of 0 as 0 (the shadow frame has it load-relative).
+static inline uint64_t ring_words_of(uint64_t words, uint16_t caller_cs) {
+    return caller_cs == 0 ? words & ~(uint64_t{0xFFFF} << 32) : words;
+}
+static inline uint16_t words_seg(uint64_t words) { return static_cast<uint16_t>(words); }
+static inline uint16_t words_off(uint64_t words) { return static_cast<uint16_t>(words >> 16); }
 
-    const uint16_t saved_cs = r->CS;
-    r->CS = static_cast<uint16_t>(g_load_seg + seg);
+// Runs the routine of a far call whose return address is stored (`words`
+// as call_words makes them): the recent ring, the shadow frame and CS
+// around the routine (an interrupt handler under the nesting guard). Apart
+// from the callers, so that they keep nothing across the routine; here the
+// caller's CS and the shadow depth are kept as one word.
+template <bool kIsr>
+[[gnu::noinline]] static void run_far(CpuRegs* r, Routine fn, uint64_t words, uint64_t ring_words, const char* name) {
+    note_recent(ring_words, name);
     const int32_t depth = g_shadow_n;
+    const uint64_t keep = uint64_t{r->CS} << 32 | static_cast<uint32_t>(depth);
+    r->CS = static_cast<uint16_t>(g_load_seg + words_seg(words));
     g_shadow_n = depth + 1;
     if (depth >= 0) [[likely]] {
         std::memcpy(&g_shadow[static_cast<uint32_t>(depth) % kShadowFrames], &words, sizeof words);
     }
-    if (flags & FAR_ISR) [[unlikely]] {
+    if constexpr (kIsr) {
         rt_isr_call(r, fn);
     } else {
         fn(r);
     }
-    g_shadow_n = depth;
-    r->CS = saved_cs;
+    g_shadow_n = static_cast<int32_t>(keep);
+    r->CS = static_cast<uint16_t>(keep >> 32);
+}
+
+// A far call to an interrupt handler or to an address without a routine
+// (reported after it is noted in the ring).
+[[gnu::noinline]] static void enter_far_rare(CpuRegs* r, Routine fn, uint64_t words, uint64_t ring_words,
+                                             const char* name) {
+    if (fn) {
+        run_far<true>(r, fn, words, ring_words, name);
+        return;
+    }
+    note_recent(ring_words, name);
+    missing(r, 1, words_seg(words), words_off(words));  // returns in lenient mode: the call is skipped
+}
+
+// The entry of a far call once its target is known.
+static inline void enter_far(CpuRegs* r, Routine fn, uint32_t flags, const char* name, uint64_t words,
+                             uint64_t ring_words) {
+    if (!fn || (flags & FAR_ISR)) [[unlikely]] {
+        enter_far_rare(r, fn, words, ring_words, name);
+        return;
+    }
+    run_far<false>(r, fn, words, ring_words, name);
 }
 
 // Any far call: also with a hook, the call log or the call counter
@@ -104,12 +126,27 @@ static inline void enter_far(CpuRegs* r, Routine fn, uint32_t flags, const char*
     // An interrupt handler is counted where rt_isr_call enters it.
     if (rt_call_count && !(flags & FAR_ISR)) [[unlikely]]
         rt_call_count(r, CallKind::Far, seg, off, name, fn);
-    enter_far(r, fn, flags, name, seg, off, caller_cs, ret_off);
+    const uint64_t words = call_words(seg, off, rel_seg(caller_cs), ret_off);
+    enter_far(r, fn, flags, name, words, ring_words_of(words, caller_cs));
 }
 
-// The common far call: nothing watches it and its return address goes to
-// ordinary memory. Nothing here calls out before the routine, so little has
-// to be kept across calls.
+// A far call whose target is not in its home slot of the table (or that has
+// no table): the probing lookup, then as rt_call_far.
+[[gnu::noinline]] static void call_far_probing(CpuRegs* r, Routine fn, uint64_t words, uint64_t ring_words) {
+    uint32_t flags = 0;
+    const char* name = nullptr;
+    if (const FarEntry* e = far_find(static_cast<uint16_t>(g_load_seg + words_seg(words)), words_off(words))) {
+        if (e->routine) fn = e->routine;
+        flags = e->flags;
+        name = e->name;
+    }
+    enter_far(r, fn, flags, name, words, ring_words);
+}
+
+// The common far call: nothing watches it, its return address goes to
+// ordinary memory and its target is in its home slot of the table. It keeps
+// nothing across the routine (run_far does), so that it saves none of its
+// caller's registers.
 void rt_call_far(CpuRegs* r, Routine fn, uint16_t seg, uint16_t off, uint16_t caller_cs, uint16_t ret_off) {
     const uint32_t l = far_return_at(r);
     if (!far_return_in_ram(r, l) || rt_call_hook || rt_call_log || rt_call_count) [[unlikely]] {
@@ -118,14 +155,17 @@ void rt_call_far(CpuRegs* r, Routine fn, uint16_t seg, uint16_t off, uint16_t ca
     }
     r->SP = static_cast<uint16_t>(r->SP - 4);
     store_far_return(l, caller_cs, ret_off);
-    uint32_t flags = 0;
-    const char* name = nullptr;
-    if (const FarEntry* e = far_find(static_cast<uint16_t>(g_load_seg + seg), off)) {
-        if (e->routine) fn = e->routine;
-        flags = e->flags;
-        name = e->name;
+    const uint64_t words = call_words(seg, off, rel_seg(caller_cs), ret_off);
+    const uint64_t ring_words = ring_words_of(words, caller_cs);
+    const auto key = static_cast<int32_t>(lin(seg, off));
+    const FarEntry& e = g_far[far_slot_of(key)];
+    if (g_far_init != 1 || e.key != key) [[unlikely]] {
+        call_far_probing(r, fn, words, ring_words);
+        return;
     }
-    enter_far(r, fn, flags, name, seg, off, caller_cs, ret_off);
+    if (e.routine) [[likely]]
+        fn = e.routine;
+    enter_far(r, fn, e.flags, e.name, words, ring_words);
 }
 
 // The name of a near callee is looked up only for the counter: the entry at

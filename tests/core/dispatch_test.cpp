@@ -346,7 +346,8 @@ TEST_F(Dispatch, FarReturnAddressStoreAndCounts) {
 // path. Random calls (stacks next to the VGA window and at the bottom of
 // their segment, stack bytes that already hold the return address, caller
 // segment 0, repeated calls, nested calls, table entries without a
-// routine) leave the machine and the call histories the same both ways.
+// routine, a target outside its home slot of the table, an address without
+// an entry) leave the machine and the call histories the same both ways.
 constexpr uint16_t kNestSeg = 0x0A00;
 
 void shadow_probe(CpuRegs* r) {
@@ -400,10 +401,17 @@ TEST_F(Dispatch, UnwatchedFarCallMatchesTheWatchedPath) {
     far_register(0x0100, 0x0020, nesting, "nesting");
     far_register(kNestSeg, 0x0002, shadow_probe, "nested");
     far_register(0x0300, 0x0000, nullptr, "no routine");  // the argument runs
+    // An address whose home slot holds 0100:0010: found by probing on.
+    int32_t moved = 0;
+    while (moved == 0x1010 || far_slot_of(moved) != far_slot_of(0x1010)) ++moved;
+    const auto moved_seg = static_cast<uint16_t>(moved >> 4);
+    const auto moved_off = static_cast<uint16_t>(moved & 15);
+    far_register(moved_seg, moved_off, shadow_probe, "moved");
     struct Target {
         uint16_t seg, off;
     };
-    const Target targets[] = {{0x0100, 0x0010}, {0x0100, 0x0020}, {0x0300, 0x0000}, {0x0400, 0x0040}};
+    const Target targets[] = {
+        {0x0100, 0x0010}, {0x0100, 0x0020}, {0x0300, 0x0000}, {0x0400, 0x0040}, {moved_seg, moved_off}};
     const uint16_t stack_segs[] = {qxtest::kStackSeg, 0x9FFF, 0x0000, 0x1234};
     const uint16_t stack_ptrs[] = {0x0000, 0x0002, 0x0003, 0x0004, 0x0010, 0x0012, 0xFFFE, 0xFF00};
 
@@ -413,7 +421,7 @@ TEST_F(Dispatch, UnwatchedFarCallMatchesTheWatchedPath) {
         for (CallCase& c : cases) {
             c.ss = stack_segs[rng() % 4];
             c.sp = rng() % 3 ? stack_ptrs[rng() % 8] : static_cast<uint16_t>(rng());
-            const Target& t = targets[rng() % 4];
+            const Target& t = targets[rng() % 5];
             c.seg = t.seg;
             c.off = t.off;
             c.caller_cs = rng() % 4 ? static_cast<uint16_t>(kLoadSeg + kCallerSeg) : 0;
