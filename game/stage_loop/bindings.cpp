@@ -1,5 +1,6 @@
 // Each stage program's copies of the stage routines: one binding of a family
 // to the program's instance record per copy.
+#include "core/programs/bind.h"
 #include "game/stage_loop/instances.h"
 
 using namespace stg;
