@@ -6,9 +6,21 @@
 //
 // Instance records name their callees by these constants, so that each
 // routine's address is written once, in its row.
+//
+// The same rows also make a type per program, addr::Stg1 (addr::Menu, ...),
+// whose static members are the same constants together with the program's
+// runtime names (core/programs/runtime.h: crt_seg, dgroup, crt::<entry>) and
+// its world or far data paragraph:
+//
+//   addr::Stg1::pal_load_dac_range == addr::stg1::pal_load_dac_range
+//   addr::Stg1::crt::outp == addr::stg1::crt::outp
+//
+// A record that several programs hold alike but for these names is written
+// once, as a constexpr template over the program's type.
 #pragma once
 
 #include "core/field.h"
+#include "core/programs/runtime.h"
 
 namespace addr {
 #define QX_ROW(prog, SEG, OFF, name, flags)                        \
@@ -24,6 +36,38 @@ namespace addr {
 #include "core/programs/stg4.def"
 #include "core/programs/stg5.def"
 #include "core/programs/epilog.def"
+#undef QX_ROW
+}  // namespace addr
+
+namespace addr {
+#define QX_ROW(prog, SEG, OFF, name, flags) static constexpr FarAddr name{.seg = 0x##SEG, .off = 0x##OFF};
+struct Menu : runtime::menu, paragraphs::menu {
+#include "core/programs/menu.def"
+};
+struct Prolog : runtime::prolog, paragraphs::prolog {
+#include "core/programs/prolog.def"
+};
+struct Sel : runtime::sel, paragraphs::sel {
+#include "core/programs/sel.def"
+};
+struct Stg1 : runtime::stg1, paragraphs::stg1 {
+#include "core/programs/stg1.def"
+};
+struct Stg2 : runtime::stg2, paragraphs::stg2 {
+#include "core/programs/stg2.def"
+};
+struct Stg3 : runtime::stg3, paragraphs::stg3 {
+#include "core/programs/stg3.def"
+};
+struct Stg4 : runtime::stg4, paragraphs::stg4 {
+#include "core/programs/stg4.def"
+};
+struct Stg5 : runtime::stg5, paragraphs::stg5 {
+#include "core/programs/stg5.def"
+};
+struct Epilog : runtime::epilog, paragraphs::epilog {
+#include "core/programs/epilog.def"
+};
 #undef QX_ROW
 }  // namespace addr
 

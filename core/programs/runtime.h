@@ -254,7 +254,11 @@
 
 namespace addr {
 #define QX_CRT_ENTRY(name, OFF, c_name) inline constexpr FarAddr name{.seg = crt_seg, .off = 0x##OFF};
-// QX_PROGRAM_RUNTIME(program, runtime segment, data group, entry list)
+#define QX_CRT_MEMBER(name, OFF, c_name) static constexpr FarAddr name{.seg = crt_seg, .off = 0x##OFF};
+// QX_PROGRAM_RUNTIME(program, runtime segment, data group, entry list): the
+// names in namespace addr::<program>, and the same names as members of
+// addr::runtime::<program>, which addr::<Program> (core/programs/addresses.h)
+// builds on.
 #define QX_PROGRAM_RUNTIME(prog, CRT, DGROUP, entries) \
     namespace prog {                                   \
     inline constexpr uint16_t crt_seg = 0x##CRT;       \
@@ -262,6 +266,15 @@ namespace addr {
     namespace crt {                                    \
     entries(QX_CRT_ENTRY)                              \
     }                                                  \
+    }                                                  \
+    namespace runtime {                                \
+    struct prog {                                      \
+        static constexpr uint16_t crt_seg = 0x##CRT;   \
+        static constexpr uint16_t dgroup = 0x##DGROUP; \
+        struct crt {                                   \
+            entries(QX_CRT_MEMBER)                     \
+        };                                             \
+    };                                                 \
     }
 QX_PROGRAM_RUNTIME(menu, 073F, 0F76, QX_CRT_MENU)
 QX_PROGRAM_RUNTIME(prolog, 09B0, 11B0, QX_CRT_PROLOG)
@@ -273,37 +286,33 @@ QX_PROGRAM_RUNTIME(stg4, 10B8, 19B9, QX_CRT_STG134)
 QX_PROGRAM_RUNTIME(stg5, 0F24, 16E6, QX_CRT_STG5)
 QX_PROGRAM_RUNTIME(epilog, 085B, 103E, QX_CRT_EPILOG)
 #undef QX_PROGRAM_RUNTIME
+#undef QX_CRT_MEMBER
+#undef QX_CRT_ENTRY
 
+// QX_PROGRAM_PARAGRAPH(program, name, PARA): a named load-relative
+// paragraph of a program's data, in namespace addr::<program> and as a
+// member of addr::paragraphs::<program>.
+#define QX_PROGRAM_PARAGRAPH(prog, name, PARA)     \
+    namespace prog {                               \
+    inline constexpr uint16_t name = 0x##PARA;     \
+    }                                              \
+    namespace paragraphs {                         \
+    struct prog {                                  \
+        static constexpr uint16_t name = 0x##PARA; \
+    };                                             \
+    }
 // The world of each stage program: the load-relative paragraph of the data
 // segment that its stage modules share.
-namespace stg1 {
-inline constexpr uint16_t world = 0x15B9;
-}
-namespace stg2 {
-inline constexpr uint16_t world = 0x16C3;
-}
-namespace stg3 {
-inline constexpr uint16_t world = 0x15F4;
-}
-namespace stg4 {
-inline constexpr uint16_t world = 0x15C0;
-}
-namespace stg5 {
-inline constexpr uint16_t world = 0x13F3;
-}
+QX_PROGRAM_PARAGRAPH(stg1, world, 15B9)
+QX_PROGRAM_PARAGRAPH(stg2, world, 16C3)
+QX_PROGRAM_PARAGRAPH(stg3, world, 15F4)
+QX_PROGRAM_PARAGRAPH(stg4, world, 15C0)
+QX_PROGRAM_PARAGRAPH(stg5, world, 13F3)
 // The far data segment of the programs without a stage world (their
 // pictures, the jamo arrays, the state record): its load-relative paragraph.
-namespace menu {
-inline constexpr uint16_t far_data = 0x0D11;
-}
-namespace sel {
-inline constexpr uint16_t far_data = 0x0DF2;
-}
-namespace prolog {
-inline constexpr uint16_t far_data = 0x0F3B;
-}
-namespace epilog {
-inline constexpr uint16_t far_data = 0x0DF1;
-}
-#undef QX_CRT_ENTRY
+QX_PROGRAM_PARAGRAPH(menu, far_data, 0D11)
+QX_PROGRAM_PARAGRAPH(sel, far_data, 0DF2)
+QX_PROGRAM_PARAGRAPH(prolog, far_data, 0F3B)
+QX_PROGRAM_PARAGRAPH(epilog, far_data, 0DF1)
+#undef QX_PROGRAM_PARAGRAPH
 }  // namespace addr

@@ -10,6 +10,7 @@
 
 #include "core/field.h"
 #include "core/routine.h"
+#include "core/programs/addresses.h"
 #include "core/programs/runtime.h"
 
 // InputWord: one per program (`kbd_input`), in far data. Bits 13 to 15 are
@@ -125,93 +126,27 @@ inline void int_leave(CpuRegs* r) {
 
 // The C runtime functions of each program that the keyboard and timer
 // modules call.
-inline constexpr CrtCalls kCrtMenu{.seg = addr::menu::crt_seg,
-                                   .inp = addr::menu::crt::inp.off,
-                                   .outp = addr::menu::crt::outp.off,
-                                   .disable = addr::menu::crt::disable.off,
-                                   .enable = addr::menu::crt::enable.off,
-                                   .getvect = 0x3068,
-                                   .setvect = 0x3094,
-                                   .chain_intr = addr::menu::crt::chain_intr.off,
-                                   .ldiv = addr::menu::crt::ldiv.off,
-                                   .lrem = addr::menu::crt::lrem.off};
-inline constexpr CrtCalls kCrtProlog{.seg = addr::prolog::crt_seg,
-                                     .inp = addr::prolog::crt::inp.off,
-                                     .outp = addr::prolog::crt::outp.off,
-                                     .disable = addr::prolog::crt::disable.off,
-                                     .enable = addr::prolog::crt::enable.off,
-                                     .getvect = 0x2BF2,
-                                     .setvect = 0x2C1E,
-                                     .chain_intr = addr::prolog::crt::chain_intr.off,
-                                     .ldiv = addr::prolog::crt::ldiv.off,
-                                     .lrem = addr::prolog::crt::lrem.off};
-inline constexpr CrtCalls kCrtSel{.seg = addr::sel::crt_seg,
-                                  .inp = addr::sel::crt::inp.off,
-                                  .outp = addr::sel::crt::outp.off,
-                                  .disable = addr::sel::crt::disable.off,
-                                  .enable = addr::sel::crt::enable.off,
-                                  .getvect = 0x2E20,
-                                  .setvect = 0x2E32,
-                                  .chain_intr = addr::sel::crt::chain_intr.off,
-                                  .ldiv = addr::sel::crt::ldiv.off,
-                                  .lrem = addr::sel::crt::lrem.off};
-inline constexpr CrtCalls kCrtEpilog{.seg = addr::epilog::crt_seg,
-                                     .inp = addr::epilog::crt::inp.off,
-                                     .outp = addr::epilog::crt::outp.off,
-                                     .disable = addr::epilog::crt::disable.off,
-                                     .enable = addr::epilog::crt::enable.off,
-                                     .getvect = 0x2CA6,
-                                     .setvect = 0x2CD2,
-                                     .chain_intr = addr::epilog::crt::chain_intr.off,
-                                     .ldiv = addr::epilog::crt::ldiv.off,
-                                     .lrem = addr::epilog::crt::lrem.off};
-inline constexpr CrtCalls kCrtStg1{.seg = addr::stg1::crt_seg,
-                                   .inp = addr::stg1::crt::inp.off,
-                                   .outp = addr::stg1::crt::outp.off,
-                                   .disable = addr::stg1::crt::disable.off,
-                                   .enable = addr::stg1::crt::enable.off,
-                                   .getvect = 0x3116,
-                                   .setvect = 0x3128,
-                                   .chain_intr = addr::stg1::crt::chain_intr.off,
-                                   .ldiv = addr::stg1::crt::ldiv.off,
-                                   .lrem = addr::stg1::crt::lrem.off};
-inline constexpr CrtCalls kCrtStg2{.seg = addr::stg2::crt_seg,
-                                   .inp = addr::stg2::crt::inp.off,
-                                   .outp = addr::stg2::crt::outp.off,
-                                   .disable = addr::stg2::crt::disable.off,
-                                   .enable = addr::stg2::crt::enable.off,
-                                   .getvect = 0x3224,
-                                   .setvect = 0x3236,
-                                   .chain_intr = addr::stg2::crt::chain_intr.off,
-                                   .ldiv = addr::stg2::crt::ldiv.off,
-                                   .lrem = addr::stg2::crt::lrem.off};
-inline constexpr CrtCalls kCrtStg3{.seg = addr::stg3::crt_seg,
-                                   .inp = addr::stg3::crt::inp.off,
-                                   .outp = addr::stg3::crt::outp.off,
-                                   .disable = addr::stg3::crt::disable.off,
-                                   .enable = addr::stg3::crt::enable.off,
-                                   .getvect = 0x3116,
-                                   .setvect = 0x3128,
-                                   .chain_intr = addr::stg3::crt::chain_intr.off,
-                                   .ldiv = addr::stg3::crt::ldiv.off,
-                                   .lrem = addr::stg3::crt::lrem.off};
-inline constexpr CrtCalls kCrtStg4{.seg = addr::stg4::crt_seg,
-                                   .inp = addr::stg4::crt::inp.off,
-                                   .outp = addr::stg4::crt::outp.off,
-                                   .disable = addr::stg4::crt::disable.off,
-                                   .enable = addr::stg4::crt::enable.off,
-                                   .getvect = 0x3116,
-                                   .setvect = 0x3128,
-                                   .chain_intr = addr::stg4::crt::chain_intr.off,
-                                   .ldiv = addr::stg4::crt::ldiv.off,
-                                   .lrem = addr::stg4::crt::lrem.off};
-inline constexpr CrtCalls kCrtStg5{.seg = addr::stg5::crt_seg,
-                                   .inp = addr::stg5::crt::inp.off,
-                                   .outp = addr::stg5::crt::outp.off,
-                                   .disable = addr::stg5::crt::disable.off,
-                                   .enable = addr::stg5::crt::enable.off,
-                                   .getvect = 0x2D7C,
-                                   .setvect = 0x2D8E,
-                                   .chain_intr = addr::stg5::crt::chain_intr.off,
-                                   .ldiv = addr::stg5::crt::ldiv.off,
-                                   .lrem = addr::stg5::crt::lrem.off};
+// The runtime entries of a program: the same list in each but for where
+// its runtime lies.
+template <class P>
+constexpr CrtCalls crt_calls() {
+    return {.seg = P::crt_seg,
+            .inp = P::crt::inp.off,
+            .outp = P::crt::outp.off,
+            .disable = P::crt::disable.off,
+            .enable = P::crt::enable.off,
+            .getvect = P::crt::dos_getvect.off,
+            .setvect = P::crt::dos_setvect.off,
+            .chain_intr = P::crt::chain_intr.off,
+            .ldiv = P::crt::ldiv.off,
+            .lrem = P::crt::lrem.off};
+}
+inline constexpr CrtCalls kCrtMenu = crt_calls<addr::Menu>();
+inline constexpr CrtCalls kCrtProlog = crt_calls<addr::Prolog>();
+inline constexpr CrtCalls kCrtSel = crt_calls<addr::Sel>();
+inline constexpr CrtCalls kCrtEpilog = crt_calls<addr::Epilog>();
+inline constexpr CrtCalls kCrtStg1 = crt_calls<addr::Stg1>();
+inline constexpr CrtCalls kCrtStg2 = crt_calls<addr::Stg2>();
+inline constexpr CrtCalls kCrtStg3 = crt_calls<addr::Stg3>();
+inline constexpr CrtCalls kCrtStg4 = crt_calls<addr::Stg4>();
+inline constexpr CrtCalls kCrtStg5 = crt_calls<addr::Stg5>();

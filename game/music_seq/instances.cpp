@@ -203,269 +203,68 @@ const SeqCopy kSeqSel = {
     QX_POLLS(0x01DE, 0x0FFB, 0x0612, 0x0C0C, 0),
 };
 
-// What differs between the stage programs' copies of the sequencer: the
-// entries, the speaker and AdLib routines, the runtime's long arithmetic and
-// the return offsets of the calls.
-struct StageSeqPlaces {
-    const MusicDriverState* state;
-    uint16_t seg;
-    uint16_t tick;
-    uint16_t process_events;
-    uint16_t track_end;
-    uint16_t note;
-    uint16_t channel_event;
-    uint16_t sfx_note;
-    uint16_t read_varlen;
-    uint16_t parse_header;
-    uint16_t mus_stop;
-    FarAddr spk_tone;
-    FarAddr spk_off;
-    uint16_t adl_seg;
-    uint16_t adl_set_voice_pitch;
-    uint16_t adl_note_on;
-    uint16_t adl_note_off;
-    uint16_t crt_seg;
-    uint16_t crt_lmul;
-    uint16_t crt_lshl;
-    uint16_t crt_lshr;
-    uint16_t ret_tick_events;
-    uint16_t ret_sysex;
-    uint16_t ret_meta;
-    uint16_t ret_channel;
-    uint16_t ret_sfx_start;
-    uint16_t ret_sfx_end;
-    uint16_t ret_track_end;
-    uint16_t ret_varlen;
-    uint16_t ret_parse;
-    uint16_t ret_restart_events;
-    uint16_t ret_stop;
-    uint16_t ret_ch_off;
-    uint16_t ret_ch_note;
-    uint16_t ret_ch_pitch;
-};
-
-constexpr SeqCopy stage_seq(const StageSeqPlaces& p) {
+// The stage programs' copies: the same code in each but for where it lies,
+// so every return offset is the same distance from its routine's entry.
+template <class P>
+constexpr SeqCopy stage_seq(const MusicDriverState* state) {
+    constexpr uint16_t seg = P::seq_track_end.seg;
+    constexpr uint16_t tick = P::seq_tick.off;
+    constexpr uint16_t events = P::seq_process_events.off;
+    constexpr uint16_t track_end = P::seq_track_end.off;
+    constexpr uint16_t note = P::mspk_note.off;
+    constexpr uint16_t channel = P::mspk_channel_event.off;
+    constexpr uint16_t sfx = P::seq_sfx_note.off;
     return SeqCopy{
-        .s = p.state,
-        .seg = p.seg,
-        .tick = p.tick,
-        .process_events = p.process_events,
-        .track_end = p.track_end,
-        .note = p.note,
-        .channel_event = p.channel_event,
-        .sfx_note = p.sfx_note,
+        .s = state,
+        .seg = seg,
+        .tick = tick,
+        .process_events = events,
+        .track_end = track_end,
+        .note = note,
+        .channel_event = channel,
+        .sfx_note = sfx,
         .effect_step = true,
         .song_source = SeqSongSource::Table,
         .restart_sets_tempo = false,
-        .read_varlen = {p.seg, p.read_varlen},
-        .parse_header = {p.seg, p.parse_header},
+        .read_varlen = P::smf_read_varlen,
+        .parse_header = P::smf_parse_header,
         .apply_tempo = {0, 0},
-        .mus_stop = {p.seg, p.mus_stop},
-        .spk_tone = p.spk_tone,
-        .spk_off = p.spk_off,
-        .adl_set_voice_pitch = {p.adl_seg, p.adl_set_voice_pitch},
-        .adl_note_on = {p.adl_seg, p.adl_note_on},
-        .adl_note_off = {p.adl_seg, p.adl_note_off},
-        .crt_seg = p.crt_seg,
-        .crt_lmul = p.crt_lmul,
-        .crt_lshl = p.crt_lshl,
-        .crt_lshr = p.crt_lshr,
-        .ret_tick_events = p.ret_tick_events,
-        .ret_sysex = p.ret_sysex,
-        .ret_meta = p.ret_meta,
-        .ret_channel = p.ret_channel,
-        .ret_sfx_start = p.ret_sfx_start,
-        .ret_sfx_end = p.ret_sfx_end,
-        .ret_track_end = p.ret_track_end,
-        .ret_varlen = p.ret_varlen,
-        .ret_parse = p.ret_parse,
+        .mus_stop = P::mus_stop,
+        .spk_tone = P::spk_tone,
+        .spk_off = P::spk_off,
+        .adl_set_voice_pitch = P::adl_set_voice_pitch,
+        .adl_note_on = P::adl_note_on,
+        .adl_note_off = P::adl_note_off,
+        .crt_seg = P::crt_seg,
+        .crt_lmul = P::crt::lmul.off,
+        .crt_lshl = P::crt::lshl.off,
+        .crt_lshr = P::crt::lshr.off,
+        .ret_tick_events = tick + 0x2A,
+        .ret_sysex = events + 0x95,
+        .ret_meta = events + 0xCB,
+        .ret_channel = events + 0xEA,
+        .ret_sfx_start = events + 0x120,
+        .ret_sfx_end = events + 0x169,
+        .ret_track_end = events + 0x188,
+        .ret_varlen = track_end + 0x25,
+        .ret_parse = track_end + 0x118,
         .ret_tempo = 0,
-        .ret_restart_events = p.ret_restart_events,
-        .ret_stop = p.ret_stop,
-        QX_NOTE_RETS(note_rets(p.note)),
-        .ret_ch_off = p.ret_ch_off,
-        .ret_ch_note = p.ret_ch_note,
-        .ret_ch_pitch = p.ret_ch_pitch,
-        QX_SFX_RETS(p.sfx_note),
-        QX_POLLS(p.seg, p.process_events, p.track_end, p.channel_event, p.sfx_note),
+        .ret_restart_events = track_end + 0x144,
+        .ret_stop = track_end + 0x15F,
+        QX_NOTE_RETS(note_rets(note)),
+        .ret_ch_off = channel + 0x35,
+        .ret_ch_note = channel + 0x65,
+        .ret_ch_pitch = channel + 0xA6,
+        QX_SFX_RETS(sfx),
+        QX_POLLS(seg, events, track_end, channel, sfx),
     };
 }
 
-const SeqCopy kSeqStg1 = stage_seq({.state = &kMusicStg1,
-                                    .seg = addr::stg1::seq_track_end.seg,
-                                    .tick = 0x0FC2,
-                                    .process_events = 0x0FF5,
-                                    .track_end = 0x060C,
-                                    .note = 0x0862,
-                                    .channel_event = 0x0C06,
-                                    .sfx_note = 0x16AD,
-                                    .read_varlen = 0x027A,
-                                    .parse_header = 0x0341,
-                                    .mus_stop = 0x04AA,
-                                    .spk_tone = addr::stg1::spk_tone,
-                                    .spk_off = addr::stg1::spk_off,
-                                    .adl_seg = 0x0FCA,
-                                    .adl_set_voice_pitch = 0x0399,
-                                    .adl_note_on = 0x03F6,
-                                    .adl_note_off = 0x04D5,
-                                    .crt_seg = addr::stg1::crt_seg,
-                                    .crt_lmul = 0x31DC,
-                                    .crt_lshl = 0x32AE,
-                                    .crt_lshr = 0x32BA,
-                                    .ret_tick_events = 0x0FEC,
-                                    .ret_sysex = 0x108A,
-                                    .ret_meta = 0x10C0,
-                                    .ret_channel = 0x10DF,
-                                    .ret_sfx_start = 0x1115,
-                                    .ret_sfx_end = 0x115E,
-                                    .ret_track_end = 0x117D,
-                                    .ret_varlen = 0x0631,
-                                    .ret_parse = 0x0724,
-                                    .ret_restart_events = 0x0750,
-                                    .ret_stop = 0x076B,
-                                    .ret_ch_off = 0x0C3B,
-                                    .ret_ch_note = 0x0C6B,
-                                    .ret_ch_pitch = 0x0CAC});
-const SeqCopy kSeqStg2 = stage_seq({.state = &kMusicStg2,
-                                    .seg = addr::stg2::seq_track_end.seg,
-                                    .tick = 0x0FC8,
-                                    .process_events = 0x0FFB,
-                                    .track_end = 0x0612,
-                                    .note = 0x0868,
-                                    .channel_event = 0x0C0C,
-                                    .sfx_note = 0x16B3,
-                                    .read_varlen = 0x0280,
-                                    .parse_header = 0x0347,
-                                    .mus_stop = 0x04B0,
-                                    .spk_tone = addr::stg2::spk_tone,
-                                    .spk_off = addr::stg2::spk_off,
-                                    .adl_seg = 0x10D8,
-                                    .adl_set_voice_pitch = 0x039B,
-                                    .adl_note_on = 0x03F8,
-                                    .adl_note_off = 0x04D7,
-                                    .crt_seg = addr::stg2::crt_seg,
-                                    .crt_lmul = 0x32EA,
-                                    .crt_lshl = 0x33BC,
-                                    .crt_lshr = 0x33C8,
-                                    .ret_tick_events = 0x0FF2,
-                                    .ret_sysex = 0x1090,
-                                    .ret_meta = 0x10C6,
-                                    .ret_channel = 0x10E5,
-                                    .ret_sfx_start = 0x111B,
-                                    .ret_sfx_end = 0x1164,
-                                    .ret_track_end = 0x1183,
-                                    .ret_varlen = 0x0637,
-                                    .ret_parse = 0x072A,
-                                    .ret_restart_events = 0x0756,
-                                    .ret_stop = 0x0771,
-                                    .ret_ch_off = 0x0C41,
-                                    .ret_ch_note = 0x0C71,
-                                    .ret_ch_pitch = 0x0CB2});
-const SeqCopy kSeqStg3 = stage_seq({.state = &kMusicStg3,
-                                    .seg = addr::stg3::seq_track_end.seg,
-                                    .tick = 0x0FC4,
-                                    .process_events = 0x0FF7,
-                                    .track_end = 0x060E,
-                                    .note = 0x0864,
-                                    .channel_event = 0x0C08,
-                                    .sfx_note = 0x16AF,
-                                    .read_varlen = 0x027C,
-                                    .parse_header = 0x0343,
-                                    .mus_stop = 0x04AC,
-                                    .spk_tone = addr::stg3::spk_tone,
-                                    .spk_off = addr::stg3::spk_off,
-                                    .adl_seg = 0x101A,
-                                    .adl_set_voice_pitch = 0x039B,
-                                    .adl_note_on = 0x03F8,
-                                    .adl_note_off = 0x04D7,
-                                    .crt_seg = addr::stg3::crt_seg,
-                                    .crt_lmul = 0x31DC,
-                                    .crt_lshl = 0x32AE,
-                                    .crt_lshr = 0x32BA,
-                                    .ret_tick_events = 0x0FEE,
-                                    .ret_sysex = 0x108C,
-                                    .ret_meta = 0x10C2,
-                                    .ret_channel = 0x10E1,
-                                    .ret_sfx_start = 0x1117,
-                                    .ret_sfx_end = 0x1160,
-                                    .ret_track_end = 0x117F,
-                                    .ret_varlen = 0x0633,
-                                    .ret_parse = 0x0726,
-                                    .ret_restart_events = 0x0752,
-                                    .ret_stop = 0x076D,
-                                    .ret_ch_off = 0x0C3D,
-                                    .ret_ch_note = 0x0C6D,
-                                    .ret_ch_pitch = 0x0CAE});
-const SeqCopy kSeqStg4 = stage_seq({.state = &kMusicStg4,
-                                    .seg = addr::stg4::seq_track_end.seg,
-                                    .tick = 0x0FD0,
-                                    .process_events = 0x1003,
-                                    .track_end = 0x061A,
-                                    .note = 0x0870,
-                                    .channel_event = 0x0C14,
-                                    .sfx_note = 0x16BB,
-                                    .read_varlen = 0x0288,
-                                    .parse_header = 0x034F,
-                                    .mus_stop = 0x04B8,
-                                    .spk_tone = addr::stg4::spk_tone,
-                                    .spk_off = addr::stg4::spk_off,
-                                    .adl_seg = 0x0FE6,
-                                    .adl_set_voice_pitch = 0x039B,
-                                    .adl_note_on = 0x03F8,
-                                    .adl_note_off = 0x04D7,
-                                    .crt_seg = addr::stg4::crt_seg,
-                                    .crt_lmul = 0x31DC,
-                                    .crt_lshl = 0x32AE,
-                                    .crt_lshr = 0x32BA,
-                                    .ret_tick_events = 0x0FFA,
-                                    .ret_sysex = 0x1098,
-                                    .ret_meta = 0x10CE,
-                                    .ret_channel = 0x10ED,
-                                    .ret_sfx_start = 0x1123,
-                                    .ret_sfx_end = 0x116C,
-                                    .ret_track_end = 0x118B,
-                                    .ret_varlen = 0x063F,
-                                    .ret_parse = 0x0732,
-                                    .ret_restart_events = 0x075E,
-                                    .ret_stop = 0x0779,
-                                    .ret_ch_off = 0x0C49,
-                                    .ret_ch_note = 0x0C79,
-                                    .ret_ch_pitch = 0x0CBA});
-const SeqCopy kSeqStg5 = stage_seq({.state = &kMusicStg5,
-                                    .seg = addr::stg5::seq_track_end.seg,
-                                    .tick = 0x0FD0,
-                                    .process_events = 0x1003,
-                                    .track_end = 0x061A,
-                                    .note = 0x0870,
-                                    .channel_event = 0x0C14,
-                                    .sfx_note = 0x16BB,
-                                    .read_varlen = 0x0288,
-                                    .parse_header = 0x034F,
-                                    .mus_stop = 0x04B8,
-                                    .spk_tone = addr::stg5::spk_tone,
-                                    .spk_off = addr::stg5::spk_off,
-                                    .adl_seg = 0x0E52,
-                                    .adl_set_voice_pitch = 0x039B,
-                                    .adl_note_on = 0x03F8,
-                                    .adl_note_off = 0x04D7,
-                                    .crt_seg = addr::stg5::crt_seg,
-                                    .crt_lmul = 0x2E42,
-                                    .crt_lshl = 0x2F14,
-                                    .crt_lshr = 0x2F20,
-                                    .ret_tick_events = 0x0FFA,
-                                    .ret_sysex = 0x1098,
-                                    .ret_meta = 0x10CE,
-                                    .ret_channel = 0x10ED,
-                                    .ret_sfx_start = 0x1123,
-                                    .ret_sfx_end = 0x116C,
-                                    .ret_track_end = 0x118B,
-                                    .ret_varlen = 0x063F,
-                                    .ret_parse = 0x0732,
-                                    .ret_restart_events = 0x075E,
-                                    .ret_stop = 0x0779,
-                                    .ret_ch_off = 0x0C49,
-                                    .ret_ch_note = 0x0C79,
-                                    .ret_ch_pitch = 0x0CBA});
+const SeqCopy kSeqStg1 = stage_seq<addr::Stg1>(&kMusicStg1);
+const SeqCopy kSeqStg2 = stage_seq<addr::Stg2>(&kMusicStg2);
+const SeqCopy kSeqStg3 = stage_seq<addr::Stg3>(&kMusicStg3);
+const SeqCopy kSeqStg4 = stage_seq<addr::Stg4>(&kMusicStg4);
+const SeqCopy kSeqStg5 = stage_seq<addr::Stg5>(&kMusicStg5);
 
 const SeqCopy kSeqEpilog = {
     .s = &kMusicEpilog,

@@ -21,32 +21,28 @@ namespace stg {
 
 // Stages 1 to 4: the 22 song flags cleared, songs 0-3 and 11-14 set by two
 // fills, then song 21 and the stage's own song 4 + n one by one.
-// What differs between the mains of stages 1 to 4.
+// What differs between the mains of stages 1 to 4 but for their addresses.
 struct StageMain {
-    uint16_t entry;
-    uint16_t crt;  // the C runtime's code segment: exit and _fmemset
-    uint16_t fmemset;
-    FarAddr load_state, mpu_init, sbd_midi_init, vfx_init, init, setup, frame_loop;
     FarPlace record;
-    uint16_t flags_para;
     FarPlace flags;
     uint8_t own_song;  // the song flag set last
     bool sets_continues;
 };
+template <class P>
 constexpr MainCopy stage_main(const StageMain& s) {
-    const uint16_t e = s.entry;
+    const uint16_t e = P::prg_main.off;
     return MainCopy{.seg = addr::stage::main_seg,
                     .entry = e,
                     .locals = 0,
-                    .exit = {s.crt, 0x01DB},
-                    .fmemset = {s.crt, s.fmemset},
-                    .load_state = s.load_state,
-                    .mpu_init = s.mpu_init,
-                    .sbd_midi_init = s.sbd_midi_init,
-                    .vfx_init = s.vfx_init,
-                    .init = s.init,
-                    .setup = s.setup,
-                    .frame_loop = s.frame_loop,
+                    .exit = P::crt::exit,
+                    .fmemset = P::crt::fmemset,
+                    .load_state = P::prg_load_state,
+                    .mpu_init = P::mpu_init,
+                    .sbd_midi_init = P::sbd_midi_init,
+                    .vfx_init = P::vfx_init,
+                    .init = P::prg_init,
+                    .setup = P::stg_setup,
+                    .frame_loop = P::stg_frame_loop,
                     .rets = {.exit = e,
                              .load_state = e,
                              .sbd_midi_init = e,
@@ -57,7 +53,7 @@ constexpr MainCopy stage_main(const StageMain& s) {
                              .setup = e,
                              .frame_loop = e},
                     .record = s.record,
-                    .flags_para = s.flags_para,
+                    .flags_para = P::world,
                     .flags = s.flags,
                     .fills = {{.at = 0x00, .value = 0, .count = 22},
                               {.at = 0x00, .value = 1, .count = 4},
@@ -66,66 +62,14 @@ constexpr MainCopy stage_main(const StageMain& s) {
                     .sets_continues = s.sets_continues};
 }
 
-inline constexpr MainCopy kMainStg1 = stage_main({.entry = 0x0203,
-                                                  .crt = addr::stg1::crt_seg,
-                                                  .fmemset = addr::stg1::crt::fmemset.off,
-                                                  .load_state = addr::stg1::prg_load_state,
-                                                  .mpu_init = addr::stg1::mpu_init,
-                                                  .sbd_midi_init = addr::stg1::sbd_midi_init,
-                                                  .vfx_init = addr::stg1::vfx_init,
-                                                  .init = addr::stg1::prg_init,
-                                                  .setup = addr::stg1::stg_setup,
-                                                  .frame_loop = addr::stg1::stg_frame_loop,
-                                                  .record = far_via(0x0BEE, 0x2654),
-                                                  .flags_para = addr::stg1::world,
-                                                  .flags = far_via(0x0BF0, 0x28EC),
-                                                  .own_song = 5,
-                                                  .sets_continues = true});
-inline constexpr MainCopy kMainStg2 = stage_main({.entry = 0x01D7,
-                                                  .crt = addr::stg2::crt_seg,
-                                                  .fmemset = addr::stg2::crt::fmemset.off,
-                                                  .load_state = addr::stg2::prg_load_state,
-                                                  .mpu_init = addr::stg2::mpu_init,
-                                                  .sbd_midi_init = addr::stg2::sbd_midi_init,
-                                                  .vfx_init = addr::stg2::vfx_init,
-                                                  .init = addr::stg2::prg_init,
-                                                  .setup = addr::stg2::stg_setup,
-                                                  .frame_loop = addr::stg2::stg_frame_loop,
-                                                  .record = far_via(0x0C0A, 0x26DA),
-                                                  .flags_para = addr::stg2::world,
-                                                  .flags = far_via(0x0C0C, 0x2988),
-                                                  .own_song = 6,
-                                                  .sets_continues = false});
-inline constexpr MainCopy kMainStg3 = stage_main({.entry = 0x01BF,
-                                                  .crt = addr::stg3::crt_seg,
-                                                  .fmemset = addr::stg3::crt::fmemset.off,
-                                                  .load_state = addr::stg3::prg_load_state,
-                                                  .mpu_init = addr::stg3::mpu_init,
-                                                  .sbd_midi_init = addr::stg3::sbd_midi_init,
-                                                  .vfx_init = addr::stg3::vfx_init,
-                                                  .init = addr::stg3::prg_init,
-                                                  .setup = addr::stg3::stg_setup,
-                                                  .frame_loop = addr::stg3::stg_frame_loop,
-                                                  .record = far_via(0x0BFE, 0x266C),
-                                                  .flags_para = addr::stg3::world,
-                                                  .flags = far_via(0x0C00, 0x291A),
-                                                  .own_song = 7,
-                                                  .sets_continues = false});
-inline constexpr MainCopy kMainStg4 = stage_main({.entry = 0x01BF,
-                                                  .crt = addr::stg4::crt_seg,
-                                                  .fmemset = addr::stg4::crt::fmemset.off,
-                                                  .load_state = addr::stg4::prg_load_state,
-                                                  .mpu_init = addr::stg4::mpu_init,
-                                                  .sbd_midi_init = addr::stg4::sbd_midi_init,
-                                                  .vfx_init = addr::stg4::vfx_init,
-                                                  .init = addr::stg4::prg_init,
-                                                  .setup = addr::stg4::stg_setup,
-                                                  .frame_loop = addr::stg4::stg_frame_loop,
-                                                  .record = far_via(0x0CA2, 0x25E8),
-                                                  .flags_para = addr::stg4::world,
-                                                  .flags = far_via(0x0CA4, 0x2896),
-                                                  .own_song = 8,
-                                                  .sets_continues = false});
+inline constexpr MainCopy kMainStg1 = stage_main<addr::Stg1>(
+    {.record = far_via(0x0BEE, 0x2654), .flags = far_via(0x0BF0, 0x28EC), .own_song = 5, .sets_continues = true});
+inline constexpr MainCopy kMainStg2 = stage_main<addr::Stg2>(
+    {.record = far_via(0x0C0A, 0x26DA), .flags = far_via(0x0C0C, 0x2988), .own_song = 6, .sets_continues = false});
+inline constexpr MainCopy kMainStg3 = stage_main<addr::Stg3>(
+    {.record = far_via(0x0BFE, 0x266C), .flags = far_via(0x0C00, 0x291A), .own_song = 7, .sets_continues = false});
+inline constexpr MainCopy kMainStg4 = stage_main<addr::Stg4>(
+    {.record = far_via(0x0CA2, 0x25E8), .flags = far_via(0x0CA4, 0x2896), .own_song = 8, .sets_continues = false});
 // Stage 5: the 27 pattern flags cleared, then patterns 9, 3, 2 and 0 set.
 inline constexpr MainCopy kMainStg5{.seg = addr::stg5::prg_main.seg,
                                     .entry = addr::stg5::prg_main.off,
