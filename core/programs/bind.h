@@ -7,6 +7,6 @@
 
 #include "core/routine.h"
 
-#define QX_BIND(prog, SEG, OFF, family, record)                                                          \
+#define QX_BIND(prog, SEG, OFF, family, record)                                                           \
     static_assert((record).seg == 0x##SEG && (record).entry == 0x##OFF, "the record of another routine"); \
     QX_ROUTINE(prog, SEG, OFF) { family(r, record); }
