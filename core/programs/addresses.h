@@ -71,6 +71,13 @@ struct Epilog : runtime::epilog, paragraphs::epilog {
 #undef QX_ROW
 }  // namespace addr
 
+namespace addr {
+// An offset that lies `distance` bytes past a routine's entry: the records
+// keep return offsets and poll sites that are the same in every copy of a
+// routine as their distance from its entry.
+constexpr uint16_t past(uint16_t entry, uint16_t distance) { return static_cast<uint16_t>(entry + distance); }
+}  // namespace addr
+
 namespace addr::stage {
 // The main module of the stage programs: at the same segment in all five,
 // so that the stage-wide record helpers name it once.

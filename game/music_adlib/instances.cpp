@@ -79,7 +79,6 @@ constexpr AfmCopy afm_copy(const char* program, const MusicDriverState& s, const
     constexpr uint16_t timbre = P::afm_set_timbre.off;
     constexpr uint16_t meta = P::afm_meta_event.off;
     constexpr uint32_t ch_at = code_addr(P::afm_channel_event.seg, ch);
-    const auto at = [](uint16_t entry, uint16_t distance) { return static_cast<uint16_t>(entry + distance); };
     const MusicSegWords& w = s.words;
     return {
         .program = program,
@@ -107,17 +106,17 @@ constexpr AfmCopy afm_copy(const char* program, const MusicDriverState& s, const
         .meta_track_cursor = {.word = w.afm_meta.track_cursor, .field = s.track_cursor},
         .meta_status_cursor = {.word = w.afm_meta.status_cursor, .field = s.status_cursor},
         .meta_division = {.word = w.afm_meta.division, .field = s.division},
-        .ret_note_off = at(note, c.note_off),
-        .ret_note_volume = at(note, c.note_volume),
-        .ret_note_on = at(note, c.note_on),
-        .ret_ch_note_off = at(ch, c.ch_note_off),
-        .ret_ch_note = at(ch, c.ch_note),
-        .ret_ch_key_pressure = at(ch, c.ch_key_pressure),
-        .ret_ch_channel_pressure = at(ch, c.ch_channel_pressure),
-        .ret_ch_pitch = at(ch, c.ch_pitch),
-        .ret_timbre = at(timbre, c.timbre),
-        .ret_mode = at(timbre, c.mode),
-        .ret_range = at(timbre, c.range),
+        .ret_note_off = addr::past(note, c.note_off),
+        .ret_note_volume = addr::past(note, c.note_volume),
+        .ret_note_on = addr::past(note, c.note_on),
+        .ret_ch_note_off = addr::past(ch, c.ch_note_off),
+        .ret_ch_note = addr::past(ch, c.ch_note),
+        .ret_ch_key_pressure = addr::past(ch, c.ch_key_pressure),
+        .ret_ch_channel_pressure = addr::past(ch, c.ch_channel_pressure),
+        .ret_ch_pitch = addr::past(ch, c.ch_pitch),
+        .ret_timbre = addr::past(timbre, c.timbre),
+        .ret_mode = addr::past(timbre, c.mode),
+        .ret_range = addr::past(timbre, c.range),
         .ret_lshl_1 = meta + 0xAC,
         .ret_lshl_2 = meta + 0xE6,
         .ret_tempo = meta + 0x117,

@@ -14,8 +14,8 @@ namespace {
 constexpr MpuWrite mpu_write(FarAddr entry) {
     return {
         .entry = entry.off,
-        .ret_inp = static_cast<uint16_t>(entry.off + 0x15),
-        .ret_outp = static_cast<uint16_t>(entry.off + 0x3E),
+        .ret_inp = addr::past(entry.off, 0x15),
+        .ret_outp = addr::past(entry.off, 0x3E),
         .poll_wait = code_addr(entry.seg, entry.off) + 0x2F,
     };
 }
@@ -136,11 +136,11 @@ constexpr MidCopy mid_copy(const char* program, const MusicDriverState& s, const
         .ch_track_cursor_first = {.word = w.mid_channel.track_cursor, .field = s.track_cursor},
         .ch_velocity_cut = {.word = w.mid_channel.velocity_cut, .field = s.velocity_cut},
         .ch_velocity_cut_on = {.word = w.mid_channel.velocity_cut_on, .field = {s.velocity_cut_on.off}},
-        .ret_ch_status = static_cast<uint16_t>(ch + c.ret_status),
-        .ret_ch_one = static_cast<uint16_t>(ch + c.ret_one),
-        .ret_ch_first = static_cast<uint16_t>(ch + c.ret_first),
-        .ret_ch_faded = static_cast<uint16_t>(ch + c.ret_faded),
-        .ret_ch_second = static_cast<uint16_t>(ch + c.ret_second),
+        .ret_ch_status = addr::past(ch, c.ret_status),
+        .ret_ch_one = addr::past(ch, c.ret_one),
+        .ret_ch_first = addr::past(ch, c.ret_first),
+        .ret_ch_faded = addr::past(ch, c.ret_faded),
+        .ret_ch_second = addr::past(ch, c.ret_second),
         .poll_ch_dispatch = code_addr(P::mid_channel_event.seg, ch) + c.poll_dispatch,
         .meta_out_vector = {.word = w.mid_meta.out_vector, .field = s.out_vector},
         .meta_track_cursor = {.word = w.mid_meta.track_cursor, .field = s.track_cursor},

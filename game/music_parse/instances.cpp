@@ -84,7 +84,6 @@ constexpr SmfCopy smf_copy(const MusicDriverState* state, const SmfReturns& d) {
     constexpr uint16_t start = P::smf_start_playback.off;
     constexpr uint16_t tempo = P::smf_apply_tempo.off;
     constexpr uint16_t skip = P::smf_skip_sysex.off;
-    const auto at = [](uint16_t entry, uint16_t distance) { return static_cast<uint16_t>(entry + distance); };
     return {
         .s = state,
         .seg = P::smf_read_be16.seg,
@@ -104,22 +103,22 @@ constexpr SmfCopy smf_copy(const MusicDriverState* state, const SmfReturns& d) {
         .mtmr_set_rate = P::mtmr_set_rate.off,
         .mtmr_set_callback = P::mtmr_set_callback.off,
         .process_events = P::seq_process_events.off,
-        .ret_be32_lshl = at(be32, d.be32_lshl),
-        .ret_find_be32 = at(find, d.find_be32),
-        .ret_varlen_lshl = at(varlen, d.varlen_lshl),
-        .ret_parse_be32 = at(parse, d.parse_be32),
-        .ret_parse_be16_count = at(parse, d.parse_be16_count),
-        .ret_parse_be16_division = at(parse, d.parse_be16_division),
-        .ret_parse_find = at(parse, d.parse_find),
-        .ret_parse_varlen = at(parse, d.parse_varlen),
-        .ret_start_tempo = at(start, d.start_tempo),
-        .ret_start_events = at(start, d.start_events),
-        .ret_start_callback = at(start, d.start_callback),
-        .ret_tempo_div_ms = at(tempo, d.tempo_div_ms),
-        .ret_tempo_mul = at(tempo, d.tempo_mul),
-        .ret_tempo_div_division = at(tempo, d.tempo_div_division),
-        .ret_tempo_set_rate = at(tempo, d.tempo_set_rate),
-        .ret_skip_varlen = at(skip, d.skip_varlen),
+        .ret_be32_lshl = addr::past(be32, d.be32_lshl),
+        .ret_find_be32 = addr::past(find, d.find_be32),
+        .ret_varlen_lshl = addr::past(varlen, d.varlen_lshl),
+        .ret_parse_be32 = addr::past(parse, d.parse_be32),
+        .ret_parse_be16_count = addr::past(parse, d.parse_be16_count),
+        .ret_parse_be16_division = addr::past(parse, d.parse_be16_division),
+        .ret_parse_find = addr::past(parse, d.parse_find),
+        .ret_parse_varlen = addr::past(parse, d.parse_varlen),
+        .ret_start_tempo = addr::past(start, d.start_tempo),
+        .ret_start_events = addr::past(start, d.start_events),
+        .ret_start_callback = addr::past(start, d.start_callback),
+        .ret_tempo_div_ms = addr::past(tempo, d.tempo_div_ms),
+        .ret_tempo_mul = addr::past(tempo, d.tempo_mul),
+        .ret_tempo_div_division = addr::past(tempo, d.tempo_div_division),
+        .ret_tempo_set_rate = addr::past(tempo, d.tempo_set_rate),
+        .ret_skip_varlen = addr::past(skip, d.skip_varlen),
     };
 }
 

@@ -20,15 +20,14 @@ struct NoteRets {
     uint16_t lshl, up_mul, up_shr, down_halve, down_mul, down_shr, off, tone;
 };
 constexpr NoteRets note_rets(uint16_t entry) {
-    const auto o = [entry](uint16_t d) { return static_cast<uint16_t>(entry + d); };
-    return {.lshl = o(0x0A1),
-            .up_mul = o(0x0D0),
-            .up_shr = o(0x0D8),
-            .down_halve = o(0x144),
-            .down_mul = o(0x16B),
-            .down_shr = o(0x173),
-            .off = o(0x1BB),
-            .tone = o(0x1C4)};
+    return {.lshl = addr::past(entry, 0x0A1),
+            .up_mul = addr::past(entry, 0x0D0),
+            .up_shr = addr::past(entry, 0x0D8),
+            .down_halve = addr::past(entry, 0x144),
+            .down_mul = addr::past(entry, 0x16B),
+            .down_shr = addr::past(entry, 0x173),
+            .off = addr::past(entry, 0x1BB),
+            .tone = addr::past(entry, 0x1C4)};
 }
 constexpr NoteRets note_entry(uint16_t entry) {
     return {.lshl = entry,
@@ -48,12 +47,10 @@ constexpr NoteRets note_entry(uint16_t entry) {
     .ret_note_down_halve = (n).down_halve, .ret_note_down_mul = (n).down_mul, .ret_note_down_shr = (n).down_shr, \
     .ret_note_off = (n).off, .ret_note_tone = (n).tone
 
-#define QX_SFX_RETS(e)                                                                                         \
-    .ret_sfx_adl_off = static_cast<uint16_t>((e) + 0x4F), .ret_sfx_adl_on = static_cast<uint16_t>((e) + 0x62), \
-    .ret_sfx_sc55 = {static_cast<uint16_t>((e) + 0x75), static_cast<uint16_t>((e) + 0x89),                     \
-                     static_cast<uint16_t>((e) + 0x96)},                                                       \
-    .ret_sfx_mt32 = {static_cast<uint16_t>((e) + 0xA9), static_cast<uint16_t>((e) + 0xBD),                     \
-                     static_cast<uint16_t>((e) + 0xCA)}
+#define QX_SFX_RETS(e)                                                               \
+    .ret_sfx_adl_off = addr::past(e, 0x4F), .ret_sfx_adl_on = addr::past(e, 0x62),   \
+    .ret_sfx_sc55 = {addr::past(e, 0x75), addr::past(e, 0x89), addr::past(e, 0x96)}, \
+    .ret_sfx_mt32 = {addr::past(e, 0xA9), addr::past(e, 0xBD), addr::past(e, 0xCA)}
 
 #define QX_POLLS(seg, pe, te, ch, sfx)                                                                               \
     .poll_events = at(seg, pe), .poll_sfx_slot = at(seg, pe), .poll_scan = at(seg, te), .poll_ch_case = at(seg, ch), \
