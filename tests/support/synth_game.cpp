@@ -239,7 +239,8 @@ std::string schedule_bytes(int stage) {
 std::string voice_bank_name(int stage) { return "STG" + std::to_string(stage) + ".VOC"; }
 
 // Voice entry e: a tone of its own pitch, 8-bit unsigned mono at 8000 Hz,
-// in a Creative Voice File that sox writes.
+// in a Creative Voice File that sox writes without dither, so that the same
+// entry has the same bytes in every run.
 uint16_t voice_entry_bytes(int e) {
     // 26-byte header, a sound block (4 + 2 + samples), the terminator.
     return static_cast<uint16_t>(26 + 4 + 2 + voice_entry_samples(e) + 1);
@@ -253,6 +254,7 @@ std::string voice_entry(const std::string& scratch_dir, int e, std::string* err)
     const std::string pitch = std::to_string(300 + 60 * e);
     const char* argv[] = {"sox",
                           "-q",
+                          "-D",
                           "-r",
                           "8000",
                           "-n",
