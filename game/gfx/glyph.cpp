@@ -2,6 +2,7 @@
 // row, and 8-pixel-wide glyphs of 16 and of 8 rows. Every pixel (every column
 // step of the 16-pixel cell) selects its plane with its own map mask write.
 #include <array>
+#include <cstring>
 
 #include "core/arith.h"
 #include "core/memory.h"
@@ -170,6 +171,9 @@ struct ColumnSteps {
     uint8_t delta[8];
     uint8_t last_mask;  // the mask of the last step
     bool one_plane;     // every step's mask enables exactly one plane
+    // Steps i and i + 4 (i < 4) are the two bytes of a word of one plane,
+    // and the four words lie in four planes.
+    bool paired;
 };
 constexpr ColumnSteps column_steps(uint8_t mask) {
     ColumnSteps s{};
@@ -184,6 +188,13 @@ constexpr ColumnSteps column_steps(uint8_t mask) {
         if (mask & 0x80u) ++d;  // the rotation wraps: the next byte
         mask = static_cast<uint8_t>(mask << 1 | mask >> 7);
     }
+    unsigned seen = 0;
+    s.paired = s.one_plane;
+    for (int i = 0; i < 4; ++i) {
+        s.paired =
+            s.paired && s.plane[i + 4] == s.plane[i] && s.delta[i + 4] == s.delta[i] + 1 && !(seen & 1u << s.plane[i]);
+        seen |= 1u << s.plane[i];
+    }
     return s;
 }
 constexpr auto kColumnSteps = [] {
@@ -192,6 +203,55 @@ constexpr auto kColumnSteps = [] {
     return t;
 }();
 
+// A glyph byte's bits spread over the four words of a row of paired steps:
+// byte 2i of the result is FFh where the bit of step i is set, byte 2i + 1
+// where that of step i + 4 is (bit 7 is step 0's).
+constexpr auto kPairSpread = [] {
+    std::array<uint64_t, 256> t{};
+    for (unsigned bits = 0; bits < 256; ++bits) {
+        for (unsigned i = 0; i < 4; ++i) {
+            if (bits & (0x80u >> i)) t[bits] |= uint64_t{0xFF} << (16 * i);
+            if (bits & (0x08u >> i)) t[bits] |= uint64_t{0xFF} << (16 * i + 8);
+        }
+    }
+    return t;
+}();
+
+// The rows of draw_rows where the steps are paired: each row's bytes of a
+// glyph byte as four words, one a plane, stored with what they had where a
+// transparent bit leaves them. The same bytes and values as the stores one
+// by one; a store that leaves its byte as it was counts no change.
+template <bool kWide, bool kOpaque>
+uint32_t draw_rows_paired(uint8_t* const (&word)[4], const uint8_t* glyph, uint16_t si, uint16_t rows, uint8_t v,
+                          uint32_t& changes) {
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    const uint64_t v64 = v * kOnes;
+    uint64_t set = 0, changed = 0;  // byte flags: fewer than 256 puts (128 rows)
+    const auto put = [&](unsigned bits, uint32_t o) {
+        uint64_t was = 0;
+        for (int i = 0; i < 4; ++i) {
+            uint16_t w;
+            std::memcpy(&w, word[i] + o, 2);
+            was |= uint64_t{w} << (16 * i);
+        }
+        const uint64_t m = kPairSpread[bits];
+        const uint64_t now = kOpaque ? (v64 & m) : (v64 & m) | (was & ~m);
+        changed += byte_flags(was ^ now);
+        for (int i = 0; i < 4; ++i) {
+            const auto w = static_cast<uint16_t>(now >> (16 * i));
+            std::memcpy(word[i] + o, &w, 2);
+        }
+        set += kOpaque ? kOnes : m & kOnes;  // the bytes stored
+    };
+    for (uint32_t o = 0; o < 80u * rows; o += 80) {
+        put(glyph[si], o);
+        if (kWide) put(glyph[add_w(si, 1)], o + 2);
+        si = add_w(si, kWide ? 2 : 1);
+    }
+    changes += flags_count(changed);
+    return flags_count(set);
+}
+
 // Glyph rows from glyph + si on (the offset wrapping), one byte a row (two
 // with kWide), into the planes from plane offset off on, rows 80 bytes apart:
 // set bits as v, clear bits as 0 with kOpaque. Gives the bytes stored; adds
@@ -199,6 +259,12 @@ constexpr auto kColumnSteps = [] {
 template <bool kWide, bool kOpaque>
 [[gnu::noinline]] uint32_t draw_rows(const ColumnSteps& s, const uint8_t* glyph, uint16_t si, uint32_t off,
                                      uint16_t rows, uint8_t v, uint32_t& changes) {
+    if (s.paired && rows < 128) {
+        uint8_t* const word[4] = {
+            g_vga.planes[s.plane[0]] + s.delta[0] + off, g_vga.planes[s.plane[1]] + s.delta[1] + off,
+            g_vga.planes[s.plane[2]] + s.delta[2] + off, g_vga.planes[s.plane[3]] + s.delta[3] + off};
+        return draw_rows_paired<kWide, kOpaque>(word, glyph, si, rows, v, changes);
+    }
     // The plane byte of glyph bit i's column step (bit 7: the first step).
     uint8_t* at[8];
     for (int i = 0; i < 8; ++i) at[i] = g_vga.planes[s.plane[7 - i]] + s.delta[7 - i] + off;
