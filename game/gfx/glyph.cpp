@@ -71,11 +71,12 @@ struct RowWalk {
 // walks) while CX counts column steps; per step the mask is written, then
 // the pixels (transparent: set bits only; opaque: clear bits as colour 0;
 // the 16-pixel cell's right half 2 bytes on), then the mask steps one column
-// on. The painter takes the row in one go where nothing can come between.
+// on. The painter takes each back edge's stretch as a row of its own: the
+// stretches before the one whose edge polls run natively where they may.
 void row_step(BlitCall& c, const GlyphRows& g, RowWalk& w) {
     CpuRegs* const r = c.r;
     Painter p(c);
-    p.begin_row(kRowEdges);
+    p.begin_row(1);
     if (g.count_on_stack) c.stack.push(r, w.row);
     const Segment glyph(r->DS);
     uint8_t left = glyph.rd8(r->SI);
@@ -93,6 +94,7 @@ void row_step(BlitCall& c, const GlyphRows& g, RowWalk& w) {
         if (step_mask(w.mask)) ++w.di;
         --col;
         p.poll(g.loops.pixels);
+        p.begin_row(1);
         if (col == 0) break;
     }
     w.di = c.rec.add(F::dst_row, 80);
@@ -171,9 +173,6 @@ struct ColumnSteps {
     uint8_t delta[8];
     uint8_t last_mask;  // the mask of the last step
     bool one_plane;     // every step's mask enables exactly one plane
-    // Steps i and i + 4 (i < 4) are the two bytes of a word of one plane,
-    // and the four words lie in four planes.
-    bool paired;
 };
 constexpr ColumnSteps column_steps(uint8_t mask) {
     ColumnSteps s{};
@@ -188,13 +187,6 @@ constexpr ColumnSteps column_steps(uint8_t mask) {
         if (mask & 0x80u) ++d;  // the rotation wraps: the next byte
         mask = static_cast<uint8_t>(mask << 1 | mask >> 7);
     }
-    unsigned seen = 0;
-    s.paired = s.one_plane;
-    for (int i = 0; i < 4; ++i) {
-        s.paired =
-            s.paired && s.plane[i + 4] == s.plane[i] && s.delta[i + 4] == s.delta[i] + 1 && !(seen & 1u << s.plane[i]);
-        seen |= 1u << s.plane[i];
-    }
     return s;
 }
 constexpr auto kColumnSteps = [] {
@@ -203,10 +195,27 @@ constexpr auto kColumnSteps = [] {
     return t;
 }();
 
-// A glyph byte's bits spread over the four words of a row of paired steps:
-// byte 2i of the result is FFh where the bit of step i is set, byte 2i + 1
-// where that of step i + 4 is (bit 7 is step 0's).
-constexpr auto kPairSpread = [] {
+// Under a one-plane mask (11h, 22h, 44h or 88h) steps i and i + 4 (i < 4)
+// are the two bytes of a word of one plane, and the four words lie in four
+// planes: a row is four plane words.
+constexpr bool one_plane_rows_are_words() {
+    for (const ColumnSteps& s : kColumnSteps) {
+        unsigned seen = 0;
+        for (int i = 0; i < 4 && s.one_plane; ++i) {
+            if (s.plane[i + 4] != s.plane[i] || s.delta[i + 4] != s.delta[i] + 1 || (seen & 1u << s.plane[i])) {
+                return false;
+            }
+            seen |= 1u << s.plane[i];
+        }
+    }
+    return true;
+}
+static_assert(one_plane_rows_are_words());
+
+// A glyph byte's bits spread over the four words of a row: byte 2i of the
+// result is FFh where the bit of step i is set, byte 2i + 1 where that of
+// step i + 4 is (bit 7 is step 0's).
+constexpr auto kWordSpread = [] {
     std::array<uint64_t, 256> t{};
     for (unsigned bits = 0; bits < 256; ++bits) {
         for (unsigned i = 0; i < 4; ++i) {
@@ -217,88 +226,57 @@ constexpr auto kPairSpread = [] {
     return t;
 }();
 
-// The rows of draw_rows where the steps are paired: each row's bytes of a
-// glyph byte as four words, one a plane, stored with what they had where a
-// transparent bit leaves them. The same bytes and values as the stores one
-// by one; a store that leaves its byte as it was counts no change.
+constexpr uint32_t kRowsAtOnce = 64;
+
+// Glyph rows from glyph + si on (the offset wrapping), one byte a row (two
+// with kWide), into the planes from plane offset off on under the one-plane
+// steps s, rows 80 bytes apart: set bits as v, clear bits as 0 with kOpaque.
+// Each glyph byte's row is its four plane words, stored with what they had
+// where a transparent bit leaves a byte: the same bytes and values as the
+// stores one by one (those are distinct, so their order makes no
+// difference). At most kRowsAtOnce rows. Gives the bytes stored; adds the
+// stores that changed a byte to `changes`.
 template <bool kWide, bool kOpaque>
-uint32_t draw_rows_paired(uint8_t* const (&word)[4], const uint8_t* glyph, uint16_t si, uint16_t rows, uint8_t v,
-                          uint32_t& changes) {
+[[gnu::noinline]] uint32_t draw_rows(const ColumnSteps& s, const uint8_t* glyph, uint16_t si, uint32_t off,
+                                     uint32_t rows, uint8_t v, uint32_t& changes) {
+    uint8_t* p0 = g_vga.planes[s.plane[0]] + s.delta[0] + off;
+    uint8_t* p1 = g_vga.planes[s.plane[1]] + s.delta[1] + off;
+    uint8_t* p2 = g_vga.planes[s.plane[2]] + s.delta[2] + off;
+    uint8_t* p3 = g_vga.planes[s.plane[3]] + s.delta[3] + off;
     constexpr uint64_t kOnes = 0x0101010101010101u;
     const uint64_t v64 = v * kOnes;
-    uint64_t set = 0, changed = 0;  // byte flags: fewer than 256 puts (128 rows)
+    uint64_t set = 0, changed = 0;  // byte flags of at most 128 words
+    const auto word = [](const uint8_t* p) {
+        uint16_t w;
+        std::memcpy(&w, p, 2);
+        return uint64_t{w};
+    };
+    const auto store = [](uint8_t* p, uint64_t w) {
+        const auto x = static_cast<uint16_t>(w);
+        std::memcpy(p, &x, 2);
+    };
     const auto put = [&](unsigned bits, uint32_t o) {
-        uint64_t was = 0;
-        for (int i = 0; i < 4; ++i) {
-            uint16_t w;
-            std::memcpy(&w, word[i] + o, 2);
-            was |= uint64_t{w} << (16 * i);
-        }
-        const uint64_t m = kPairSpread[bits];
+        const uint64_t was = word(p0 + o) | word(p1 + o) << 16 | word(p2 + o) << 32 | word(p3 + o) << 48;
+        const uint64_t m = kWordSpread[bits];
         const uint64_t now = kOpaque ? (v64 & m) : (v64 & m) | (was & ~m);
         changed += byte_flags(was ^ now);
-        for (int i = 0; i < 4; ++i) {
-            const auto w = static_cast<uint16_t>(now >> (16 * i));
-            std::memcpy(word[i] + o, &w, 2);
-        }
+        store(p0 + o, now);
+        store(p1 + o, now >> 16);
+        store(p2 + o, now >> 32);
+        store(p3 + o, now >> 48);
         set += kOpaque ? kOnes : m & kOnes;  // the bytes stored
     };
-    for (uint32_t o = 0; o < 80u * rows; o += 80) {
-        put(glyph[si], o);
-        if (kWide) put(glyph[add_w(si, 1)], o + 2);
+    for (uint32_t row = 0; row < rows; ++row) {
+        put(glyph[si], 0);
+        if (kWide) put(glyph[add_w(si, 1)], 2);
         si = add_w(si, kWide ? 2 : 1);
+        p0 += 80;
+        p1 += 80;
+        p2 += 80;
+        p3 += 80;
     }
     changes += flags_count(changed);
     return flags_count(set);
-}
-
-// Glyph rows from glyph + si on (the offset wrapping), one byte a row (two
-// with kWide), into the planes from plane offset off on, rows 80 bytes apart:
-// set bits as v, clear bits as 0 with kOpaque. Gives the bytes stored; adds
-// the stores that changed a byte to `changes`.
-template <bool kWide, bool kOpaque>
-[[gnu::noinline]] uint32_t draw_rows(const ColumnSteps& s, const uint8_t* glyph, uint16_t si, uint32_t off,
-                                     uint16_t rows, uint8_t v, uint32_t& changes) {
-    if (s.paired && rows < 128) {
-        uint8_t* const word[4] = {
-            g_vga.planes[s.plane[0]] + s.delta[0] + off, g_vga.planes[s.plane[1]] + s.delta[1] + off,
-            g_vga.planes[s.plane[2]] + s.delta[2] + off, g_vga.planes[s.plane[3]] + s.delta[3] + off};
-        return draw_rows_paired<kWide, kOpaque>(word, glyph, si, rows, v, changes);
-    }
-    // The plane byte of glyph bit i's column step (bit 7: the first step).
-    uint8_t* at[8];
-    for (int i = 0; i < 8; ++i) at[i] = g_vga.planes[s.plane[7 - i]] + s.delta[7 - i] + off;
-    uint32_t writes = 0, changed = 0;
-    // The bytes of a row's steps are distinct: the order of their stores
-    // makes no difference.
-    const auto put = [&](unsigned bits, uint32_t o) {
-        for (; bits != 0; bits &= bits - 1) {
-            uint8_t* const p = at[__builtin_ctz(bits)] + o;
-            changed += *p != v;
-            *p = v;
-            ++writes;
-        }
-    };
-    for (uint32_t o = 0; o < 80u * rows; o += 80) {
-        const unsigned left = glyph[si];
-        if constexpr (kOpaque) {
-            writes += 8;
-#pragma GCC unroll 8
-            for (int i = 0; i < 8; ++i) {
-                uint8_t* const p = at[i] + o;
-                const uint8_t x = (left >> i) & 1u ? v : 0;
-                changed += *p != x;
-                *p = x;
-            }
-        } else {
-            // Set bits only.
-            put(left, o);
-            if (kWide) put(glyph[add_w(si, 1)], o + 2);
-        }
-        si = add_w(si, kWide ? 2 : 1);
-    }
-    changes += changed;
-    return writes;
 }
 
 // The rows from glyph bytes ds:si on into the planes from plane offset
@@ -309,10 +287,15 @@ template <bool kWide, bool kOpaque>
 void put_rows(const GlyphRows& g, const ColumnSteps& steps, uint16_t ds, uint16_t si, uint32_t first, uint16_t rows,
               uint32_t span) {
     const uint8_t* glyph = &ram[lin(ds, 0)];
-    uint32_t changes = 0;
-    const uint32_t writes = g.wide     ? draw_rows<true, false>(steps, glyph, si, first, rows, g.colour, changes)
-                            : g.opaque ? draw_rows<false, true>(steps, glyph, si, first, rows, g.colour, changes)
-                                       : draw_rows<false, false>(steps, glyph, si, first, rows, g.colour, changes);
+    uint32_t changes = 0, writes = 0;
+    for (uint32_t done = 0; done < rows; done += kRowsAtOnce) {
+        const uint32_t n = rows - done < kRowsAtOnce ? rows - done : kRowsAtOnce;
+        const auto at = static_cast<uint16_t>(si + done * (g.wide ? 2 : 1));
+        const uint32_t off = first + 80 * done;
+        writes += g.wide     ? draw_rows<true, false>(steps, glyph, at, off, n, g.colour, changes)
+                  : g.opaque ? draw_rows<false, true>(steps, glyph, at, off, n, g.colour, changes)
+                             : draw_rows<false, false>(steps, glyph, at, off, n, g.colour, changes);
+    }
     if (writes) vga_note_span(&g_vga, first, span);
     writes_count(writes, changes);
     g_vga.seq[SEQ_MAP_MASK] = steps.last_mask;

@@ -1,11 +1,14 @@
 // txt_draw_string: the walk over the string and, inline in it, the
 // composition of a Johab syllable from its jamo glyphs.
+#include <cstring>
+
 #include "core/arith.h"
 #include "core/frame.h"
 #include "core/dispatch.h"
 #include "core/segment.h"
 #include "dos/crt_shims.h"
 #include "game/gfx/gfx.h"
+#include "game/gfx/stack_words.h"  // byte_flags, flags_count
 #include "game/text/text.h"
 
 namespace {
@@ -29,13 +32,16 @@ bool below_window(uint16_t seg) { return lin(seg, 0) + 0x10000 <= kVgaWindow; }
 // The glyph ORed into the cell where the two do not overlap; gives the bytes
 // that changed.
 uint32_t or_apart(uint8_t* __restrict cell, const uint8_t* __restrict glyph) {
-    uint32_t changes = 0;
-    for (uint16_t n = 0; n < kGlyphBytes; ++n) {
-        const auto v = static_cast<uint8_t>(cell[n] | glyph[n]);
-        changes += cell[n] != v;
-        cell[n] = v;
+    uint64_t changed = 0;  // byte flags
+    for (uint16_t n = 0; n < kGlyphBytes; n += 8) {
+        uint64_t was, more;
+        std::memcpy(&was, cell + n, 8);
+        std::memcpy(&more, glyph + n, 8);
+        changed += byte_flags(more & ~was);
+        was |= more;
+        std::memcpy(cell + n, &was, 8);
     }
-    return changes;
+    return flags_count(changed);
 }
 
 // Whether a call may be made in one step: nothing watches the calls.
