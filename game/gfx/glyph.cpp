@@ -228,6 +228,15 @@ constexpr auto kWordSpread = [] {
 
 constexpr uint32_t kRowsAtOnce = 64;
 
+// The sum of the eight byte lanes of x (flags_count holds for a sum below
+// 256 only; a row set of 16 stores a row reaches 256 in 16 rows).
+constexpr uint32_t lane_sum(uint64_t x) {
+    constexpr uint64_t kLow = 0x00FF00FF00FF00FFu;
+    x = (x & kLow) + (x >> 8 & kLow);
+    return static_cast<uint32_t>((x * 0x0001000100010001u) >> 48);
+}
+static_assert(lane_sum(~uint64_t{0}) == 8 * 255);
+
 // Glyph rows from glyph + si on (the offset wrapping), one byte a row (two
 // with kWide), into the planes from plane offset off on under the one-plane
 // steps s, rows 80 bytes apart: set bits as v, clear bits as 0 with kOpaque.
@@ -245,7 +254,7 @@ template <bool kWide, bool kOpaque>
     uint8_t* p3 = g_vga.planes[s.plane[3]] + s.delta[3] + off;
     constexpr uint64_t kOnes = 0x0101010101010101u;
     const uint64_t v64 = v * kOnes;
-    uint64_t set = 0, changed = 0;  // byte flags of at most 128 words
+    uint64_t set = 0, changed = 0;  // byte flags: at most 128 a lane
     const auto word = [](const uint8_t* p) {
         uint16_t w;
         std::memcpy(&w, p, 2);
@@ -275,8 +284,8 @@ template <bool kWide, bool kOpaque>
         p2 += 80;
         p3 += 80;
     }
-    changes += flags_count(changed);
-    return flags_count(set);
+    changes += lane_sum(changed);
+    return lane_sum(set);
 }
 
 // The rows from glyph bytes ds:si on into the planes from plane offset
