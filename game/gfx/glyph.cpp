@@ -226,6 +226,22 @@ constexpr auto kWordSpread = [] {
     return t;
 }();
 
+// The same for the 16-pixel cell, whose right half lies 2 bytes on in each
+// step's plane: a row is four plane double words, two a piece. Bytes 0 and 1
+// of double word i are steps i and i + 4 of the left glyph byte; shifted 16
+// bits on, bytes 2 and 3 are those of the right one.
+constexpr auto kDwordSpread = [] {
+    std::array<std::array<uint64_t, 2>, 256> t{};
+    for (unsigned bits = 0; bits < 256; ++bits) {
+        for (unsigned i = 0; i < 4; ++i) {
+            const unsigned shift = 32 * (i % 2);
+            if (bits & (0x80u >> i)) t[bits][i / 2] |= uint64_t{0xFF} << shift;
+            if (bits & (0x08u >> i)) t[bits][i / 2] |= uint64_t{0xFF} << (shift + 8);
+        }
+    }
+    return t;
+}();
+
 constexpr uint32_t kRowsAtOnce = 64;
 
 // The sum of the eight byte lanes of x (flags_count holds for a sum below
@@ -275,9 +291,33 @@ template <bool kWide, bool kOpaque>
         store(p3 + o, now >> 48);
         set += kOpaque ? kOnes : m & kOnes;  // the bytes stored
     };
+    const auto dword = [](const uint8_t* p) {
+        uint32_t w;
+        std::memcpy(&w, p, 4);
+        return uint64_t{w};
+    };
+    const auto store_dword = [](uint8_t* p, uint64_t w) {
+        const auto x = static_cast<uint32_t>(w);
+        std::memcpy(p, &x, 4);
+    };
+    // Two planes' double words, one glyph byte of each half's bits in m.
+    const auto put_wide = [&](uint8_t* a, uint8_t* b, uint64_t m) {
+        const uint64_t was = dword(a) | dword(b) << 32;
+        const uint64_t now = kOpaque ? (v64 & m) : (v64 & m) | (was & ~m);
+        changed += byte_flags(was ^ now);
+        store_dword(a, now);
+        store_dword(b, now >> 32);
+        set += kOpaque ? kOnes : m & kOnes;
+    };
     for (uint32_t row = 0; row < rows; ++row) {
-        put(glyph[si], 0);
-        if (kWide) put(glyph[add_w(si, 1)], 2);
+        if constexpr (kWide) {
+            const auto& left = kDwordSpread[glyph[si]];
+            const auto& right = kDwordSpread[glyph[add_w(si, 1)]];
+            put_wide(p0, p1, left[0] | right[0] << 16);
+            put_wide(p2, p3, left[1] | right[1] << 16);
+        } else {
+            put(glyph[si], 0);
+        }
         si = add_w(si, kWide ? 2 : 1);
         p0 += 80;
         p1 += 80;
