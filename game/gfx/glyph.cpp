@@ -499,11 +499,18 @@ bool gfx_put_glyph_call(CpuRegs* r, const GlyphModule& m, uint16_t entry, uint16
     // The pushes, last argument first, CALL FAR, and the frame: BP, ES, DS,
     // SI, DI.
     StackWords stack(r->SS, static_cast<uint16_t>(s0 - kCallStack), s0);
-    for (int i = 4; i >= 0; --i) stack.set(static_cast<uint16_t>(s0 - 10 + 2 * i), args[i]);
     const auto sp = static_cast<uint16_t>(s0 - 14);
-    stack.far_return(sp, caller_cs, ret_off);
-    const uint16_t saved[] = {r->BP, r->ES, r->DS, r->SI, r->DI};
-    for (int i = 0; i < 5; ++i) stack.set(static_cast<uint16_t>(sp - 2 - 2 * i), saved[i]);
+    // The 24 bytes from the last frame word on as three pieces, where they
+    // may be stored so: DI SI DS ES, BP and the return address and the first
+    // argument, the other four arguments.
+    const uint64_t pieces[3] = {word_piece(r->DI, r->SI, r->DS, r->ES), word_piece(r->BP, ret_off, caller_cs, args[0]),
+                                word_piece(args[1], args[2], args[3], args[4])};
+    if (!stack.set_pieces(static_cast<uint16_t>(sp - 10), pieces, 3, 10)) {
+        for (int i = 4; i >= 0; --i) stack.set(static_cast<uint16_t>(s0 - 10 + 2 * i), args[i]);
+        stack.far_return(sp, caller_cs, ret_off);
+        const uint16_t saved[] = {r->BP, r->ES, r->DS, r->SI, r->DI};
+        for (int i = 0; i < 5; ++i) stack.set(static_cast<uint16_t>(sp - 2 - 2 * i), saved[i]);
+    }
     stack.done();
 
     const uint16_t rows = clip_rows(rec, y);
