@@ -144,53 +144,55 @@ void BM_LineDispatched(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// One line of the plain renderer, a call of its own so that a profile
+// counts the lines.
+[[gnu::noinline]] void plain_line(const std::string& s, uint8_t (&sets)[3]) {
+    const uint8_t* fd = &ram[lin(static_cast<uint16_t>(kLoadSeg + kFarData), 0)];
+    const uint8_t* ds = &ram[lin(g_ds, 0)];
+    const uint8_t* font = &ram[lin(kFontSeg, 0)];
+    uint16_t x = 8;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<uint8_t>(s[i]);
+        if (c < 0x80) {
+            put_cell(x, kY, 0x0F, font + (c - 0x20) * 16, 1);
+            x = static_cast<uint16_t>(x + 8);
+            continue;
+        }
+        const uint16_t code = static_cast<uint16_t>(c << 8 | static_cast<uint8_t>(s[++i]));
+        const int ic = code >> 10 & 31, m = code >> 5 & 31, fc = code & 31;
+        sets[1] = fc != 1;
+        static constexpr int8_t kOpen[32] = {-1, -1, 0, 0, 0, 0, 0, 0, -1, -1, 0, 0, 0, 1, 3,  3,
+                                             -1, -1, 3, 1, 2, 4, 4, 4, -1, -1, 2, 1, 3, 0, -1, -1};
+        if (kOpen[m] >= 0) sets[0] = static_cast<uint8_t>(fc == 1 ? kOpen[m] : kOpen[m] < 1 ? 5 : kOpen[m] < 3 ? 6 : 7);
+        if (fc != 1)
+            sets[2] = (m == 3 || m == 5 || m == 14) ? 0 : (m == 13 || m == 19 || m == 20 || m == 26 || m == 27) ? 2 : 1;
+        uint8_t cell[32];
+        if (ic == 1) {
+            std::memset(cell, 0, 32);
+        } else {
+            std::memcpy(cell, fd + kJamo[0] + sets[0] * kSetSize[0] + ds[kTables[0] + ic] * 32, 32);
+        }
+        if (m != 2) {
+            const uint8_t* g = fd + kJamo[1] + sets[1] * kSetSize[1] + ds[kTables[1] + m] * 32;
+            for (int k = 0; k < 32; ++k) cell[k] |= g[k];
+        }
+        if (fc != 1) {
+            const uint8_t* g = fd + kJamo[2] + sets[2] * kSetSize[2] + ds[kTables[2] + fc] * 32;
+            for (int k = 0; k < 32; ++k) cell[k] |= g[k];
+        }
+        put_cell(x, kY, 0x0F, cell, 2);
+        x = static_cast<uint16_t>(x + 16);
+    }
+}
+
 // The lower bound: the same cells composed natively (the same set choices,
 // code tables and jamo arrays) and their set bits written into the planes.
 void BM_LinePlain(benchmark::State& state) {
     setup();
-    const int f = static_cast<int>(state.range(0));
-    const std::string& s = kLines[f];
-    const uint8_t* fd = &ram[lin(static_cast<uint16_t>(kLoadSeg + kFarData), 0)];
-    const uint8_t* ds = &ram[lin(g_ds, 0)];
-    const uint8_t* font = &ram[lin(kFontSeg, 0)];
+    const std::string& s = kLines[state.range(0)];
     uint8_t sets[3] = {0, 0, 0};
     for (auto _ : state) {
-        uint16_t x = 8;
-        for (size_t i = 0; i < s.size(); ++i) {
-            const auto c = static_cast<uint8_t>(s[i]);
-            if (c < 0x80) {
-                put_cell(x, kY, 0x0F, font + (c - 0x20) * 16, 1);
-                x = static_cast<uint16_t>(x + 8);
-                continue;
-            }
-            const uint16_t code = static_cast<uint16_t>(c << 8 | static_cast<uint8_t>(s[++i]));
-            const int ic = code >> 10 & 31, m = code >> 5 & 31, fc = code & 31;
-            sets[1] = fc != 1;
-            static constexpr int8_t kOpen[32] = {-1, -1, 0, 0, 0, 0, 0, 0, -1, -1, 0, 0, 0, 1, 3,  3,
-                                                 -1, -1, 3, 1, 2, 4, 4, 4, -1, -1, 2, 1, 3, 0, -1, -1};
-            if (kOpen[m] >= 0)
-                sets[0] = static_cast<uint8_t>(fc == 1 ? kOpen[m] : kOpen[m] < 1 ? 5 : kOpen[m] < 3 ? 6 : 7);
-            if (fc != 1)
-                sets[2] = (m == 3 || m == 5 || m == 14)                           ? 0
-                          : (m == 13 || m == 19 || m == 20 || m == 26 || m == 27) ? 2
-                                                                                  : 1;
-            uint8_t cell[32];
-            if (ic == 1) {
-                std::memset(cell, 0, 32);
-            } else {
-                std::memcpy(cell, fd + kJamo[0] + sets[0] * kSetSize[0] + ds[kTables[0] + ic] * 32, 32);
-            }
-            if (m != 2) {
-                const uint8_t* g = fd + kJamo[1] + sets[1] * kSetSize[1] + ds[kTables[1] + m] * 32;
-                for (int k = 0; k < 32; ++k) cell[k] |= g[k];
-            }
-            if (fc != 1) {
-                const uint8_t* g = fd + kJamo[2] + sets[2] * kSetSize[2] + ds[kTables[2] + fc] * 32;
-                for (int k = 0; k < 32; ++k) cell[k] |= g[k];
-            }
-            put_cell(x, kY, 0x0F, cell, 2);
-            x = static_cast<uint16_t>(x + 16);
-        }
+        plain_line(s, sets);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());

@@ -2,6 +2,7 @@
 // row, and 8-pixel-wide glyphs of 16 and of 8 rows. Every pixel (every column
 // step of the 16-pixel cell) selects its plane with its own map mask write.
 #include <array>
+#include <cstring>
 
 #include "core/arith.h"
 #include "core/memory.h"
@@ -70,11 +71,12 @@ struct RowWalk {
 // walks) while CX counts column steps; per step the mask is written, then
 // the pixels (transparent: set bits only; opaque: clear bits as colour 0;
 // the 16-pixel cell's right half 2 bytes on), then the mask steps one column
-// on. The painter takes the row in one go where nothing can come between.
+// on. The painter takes each back edge's stretch as a row of its own: the
+// stretches before the one whose edge polls run natively where they may.
 void row_step(BlitCall& c, const GlyphRows& g, RowWalk& w) {
     CpuRegs* const r = c.r;
     Painter p(c);
-    p.begin_row(kRowEdges);
+    p.begin_row(1);
     if (g.count_on_stack) c.stack.push(r, w.row);
     const Segment glyph(r->DS);
     uint8_t left = glyph.rd8(r->SI);
@@ -92,6 +94,7 @@ void row_step(BlitCall& c, const GlyphRows& g, RowWalk& w) {
         if (step_mask(w.mask)) ++w.di;
         --col;
         p.poll(g.loops.pixels);
+        p.begin_row(1);
         if (col == 0) break;
     }
     w.di = c.rec.add(F::dst_row, 80);
@@ -192,47 +195,137 @@ constexpr auto kColumnSteps = [] {
     return t;
 }();
 
+// Under a one-plane mask (11h, 22h, 44h or 88h) steps i and i + 4 (i < 4)
+// are the two bytes of a word of one plane, and the four words lie in four
+// planes: a row is four plane words.
+constexpr bool one_plane_rows_are_words() {
+    for (const ColumnSteps& s : kColumnSteps) {
+        unsigned seen = 0;
+        for (int i = 0; i < 4 && s.one_plane; ++i) {
+            if (s.plane[i + 4] != s.plane[i] || s.delta[i + 4] != s.delta[i] + 1 || (seen & 1u << s.plane[i])) {
+                return false;
+            }
+            seen |= 1u << s.plane[i];
+        }
+    }
+    return true;
+}
+static_assert(one_plane_rows_are_words());
+
+// A glyph byte's bits spread over the four words of a row: byte 2i of the
+// result is FFh where the bit of step i is set, byte 2i + 1 where that of
+// step i + 4 is (bit 7 is step 0's).
+constexpr auto kWordSpread = [] {
+    std::array<uint64_t, 256> t{};
+    for (unsigned bits = 0; bits < 256; ++bits) {
+        for (unsigned i = 0; i < 4; ++i) {
+            if (bits & (0x80u >> i)) t[bits] |= uint64_t{0xFF} << (16 * i);
+            if (bits & (0x08u >> i)) t[bits] |= uint64_t{0xFF} << (16 * i + 8);
+        }
+    }
+    return t;
+}();
+
+// The same for the 16-pixel cell, whose right half lies 2 bytes on in each
+// step's plane: a row is four plane double words, two a piece. Bytes 0 and 1
+// of double word i are steps i and i + 4 of the left glyph byte; shifted 16
+// bits on, bytes 2 and 3 are those of the right one.
+constexpr auto kDwordSpread = [] {
+    std::array<std::array<uint64_t, 2>, 256> t{};
+    for (unsigned bits = 0; bits < 256; ++bits) {
+        for (unsigned i = 0; i < 4; ++i) {
+            const unsigned shift = 32 * (i % 2);
+            if (bits & (0x80u >> i)) t[bits][i / 2] |= uint64_t{0xFF} << shift;
+            if (bits & (0x08u >> i)) t[bits][i / 2] |= uint64_t{0xFF} << (shift + 8);
+        }
+    }
+    return t;
+}();
+
+constexpr uint32_t kRowsAtOnce = 64;
+
+// The sum of the eight byte lanes of x (flags_count holds for a sum below
+// 256 only; a row set of 16 stores a row reaches 256 in 16 rows).
+constexpr uint32_t lane_sum(uint64_t x) {
+    constexpr uint64_t kLow = 0x00FF00FF00FF00FFu;
+    x = (x & kLow) + (x >> 8 & kLow);
+    return static_cast<uint32_t>((x * 0x0001000100010001u) >> 48);
+}
+static_assert(lane_sum(~uint64_t{0}) == 8 * 255);
+
 // Glyph rows from glyph + si on (the offset wrapping), one byte a row (two
-// with kWide), into the planes from plane offset off on, rows 80 bytes apart:
-// set bits as v, clear bits as 0 with kOpaque. Gives the bytes stored; adds
-// the stores that changed a byte to `changes`.
+// with kWide), into the planes from plane offset off on under the one-plane
+// steps s, rows 80 bytes apart: set bits as v, clear bits as 0 with kOpaque.
+// Each glyph byte's row is its four plane words, stored with what they had
+// where a transparent bit leaves a byte: the same bytes and values as the
+// stores one by one (those are distinct, so their order makes no
+// difference). At most kRowsAtOnce rows. Gives the bytes stored; adds the
+// stores that changed a byte to `changes`.
 template <bool kWide, bool kOpaque>
 [[gnu::noinline]] uint32_t draw_rows(const ColumnSteps& s, const uint8_t* glyph, uint16_t si, uint32_t off,
-                                     uint16_t rows, uint8_t v, uint32_t& changes) {
-    // The plane byte of glyph bit i's column step (bit 7: the first step).
-    uint8_t* at[8];
-    for (int i = 0; i < 8; ++i) at[i] = g_vga.planes[s.plane[7 - i]] + s.delta[7 - i] + off;
-    uint32_t writes = 0, changed = 0;
-    // The bytes of a row's steps are distinct: the order of their stores
-    // makes no difference.
-    const auto put = [&](unsigned bits, uint32_t o) {
-        for (; bits != 0; bits &= bits - 1) {
-            uint8_t* const p = at[__builtin_ctz(bits)] + o;
-            changed += *p != v;
-            *p = v;
-            ++writes;
-        }
+                                     uint32_t rows, uint8_t v, uint32_t& changes) {
+    uint8_t* p0 = g_vga.planes[s.plane[0]] + s.delta[0] + off;
+    uint8_t* p1 = g_vga.planes[s.plane[1]] + s.delta[1] + off;
+    uint8_t* p2 = g_vga.planes[s.plane[2]] + s.delta[2] + off;
+    uint8_t* p3 = g_vga.planes[s.plane[3]] + s.delta[3] + off;
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    const uint64_t v64 = v * kOnes;
+    uint64_t set = 0, changed = 0;  // byte flags: at most 128 a lane
+    const auto word = [](const uint8_t* p) {
+        uint16_t w;
+        std::memcpy(&w, p, 2);
+        return uint64_t{w};
     };
-    for (uint32_t o = 0; o < 80u * rows; o += 80) {
-        const unsigned left = glyph[si];
-        if constexpr (kOpaque) {
-            writes += 8;
-#pragma GCC unroll 8
-            for (int i = 0; i < 8; ++i) {
-                uint8_t* const p = at[i] + o;
-                const uint8_t x = (left >> i) & 1u ? v : 0;
-                changed += *p != x;
-                *p = x;
-            }
+    const auto store = [](uint8_t* p, uint64_t w) {
+        const auto x = static_cast<uint16_t>(w);
+        std::memcpy(p, &x, 2);
+    };
+    const auto put = [&](unsigned bits, uint32_t o) {
+        const uint64_t was = word(p0 + o) | word(p1 + o) << 16 | word(p2 + o) << 32 | word(p3 + o) << 48;
+        const uint64_t m = kWordSpread[bits];
+        const uint64_t now = kOpaque ? (v64 & m) : (v64 & m) | (was & ~m);
+        changed += byte_flags(was ^ now);
+        store(p0 + o, now);
+        store(p1 + o, now >> 16);
+        store(p2 + o, now >> 32);
+        store(p3 + o, now >> 48);
+        set += kOpaque ? kOnes : m & kOnes;  // the bytes stored
+    };
+    const auto dword = [](const uint8_t* p) {
+        uint32_t w;
+        std::memcpy(&w, p, 4);
+        return uint64_t{w};
+    };
+    const auto store_dword = [](uint8_t* p, uint64_t w) {
+        const auto x = static_cast<uint32_t>(w);
+        std::memcpy(p, &x, 4);
+    };
+    // Two planes' double words, one glyph byte of each half's bits in m.
+    const auto put_wide = [&](uint8_t* a, uint8_t* b, uint64_t m) {
+        const uint64_t was = dword(a) | dword(b) << 32;
+        const uint64_t now = kOpaque ? (v64 & m) : (v64 & m) | (was & ~m);
+        changed += byte_flags(was ^ now);
+        store_dword(a, now);
+        store_dword(b, now >> 32);
+        set += kOpaque ? kOnes : m & kOnes;
+    };
+    for (uint32_t row = 0; row < rows; ++row) {
+        if constexpr (kWide) {
+            const auto& left = kDwordSpread[glyph[si]];
+            const auto& right = kDwordSpread[glyph[add_w(si, 1)]];
+            put_wide(p0, p1, left[0] | right[0] << 16);
+            put_wide(p2, p3, left[1] | right[1] << 16);
         } else {
-            // Set bits only.
-            put(left, o);
-            if (kWide) put(glyph[add_w(si, 1)], o + 2);
+            put(glyph[si], 0);
         }
         si = add_w(si, kWide ? 2 : 1);
+        p0 += 80;
+        p1 += 80;
+        p2 += 80;
+        p3 += 80;
     }
-    changes += changed;
-    return writes;
+    changes += lane_sum(changed);
+    return lane_sum(set);
 }
 
 // The rows from glyph bytes ds:si on into the planes from plane offset
@@ -243,10 +336,15 @@ template <bool kWide, bool kOpaque>
 void put_rows(const GlyphRows& g, const ColumnSteps& steps, uint16_t ds, uint16_t si, uint32_t first, uint16_t rows,
               uint32_t span) {
     const uint8_t* glyph = &ram[lin(ds, 0)];
-    uint32_t changes = 0;
-    const uint32_t writes = g.wide     ? draw_rows<true, false>(steps, glyph, si, first, rows, g.colour, changes)
-                            : g.opaque ? draw_rows<false, true>(steps, glyph, si, first, rows, g.colour, changes)
-                                       : draw_rows<false, false>(steps, glyph, si, first, rows, g.colour, changes);
+    uint32_t changes = 0, writes = 0;
+    for (uint32_t done = 0; done < rows; done += kRowsAtOnce) {
+        const uint32_t n = rows - done < kRowsAtOnce ? rows - done : kRowsAtOnce;
+        const auto at = static_cast<uint16_t>(si + done * (g.wide ? 2 : 1));
+        const uint32_t off = first + 80 * done;
+        writes += g.wide     ? draw_rows<true, false>(steps, glyph, at, off, n, g.colour, changes)
+                  : g.opaque ? draw_rows<false, true>(steps, glyph, at, off, n, g.colour, changes)
+                             : draw_rows<false, false>(steps, glyph, at, off, n, g.colour, changes);
+    }
     if (writes) vga_note_span(&g_vga, first, span);
     writes_count(writes, changes);
     g_vga.seq[SEQ_MAP_MASK] = steps.last_mask;
@@ -401,11 +499,18 @@ bool gfx_put_glyph_call(CpuRegs* r, const GlyphModule& m, uint16_t entry, uint16
     // The pushes, last argument first, CALL FAR, and the frame: BP, ES, DS,
     // SI, DI.
     StackWords stack(r->SS, static_cast<uint16_t>(s0 - kCallStack), s0);
-    for (int i = 4; i >= 0; --i) stack.set(static_cast<uint16_t>(s0 - 10 + 2 * i), args[i]);
     const auto sp = static_cast<uint16_t>(s0 - 14);
-    stack.far_return(sp, caller_cs, ret_off);
-    const uint16_t saved[] = {r->BP, r->ES, r->DS, r->SI, r->DI};
-    for (int i = 0; i < 5; ++i) stack.set(static_cast<uint16_t>(sp - 2 - 2 * i), saved[i]);
+    // The 24 bytes from the last frame word on as three pieces, where they
+    // may be stored so: DI SI DS ES, BP and the return address and the first
+    // argument, the other four arguments.
+    const uint64_t pieces[3] = {word_piece(r->DI, r->SI, r->DS, r->ES), word_piece(r->BP, ret_off, caller_cs, args[0]),
+                                word_piece(args[1], args[2], args[3], args[4])};
+    if (!stack.set_pieces(static_cast<uint16_t>(sp - 10), pieces, 3, 10)) {
+        for (int i = 4; i >= 0; --i) stack.set(static_cast<uint16_t>(s0 - 10 + 2 * i), args[i]);
+        stack.far_return(sp, caller_cs, ret_off);
+        const uint16_t saved[] = {r->BP, r->ES, r->DS, r->SI, r->DI};
+        for (int i = 0; i < 5; ++i) stack.set(static_cast<uint16_t>(sp - 2 - 2 * i), saved[i]);
+    }
     stack.done();
 
     const uint16_t rows = clip_rows(rec, y);

@@ -83,6 +83,32 @@ public:
         std::memcpy(b, &v, sizeof v);
         writes_ += 4;
     }
+    // n pieces of four words from off on (off + 8n at most 10000h), each
+    // word stored as set() stores it but for a far return address at bytes
+    // ret..ret+3 of the stretch, noted once as far_return() notes it. Only
+    // where every store lies on one side of the stack the last poll saw:
+    // false (nothing stored) where they do not.
+    bool set_pieces(uint16_t off, const uint64_t* v, uint32_t n, uint32_t ret) {
+        if (where_ == Where::Mixed) return false;
+        uint64_t flags = 0;
+        bool ret_changed = false;
+        for (uint32_t i = 0; i < n; ++i) {
+            const int32_t at = static_cast<int32_t>(ret) - static_cast<int32_t>(8 * i);
+            const uint64_t ret_mask = at >= 8 || at <= -4 ? 0
+                                      : at >= 0           ? uint64_t{0xFFFFFFFF} << 8 * at
+                                                          : uint64_t{0xFFFFFFFF} >> -8 * at;
+            uint8_t* const b = bytes_ + off + 8 * i;
+            uint64_t was;
+            std::memcpy(&was, b, sizeof was);
+            const uint64_t d = was ^ v[i];
+            ret_changed |= (d & ret_mask) != 0;
+            flags += byte_flags(d & ~ret_mask);
+            std::memcpy(b, &v[i], sizeof was);
+        }
+        changes_ += flags_count(flags) + ret_changed;
+        writes_ += 8 * n;
+        return true;
+    }
     // Counts the writes and the changes.
     void done() {
         g_mem_writes += writes_;

@@ -1,11 +1,14 @@
 // txt_draw_string: the walk over the string and, inline in it, the
 // composition of a Johab syllable from its jamo glyphs.
+#include <cstring>
+
 #include "core/arith.h"
 #include "core/frame.h"
 #include "core/dispatch.h"
 #include "core/segment.h"
 #include "dos/crt_shims.h"
 #include "game/gfx/gfx.h"
+#include "game/gfx/stack_words.h"  // byte_flags, flags_count
 #include "game/text/text.h"
 
 namespace {
@@ -29,13 +32,16 @@ bool below_window(uint16_t seg) { return lin(seg, 0) + 0x10000 <= kVgaWindow; }
 // The glyph ORed into the cell where the two do not overlap; gives the bytes
 // that changed.
 uint32_t or_apart(uint8_t* __restrict cell, const uint8_t* __restrict glyph) {
-    uint32_t changes = 0;
-    for (uint16_t n = 0; n < kGlyphBytes; ++n) {
-        const auto v = static_cast<uint8_t>(cell[n] | glyph[n]);
-        changes += cell[n] != v;
-        cell[n] = v;
+    uint64_t changed = 0;  // byte flags
+    for (uint16_t n = 0; n < kGlyphBytes; n += 8) {
+        uint64_t was, more;
+        std::memcpy(&was, cell + n, 8);
+        std::memcpy(&more, glyph + n, 8);
+        changed += byte_flags(more & ~was);
+        was |= more;
+        std::memcpy(cell + n, &was, 8);
     }
-    return changes;
+    return flags_count(changed);
 }
 
 // Whether a call may be made in one step: nothing watches the calls.
@@ -102,6 +108,13 @@ private:
     // shim's AX in one step.
     uint16_t length(uint16_t ret) const {
         const FarPtr s = arg_far(kArgString);
+        const uint16_t sp = f.r->SP;
+        const uint32_t l8 = lin(f.r->SS, static_cast<uint16_t>(sp - 8));
+        if (fstrlen_direct && sp >= 8 && l8 + 8 <= kVgaWindow && calls_unwatched()) {
+            store_call_words(l8, s, ret);
+            f.r->AX = crt_fstrlen(s.seg, s.off);
+            return f.r->AX;
+        }
         push(s.seg);
         push(s.off);
         const uint32_t l = far_return_at(f.r);
@@ -113,6 +126,25 @@ private:
         }
         drop(4);
         return f.r->AX;
+    }
+    // The eight stack bytes at l (ordinary memory, the offset not wrapping)
+    // that the two pushes of s and the CALL FAR to ret store, at once: the
+    // same values, writes and changes (each byte of the pushed words, one
+    // for the return address) as the stores one by one.
+    void store_call_words(uint32_t l, FarPtr s, uint16_t ret) const {
+        const uint64_t v =
+            uint64_t{ret} | uint64_t{seg_rel(k.seg)} << 16 | uint64_t{s.off} << 32 | uint64_t{s.seg} << 48;
+        uint64_t was;
+        std::memcpy(&was, &ram[l], 8);
+        const uint64_t diff = was ^ v;
+        g_mem_writes += 8;
+        if (diff != 0) {
+            if (static_cast<uint32_t>(diff) != 0) mem_note_change(l);
+            for (uint32_t i = 4; i < 8; ++i) {
+                if ((diff >> 8 * i & 0xFFu) != 0) mem_note_change(l + i);
+            }
+        }
+        std::memcpy(&ram[l], &v, 8);
     }
     // A glyph blit of the page: CALL FAR with the five argument words,
     // in one step where it may be made so.

@@ -115,7 +115,9 @@ TEST_F(FastPaths, GlyphBlits) {
     fill_planes_with_pattern();
     std::vector<uint8_t> glyph(32);
     for (int n = 0; n < 200; ++n) {
-        for (uint8_t& b : glyph) b = static_cast<uint8_t>(rnd() % 3 ? rnd() : 0);
+        // Some glyphs all set: a 16x16 cell of 256 stores.
+        const bool full = rnd() % 10 == 0;
+        for (uint8_t& b : glyph) b = static_cast<uint8_t>(full ? 0xFF : rnd() % 3 ? rnd() : 0);
         set_glyph(glyph);
         random_write_state();
         if (rnd() % 4) g_vga.gc[GC_MODE] = 0x40;
@@ -147,6 +149,43 @@ TEST_F(FastPaths, GlyphBlits) {
         EXPECT_EQ(scratch[0], scratch[1]) << "case " << n;
     }
     g_scratch_lo = g_scratch_len = 0;
+}
+
+// An 8x16 glyph whose row count on the stack a poll handler raises at the
+// first poll of a row's column steps (as an interrupt could): the walk then
+// draws on for 65 to 200 rows, more than the rows drawn natively at once,
+// its rows before and after the poll fast and the polling row's steps
+// before the polling edge too.
+TEST_F(FastPaths, GlyphRowCountRaisedAtAPoll) {
+    fill_planes_with_pattern();
+    std::vector<uint8_t> glyph(32);
+    use_program("stg1");
+    const GlyphModule* m = gfx_glyph_module(far_lookup(module_abs(), GFX_PUT_GLYPH8X16), GFX_PUT_GLYPH8X16);
+    ASSERT_NE(m, nullptr);
+    for (int n = 0; n < 80; ++n) {
+        for (uint8_t& b : glyph) b = static_cast<uint8_t>(rnd());
+        set_glyph(glyph);
+        set_page(kPage0);
+        set_clip_rows(0, 200);
+        const auto x = static_cast<uint16_t>(rnd() % 320);
+        const auto y = static_cast<uint16_t>(rnd() % 16);
+        const auto colour = static_cast<uint16_t>(rnd() % 0x200);
+        rt_poll_countdown = static_cast<int32_t>(1 + rnd() % 140);
+        rt_poll_interval = static_cast<int32_t>(rnd() % 2 ? 1024 : 1 + rnd() % 300);
+        const auto count = static_cast<uint16_t>(65 + rnd() % 136);
+        bool raised = false;
+        const auto handler = [&](CpuRegs* regs, uint32_t, uint32_t loop_id) {
+            if (raised || (loop_id != m->glyph8x16_transparent.pixels && loop_id != m->glyph8x16_opaque.pixels)) return;
+            raised = true;
+            wr16(regs->SS, regs->SP, count);  // the count waits at the top of the stack during a row
+        };
+        const auto run = [&](CpuRegs&) {
+            raised = false;
+            glyph_call(GFX_PUT_GLYPH8X16, {x, y, colour, kGlyphOff, kGlyphSeg});
+        };
+        EXPECT_TRUE(qxtest::fast_matches_slow(r, run, handler)) << "case " << n;
+    }
+    rt_poll_interval = 1024;
 }
 
 // The glyph calls in one step against the pushes, the dispatched call
@@ -193,8 +232,12 @@ TEST_F(FastPaths, GlyphCallsInOneStep) {
         } else if (k == 2) {
             glyph = FarPtr{static_cast<uint16_t>(0x10000 - rnd() % 40), kGlyphSeg};
         }
+        const bool full = rnd() % 6 == 0;  // all set: a 16x16 cell of 256 stores
         for (uint16_t i = 0; glyph.seg == kGlyphSeg && i < 32; ++i) {
-            wr8(kGlyphSeg, static_cast<uint16_t>(glyph.off + i), static_cast<uint8_t>(rnd() % 3 ? rnd() : 0));
+            wr8(kGlyphSeg, static_cast<uint16_t>(glyph.off + i),
+                static_cast<uint8_t>(full        ? 0xFF
+                                     : rnd() % 3 ? rnd()
+                                                 : 0));
         }
         g_scratch_lo = rnd() % 2 ? lin(r.SS, static_cast<uint16_t>(r.SP - rnd() % 40)) : 0;
         g_scratch_len = g_scratch_lo ? rnd() % 64 : 0;
