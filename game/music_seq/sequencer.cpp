@@ -30,11 +30,16 @@ bool sfx_slots_idle(CpuRegs* r, const SeqCopy& k) {
     if (!rt_fast_paths || poll_edges_free() < 6) return false;
     const MusicDriverState& s = *k.s;
     const auto& w = s.words.process_events;
-    const DataRef ds(r->DS);
-    const DataRef steps(ds.get(w.sfx_step)), lengths(ds.get(w.sfx_length));
+    const uint32_t ds = lin(r->DS, 0);
+    if (ds + 0x10000 > kVgaWindow || w.sfx_step.off == 0xFFFF || w.sfx_length.off == 0xFFFF) return false;
+    const auto word = [&](DataGroup::u16 at) {
+        return static_cast<uint16_t>(ram[ds + at.off] | ram[ds + at.off + 1] << 8);
+    };
+    const uint32_t steps = lin(word(w.sfx_step), 0), lengths = lin(word(w.sfx_length), 0);
+    if (steps + 0x10000 > kVgaWindow || lengths + 0x10000 > kVgaWindow) return false;
     for (uint16_t i = 0; i < 6; ++i) {
-        const uint8_t c = steps.get(s.sfx_step[i]);
-        if (c == 0 || c == lengths.get(s.sfx_length[i])) return false;
+        const uint8_t c = ram[steps + s.sfx_step[i].off];
+        if (c == 0 || c == ram[lengths + s.sfx_length[i].off]) return false;
     }
     poll_edges_take(6);
     return true;
@@ -90,6 +95,18 @@ struct StepCopy {
     uint16_t far_lo = 0, far_hi = 0;  // [lo, hi) in the driver data segment
     uint16_t ds_lo = 0, ds_hi = 0;    // [lo, hi) in the data group
     bool usable = false;
+};
+
+// Where the step's stores go, worked out from the stack, the data group and
+// the poll's scratch area, and kept while they stay the same.
+struct StepPlace {
+    const StepCopy* copy = nullptr;
+    uint16_t ss = 0, sp = 0, ds_seg = 0, load_seg = 0;
+    uint32_t scratch_lo = 0, scratch_len = 0;
+    bool valid = false;   // the key above was seen
+    bool usable = false;  // the stretches lie apart, each wholly in or out of the scratch area
+    bool in_stack = false, in_far = false, in_ds = false;
+    uint32_t stack = 0, ds = 0, far = 0;
 };
 
 // The routine that a program's row has at seg:off (load-relative), or null.
@@ -246,25 +263,60 @@ bool ordinary(uint16_t seg) { return lin(seg, 0) + 0x10000 <= kVgaWindow; }
 // addresses of smf_read_varlen and _aFlshl.
 constexpr uint16_t kStepStack = 26;
 
+// The place of the step for the registers and the scratch area as they are.
+const StepPlace& step_place(const CpuRegs* r, const SeqCopy& k, const StepCopy& c) {
+    static StepPlace p;
+    if (p.valid && p.copy == &c && p.ss == r->SS && p.sp == r->SP && p.ds_seg == r->DS && p.load_seg == g_load_seg &&
+        p.scratch_lo == g_scratch_lo && p.scratch_len == g_scratch_len) {
+        return p;
+    }
+    p = StepPlace{.copy = &c,
+                  .ss = r->SS,
+                  .sp = r->SP,
+                  .ds_seg = r->DS,
+                  .load_seg = g_load_seg,
+                  .scratch_lo = g_scratch_lo,
+                  .scratch_len = g_scratch_len,
+                  .valid = true};
+    const uint16_t seg = seg_rel(k.s->data_para);
+    if (p.sp < kStepStack || !ordinary(p.ds_seg) || !ordinary(seg)) return p;
+    p.stack = lin(p.ss, static_cast<uint16_t>(p.sp - kStepStack));
+    p.ds = lin(p.ds_seg, 0);
+    p.far = lin(seg, 0);
+    if (p.stack + kStepStack > kVgaWindow) return p;
+    // The stack's bytes and the two stretches of variables apart.
+    const uint32_t far_n = c.far_hi - c.far_lo + 1u, ds_n = c.ds_hi - c.ds_lo + 1u;
+    if (!apart(p.ds + c.ds_lo, ds_n, p.far + c.far_lo, p.far + c.far_hi) ||
+        !apart(p.stack, kStepStack, p.far + c.far_lo, p.far + c.far_hi) ||
+        !apart(p.stack, kStepStack, p.ds + c.ds_lo, p.ds + c.ds_hi)) {
+        return p;
+    }
+    const int stack_side = scratch_side(p.stack, kStepStack);
+    const int far_side = scratch_side(p.far + c.far_lo, far_n);
+    const int ds_side = scratch_side(p.ds + c.ds_lo, ds_n);
+    if (stack_side < 0 || far_side < 0 || ds_side < 0) return p;
+    p.in_stack = stack_side != 0;
+    p.in_far = far_side != 0;
+    p.in_ds = ds_side != 0;
+    p.usable = true;
+    return p;
+}
+
 // seq_track_end as CALL FAR from the dispatch with SP on the dispatch's
 // frame, as one step; false (nothing done) where it cannot stand in.
 bool track_end_step(CpuRegs* r, const SeqCopy& k, const StepCopy& c) {
     const MusicDriverState& s = *k.s;
     const auto& w = s.words.track_end;
-    const uint16_t sp0 = r->SP;
-    if (sp0 < kStepStack || !ordinary(r->DS)) return false;
-    const uint32_t stack = lin(r->SS, static_cast<uint16_t>(sp0 - kStepStack));
-    if (stack + kStepStack > kVgaWindow) return false;
+    const StepPlace& place = step_place(r, k, c);
+    if (!place.usable) return false;
+    const uint32_t stack = place.stack, ds = place.ds, far = place.far;
 
     // Every data-group word names the driver data segment.
-    const uint32_t ds = lin(r->DS, 0);
     const uint16_t seg = seg_rel(s.data_para);
     for (DataGroup::u16 word : {w.status_cursor, s.words.read_varlen.track_cursor, w.next_time, w.track_count, w.status,
                                 w.next_time_chosen, w.track_cursor}) {
         if (Stores::ld16(ds + word.off) != seg) return false;
     }
-    if (!ordinary(seg)) return false;
-    const uint32_t far = lin(seg, 0);
     const uint16_t current = Stores::ld16(ds + s.current_track.off);
     const auto count = sw(Stores::ld16(far + s.track_count.off));
     if (current >= kSmfMaxTracks || count > static_cast<int16_t>(kSmfMaxTracks)) return false;
@@ -295,19 +347,9 @@ bool track_end_step(CpuRegs* r, const SeqCopy& k, const StepCopy& c) {
     const uint32_t varlen_polls = n > 2 ? n - 2 : 0;
     const uint32_t passes = count > 1 ? static_cast<uint32_t>(count - 1) : 0;
     if (poll_edges_free() < varlen_polls + passes) return false;
-    // The stack's bytes and the two stretches of variables apart from one
-    // another and from the track's bytes.
-    if (!apart(ds + c.ds_lo, c.ds_hi - c.ds_lo + 1u, far + c.far_lo, far + c.far_hi) ||
-        !apart(stack, kStepStack, far + c.far_lo, far + c.far_hi) ||
-        !apart(stack, kStepStack, ds + c.ds_lo, ds + c.ds_hi) || !apart(stack, kStepStack, bytes, bytes + n - 1)) {
-        return false;
-    }
-    // Each of the three stretches wholly in or out of the poll's scratch area.
-    const int stack_side = scratch_side(stack, kStepStack);
-    const int far_side = scratch_side(far + c.far_lo, c.far_hi - c.far_lo + 1u);
-    const int ds_side = scratch_side(ds + c.ds_lo, c.ds_hi - c.ds_lo + 1u);
-    if (stack_side < 0 || far_side < 0 || ds_side < 0) return false;
-    const bool in_stack = stack_side != 0, in_far = far_side != 0, in_ds = ds_side != 0;
+    // The track's bytes apart from the stack's.
+    if (!apart(stack, kStepStack, bytes, bytes + n - 1)) return false;
+    const bool in_stack = place.in_stack, in_far = place.in_far, in_ds = place.in_ds;
 
     // The earliest live track, the current one at its next time.
     const auto time_of = [&](uint16_t i) { return static_cast<int32_t>(Stores::ld32(far + s.track_next_time[i].off)); };
@@ -376,6 +418,9 @@ void seq_process_events(CpuRegs* r, const SeqCopy& k) {
     // The stage programs keep the step's result in a frame word, the others
     // in SI.
     MusicFrame f(r, k.effect_step ? 2 : 0);
+    // The program's step between events, its table entries looked at once
+    // for the pass (the calls watched again before each step).
+    const StepCopy* step = step_copy(k);
     uint16_t wait = 0;
     for (;;) {
         // The event's first byte: a status byte, or data under running status.
@@ -432,8 +477,7 @@ void seq_process_events(CpuRegs* r, const SeqCopy& k) {
             }
         }
 
-        const StepCopy* step = step_copy(k);
-        if (!step || !track_end_step(r, k, *step)) {
+        if (!step || !music_direct_calls() || g_far_init != 1 || !track_end_step(r, k, *step)) {
             static const FarEntry* track_end_entry = nullptr;
             music_call_far_at(r, track_end_entry, seg_rel(k.seg), k.track_end, k.seg, k.ret_track_end);
         }
