@@ -92,8 +92,8 @@ struct StepCopy {
     const SmfCopy* smf = nullptr;
     Routine track_end_fn = nullptr, varlen_fn = nullptr;
     const FarEntry *track_end = nullptr, *varlen = nullptr, *lshl = nullptr;
-    uint16_t far_lo = 0, far_hi = 0;  // [lo, hi) in the driver data segment
-    uint16_t ds_lo = 0, ds_hi = 0;    // [lo, hi) in the data group
+    uint16_t far_lo = 0, far_hi = 0;  // [lo, hi] in the driver data segment
+    uint16_t ds_lo = 0, ds_hi = 0;    // [lo, hi] in the data group
     bool usable = false;
 };
 
