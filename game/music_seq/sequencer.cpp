@@ -233,12 +233,13 @@ public:
     }
 
 private:
-    // The bytes of d that are not 0.
+    // The bytes of d that are not 0: each byte's top bit set where the byte
+    // is not 0 (its low seven bits plus 7Fh carry into the top bit and no
+    // further), the top bits then summed in the top byte.
     static uint32_t changed_bytes(uint32_t d) {
-        d |= d >> 4;
-        d |= d >> 2;
-        d |= d >> 1;
-        return ((d & 0x01010101u) * 0x01010101u) >> 24;
+        if (d == 0) return 0;
+        const uint32_t top = (((d & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | d) & 0x80808080u;
+        return ((top >> 7) * 0x01010101u) >> 24;
     }
     uint32_t writes_ = 0;
     uint32_t changes_[2] = {0, 0};
