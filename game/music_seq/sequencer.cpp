@@ -94,6 +94,7 @@ struct StepCopy {
     const FarEntry *track_end = nullptr, *varlen = nullptr, *lshl = nullptr;
     uint16_t far_lo = 0, far_hi = 0;  // [lo, hi] in the driver data segment
     uint16_t ds_lo = 0, ds_hi = 0;    // [lo, hi] in the data group
+    uint16_t words[7] = {};           // the data-group words naming the driver data segment
     bool usable = false;
 };
 
@@ -150,9 +151,11 @@ StepCopy make_step_copy(const SeqCopy& k) {
     far_var(s.track_next_time[0].off, 4 * kSmfMaxTracks);
     far_var(s.track_status[0].off, kSmfMaxTracks);
     const auto& w = s.words.track_end;
-    for (DataGroup::u16 word : {w.status_cursor, w.next_time, w.track_count, w.status, w.next_time_chosen,
-                                w.track_cursor, s.words.read_varlen.track_cursor}) {
+    size_t i = 0;
+    for (DataGroup::u16 word : {w.status_cursor, s.words.read_varlen.track_cursor, w.next_time, w.track_count, w.status,
+                                w.next_time_chosen, w.track_cursor}) {
         ds_var(word.off, 2);
+        c.words[i++] = word.off;
     }
     ds_var(s.current_track.off, 2);
     ds_var(s.song_clock.off, 4);
@@ -307,16 +310,14 @@ const StepPlace& step_place(const CpuRegs* r, const SeqCopy& k, const StepCopy& 
 // frame, as one step; false (nothing done) where it cannot stand in.
 bool track_end_step(CpuRegs* r, const SeqCopy& k, const StepCopy& c) {
     const MusicDriverState& s = *k.s;
-    const auto& w = s.words.track_end;
     const StepPlace& place = step_place(r, k, c);
     if (!place.usable) return false;
     const uint32_t stack = place.stack, ds = place.ds, far = place.far;
 
     // Every data-group word names the driver data segment.
     const uint16_t seg = seg_rel(s.data_para);
-    for (DataGroup::u16 word : {w.status_cursor, s.words.read_varlen.track_cursor, w.next_time, w.track_count, w.status,
-                                w.next_time_chosen, w.track_cursor}) {
-        if (Stores::ld16(ds + word.off) != seg) return false;
+    for (const uint16_t word : c.words) {
+        if (Stores::ld16(ds + word) != seg) return false;
     }
     const uint16_t current = Stores::ld16(ds + s.current_track.off);
     const auto count = sw(Stores::ld16(far + s.track_count.off));
