@@ -1,8 +1,14 @@
 // The sequencer: the music timer's tick, the event dispatch and the step from
 // one song event to the next, with the song's end and loop.
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
 #include "core/arith.h"
 #include "core/frame.h"
+#include "core/programs.h"
 #include "core/routine.h"
+#include "dos/crt_shims.h"
 #include "game/music_control/direct_call.h"
 #include "game/music_parse/music_parse.h"
 #include "game/music_seq/music_seq.h"
@@ -24,11 +30,16 @@ bool sfx_slots_idle(CpuRegs* r, const SeqCopy& k) {
     if (!rt_fast_paths || poll_edges_free() < 6) return false;
     const MusicDriverState& s = *k.s;
     const auto& w = s.words.process_events;
-    const DataRef ds(r->DS);
-    const DataRef steps(ds.get(w.sfx_step)), lengths(ds.get(w.sfx_length));
+    const uint32_t ds = lin(r->DS, 0);
+    if (ds + 0x10000 > kVgaWindow || w.sfx_step.off == 0xFFFF || w.sfx_length.off == 0xFFFF) return false;
+    const auto word = [&](DataGroup::u16 at) {
+        return static_cast<uint16_t>(ram[ds + at.off] | ram[ds + at.off + 1] << 8);
+    };
+    const uint32_t steps = lin(word(w.sfx_step), 0), lengths = lin(word(w.sfx_length), 0);
+    if (steps + 0x10000 > kVgaWindow || lengths + 0x10000 > kVgaWindow) return false;
     for (uint16_t i = 0; i < 6; ++i) {
-        const uint8_t c = steps.get(s.sfx_step[i]);
-        if (c == 0 || c == lengths.get(s.sfx_length[i])) return false;
+        const uint8_t c = ram[steps + s.sfx_step[i].off];
+        if (c == 0 || c == ram[lengths + s.sfx_length[i].off]) return false;
     }
     poll_edges_take(6);
     return true;
@@ -61,6 +72,331 @@ bool scan_tracks(CpuRegs* r, const SeqCopy& k, uint16_t* next_out) {
     return true;
 }
 
+// --- The step from one event to the next as one native step ---------------
+//
+// seq_track_end called from the dispatch, with smf_read_varlen and the
+// runtime's _aFlshl under it, comes down to a few reads and stores where
+// nothing can come between them: no tool watches the calls, the table has
+// the program's own routines at their addresses, no poll falls due on the
+// way, the song goes on (the current track and the next one have not
+// ended) and the variables, the stack and the track's bytes lie apart in
+// ordinary memory. track_end_step then leaves memory, the write and change
+// counts, the registers and the poll countdown as the three routines do.
+
+// What the step needs of a program's copy beyond its record, worked out
+// once: the parser's copy, the routines that the step stands in for, the
+// table entries last found at their addresses, and the stretches of the
+// driver data segment and the data group holding the variables it reads.
+struct StepCopy {
+    const SeqCopy* seq = nullptr;
+    const SmfCopy* smf = nullptr;
+    Routine track_end_fn = nullptr, varlen_fn = nullptr;
+    const FarEntry *track_end = nullptr, *varlen = nullptr, *lshl = nullptr;
+    uint16_t far_lo = 0, far_hi = 0;  // [lo, hi] in the driver data segment
+    uint16_t ds_lo = 0, ds_hi = 0;    // [lo, hi] in the data group
+    uint16_t words[7] = {};           // the data-group words naming the driver data segment
+    bool usable = false;
+};
+
+// Where the step's stores go, worked out from the stack, the data group and
+// the poll's scratch area, and kept while they stay the same.
+struct StepPlace {
+    const StepCopy* copy = nullptr;
+    uint16_t ss = 0, sp = 0, ds_seg = 0, load_seg = 0;
+    uint32_t scratch_lo = 0, scratch_len = 0;
+    bool valid = false;   // the key above was seen
+    bool usable = false;  // the stretches lie apart, each wholly in or out of the scratch area
+    bool in_stack = false, in_far = false, in_ds = false;
+    uint32_t stack = 0, ds = 0, far = 0;
+};
+
+// The routine that a program's row has at seg:off (load-relative), or null.
+Routine row_routine(const char* program, uint16_t seg, uint16_t off) {
+    const ProgramRows* rows = program_rows(program);
+    if (!rows) return nullptr;
+    for (size_t i = 0; i < rows->count; ++i) {
+        if (rows->rows[i].seg == seg && rows->rows[i].off == off) return rows->rows[i].routine;
+    }
+    return nullptr;
+}
+
+StepCopy make_step_copy(const SeqCopy& k) {
+    static const SmfCopy* const kSmf[] = {&kSmfMenu, &kSmfProlog, &kSmfSel,  &kSmfStg1,  &kSmfStg2,
+                                          &kSmfStg3, &kSmfStg4,   &kSmfStg5, &kSmfEpilog};
+    StepCopy c;
+    c.seq = &k;
+    const MusicDriverState& s = *k.s;
+    for (const SmfCopy* m : kSmf) {
+        if (m->s == k.s) c.smf = m;
+    }
+    if (!c.smf || c.smf->seg != k.read_varlen.seg || c.smf->read_varlen != k.read_varlen.off) return c;
+    c.track_end_fn = row_routine(s.program, k.seg, k.track_end);
+    c.varlen_fn = row_routine(s.program, k.read_varlen.seg, k.read_varlen.off);
+    if (!c.track_end_fn || !c.varlen_fn) return c;
+
+    // The variables' stretches; each must lie whole in its segment.
+    uint32_t far_lo = 0xFFFF, far_hi = 0, ds_lo = 0xFFFF, ds_hi = 0;
+    const auto far_var = [&](uint16_t off, uint16_t bytes) {
+        far_lo = std::min<uint32_t>(far_lo, off);
+        far_hi = std::max<uint32_t>(far_hi, uint32_t{off} + bytes);
+    };
+    const auto ds_var = [&](uint16_t off, uint16_t bytes) {
+        ds_lo = std::min<uint32_t>(ds_lo, off);
+        ds_hi = std::max<uint32_t>(ds_hi, uint32_t{off} + bytes);
+    };
+    far_var(s.track_cursor.off, 4);
+    far_var(s.status_cursor.off, 4);
+    far_var(s.track_count.off, 2);
+    far_var(s.track_position[0].off, 4 * kSmfMaxTracks);
+    far_var(s.track_next_time[0].off, 4 * kSmfMaxTracks);
+    far_var(s.track_status[0].off, kSmfMaxTracks);
+    const auto& w = s.words.track_end;
+    size_t i = 0;
+    for (DataGroup::u16 word : {w.status_cursor, s.words.read_varlen.track_cursor, w.next_time, w.track_count, w.status,
+                                w.next_time_chosen, w.track_cursor}) {
+        ds_var(word.off, 2);
+        c.words[i++] = word.off;
+    }
+    ds_var(s.current_track.off, 2);
+    ds_var(s.song_clock.off, 4);
+    if (far_hi > 0x10000 || ds_hi > 0x10000) return c;
+    c.far_lo = static_cast<uint16_t>(far_lo);
+    c.far_hi = static_cast<uint16_t>(far_hi - 1);
+    c.ds_lo = static_cast<uint16_t>(ds_lo);
+    c.ds_hi = static_cast<uint16_t>(ds_hi - 1);
+    c.usable = true;
+    return c;
+}
+
+// The program's copy of the step, when the step may stand in for the
+// dispatched calls at all (the last look-up's entries, while they still hold
+// the addresses and the program's routines); null otherwise.
+const StepCopy* step_copy(const SeqCopy& k) {
+    static StepCopy copies[9];
+    static size_t used = 0;
+    if (!music_direct_calls() || g_far_init != 1) return nullptr;
+    StepCopy* c = nullptr;
+    for (size_t i = 0; i < used; ++i) {
+        if (copies[i].seq == &k) c = &copies[i];
+    }
+    if (!c) {
+        if (used == std::size(copies)) return nullptr;
+        c = &copies[used++];
+        *c = make_step_copy(k);
+    }
+    if (!c->usable) return nullptr;
+    const auto holds = [](const FarEntry*& e, uint16_t seg, uint16_t off, Routine fn) {
+        if (!e || e->key != static_cast<int32_t>(lin(seg, off))) e = far_find(seg_rel(seg), off);
+        return e && e->routine == fn && !(e->flags & FAR_ISR);
+    };
+    if (!holds(c->track_end, k.seg, k.track_end, c->track_end_fn) ||
+        !holds(c->varlen, k.read_varlen.seg, k.read_varlen.off, c->varlen_fn) ||
+        !holds(c->lshl, c->smf->crt_seg, c->smf->crt_lshl, s_lshl)) {
+        return nullptr;
+    }
+    return c;
+}
+
+// Stores of ordinary memory, each counted as the store it stands for counts:
+// its writes, and a change for each byte that changes (a far call's return
+// address: one for the four bytes), in the poll's scratch area (`scratch`)
+// or out of it.
+class Stores {
+public:
+    void far_return(uint32_t l, uint16_t cs, uint16_t ip, bool scratch) {
+        const uint32_t v = ip | uint32_t{cs} << 16;
+        writes_ += 4;
+        changes_[scratch] += ld32(l) != v;
+        std::memcpy(&ram[l], &v, sizeof v);
+    }
+    void word(uint32_t l, uint16_t v, bool scratch) {
+        writes_ += 2;
+        changes_[scratch] += changed_bytes(ld16(l) ^ v);
+        std::memcpy(&ram[l], &v, sizeof v);
+    }
+    void dword(uint32_t l, uint32_t v, bool scratch) {
+        writes_ += 4;
+        changes_[scratch] += changed_bytes(ld32(l) ^ v);
+        std::memcpy(&ram[l], &v, sizeof v);
+    }
+    void commit() const {
+        g_mem_writes += writes_;
+        g_mem_changes += changes_[0];
+        g_scratch_changes += changes_[1];
+    }
+    static uint32_t ld32(uint32_t l) {
+        uint32_t v;
+        std::memcpy(&v, &ram[l], sizeof v);
+        return v;
+    }
+    static uint16_t ld16(uint32_t l) {
+        uint16_t v;
+        std::memcpy(&v, &ram[l], sizeof v);
+        return v;
+    }
+
+private:
+    // The bytes of d that are not 0: each byte's top bit set where the byte
+    // is not 0 (its low seven bits plus 7Fh carry into the top bit and no
+    // further), the top bits then summed in the top byte.
+    static uint32_t changed_bytes(uint32_t d) {
+        if (d == 0) return 0;
+        const uint32_t top = (((d & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | d) & 0x80808080u;
+        return ((top >> 7) * 0x01010101u) >> 24;
+    }
+    uint32_t writes_ = 0;
+    uint32_t changes_[2] = {0, 0};
+};
+
+// Where the n bytes from l lie against the poll's scratch area: wholly out
+// of it (0), wholly in it (1), or across its edge (-1).
+int scratch_side(uint32_t l, uint32_t n) {
+    const uint32_t lo = g_scratch_lo, hi = g_scratch_lo + g_scratch_len;
+    if (l + n <= lo || l >= hi) return 0;
+    return l >= lo && l + n <= hi ? 1 : -1;
+}
+
+// Whether [a, a + n) and [b_lo, b_hi] (linear) lie apart.
+bool apart(uint32_t a, uint32_t n, uint32_t b_lo, uint32_t b_hi) { return a + n <= b_lo || a > b_hi; }
+
+// The segment's 64 KB in ordinary memory.
+bool ordinary(uint16_t seg) { return lin(seg, 0) + 0x10000 <= kVgaWindow; }
+
+// The stack bytes under the dispatch's SP that the step's frames take:
+// seq_track_end's return address, BP, locals, SI and DI, and the return
+// addresses of smf_read_varlen and _aFlshl.
+constexpr uint16_t kStepStack = 26;
+
+// The place of the step for the registers and the scratch area as they are.
+const StepPlace& step_place(const CpuRegs* r, const SeqCopy& k, const StepCopy& c) {
+    static StepPlace p;
+    if (p.valid && p.copy == &c && p.ss == r->SS && p.sp == r->SP && p.ds_seg == r->DS && p.load_seg == g_load_seg &&
+        p.scratch_lo == g_scratch_lo && p.scratch_len == g_scratch_len) {
+        return p;
+    }
+    p = StepPlace{.copy = &c,
+                  .ss = r->SS,
+                  .sp = r->SP,
+                  .ds_seg = r->DS,
+                  .load_seg = g_load_seg,
+                  .scratch_lo = g_scratch_lo,
+                  .scratch_len = g_scratch_len,
+                  .valid = true};
+    const uint16_t seg = seg_rel(k.s->data_para);
+    if (p.sp < kStepStack || !ordinary(p.ds_seg) || !ordinary(seg)) return p;
+    p.stack = lin(p.ss, static_cast<uint16_t>(p.sp - kStepStack));
+    p.ds = lin(p.ds_seg, 0);
+    p.far = lin(seg, 0);
+    if (p.stack + kStepStack > kVgaWindow) return p;
+    // The stack's bytes and the two stretches of variables apart.
+    const uint32_t far_n = c.far_hi - c.far_lo + 1u, ds_n = c.ds_hi - c.ds_lo + 1u;
+    if (!apart(p.ds + c.ds_lo, ds_n, p.far + c.far_lo, p.far + c.far_hi) ||
+        !apart(p.stack, kStepStack, p.far + c.far_lo, p.far + c.far_hi) ||
+        !apart(p.stack, kStepStack, p.ds + c.ds_lo, p.ds + c.ds_hi)) {
+        return p;
+    }
+    const int stack_side = scratch_side(p.stack, kStepStack);
+    const int far_side = scratch_side(p.far + c.far_lo, far_n);
+    const int ds_side = scratch_side(p.ds + c.ds_lo, ds_n);
+    if (stack_side < 0 || far_side < 0 || ds_side < 0) return p;
+    p.in_stack = stack_side != 0;
+    p.in_far = far_side != 0;
+    p.in_ds = ds_side != 0;
+    p.usable = true;
+    return p;
+}
+
+// seq_track_end as CALL FAR from the dispatch with SP on the dispatch's
+// frame, as one step; false (nothing done) where it cannot stand in.
+bool track_end_step(CpuRegs* r, const SeqCopy& k, const StepCopy& c) {
+    const MusicDriverState& s = *k.s;
+    const StepPlace& place = step_place(r, k, c);
+    if (!place.usable) return false;
+    const uint32_t stack = place.stack, ds = place.ds, far = place.far;
+
+    // Every data-group word names the driver data segment.
+    const uint16_t seg = seg_rel(s.data_para);
+    for (const uint16_t word : c.words) {
+        if (Stores::ld16(ds + word) != seg) return false;
+    }
+    const uint16_t current = Stores::ld16(ds + s.current_track.off);
+    const auto count = sw(Stores::ld16(far + s.track_count.off));
+    if (current >= kSmfMaxTracks || count > static_cast<int16_t>(kSmfMaxTracks)) return false;
+    // The cursors on the current track's elements, the track not ended.
+    const uint32_t position = s.track_position[current].off;
+    const uint32_t status = s.track_status[current].off;
+    if (Stores::ld32(far + s.track_cursor.off) != (position | uint32_t{seg} << 16) ||
+        Stores::ld32(far + s.status_cursor.off) != (status | uint32_t{seg} << 16) || ram[far + status] == kEndOfTrack) {
+        return false;
+    }
+
+    // The delta time: at most four bytes, not wrapping in their segment.
+    const uint32_t at = Stores::ld32(far + position);
+    const FarPtr pos{static_cast<uint16_t>(at), static_cast<uint16_t>(at >> 16)};
+    if (pos.off > 0xFFFC || !ordinary(pos.seg)) return false;
+    const uint32_t bytes = lin(pos.seg, pos.off);
+    uint32_t n = 1;
+    uint8_t b = ram[bytes];
+    uint32_t delta = b;
+    if (b & 0x80) {
+        delta &= 0x7F;
+        do {
+            if (n == 4) return false;
+            b = ram[bytes + n++];
+            delta = (delta << 7) + (b & 0x7Fu);
+        } while (b & 0x80);
+    }
+    const uint32_t varlen_polls = n > 2 ? n - 2 : 0;
+    const uint32_t passes = count > 1 ? static_cast<uint32_t>(count - 1) : 0;
+    if (poll_edges_free() < varlen_polls + passes) return false;
+    // The track's bytes apart from the stack's.
+    if (!apart(stack, kStepStack, bytes, bytes + n - 1)) return false;
+    const bool in_stack = place.in_stack, in_far = place.in_far, in_ds = place.in_ds;
+
+    // The earliest live track, the current one at its next time.
+    const auto time_of = [&](uint16_t i) { return static_cast<int32_t>(Stores::ld32(far + s.track_next_time[i].off)); };
+    const int32_t moved = static_cast<int32_t>(static_cast<uint32_t>(time_of(current)) + delta);
+    uint16_t next = 0;
+    int32_t earliest = current == 0 ? moved : time_of(0);
+    for (uint16_t i = 1; sw(i) < count; ++i) {
+        const int32_t t = i == current ? moved : time_of(i);
+        if (t < earliest && ram[far + s.track_status[i].off] != kEndOfTrack) {
+            next = i;
+            earliest = t;
+        }
+    }
+    if (ram[far + s.track_status[next].off] == kEndOfTrack) return false;
+
+    // The stores, in the order of the routines'.
+    Stores st;
+    const uint16_t cs = seg_rel(k.seg);
+    const auto on_stack = [&](uint16_t below) { return stack + kStepStack - below; };
+    st.far_return(on_stack(4), cs, k.ret_track_end, in_stack);
+    st.word(on_stack(6), r->BP, in_stack);
+    st.word(on_stack(16), r->SI, in_stack);
+    st.word(on_stack(18), r->DI, in_stack);
+    st.far_return(on_stack(22), cs, k.ret_varlen, in_stack);
+    if (n > 1) {
+        // _aFlshl once for each byte after the first: CX ends at 0.
+        for (uint32_t i = 1; i < n; ++i)
+            st.far_return(on_stack(26), seg_rel(c.smf->seg), c.smf->ret_varlen_lshl, in_stack);
+        r->CX = 0;
+    }
+    st.dword(far + position, static_cast<uint16_t>(pos.off + n) | uint32_t{pos.seg} << 16, in_far);
+    st.dword(far + s.track_next_time[current].off, static_cast<uint32_t>(moved), in_far);
+    poll_edges_take(varlen_polls + passes);
+    const uint32_t wait = static_cast<uint32_t>(earliest) - Stores::ld32(ds + s.song_clock.off);
+    st.dword(ds + s.song_clock.off, static_cast<uint32_t>(earliest), in_ds);
+    st.dword(far + s.track_cursor.off, s.track_position[next].off | uint32_t{seg} << 16, in_far);
+    st.dword(far + s.status_cursor.off, s.track_status[next].off | uint32_t{seg} << 16, in_far);
+    st.word(ds + s.current_track.off, next, in_ds);
+    st.commit();
+    r->ES = seg;
+    r->AX = static_cast<uint16_t>(wait);
+    r->DX = static_cast<uint16_t>(wait >> 16);
+    return true;
+}
+
 }  // namespace
 
 void seq_reset() { g_restart_depth = 0; }
@@ -84,6 +420,9 @@ void seq_process_events(CpuRegs* r, const SeqCopy& k) {
     // The stage programs keep the step's result in a frame word, the others
     // in SI.
     MusicFrame f(r, k.effect_step ? 2 : 0);
+    // The program's step between events, its table entries looked at once
+    // for the pass (the calls watched again before each step).
+    const StepCopy* step = step_copy(k);
     uint16_t wait = 0;
     for (;;) {
         // The event's first byte: a status byte, or data under running status.
@@ -140,8 +479,10 @@ void seq_process_events(CpuRegs* r, const SeqCopy& k) {
             }
         }
 
-        static const FarEntry* track_end_entry = nullptr;
-        music_call_far_at(r, track_end_entry, seg_rel(k.seg), k.track_end, k.seg, k.ret_track_end);
+        if (!step || !music_direct_calls() || g_far_init != 1 || !track_end_step(r, k, *step)) {
+            static const FarEntry* track_end_entry = nullptr;
+            music_call_far_at(r, track_end_entry, seg_rel(k.seg), k.track_end, k.seg, k.ret_track_end);
+        }
         wait = r->AX;
         if (k.effect_step) {
             f.set_local(2, wait);

@@ -48,7 +48,7 @@ std::vector<uint8_t> random_track(std::mt19937& rng) {
     uint8_t running = 0;
     for (uint32_t i = 0; i < events; ++i) {
         const uint32_t kind = rnd(10);
-        put_varlen(t, kind < 4 ? 0 : (kind < 8 ? rnd(6) : rnd(300)));
+        put_varlen(t, kind < 4 ? 0 : (kind < 8 ? rnd(6) : rnd(rnd(4) ? 300 : 40000)));
         if (kind == 9 && rnd(2)) {
             t.insert(t.end(), {0xFF, 0x01, 0x02, 0x41, 0x42});
             running = 0;
@@ -121,8 +121,21 @@ TEST_P(SeqFastPath, RandomSongsMatchTheStepByStepPath) {
         const auto handler = [&](CpuRegs* regs, uint32_t, uint32_t) {
             wr16(regs->SS, static_cast<uint16_t>(regs->SP - 8), 0x5AA5);
         };
-        g_scratch_lo = lin(r.SS, static_cast<uint16_t>(r.SP - 0x40));
-        g_scratch_len = 0x30;
+        // The poll's scratch area: the whole stack below SP, as the host
+        // poll sets it, a stretch across the sequencer's frames, or none.
+        switch (rnd(3)) {
+            case 0:
+                g_scratch_lo = lin(r.SS, 0);
+                g_scratch_len = r.SP;
+                break;
+            case 1:
+                g_scratch_lo = lin(r.SS, static_cast<uint16_t>(r.SP - 0x40));
+                g_scratch_len = 0x30;
+                break;
+            default:
+                g_scratch_lo = g_scratch_len = 0;
+                break;
+        }
         ASSERT_TRUE(qxtest::fast_matches_slow(r, run, handler));
         ASSERT_EQ(plays.size(), 2u);
         EXPECT_EQ(plays[0], plays[1]);
