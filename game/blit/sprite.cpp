@@ -2,6 +2,8 @@
 // blit_sprite_silhouette (row by row, one colour). Both place the frame by
 // its centre and cut it to the clip window the same way.
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <optional>
 #include <type_traits>
 
@@ -30,7 +32,7 @@ Cut cut_of(uint16_t centre, uint16_t size, int16_t lo, int16_t hi) {
 }
 
 template <class Rec>
-Cut cut_axis(const Rec& rec, uint16_t centre, uint16_t size, F::s16 edge_f, F::s16 lo_f, F::s16 hi_f, F::u16 before_f,
+Cut cut_axis(Rec& rec, uint16_t centre, uint16_t size, F::s16 edge_f, F::s16 lo_f, F::s16 hi_f, F::u16 before_f,
              F::u16 after_f) {
     const Cut c = cut_of(centre, size, rec.get(lo_f), rec.get(hi_f));
     rec.set(edge_f, sw(static_cast<uint16_t>(c.edge)));
@@ -60,7 +62,7 @@ Placement placement(const Rec& rec, uint16_t x, uint16_t y, const FrameInfo& f) 
 }
 
 template <class Rec>
-Placement place(const Rec& rec, uint16_t x, uint16_t y, const FrameInfo& f) {
+Placement place(Rec& rec, uint16_t x, uint16_t y, const FrameInfo& f) {
     rec.set(F::cut_left, 0);
     rec.set(F::cut_right, 0);
     rec.set(F::cut_top, 0);
@@ -75,7 +77,7 @@ bool shows(uint16_t n) { return n != 0 && !(n & 0x8000u); }
 // The visible width, then the visible height, into vis_cols and vis_rows;
 // false (and nothing more stored) at the first that is 0 or negative.
 template <class Rec>
-bool visible(const Rec& rec, const FrameInfo& f, const Placement& p) {
+bool visible(Rec& rec, const FrameInfo& f, const Placement& p) {
     if (!shows(p.cols(f))) return false;
     rec.set(F::vis_cols, p.cols(f));
     if (!shows(p.rows(f))) return false;
@@ -202,67 +204,103 @@ void sprite_pass(Call& c, uint16_t src_seg, const BlitLoops& loops) {
     }
 }
 
-// Words of ordinary memory written straight, as the access rule writes
-// them: two writes counted per word, a change noted for each byte that
-// changes (apart for the stack window, as mem_note_change does). The counts
-// go to the machine in commit().
-class StraightWords {
-public:
-    explicit StraightWords(uint32_t l) : l_(l) {}
+// The bytes of ordinary memory at l .. l + len - 1 against the stack window
+// of the last poll: wholly in it, wholly out of it, or across its edge.
+enum class Window { In, Out, Across };
+Window window_of(uint32_t l, uint32_t len) {
+    const uint64_t lo = g_scratch_lo, hi = lo + g_scratch_len;
+    if (l >= lo && l + len <= hi) return Window::In;
+    if (l + len <= lo || l >= hi) return Window::Out;
+    return Window::Across;
+}
 
-    uint8_t byte(uint16_t off) const { return ram[l_ + off]; }
-    uint16_t get(uint16_t off) const { return static_cast<uint16_t>(ram[l_ + off] | ram[l_ + off + 1] << 8); }
-    [[gnu::always_inline]] void set(uint16_t off, uint16_t v) {
-        uint8_t* const p = &ram[l_ + off];
-        writes_ += 2;
-        if (p[0] != static_cast<uint8_t>(v)) note(l_ + off);
-        if (p[1] != static_cast<uint8_t>(v >> 8)) note(l_ + off + 1);
-        p[0] = static_cast<uint8_t>(v);
-        p[1] = static_cast<uint8_t>(v >> 8);
-    }
-    void commit() {
-        writes_count(writes_, changes_);
-        g_scratch_changes += scratch_;
-        writes_ = changes_ = scratch_ = 0;
-    }
-
-private:
-    void note(uint32_t l) {
-        if (l - g_scratch_lo < g_scratch_len) {
-            ++scratch_;
-        } else {
-            ++changes_;
+// Counts the bytes that differ where `diff` has bits (bytes 0 .. n - 1 of
+// the words at l, little-endian), as the access rule counts each byte write
+// that changes one.
+void note_changes(uint32_t l, Window w, uint32_t changed, const uint8_t* diff, uint32_t n) {
+    if (w == Window::In) {
+        g_scratch_changes += changed;
+    } else if (w == Window::Out) {
+        g_mem_changes += changed;
+    } else {
+        for (uint32_t i = 0; i < n; ++i) {
+            if (diff[i]) mem_note_change(l + i);
         }
     }
+}
 
-    uint32_t l_;
-    uint32_t writes_ = 0, changes_ = 0, scratch_ = 0;
-};
+// n words of ordinary memory stored at once from l on, counted as the word
+// stores are: two writes each and a change for each byte that changes.
+template <uint32_t n>
+void store_words(uint32_t l, const uint16_t (&words)[n]) {
+    uint8_t* const p = &ram[l];
+    uint8_t diff[2 * n];
+    uint32_t changed = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        diff[2 * i] = p[2 * i] ^ static_cast<uint8_t>(words[i]);
+        diff[2 * i + 1] = p[2 * i + 1] ^ static_cast<uint8_t>(words[i] >> 8);
+        changed += (diff[2 * i] != 0) + (diff[2 * i + 1] != 0);
+    }
+    std::memcpy(p, words, sizeof words);
+    g_mem_writes += 2 * n;
+    if (changed) note_changes(l, window_of(l, 2 * n), changed, diff, 2 * n);
+}
 
-// The draw page record in ordinary memory, read and written straight with
-// the same counts as a DrawPageRef (its word and byte fields).
-class StraightPage {
+// The draw page record as the native step of blit_sprite uses it: the
+// scratch words (1Eh-39h) held here from one poll to the next and stored at
+// once before it (store), the writes and the bytes they change counted as
+// the word stores of the entry count them, one after the other; the other
+// fields read from memory as they are.
+class HeldPage {
 public:
-    explicit StraightPage(uint32_t l) : w_(l) {}
+    explicit HeldPage(uint32_t l) : l_(l) { load(); }
 
     template <class T>
     T get(Field<DrawPage, T> f) const {
+        if (f.off >= kFirst) return static_cast<T>(w_[slot(f.off)]);
         if constexpr (sizeof(T) == 1) {
-            return static_cast<T>(w_.byte(f.off));
+            return static_cast<T>(ram[l_ + f.off]);
         } else {
-            return static_cast<T>(w_.get(f.off));
+            return static_cast<T>(ram[l_ + f.off] | ram[l_ + f.off + 1] << 8);
         }
     }
     template <class T>
-    void set(Field<DrawPage, T> f, std::type_identity_t<T> v) const {
+    void set(Field<DrawPage, T> f, std::type_identity_t<T> v) {
         static_assert(sizeof(T) == 2);
-        w_.set(f.off, static_cast<uint16_t>(v));
+        uint16_t& w = w_[slot(f.off)];
+        const auto diff = static_cast<uint16_t>(w ^ static_cast<uint16_t>(v));
+        writes_ += 2;
+        if (window_ == Window::Across) [[unlikely]] {
+            if (static_cast<uint8_t>(diff)) mem_note_change(l_ + f.off);
+            if (diff > 0xFF) mem_note_change(l_ + f.off + 1);
+        } else {
+            changes_ += (static_cast<uint8_t>(diff) != 0) + (diff > 0xFF);
+        }
+        w = static_cast<uint16_t>(v);
     }
-    void add(F::u16 f, uint16_t d) const { set(f, static_cast<uint16_t>(get(f) + d)); }
-    void commit() { w_.commit(); }
+    void add(F::u16 f, uint16_t d) { set(f, static_cast<uint16_t>(get(f) + d)); }
+
+    // Into memory, with the counts.
+    void store() {
+        std::memcpy(&ram[l_ + kFirst], w_, sizeof w_);
+        g_mem_writes += writes_;
+        (window_ == Window::In ? g_scratch_changes : g_mem_changes) += changes_;
+        writes_ = changes_ = 0;
+    }
+    // From memory, as a poll left it.
+    void load() {
+        std::memcpy(w_, &ram[l_ + kFirst], sizeof w_);
+        window_ = window_of(l_ + kFirst, sizeof w_);
+    }
 
 private:
-    mutable StraightWords w_;
+    static constexpr uint16_t kFirst = 0x1E;
+    static uint32_t slot(uint16_t off) { return (off - kFirst) / 2u; }
+
+    uint32_t l_;
+    uint16_t w_[(0x3A - kFirst) / 2];
+    Window window_;
+    uint32_t writes_ = 0, changes_ = 0;
 };
 
 // What a plane pass that runs row by row needs of the call: the registers,
@@ -278,13 +316,14 @@ struct PassCall {
 // the map mask writes and every plane pass that nothing can come between
 // (no poll falls due before its last row ends, no port trace watches, the
 // sequencer index on the map mask and the plain write state for its plane)
-// made straight, the counts of the writes made that way brought to the
-// machine before each plane poll; a pass that a poll falls in runs row by
-// row as the entry's own. It applies where the stack, the draw page record
-// and the pixels lie in ordinary memory apart from each other, the frame
-// shows, and its whole rectangle lies in the VGA window without an offset
-// wrapping; false (nothing done) when it does not. It leaves the machine as
-// the entry leaves it.
+// made straight; the record's scratch words are held and stored, with the
+// counts of the writes, before anything else can look at them: a plane
+// poll that falls due, a pass that a poll falls in (it runs row by row as
+// the entry's own) and the return. It applies where the stack, the draw
+// page record and the pixels lie in ordinary memory apart from each other,
+// the frame shows, and its whole rectangle lies in the VGA window without
+// an offset wrapping; false (nothing done) when it does not. It leaves the
+// machine as the entry leaves it.
 bool sprite_in_one_step(CpuRegs* r, const BlitModule& m) {
     if (!rt_fast_paths || g_io.trace) return false;
     const uint16_t sp = r->SP;
@@ -297,30 +336,39 @@ bool sprite_in_one_step(CpuRegs* r, const BlitModule& m) {
         return a + a_len <= b || b + b_len <= a;
     };
     if (!apart(frame_lo, 12, rec_lin, 0x3B)) return false;
-    const auto arg = [&](int i) {
-        return static_cast<uint16_t>(ram[stack + sp + 4 + 2 * i] | ram[stack + sp + 5 + 2 * i] << 8);
-    };
-    const uint16_t fseg = arg(3), foff = arg(2);
-    if (foff > 0xFFF5 || lin(fseg, foff) + 11 > kVgaWindow || !apart(lin(fseg, foff), 11, frame_lo, 12)) return false;
-    const FrameInfo f = read_frame(fseg, foff);
-    StraightPage rec(rec_lin);
-    const Placement p = placement(rec, arg(0), arg(1), f);
+    uint16_t args[4];
+    std::memcpy(args, &ram[stack + sp + 4], sizeof args);
+    const uint16_t x = args[0], y = args[1], foff = args[2], fseg = args[3];
+    const uint32_t frame_lin = lin(fseg, foff);
+    if (foff > 0xFFF5 || frame_lin + 11 > kVgaWindow || !apart(frame_lin, 11, frame_lo, 12)) return false;
+    const auto word_at = [](uint32_t l) { return static_cast<uint16_t>(ram[l] | ram[l + 1] << 8); };
+    const FrameInfo f{.w = word_at(frame_lin),
+                      .h = word_at(frame_lin + 2),
+                      .pix_off = word_at(frame_lin + 7),
+                      .pix_seg = word_at(frame_lin + 9)};
+    // The pixels are read while the record's words are held: they must lie
+    // apart from them (and from the frame opening, stored as it goes).
+    const uint32_t src_base = lin(f.pix_seg, 0);
+    const uint32_t area = uint32_t{f.w} * f.h;
+    const bool src_wraps = f.pix_off + area > 0x10000;
+    const uint32_t src_lo = src_wraps ? src_base : src_base + f.pix_off;
+    const uint32_t src_len = src_wraps ? 0x10000 : area;
+    if (!apart(src_lo, src_len, rec_lin, 0x3B)) return false;
+    HeldPage rec(rec_lin);
+    const Placement p = placement(rec, x, y, f);
     const uint16_t vis_cols = p.cols(f), vis_rows = p.rows(f);
     if (!shows(vis_cols) || !shows(vis_rows)) return false;
 
     const uint16_t c0 = p.c0();
     const uint16_t page_seg = rec.get(F::page_seg);
     const uint32_t page_base = lin(page_seg, 0);
-    const uint32_t src_base = lin(f.pix_seg, 0);
     const bool src_plain = src_base + 0x10000 <= kVgaWindow || src_base >= kVgaWindow + 0x10000;
 
-    // The opening: BP, ES, DS, SI, DI.
-    StraightWords st(stack);
-    const uint16_t saved[5] = {r->BP, r->ES, r->DS, r->SI, r->DI};
-    for (int i = 0; i < 5; ++i) st.set(static_cast<uint16_t>(sp - 2 - 2 * i), saved[i]);
+    // The opening: BP, ES, DS, SI, DI pushed.
+    store_words(frame_lo + 2, {r->DI, r->SI, r->DS, r->ES, r->BP});
     r->BP = static_cast<uint16_t>(sp - 2);
     r->SP = static_cast<uint16_t>(sp - 10);
-    place(rec, arg(0), arg(1), f);
+    place(rec, x, y, f);
     rec.set(F::src_stride, f.w);
     visible(rec, f, p);
     rec.set(F::dst_row, p.dst());
@@ -351,7 +399,7 @@ bool sprite_in_one_step(CpuRegs* r, const BlitModule& m) {
             vga_writes_plain(&g_vga, 1u << plane)) {
             g_vga.seq[SEQ_MAP_MASK] = mask;  // OUT 3C5h, mask
             ++g_vga.write_gen;
-            st.set(static_cast<uint16_t>(sp - 12), pass);
+            store_words(frame_lo, {pass});
             const uint16_t stride = rec.get(F::src_stride);
             const uint16_t si = rec.get(F::src_row);
             const uint8_t tint = rec.get(F::tint);
@@ -368,32 +416,36 @@ bool sprite_in_one_step(CpuRegs* r, const BlitModule& m) {
             rec.set(F::dst_row, static_cast<uint16_t>(di + rows * 80u));
             poll_edges_take(edges);
         } else {
-            rec.commit();
-            st.commit();
+            rec.store();
             if (!by_rows) by_rows.emplace(PassCall{r, DrawPageRef(m.seg), PageWriter(page_seg)});
             port_out8(kSeqData, mask);
             const Segment ss(r->SS);
             ss.push(r, pass);
             sprite_pass(*by_rows, f.pix_seg, m.sprite);
             pass = ss.pop(r);
+            rec.load();
         }
         if (step_mask(mask)) rec.add(F::dst_plane, 1);
         rec.set(F::src_row, rec.get(F::src_plane));
         rec.set(F::dst_row, rec.get(F::dst_plane));
         --pass;
-        rec.commit();
-        st.commit();
-        loop_poll(r, m.sprite_planes);
+        if (rt_poll_countdown-- <= 1) {  // the plane loop's poll, when it falls due
+            rec.store();
+            rt_poll_slow(r, m.sprite_planes);
+            rec.load();
+        }
         if (pass == 0) break;
     }
-    rec.commit();
+    rec.store();
     // The closing: DI, SI, DS and ES popped, SP from BP, BP popped, RETF.
-    r->DI = st.get(r->SP);
-    r->SI = st.get(static_cast<uint16_t>(r->SP + 2));
-    r->DS = st.get(static_cast<uint16_t>(r->SP + 4));
-    r->ES = st.get(static_cast<uint16_t>(r->SP + 6));
+    uint16_t saved[5];
+    std::memcpy(saved, &ram[stack + r->SP], sizeof saved);
+    r->DI = saved[0];
+    r->SI = saved[1];
+    r->DS = saved[2];
+    r->ES = saved[3];
     const uint16_t bp = r->BP;
-    r->BP = st.get(bp);
+    r->BP = word_at(stack + bp);
     r->SP = static_cast<uint16_t>(bp + 2 + 4);
     return true;
 }
