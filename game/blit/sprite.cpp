@@ -2,10 +2,10 @@
 // blit_sprite_silhouette (row by row, one colour). Both place the frame by
 // its centre and cut it to the clip window the same way.
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 #include "core/arith.h"
 #include "game/blit/blit.h"
@@ -31,16 +31,6 @@ Cut cut_of(uint16_t centre, uint16_t size, int16_t lo, int16_t hi) {
     return c;
 }
 
-template <class Rec>
-Cut cut_axis(Rec& rec, uint16_t centre, uint16_t size, F::s16 edge_f, F::s16 lo_f, F::s16 hi_f, F::u16 before_f,
-             F::u16 after_f) {
-    const Cut c = cut_of(centre, size, rec.get(lo_f), rec.get(hi_f));
-    rec.set(edge_f, sw(static_cast<uint16_t>(c.edge)));
-    if (c.before) rec.set(before_f, static_cast<uint16_t>(c.before));
-    if (c.after) rec.set(after_f, static_cast<uint16_t>(c.after));
-    return c;
-}
-
 // The frame centred on (x, y) against the clip window (signed comparisons).
 struct Placement {
     Cut x, y;
@@ -61,15 +51,31 @@ Placement placement(const Rec& rec, uint16_t x, uint16_t y, const FrameInfo& f) 
                      cut_of(y, f.h, rec.get(F::clip_top), rec.get(F::clip_bottom))};
 }
 
+// One axis of the placement into the record: its near edge, then the cuts
+// the window makes.
 template <class Rec>
-Placement place(Rec& rec, uint16_t x, uint16_t y, const FrameInfo& f) {
+void store_cut(Rec& rec, const Cut& c, F::s16 edge_f, F::u16 before_f, F::u16 after_f) {
+    rec.set(edge_f, sw(static_cast<uint16_t>(c.edge)));
+    if (c.before) rec.set(before_f, static_cast<uint16_t>(c.before));
+    if (c.after) rec.set(after_f, static_cast<uint16_t>(c.after));
+}
+
+// The placement into the record: the four cuts cleared, then the two axes.
+template <class Rec>
+void store_placement(Rec& rec, const Placement& p) {
     rec.set(F::cut_left, 0);
     rec.set(F::cut_right, 0);
     rec.set(F::cut_top, 0);
     rec.set(F::cut_bottom, 0);
-    const Cut cx = cut_axis(rec, x, f.w, F::left_x, F::clip_left, F::clip_right, F::cut_left, F::cut_right);
-    const Cut cy = cut_axis(rec, y, f.h, F::top_y, F::clip_top, F::clip_bottom, F::cut_top, F::cut_bottom);
-    return Placement{cx, cy};
+    store_cut(rec, p.x, F::left_x, F::cut_left, F::cut_right);
+    store_cut(rec, p.y, F::top_y, F::cut_top, F::cut_bottom);
+}
+
+template <class Rec>
+Placement place(Rec& rec, uint16_t x, uint16_t y, const FrameInfo& f) {
+    const Placement p = placement(rec, x, y, f);
+    store_placement(rec, p);
+    return p;
 }
 
 bool shows(uint16_t n) { return n != 0 && !(n & 0x8000u); }
@@ -112,6 +118,31 @@ void sprite_row_walk(Call& c, uint16_t src_seg, const BlitLoops& loops) {
     rec.add(F::dst_row, 80);
 }
 
+// Rows of kCols pixels (a narrow pass, the most common: sprites up to 16
+// wide) with the columns of a row written out: put(pixel, target byte) for
+// source bytes four apart, rows `stride` apart in the source and 80 apart
+// in the target.
+template <uint32_t kCols, class Put>
+void put_rows(const uint8_t* s, uint16_t stride, uint8_t* d, uint32_t rows, Put put) {
+    const auto row = [&]<std::size_t... c>(std::index_sequence<c...>) { (put(s[4 * c], d[c]), ...); };
+    for (; rows--; s += stride, d += 80) row(std::make_index_sequence<kCols>{});
+}
+
+// put_rows<cols> where cols is kCols .. 4; false (nothing done) for a wider
+// pass.
+template <uint32_t kCols = 1, class Put>
+bool put_narrow(uint32_t cols, const uint8_t* s, uint16_t stride, uint8_t* d, uint32_t rows, Put put) {
+    if (cols == kCols) {
+        put_rows<kCols>(s, stride, d, rows, put);
+        return true;
+    }
+    if constexpr (kCols < 4) {
+        return put_narrow<kCols + 1>(cols, s, stride, d, rows, put);
+    } else {
+        return false;
+    }
+}
+
 // The stores of a stretch of rows: `cols` source bytes four apart per row,
 // rows `stride` apart from offset si of the source segment, into consecutive
 // bytes of one plane, rows 80 apart. Gives the number of bytes stored.
@@ -119,14 +150,24 @@ template <class Colour>
 uint32_t draw_rows(const uint8_t* src, uint16_t si, uint16_t stride, uint8_t* dst, uint32_t rows, uint32_t cols,
                    Colour colour) {
     uint32_t writes = 0;
+    const auto put = [&](uint8_t pixel, uint8_t& b) {
+        if (pixel) {
+            b = colour(pixel);
+            ++writes;
+        }
+    };
     if (si + uint32_t{stride} * (rows - 1) + 4 * (cols - 1) <= 0xFFFF) {
-        for (const uint8_t* row = src + si; rows--; row += stride, dst += 80) {
-            const uint8_t* s = row;
-            for (uint32_t col = 0; col < cols; ++col, s += 4) {
-                if (*s) {
-                    dst[col] = colour(*s);
-                    ++writes;
+        const uint8_t* const s = src + si;
+        if (!put_narrow(cols, s, stride, dst, rows, put)) {
+            for (const uint8_t* row = s; rows--; row += stride, dst += 80) {
+                uint32_t col = 0;
+                for (; col + 4 <= cols; col += 4) {
+                    put(row[4 * col], dst[col]);
+                    put(row[4 * col + 4], dst[col + 1]);
+                    put(row[4 * col + 8], dst[col + 2]);
+                    put(row[4 * col + 12], dst[col + 3]);
                 }
+                for (; col < cols; ++col) put(row[4 * col], dst[col]);
             }
         }
         return writes;
@@ -134,12 +175,7 @@ uint32_t draw_rows(const uint8_t* src, uint16_t si, uint16_t stride, uint8_t* ds
     // The offsets run past the end of the segment and on at its start.
     for (; rows--; si = static_cast<uint16_t>(si + stride), dst += 80) {
         uint16_t s = si;
-        for (uint32_t col = 0; col < cols; ++col, s = static_cast<uint16_t>(s + 4)) {
-            if (src[s]) {
-                dst[col] = colour(src[s]);
-                ++writes;
-            }
-        }
+        for (uint32_t col = 0; col < cols; ++col, s = static_cast<uint16_t>(s + 4)) put(src[s], dst[col]);
     }
     return writes;
 }
@@ -214,50 +250,58 @@ Window window_of(uint32_t l, uint32_t len) {
     return Window::Across;
 }
 
-// Counts the bytes that differ where `diff` has bits (bytes 0 .. n - 1 of
-// the words at l, little-endian), as the access rule counts each byte write
-// that changes one.
-void note_changes(uint32_t l, Window w, uint32_t changed, const uint8_t* diff, uint32_t n) {
-    if (w == Window::In) {
-        g_scratch_changes += changed;
-    } else if (w == Window::Out) {
-        g_mem_changes += changed;
-    } else {
-        for (uint32_t i = 0; i < n; ++i) {
-            if (diff[i]) mem_note_change(l + i);
-        }
-    }
-}
+// kWords words of ordinary memory from l on, held here from one poll to the
+// next and stored at once before it (store), their writes and the bytes
+// they change counted as the word stores they stand for count them, one
+// after the other.
+template <uint32_t kWords>
+class HeldWords {
+public:
+    explicit HeldWords(uint32_t l) : l_(l) { load(); }
 
-// n words of ordinary memory stored at once from l on, counted as the word
-// stores are: two writes each and a change for each byte that changes.
-template <uint32_t n>
-void store_words(uint32_t l, const uint16_t (&words)[n]) {
-    uint8_t* const p = &ram[l];
-    uint8_t diff[2 * n];
-    uint32_t changed = 0;
-    for (uint32_t i = 0; i < n; ++i) {
-        diff[2 * i] = p[2 * i] ^ static_cast<uint8_t>(words[i]);
-        diff[2 * i + 1] = p[2 * i + 1] ^ static_cast<uint8_t>(words[i] >> 8);
-        changed += (diff[2 * i] != 0) + (diff[2 * i + 1] != 0);
+    uint16_t get(uint32_t i) const { return w_[i]; }
+    [[gnu::always_inline]] void set(uint32_t i, uint16_t v) {
+        const auto diff = static_cast<uint16_t>(w_[i] ^ v);
+        writes_ += 2;
+        if (window_ == Window::Across) [[unlikely]] {
+            if (static_cast<uint8_t>(diff)) mem_note_change(l_ + 2 * i);
+            if (diff > 0xFF) mem_note_change(l_ + 2 * i + 1);
+        } else {
+            changes_ += (static_cast<uint8_t>(diff) != 0) + (diff > 0xFF);
+        }
+        w_[i] = v;
     }
-    std::memcpy(p, words, sizeof words);
-    g_mem_writes += 2 * n;
-    if (changed) note_changes(l, window_of(l, 2 * n), changed, diff, 2 * n);
-}
+
+    // Into memory, with the counts.
+    void store() {
+        std::memcpy(&ram[l_], w_, sizeof w_);
+        g_mem_writes += writes_;
+        (window_ == Window::In ? g_scratch_changes : g_mem_changes) += changes_;
+        writes_ = changes_ = 0;
+    }
+    // From memory, as a poll left it.
+    void load() {
+        std::memcpy(w_, &ram[l_], sizeof w_);
+        window_ = window_of(l_, sizeof w_);
+    }
+
+private:
+    uint32_t l_;
+    uint16_t w_[kWords];
+    Window window_;
+    uint32_t writes_ = 0, changes_ = 0;
+};
 
 // The draw page record as the native step of blit_sprite uses it: the
-// scratch words (1Eh-39h) held here from one poll to the next and stored at
-// once before it (store), the writes and the bytes they change counted as
-// the word stores of the entry count them, one after the other; the other
-// fields read from memory as they are.
+// scratch words (1Eh-39h) held, the other fields read from memory as they
+// are.
 class HeldPage {
 public:
-    explicit HeldPage(uint32_t l) : l_(l) { load(); }
+    explicit HeldPage(uint32_t l) : l_(l), w_(l + kFirst) {}
 
     template <class T>
     T get(Field<DrawPage, T> f) const {
-        if (f.off >= kFirst) return static_cast<T>(w_[slot(f.off)]);
+        if (f.off >= kFirst) return static_cast<T>(w_.get(slot(f.off)));
         if constexpr (sizeof(T) == 1) {
             return static_cast<T>(ram[l_ + f.off]);
         } else {
@@ -265,42 +309,39 @@ public:
         }
     }
     template <class T>
-    void set(Field<DrawPage, T> f, std::type_identity_t<T> v) {
+    [[gnu::always_inline]] void set(Field<DrawPage, T> f, std::type_identity_t<T> v) {
         static_assert(sizeof(T) == 2);
-        uint16_t& w = w_[slot(f.off)];
-        const auto diff = static_cast<uint16_t>(w ^ static_cast<uint16_t>(v));
-        writes_ += 2;
-        if (window_ == Window::Across) [[unlikely]] {
-            if (static_cast<uint8_t>(diff)) mem_note_change(l_ + f.off);
-            if (diff > 0xFF) mem_note_change(l_ + f.off + 1);
-        } else {
-            changes_ += (static_cast<uint8_t>(diff) != 0) + (diff > 0xFF);
-        }
-        w = static_cast<uint16_t>(v);
+        w_.set(slot(f.off), static_cast<uint16_t>(v));
     }
     void add(F::u16 f, uint16_t d) { set(f, static_cast<uint16_t>(get(f) + d)); }
-
-    // Into memory, with the counts.
-    void store() {
-        std::memcpy(&ram[l_ + kFirst], w_, sizeof w_);
-        g_mem_writes += writes_;
-        (window_ == Window::In ? g_scratch_changes : g_mem_changes) += changes_;
-        writes_ = changes_ = 0;
-    }
-    // From memory, as a poll left it.
-    void load() {
-        std::memcpy(w_, &ram[l_ + kFirst], sizeof w_);
-        window_ = window_of(l_ + kFirst, sizeof w_);
-    }
+    void store() { w_.store(); }
+    void load() { w_.load(); }
 
 private:
     static constexpr uint16_t kFirst = 0x1E;
     static uint32_t slot(uint16_t off) { return (off - kFirst) / 2u; }
 
     uint32_t l_;
-    uint16_t w_[(0x3A - kFirst) / 2];
-    Window window_;
-    uint32_t writes_ = 0, changes_ = 0;
+    HeldWords<(0x3A - kFirst) / 2> w_;
+};
+
+// Plane offsets written straight, noted to the adapter at once: one span
+// from the lowest to the highest (a block noted that was not written is
+// only looked at again by the presenter).
+class NotedSpan {
+public:
+    void add(uint32_t lo, uint32_t len) {
+        lo_ = std::min(lo_, lo);
+        hi_ = std::max(hi_, lo + len);
+    }
+    void note() {
+        if (lo_ < hi_) vga_note_span(&g_vga, lo_, hi_ - lo_);
+        lo_ = UINT32_MAX;
+        hi_ = 0;
+    }
+
+private:
+    uint32_t lo_ = UINT32_MAX, hi_ = 0;
 };
 
 // What a plane pass that runs row by row needs of the call: the registers,
@@ -346,14 +387,14 @@ bool sprite_in_one_step(CpuRegs* r, const BlitModule& m) {
                       .h = word_at(frame_lin + 2),
                       .pix_off = word_at(frame_lin + 7),
                       .pix_seg = word_at(frame_lin + 9)};
-    // The pixels are read while the record's words are held: they must lie
-    // apart from them (and from the frame opening, stored as it goes).
+    // The pixels are read while the record's words and the frame opening
+    // are held: they must lie apart from them.
     const uint32_t src_base = lin(f.pix_seg, 0);
     const uint32_t area = uint32_t{f.w} * f.h;
     const bool src_wraps = f.pix_off + area > 0x10000;
     const uint32_t src_lo = src_wraps ? src_base : src_base + f.pix_off;
     const uint32_t src_len = src_wraps ? 0x10000 : area;
-    if (!apart(src_lo, src_len, rec_lin, 0x3B)) return false;
+    if (!apart(src_lo, src_len, rec_lin, 0x3B) || !apart(src_lo, src_len, frame_lo, 12)) return false;
     HeldPage rec(rec_lin);
     const Placement p = placement(rec, x, y, f);
     const uint16_t vis_cols = p.cols(f), vis_rows = p.rows(f);
@@ -364,11 +405,17 @@ bool sprite_in_one_step(CpuRegs* r, const BlitModule& m) {
     const uint32_t page_base = lin(page_seg, 0);
     const bool src_plain = src_base + 0x10000 <= kVgaWindow || src_base >= kVgaWindow + 0x10000;
 
-    // The opening: BP, ES, DS, SI, DI pushed.
-    store_words(frame_lo + 2, {r->DI, r->SI, r->DS, r->ES, r->BP});
+    // The opening: BP, ES, DS, SI, DI pushed. The frame's words from the
+    // bottom: the pass count, DI, SI, DS, ES, BP.
+    HeldWords<6> frame(frame_lo);
+    frame.set(5, r->BP);
+    frame.set(4, r->ES);
+    frame.set(3, r->DS);
+    frame.set(2, r->SI);
+    frame.set(1, r->DI);
     r->BP = static_cast<uint16_t>(sp - 2);
     r->SP = static_cast<uint16_t>(sp - 10);
-    place(rec, x, y, f);
+    store_placement(rec, p);
     rec.set(F::src_stride, f.w);
     visible(rec, f, p);
     rec.set(F::dst_row, p.dst());
@@ -380,6 +427,21 @@ bool sprite_in_one_step(CpuRegs* r, const BlitModule& m) {
     rec.set(F::dst_plane, p.dst());
 
     std::optional<PassCall> by_rows;  // made for the first pass that runs row by row
+    NotedSpan noted;
+    // Before anything else can look at memory, the planes or the counts.
+    const auto bring_out = [&] {
+        rec.store();
+        frame.store();
+        noted.note();
+    };
+    const auto bring_in = [&] {
+        rec.load();
+        frame.load();
+    };
+    // Whether writes store their bytes unchanged into every plane, as of
+    // the adapter's write generation plain_gen (a map mask write leaves it).
+    uint32_t plain_gen = g_vga.write_gen;
+    bool plain_all = vga_writes_plain(&g_vga, 0x0F);
     uint8_t mask = first_mask(c0);
     for (uint16_t pass = 4;;) {
         const auto cols =
@@ -394,12 +456,16 @@ bool sprite_in_one_step(CpuRegs* r, const BlitModule& m) {
         const uint16_t di = rec.get(F::dst_row);
         const uint32_t first = page_base + di;
         const uint32_t span = 80u * (rows - 1u) + cols - 1u;
+        if (plain_gen != g_vga.write_gen) {
+            plain_gen = g_vga.write_gen;
+            plain_all = vga_writes_plain(&g_vga, 0x0F);
+        }
         if (!g_io.trace && g_vga.seq_index == SEQ_MAP_MASK && rows != 0 && edges <= poll_edges_free() && src_plain &&
             (first & 0x1F0000u) == kVgaWindow && first + span <= kVgaWindow + 0xFFFF && di + span <= 0xFFFF &&
-            vga_writes_plain(&g_vga, 1u << plane)) {
+            (plain_all || vga_writes_plain(&g_vga, 1u << plane))) {
             g_vga.seq[SEQ_MAP_MASK] = mask;  // OUT 3C5h, mask
-            ++g_vga.write_gen;
-            store_words(frame_lo, {pass});
+            plain_gen = ++g_vga.write_gen;
+            frame.set(0, pass);
             const uint16_t stride = rec.get(F::src_stride);
             const uint16_t si = rec.get(F::src_row);
             const uint8_t tint = rec.get(F::tint);
@@ -409,34 +475,34 @@ bool sprite_in_one_step(CpuRegs* r, const BlitModule& m) {
                 tint == 0
                     ? draw_rows(pixels, si, stride, out, rows, cols, [](uint8_t v) { return v; })
                     : draw_rows(pixels, si, stride, out, rows, cols, [tint](uint8_t v) { return tinted(v, tint); });
-            vga_note_span(&g_vga, first - kVgaWindow, span + 1);
+            noted.add(first - kVgaWindow, span + 1);
             // Every row but the last stores src_row and dst_row, two words.
             writes_count(drawn + 4 * (rows - 1u));
             rec.set(F::src_row, static_cast<uint16_t>(si + uint32_t{rows} * stride));
             rec.set(F::dst_row, static_cast<uint16_t>(di + rows * 80u));
             poll_edges_take(edges);
         } else {
-            rec.store();
+            bring_out();
             if (!by_rows) by_rows.emplace(PassCall{r, DrawPageRef(m.seg), PageWriter(page_seg)});
             port_out8(kSeqData, mask);
             const Segment ss(r->SS);
             ss.push(r, pass);
             sprite_pass(*by_rows, f.pix_seg, m.sprite);
             pass = ss.pop(r);
-            rec.load();
+            bring_in();
         }
         if (step_mask(mask)) rec.add(F::dst_plane, 1);
         rec.set(F::src_row, rec.get(F::src_plane));
         rec.set(F::dst_row, rec.get(F::dst_plane));
         --pass;
         if (rt_poll_countdown-- <= 1) {  // the plane loop's poll, when it falls due
-            rec.store();
+            bring_out();
             rt_poll_slow(r, m.sprite_planes);
-            rec.load();
+            bring_in();
         }
         if (pass == 0) break;
     }
-    rec.store();
+    bring_out();
     // The closing: DI, SI, DS and ES popped, SP from BP, BP popped, RETF.
     uint16_t saved[5];
     std::memcpy(saved, &ram[stack + r->SP], sizeof saved);
