@@ -160,14 +160,16 @@ uint32_t draw_rows(const uint8_t* src, uint16_t si, uint16_t stride, uint8_t* ds
         const uint8_t* const s = src + si;
         if (!put_narrow(cols, s, stride, dst, rows, put)) {
             for (const uint8_t* row = s; rows--; row += stride, dst += 80) {
-                uint32_t col = 0;
-                for (; col + 4 <= cols; col += 4) {
-                    put(row[4 * col], dst[col]);
-                    put(row[4 * col + 4], dst[col + 1]);
-                    put(row[4 * col + 8], dst[col + 2]);
-                    put(row[4 * col + 12], dst[col + 3]);
+                const uint8_t* p = row;
+                uint8_t* d = dst;
+                uint32_t n = cols;
+                for (; n >= 4; n -= 4, p += 16, d += 4) {
+                    put(p[0], d[0]);
+                    put(p[4], d[1]);
+                    put(p[8], d[2]);
+                    put(p[12], d[3]);
                 }
-                for (; col < cols; ++col) put(row[4 * col], dst[col]);
+                for (; n != 0; --n, p += 4, ++d) put(*p, *d);
             }
         }
         return writes;
