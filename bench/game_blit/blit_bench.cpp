@@ -4,6 +4,7 @@
 // 16x16 and a 64x48 frame. The ratios are printed after the table.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -84,28 +85,45 @@ void BM_SpriteDispatched(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-// The lower bound: the non-zero pixels stored straight into the planes,
-// plane by plane as the blit goes.
+// The clip window of the draw page record (the whole screen), for the plain
+// loop to cut its sprite to as the blit does; not constants, so that the
+// cut is worked out on every call as the blit works it out.
+int g_clip_left = 0, g_clip_right = 320, g_clip_top = 0, g_clip_bottom = 200;
+
+// The lower bound: the sprite cut to the clip window and its non-zero
+// pixels stored straight into the planes, plane by plane as the blit goes.
+// One call per sprite (not inlined, so that a profile shows its cost per
+// call beside the blit's).
+[[gnu::noinline]] void plain_sprite(const uint8_t* src, int w, int h, int cx, int cy) {
+    const int left = cx - w / 2;
+    const int top = cy - h / 2;
+    const int cut_left = std::max(0, g_clip_left - left);
+    const int cut_top = std::max(0, g_clip_top - top);
+    const int cols = std::min(w, g_clip_right - left) - cut_left;
+    const int rows = std::min(h, g_clip_bottom - top) - cut_top;
+    if (cols <= 0 || rows <= 0) return;
+    const int x0 = left + cut_left;
+    const int y0 = top + cut_top;
+    src += cut_top * w + cut_left;
+    const int page = (kDrawPage - 0xA000) * 16;
+    for (int k = 0; k < 4 && k < cols; ++k) {
+        uint8_t* plane = g_vga.planes[(x0 + k) & 3] + page + y0 * 80 + ((x0 + k) >> 2);
+        for (int y = 0; y < rows; ++y, plane += 80) {
+            const uint8_t* row = src + y * w;
+            for (int x = k, b = 0; x < cols; x += 4, ++b) {
+                if (const uint8_t p = row[x]) plane[b] = p;
+            }
+        }
+    }
+}
+
 void BM_SpritePlainLoop(benchmark::State& state) {
     setup();
     const int f = static_cast<int>(state.range(0));
-    const int w = kSizes[f].w;
-    const int h = kSizes[f].h;
     const uint8_t* src = &ram[lin(kPixelSeg[f], 0)];
-    const int page = (kDrawPage - 0xA000) * 16;
     int i = 0;
     for (auto _ : state) {
-        const int left = centre_x(i) - w / 2;
-        const int top = centre_y(i) - h / 2;
-        for (int k = 0; k < 4 && k < w; ++k) {
-            uint8_t* plane = g_vga.planes[(left + k) & 3] + page + top * 80 + ((left + k) >> 2);
-            for (int y = 0; y < h; ++y, plane += 80) {
-                const uint8_t* row = src + y * w;
-                for (int x = k, b = 0; x < w; x += 4, ++b) {
-                    if (const uint8_t p = row[x]) plane[b] = p;
-                }
-            }
-        }
+        plain_sprite(src, kSizes[f].w, kSizes[f].h, centre_x(i), centre_y(i));
         benchmark::ClobberMemory();
         i = (i + 1) % kPositions;
     }

@@ -2,8 +2,10 @@
 // blit_sprite_silhouette (row by row, one colour). Both place the frame by
 // its centre and cut it to the clip window the same way.
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 #include "core/arith.h"
 #include "game/blit/blit.h"
@@ -29,16 +31,6 @@ Cut cut_of(uint16_t centre, uint16_t size, int16_t lo, int16_t hi) {
     return c;
 }
 
-template <class Rec>
-Cut cut_axis(const Rec& rec, uint16_t centre, uint16_t size, F::s16 edge_f, F::s16 lo_f, F::s16 hi_f, F::u16 before_f,
-             F::u16 after_f) {
-    const Cut c = cut_of(centre, size, rec.get(lo_f), rec.get(hi_f));
-    rec.set(edge_f, sw(static_cast<uint16_t>(c.edge)));
-    if (c.before) rec.set(before_f, static_cast<uint16_t>(c.before));
-    if (c.after) rec.set(after_f, static_cast<uint16_t>(c.after));
-    return c;
-}
-
 // The frame centred on (x, y) against the clip window (signed comparisons).
 struct Placement {
     Cut x, y;
@@ -59,15 +51,31 @@ Placement placement(const Rec& rec, uint16_t x, uint16_t y, const FrameInfo& f) 
                      cut_of(y, f.h, rec.get(F::clip_top), rec.get(F::clip_bottom))};
 }
 
+// One axis of the placement into the record: its near edge, then the cuts
+// the window makes.
 template <class Rec>
-Placement place(const Rec& rec, uint16_t x, uint16_t y, const FrameInfo& f) {
+void store_cut(Rec& rec, const Cut& c, F::s16 edge_f, F::u16 before_f, F::u16 after_f) {
+    rec.set(edge_f, sw(static_cast<uint16_t>(c.edge)));
+    if (c.before) rec.set(before_f, static_cast<uint16_t>(c.before));
+    if (c.after) rec.set(after_f, static_cast<uint16_t>(c.after));
+}
+
+// The placement into the record: the four cuts cleared, then the two axes.
+template <class Rec>
+void store_placement(Rec& rec, const Placement& p) {
     rec.set(F::cut_left, 0);
     rec.set(F::cut_right, 0);
     rec.set(F::cut_top, 0);
     rec.set(F::cut_bottom, 0);
-    const Cut cx = cut_axis(rec, x, f.w, F::left_x, F::clip_left, F::clip_right, F::cut_left, F::cut_right);
-    const Cut cy = cut_axis(rec, y, f.h, F::top_y, F::clip_top, F::clip_bottom, F::cut_top, F::cut_bottom);
-    return Placement{cx, cy};
+    store_cut(rec, p.x, F::left_x, F::cut_left, F::cut_right);
+    store_cut(rec, p.y, F::top_y, F::cut_top, F::cut_bottom);
+}
+
+template <class Rec>
+Placement place(Rec& rec, uint16_t x, uint16_t y, const FrameInfo& f) {
+    const Placement p = placement(rec, x, y, f);
+    store_placement(rec, p);
+    return p;
 }
 
 bool shows(uint16_t n) { return n != 0 && !(n & 0x8000u); }
@@ -75,7 +83,7 @@ bool shows(uint16_t n) { return n != 0 && !(n & 0x8000u); }
 // The visible width, then the visible height, into vis_cols and vis_rows;
 // false (and nothing more stored) at the first that is 0 or negative.
 template <class Rec>
-bool visible(const Rec& rec, const FrameInfo& f, const Placement& p) {
+bool visible(Rec& rec, const FrameInfo& f, const Placement& p) {
     if (!shows(p.cols(f))) return false;
     rec.set(F::vis_cols, p.cols(f));
     if (!shows(p.rows(f))) return false;
@@ -110,6 +118,31 @@ void sprite_row_walk(Call& c, uint16_t src_seg, const BlitLoops& loops) {
     rec.add(F::dst_row, 80);
 }
 
+// Rows of kCols pixels (a narrow pass, the most common: sprites up to 16
+// wide) with the columns of a row written out: put(pixel, target byte) for
+// source bytes four apart, rows `stride` apart in the source and 80 apart
+// in the target.
+template <uint32_t kCols, class Put>
+void put_rows(const uint8_t* s, uint16_t stride, uint8_t* d, uint32_t rows, Put put) {
+    const auto row = [&]<std::size_t... c>(std::index_sequence<c...>) { (put(s[4 * c], d[c]), ...); };
+    for (; rows--; s += stride, d += 80) row(std::make_index_sequence<kCols>{});
+}
+
+// put_rows<cols> where cols is kCols .. 4; false (nothing done) for a wider
+// pass.
+template <uint32_t kCols = 1, class Put>
+bool put_narrow(uint32_t cols, const uint8_t* s, uint16_t stride, uint8_t* d, uint32_t rows, Put put) {
+    if (cols == kCols) {
+        put_rows<kCols>(s, stride, d, rows, put);
+        return true;
+    }
+    if constexpr (kCols < 4) {
+        return put_narrow<kCols + 1>(cols, s, stride, d, rows, put);
+    } else {
+        return false;
+    }
+}
+
 // The stores of a stretch of rows: `cols` source bytes four apart per row,
 // rows `stride` apart from offset si of the source segment, into consecutive
 // bytes of one plane, rows 80 apart. Gives the number of bytes stored.
@@ -117,14 +150,26 @@ template <class Colour>
 uint32_t draw_rows(const uint8_t* src, uint16_t si, uint16_t stride, uint8_t* dst, uint32_t rows, uint32_t cols,
                    Colour colour) {
     uint32_t writes = 0;
+    const auto put = [&](uint8_t pixel, uint8_t& b) {
+        if (pixel) {
+            b = colour(pixel);
+            ++writes;
+        }
+    };
     if (si + uint32_t{stride} * (rows - 1) + 4 * (cols - 1) <= 0xFFFF) {
-        for (const uint8_t* row = src + si; rows--; row += stride, dst += 80) {
-            const uint8_t* s = row;
-            for (uint32_t col = 0; col < cols; ++col, s += 4) {
-                if (*s) {
-                    dst[col] = colour(*s);
-                    ++writes;
+        const uint8_t* const s = src + si;
+        if (!put_narrow(cols, s, stride, dst, rows, put)) {
+            for (const uint8_t* row = s; rows--; row += stride, dst += 80) {
+                const uint8_t* p = row;
+                uint8_t* d = dst;
+                uint32_t n = cols;
+                for (; n >= 4; n -= 4, p += 16, d += 4) {
+                    put(p[0], d[0]);
+                    put(p[4], d[1]);
+                    put(p[8], d[2]);
+                    put(p[12], d[3]);
                 }
+                for (; n != 0; --n, p += 4, ++d) put(*p, *d);
             }
         }
         return writes;
@@ -132,12 +177,7 @@ uint32_t draw_rows(const uint8_t* src, uint16_t si, uint16_t stride, uint8_t* ds
     // The offsets run past the end of the segment and on at its start.
     for (; rows--; si = static_cast<uint16_t>(si + stride), dst += 80) {
         uint16_t s = si;
-        for (uint32_t col = 0; col < cols; ++col, s = static_cast<uint16_t>(s + 4)) {
-            if (src[s]) {
-                dst[col] = colour(src[s]);
-                ++writes;
-            }
-        }
+        for (uint32_t col = 0; col < cols; ++col, s = static_cast<uint16_t>(s + 4)) put(src[s], dst[col]);
     }
     return writes;
 }
@@ -202,67 +242,108 @@ void sprite_pass(Call& c, uint16_t src_seg, const BlitLoops& loops) {
     }
 }
 
-// Words of ordinary memory written straight, as the access rule writes
-// them: two writes counted per word, a change noted for each byte that
-// changes (apart for the stack window, as mem_note_change does). The counts
-// go to the machine in commit().
-class StraightWords {
-public:
-    explicit StraightWords(uint32_t l) : l_(l) {}
+// The bytes of ordinary memory at l .. l + len - 1 against the stack window
+// of the last poll: wholly in it, wholly out of it, or across its edge.
+enum class Window { In, Out, Across };
+Window window_of(uint32_t l, uint32_t len) {
+    const uint64_t lo = g_scratch_lo, hi = lo + g_scratch_len;
+    if (l >= lo && l + len <= hi) return Window::In;
+    if (l + len <= lo || l >= hi) return Window::Out;
+    return Window::Across;
+}
 
-    uint8_t byte(uint16_t off) const { return ram[l_ + off]; }
-    uint16_t get(uint16_t off) const { return static_cast<uint16_t>(ram[l_ + off] | ram[l_ + off + 1] << 8); }
-    [[gnu::always_inline]] void set(uint16_t off, uint16_t v) {
-        uint8_t* const p = &ram[l_ + off];
+// kWords words of ordinary memory from l on, held here from one poll to the
+// next and stored at once before it (store), their writes and the bytes
+// they change counted as the word stores they stand for count them, one
+// after the other.
+template <uint32_t kWords>
+class HeldWords {
+public:
+    explicit HeldWords(uint32_t l) : l_(l) { load(); }
+
+    uint16_t get(uint32_t i) const { return w_[i]; }
+    [[gnu::always_inline]] void set(uint32_t i, uint16_t v) {
+        const auto diff = static_cast<uint16_t>(w_[i] ^ v);
         writes_ += 2;
-        if (p[0] != static_cast<uint8_t>(v)) note(l_ + off);
-        if (p[1] != static_cast<uint8_t>(v >> 8)) note(l_ + off + 1);
-        p[0] = static_cast<uint8_t>(v);
-        p[1] = static_cast<uint8_t>(v >> 8);
+        if (window_ == Window::Across) [[unlikely]] {
+            if (static_cast<uint8_t>(diff)) mem_note_change(l_ + 2 * i);
+            if (diff > 0xFF) mem_note_change(l_ + 2 * i + 1);
+        } else {
+            changes_ += (static_cast<uint8_t>(diff) != 0) + (diff > 0xFF);
+        }
+        w_[i] = v;
     }
-    void commit() {
-        writes_count(writes_, changes_);
-        g_scratch_changes += scratch_;
-        writes_ = changes_ = scratch_ = 0;
+
+    // Into memory, with the counts.
+    void store() {
+        std::memcpy(&ram[l_], w_, sizeof w_);
+        g_mem_writes += writes_;
+        (window_ == Window::In ? g_scratch_changes : g_mem_changes) += changes_;
+        writes_ = changes_ = 0;
+    }
+    // From memory, as a poll left it.
+    void load() {
+        std::memcpy(w_, &ram[l_], sizeof w_);
+        window_ = window_of(l_, sizeof w_);
     }
 
 private:
-    void note(uint32_t l) {
-        if (l - g_scratch_lo < g_scratch_len) {
-            ++scratch_;
-        } else {
-            ++changes_;
-        }
-    }
-
     uint32_t l_;
-    uint32_t writes_ = 0, changes_ = 0, scratch_ = 0;
+    uint16_t w_[kWords];
+    Window window_;
+    uint32_t writes_ = 0, changes_ = 0;
 };
 
-// The draw page record in ordinary memory, read and written straight with
-// the same counts as a DrawPageRef (its word and byte fields).
-class StraightPage {
+// The draw page record as the native step of blit_sprite uses it: the
+// scratch words (1Eh-39h) held, the other fields read from memory as they
+// are.
+class HeldPage {
 public:
-    explicit StraightPage(uint32_t l) : w_(l) {}
+    explicit HeldPage(uint32_t l) : l_(l), w_(l + kFirst) {}
 
     template <class T>
     T get(Field<DrawPage, T> f) const {
+        if (f.off >= kFirst) return static_cast<T>(w_.get(slot(f.off)));
         if constexpr (sizeof(T) == 1) {
-            return static_cast<T>(w_.byte(f.off));
+            return static_cast<T>(ram[l_ + f.off]);
         } else {
-            return static_cast<T>(w_.get(f.off));
+            return static_cast<T>(ram[l_ + f.off] | ram[l_ + f.off + 1] << 8);
         }
     }
     template <class T>
-    void set(Field<DrawPage, T> f, std::type_identity_t<T> v) const {
+    [[gnu::always_inline]] void set(Field<DrawPage, T> f, std::type_identity_t<T> v) {
         static_assert(sizeof(T) == 2);
-        w_.set(f.off, static_cast<uint16_t>(v));
+        w_.set(slot(f.off), static_cast<uint16_t>(v));
     }
-    void add(F::u16 f, uint16_t d) const { set(f, static_cast<uint16_t>(get(f) + d)); }
-    void commit() { w_.commit(); }
+    void add(F::u16 f, uint16_t d) { set(f, static_cast<uint16_t>(get(f) + d)); }
+    void store() { w_.store(); }
+    void load() { w_.load(); }
 
 private:
-    mutable StraightWords w_;
+    static constexpr uint16_t kFirst = 0x1E;
+    static uint32_t slot(uint16_t off) { return (off - kFirst) / 2u; }
+
+    uint32_t l_;
+    HeldWords<(0x3A - kFirst) / 2> w_;
+};
+
+// Plane offsets written straight, noted to the adapter at once: one span
+// from the lowest to the highest (a block noted that was not written is
+// only looked at again by the presenter).
+class NotedSpan {
+public:
+    void add(uint32_t lo, uint32_t len) {
+        lo_ = std::min(lo_, lo);
+        hi_ = std::max(hi_, lo + len);
+    }
+    void note() {
+        if (lo_ < hi_) vga_note_span(&g_vga, lo_, hi_ - lo_);
+        lo_ = UINT32_MAX;
+        hi_ = 0;
+    }
+
+private:
+    uint32_t lo_ = UINT32_MAX, hi_ = 0;
 };
 
 // What a plane pass that runs row by row needs of the call: the registers,
@@ -278,13 +359,14 @@ struct PassCall {
 // the map mask writes and every plane pass that nothing can come between
 // (no poll falls due before its last row ends, no port trace watches, the
 // sequencer index on the map mask and the plain write state for its plane)
-// made straight, the counts of the writes made that way brought to the
-// machine before each plane poll; a pass that a poll falls in runs row by
-// row as the entry's own. It applies where the stack, the draw page record
-// and the pixels lie in ordinary memory apart from each other, the frame
-// shows, and its whole rectangle lies in the VGA window without an offset
-// wrapping; false (nothing done) when it does not. It leaves the machine as
-// the entry leaves it.
+// made straight; the record's scratch words are held and stored, with the
+// counts of the writes, before anything else can look at them: a plane
+// poll that falls due, a pass that a poll falls in (it runs row by row as
+// the entry's own) and the return. It applies where the stack, the draw
+// page record and the pixels lie in ordinary memory apart from each other,
+// the frame shows, and its whole rectangle lies in the VGA window without
+// an offset wrapping; false (nothing done) when it does not. It leaves the
+// machine as the entry leaves it.
 bool sprite_in_one_step(CpuRegs* r, const BlitModule& m) {
     if (!rt_fast_paths || g_io.trace) return false;
     const uint16_t sp = r->SP;
@@ -297,30 +379,45 @@ bool sprite_in_one_step(CpuRegs* r, const BlitModule& m) {
         return a + a_len <= b || b + b_len <= a;
     };
     if (!apart(frame_lo, 12, rec_lin, 0x3B)) return false;
-    const auto arg = [&](int i) {
-        return static_cast<uint16_t>(ram[stack + sp + 4 + 2 * i] | ram[stack + sp + 5 + 2 * i] << 8);
-    };
-    const uint16_t fseg = arg(3), foff = arg(2);
-    if (foff > 0xFFF5 || lin(fseg, foff) + 11 > kVgaWindow || !apart(lin(fseg, foff), 11, frame_lo, 12)) return false;
-    const FrameInfo f = read_frame(fseg, foff);
-    StraightPage rec(rec_lin);
-    const Placement p = placement(rec, arg(0), arg(1), f);
+    uint16_t args[4];
+    std::memcpy(args, &ram[stack + sp + 4], sizeof args);
+    const uint16_t x = args[0], y = args[1], foff = args[2], fseg = args[3];
+    const uint32_t frame_lin = lin(fseg, foff);
+    if (foff > 0xFFF5 || frame_lin + 11 > kVgaWindow || !apart(frame_lin, 11, frame_lo, 12)) return false;
+    const auto word_at = [](uint32_t l) { return static_cast<uint16_t>(ram[l] | ram[l + 1] << 8); };
+    const FrameInfo f{.w = word_at(frame_lin),
+                      .h = word_at(frame_lin + 2),
+                      .pix_off = word_at(frame_lin + 7),
+                      .pix_seg = word_at(frame_lin + 9)};
+    // The pixels are read while the record's words and the frame opening
+    // are held: they must lie apart from them.
+    const uint32_t src_base = lin(f.pix_seg, 0);
+    const uint32_t area = uint32_t{f.w} * f.h;
+    const bool src_wraps = f.pix_off + area > 0x10000;
+    const uint32_t src_lo = src_wraps ? src_base : src_base + f.pix_off;
+    const uint32_t src_len = src_wraps ? 0x10000 : area;
+    if (!apart(src_lo, src_len, rec_lin, 0x3B) || !apart(src_lo, src_len, frame_lo, 12)) return false;
+    HeldPage rec(rec_lin);
+    const Placement p = placement(rec, x, y, f);
     const uint16_t vis_cols = p.cols(f), vis_rows = p.rows(f);
     if (!shows(vis_cols) || !shows(vis_rows)) return false;
 
     const uint16_t c0 = p.c0();
     const uint16_t page_seg = rec.get(F::page_seg);
     const uint32_t page_base = lin(page_seg, 0);
-    const uint32_t src_base = lin(f.pix_seg, 0);
     const bool src_plain = src_base + 0x10000 <= kVgaWindow || src_base >= kVgaWindow + 0x10000;
 
-    // The opening: BP, ES, DS, SI, DI.
-    StraightWords st(stack);
-    const uint16_t saved[5] = {r->BP, r->ES, r->DS, r->SI, r->DI};
-    for (int i = 0; i < 5; ++i) st.set(static_cast<uint16_t>(sp - 2 - 2 * i), saved[i]);
+    // The opening: BP, ES, DS, SI, DI pushed. The frame's words from the
+    // bottom: the pass count, DI, SI, DS, ES, BP.
+    HeldWords<6> frame(frame_lo);
+    frame.set(5, r->BP);
+    frame.set(4, r->ES);
+    frame.set(3, r->DS);
+    frame.set(2, r->SI);
+    frame.set(1, r->DI);
     r->BP = static_cast<uint16_t>(sp - 2);
     r->SP = static_cast<uint16_t>(sp - 10);
-    place(rec, arg(0), arg(1), f);
+    store_placement(rec, p);
     rec.set(F::src_stride, f.w);
     visible(rec, f, p);
     rec.set(F::dst_row, p.dst());
@@ -332,6 +429,21 @@ bool sprite_in_one_step(CpuRegs* r, const BlitModule& m) {
     rec.set(F::dst_plane, p.dst());
 
     std::optional<PassCall> by_rows;  // made for the first pass that runs row by row
+    NotedSpan noted;
+    // Before anything else can look at memory, the planes or the counts.
+    const auto bring_out = [&] {
+        rec.store();
+        frame.store();
+        noted.note();
+    };
+    const auto bring_in = [&] {
+        rec.load();
+        frame.load();
+    };
+    // Whether writes store their bytes unchanged into every plane, as of
+    // the adapter's write generation plain_gen (a map mask write leaves it).
+    uint32_t plain_gen = g_vga.write_gen;
+    bool plain_all = vga_writes_plain(&g_vga, 0x0F);
     uint8_t mask = first_mask(c0);
     for (uint16_t pass = 4;;) {
         const auto cols =
@@ -346,12 +458,16 @@ bool sprite_in_one_step(CpuRegs* r, const BlitModule& m) {
         const uint16_t di = rec.get(F::dst_row);
         const uint32_t first = page_base + di;
         const uint32_t span = 80u * (rows - 1u) + cols - 1u;
+        if (plain_gen != g_vga.write_gen) {
+            plain_gen = g_vga.write_gen;
+            plain_all = vga_writes_plain(&g_vga, 0x0F);
+        }
         if (!g_io.trace && g_vga.seq_index == SEQ_MAP_MASK && rows != 0 && edges <= poll_edges_free() && src_plain &&
             (first & 0x1F0000u) == kVgaWindow && first + span <= kVgaWindow + 0xFFFF && di + span <= 0xFFFF &&
-            vga_writes_plain(&g_vga, 1u << plane)) {
+            (plain_all || vga_writes_plain(&g_vga, 1u << plane))) {
             g_vga.seq[SEQ_MAP_MASK] = mask;  // OUT 3C5h, mask
-            ++g_vga.write_gen;
-            st.set(static_cast<uint16_t>(sp - 12), pass);
+            plain_gen = ++g_vga.write_gen;
+            frame.set(0, pass);
             const uint16_t stride = rec.get(F::src_stride);
             const uint16_t si = rec.get(F::src_row);
             const uint8_t tint = rec.get(F::tint);
@@ -361,39 +477,43 @@ bool sprite_in_one_step(CpuRegs* r, const BlitModule& m) {
                 tint == 0
                     ? draw_rows(pixels, si, stride, out, rows, cols, [](uint8_t v) { return v; })
                     : draw_rows(pixels, si, stride, out, rows, cols, [tint](uint8_t v) { return tinted(v, tint); });
-            vga_note_span(&g_vga, first - kVgaWindow, span + 1);
+            noted.add(first - kVgaWindow, span + 1);
             // Every row but the last stores src_row and dst_row, two words.
             writes_count(drawn + 4 * (rows - 1u));
             rec.set(F::src_row, static_cast<uint16_t>(si + uint32_t{rows} * stride));
             rec.set(F::dst_row, static_cast<uint16_t>(di + rows * 80u));
             poll_edges_take(edges);
         } else {
-            rec.commit();
-            st.commit();
+            bring_out();
             if (!by_rows) by_rows.emplace(PassCall{r, DrawPageRef(m.seg), PageWriter(page_seg)});
             port_out8(kSeqData, mask);
             const Segment ss(r->SS);
             ss.push(r, pass);
             sprite_pass(*by_rows, f.pix_seg, m.sprite);
             pass = ss.pop(r);
+            bring_in();
         }
         if (step_mask(mask)) rec.add(F::dst_plane, 1);
         rec.set(F::src_row, rec.get(F::src_plane));
         rec.set(F::dst_row, rec.get(F::dst_plane));
         --pass;
-        rec.commit();
-        st.commit();
-        loop_poll(r, m.sprite_planes);
+        if (rt_poll_countdown-- <= 1) {  // the plane loop's poll, when it falls due
+            bring_out();
+            rt_poll_slow(r, m.sprite_planes);
+            bring_in();
+        }
         if (pass == 0) break;
     }
-    rec.commit();
+    bring_out();
     // The closing: DI, SI, DS and ES popped, SP from BP, BP popped, RETF.
-    r->DI = st.get(r->SP);
-    r->SI = st.get(static_cast<uint16_t>(r->SP + 2));
-    r->DS = st.get(static_cast<uint16_t>(r->SP + 4));
-    r->ES = st.get(static_cast<uint16_t>(r->SP + 6));
+    uint16_t saved[5];
+    std::memcpy(saved, &ram[stack + r->SP], sizeof saved);
+    r->DI = saved[0];
+    r->SI = saved[1];
+    r->DS = saved[2];
+    r->ES = saved[3];
     const uint16_t bp = r->BP;
-    r->BP = st.get(bp);
+    r->BP = word_at(stack + bp);
     r->SP = static_cast<uint16_t>(bp + 2 + 4);
     return true;
 }

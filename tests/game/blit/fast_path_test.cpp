@@ -120,27 +120,65 @@ protected:
         rt_poll_countdown = k.countdown;
     }
 
-    // Random sprites from `seed` through blit_sprite, each both ways.
+    // Random sprites from `seed` through blit_sprite, each both ways. The
+    // stack the last poll saw (where changes count apart) lies nowhere,
+    // around the call's frame or around the draw page record's scratch
+    // words, and now and then a small frame's pixels lie on the record or
+    // on the stack: the fast run counts at least the changes of the other,
+    // outside the stack window and in all.
     void random_sprites(uint32_t seed, int count) {
         CaseMaker make(seed);
+        std::mt19937 rng(seed ^ 0x5C7A7C);
+        const auto pick = [&](uint32_t lo, uint32_t hi) { return lo + rng() % (hi - lo + 1); };
+        const uint32_t record = lin(DrawPageRef(module_seg).seg(), 0);
         for (int i = 0; i < count; ++i) {
-            const SpriteCase k = make.next();
+            SpriteCase k = make.next();
+            const uint32_t where = pick(0, 2);  // the stack window: nowhere, the frame, the record
+            const uint32_t from = pick(0, 48), len = pick(0, 48);
+            if (pick(1, 8) == 1) {
+                k.w = static_cast<uint16_t>(pick(1, 16));
+                k.h = static_cast<uint16_t>(pick(1, 16));
+                k.pixels.resize(uint32_t{k.w} * k.h, 0x5A);
+                if (pick(0, 1)) {
+                    k.pix_seg = DrawPageRef(module_seg).seg();
+                    k.pix_off = static_cast<uint16_t>(pick(DrawPage::rem_cols.off, DrawPage::row_plane_mask.off));
+                } else {
+                    k.pix_seg = qxtest::kStackSeg;
+                    k.pix_off = static_cast<uint16_t>(qxtest::kStackTop - pick(0, 60));
+                }
+            }
             SCOPED_TRACE(testing::Message()
                          << "case " << i << ": " << k.w << "x" << k.h << " at " << int16_t(k.x) << "," << int16_t(k.y)
                          << " pixels " << std::hex << k.pix_seg << ":" << k.pix_off << " page " << k.page << std::dec
                          << " tint " << int{k.tint} << " countdown " << k.countdown << "/" << k.interval
-                         << " handler at " << k.handler_poll);
+                         << " handler at " << k.handler_poll << " stack window " << where << " +" << from << " len "
+                         << len);
             prepare(k);
-            const auto run = [&](CpuRegs&) {
+            uint32_t changes[2] = {}, scratch[2] = {};
+            int run_no = 0;
+            const auto run = [&](CpuRegs& regs) {
+                // The frame: 12 bytes below the return address, below the arguments.
+                const uint32_t frame = lin(regs.SS, static_cast<uint16_t>(regs.SP - 8 - 4 - 12));
+                g_scratch_lo = where == 0 ? 0 : (where == 1 ? frame : record + DrawPage::rem_cols.off) + from - 24;
+                g_scratch_len = where == 0 ? 0 : len;
+                const uint32_t c0 = g_mem_changes, s0 = g_scratch_changes;
                 push_args({k.x, k.y, kFrameOff, qxtest::kDataSeg});
                 call(module_seg, BLIT_SPRITE);
+                changes[run_no] = g_mem_changes - c0;
+                scratch[run_no++] = g_scratch_changes - s0;
             };
             const auto handler = [&](CpuRegs*, uint32_t n, uint32_t) {
                 if (n != k.handler_poll) return;
                 for (const auto& [port, value] : k.handler) port_out8(port, value);
             };
             ASSERT_TRUE(qxtest::fast_matches_slow(r, run, handler));
+            // A stretch made straight may count a write that changes
+            // nothing as a change, never the other way round: the poll
+            // must not take a run that draws for an idle one.
+            EXPECT_GE(changes[1], changes[0]);
+            EXPECT_GE(changes[1] + scratch[1], changes[0] + scratch[0]);
         }
+        g_scratch_lo = g_scratch_len = 0;
     }
 };
 
