@@ -3,8 +3,10 @@
 // The five stage copies are one code layout: every return offset and poll
 // label is stg1's moved by the program's shift (0, -4, +2, -4, -8), every
 // data-group offset stg1's moved by the program's data-group shift (0, +56h,
-// +3Eh, +0C2h, -108h). What lies in the world segment, the runtime offsets,
-// the callees and the last frame are each program's own.
+// +3Eh, +0C2h, -108h). The runtime entries and the callees are the
+// program's names; the state record's device byte and the song tables lie
+// where the program's music driver record places them. What else lies in the
+// world segment and the last frame are each program's own.
 //
 // The leave after a bank file that cannot be opened (a path the game did
 // not have) has no return offset of its own: its call is labelled with the
@@ -16,6 +18,7 @@
 #include "core/programs/addresses.h"
 #include "core/programs/runtime.h"
 #include "game/bank_loader/bank_loader.h"
+#include "game/music_control/music_state.h"
 
 namespace bank {
 
@@ -110,31 +113,61 @@ constexpr BankStrings shifted(BankStrings s, int d) {
             .music_mode = m(s.music_mode)};
 }
 
+// The runtime entries a copy calls, from the program's names.
+template <class P>
+constexpr BankCrt bank_crt() {
+    return {.seg = P::crt_seg,
+            .fmemcpy = P::crt::fmemcpy.off,
+            .fmemset = P::crt::fmemset2.off,
+            .fopen = P::crt::fopen.off,
+            .fread = P::crt::fread.off,
+            .fclose = P::crt::fclose.off,
+            .fseek = P::crt::fseek.off,
+            .fmalloc = P::crt::fmalloc.off,
+            .ffree = P::crt::ffree.off};
+}
+
+// The state record's device byte, the song requests and the song table, as
+// the program's music driver places them.
+constexpr BankPlaces music_places(BankPlaces at, const MusicDriverState& m) {
+    at.device = m.device.off;
+    at.song_used = m.song_request.off;
+    at.song_table = m.song_table.off;
+    return at;
+}
+
+// What a stage copy holds of its own.
 struct StageCopy {
     const char* program;
-    uint16_t seg;
     int shift, dg_shift;
-    uint16_t dgroup, world;
-    BankCrt crt;
-    FarAddr rle, blit, chain;
-    BankPlaces at;
+    uint16_t bank_file, scratch, table_a, table_b;  // BankPlaces: the world segment's own
+    const MusicDriverState* music;                  // BankPlaces: the driver's
     uint16_t last_frame;
 };
+template <class P>
 constexpr BankCopy stage_copy(const StageCopy& s) {
-    const auto site = [&](int n) { return code_addr(s.seg, static_cast<uint16_t>(kStg1Sites[n] + s.shift)); };
+    const uint16_t seg = P::bank_load_graphics.seg;
+    const auto site = [&](int n) { return code_addr(seg, static_cast<uint16_t>(kStg1Sites[n] + s.shift)); };
+    const BankPlaces at{.bank_file = s.bank_file,
+                        .scratch = s.scratch,
+                        .table_a = s.table_a,
+                        .table_b = s.table_b,
+                        .device = 0,
+                        .song_used = 0,
+                        .song_table = 0};
     return BankCopy{
         .program = s.program,
         .form = BankForm::kStage,
-        .seg = s.seg,
-        .dgroup = s.dgroup,
-        .world = s.world,
-        .crt = s.crt,
-        .rle = s.rle,
-        .blit = s.blit,
-        .chain = s.chain,
+        .seg = seg,
+        .dgroup = P::dgroup,
+        .world = P::world,
+        .crt = bank_crt<P>(),
+        .rle = P::res_rle_unpack,
+        .blit = P::blit_image,
+        .chain = P::prg_chain_next,
         .words = shifted(kStg1Words, s.dg_shift),
         .strings = shifted(kStg1Strings, s.dg_shift),
-        .at = s.at,
+        .at = music_places(at, *s.music),
         .last_frame = s.last_frame,
         .scratch_bytes = 0x10000,
         .chain_selector = 1,
@@ -143,136 +176,51 @@ constexpr BankCopy stage_copy(const StageCopy& s) {
     };
 }
 
-inline constexpr BankCopy kStg1 = stage_copy({.program = "stg1",
-                                              .seg = addr::stg1::bank_load_graphics.seg,
-                                              .shift = 0,
-                                              .dg_shift = 0,
-                                              .dgroup = addr::stg1::dgroup,
-                                              .world = addr::stg1::world,
-                                              .crt = {.seg = addr::stg1::crt_seg,
-                                                      .fmemcpy = addr::stg1::crt::fmemcpy.off,
-                                                      .fmemset = addr::stg1::crt::fmemset2.off,
-                                                      .fopen = addr::stg1::crt::fopen.off,
-                                                      .fread = addr::stg1::crt::fread.off,
-                                                      .fclose = addr::stg1::crt::fclose.off,
-                                                      .fseek = addr::stg1::crt::fseek.off,
-                                                      .fmalloc = addr::stg1::crt::fmalloc.off,
-                                                      .ffree = addr::stg1::crt::ffree.off},
-                                              .rle = addr::stg1::res_rle_unpack,
-                                              .blit = addr::stg1::blit_image,
-                                              .chain = addr::stg1::prg_chain_next,
-                                              .at = {.bank_file = 0x042E,
-                                                     .scratch = 0x042A,
-                                                     .table_a = 0x243A,
-                                                     .table_b = 0x3C9A,
-                                                     .device = 0x2654,
-                                                     .song_used = 0x28EC,
-                                                     .song_table = 0x0E5A},
-                                              .last_frame = 39});
-inline constexpr BankCopy kStg2 = stage_copy({.program = "stg2",
-                                              .seg = addr::stg2::bank_load_graphics.seg,
-                                              .shift = -4,
-                                              .dg_shift = +0x56,
-                                              .dgroup = addr::stg2::dgroup,
-                                              .world = addr::stg2::world,
-                                              .crt = {.seg = addr::stg2::crt_seg,
-                                                      .fmemcpy = addr::stg2::crt::fmemcpy.off,
-                                                      .fmemset = addr::stg2::crt::fmemset2.off,
-                                                      .fopen = addr::stg2::crt::fopen.off,
-                                                      .fread = addr::stg2::crt::fread.off,
-                                                      .fclose = addr::stg2::crt::fclose.off,
-                                                      .fseek = addr::stg2::crt::fseek.off,
-                                                      .fmalloc = addr::stg2::crt::fmalloc.off,
-                                                      .ffree = addr::stg2::crt::ffree.off},
-                                              .rle = addr::stg2::res_rle_unpack,
-                                              .blit = addr::stg2::blit_image,
-                                              .chain = addr::stg2::prg_chain_next,
-                                              .at = {.bank_file = 0x0466,
-                                                     .scratch = 0x0462,
-                                                     .table_a = 0x244E,
-                                                     .table_b = 0x3D36,
-                                                     .device = 0x26DA,
-                                                     .song_used = 0x2988,
-                                                     .song_table = 0x0E92},
-                                              .last_frame = 49});
-inline constexpr BankCopy kStg3 = stage_copy({.program = "stg3",
-                                              .seg = addr::stg3::bank_load_graphics.seg,
-                                              .shift = +2,
-                                              .dg_shift = +0x3E,
-                                              .dgroup = addr::stg3::dgroup,
-                                              .world = addr::stg3::world,
-                                              .crt = {.seg = addr::stg3::crt_seg,
-                                                      .fmemcpy = addr::stg3::crt::fmemcpy.off,
-                                                      .fmemset = addr::stg3::crt::fmemset2.off,
-                                                      .fopen = addr::stg3::crt::fopen.off,
-                                                      .fread = addr::stg3::crt::fread.off,
-                                                      .fclose = addr::stg3::crt::fclose.off,
-                                                      .fseek = addr::stg3::crt::fseek.off,
-                                                      .fmalloc = addr::stg3::crt::fmalloc.off,
-                                                      .ffree = addr::stg3::crt::ffree.off},
-                                              .rle = addr::stg3::res_rle_unpack,
-                                              .blit = addr::stg3::blit_image,
-                                              .chain = addr::stg3::prg_chain_next,
-                                              .at = {.bank_file = 0x0466,
-                                                     .scratch = 0x0462,
-                                                     .table_a = 0x244E,
-                                                     .table_b = 0x3CC8,
-                                                     .device = 0x266C,
-                                                     .song_used = 0x291A,
-                                                     .song_table = 0x0E92},
-                                              .last_frame = 39});
-inline constexpr BankCopy kStg4 = stage_copy({.program = "stg4",
-                                              .seg = addr::stg4::bank_load_graphics.seg,
-                                              .shift = -4,
-                                              .dg_shift = +0xC2,
-                                              .dgroup = addr::stg4::dgroup,
-                                              .world = addr::stg4::world,
-                                              .crt = {.seg = addr::stg4::crt_seg,
-                                                      .fmemcpy = addr::stg4::crt::fmemcpy.off,
-                                                      .fmemset = addr::stg4::crt::fmemset2.off,
-                                                      .fopen = addr::stg4::crt::fopen.off,
-                                                      .fread = addr::stg4::crt::fread.off,
-                                                      .fclose = addr::stg4::crt::fclose.off,
-                                                      .fseek = addr::stg4::crt::fseek.off,
-                                                      .fmalloc = addr::stg4::crt::fmalloc.off,
-                                                      .ffree = addr::stg4::crt::ffree.off},
-                                              .rle = addr::stg4::res_rle_unpack,
-                                              .blit = addr::stg4::blit_image,
-                                              .chain = addr::stg4::prg_chain_next,
-                                              .at = {.bank_file = 0x0466,
-                                                     .scratch = 0x0462,
-                                                     .table_a = 0x244E,
-                                                     .table_b = 0x3C44,
-                                                     .device = 0x25E8,
-                                                     .song_used = 0x2896,
-                                                     .song_table = 0x0E92},
-                                              .last_frame = 27});
-inline constexpr BankCopy kStg5 = stage_copy({.program = "stg5",
-                                              .seg = addr::stg5::bank_load_graphics.seg,
-                                              .shift = -8,
-                                              .dg_shift = -0x108,
-                                              .dgroup = addr::stg5::dgroup,
-                                              .world = addr::stg5::world,
-                                              .crt = {.seg = addr::stg5::crt_seg,
-                                                      .fmemcpy = addr::stg5::crt::fmemcpy.off,
-                                                      .fmemset = addr::stg5::crt::fmemset2.off,
-                                                      .fopen = addr::stg5::crt::fopen.off,
-                                                      .fread = addr::stg5::crt::fread.off,
-                                                      .fclose = addr::stg5::crt::fclose.off,
-                                                      .fseek = addr::stg5::crt::fseek.off,
-                                                      .fmalloc = addr::stg5::crt::fmalloc.off,
-                                                      .ffree = addr::stg5::crt::ffree.off},
-                                              .rle = addr::stg5::res_rle_unpack,
-                                              .blit = addr::stg5::blit_image,
-                                              .chain = addr::stg5::prg_chain_next,
-                                              .at = {.bank_file = 0x043E,
-                                                     .scratch = 0x043A,
-                                                     .table_a = 0x141B,
-                                                     .table_b = 0x2BE3,
-                                                     .device = 0x15A6,
-                                                     .song_used = 0x1840,
-                                                     .song_table = 0x0E6A},
-                                              .last_frame = 26});
+inline constexpr BankCopy kStg1 = stage_copy<addr::Stg1>({.program = "stg1",
+                                                          .shift = 0,
+                                                          .dg_shift = 0,
+                                                          .bank_file = 0x042E,
+                                                          .scratch = 0x042A,
+                                                          .table_a = 0x243A,
+                                                          .table_b = 0x3C9A,
+                                                          .music = &kMusicStg1,
+                                                          .last_frame = 39});
+inline constexpr BankCopy kStg2 = stage_copy<addr::Stg2>({.program = "stg2",
+                                                          .shift = -4,
+                                                          .dg_shift = +0x56,
+                                                          .bank_file = 0x0466,
+                                                          .scratch = 0x0462,
+                                                          .table_a = 0x244E,
+                                                          .table_b = 0x3D36,
+                                                          .music = &kMusicStg2,
+                                                          .last_frame = 49});
+inline constexpr BankCopy kStg3 = stage_copy<addr::Stg3>({.program = "stg3",
+                                                          .shift = +2,
+                                                          .dg_shift = +0x3E,
+                                                          .bank_file = 0x0466,
+                                                          .scratch = 0x0462,
+                                                          .table_a = 0x244E,
+                                                          .table_b = 0x3CC8,
+                                                          .music = &kMusicStg3,
+                                                          .last_frame = 39});
+inline constexpr BankCopy kStg4 = stage_copy<addr::Stg4>({.program = "stg4",
+                                                          .shift = -4,
+                                                          .dg_shift = +0xC2,
+                                                          .bank_file = 0x0466,
+                                                          .scratch = 0x0462,
+                                                          .table_a = 0x244E,
+                                                          .table_b = 0x3C44,
+                                                          .music = &kMusicStg4,
+                                                          .last_frame = 27});
+inline constexpr BankCopy kStg5 = stage_copy<addr::Stg5>({.program = "stg5",
+                                                          .shift = -8,
+                                                          .dg_shift = -0x108,
+                                                          .bank_file = 0x043E,
+                                                          .scratch = 0x043A,
+                                                          .table_a = 0x141B,
+                                                          .table_b = 0x2BE3,
+                                                          .music = &kMusicStg5,
+                                                          .last_frame = 26});
 
 // The select copy: no pattern bank, so no words, strings or calls of one.
 inline constexpr BankCopy kSel{
@@ -281,15 +229,7 @@ inline constexpr BankCopy kSel{
     .seg = addr::sel::bank_load_graphics.seg,
     .dgroup = addr::sel::dgroup,
     .world = addr::sel::far_data,
-    .crt = {.seg = addr::sel::crt_seg,
-            .fmemcpy = addr::sel::crt::fmemcpy.off,
-            .fmemset = addr::sel::crt::fmemset2.off,
-            .fopen = addr::sel::crt::fopen.off,
-            .fread = addr::sel::crt::fread.off,
-            .fclose = addr::sel::crt::fclose.off,
-            .fseek = addr::sel::crt::fseek.off,
-            .fmalloc = addr::sel::crt::fmalloc.off,
-            .ffree = addr::sel::crt::ffree.off},
+    .crt = bank_crt<addr::Sel>(),
     .rle = addr::sel::res_rle_unpack,
     .blit = addr::sel::blit_image,
     .chain = addr::sel::prg_chain_next,
@@ -307,13 +247,14 @@ inline constexpr BankCopy kSel{
                 .second_mode = 0,
                 .second_name = 0,
                 .music_mode = 0x0BB3},
-    .at = {.bank_file = 0x0006,
-           .scratch = 0x0002,
-           .table_a = 0x0FE2,
-           .table_b = 0,
-           .device = 0x1088,
-           .song_used = 0x10DA,
-           .song_table = 0x0A30},
+    .at = music_places({.bank_file = 0x0006,
+                        .scratch = 0x0002,
+                        .table_a = 0x0FE2,
+                        .table_b = 0,
+                        .device = 0,
+                        .song_used = 0,
+                        .song_table = 0},
+                       kMusicSel),
     .last_frame = 14,
     .scratch_bytes = 64000,
     .chain_selector = 0,

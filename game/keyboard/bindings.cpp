@@ -9,76 +9,94 @@ namespace {
 using W = Field<DataGroup, uint16_t>;
 using B = Field<DataGroup, uint8_t>;
 
-constexpr KbdStage kStageStg1{
-    .world = addr::stg1::world,
-    .shield_max = {W{0x0DE2}, 0x265E},
-    .player = {W{0x0DE4}, 0x284E},
-    .phase = {W{0x0DE6}, 0x3C09},
-    .weapon_steps = {W{0x0DE8}, 0x3C99},
-    .pad_flag = {W{0x0DEA}, 0x2658},
-    .stage_word = {W{0x0DEC}, 0x0042},
-    .seq_table = B{0x0100},
-    .seq_state = B{0x0115},
-    .seq_pos = B{0x0116},
-    .vfx_play = addr::stg1::vfx_play,
-    .chain_next = addr::stg1::prg_chain_next,
+// A stage's places: the far variables it reaches through data-group words one
+// after the other from `words` (the stage word's last, its variable the data
+// group's 0042h), and its cheat sequence's state and position after the
+// sequence table.
+struct StagePlaces {
+    uint16_t words;
+    uint16_t shield_max, player, phase, weapon_steps, pad_flag;
+    uint16_t seq_table;
 };
-constexpr KbdStage kStageStg2{
-    .world = addr::stg2::world,
-    .shield_max = {W{0x0E3A}, 0x26E4},
-    .player = {W{0x0E3C}, 0x28EA},
-    .phase = {W{0x0E3E}, 0x3CA5},
-    .weapon_steps = {W{0x0E40}, 0x3D35},
-    .pad_flag = {W{0x0E42}, 0x26DE},
-    .stage_word = {W{0x0E44}, 0x0042},
-    .seq_table = B{0x0112},
-    .seq_state = B{0x0127},
-    .seq_pos = B{0x0128},
-    .vfx_play = addr::stg2::vfx_play,
-    .chain_next = addr::stg2::prg_chain_next,
+template <class P>
+constexpr KbdStage kbd_stage(const StagePlaces& p) {
+    const auto word = [&p](int i) { return W{static_cast<uint16_t>(p.words + 2 * i)}; };
+    return {
+        .world = P::world,
+        .shield_max = {word(0), p.shield_max},
+        .player = {word(1), p.player},
+        .phase = {word(2), p.phase},
+        .weapon_steps = {word(3), p.weapon_steps},
+        .pad_flag = {word(4), p.pad_flag},
+        .stage_word = {word(5), 0x0042},
+        .seq_table = B{p.seq_table},
+        .seq_state = B{static_cast<uint16_t>(p.seq_table + 0x15)},
+        .seq_pos = B{static_cast<uint16_t>(p.seq_table + 0x16)},
+        .vfx_play = P::vfx_play,
+        .chain_next = P::prg_chain_next,
+    };
+}
+
+// A program's module: its routines from the program's names, its variables
+// reached through three data-group words one after the other from `words`.
+struct ModulePlaces {
+    const CrtCalls& crt;
+    uint16_t words;
+    uint16_t input, old_vector, last_scan;
+    const KbdStage* stage;
+    const KbdText* text;
 };
-constexpr KbdStage kStageStg3{
-    .world = addr::stg3::world,
-    .shield_max = {W{0x0E22}, 0x2676},
-    .player = {W{0x0E24}, 0x287C},
-    .phase = {W{0x0E26}, 0x3C37},
-    .weapon_steps = {W{0x0E28}, 0x3CC7},
-    .pad_flag = {W{0x0E2A}, 0x2670},
-    .stage_word = {W{0x0E2C}, 0x0042},
-    .seq_table = B{0x0112},
-    .seq_state = B{0x0127},
-    .seq_pos = B{0x0128},
-    .vfx_play = addr::stg3::vfx_play,
-    .chain_next = addr::stg3::prg_chain_next,
-};
-constexpr KbdStage kStageStg4{
-    .world = addr::stg4::world,
-    .shield_max = {W{0x0EA6}, 0x25F2},
-    .player = {W{0x0EA8}, 0x27F8},
-    .phase = {W{0x0EAA}, 0x3BB3},
-    .weapon_steps = {W{0x0EAC}, 0x3C43},
-    .pad_flag = {W{0x0EAE}, 0x25EC},
-    .stage_word = {W{0x0EB0}, 0x0042},
-    .seq_table = B{0x0100},
-    .seq_state = B{0x0115},
-    .seq_pos = B{0x0116},
-    .vfx_play = addr::stg4::vfx_play,
-    .chain_next = addr::stg4::prg_chain_next,
-};
-constexpr KbdStage kStageStg5{
-    .world = addr::stg5::world,
-    .shield_max = {W{0x0CF6}, 0x15B0},
-    .player = {W{0x0CF8}, 0x17A2},
-    .phase = {W{0x0CFA}, 0x2B5D},
-    .weapon_steps = {W{0x0CFC}, 0x2BE2},
-    .pad_flag = {W{0x0CFE}, 0x15AA},
-    .stage_word = {W{0x0D00}, 0x0042},
-    .seq_table = B{0x00F2},
-    .seq_state = B{0x0107},
-    .seq_pos = B{0x0108},
-    .vfx_play = addr::stg5::vfx_play,
-    .chain_next = addr::stg5::prg_chain_next,
-};
+template <class P>
+constexpr KbdModule kbd_module(const ModulePlaces& p) {
+    return {.seg = P::kbd_install.seg,
+            .dgroup = P::dgroup,
+            .install_off = P::kbd_install.off,
+            .restore_off = P::kbd_restore.off,
+            .isr_off = P::kbd_isr.off,
+            .input = {W{p.words}, p.input},
+            .old_vector = {W{static_cast<uint16_t>(p.words + 2)}, p.old_vector},
+            .last_scan = {W{static_cast<uint16_t>(p.words + 4)}, p.last_scan},
+            .crt = p.crt,
+            .quit = P::prg_quit_to_dos,
+            .stage = p.stage,
+            .text = p.text};
+}
+
+constexpr KbdStage kStageStg1 = kbd_stage<addr::Stg1>({.words = 0x0DE2,
+                                                       .shield_max = 0x265E,
+                                                       .player = 0x284E,
+                                                       .phase = 0x3C09,
+                                                       .weapon_steps = 0x3C99,
+                                                       .pad_flag = 0x2658,
+                                                       .seq_table = 0x0100});
+constexpr KbdStage kStageStg2 = kbd_stage<addr::Stg2>({.words = 0x0E3A,
+                                                       .shield_max = 0x26E4,
+                                                       .player = 0x28EA,
+                                                       .phase = 0x3CA5,
+                                                       .weapon_steps = 0x3D35,
+                                                       .pad_flag = 0x26DE,
+                                                       .seq_table = 0x0112});
+constexpr KbdStage kStageStg3 = kbd_stage<addr::Stg3>({.words = 0x0E22,
+                                                       .shield_max = 0x2676,
+                                                       .player = 0x287C,
+                                                       .phase = 0x3C37,
+                                                       .weapon_steps = 0x3CC7,
+                                                       .pad_flag = 0x2670,
+                                                       .seq_table = 0x0112});
+constexpr KbdStage kStageStg4 = kbd_stage<addr::Stg4>({.words = 0x0EA6,
+                                                       .shield_max = 0x25F2,
+                                                       .player = 0x27F8,
+                                                       .phase = 0x3BB3,
+                                                       .weapon_steps = 0x3C43,
+                                                       .pad_flag = 0x25EC,
+                                                       .seq_table = 0x0100});
+constexpr KbdStage kStageStg5 = kbd_stage<addr::Stg5>({.words = 0x0CF6,
+                                                       .shield_max = 0x15B0,
+                                                       .player = 0x17A2,
+                                                       .phase = 0x2B5D,
+                                                       .weapon_steps = 0x2BE2,
+                                                       .pad_flag = 0x15AA,
+                                                       .seq_table = 0x00F2});
 
 // The line entry's two loops have no known addresses: both poll under the
 // entry's own address.
@@ -95,114 +113,69 @@ constexpr KbdText kTextSel{
 
 }  // namespace
 
-const KbdModule kKbdMenu{.seg = addr::menu::kbd_install.seg,
-                         .dgroup = addr::menu::dgroup,
-                         .install_off = addr::menu::kbd_install.off,
-                         .restore_off = addr::menu::kbd_restore.off,
-                         .isr_off = addr::menu::kbd_isr.off,
-                         .input = {W{0x0C5E}, 0x1040},
-                         .old_vector = {W{0x0C60}, 0x237C},
-                         .last_scan = {W{0x0C62}, 0x101C},
-                         .crt = kCrtMenu,
-                         .quit = addr::menu::prg_quit_to_dos,
-                         .stage = nullptr,
-                         .text = nullptr};
-const KbdModule kKbdProlog{.seg = addr::prolog::kbd_install.seg,
-                           .dgroup = addr::prolog::dgroup,
-                           .install_off = addr::prolog::kbd_install.off,
-                           .restore_off = addr::prolog::kbd_restore.off,
-                           .isr_off = addr::prolog::kbd_isr.off,
-                           .input = {W{0x13E6}, 0x1336},
-                           .old_vector = {W{0x13E8}, 0x2676},
-                           .last_scan = {W{0x13EA}, 0x1311},
-                           .crt = kCrtProlog,
-                           .quit = addr::prolog::prg_quit_to_dos,
-                           .stage = nullptr,
-                           .text = nullptr};
-const KbdModule kKbdSel{.seg = addr::sel::kbd_install.seg,
-                        .dgroup = addr::sel::dgroup,
-                        .install_off = addr::sel::kbd_install.off,
-                        .restore_off = addr::sel::kbd_restore.off,
-                        .isr_off = addr::sel::kbd_isr.off,
-                        .input = {W{0x0A7C}, 0x10AE},
-                        .old_vector = {W{0x0A7E}, 0x2430},
-                        .last_scan = {W{0x0A80}, 0x1087},
-                        .crt = kCrtSel,
-                        .quit = addr::sel::prg_quit_to_dos,
-                        .stage = nullptr,
-                        .text = &kTextSel};
-const KbdModule kKbdEpilog{.seg = addr::epilog::kbd_install.seg,
-                           .dgroup = addr::epilog::dgroup,
-                           .install_off = addr::epilog::kbd_install.off,
-                           .restore_off = addr::epilog::kbd_restore.off,
-                           .isr_off = addr::epilog::kbd_isr.off,
-                           .input = {W{0x1886}, 0x10AC},
-                           .old_vector = {W{0x1888}, 0x23F4},
-                           .last_scan = {W{0x188A}, 0x1089},
-                           .crt = kCrtEpilog,
-                           .quit = addr::epilog::prg_quit_to_dos,
-                           .stage = nullptr,
-                           .text = nullptr};
-const KbdModule kKbdStg1{.seg = addr::stg1::kbd_install.seg,
-                         .dgroup = addr::stg1::dgroup,
-                         .install_off = addr::stg1::kbd_install.off,
-                         .restore_off = addr::stg1::kbd_restore.off,
-                         .isr_off = addr::stg1::kbd_isr.off,
-                         .input = {W{0x0DDC}, 0x268E},
-                         .old_vector = {W{0x0DDE}, 0x3C04},
-                         .last_scan = {W{0x0DE0}, 0x25F2},
-                         .crt = kCrtStg1,
-                         .quit = addr::stg1::prg_quit_to_dos,
-                         .stage = &kStageStg1,
-                         .text = nullptr};
-const KbdModule kKbdStg2{.seg = addr::stg2::kbd_install.seg,
-                         .dgroup = addr::stg2::dgroup,
-                         .install_off = addr::stg2::kbd_install.off,
-                         .restore_off = addr::stg2::kbd_restore.off,
-                         .isr_off = addr::stg2::kbd_isr.off,
-                         .input = {W{0x0E34}, 0x2714},
-                         .old_vector = {W{0x0E36}, 0x3CA0},
-                         .last_scan = {W{0x0E38}, 0x2674},
-                         .crt = kCrtStg2,
-                         .quit = addr::stg2::prg_quit_to_dos,
-                         .stage = &kStageStg2,
-                         .text = nullptr};
-const KbdModule kKbdStg3{.seg = addr::stg3::kbd_install.seg,
-                         .dgroup = addr::stg3::dgroup,
-                         .install_off = addr::stg3::kbd_install.off,
-                         .restore_off = addr::stg3::kbd_restore.off,
-                         .isr_off = addr::stg3::kbd_isr.off,
-                         .input = {W{0x0E1C}, 0x26A6},
-                         .old_vector = {W{0x0E1E}, 0x3C32},
-                         .last_scan = {W{0x0E20}, 0x2606},
-                         .crt = kCrtStg3,
-                         .quit = addr::stg3::prg_quit_to_dos,
-                         .stage = &kStageStg3,
-                         .text = nullptr};
-const KbdModule kKbdStg4{.seg = addr::stg4::kbd_install.seg,
-                         .dgroup = addr::stg4::dgroup,
-                         .install_off = addr::stg4::kbd_install.off,
-                         .restore_off = addr::stg4::kbd_restore.off,
-                         .isr_off = addr::stg4::kbd_isr.off,
-                         .input = {W{0x0EA0}, 0x2622},
-                         .old_vector = {W{0x0EA2}, 0x3BAE},
-                         .last_scan = {W{0x0EA4}, 0x2582},
-                         .crt = kCrtStg4,
-                         .quit = addr::stg4::prg_quit_to_dos,
-                         .stage = &kStageStg4,
-                         .text = nullptr};
-const KbdModule kKbdStg5{.seg = addr::stg5::kbd_install.seg,
-                         .dgroup = addr::stg5::dgroup,
-                         .install_off = addr::stg5::kbd_install.off,
-                         .restore_off = addr::stg5::kbd_restore.off,
-                         .isr_off = addr::stg5::kbd_isr.off,
-                         .input = {W{0x0CF0}, 0x15E2},
-                         .old_vector = {W{0x0CF2}, 0x2B58},
-                         .last_scan = {W{0x0CF4}, 0x1544},
-                         .crt = kCrtStg5,
-                         .quit = addr::stg5::prg_quit_to_dos,
-                         .stage = &kStageStg5,
-                         .text = nullptr};
+const KbdModule kKbdMenu = kbd_module<addr::Menu>({.crt = kCrtMenu,
+                                                   .words = 0x0C5E,
+                                                   .input = 0x1040,
+                                                   .old_vector = 0x237C,
+                                                   .last_scan = 0x101C,
+                                                   .stage = nullptr,
+                                                   .text = nullptr});
+const KbdModule kKbdProlog = kbd_module<addr::Prolog>({.crt = kCrtProlog,
+                                                       .words = 0x13E6,
+                                                       .input = 0x1336,
+                                                       .old_vector = 0x2676,
+                                                       .last_scan = 0x1311,
+                                                       .stage = nullptr,
+                                                       .text = nullptr});
+const KbdModule kKbdSel = kbd_module<addr::Sel>({.crt = kCrtSel,
+                                                 .words = 0x0A7C,
+                                                 .input = 0x10AE,
+                                                 .old_vector = 0x2430,
+                                                 .last_scan = 0x1087,
+                                                 .stage = nullptr,
+                                                 .text = &kTextSel});
+const KbdModule kKbdEpilog = kbd_module<addr::Epilog>({.crt = kCrtEpilog,
+                                                       .words = 0x1886,
+                                                       .input = 0x10AC,
+                                                       .old_vector = 0x23F4,
+                                                       .last_scan = 0x1089,
+                                                       .stage = nullptr,
+                                                       .text = nullptr});
+const KbdModule kKbdStg1 = kbd_module<addr::Stg1>({.crt = kCrtStg1,
+                                                   .words = 0x0DDC,
+                                                   .input = 0x268E,
+                                                   .old_vector = 0x3C04,
+                                                   .last_scan = 0x25F2,
+                                                   .stage = &kStageStg1,
+                                                   .text = nullptr});
+const KbdModule kKbdStg2 = kbd_module<addr::Stg2>({.crt = kCrtStg2,
+                                                   .words = 0x0E34,
+                                                   .input = 0x2714,
+                                                   .old_vector = 0x3CA0,
+                                                   .last_scan = 0x2674,
+                                                   .stage = &kStageStg2,
+                                                   .text = nullptr});
+const KbdModule kKbdStg3 = kbd_module<addr::Stg3>({.crt = kCrtStg3,
+                                                   .words = 0x0E1C,
+                                                   .input = 0x26A6,
+                                                   .old_vector = 0x3C32,
+                                                   .last_scan = 0x2606,
+                                                   .stage = &kStageStg3,
+                                                   .text = nullptr});
+const KbdModule kKbdStg4 = kbd_module<addr::Stg4>({.crt = kCrtStg4,
+                                                   .words = 0x0EA0,
+                                                   .input = 0x2622,
+                                                   .old_vector = 0x3BAE,
+                                                   .last_scan = 0x2582,
+                                                   .stage = &kStageStg4,
+                                                   .text = nullptr});
+const KbdModule kKbdStg5 = kbd_module<addr::Stg5>({.crt = kCrtStg5,
+                                                   .words = 0x0CF0,
+                                                   .input = 0x15E2,
+                                                   .old_vector = 0x2B58,
+                                                   .last_scan = 0x1544,
+                                                   .stage = &kStageStg5,
+                                                   .text = nullptr});
 
 QX_ROUTINE(menu, 02EA, 000A) { kbd_install(r, kKbdMenu); }
 QX_ROUTINE(menu, 02EA, 0114) { kbd_restore(r, kKbdMenu); }

@@ -38,42 +38,21 @@ constexpr SmfReturns kOwnReturns = {
     .tempo_set_rate = 0x6D,
     .skip_varlen = 0,
 };
-constexpr SmfReturns kPrologReturns = {
-    .be32_lshl = 0x40,
-    .find_be32 = 0x2E,
-    .varlen_lshl = 0x81,
-    .parse_be32 = 0,
-    .parse_be16_count = 0,
-    .parse_be16_division = 0,
-    .parse_find = 0,
-    .parse_varlen = 0,
-    .start_tempo = 0,
-    .start_events = 0,
-    .start_callback = 0,
-    .tempo_div_ms = 0x34,
-    .tempo_mul = 0x54,
-    .tempo_div_division = 0x5B,
-    .tempo_set_rate = 0x6D,
-    .skip_varlen = 0,
-};
-constexpr SmfReturns kEntryReturns = {
-    .be32_lshl = 0,
-    .find_be32 = 0,
-    .varlen_lshl = 0x81,
-    .parse_be32 = 0,
-    .parse_be16_count = 0,
-    .parse_be16_division = 0,
-    .parse_find = 0,
-    .parse_varlen = 0,
-    .start_tempo = 0,
-    .start_events = 0,
-    .start_callback = 0,
-    .tempo_div_ms = 0,
-    .tempo_mul = 0,
-    .tempo_div_division = 0,
-    .tempo_set_rate = 0,
-    .skip_varlen = 0,
-};
+// The prolog's: its header parser and playback start push their entry
+// offsets.
+constexpr SmfReturns parse_and_start_at_entry(SmfReturns d) {
+    d.parse_be32 = d.parse_be16_count = d.parse_be16_division = d.parse_find = d.parse_varlen = 0;
+    d.start_tempo = d.start_events = d.start_callback = 0;
+    return d;
+}
+constexpr SmfReturns kPrologReturns = parse_and_start_at_entry(kOwnReturns);
+// The menu's and the ending program's: every call but the variable-length
+// reader's shift pushes its entry offset.
+constexpr SmfReturns kEntryReturns = [] {
+    SmfReturns d{};
+    d.varlen_lshl = kOwnReturns.varlen_lshl;
+    return d;
+}();
 
 template <class P>
 constexpr SmfCopy smf_copy(const MusicDriverState* state, const SmfReturns& d) {

@@ -17,27 +17,29 @@ constexpr FarVarOf<T> far(uint16_t word, uint16_t off) {
 
 // The stage programs' module: the routines at fixed distances from
 // tmr_install, the speaker's return offsets `delta` above the select
-// program's.
+// program's; the far variables reached through data-group words one after
+// the other from `words` (the old vector's, the speaker lock's, the phase's,
+// the pacing flag's and the input's), and the last frequency after the tick
+// count.
 struct StagePlaces {
-    uint16_t seg, install, dgroup;
     CrtCalls crt;
     uint16_t ticks;
-    FarVarOf<FarPtr> old_vector;
-    FarVarOf<uint8_t> phase, pacing;
-    FarVarOf<uint16_t> input;
-    FarVarOf<uint8_t> freq_lock;
-    uint16_t last_freq;
+    uint16_t words;
+    uint16_t old_vector, phase, pacing, input;
 };
 
+template <class P>
 constexpr TmrModule stage_module(const StagePlaces& p) {
-    const auto at = [&p](uint16_t d) { return static_cast<uint16_t>(p.install + d); };
+    constexpr uint16_t seg = P::tmr_install.seg, install = P::tmr_install.off;
+    const auto at = [](uint16_t d) { return static_cast<uint16_t>(install + d); };
+    const auto word = [&p](uint16_t d) { return static_cast<uint16_t>(p.words + d); };
     const uint16_t restore = at(0x3C), isr = at(0x144), wait = at(0x1CA);
-    const uint16_t delta = p.install;
+    const uint16_t delta = install;
     const auto spk = [delta](uint16_t sel_ret) { return static_cast<uint16_t>(sel_ret + delta); };
     return TmrModule{
-        .seg = p.seg,
-        .dgroup = p.dgroup,
-        .install_off = p.install,
+        .seg = seg,
+        .dgroup = P::dgroup,
+        .install_off = install,
         .restore_off = restore,
         .isr_off = isr,
         .wait_off = wait,
@@ -45,11 +47,11 @@ constexpr TmrModule stage_module(const StagePlaces& p) {
         .spk_off_off = at(0x125),
         .crt = p.crt,
         .ticks = D{p.ticks},
-        .old_vector = p.old_vector,
+        .old_vector = far<FarPtr>(word(0), p.old_vector),
         .handler = TmrHandler::Stage,
-        .data = {.frame_flag = p.pacing,
+        .data = {.frame_flag = far<uint8_t>(word(6), p.pacing),
                  .sound_countdown = {},
-                 .phase = p.phase,
+                 .phase = far<uint8_t>(word(4), p.phase),
                  .pad_flag = {},
                  .pad_a = {},
                  .pad_b = {},
@@ -61,13 +63,13 @@ constexpr TmrModule stage_module(const StagePlaces& p) {
         .ret_restore_setvect = static_cast<uint16_t>(restore + 0x20),
         .ret_spk_off = static_cast<uint16_t>(restore + 0x28),
         .ret_chain = static_cast<uint16_t>(isr + 0x76),
-        .wait_input = p.input,
+        .wait_input = far<uint16_t>(word(8), p.input),
         .wait_clears_key = true,
-        .wait_high = code_addr(p.seg, static_cast<uint16_t>(wait + 0x70)),
-        .wait_low = code_addr(p.seg, static_cast<uint16_t>(wait + 0x7E)),
+        .wait_high = code_addr(seg, static_cast<uint16_t>(wait + 0x70)),
+        .wait_low = code_addr(seg, static_cast<uint16_t>(wait + 0x7E)),
         .spk = {.stores_freq = true,
-                .freq_lock = p.freq_lock,
-                .last_freq = W{p.last_freq},
+                .freq_lock = far<uint8_t>(word(2), 0x0070),
+                .last_freq = W{static_cast<uint16_t>(p.ticks + 4)},
                 .ret_tone = {spk(0x009A), spk(0x00AF), spk(0x00C8), spk(0x00DD), spk(0x00ED), spk(0x00FA), spk(0x0109),
                              spk(0x0119)},
                 .ret_off = spk(0x013B)},
@@ -227,61 +229,41 @@ const TmrModule kTmrSel{
             .ret_off = 0x013B},
 };
 
-const TmrModule kTmrStg1 = stage_module({.seg = addr::stg1::tmr_install.seg,
-                                         .install = addr::stg1::tmr_install.off,
-                                         .dgroup = addr::stg1::dgroup,
-                                         .crt = kCrtStg1,
-                                         .ticks = 0x0118,
-                                         .old_vector = far<FarPtr>(0x0E28, 0x3C2E),
-                                         .phase = far<uint8_t>(0x0E2C, 0x3C09),
-                                         .pacing = far<uint8_t>(0x0E2E, 0x289B),
-                                         .input = far<uint16_t>(0x0E30, 0x268E),
-                                         .freq_lock = far<uint8_t>(0x0E2A, 0x0070),
-                                         .last_freq = 0x011C});
-const TmrModule kTmrStg2 = stage_module({.seg = addr::stg2::tmr_install.seg,
-                                         .install = addr::stg2::tmr_install.off,
-                                         .dgroup = addr::stg2::dgroup,
-                                         .crt = kCrtStg2,
-                                         .ticks = 0x012A,
-                                         .old_vector = far<FarPtr>(0x0E7E, 0x3CCA),
-                                         .phase = far<uint8_t>(0x0E82, 0x3CA5),
-                                         .pacing = far<uint8_t>(0x0E84, 0x2937),
-                                         .input = far<uint16_t>(0x0E86, 0x2714),
-                                         .freq_lock = far<uint8_t>(0x0E80, 0x0070),
-                                         .last_freq = 0x012E});
-const TmrModule kTmrStg3 = stage_module({.seg = addr::stg3::tmr_install.seg,
-                                         .install = addr::stg3::tmr_install.off,
-                                         .dgroup = addr::stg3::dgroup,
-                                         .crt = kCrtStg3,
-                                         .ticks = 0x012A,
-                                         .old_vector = far<FarPtr>(0x0E66, 0x3C5C),
-                                         .phase = far<uint8_t>(0x0E6A, 0x3C37),
-                                         .pacing = far<uint8_t>(0x0E6C, 0x28C9),
-                                         .input = far<uint16_t>(0x0E6E, 0x26A6),
-                                         .freq_lock = far<uint8_t>(0x0E68, 0x0070),
-                                         .last_freq = 0x012E});
-const TmrModule kTmrStg4 = stage_module({.seg = addr::stg4::tmr_install.seg,
-                                         .install = addr::stg4::tmr_install.off,
-                                         .dgroup = addr::stg4::dgroup,
-                                         .crt = kCrtStg4,
-                                         .ticks = 0x0118,
-                                         .old_vector = far<FarPtr>(0x0EEA, 0x3BD8),
-                                         .phase = far<uint8_t>(0x0EEE, 0x3BB3),
-                                         .pacing = far<uint8_t>(0x0EF0, 0x2845),
-                                         .input = far<uint16_t>(0x0EF2, 0x2622),
-                                         .freq_lock = far<uint8_t>(0x0EEC, 0x0070),
-                                         .last_freq = 0x011C});
-const TmrModule kTmrStg5 = stage_module({.seg = addr::stg5::tmr_install.seg,
-                                         .install = addr::stg5::tmr_install.off,
-                                         .dgroup = addr::stg5::dgroup,
-                                         .crt = kCrtStg5,
-                                         .ticks = 0x010A,
-                                         .old_vector = far<FarPtr>(0x0D20, 0x2B82),
-                                         .phase = far<uint8_t>(0x0D24, 0x2B5D),
-                                         .pacing = far<uint8_t>(0x0D26, 0x17EF),
-                                         .input = far<uint16_t>(0x0D28, 0x15E2),
-                                         .freq_lock = far<uint8_t>(0x0D22, 0x0070),
-                                         .last_freq = 0x010E});
+const TmrModule kTmrStg1 = stage_module<addr::Stg1>({.crt = kCrtStg1,
+                                                     .ticks = 0x0118,
+                                                     .words = 0x0E28,
+                                                     .old_vector = 0x3C2E,
+                                                     .phase = 0x3C09,
+                                                     .pacing = 0x289B,
+                                                     .input = 0x268E});
+const TmrModule kTmrStg2 = stage_module<addr::Stg2>({.crt = kCrtStg2,
+                                                     .ticks = 0x012A,
+                                                     .words = 0x0E7E,
+                                                     .old_vector = 0x3CCA,
+                                                     .phase = 0x3CA5,
+                                                     .pacing = 0x2937,
+                                                     .input = 0x2714});
+const TmrModule kTmrStg3 = stage_module<addr::Stg3>({.crt = kCrtStg3,
+                                                     .ticks = 0x012A,
+                                                     .words = 0x0E66,
+                                                     .old_vector = 0x3C5C,
+                                                     .phase = 0x3C37,
+                                                     .pacing = 0x28C9,
+                                                     .input = 0x26A6});
+const TmrModule kTmrStg4 = stage_module<addr::Stg4>({.crt = kCrtStg4,
+                                                     .ticks = 0x0118,
+                                                     .words = 0x0EEA,
+                                                     .old_vector = 0x3BD8,
+                                                     .phase = 0x3BB3,
+                                                     .pacing = 0x2845,
+                                                     .input = 0x2622});
+const TmrModule kTmrStg5 = stage_module<addr::Stg5>({.crt = kCrtStg5,
+                                                     .ticks = 0x010A,
+                                                     .words = 0x0D20,
+                                                     .old_vector = 0x2B82,
+                                                     .phase = 0x2B5D,
+                                                     .pacing = 0x17EF,
+                                                     .input = 0x15E2});
 
 const MtmrModule kMtmrMenu = mtmr_module(
     {.seg = addr::menu::mtmr_install.seg, .shift = 2, .stack_top = 0x064A, .seq_tick = addr::menu::seq_tick});

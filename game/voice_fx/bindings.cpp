@@ -9,120 +9,90 @@ namespace {
 constexpr FarVar var(uint16_t seg_word, uint16_t off) { return FarVar{DataGroup::u16{seg_word}, off}; }
 constexpr FarVar kNone{.seg_word = DataGroup::u16{0}, .off = 0};
 
-struct DiskCopy {
-    uint16_t seg;
+// A disk copy (menu, prolog, epilog): the module's routines and runtime
+// entry from the program's names; its voice flag and input word through two
+// data-group words one after the other from `words`.
+struct DiskVfx {
     const SbcModule& sb;
-    FarVar voice_on;
-    FarVar input_word;
-    VfxCrt crt;
-    uint16_t init;
-    uint16_t shutdown;
-    uint16_t play_file;
+    uint16_t words;
+    uint16_t voice_on, input_word;
 };
-constexpr VfxCopy disk(const DiskCopy& a) {
-    return VfxCopy{.seg = a.seg,
-                   .form = VfxForm::Disk,
-                   .sb = &a.sb,
-                   .voice_on = a.voice_on,
-                   .voice_unavailable = 0,
-                   .phase = kNone,
-                   .load_block = kNone,
-                   .load_file = kNone,
-                   .play_ptr = kNone,
-                   .input_word = a.input_word,
-                   .lengths = 0,
-                   .mode_str = 0,
-                   .name_str = 0,
-                   .walk_from = 0,
-                   .crt = a.crt,
-                   .init = a.init,
-                   .shutdown = a.shutdown,
-                   .play = 0,
-                   .play_start = 0,
-                   .load = 0,
-                   .play_file = a.play_file};
+template <class P>
+constexpr VfxCopy disk(const DiskVfx& a) {
+    return VfxCopy{
+        .seg = P::vfx_init.seg,
+        .form = VfxForm::Disk,
+        .sb = &a.sb,
+        .voice_on = var(a.words, a.voice_on),
+        .voice_unavailable = 0,
+        .phase = kNone,
+        .load_block = kNone,
+        .load_file = kNone,
+        .play_ptr = kNone,
+        .input_word = var(static_cast<uint16_t>(a.words + 2), a.input_word),
+        .lengths = 0,
+        .mode_str = 0,
+        .name_str = 0,
+        .walk_from = 0,
+        .crt =
+            VfxCrt{
+                .seg = P::crt_seg, .fopen = 0, .fread = 0, .fclose = 0, .fseek = 0, .dos_open = P::crt::dos_open.off},
+        .init = P::vfx_init.off,
+        .shutdown = P::vfx_speaker_off_and_shutdown.off,
+        .play = 0,
+        .play_start = 0,
+        .load = 0,
+        .play_file = P::vfx_play_file.off};
 }
 
-// A stage: the module's entries follow one layout, from `init`.
+// What a stage copy holds of its own: the offsets of the variables it reaches
+// through its data-group words, which lie one after the other from `words`
+// (the voice flag's, the phase's, the load block's and the play pointer's,
+// then the mode string, then the bank file's word), and its length table.
 struct StageVfx {
-    uint16_t seg;
     const SbcModule& sb;
-    FarVar voice_on;
-    FarVar phase;
-    FarVar load_block;
-    FarVar play_ptr;
+    uint16_t words;
+    uint16_t voice_on, phase, load_block, play_ptr, load_file;
     uint16_t lengths;
-    uint16_t mode_str;
-    FarVar load_file;
-    uint16_t crt_seg;
-    uint16_t init;
 };
+template <class P>
 constexpr VfxCopy stage(const StageVfx& a) {
-    return VfxCopy{
-        .seg = a.seg,
-        .form = VfxForm::Stage,
-        .sb = &a.sb,
-        .voice_on = a.voice_on,
-        .voice_unavailable = 0,
-        .phase = a.phase,
-        .load_block = a.load_block,
-        .load_file = a.load_file,
-        .play_ptr = a.play_ptr,
-        .input_word = kNone,
-        .lengths = a.lengths,
-        .mode_str = a.mode_str,
-        .name_str = static_cast<uint16_t>(a.mode_str + 3),
-        .walk_from = 0,
-        .crt = VfxCrt{.seg = a.crt_seg, .fopen = 0x079C, .fread = 0x07B8, .fclose = 0x06A2, .fseek = 0, .dos_open = 0},
-        .init = a.init,
-        .shutdown = static_cast<uint16_t>(a.init + 0x5E),
-        .play = static_cast<uint16_t>(a.init + 0x88),
-        .play_start = static_cast<uint16_t>(a.init + 0x132),
-        .load = static_cast<uint16_t>(a.init + 0x1A2),
-        .play_file = 0};
+    const auto word = [&](int d) { return static_cast<uint16_t>(a.words + d); };
+    return VfxCopy{.seg = P::vfx_init.seg,
+                   .form = VfxForm::Stage,
+                   .sb = &a.sb,
+                   .voice_on = var(word(0), a.voice_on),
+                   .voice_unavailable = 0,
+                   .phase = var(word(2), a.phase),
+                   .load_block = var(word(4), a.load_block),
+                   .load_file = var(word(0x16), a.load_file),
+                   .play_ptr = var(word(6), a.play_ptr),
+                   .input_word = kNone,
+                   .lengths = a.lengths,
+                   .mode_str = word(8),
+                   .name_str = word(8 + 3),
+                   .walk_from = 0,
+                   .crt = VfxCrt{.seg = P::crt_seg,
+                                 .fopen = P::crt::fopen.off,
+                                 .fread = P::crt::fread.off,
+                                 .fclose = P::crt::fclose.off,
+                                 .fseek = 0,
+                                 .dos_open = 0},
+                   .init = P::vfx_init.off,
+                   .shutdown = P::vfx_shutdown.off,
+                   .play = P::vfx_play.off,
+                   .play_start = P::vfx_play_from_bank_start.off,
+                   .load = P::vfx_load_bank.off,
+                   .play_file = 0};
 }
 
 }  // namespace
 
-constexpr VfxCopy kMenu = disk({.seg = addr::menu::vfx_init.seg,
-                                .sb = kSbcMenu,
-                                .voice_on = var(0x0BC0, 0x101F),
-                                .input_word = var(0x0BC2, 0x1040),
-                                .crt = VfxCrt{.seg = addr::menu::crt_seg,
-                                              .fopen = 0,
-                                              .fread = 0,
-                                              .fclose = 0,
-                                              .fseek = 0,
-                                              .dos_open = addr::menu::crt::dos_open.off},
-                                .init = addr::menu::vfx_init.off,
-                                .shutdown = addr::menu::vfx_speaker_off_and_shutdown.off,
-                                .play_file = addr::menu::vfx_play_file.off});
-constexpr VfxCopy kProlog = disk({.seg = addr::prolog::vfx_init.seg,
-                                  .sb = kSbcProlog,
-                                  .voice_on = var(0x133A, 0x1313),
-                                  .input_word = var(0x133C, 0x1336),
-                                  .crt = VfxCrt{.seg = addr::prolog::crt_seg,
-                                                .fopen = 0,
-                                                .fread = 0,
-                                                .fclose = 0,
-                                                .fseek = 0,
-                                                .dos_open = addr::prolog::crt::dos_open.off},
-                                  .init = addr::prolog::vfx_init.off,
-                                  .shutdown = addr::prolog::vfx_speaker_off_and_shutdown.off,
-                                  .play_file = addr::prolog::vfx_play_file.off});
-constexpr VfxCopy kEpilog = disk({.seg = addr::epilog::vfx_init.seg,
-                                  .sb = kSbcEpilog,
-                                  .voice_on = var(0x17E0, 0x108B),
-                                  .input_word = var(0x17E2, 0x10AC),
-                                  .crt = VfxCrt{.seg = addr::epilog::crt_seg,
-                                                .fopen = 0,
-                                                .fread = 0,
-                                                .fclose = 0,
-                                                .fseek = 0,
-                                                .dos_open = addr::epilog::crt::dos_open.off},
-                                  .init = addr::epilog::vfx_init.off,
-                                  .shutdown = addr::epilog::vfx_speaker_off_and_shutdown.off,
-                                  .play_file = addr::epilog::vfx_play_file.off});
+constexpr VfxCopy kMenu = disk<addr::Menu>({.sb = kSbcMenu, .words = 0x0BC0, .voice_on = 0x101F, .input_word = 0x1040});
+constexpr VfxCopy kProlog =
+    disk<addr::Prolog>({.sb = kSbcProlog, .words = 0x133A, .voice_on = 0x1313, .input_word = 0x1336});
+constexpr VfxCopy kEpilog =
+    disk<addr::Epilog>({.sb = kSbcEpilog, .words = 0x17E0, .voice_on = 0x108B, .input_word = 0x10AC});
 constexpr VfxCopy kSel{.seg = addr::sel::vfx_init.seg,
                        .form = VfxForm::Select,
                        .sb = &kSbcSel,
@@ -146,64 +116,49 @@ constexpr VfxCopy kSel{.seg = addr::sel::vfx_init.seg,
                        .init = addr::sel::vfx_init.off,
                        .shutdown = addr::sel::vfx_shutdown.off,
                        .play = addr::sel::vfx_play.off,
-                       .play_start = 0x010D,
+                       .play_start = addr::sel::vfx_play_from_bank_start.off,
                        .load = addr::sel::vfx_load_part.off,
                        .play_file = 0};
-constexpr VfxCopy kStg1 = stage({.seg = addr::stg1::vfx_init.seg,
-                                 .sb = kSbcStg1,
-                                 .voice_on = var(0x0E32, 0x2655),
-                                 .phase = var(0x0E34, 0x3C09),
-                                 .load_block = var(0x0E36, 0x042A),
-                                 .play_ptr = var(0x0E38, 0x268A),
-                                 .lengths = 0x0120,
-                                 .mode_str = 0x0E3A,
-                                 .load_file = var(0x0E48, 0x042E),
-                                 .crt_seg = addr::stg1::crt_seg,
-                                 .init = addr::stg1::vfx_init.off});
-constexpr VfxCopy kStg2 = stage({.seg = addr::stg2::vfx_init.seg,
-                                 .sb = kSbcStg2,
-                                 .voice_on = var(0x0E88, 0x26DB),
-                                 .phase = var(0x0E8A, 0x3CA5),
-                                 .load_block = var(0x0E8C, 0x0462),
-                                 .play_ptr = var(0x0E8E, 0x2710),
-                                 .lengths = 0x0132,
-                                 .mode_str = 0x0E90,
-                                 .load_file = var(0x0E9E, 0x0466),
-                                 .crt_seg = addr::stg2::crt_seg,
-                                 .init = addr::stg2::vfx_init.off});
-constexpr VfxCopy kStg3 = stage({.seg = addr::stg3::vfx_init.seg,
-                                 .sb = kSbcStg3,
-                                 .voice_on = var(0x0E70, 0x266D),
-                                 .phase = var(0x0E72, 0x3C37),
-                                 .load_block = var(0x0E74, 0x0462),
-                                 .play_ptr = var(0x0E76, 0x26A2),
-                                 .lengths = 0x0132,
-                                 .mode_str = 0x0E78,
-                                 .load_file = var(0x0E86, 0x0466),
-                                 .crt_seg = addr::stg3::crt_seg,
-                                 .init = addr::stg3::vfx_init.off});
-constexpr VfxCopy kStg4 = stage({.seg = addr::stg4::vfx_init.seg,
-                                 .sb = kSbcStg4,
-                                 .voice_on = var(0x0EF4, 0x25E9),
-                                 .phase = var(0x0EF6, 0x3BB3),
-                                 .load_block = var(0x0EF8, 0x0462),
-                                 .play_ptr = var(0x0EFA, 0x261E),
-                                 .lengths = 0x0120,
-                                 .mode_str = 0x0EFC,
-                                 .load_file = var(0x0F0A, 0x0466),
-                                 .crt_seg = addr::stg4::crt_seg,
-                                 .init = addr::stg4::vfx_init.off});
-constexpr VfxCopy kStg5 = stage({.seg = addr::stg5::vfx_init.seg,
-                                 .sb = kSbcStg5,
-                                 .voice_on = var(0x0D2A, 0x15A7),
-                                 .phase = var(0x0D2C, 0x2B5D),
-                                 .load_block = var(0x0D2E, 0x043A),
-                                 .play_ptr = var(0x0D30, 0x15DE),
-                                 .lengths = 0x0112,
-                                 .mode_str = 0x0D32,
-                                 .load_file = var(0x0D40, 0x043E),
-                                 .crt_seg = addr::stg5::crt_seg,
-                                 .init = addr::stg5::vfx_init.off});
+constexpr VfxCopy kStg1 = stage<addr::Stg1>({.sb = kSbcStg1,
+                                             .words = 0x0E32,
+                                             .voice_on = 0x2655,
+                                             .phase = 0x3C09,
+                                             .load_block = 0x042A,
+                                             .play_ptr = 0x268A,
+                                             .load_file = 0x042E,
+                                             .lengths = 0x0120});
+constexpr VfxCopy kStg2 = stage<addr::Stg2>({.sb = kSbcStg2,
+                                             .words = 0x0E88,
+                                             .voice_on = 0x26DB,
+                                             .phase = 0x3CA5,
+                                             .load_block = 0x0462,
+                                             .play_ptr = 0x2710,
+                                             .load_file = 0x0466,
+                                             .lengths = 0x0132});
+constexpr VfxCopy kStg3 = stage<addr::Stg3>({.sb = kSbcStg3,
+                                             .words = 0x0E70,
+                                             .voice_on = 0x266D,
+                                             .phase = 0x3C37,
+                                             .load_block = 0x0462,
+                                             .play_ptr = 0x26A2,
+                                             .load_file = 0x0466,
+                                             .lengths = 0x0132});
+constexpr VfxCopy kStg4 = stage<addr::Stg4>({.sb = kSbcStg4,
+                                             .words = 0x0EF4,
+                                             .voice_on = 0x25E9,
+                                             .phase = 0x3BB3,
+                                             .load_block = 0x0462,
+                                             .play_ptr = 0x261E,
+                                             .load_file = 0x0466,
+                                             .lengths = 0x0120});
+constexpr VfxCopy kStg5 = stage<addr::Stg5>({.sb = kSbcStg5,
+                                             .words = 0x0D2A,
+                                             .voice_on = 0x15A7,
+                                             .phase = 0x2B5D,
+                                             .load_block = 0x043A,
+                                             .play_ptr = 0x15DE,
+                                             .load_file = 0x043E,
+                                             .lengths = 0x0112});
 
 }  // namespace vfx
 
