@@ -389,21 +389,22 @@ inline constexpr RandomizeCopy kRandomizeStg3{.seg = addr::stg3::stg_randomize_p
 
 // --- the screen sweep ------------------------------------------------------------------
 
-// What differs between the copies of the sweep; the sprite's width word
-// follows its frame, and both loops poll with the routine's entry address.
+// What differs between the copies of the sweep but for their program's
+// names; the sprite's width word follows its frame, and both loops poll with
+// the routine's entry address. Calls without a return offset on record are
+// labelled with the entry (distance 0).
 struct Sweep {
-    uint16_t entry;
-    uint16_t world;
     FarPlace sweep_x, width;
     uint16_t enemies, enemy_size, enemy_x;
     bool rereads_x;
-    FarAddr blit_sprite, enm_destroyed;
-    uint16_t ret_blit, ret_destroyed;
+    uint16_t ret_blit, ret_destroyed;  // distances from the entry
 };
+template <class P>
 constexpr SweepCopy sweep(const Sweep& s) {
-    return SweepCopy{.seg = addr::stage::main_seg,
-                     .entry = s.entry,
-                     .world = s.world,
+    const uint16_t e = P::stg_sweep_step.off;
+    return SweepCopy{.seg = P::stg_sweep_step.seg,
+                     .entry = e,
+                     .world = P::world,
                      .sweep_x = s.sweep_x,
                      .width = s.width,
                      .sprite = s.width.off,
@@ -412,62 +413,46 @@ constexpr SweepCopy sweep(const Sweep& s) {
                      .enemy_x = s.enemy_x,
                      .sweep_active = 0x004A,
                      .rereads_x = s.rereads_x,
-                     .blit_sprite = s.blit_sprite,
-                     .enm_destroyed = s.enm_destroyed,
-                     .ret_blit = s.ret_blit,
-                     .ret_destroyed = s.ret_destroyed,
-                     .draw_loop_id = code_addr(0x0000, s.entry),
-                     .strike_loop_id = code_addr(0x0000, s.entry)};
+                     .blit_sprite = P::blit_sprite,
+                     .enm_destroyed = P::enm_destroyed,
+                     .ret_blit = addr::past(e, s.ret_blit),
+                     .ret_destroyed = addr::past(e, s.ret_destroyed),
+                     .draw_loop_id = code_addr(P::stg_sweep_step.seg, e),
+                     .strike_loop_id = code_addr(P::stg_sweep_step.seg, e)};
 }
 
-inline constexpr SweepCopy kSweepStg1 = sweep({.entry = 0x1E4C,
-                                               .world = addr::stg1::world,
-                                               .sweep_x = far_via(0x0C88, 0x0432),
-                                               .width = far_via(0x0C8A, 0x3FA7),
-                                               .enemies = 0x0260,
-                                               .enemy_size = 19,
-                                               .enemy_x = 0x0D,
-                                               .rereads_x = false,
-                                               .blit_sprite = addr::stg1::blit_sprite,
-                                               .enm_destroyed = addr::stg1::enm_destroyed,
-                                               .ret_blit = 0x1E4C,
-                                               .ret_destroyed = 0x1E4C});
-inline constexpr SweepCopy kSweepStg2 = sweep({.entry = 0x1EB6,
-                                               .world = addr::stg2::world,
-                                               .sweep_x = far_via(0x0CA8, 0x046A),
-                                               .width = far_via(0x0CAA, 0x4043),
-                                               .enemies = 0x0280,
-                                               .enemy_size = 20,
-                                               .enemy_x = 0x0E,
-                                               .rereads_x = false,
-                                               .blit_sprite = addr::stg2::blit_sprite,
-                                               .enm_destroyed = addr::stg2::enm_destroyed,
-                                               .ret_blit = 0x1EB6,
-                                               .ret_destroyed = 0x1EB6});
-inline constexpr SweepCopy kSweepStg3 = sweep({.entry = 0x1CE5,
-                                               .world = addr::stg3::world,
-                                               .sweep_x = far_via(0x0CA2, 0x046A),
-                                               .width = far_via(0x0CA4, 0x3FD5),
-                                               .enemies = 0x0280,
-                                               .enemy_size = 20,
-                                               .enemy_x = 0x0E,
-                                               .rereads_x = false,
-                                               .blit_sprite = addr::stg3::blit_sprite,
-                                               .enm_destroyed = addr::stg3::enm_destroyed,
-                                               .ret_blit = 0x1CE5,
-                                               .ret_destroyed = 0x1CE5});
-inline constexpr SweepCopy kSweepStg4 = sweep({.entry = 0x1A8B,
-                                               .world = addr::stg4::world,
-                                               .sweep_x = far_via(0x0D2C, 0x046A),
-                                               .width = far_via(0x0D2E, 0x3F51),
-                                               .enemies = 0x0280,
-                                               .enemy_size = 20,
-                                               .enemy_x = 0x0E,
-                                               .rereads_x = true,
-                                               .blit_sprite = addr::stg4::blit_sprite,
-                                               .enm_destroyed = addr::stg4::enm_destroyed,
-                                               .ret_blit = 0x1AB9,
-                                               .ret_destroyed = 0x1AF3});
+inline constexpr SweepCopy kSweepStg1 = sweep<addr::Stg1>({.sweep_x = far_via(0x0C88, 0x0432),
+                                                           .width = far_via(0x0C8A, 0x3FA7),
+                                                           .enemies = 0x0260,
+                                                           .enemy_size = 19,
+                                                           .enemy_x = 0x0D,
+                                                           .rereads_x = false,
+                                                           .ret_blit = 0,
+                                                           .ret_destroyed = 0});
+inline constexpr SweepCopy kSweepStg2 = sweep<addr::Stg2>({.sweep_x = far_via(0x0CA8, 0x046A),
+                                                           .width = far_via(0x0CAA, 0x4043),
+                                                           .enemies = 0x0280,
+                                                           .enemy_size = 20,
+                                                           .enemy_x = 0x0E,
+                                                           .rereads_x = false,
+                                                           .ret_blit = 0,
+                                                           .ret_destroyed = 0});
+inline constexpr SweepCopy kSweepStg3 = sweep<addr::Stg3>({.sweep_x = far_via(0x0CA2, 0x046A),
+                                                           .width = far_via(0x0CA4, 0x3FD5),
+                                                           .enemies = 0x0280,
+                                                           .enemy_size = 20,
+                                                           .enemy_x = 0x0E,
+                                                           .rereads_x = false,
+                                                           .ret_blit = 0,
+                                                           .ret_destroyed = 0});
+inline constexpr SweepCopy kSweepStg4 = sweep<addr::Stg4>({.sweep_x = far_via(0x0D2C, 0x046A),
+                                                           .width = far_via(0x0D2E, 0x3F51),
+                                                           .enemies = 0x0280,
+                                                           .enemy_size = 20,
+                                                           .enemy_x = 0x0E,
+                                                           .rereads_x = true,
+                                                           .ret_blit = 0x2E,
+                                                           .ret_destroyed = 0x68});
 
 // --- the frame loop ---------------------------------------------------------------------
 
