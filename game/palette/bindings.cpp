@@ -8,250 +8,146 @@
 namespace {
 
 using W = Field<DataGroup, uint16_t>;
+using addr::past;
 
 // --- pal_load_dac_range, pal_set_dac_color --------------------------------------
 
-constexpr PalDacCopy kLoadMenu{.seg = addr::menu::pal_load_dac_range.seg,
-                               .off = addr::menu::pal_load_dac_range.off,
-                               .outp = addr::menu::crt::outp,
-                               .ret = {0x001C, 0x0044, 0x0067, 0x008A},
-                               .counter_in_frame = false};
-constexpr PalDacCopy kLoadProlog{.seg = addr::prolog::pal_load_dac_range.seg,
-                                 .off = addr::prolog::pal_load_dac_range.off,
-                                 .outp = addr::prolog::crt::outp,
-                                 .ret = {0x0024, 0x004C, 0x006F, 0x0092},
-                                 .counter_in_frame = false};
-constexpr PalDacCopy kLoadSel{.seg = addr::sel::pal_load_dac_range.seg,
-                              .off = addr::sel::pal_load_dac_range.off,
-                              .outp = addr::sel::crt::outp,
-                              .ret = {0x006A, 0x0092, 0x00B5, 0x00D8},
-                              .counter_in_frame = false};
-constexpr PalDacCopy kLoadEpilog{.seg = addr::epilog::pal_load_dac_range.seg,
-                                 .off = addr::epilog::pal_load_dac_range.off,
-                                 .outp = addr::epilog::crt::outp,
-                                 .ret = {0x001F, 0x004B, 0x006F, 0x0093},
-                                 .counter_in_frame = true};
-constexpr PalDacCopy kLoadStg1{.seg = addr::stg1::pal_load_dac_range.seg,
-                               .off = addr::stg1::pal_load_dac_range.off,
-                               .outp = addr::stg1::crt::outp,
-                               .ret = {0x02A5, 0x02CD, 0x02F0, 0x0313},
-                               .counter_in_frame = false};
-constexpr PalDacCopy kLoadStg2{.seg = addr::stg2::pal_load_dac_range.seg,
-                               .off = addr::stg2::pal_load_dac_range.off,
-                               .outp = addr::stg2::crt::outp,
-                               .ret = {0x0304, 0x032C, 0x034F, 0x0372},
-                               .counter_in_frame = false};
-constexpr PalDacCopy kLoadStg3{.seg = addr::stg3::pal_load_dac_range.seg,
-                               .off = addr::stg3::pal_load_dac_range.off,
-                               .outp = addr::stg3::crt::outp,
-                               .ret = {0x02DE, 0x0306, 0x0329, 0x034C},
-                               .counter_in_frame = false};
-constexpr PalDacCopy kLoadStg4{.seg = addr::stg4::pal_load_dac_range.seg,
-                               .off = addr::stg4::pal_load_dac_range.off,
-                               .outp = addr::stg4::crt::outp,
-                               .ret = {0x04C7, 0x04EF, 0x0512, 0x0535},
-                               .counter_in_frame = false};
-constexpr PalDacCopy kLoadStg5{.seg = addr::stg5::pal_load_dac_range.seg,
-                               .off = addr::stg5::pal_load_dac_range.off,
-                               .outp = addr::stg5::crt::outp,
-                               .ret = {0x032F, 0x0357, 0x037A, 0x039D},
-                               .counter_in_frame = false};
-constexpr PalDacCopy kSetColorStg3{.seg = addr::stg3::pal_set_dac_color.seg,
-                                   .off = addr::stg3::pal_set_dac_color.off,
-                                   .outp = addr::stg3::crt::outp,
-                                   .ret = {0x0378, 0x038E, 0x03A5, 0x03BC},
-                                   .counter_in_frame = false};
+// The distances of a copy's four outp calls' returns from its entry, and
+// where it keeps the entry counter.
+struct DacLayout {
+    uint16_t ret[4];
+    bool counter_in_frame;
+};
+constexpr DacLayout kLoadLayout{.ret = {0x18, 0x40, 0x63, 0x86}, .counter_in_frame = false};
+constexpr DacLayout kLoadLayoutEpilog{.ret = {0x15, 0x41, 0x65, 0x89}, .counter_in_frame = true};
+constexpr DacLayout kSetColorLayout{.ret = {0x16, 0x2C, 0x43, 0x5A}, .counter_in_frame = false};
+
+template <class P>
+constexpr PalDacCopy dac_copy(FarAddr routine, const DacLayout& l) {
+    const uint16_t e = routine.off;
+    return PalDacCopy{.seg = routine.seg,
+                      .off = e,
+                      .outp = P::crt::outp,
+                      .ret = {past(e, l.ret[0]), past(e, l.ret[1]), past(e, l.ret[2]), past(e, l.ret[3])},
+                      .counter_in_frame = l.counter_in_frame};
+}
+template <class P>
+constexpr PalDacCopy load_copy(const DacLayout& l = kLoadLayout) {
+    return dac_copy<P>(P::pal_load_dac_range, l);
+}
+
+constexpr PalDacCopy kLoadMenu = load_copy<addr::Menu>();
+constexpr PalDacCopy kLoadProlog = load_copy<addr::Prolog>();
+constexpr PalDacCopy kLoadSel = load_copy<addr::Sel>();
+constexpr PalDacCopy kLoadEpilog = load_copy<addr::Epilog>(kLoadLayoutEpilog);
+constexpr PalDacCopy kLoadStg1 = load_copy<addr::Stg1>();
+constexpr PalDacCopy kLoadStg2 = load_copy<addr::Stg2>();
+constexpr PalDacCopy kLoadStg3 = load_copy<addr::Stg3>();
+constexpr PalDacCopy kLoadStg4 = load_copy<addr::Stg4>();
+constexpr PalDacCopy kLoadStg5 = load_copy<addr::Stg5>();
+constexpr PalDacCopy kSetColorStg3 = dac_copy<addr::Stg3>(addr::Stg3::pal_set_dac_color, kSetColorLayout);
 
 // --- pal_read_record ----------------------------------------------------------------
-// {routine, data group, mode, name, bank_file, pal_buffer, fopen, _aFlmul,
-//  fseek, fread, fclose, call-site returns}
 
-constexpr PalReadCopy kReadEpilog{.seg = addr::epilog::pal_read_record.seg,
-                                  .off = addr::epilog::pal_read_record.off,
-                                  .dgroup = addr::epilog::dgroup,
-                                  .mode = 0x1874,
-                                  .name = 0x1877,
-                                  .bank_file = {W{0x1880}, 0x0004},
-                                  .pal_buffer = {W{0x186E}, 0x0F8A},
-                                  .fopen = addr::epilog::crt::fopen,
-                                  .lmul = addr::epilog::crt::lmul,
-                                  .fseek = addr::epilog::crt::fseek,
-                                  .fread = addr::epilog::crt::fread,
-                                  .fclose = addr::epilog::crt::fclose,
-                                  .ret = {0x068B, 0x06B7, 0x06CC, 0x06F8, 0x070E}};
-constexpr PalReadCopy kReadMenu{.seg = addr::menu::pal_read_record.seg,
-                                .off = addr::menu::pal_read_record.off,
-                                .dgroup = addr::menu::dgroup,
-                                .mode = 0x0C50,
-                                .name = 0x0C53,
-                                .bank_file = {W{0x0C5C}, 0x0004},
-                                .pal_buffer = {W{0x0C4A}, 0x0F80},
-                                .fopen = addr::menu::crt::fopen,
-                                .lmul = addr::menu::crt::lmul,
-                                .fseek = addr::menu::crt::fseek,
-                                .fread = addr::menu::crt::fread,
-                                .fclose = addr::menu::crt::fclose,
-                                .ret = {0x0523, 0x054F, 0x0564, 0x0590, 0x05A6}};
-constexpr PalReadCopy kReadProlog{.seg = addr::prolog::pal_read_record.seg,
-                                  .off = addr::prolog::pal_read_record.off,
-                                  .dgroup = addr::prolog::dgroup,
-                                  .mode = 0x13D2,
-                                  .name = 0x13D5,
-                                  .bank_file = {W{0x13DE}, 0x0004},
-                                  .pal_buffer = {W{0x13CC}, 0x0FC0},
-                                  .fopen = addr::prolog::crt::fopen,
-                                  .lmul = addr::prolog::crt::lmul,
-                                  .fseek = addr::prolog::crt::fseek,
-                                  .fread = addr::prolog::crt::fread,
-                                  .fclose = addr::prolog::crt::fclose,
-                                  .ret = {0x071E, 0x074A, 0x075F, 0x078B, 0x07A1}};
-constexpr PalReadCopy kReadSel{.seg = addr::sel::pal_read_record.seg,
-                               .off = addr::sel::pal_read_record.off,
-                               .dgroup = addr::sel::dgroup,
-                               .mode = 0x0A63,
-                               .name = 0x0A66,
-                               .bank_file = {W{0x0A10}, 0x0006},
-                               .pal_buffer = {W{0x0A00}, 0x0FCA},
-                               .fopen = addr::sel::crt::fopen,
-                               .lmul = addr::sel::crt::lmul,
-                               .fseek = addr::sel::crt::fseek,
-                               .fread = addr::sel::crt::fread,
-                               .fclose = addr::sel::crt::fclose,
-                               .ret = {0x089B, 0x08C7, 0x08DC, 0x0908, 0x091E}};
-constexpr PalReadCopy kReadStg1{.seg = addr::stg1::pal_read_record.seg,
-                                .off = addr::stg1::pal_read_record.off,
-                                .dgroup = addr::stg1::dgroup,
-                                .mode = 0x0D38,
-                                .name = 0x0D3B,
-                                .bank_file = {W{0x0D44}, 0x042E},
-                                .pal_buffer = {W{0x0D46}, 0x2404},
-                                .fopen = addr::stg1::crt::fopen,
-                                .lmul = addr::stg1::crt::lmul,
-                                .fseek = addr::stg1::crt::fseek,
-                                .fread = addr::stg1::crt::fread,
-                                .fclose = addr::stg1::crt::fclose,
-                                .ret = {0x0A89, 0x0AB5, 0x0ACA, 0x0AF6, 0x0B0C}};
-constexpr PalReadCopy kReadStg2{.seg = addr::stg2::pal_read_record.seg,
-                                .off = addr::stg2::pal_read_record.off,
-                                .dgroup = addr::stg2::dgroup,
-                                .mode = 0x0D92,
-                                .name = 0x0D95,
-                                .bank_file = {W{0x0D9E}, 0x0466},
-                                .pal_buffer = {W{0x0DA0}, 0x243C},
-                                .fopen = addr::stg2::crt::fopen,
-                                .lmul = addr::stg2::crt::lmul,
-                                .fseek = addr::stg2::crt::fseek,
-                                .fread = addr::stg2::crt::fread,
-                                .fclose = addr::stg2::crt::fclose,
-                                .ret = {0x0B1E, 0x0B4A, 0x0B5F, 0x0B8B, 0x0BA1}};
-constexpr PalReadCopy kReadStg3{.seg = addr::stg3::pal_read_record.seg,
-                                .off = addr::stg3::pal_read_record.off,
-                                .dgroup = addr::stg3::dgroup,
-                                .mode = 0x0D7C,
-                                .name = 0x0D7F,
-                                .bank_file = {W{0x0D88}, 0x0466},
-                                .pal_buffer = {W{0x0D8A}, 0x243C},
-                                .fopen = addr::stg3::crt::fopen,
-                                .lmul = addr::stg3::crt::lmul,
-                                .fseek = addr::stg3::crt::fseek,
-                                .fread = addr::stg3::crt::fread,
-                                .fclose = addr::stg3::crt::fclose,
-                                .ret = {0x0C4B, 0x0C77, 0x0C8C, 0x0CB8, 0x0CCE}};
-constexpr PalReadCopy kReadStg4{.seg = addr::stg4::pal_read_record.seg,
-                                .off = addr::stg4::pal_read_record.off,
-                                .dgroup = addr::stg4::dgroup,
-                                .mode = 0x0E06,
-                                .name = 0x0E09,
-                                .bank_file = {W{0x0E12}, 0x0466},
-                                .pal_buffer = {W{0x0E14}, 0x243C},
-                                .fopen = addr::stg4::crt::fopen,
-                                .lmul = addr::stg4::crt::lmul,
-                                .fseek = addr::stg4::crt::fseek,
-                                .fread = addr::stg4::crt::fread,
-                                .fclose = addr::stg4::crt::fclose,
-                                .ret = {0x0DA0, 0x0DCC, 0x0DE1, 0x0E0D, 0x0E23}};
-constexpr PalReadCopy kReadStg5{.seg = addr::stg5::pal_read_record.seg,
-                                .off = addr::stg5::pal_read_record.off,
-                                .dgroup = addr::stg5::dgroup,
-                                .mode = 0x0C40,
-                                .name = 0x0C43,
-                                .bank_file = {W{0x0C4C}, 0x043E},
-                                .pal_buffer = {W{0x0C4E}, 0x1414},
-                                .fopen = addr::stg5::crt::fopen,
-                                .lmul = addr::stg5::crt::lmul,
-                                .fseek = addr::stg5::crt::fseek,
-                                .fread = addr::stg5::crt::fread,
-                                .fclose = addr::stg5::crt::fclose,
-                                .ret = {0x0B9F, 0x0BCB, 0x0BE0, 0x0C0C, 0x0C22}};
+// What a program's copy holds apart from its names: its file's mode string
+// (the name follows the three bytes of "rb"), the FILE pointer and the
+// palette buffer. The calls' returns lie at the same distances in every copy.
+struct ReadAt {
+    uint16_t mode;
+    FarVar bank_file, pal_buffer;
+};
+template <class P>
+constexpr PalReadCopy read_copy(const ReadAt& a) {
+    const uint16_t e = P::pal_read_record.off;
+    return PalReadCopy{.seg = P::pal_read_record.seg,
+                       .off = e,
+                       .dgroup = P::dgroup,
+                       .mode = a.mode,
+                       .name = static_cast<uint16_t>(a.mode + 3),
+                       .bank_file = a.bank_file,
+                       .pal_buffer = a.pal_buffer,
+                       .fopen = P::crt::fopen,
+                       .lmul = P::crt::lmul,
+                       .fseek = P::crt::fseek,
+                       .fread = P::crt::fread,
+                       .fclose = P::crt::fclose,
+                       .ret = {past(e, 0x1E), past(e, 0x4A), past(e, 0x5F), past(e, 0x8B), past(e, 0xA1)}};
+}
+
+constexpr PalReadCopy kReadEpilog =
+    read_copy<addr::Epilog>({.mode = 0x1874, .bank_file = {W{0x1880}, 0x0004}, .pal_buffer = {W{0x186E}, 0x0F8A}});
+constexpr PalReadCopy kReadMenu =
+    read_copy<addr::Menu>({.mode = 0x0C50, .bank_file = {W{0x0C5C}, 0x0004}, .pal_buffer = {W{0x0C4A}, 0x0F80}});
+constexpr PalReadCopy kReadProlog =
+    read_copy<addr::Prolog>({.mode = 0x13D2, .bank_file = {W{0x13DE}, 0x0004}, .pal_buffer = {W{0x13CC}, 0x0FC0}});
+constexpr PalReadCopy kReadSel =
+    read_copy<addr::Sel>({.mode = 0x0A63, .bank_file = {W{0x0A10}, 0x0006}, .pal_buffer = {W{0x0A00}, 0x0FCA}});
+constexpr PalReadCopy kReadStg1 =
+    read_copy<addr::Stg1>({.mode = 0x0D38, .bank_file = {W{0x0D44}, 0x042E}, .pal_buffer = {W{0x0D46}, 0x2404}});
+constexpr PalReadCopy kReadStg2 =
+    read_copy<addr::Stg2>({.mode = 0x0D92, .bank_file = {W{0x0D9E}, 0x0466}, .pal_buffer = {W{0x0DA0}, 0x243C}});
+constexpr PalReadCopy kReadStg3 =
+    read_copy<addr::Stg3>({.mode = 0x0D7C, .bank_file = {W{0x0D88}, 0x0466}, .pal_buffer = {W{0x0D8A}, 0x243C}});
+constexpr PalReadCopy kReadStg4 =
+    read_copy<addr::Stg4>({.mode = 0x0E06, .bank_file = {W{0x0E12}, 0x0466}, .pal_buffer = {W{0x0E14}, 0x243C}});
+constexpr PalReadCopy kReadStg5 =
+    read_copy<addr::Stg5>({.mode = 0x0C40, .bank_file = {W{0x0C4C}, 0x043E}, .pal_buffer = {W{0x0C4E}, 0x1414}});
 
 // --- pal_rotate_range, pal_rotate_range_reverse --------------------------------------
 
-constexpr PalRotateCopy kRotateStg3{.seg = addr::stg3::pal_rotate_range.seg,
-                                    .off = addr::stg3::pal_rotate_range.off,
-                                    .rotation = Rotation::Up,
-                                    .pal_buffer = {W{0x0D74}, 0x243C},
-                                    .fmemmove = addr::stg3::crt::fmemmove,
-                                    .load = addr::stg3::pal_load_dac_range,
-                                    .ret = {0x0A1A, 0x0A60, 0x0A8B, 0x0AA3}};
-constexpr PalRotateCopy kRotateStg4{.seg = addr::stg4::pal_rotate_range.seg,
-                                    .off = addr::stg4::pal_rotate_range.off,
-                                    .rotation = Rotation::Up,
-                                    .pal_buffer = {W{0x0DFE}, 0x243C},
-                                    .fmemmove = addr::stg4::crt::fmemmove,
-                                    .load = addr::stg4::pal_load_dac_range,
-                                    .ret = {0x0B9D, 0x0BE3, 0x0C0E, 0x0C26}};
-constexpr PalRotateCopy kRotateProlog{.seg = addr::prolog::pal_rotate_range.seg,
-                                      .off = addr::prolog::pal_rotate_range.off,
-                                      .rotation = Rotation::Down,
-                                      .pal_buffer = {W{0x13CC}, 0x0FC0},
-                                      .fmemmove = addr::prolog::crt::fmemmove,
-                                      .load = addr::prolog::pal_load_dac_range,
-                                      .ret = {0x057D, 0x05C0, 0x05EA, 0x0602}};
-constexpr PalRotateCopy kRotateEpilog{.seg = addr::epilog::pal_rotate_range.seg,
-                                      .off = addr::epilog::pal_rotate_range.off,
-                                      .rotation = Rotation::DownTwo,
-                                      .pal_buffer = {W{0x186E}, 0x0F8A},
-                                      .fmemmove = addr::epilog::crt::fmemmove,
-                                      .load = addr::epilog::pal_load_dac_range,
-                                      .ret = {0x05A6, 0x05F2, 0x0623, 0x063F}};
-constexpr PalRotateCopy kRotateReverseProlog{.seg = addr::prolog::pal_rotate_range_reverse.seg,
-                                             .off = addr::prolog::pal_rotate_range_reverse.off,
-                                             .rotation = Rotation::Up,
-                                             .pal_buffer = {W{0x13CC}, 0x0FC0},
-                                             .fmemmove = addr::prolog::crt::fmemmove,
-                                             .load = addr::prolog::pal_load_dac_range,
-                                             .ret = {0x0647, 0x068A, 0x06B4, 0x06CC}};
+// A copy's way of rotating and the distances of its calls' returns (the
+// three moves, then the DAC load) from its entry.
+struct RotateLayout {
+    Rotation rotation;
+    uint16_t ret[4];
+};
+constexpr RotateLayout kRotateUp{.rotation = Rotation::Up, .ret = {0x37, 0x7D, 0xA8, 0xC0}};
+constexpr RotateLayout kRotateUpProlog{.rotation = Rotation::Up, .ret = {0x36, 0x79, 0xA3, 0xBB}};
+constexpr RotateLayout kRotateDownProlog{.rotation = Rotation::Down, .ret = {0x36, 0x79, 0xA3, 0xBB}};
+constexpr RotateLayout kRotateDownTwo{.rotation = Rotation::DownTwo, .ret = {0x32, 0x7E, 0xAF, 0xCB}};
+
+template <class P>
+constexpr PalRotateCopy rotate_copy(FarAddr routine, FarVar pal_buffer, const RotateLayout& l) {
+    const uint16_t e = routine.off;
+    return PalRotateCopy{.seg = routine.seg,
+                         .off = e,
+                         .rotation = l.rotation,
+                         .pal_buffer = pal_buffer,
+                         .fmemmove = P::crt::fmemmove,
+                         .load = P::pal_load_dac_range,
+                         .ret = {past(e, l.ret[0]), past(e, l.ret[1]), past(e, l.ret[2]), past(e, l.ret[3])}};
+}
+
+constexpr PalRotateCopy kRotateStg3 =
+    rotate_copy<addr::Stg3>(addr::Stg3::pal_rotate_range, {W{0x0D74}, 0x243C}, kRotateUp);
+constexpr PalRotateCopy kRotateStg4 =
+    rotate_copy<addr::Stg4>(addr::Stg4::pal_rotate_range, {W{0x0DFE}, 0x243C}, kRotateUp);
+constexpr PalRotateCopy kRotateProlog =
+    rotate_copy<addr::Prolog>(addr::Prolog::pal_rotate_range, {W{0x13CC}, 0x0FC0}, kRotateDownProlog);
+constexpr PalRotateCopy kRotateEpilog =
+    rotate_copy<addr::Epilog>(addr::Epilog::pal_rotate_range, {W{0x186E}, 0x0F8A}, kRotateDownTwo);
+constexpr PalRotateCopy kRotateReverseProlog =
+    rotate_copy<addr::Prolog>(addr::Prolog::pal_rotate_range_reverse, {W{0x13CC}, 0x0FC0}, kRotateUpProlog);
 
 // --- pal_blackout, pal_whiteout ------------------------------------------------------
 
-constexpr PalFillCopy kBlackoutStg1{.seg = addr::stg1::pal_blackout.seg,
-                                    .off = addr::stg1::pal_blackout.off,
-                                    .value = 0,
-                                    .whole = false,
-                                    .fmemset = addr::stg1::crt::fmemset2,
-                                    .load = addr::stg1::pal_load_dac_range,
-                                    .ret = {0x0F99, 0x0FAB}};
-constexpr PalFillCopy kBlackoutStg2{.seg = addr::stg2::pal_blackout.seg,
-                                    .off = addr::stg2::pal_blackout.off,
-                                    .value = 0,
-                                    .whole = false,
-                                    .fmemset = addr::stg2::crt::fmemset2,
-                                    .load = addr::stg2::pal_load_dac_range,
-                                    .ret = {0x102E, 0x1040}};
-constexpr PalFillCopy kBlackoutStg3{.seg = addr::stg3::pal_blackout.seg,
-                                    .off = addr::stg3::pal_blackout.off,
-                                    .value = 0,
-                                    .whole = false,
-                                    .fmemset = addr::stg3::crt::fmemset2,
-                                    .load = addr::stg3::pal_load_dac_range,
-                                    .ret = {0x115B, 0x116D}};
-constexpr PalFillCopy kBlackoutStg4{.seg = addr::stg4::pal_blackout.seg,
-                                    .off = addr::stg4::pal_blackout.off,
-                                    .value = 0,
-                                    .whole = false,
-                                    .fmemset = addr::stg4::crt::fmemset2,
-                                    .load = addr::stg4::pal_load_dac_range,
-                                    .ret = {0x12B0, 0x12C2}};
+// The stages' blackout: entries first..last from the second _fmemset.
+template <class P>
+constexpr PalFillCopy blackout_copy() {
+    const uint16_t e = P::pal_blackout.off;
+    return PalFillCopy{.seg = P::pal_blackout.seg,
+                       .off = e,
+                       .value = 0,
+                       .whole = false,
+                       .fmemset = P::crt::fmemset2,
+                       .load = P::pal_load_dac_range,
+                       .ret = {past(e, 0x24), past(e, 0x36)}};
+}
+
+constexpr PalFillCopy kBlackoutStg1 = blackout_copy<addr::Stg1>();
+constexpr PalFillCopy kBlackoutStg2 = blackout_copy<addr::Stg2>();
+constexpr PalFillCopy kBlackoutStg3 = blackout_copy<addr::Stg3>();
+constexpr PalFillCopy kBlackoutStg4 = blackout_copy<addr::Stg4>();
 constexpr PalFillCopy kWhiteoutStg5{.seg = addr::stg5::pal_whiteout.seg,
                                     .off = addr::stg5::pal_whiteout.off,
                                     .value = 63,

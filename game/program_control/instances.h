@@ -17,94 +17,36 @@
 
 namespace pc {
 
-// --- C runtime offsets of the stage programs (the same in all five) -----------
-inline constexpr uint16_t kStgFclose = 0x06A2, kStgFopen = 0x079C, kStgFread = 0x07B8, kStgFwrite = 0x092A,
-                          kStgExit = 0x01DB;
-
 // --- the state record file ----------------------------------------------------------
 
-inline constexpr StateFileCopy kLoadProlog{.seg = addr::prolog::prg_load_state.seg,
-                                           .dgroup = addr::prolog::dgroup,
-                                           .open = addr::prolog::crt::fopen,
-                                           .transfer = addr::prolog::crt::fread,
-                                           .close = addr::prolog::crt::fclose,
-                                           .ret_open = 0x2676,
-                                           .ret_transfer = 0x26A9,
-                                           .ret_close = 0x26BF,
-                                           .name = 0x132F,
-                                           .mode = 0x132C,
-                                           .record = far_at(addr::prolog::far_data, 0x1312),
-                                           .stream = far_via(0x1338, 0x0004),
-                                           .carries = false,
-                                           .player = {}};
-inline constexpr StateFileCopy kLoadSel{.seg = addr::sel::prg_load_state.seg,
-                                        .dgroup = addr::sel::dgroup,
-                                        .open = addr::sel::crt::fopen,
-                                        .transfer = addr::sel::crt::fread,
-                                        .close = addr::sel::crt::fclose,
-                                        .ret_open = 0x116E,
-                                        .ret_transfer = 0x11A1,
-                                        .ret_close = 0x11B7,
-                                        .name = 0x0CF9,
-                                        .mode = 0x0CF6,
-                                        .record = far_at(addr::sel::far_data, 0x1088),
-                                        .stream = far_via(0x0D02, 0x0006),
-                                        .carries = false,
-                                        .player = {}};
-inline constexpr StateFileCopy kWriteSel{.seg = addr::sel::prg_write_state.seg,
-                                         .dgroup = addr::sel::dgroup,
-                                         .open = addr::sel::crt::fopen,
-                                         .transfer = addr::sel::crt::fwrite,
-                                         .close = addr::sel::crt::fclose,
-                                         .ret_open = 0x11DE,
-                                         .ret_transfer = 0x1211,
-                                         .ret_close = 0x1227,
-                                         .name = 0x0D07,
-                                         .mode = 0x0D04,
-                                         .record = far_at(addr::sel::far_data, 0x1088),
-                                         .stream = far_via(0x0D02, 0x0006),
-                                         .carries = false,
-                                         .player = {}};
-inline constexpr StateFileCopy kLoadEpilog{.seg = addr::epilog::prg_load_state.seg,
-                                           .dgroup = addr::epilog::dgroup,
-                                           .open = addr::epilog::crt::fopen,
-                                           .transfer = addr::epilog::crt::fread,
-                                           .close = addr::epilog::crt::fclose,
-                                           .ret_open = 0x17E2,
-                                           .ret_transfer = 0x1815,
-                                           .ret_close = 0x182B,
-                                           .name = 0x17D1,
-                                           .mode = 0x17CE,
-                                           .record = far_at(addr::epilog::far_data, 0x108A),
-                                           .stream = far_via(0x17DA, 0x0004),
-                                           .carries = false,
-                                           .player = {}};
+using addr::past;
 
-// A stage's load (transfer = fread) or save (transfer = fwrite).
-struct StageState {
-    uint16_t dgroup;
-    uint16_t crt;
-    uint16_t transfer;
-    uint16_t r_open;
-    uint16_t r_transfer;
-    uint16_t r_close;
-    uint16_t name;
+// Where the open's return lies from the routine's entry: a save first sets
+// the record up; the read or write and the close follow the open alike in
+// every copy.
+inline constexpr uint16_t kStateOpenLoad = 0x1E, kStateOpenSave = 0xDE;
+
+// What a copy holds apart from its program's names: its mode string (the
+// file name follows its three bytes) and the places it reads or writes.
+struct StateAt {
     uint16_t mode;
     FarPlace record;
     FarPlace stream;
     bool carries;
     FarPlace player;
 };
-constexpr StateFileCopy stage_state(const StageState& a) {
-    return StateFileCopy{.seg = addr::stage::main_seg,
-                         .dgroup = a.dgroup,
-                         .open = {a.crt, kStgFopen},
-                         .transfer = {a.crt, a.transfer},
-                         .close = {a.crt, kStgFclose},
-                         .ret_open = a.r_open,
-                         .ret_transfer = a.r_transfer,
-                         .ret_close = a.r_close,
-                         .name = a.name,
+template <class P>
+constexpr StateFileCopy state_file(FarAddr routine, FarAddr transfer, uint16_t open_at, const StateAt& a) {
+    const uint16_t open = past(routine.off, open_at);
+    return StateFileCopy{.seg = routine.seg,
+                         .dgroup = P::dgroup,
+                         .open = P::crt::fopen,
+                         .transfer = transfer,
+                         .close = P::crt::fclose,
+                         .ret_open = open,
+                         .ret_transfer = past(open, 0x33),
+                         .ret_close = past(open, 0x49),
+                         .name = static_cast<uint16_t>(a.mode + 3),
                          .mode = a.mode,
                          .record = a.record,
                          .stream = a.stream,
@@ -112,126 +54,98 @@ constexpr StateFileCopy stage_state(const StageState& a) {
                          .player = a.player};
 }
 
-inline constexpr StateFileCopy kLoadStg1 = stage_state({.dgroup = addr::stg1::dgroup,
-                                                        .crt = addr::stg1::crt_seg,
-                                                        .transfer = kStgFread,
-                                                        .r_open = 0x1F0D,
-                                                        .r_transfer = 0x1F40,
-                                                        .r_close = 0x1F56,
-                                                        .name = 0x0C8F,
-                                                        .mode = 0x0C8C,
-                                                        .record = far_via(0x0C9A, 0x2654),
-                                                        .stream = far_via(0x0C80, 0x042E),
-                                                        .carries = false,
-                                                        .player = far_via(0x0C98, 0x284E)});
-inline constexpr StateFileCopy kSaveStg1 = stage_state({.dgroup = addr::stg1::dgroup,
-                                                        .crt = addr::stg1::crt_seg,
-                                                        .transfer = kStgFwrite,
-                                                        .r_open = 0x203D,
-                                                        .r_transfer = 0x2070,
-                                                        .r_close = 0x2086,
-                                                        .name = 0x0C9F,
-                                                        .mode = 0x0C9C,
-                                                        .record = far_via(0x0C9A, 0x2654),
-                                                        .stream = far_via(0x0C80, 0x042E),
-                                                        .carries = true,
-                                                        .player = far_via(0x0C98, 0x284E)});
-inline constexpr StateFileCopy kLoadStg2 = stage_state({.dgroup = addr::stg2::dgroup,
-                                                        .crt = addr::stg2::crt_seg,
-                                                        .transfer = kStgFread,
-                                                        .r_open = 0x1F77,
-                                                        .r_transfer = 0x1FAA,
-                                                        .r_close = 0x1FC0,
-                                                        .name = 0x0CAF,
-                                                        .mode = 0x0CAC,
-                                                        .record = far_via(0x0CB8, 0x26DA),
-                                                        .stream = far_via(0x0CA0, 0x0466),
-                                                        .carries = true,
-                                                        .player = far_via(0x0CBA, 0x28EA)});
-inline constexpr StateFileCopy kSaveStg2 = stage_state({.dgroup = addr::stg2::dgroup,
-                                                        .crt = addr::stg2::crt_seg,
-                                                        .transfer = kStgFwrite,
-                                                        .r_open = 0x2167,
-                                                        .r_transfer = 0x219A,
-                                                        .r_close = 0x21B0,
-                                                        .name = 0x0CBF,
-                                                        .mode = 0x0CBC,
-                                                        .record = far_via(0x0CB8, 0x26DA),
-                                                        .stream = far_via(0x0CA0, 0x0466),
-                                                        .carries = true,
-                                                        .player = far_via(0x0CBA, 0x28EA)});
-inline constexpr StateFileCopy kLoadStg3 = stage_state({.dgroup = addr::stg3::dgroup,
-                                                        .crt = addr::stg3::crt_seg,
-                                                        .transfer = kStgFread,
-                                                        .r_open = 0x1DA6,
-                                                        .r_transfer = 0x1DD9,
-                                                        .r_close = 0x1DEF,
-                                                        .name = 0x0CA9,
-                                                        .mode = 0x0CA6,
-                                                        .record = far_via(0x0CB2, 0x266C),
-                                                        .stream = far_via(0x0C9A, 0x0466),
-                                                        .carries = true,
-                                                        .player = far_via(0x0CB4, 0x287C)});
-inline constexpr StateFileCopy kSaveStg3 = stage_state({.dgroup = addr::stg3::dgroup,
-                                                        .crt = addr::stg3::crt_seg,
-                                                        .transfer = kStgFwrite,
-                                                        .r_open = 0x1F96,
-                                                        .r_transfer = 0x1FC9,
-                                                        .r_close = 0x1FDF,
-                                                        .name = 0x0CB9,
-                                                        .mode = 0x0CB6,
-                                                        .record = far_via(0x0CB2, 0x266C),
-                                                        .stream = far_via(0x0C9A, 0x0466),
-                                                        .carries = true,
-                                                        .player = far_via(0x0CB4, 0x287C)});
-inline constexpr StateFileCopy kLoadStg4 = stage_state({.dgroup = addr::stg4::dgroup,
-                                                        .crt = addr::stg4::crt_seg,
-                                                        .transfer = kStgFread,
-                                                        .r_open = 0x1B4C,
-                                                        .r_transfer = 0x1B7F,
-                                                        .r_close = 0x1B95,
-                                                        .name = 0x0D33,
-                                                        .mode = 0x0D30,
-                                                        .record = far_via(0x0D3C, 0x25E8),
-                                                        .stream = far_via(0x0D24, 0x0466),
-                                                        .carries = true,
-                                                        .player = far_via(0x0D3E, 0x27F8)});
-inline constexpr StateFileCopy kSaveStg4 = stage_state({.dgroup = addr::stg4::dgroup,
-                                                        .crt = addr::stg4::crt_seg,
-                                                        .transfer = kStgFwrite,
-                                                        .r_open = 0x1D3C,
-                                                        .r_transfer = 0x1D6F,
-                                                        .r_close = 0x1D85,
-                                                        .name = 0x0D43,
-                                                        .mode = 0x0D40,
-                                                        .record = far_via(0x0D3C, 0x25E8),
-                                                        .stream = far_via(0x0D24, 0x0466),
-                                                        .carries = true,
-                                                        .player = far_via(0x0D3E, 0x27F8)});
-inline constexpr StateFileCopy kLoadStg5 = stage_state({.dgroup = addr::stg5::dgroup,
-                                                        .crt = addr::stg5::crt_seg,
-                                                        .transfer = kStgFread,
-                                                        .r_open = 0x197B,
-                                                        .r_transfer = 0x19AE,
-                                                        .r_close = 0x19C4,
-                                                        .name = 0x0B6D,
-                                                        .mode = 0x0B6A,
-                                                        .record = far_via(0x0B78, 0x15A6),
-                                                        .stream = far_via(0x0B76, 0x043E),
-                                                        .carries = true,
-                                                        .player = far_via(0x0B7A, 0x17A2)});
-inline constexpr StateFileCopy kSaveStg5 = stage_state({.dgroup = addr::stg5::dgroup,
-                                                        .crt = addr::stg5::crt_seg,
-                                                        .transfer = kStgFwrite,
-                                                        .r_open = 0x1B6B,
-                                                        .r_transfer = 0x1B9E,
-                                                        .r_close = 0x1BB4,
-                                                        .name = 0x0B7F,
-                                                        .mode = 0x0B7C,
-                                                        .record = far_via(0x0B78, 0x15A6),
-                                                        .stream = far_via(0x0B76, 0x043E),
-                                                        .carries = true,
-                                                        .player = far_via(0x0B7A, 0x17A2)});
+inline constexpr StateFileCopy kLoadProlog =
+    state_file<addr::Prolog>(addr::Prolog::prg_load_state, addr::Prolog::crt::fread, kStateOpenLoad,
+                             {.mode = 0x132C,
+                              .record = far_at(addr::prolog::far_data, 0x1312),
+                              .stream = far_via(0x1338, 0x0004),
+                              .carries = false,
+                              .player = {}});
+inline constexpr StateFileCopy kLoadSel =
+    state_file<addr::Sel>(addr::Sel::prg_load_state, addr::Sel::crt::fread, kStateOpenLoad,
+                          {.mode = 0x0CF6,
+                           .record = far_at(addr::sel::far_data, 0x1088),
+                           .stream = far_via(0x0D02, 0x0006),
+                           .carries = false,
+                           .player = {}});
+inline constexpr StateFileCopy kWriteSel =
+    state_file<addr::Sel>(addr::Sel::prg_write_state, addr::Sel::crt::fwrite, kStateOpenLoad,
+                          {.mode = 0x0D04,
+                           .record = far_at(addr::sel::far_data, 0x1088),
+                           .stream = far_via(0x0D02, 0x0006),
+                           .carries = false,
+                           .player = {}});
+inline constexpr StateFileCopy kLoadEpilog =
+    state_file<addr::Epilog>(addr::Epilog::prg_load_state, addr::Epilog::crt::fread, kStateOpenLoad,
+                             {.mode = 0x17CE,
+                              .record = far_at(addr::epilog::far_data, 0x108A),
+                              .stream = far_via(0x17DA, 0x0004),
+                              .carries = false,
+                              .player = {}});
+
+// A stage's state record places, which its load and its save share, and
+// their mode strings.
+struct StageState {
+    uint16_t load_mode, save_mode;
+    FarPlace record;
+    FarPlace stream;
+    bool load_carries;  // the save always carries
+    FarPlace player;
+};
+template <class P>
+constexpr StateFileCopy stage_load(const StageState& a) {
+    return state_file<P>(
+        P::prg_load_state, P::crt::fread, kStateOpenLoad,
+        {.mode = a.load_mode, .record = a.record, .stream = a.stream, .carries = a.load_carries, .player = a.player});
+}
+template <class P>
+constexpr StateFileCopy stage_save(const StageState& a) {
+    return state_file<P>(
+        P::prg_save_state, P::crt::fwrite, kStateOpenSave,
+        {.mode = a.save_mode, .record = a.record, .stream = a.stream, .carries = true, .player = a.player});
+}
+
+inline constexpr StageState kStateStg1{.load_mode = 0x0C8C,
+                                       .save_mode = 0x0C9C,
+                                       .record = far_via(0x0C9A, 0x2654),
+                                       .stream = far_via(0x0C80, 0x042E),
+                                       .load_carries = false,
+                                       .player = far_via(0x0C98, 0x284E)};
+inline constexpr StageState kStateStg2{.load_mode = 0x0CAC,
+                                       .save_mode = 0x0CBC,
+                                       .record = far_via(0x0CB8, 0x26DA),
+                                       .stream = far_via(0x0CA0, 0x0466),
+                                       .load_carries = true,
+                                       .player = far_via(0x0CBA, 0x28EA)};
+inline constexpr StageState kStateStg3{.load_mode = 0x0CA6,
+                                       .save_mode = 0x0CB6,
+                                       .record = far_via(0x0CB2, 0x266C),
+                                       .stream = far_via(0x0C9A, 0x0466),
+                                       .load_carries = true,
+                                       .player = far_via(0x0CB4, 0x287C)};
+inline constexpr StageState kStateStg4{.load_mode = 0x0D30,
+                                       .save_mode = 0x0D40,
+                                       .record = far_via(0x0D3C, 0x25E8),
+                                       .stream = far_via(0x0D24, 0x0466),
+                                       .load_carries = true,
+                                       .player = far_via(0x0D3E, 0x27F8)};
+inline constexpr StageState kStateStg5{.load_mode = 0x0B6A,
+                                       .save_mode = 0x0B7C,
+                                       .record = far_via(0x0B78, 0x15A6),
+                                       .stream = far_via(0x0B76, 0x043E),
+                                       .load_carries = true,
+                                       .player = far_via(0x0B7A, 0x17A2)};
+
+inline constexpr StateFileCopy kLoadStg1 = stage_load<addr::Stg1>(kStateStg1);
+inline constexpr StateFileCopy kSaveStg1 = stage_save<addr::Stg1>(kStateStg1);
+inline constexpr StateFileCopy kLoadStg2 = stage_load<addr::Stg2>(kStateStg2);
+inline constexpr StateFileCopy kSaveStg2 = stage_save<addr::Stg2>(kStateStg2);
+inline constexpr StateFileCopy kLoadStg3 = stage_load<addr::Stg3>(kStateStg3);
+inline constexpr StateFileCopy kSaveStg3 = stage_save<addr::Stg3>(kStateStg3);
+inline constexpr StateFileCopy kLoadStg4 = stage_load<addr::Stg4>(kStateStg4);
+inline constexpr StateFileCopy kSaveStg4 = stage_save<addr::Stg4>(kStateStg4);
+inline constexpr StateFileCopy kLoadStg5 = stage_load<addr::Stg5>(kStateStg5);
+inline constexpr StateFileCopy kSaveStg5 = stage_save<addr::Stg5>(kStateStg5);
 
 // --- start-up -----------------------------------------------------------------------
 
@@ -300,21 +214,11 @@ inline constexpr InitCopy kInitEpilog{
 // A stage's start-up: res_init, the second routine (none in stage 1),
 // frm_setup_links, bank_load_graphics, tmr_install, kbd_install,
 // mus_select_device; every call labelled with the entry offset.
-struct StageInitCalls {
-    const char* program;
-    uint16_t seg;
-    uint16_t entry;
-    FarAddr res;
-    bool has_second;
-    FarAddr second;
-    FarAddr bank;
-    FarAddr tmr;
-    FarAddr kbd;
-    FarAddr mus;
-};
-constexpr InitCopy stage_init(const StageInitCalls& a) {
-    InitCopy k{.program = a.program,
-               .seg = a.seg,
+template <class P>
+constexpr InitCopy stage_init(const char* program, const FarAddr* second) {
+    const uint16_t e = P::prg_init.off;
+    InitCopy k{.program = program,
+               .seg = P::prg_init.seg,
                .calls = {},
                .count = 0,
                .song_bytes = 0,
@@ -322,65 +226,20 @@ constexpr InitCopy stage_init(const StageInitCalls& a) {
                .exit = {},
                .palette_record = 0,
                .palette = {}};
-    k.calls[k.count++] = call(a.res, a.entry);
-    if (a.has_second) k.calls[k.count++] = call(a.second, a.entry);
-    k.calls[k.count++] = call(addr::epilog::main, a.entry);
-    k.calls[k.count++] = InitCall{.step = InitStep::kBankLoad, .callee = a.bank, .ret = a.entry};
-    k.calls[k.count++] = call(a.tmr, a.entry);
-    k.calls[k.count++] = call(a.kbd, a.entry);
-    k.calls[k.count++] = call(a.mus, a.entry);
+    k.calls[k.count++] = call(P::res_init, e);
+    if (second) k.calls[k.count++] = call(*second, e);
+    k.calls[k.count++] = call(P::frm_setup_links, e);
+    k.calls[k.count++] = InitCall{.step = InitStep::kBankLoad, .callee = P::bank_load_graphics, .ret = e};
+    k.calls[k.count++] = call(P::tmr_install, e);
+    k.calls[k.count++] = call(P::kbd_install, e);
+    k.calls[k.count++] = call(P::mus_select_device, e);
     return k;
 }
-inline constexpr InitCopy kInitStg1 = stage_init({.program = "stg1",
-                                                  .seg = addr::stg1::prg_init.seg,
-                                                  .entry = addr::stg1::prg_init.off,
-                                                  .res = addr::stg1::res_init,
-                                                  .has_second = false,
-                                                  .second = {},
-                                                  .bank = addr::stg1::bank_load_graphics,
-                                                  .tmr = addr::stg1::tmr_install,
-                                                  .kbd = addr::stg1::kbd_install,
-                                                  .mus = addr::stg1::mus_select_device});
-inline constexpr InitCopy kInitStg2 = stage_init({.program = "stg2",
-                                                  .seg = addr::stg2::prg_init.seg,
-                                                  .entry = addr::stg2::prg_init.off,
-                                                  .res = addr::stg2::res_init,
-                                                  .has_second = true,
-                                                  .second = addr::stg2::prg_check_data_files,
-                                                  .bank = addr::stg2::bank_load_graphics,
-                                                  .tmr = addr::stg2::tmr_install,
-                                                  .kbd = addr::stg2::kbd_install,
-                                                  .mus = addr::stg2::mus_select_device});
-inline constexpr InitCopy kInitStg3 = stage_init({.program = "stg3",
-                                                  .seg = addr::stg3::prg_init.seg,
-                                                  .entry = addr::stg3::prg_init.off,
-                                                  .res = addr::stg3::res_init,
-                                                  .has_second = true,
-                                                  .second = addr::stg3::prg_check_data_files,
-                                                  .bank = addr::stg3::bank_load_graphics,
-                                                  .tmr = addr::stg3::tmr_install,
-                                                  .kbd = addr::stg3::kbd_install,
-                                                  .mus = addr::stg3::mus_select_device});
-inline constexpr InitCopy kInitStg4 = stage_init({.program = "stg4",
-                                                  .seg = addr::stg4::prg_init.seg,
-                                                  .entry = addr::stg4::prg_init.off,
-                                                  .res = addr::stg4::res_init,
-                                                  .has_second = true,
-                                                  .second = addr::stg4::frm_empty_stub,
-                                                  .bank = addr::stg4::bank_load_graphics,
-                                                  .tmr = addr::stg4::tmr_install,
-                                                  .kbd = addr::stg4::kbd_install,
-                                                  .mus = addr::stg4::mus_select_device});
-inline constexpr InitCopy kInitStg5 = stage_init({.program = "stg5",
-                                                  .seg = addr::stg5::prg_init.seg,
-                                                  .entry = addr::stg5::prg_init.off,
-                                                  .res = addr::stg5::res_init,
-                                                  .has_second = true,
-                                                  .second = addr::stg5::frm_empty_stub,
-                                                  .bank = addr::stg5::bank_load_graphics,
-                                                  .tmr = addr::stg5::tmr_install,
-                                                  .kbd = addr::stg5::kbd_install,
-                                                  .mus = addr::stg5::mus_select_device});
+inline constexpr InitCopy kInitStg1 = stage_init<addr::Stg1>("stg1", nullptr);
+inline constexpr InitCopy kInitStg2 = stage_init<addr::Stg2>("stg2", &addr::Stg2::prg_check_data_files);
+inline constexpr InitCopy kInitStg3 = stage_init<addr::Stg3>("stg3", &addr::Stg3::prg_check_data_files);
+inline constexpr InitCopy kInitStg4 = stage_init<addr::Stg4>("stg4", &addr::Stg4::frm_empty_stub);
+inline constexpr InitCopy kInitStg5 = stage_init<addr::Stg5>("stg5", &addr::Stg5::frm_empty_stub);
 
 inline constexpr FreeBuffersCopy kFreeProlog{.seg = addr::prolog::prg_free_buffers.seg,
                                              .entries = 75,
@@ -656,43 +515,47 @@ inline constexpr LeaveCopy kLeaveMenu{.program = "menu",
                                       .sound_off = addr::menu::mus_menu_sound_off,
                                       .ret_sound_off = 0x05AD};
 
+// What a stage's leave holds apart from its program's names: its strings
+// and lists, the write-mode call (stage 5 sets the mode inline) and the
+// message and puts of stage 2's quit.
 struct StageLeave {
     const char* program;
-    uint16_t seg, dgroup, draw_page_word, crt;
-    uint16_t chain_entry, quit_entry;
-    FarAddr mus, kbd, tmr, vfx, save, fade, write_mode, fill, flip, video;
-    uint16_t fcloseall, execl, puts;
+    uint16_t draw_page_word;
+    FarAddr write_mode;
+    FarAddr puts;
     uint16_t closing_message;
     ExecList abandon, onward;  // without return offsets
     bool inline_mode;          // stage 5
 };
+template <class P>
 constexpr LeaveCopy stage_leave(const StageLeave& s) {
-    const uint16_t c = s.chain_entry, q = s.quit_entry;
+    const uint16_t c = P::prg_chain_next.off, q = P::prg_quit_to_dos.off;
+    const bool puts = s.puts.off != 0;
     ExecList abandon = s.abandon, onward = s.onward;
     abandon.ret = onward.ret = c;
     return LeaveCopy{.program = s.program,
-                     .seg = s.seg,
-                     .dgroup = s.dgroup,
+                     .seg = P::prg_chain_next.seg,
+                     .dgroup = P::dgroup,
                      .draw_page_word = s.draw_page_word,
-                     .mus_shutdown = s.mus,
-                     .kbd_restore = s.kbd,
-                     .tmr_restore = s.tmr,
-                     .voice = s.vfx,
+                     .mus_shutdown = P::mus_shutdown,
+                     .kbd_restore = P::kbd_restore,
+                     .tmr_restore = P::tmr_restore,
+                     .voice = P::vfx_shutdown,
                      .saves_state = true,
-                     .state_writer = s.save,
-                     .fade = s.fade,
+                     .state_writer = P::prg_save_state,
+                     .fade = P::pal_fade_blocking,
                      .write_mode = s.write_mode,
-                     .fill_page = s.fill,
-                     .flip_page = s.flip,
-                     .video_mode = s.video,
+                     .fill_page = P::gfx_fill_page,
+                     .flip_page = P::blit_flip_page,
+                     .video_mode = P::gfx_set_video_mode,
                      .write_mode_zero = s.inline_mode ? WriteModeZero::kInline : WriteModeZero::kCall,
                      .fopen = {},
                      .fwrite = {},
                      .fclose = {},
-                     .fcloseall = {s.crt, s.fcloseall},
-                     .execl = {s.crt, s.execl},
-                     .exit = {s.crt, kStgExit},
-                     .puts = s.puts ? FarAddr{s.crt, s.puts} : FarAddr{},
+                     .fcloseall = P::crt::fcloseall,
+                     .execl = P::crt::execl,
+                     .exit = P::crt::exit,
+                     .puts = s.puts,
                      .closes_all = true,
                      .saves_table = false,
                      .table = {},
@@ -727,131 +590,51 @@ constexpr LeaveCopy stage_leave(const StageLeave& s) {
                               .fwrite = 0,
                               .fclose = 0,
                               .state = q,
-                              .puts = s.puts ? q : uint16_t{0},
+                              .puts = puts ? q : uint16_t{0},
                               .exit = q}};
 }
 
-inline constexpr LeaveCopy kLeaveStg1 = stage_leave(
+inline constexpr LeaveCopy kLeaveStg1 = stage_leave<addr::Stg1>(
     {.program = "stg1",
-     .seg = addr::stg1::prg_chain_next.seg,
-     .dgroup = addr::stg1::dgroup,
      .draw_page_word = 0x0D02,
-     .crt = addr::stg1::crt_seg,
-     .chain_entry = 0x033D,
-     .quit_entry = 0x041F,
-     .mus = addr::stg1::mus_shutdown,
-     .kbd = addr::stg1::kbd_restore,
-     .tmr = addr::stg1::tmr_restore,
-     .vfx = addr::stg1::vfx_shutdown,
-     .save = addr::stg1::prg_save_state,
-     .fade = addr::stg1::pal_fade_blocking,
-     .write_mode = addr::stg1::gfx_set_write_mode,
-     .fill = addr::stg1::gfx_fill_page,
-     .flip = addr::stg1::blit_flip_page,
-     .video = addr::stg1::gfx_set_video_mode,
-     .fcloseall = addr::stg1::crt::fcloseall.off,
-     .execl = addr::stg1::crt::execl.off,
-     .puts = 0,
+     .write_mode = addr::Stg1::gfx_set_write_mode,
+     .puts = {},
      .closing_message = 0,
      .abandon = {.path = 0x0D12, .argv0 = 0x0D0A, .argv1 = 0x0D08, .argv2 = 0x0D06, .argv3 = 0x0D04, .ret = 0},
      .onward = {.path = 0x0D28, .argv0 = 0x0D20, .argv1 = 0x0D1E, .argv2 = 0x0D1C, .argv3 = 0x0D1A, .ret = 0},
      .inline_mode = false});
-inline constexpr LeaveCopy kLeaveStg2 = stage_leave(
+inline constexpr LeaveCopy kLeaveStg2 = stage_leave<addr::Stg2>(
     {.program = "stg2",
-     .seg = addr::stg2::prg_chain_next.seg,
-     .dgroup = addr::stg2::dgroup,
      .draw_page_word = 0x0D48,
-     .crt = addr::stg2::crt_seg,
-     .chain_entry = 0x039C,
-     .quit_entry = 0x047E,
-     .mus = addr::stg2::mus_shutdown,
-     .kbd = addr::stg2::kbd_restore,
-     .tmr = addr::stg2::tmr_restore,
-     .vfx = addr::stg2::vfx_shutdown,
-     .save = addr::stg2::prg_save_state,
-     .fade = addr::stg2::pal_fade_blocking,
-     .write_mode = addr::stg2::gfx_set_write_mode,
-     .fill = addr::stg2::gfx_fill_page,
-     .flip = addr::stg2::blit_flip_page,
-     .video = addr::stg2::gfx_set_video_mode,
-     .fcloseall = addr::stg2::crt::fcloseall.off,
-     .execl = addr::stg2::crt::execl.off,
-     .puts = addr::stg2::crt::puts.off,
+     .write_mode = addr::Stg2::gfx_set_write_mode,
+     .puts = addr::Stg2::crt::puts,
      .closing_message = 0x0D76,
      .abandon = {.path = 0x0D58, .argv0 = 0x0D50, .argv1 = 0x0D4E, .argv2 = 0x0D4C, .argv3 = 0x0D4A, .ret = 0},
      .onward = {.path = 0x0D6E, .argv0 = 0x0D66, .argv1 = 0x0D64, .argv2 = 0x0D62, .argv3 = 0x0D60, .ret = 0},
      .inline_mode = false});
-inline constexpr LeaveCopy kLeaveStg3 = stage_leave(
+inline constexpr LeaveCopy kLeaveStg3 = stage_leave<addr::Stg3>(
     {.program = "stg3",
-     .seg = addr::stg3::prg_chain_next.seg,
-     .dgroup = addr::stg3::dgroup,
      .draw_page_word = 0x0D46,
-     .crt = addr::stg3::crt_seg,
-     .chain_entry = 0x03DC,
-     .quit_entry = 0x04BE,
-     .mus = addr::stg3::mus_shutdown,
-     .kbd = addr::stg3::kbd_restore,
-     .tmr = addr::stg3::tmr_restore,
-     .vfx = addr::stg3::vfx_shutdown,
-     .save = addr::stg3::prg_save_state,
-     .fade = addr::stg3::pal_fade_blocking,
-     .write_mode = addr::stg3::gfx_set_write_mode,
-     .fill = addr::stg3::gfx_fill_page,
-     .flip = addr::stg3::blit_flip_page,
-     .video = addr::stg3::gfx_set_video_mode,
-     .fcloseall = addr::stg3::crt::fcloseall.off,
-     .execl = addr::stg3::crt::execl.off,
-     .puts = 0,
+     .write_mode = addr::Stg3::gfx_set_write_mode,
+     .puts = {},
      .closing_message = 0,
      .abandon = {.path = 0x0D56, .argv0 = 0x0D4E, .argv1 = 0x0D4C, .argv2 = 0x0D4A, .argv3 = 0x0D48, .ret = 0},
      .onward = {.path = 0x0D6C, .argv0 = 0x0D64, .argv1 = 0x0D62, .argv2 = 0x0D60, .argv3 = 0x0D5E, .ret = 0},
      .inline_mode = false});
-inline constexpr LeaveCopy kLeaveStg4 = stage_leave(
+inline constexpr LeaveCopy kLeaveStg4 = stage_leave<addr::Stg4>(
     {.program = "stg4",
-     .seg = addr::stg4::prg_chain_next.seg,
-     .dgroup = addr::stg4::dgroup,
      .draw_page_word = 0x0DD0,
-     .crt = addr::stg4::crt_seg,
-     .chain_entry = 0x055F,
-     .quit_entry = 0x0641,
-     .mus = addr::stg4::mus_shutdown,
-     .kbd = addr::stg4::kbd_restore,
-     .tmr = addr::stg4::tmr_restore,
-     .vfx = addr::stg4::vfx_shutdown,
-     .save = addr::stg4::prg_save_state,
-     .fade = addr::stg4::pal_fade_blocking,
-     .write_mode = addr::stg4::gfx_set_write_mode,
-     .fill = addr::stg4::gfx_fill_page,
-     .flip = addr::stg4::blit_flip_page,
-     .video = addr::stg4::gfx_set_video_mode,
-     .fcloseall = addr::stg4::crt::fcloseall.off,
-     .execl = addr::stg4::crt::execl.off,
-     .puts = 0,
+     .write_mode = addr::Stg4::gfx_set_write_mode,
+     .puts = {},
      .closing_message = 0,
      .abandon = {.path = 0x0DE0, .argv0 = 0x0DD8, .argv1 = 0x0DD6, .argv2 = 0x0DD4, .argv3 = 0x0DD2, .ret = 0},
      .onward = {.path = 0x0DF6, .argv0 = 0x0DEE, .argv1 = 0x0DEC, .argv2 = 0x0DEA, .argv3 = 0x0DE8, .ret = 0},
      .inline_mode = false});
-inline constexpr LeaveCopy kLeaveStg5 = stage_leave(
+inline constexpr LeaveCopy kLeaveStg5 = stage_leave<addr::Stg5>(
     {.program = "stg5",
-     .seg = addr::stg5::prg_chain_next.seg,
-     .dgroup = addr::stg5::dgroup,
      .draw_page_word = 0x0C0A,
-     .crt = addr::stg5::crt_seg,
-     .chain_entry = 0x03C7,
-     .quit_entry = 0x04A2,
-     .mus = addr::stg5::mus_shutdown,
-     .kbd = addr::stg5::kbd_restore,
-     .tmr = addr::stg5::tmr_restore,
-     .vfx = addr::stg5::vfx_shutdown,
-     .save = addr::stg5::prg_save_state,
-     .fade = addr::stg5::pal_fade_blocking,
      .write_mode = {},
-     .fill = addr::stg5::gfx_fill_page,
-     .flip = addr::stg5::blit_flip_page,
-     .video = addr::stg5::gfx_set_video_mode,
-     .fcloseall = addr::stg5::crt::fcloseall.off,
-     .execl = addr::stg5::crt::execl.off,
-     .puts = 0,
+     .puts = {},
      .closing_message = 0,
      .abandon = {.path = 0x0C1A, .argv0 = 0x0C12, .argv1 = 0x0C10, .argv2 = 0x0C0E, .argv3 = 0x0C0C, .ret = 0},
      .onward = {.path = 0x0C30, .argv0 = 0x0C28, .argv1 = 0x0C26, .argv2 = 0x0C24, .argv3 = 0x0C22, .ret = 0},
@@ -907,59 +690,56 @@ inline constexpr DataCheckCopy kCheckSel{.program = "sel",
                                          .loop_id = code_addr(0x06C5, 0x1230),
                                          .values = nullptr};
 
+// A stage's data-file test: the stream and buffer it reads through and the
+// names and modes of its three files.
 struct StageCheck {
     const char* program;
-    uint16_t entry;
-    uint16_t dgroup;
-    uint16_t crt;
     FarPlace stream;
     FarPlace buffer;
     uint16_t names[6];
 };
+template <class P>
 constexpr DataCheckCopy stage_check(const StageCheck& a) {
     const uint16_t limits[3] = {30000, 10000, 20000};
+    const uint16_t e = P::prg_check_data_files.off;
     DataCheckCopy k{.program = a.program,
-                    .seg = addr::stage::main_seg,
-                    .entry = a.entry,
-                    .dgroup = a.dgroup,
-                    .fopen = {a.crt, kStgFopen},
-                    .fread = {a.crt, kStgFread},
-                    .fclose = {a.crt, kStgFclose},
-                    .exit = {a.crt, kStgExit},
+                    .seg = P::prg_check_data_files.seg,
+                    .entry = e,
+                    .dgroup = P::dgroup,
+                    .fopen = P::crt::fopen,
+                    .fread = P::crt::fread,
+                    .fclose = P::crt::fclose,
+                    .exit = P::crt::exit,
                     .stream = a.stream,
                     .buffer = a.buffer,
                     .files = 3,
                     .file = {},
                     .sum_carried = false,
                     .wide_size = false,
-                    .loop_id = code_addr(0x0000, a.entry),
+                    .loop_id = code_addr(P::prg_check_data_files.seg, e),
                     .values = nullptr};
     for (int i = 0; i < 3; ++i) {
         k.file[i] = DataFile{.name = a.names[2 * i],
                              .mode = a.names[2 * i + 1],
                              .limit = limits[i],
-                             .ret_open = a.entry,
-                             .ret_read = a.entry,
-                             .ret_close = a.entry,
-                             .ret_exit_size = a.entry,
-                             .ret_exit_sum = a.entry};
+                             .ret_open = e,
+                             .ret_read = e,
+                             .ret_close = e,
+                             .ret_exit_size = e,
+                             .ret_exit_sum = e};
     }
     return k;
 }
-inline constexpr DataCheckCopy kCheckStg2 = stage_check({.program = "stg2",
-                                                         .entry = 0x21B9,
-                                                         .dgroup = addr::stg2::dgroup,
-                                                         .crt = addr::stg2::crt_seg,
-                                                         .stream = far_via(0x0CA0, 0x0466),
-                                                         .buffer = far_via(0x0CD4, 0x0462),
-                                                         .names = {0x0CCA, 0x0CC7, 0x0CD9, 0x0CD6, 0x0CE5, 0x0CE2}});
-inline constexpr DataCheckCopy kCheckStg3 = stage_check({.program = "stg3",
-                                                         .entry = 0x2084,
-                                                         .dgroup = addr::stg3::dgroup,
-                                                         .crt = addr::stg3::crt_seg,
-                                                         .stream = far_via(0x0C9A, 0x0466),
-                                                         .buffer = far_via(0x0CD0, 0x0462),
-                                                         .names = {0x0CC7, 0x0CC4, 0x0CD5, 0x0CD2, 0x0CE1, 0x0CDE}});
+inline constexpr DataCheckCopy kCheckStg2 =
+    stage_check<addr::Stg2>({.program = "stg2",
+                             .stream = far_via(0x0CA0, 0x0466),
+                             .buffer = far_via(0x0CD4, 0x0462),
+                             .names = {0x0CCA, 0x0CC7, 0x0CD9, 0x0CD6, 0x0CE5, 0x0CE2}});
+inline constexpr DataCheckCopy kCheckStg3 =
+    stage_check<addr::Stg3>({.program = "stg3",
+                             .stream = far_via(0x0C9A, 0x0466),
+                             .buffer = far_via(0x0CD0, 0x0462),
+                             .names = {0x0CC7, 0x0CC4, 0x0CD5, 0x0CD2, 0x0CE1, 0x0CDE}});
 
 // --- the select program's top level -----------------------------------------------------------
 

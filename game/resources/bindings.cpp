@@ -6,71 +6,42 @@
 
 namespace {
 
+using addr::past;
+
 // --- the C runtime offsets the module calls ------------------------------------------
 
-constexpr ResCrt kCrtMenu{.seg = addr::menu::crt_seg,
-                          .fmalloc = addr::menu::crt::fmalloc.off,
-                          .fopen = addr::menu::crt::fopen.off,
-                          .fread = addr::menu::crt::fread.off,
-                          .fclose = addr::menu::crt::fclose.off,
-                          .dos_allocmem = addr::menu::crt::dos_allocmem.off,
-                          .fseek = addr::menu::crt::fseek.off,
-                          .puts = addr::menu::crt::puts.off,
-                          .exit = addr::menu::crt::exit.off,
-                          .fstrcpy = 0,
-                          .aflmul = 0};
-constexpr ResCrt kCrtProlog{.seg = addr::prolog::crt_seg,
-                            .fmalloc = addr::prolog::crt::fmalloc.off,
-                            .fopen = addr::prolog::crt::fopen.off,
-                            .fread = addr::prolog::crt::fread.off,
-                            .fclose = addr::prolog::crt::fclose.off,
-                            .dos_allocmem = addr::prolog::crt::dos_allocmem.off,
-                            .fseek = addr::prolog::crt::fseek.off,
-                            .puts = 0,
-                            .exit = 0,
-                            .fstrcpy = 0,
-                            .aflmul = 0};
-constexpr ResCrt kCrtSel{.seg = addr::sel::crt_seg,
-                         .fmalloc = addr::sel::crt::fmalloc.off,
-                         .fopen = addr::sel::crt::fopen.off,
-                         .fread = addr::sel::crt::fread.off,
-                         .fclose = addr::sel::crt::fclose.off,
-                         .dos_allocmem = addr::sel::crt::dos_allocmem.off,
-                         .fseek = addr::sel::crt::fseek.off,
-                         .puts = addr::sel::crt::puts.off,
-                         .exit = addr::sel::crt::exit.off,
-                         .fstrcpy = addr::sel::crt::fstrcpy.off,
-                         .aflmul = 0x2EE6};
-constexpr ResCrt kCrtEpilog{.seg = addr::epilog::crt_seg,
-                            .fmalloc = addr::epilog::crt::fmalloc.off,
-                            .fopen = addr::epilog::crt::fopen.off,
-                            .fread = addr::epilog::crt::fread.off,
-                            .fclose = addr::epilog::crt::fclose.off,
-                            .dos_allocmem = addr::epilog::crt::dos_allocmem.off,
-                            .fseek = addr::epilog::crt::fseek.off,
-                            .puts = addr::epilog::crt::puts.off,
-                            .exit = addr::epilog::crt::exit.off,
-                            .fstrcpy = 0,
-                            .aflmul = 0};
-struct StageCrt {
-    uint16_t seg;
-    uint16_t fmalloc;
-    uint16_t dos_allocmem;
-    uint16_t fseek;
+// What a copy calls besides the allocations, the files and the seek: the
+// message and exit of the open test, the select program's name copies and
+// long multiply (0 where a copy calls none).
+struct CrtMore {
+    uint16_t puts, exit, fstrcpy, aflmul;
 };
-constexpr ResCrt stage_crt(const StageCrt& a) {
-    return ResCrt{.seg = a.seg,
-                  .fmalloc = a.fmalloc,
-                  .fopen = 0x079C,
-                  .fread = 0x07B8,
-                  .fclose = 0x06A2,
-                  .dos_allocmem = a.dos_allocmem,
-                  .fseek = a.fseek,
-                  .puts = 0,
-                  .exit = 0,
-                  .fstrcpy = 0,
-                  .aflmul = 0};
+constexpr CrtMore kNoMore{.puts = 0, .exit = 0, .fstrcpy = 0, .aflmul = 0};
+template <class P>
+constexpr CrtMore kOpenTested{.puts = P::crt::puts.off, .exit = P::crt::exit.off, .fstrcpy = 0, .aflmul = 0};
+
+template <class P>
+constexpr ResCrt res_crt(const CrtMore& m = kNoMore) {
+    return ResCrt{.seg = P::crt_seg,
+                  .fmalloc = P::crt::fmalloc.off,
+                  .fopen = P::crt::fopen.off,
+                  .fread = P::crt::fread.off,
+                  .fclose = P::crt::fclose.off,
+                  .dos_allocmem = P::crt::dos_allocmem.off,
+                  .fseek = P::crt::fseek.off,
+                  .puts = m.puts,
+                  .exit = m.exit,
+                  .fstrcpy = m.fstrcpy,
+                  .aflmul = m.aflmul};
 }
+
+constexpr ResCrt kCrtMenu = res_crt<addr::Menu>(kOpenTested<addr::Menu>);
+constexpr ResCrt kCrtProlog = res_crt<addr::Prolog>();
+constexpr ResCrt kCrtSel = res_crt<addr::Sel>({.puts = addr::Sel::crt::puts.off,
+                                               .exit = addr::Sel::crt::exit.off,
+                                               .fstrcpy = addr::Sel::crt::fstrcpy.off,
+                                               .aflmul = addr::Sel::crt::lmul.off});
+constexpr ResCrt kCrtEpilog = res_crt<addr::Epilog>(kOpenTested<addr::Epilog>);
 
 constexpr FarVar var(uint16_t word, uint16_t off) { return FarVar{{word}, off}; }
 
@@ -115,185 +86,236 @@ constexpr ResScoreSetup kScoresSel{
     .site_defaults = 0x3C21,
 };
 
-// The step-16 close of the menu and the ending has no return offset of its
-// own in the listing we work from; its record carries the routine's entry
-// offset (0008h) there.
-constexpr ResInitCopy kInitMenu{
-    .program = "menu",
-    .seg = addr::menu::res_init.seg,
-    .dgroup = addr::menu::dgroup,
-    .far_seg = addr::menu::far_data,
-    .locals = 4,
-    .crt = kCrtMenu,
-    .fonts = &kFontsMenu,
-    .palette = var(0x0C66, 0x0F80),
-    .code_read = var(0x0C68, 0x1042),
-    .code_write = var(0x0C6A, 0x1046),
-    .bank_file = var(0x0C78, 0x0004),
-    .res_scratch = var(0x0C7A, 0x0000),
-    .scratch_read = var(0x0C7A, 0x0000),
-    .scratch_copy = var(0x0CA2, 0x000E),
-    .font_mode = 0x0C6C,
-    .font_name = 0x0C6F,
-    .second_mode = 0x0C7C,
-    .second_name = 0x0C7F,
-    .records = 12,
-    .table = 0x0F98,
-    .work_paras = 0x0FA0,
-    .final_in_frame = false,
-    .ret = {.fmalloc = {0x001A, 0x0033, 0x004C, 0x0065},
-            .fopen_font = 0x00A4,
-            .fread_ascii8 = 0x00DD,
-            .fread_ascii16 = 0x0109,
-            .fread_initial = 0x013F,
-            .fread_medial = 0x0182,
-            .fread_final = 0x01C5,
-            .fclose_font = 0x01E9,
-            .dos_allocmem = 0x01FC,
-            .fopen_second = 0x022A,
-            .fseek = 0x028F,
-            .fread_dir = 0x02C5,
-            .fclose_second = 0x0008},
-    .sites = {.initial = 0x5A7C, .medial = 0x5ABF, .final = 0x5B00, .dir = 0x5C02},
-    .open_test = &kOpenMenu,
-    .setup = nullptr,
-    .scores = nullptr,
+// The layouts of the copies' code: the distances of the calls' returns and
+// of the loops' poll sites from the routine's entry. The intro's copy and
+// the stages' are one layout; the open test of the menu and the select
+// program moves what comes after it; the ending's also counts the final
+// consonants in a frame word. The step-16 close of the menu and the ending
+// has no return offset of its own in the listing we work from: its record
+// carries the routine's entry offset there (distance 0).
+struct InitLayout {
+    ResInitReturns ret;
+    ResInitSites sites;
 };
+constexpr InitLayout kInitPlain{.ret = {.fmalloc = {0x12, 0x2B, 0x44, 0x5D},
+                                        .fopen_font = 0x9C,
+                                        .fread_ascii8 = 0xD5,
+                                        .fread_ascii16 = 0x101,
+                                        .fread_initial = 0x137,
+                                        .fread_medial = 0x17A,
+                                        .fread_final = 0x1BD,
+                                        .fclose_font = 0x1E1,
+                                        .dos_allocmem = 0x1F4,
+                                        .fopen_second = 0x222,
+                                        .fseek = 0x251,
+                                        .fread_dir = 0x287,
+                                        .fclose_second = 0x2AA},
+                                .sites = {.initial = 0x144, .medial = 0x187, .final = 0x1C8, .dir = 0x294}};
+constexpr InitLayout kInitTested{.ret = {.fmalloc = {0x12, 0x2B, 0x44, 0x5D},
+                                         .fopen_font = 0x9C,
+                                         .fread_ascii8 = 0xD5,
+                                         .fread_ascii16 = 0x101,
+                                         .fread_initial = 0x137,
+                                         .fread_medial = 0x17A,
+                                         .fread_final = 0x1BD,
+                                         .fclose_font = 0x1E1,
+                                         .dos_allocmem = 0x1F4,
+                                         .fopen_second = 0x222,
+                                         .fseek = 0x287,
+                                         .fread_dir = 0x2BD,
+                                         .fclose_second = 0x2E0},
+                                 .sites = {.initial = 0x144, .medial = 0x187, .final = 0x1C8, .dir = 0x2CA}};
+constexpr InitLayout kInitMenuLayout{.ret = {.fmalloc = {0x12, 0x2B, 0x44, 0x5D},
+                                             .fopen_font = 0x9C,
+                                             .fread_ascii8 = 0xD5,
+                                             .fread_ascii16 = 0x101,
+                                             .fread_initial = 0x137,
+                                             .fread_medial = 0x17A,
+                                             .fread_final = 0x1BD,
+                                             .fclose_font = 0x1E1,
+                                             .dos_allocmem = 0x1F4,
+                                             .fopen_second = 0x222,
+                                             .fseek = 0x287,
+                                             .fread_dir = 0x2BD,
+                                             .fclose_second = 0},
+                                     .sites = {.initial = 0x144, .medial = 0x187, .final = 0x1C8, .dir = 0x2CA}};
+constexpr InitLayout kInitEpilogLayout{.ret = {.fmalloc = {0x12, 0x2B, 0x44, 0x5D},
+                                               .fopen_font = 0x9C,
+                                               .fread_ascii8 = 0xD5,
+                                               .fread_ascii16 = 0x101,
+                                               .fread_initial = 0x137,
+                                               .fread_medial = 0x17A,
+                                               .fread_final = 0x1BD,
+                                               .fclose_font = 0x1E0,
+                                               .dos_allocmem = 0x1F3,
+                                               .fopen_second = 0x221,
+                                               .fseek = 0x286,
+                                               .fread_dir = 0x2BC,
+                                               .fclose_second = 0},
+                                       .sites = {.initial = 0x144, .medial = 0x187, .final = 0x1CA, .dir = 0x2C9}};
 
-constexpr ResInitCopy kInitProlog{
-    .program = "prolog",
-    .seg = addr::prolog::res_init.seg,
-    .dgroup = addr::prolog::dgroup,
-    .far_seg = addr::prolog::far_data,
-    .locals = 6,
-    .crt = kCrtProlog,
-    .fonts = &kFontsProlog,
-    .palette = var(0x13EE, 0x0FC0),
-    .code_read = var(0x13F0, 0x1338),
-    .code_write = var(0x13F2, 0x133C),
-    .bank_file = var(0x1400, 0x0004),
-    .res_scratch = var(0x1402, 0x0000),
-    .scratch_read = var(0x1424, 0x0000),
-    .scratch_copy = var(0x1426, 0x000E),
-    .font_mode = 0x13F4,
-    .font_name = 0x13F7,
-    .second_mode = 0x1404,
-    .second_name = 0x1407,
-    .records = 75,
-    .table = 0x0FD8,
-    .work_paras = 0x0FA0,
-    .final_in_frame = false,
-    .ret = {.fmalloc = {0x001C, 0x0035, 0x004E, 0x0067},
-            .fopen_font = 0x00A6,
-            .fread_ascii8 = 0x00DF,
-            .fread_ascii16 = 0x010B,
-            .fread_initial = 0x0141,
-            .fread_medial = 0x0184,
-            .fread_final = 0x01C7,
-            .fclose_font = 0x01EB,
-            .dos_allocmem = 0x01FE,
-            .fopen_second = 0x022C,
-            .fseek = 0x025B,
-            .fread_dir = 0x0291,
-            .fclose_second = 0x02B4},
-    .sites = {.initial = 0x5B7E, .medial = 0x5BC1, .final = 0x5C02, .dir = 0x5CCE},
-    .open_test = nullptr,
-    .setup = &kSetupProlog,
-    .scores = nullptr,
+constexpr ResInitReturns returns_past(uint16_t e, const ResInitReturns& d) {
+    return ResInitReturns{
+        .fmalloc = {past(e, d.fmalloc[0]), past(e, d.fmalloc[1]), past(e, d.fmalloc[2]), past(e, d.fmalloc[3])},
+        .fopen_font = past(e, d.fopen_font),
+        .fread_ascii8 = past(e, d.fread_ascii8),
+        .fread_ascii16 = past(e, d.fread_ascii16),
+        .fread_initial = past(e, d.fread_initial),
+        .fread_medial = past(e, d.fread_medial),
+        .fread_final = past(e, d.fread_final),
+        .fclose_font = past(e, d.fclose_font),
+        .dos_allocmem = past(e, d.dos_allocmem),
+        .fopen_second = past(e, d.fopen_second),
+        .fseek = past(e, d.fseek),
+        .fread_dir = past(e, d.fread_dir),
+        .fclose_second = past(e, d.fclose_second)};
+}
+constexpr ResInitSites sites_past(FarAddr routine, const ResInitSites& d) {
+    const auto at = [routine](uint32_t distance) {
+        return code_addr(routine.seg, past(routine.off, static_cast<uint16_t>(distance)));
+    };
+    return ResInitSites{.initial = at(d.initial), .medial = at(d.medial), .final = at(d.final), .dir = at(d.dir)};
+}
+
+// What a program's copy holds apart from its program's names: its data
+// places (a file name follows the three bytes of its mode string), how much
+// it reads, and the extra steps of the menu, intro, select program and ending.
+struct InitAt {
+    const char* program;
+    uint16_t locals;
+    ResCrt crt;
+    const FontSetPlaces* fonts;
+    FarVar palette, code_read, code_write, bank_file, res_scratch, scratch_read, scratch_copy;
+    uint16_t font_mode, second_mode;
+    uint16_t records, table, work_paras;
+    bool final_in_frame;
+    const InitLayout& layout;
+    const ResOpenTest* open_test;
+    const ResSetupFile* setup;
+    const ResScoreSetup* scores;
 };
+template <class P>
+constexpr ResInitCopy init_copy(uint16_t far_seg, const InitAt& a) {
+    return ResInitCopy{.program = a.program,
+                       .seg = P::res_init.seg,
+                       .dgroup = P::dgroup,
+                       .far_seg = far_seg,
+                       .locals = a.locals,
+                       .crt = a.crt,
+                       .fonts = a.fonts,
+                       .palette = a.palette,
+                       .code_read = a.code_read,
+                       .code_write = a.code_write,
+                       .bank_file = a.bank_file,
+                       .res_scratch = a.res_scratch,
+                       .scratch_read = a.scratch_read,
+                       .scratch_copy = a.scratch_copy,
+                       .font_mode = a.font_mode,
+                       .font_name = static_cast<uint16_t>(a.font_mode + 3),
+                       .second_mode = a.second_mode,
+                       .second_name = static_cast<uint16_t>(a.second_mode + 3),
+                       .records = a.records,
+                       .table = a.table,
+                       .work_paras = a.work_paras,
+                       .final_in_frame = a.final_in_frame,
+                       .ret = returns_past(P::res_init.off, a.layout.ret),
+                       .sites = sites_past(P::res_init, a.layout.sites),
+                       .open_test = a.open_test,
+                       .setup = a.setup,
+                       .scores = a.scores};
+}
 
-constexpr ResInitCopy kInitSel{
-    .program = "sel",
-    .seg = addr::sel::res_init.seg,
-    .dgroup = addr::sel::dgroup,
-    .far_seg = addr::sel::far_data,
-    .locals = 8,
-    .crt = kCrtSel,
-    .fonts = &kFontsSel,
-    .palette = var(0x0AFE, 0x0FCA),
-    .code_read = var(0x0B00, 0x10B0),
-    .code_write = var(0x0B02, 0x10B4),
-    .bank_file = var(0x0B10, 0x0006),
-    .res_scratch = var(0x0B12, 0x0002),
-    .scratch_read = var(0x0B76, 0x0002),
-    .scratch_copy = var(0x0B78, 0x000E),
-    .font_mode = 0x0B04,
-    .font_name = 0x0B07,
-    .second_mode = 0x0B14,
-    .second_name = 0x0B17,
-    .records = 15,
-    .table = 0x0FE2,
-    .work_paras = 0x0FA0,
-    .final_in_frame = false,
-    .ret = {.fmalloc = {0x0016, 0x002F, 0x0048, 0x0061},
-            .fopen_font = 0x00A0,
-            .fread_ascii8 = 0x00D9,
-            .fread_ascii16 = 0x0105,
-            .fread_initial = 0x013B,
-            .fread_medial = 0x017E,
-            .fread_final = 0x01C1,
-            .fclose_font = 0x01E5,
-            .dos_allocmem = 0x01F8,
-            .fopen_second = 0x0226,
-            .fseek = 0x028B,
-            .fread_dir = 0x02C1,
-            .fclose_second = 0x02E4},
-    .sites = {.initial = 0x3968, .medial = 0x39AB, .final = 0x39EC, .dir = 0x3AEE},
-    .open_test = &kOpenSel,
-    .setup = nullptr,
-    .scores = &kScoresSel,
-};
+constexpr ResInitCopy kInitMenu = init_copy<addr::Menu>(addr::Menu::far_data, {.program = "menu",
+                                                                               .locals = 4,
+                                                                               .crt = kCrtMenu,
+                                                                               .fonts = &kFontsMenu,
+                                                                               .palette = var(0x0C66, 0x0F80),
+                                                                               .code_read = var(0x0C68, 0x1042),
+                                                                               .code_write = var(0x0C6A, 0x1046),
+                                                                               .bank_file = var(0x0C78, 0x0004),
+                                                                               .res_scratch = var(0x0C7A, 0x0000),
+                                                                               .scratch_read = var(0x0C7A, 0x0000),
+                                                                               .scratch_copy = var(0x0CA2, 0x000E),
+                                                                               .font_mode = 0x0C6C,
+                                                                               .second_mode = 0x0C7C,
+                                                                               .records = 12,
+                                                                               .table = 0x0F98,
+                                                                               .work_paras = 0x0FA0,
+                                                                               .final_in_frame = false,
+                                                                               .layout = kInitMenuLayout,
+                                                                               .open_test = &kOpenMenu,
+                                                                               .setup = nullptr,
+                                                                               .scores = nullptr});
+constexpr ResInitCopy kInitProlog =
+    init_copy<addr::Prolog>(addr::Prolog::far_data, {.program = "prolog",
+                                                     .locals = 6,
+                                                     .crt = kCrtProlog,
+                                                     .fonts = &kFontsProlog,
+                                                     .palette = var(0x13EE, 0x0FC0),
+                                                     .code_read = var(0x13F0, 0x1338),
+                                                     .code_write = var(0x13F2, 0x133C),
+                                                     .bank_file = var(0x1400, 0x0004),
+                                                     .res_scratch = var(0x1402, 0x0000),
+                                                     .scratch_read = var(0x1424, 0x0000),
+                                                     .scratch_copy = var(0x1426, 0x000E),
+                                                     .font_mode = 0x13F4,
+                                                     .second_mode = 0x1404,
+                                                     .records = 75,
+                                                     .table = 0x0FD8,
+                                                     .work_paras = 0x0FA0,
+                                                     .final_in_frame = false,
+                                                     .layout = kInitPlain,
+                                                     .open_test = nullptr,
+                                                     .setup = &kSetupProlog,
+                                                     .scores = nullptr});
+constexpr ResInitCopy kInitSel = init_copy<addr::Sel>(addr::Sel::far_data, {.program = "sel",
+                                                                            .locals = 8,
+                                                                            .crt = kCrtSel,
+                                                                            .fonts = &kFontsSel,
+                                                                            .palette = var(0x0AFE, 0x0FCA),
+                                                                            .code_read = var(0x0B00, 0x10B0),
+                                                                            .code_write = var(0x0B02, 0x10B4),
+                                                                            .bank_file = var(0x0B10, 0x0006),
+                                                                            .res_scratch = var(0x0B12, 0x0002),
+                                                                            .scratch_read = var(0x0B76, 0x0002),
+                                                                            .scratch_copy = var(0x0B78, 0x000E),
+                                                                            .font_mode = 0x0B04,
+                                                                            .second_mode = 0x0B14,
+                                                                            .records = 15,
+                                                                            .table = 0x0FE2,
+                                                                            .work_paras = 0x0FA0,
+                                                                            .final_in_frame = false,
+                                                                            .layout = kInitTested,
+                                                                            .open_test = &kOpenSel,
+                                                                            .setup = nullptr,
+                                                                            .scores = &kScoresSel});
+constexpr ResInitCopy kInitEpilog =
+    init_copy<addr::Epilog>(addr::Epilog::far_data, {.program = "epilog",
+                                                     .locals = 4,
+                                                     .crt = kCrtEpilog,
+                                                     .fonts = &kFontsEpilog,
+                                                     .palette = var(0x188E, 0x0F8A),
+                                                     .code_read = var(0x1890, 0x10AE),
+                                                     .code_write = var(0x1892, 0x10B2),
+                                                     .bank_file = var(0x18A0, 0x0004),
+                                                     .res_scratch = var(0x18A2, 0x0000),
+                                                     .scratch_read = var(0x18A2, 0x0000),
+                                                     .scratch_copy = var(0x18D0, 0x000E),
+                                                     .font_mode = 0x1894,
+                                                     .second_mode = 0x18A4,
+                                                     .records = 21,
+                                                     .table = 0x0FA2,
+                                                     .work_paras = 0x0FA0,
+                                                     .final_in_frame = true,
+                                                     .layout = kInitEpilogLayout,
+                                                     .open_test = &kOpenEpilog,
+                                                     .setup = nullptr,
+                                                     .scores = nullptr});
 
-constexpr ResInitCopy kInitEpilog{
-    .program = "epilog",
-    .seg = addr::epilog::res_init.seg,
-    .dgroup = addr::epilog::dgroup,
-    .far_seg = addr::epilog::far_data,
-    .locals = 4,
-    .crt = kCrtEpilog,
-    .fonts = &kFontsEpilog,
-    .palette = var(0x188E, 0x0F8A),
-    .code_read = var(0x1890, 0x10AE),
-    .code_write = var(0x1892, 0x10B2),
-    .bank_file = var(0x18A0, 0x0004),
-    .res_scratch = var(0x18A2, 0x0000),
-    .scratch_read = var(0x18A2, 0x0000),
-    .scratch_copy = var(0x18D0, 0x000E),
-    .font_mode = 0x1894,
-    .font_name = 0x1897,
-    .second_mode = 0x18A4,
-    .second_name = 0x18A7,
-    .records = 21,
-    .table = 0x0FA2,
-    .work_paras = 0x0FA0,
-    .final_in_frame = true,
-    .ret = {.fmalloc = {0x001A, 0x0033, 0x004C, 0x0065},
-            .fopen_font = 0x00A4,
-            .fread_ascii8 = 0x00DD,
-            .fread_ascii16 = 0x0109,
-            .fread_initial = 0x013F,
-            .fread_medial = 0x0182,
-            .fread_final = 0x01C5,
-            .fclose_font = 0x01E8,
-            .dos_allocmem = 0x01FB,
-            .fopen_second = 0x0229,
-            .fseek = 0x028E,
-            .fread_dir = 0x02C4,
-            .fclose_second = 0x0008},
-    .sites = {.initial = 0x6BCC, .medial = 0x6C0F, .final = 0x6C52, .dir = 0x6D51},
-    .open_test = &kOpenEpilog,
-    .setup = nullptr,
-    .scores = nullptr,
-};
-
-// A stage copy: the stage form at its own addresses. The work block pointer
-// is read back through the word that wrote it.
+// A stage copy: the stage form at its own addresses, in the stage's world.
+// The work block pointer is read back through the word that wrote it.
 struct StageInit {
     const char* program;
-    uint16_t seg;
-    int shift;
-    ResCrt crt;
-    uint16_t dgroup, far_seg;
     const FontSetPlaces* fonts;
     FarVar palette, code_read, code_write;
     uint16_t font_mode;
@@ -301,136 +323,91 @@ struct StageInit {
     uint16_t bank_mode, records, table;
     FarVar scratch_copy;
 };
+template <class P>
 constexpr ResInitCopy stage_init(const StageInit& s) {
-    return ResInitCopy{.program = s.program,
-                       .seg = s.seg,
-                       .dgroup = s.dgroup,
-                       .far_seg = s.far_seg,
-                       .locals = 4,
-                       .crt = s.crt,
-                       .fonts = s.fonts,
-                       .palette = s.palette,
-                       .code_read = s.code_read,
-                       .code_write = s.code_write,
-                       .bank_file = s.bank_file,
-                       .res_scratch = s.res_scratch,
-                       .scratch_read = s.res_scratch,
-                       .scratch_copy = s.scratch_copy,
-                       .font_mode = s.font_mode,
-                       .font_name = static_cast<uint16_t>(s.font_mode + 3),
-                       .second_mode = s.bank_mode,
-                       .second_name = static_cast<uint16_t>(s.bank_mode + 3),
-                       .records = s.records,
-                       .table = s.table,
-                       .work_paras = 0x1000,
-                       .final_in_frame = false,
-                       .ret = res_init_stage_returns(s.shift),
-                       .sites = res_init_stage_sites(s.seg, s.shift),
-                       .open_test = nullptr,
-                       .setup = nullptr,
-                       .scores = nullptr};
+    return init_copy<P>(P::world, {.program = s.program,
+                                   .locals = 4,
+                                   .crt = res_crt<P>(),
+                                   .fonts = s.fonts,
+                                   .palette = s.palette,
+                                   .code_read = s.code_read,
+                                   .code_write = s.code_write,
+                                   .bank_file = s.bank_file,
+                                   .res_scratch = s.res_scratch,
+                                   .scratch_read = s.res_scratch,
+                                   .scratch_copy = s.scratch_copy,
+                                   .font_mode = s.font_mode,
+                                   .second_mode = s.bank_mode,
+                                   .records = s.records,
+                                   .table = s.table,
+                                   .work_paras = 0x1000,
+                                   .final_in_frame = false,
+                                   .layout = kInitPlain,
+                                   .open_test = nullptr,
+                                   .setup = nullptr,
+                                   .scores = nullptr});
 }
 
-constexpr ResInitCopy kInitStg1 = stage_init({.program = "stg1",
-                                              .seg = addr::stg1::res_init.seg,
-                                              .shift = +4,
-                                              .crt = stage_crt({.seg = addr::stg1::crt_seg,
-                                                                .fmalloc = addr::stg1::crt::fmalloc.off,
-                                                                .dos_allocmem = addr::stg1::crt::dos_allocmem.off,
-                                                                .fseek = addr::stg1::crt::fseek.off}),
-                                              .dgroup = addr::stg1::dgroup,
-                                              .far_seg = addr::stg1::world,
-                                              .fonts = &kFontsStg1,
-                                              .palette = var(0x0E4C, 0x2404),
-                                              .code_read = var(0x0E4E, 0x2690),
-                                              .code_write = var(0x0E50, 0x284A),
-                                              .font_mode = 0x0E52,
-                                              .bank_file = var(0x0E5E, 0x042E),
-                                              .res_scratch = var(0x0E60, 0x042A),
-                                              .bank_mode = 0x0E62,
-                                              .records = 40,
-                                              .table = 0x243A,
-                                              .scratch_copy = var(0x0E6E, 0x000E)});
-constexpr ResInitCopy kInitStg2 = stage_init({.program = "stg2",
-                                              .seg = addr::stg2::res_init.seg,
-                                              .shift = 0,
-                                              .crt = stage_crt({.seg = addr::stg2::crt_seg,
-                                                                .fmalloc = addr::stg2::crt::fmalloc.off,
-                                                                .dos_allocmem = addr::stg2::crt::dos_allocmem.off,
-                                                                .fseek = addr::stg2::crt::fseek.off}),
-                                              .dgroup = addr::stg2::dgroup,
-                                              .far_seg = addr::stg2::world,
-                                              .fonts = &kFontsStg2,
-                                              .palette = var(0x0EA2, 0x243C),
-                                              .code_read = var(0x0EA4, 0x2716),
-                                              .code_write = var(0x0EA6, 0x28E6),
-                                              .font_mode = 0x0EA8,
-                                              .bank_file = var(0x0EB4, 0x0466),
-                                              .res_scratch = var(0x0EB6, 0x0462),
-                                              .bank_mode = 0x0EB8,
-                                              .records = 50,
-                                              .table = 0x244E,
-                                              .scratch_copy = var(0x0EC4, 0x000E)});
-constexpr ResInitCopy kInitStg3 = stage_init({.program = "stg3",
-                                              .seg = addr::stg3::res_init.seg,
-                                              .shift = +6,
-                                              .crt = stage_crt({.seg = addr::stg3::crt_seg,
-                                                                .fmalloc = addr::stg3::crt::fmalloc.off,
-                                                                .dos_allocmem = addr::stg3::crt::dos_allocmem.off,
-                                                                .fseek = addr::stg3::crt::fseek.off}),
-                                              .dgroup = addr::stg3::dgroup,
-                                              .far_seg = addr::stg3::world,
-                                              .fonts = &kFontsStg3,
-                                              .palette = var(0x0E8A, 0x243C),
-                                              .code_read = var(0x0E8C, 0x26A8),
-                                              .code_write = var(0x0E8E, 0x2878),
-                                              .font_mode = 0x0E90,
-                                              .bank_file = var(0x0E9C, 0x0466),
-                                              .res_scratch = var(0x0E9E, 0x0462),
-                                              .bank_mode = 0x0EA0,
-                                              .records = 40,
-                                              .table = 0x244E,
-                                              .scratch_copy = var(0x0EAC, 0x000E)});
-constexpr ResInitCopy kInitStg4 = stage_init({.program = "stg4",
-                                              .seg = addr::stg4::res_init.seg,
-                                              .shift = 0,
-                                              .crt = stage_crt({.seg = addr::stg4::crt_seg,
-                                                                .fmalloc = addr::stg4::crt::fmalloc.off,
-                                                                .dos_allocmem = addr::stg4::crt::dos_allocmem.off,
-                                                                .fseek = addr::stg4::crt::fseek.off}),
-                                              .dgroup = addr::stg4::dgroup,
-                                              .far_seg = addr::stg4::world,
-                                              .fonts = &kFontsStg4,
-                                              .palette = var(0x0F0E, 0x243C),
-                                              .code_read = var(0x0F10, 0x2624),
-                                              .code_write = var(0x0F12, 0x27F4),
-                                              .font_mode = 0x0F14,
-                                              .bank_file = var(0x0F20, 0x0466),
-                                              .res_scratch = var(0x0F22, 0x0462),
-                                              .bank_mode = 0x0F24,
-                                              .records = 28,
-                                              .table = 0x244E,
-                                              .scratch_copy = var(0x0F30, 0x000E)});
-constexpr ResInitCopy kInitStg5 = stage_init({.program = "stg5",
-                                              .seg = addr::stg5::res_init.seg,
-                                              .shift = -4,
-                                              .crt = stage_crt({.seg = addr::stg5::crt_seg,
-                                                                .fmalloc = addr::stg5::crt::fmalloc.off,
-                                                                .dos_allocmem = addr::stg5::crt::dos_allocmem.off,
-                                                                .fseek = addr::stg5::crt::fseek.off}),
-                                              .dgroup = addr::stg5::dgroup,
-                                              .far_seg = addr::stg5::world,
-                                              .fonts = &kFontsStg5,
-                                              .palette = var(0x0D44, 0x1414),
-                                              .code_read = var(0x0D46, 0x15E4),
-                                              .code_write = var(0x0D48, 0x179E),
-                                              .font_mode = 0x0D4A,
-                                              .bank_file = var(0x0D56, 0x043E),
-                                              .res_scratch = var(0x0D58, 0x043A),
-                                              .bank_mode = 0x0D5A,
-                                              .records = 27,
-                                              .table = 0x141B,
-                                              .scratch_copy = var(0x0D66, 0x000E)});
+constexpr ResInitCopy kInitStg1 = stage_init<addr::Stg1>({.program = "stg1",
+                                                          .fonts = &kFontsStg1,
+                                                          .palette = var(0x0E4C, 0x2404),
+                                                          .code_read = var(0x0E4E, 0x2690),
+                                                          .code_write = var(0x0E50, 0x284A),
+                                                          .font_mode = 0x0E52,
+                                                          .bank_file = var(0x0E5E, 0x042E),
+                                                          .res_scratch = var(0x0E60, 0x042A),
+                                                          .bank_mode = 0x0E62,
+                                                          .records = 40,
+                                                          .table = 0x243A,
+                                                          .scratch_copy = var(0x0E6E, 0x000E)});
+constexpr ResInitCopy kInitStg2 = stage_init<addr::Stg2>({.program = "stg2",
+                                                          .fonts = &kFontsStg2,
+                                                          .palette = var(0x0EA2, 0x243C),
+                                                          .code_read = var(0x0EA4, 0x2716),
+                                                          .code_write = var(0x0EA6, 0x28E6),
+                                                          .font_mode = 0x0EA8,
+                                                          .bank_file = var(0x0EB4, 0x0466),
+                                                          .res_scratch = var(0x0EB6, 0x0462),
+                                                          .bank_mode = 0x0EB8,
+                                                          .records = 50,
+                                                          .table = 0x244E,
+                                                          .scratch_copy = var(0x0EC4, 0x000E)});
+constexpr ResInitCopy kInitStg3 = stage_init<addr::Stg3>({.program = "stg3",
+                                                          .fonts = &kFontsStg3,
+                                                          .palette = var(0x0E8A, 0x243C),
+                                                          .code_read = var(0x0E8C, 0x26A8),
+                                                          .code_write = var(0x0E8E, 0x2878),
+                                                          .font_mode = 0x0E90,
+                                                          .bank_file = var(0x0E9C, 0x0466),
+                                                          .res_scratch = var(0x0E9E, 0x0462),
+                                                          .bank_mode = 0x0EA0,
+                                                          .records = 40,
+                                                          .table = 0x244E,
+                                                          .scratch_copy = var(0x0EAC, 0x000E)});
+constexpr ResInitCopy kInitStg4 = stage_init<addr::Stg4>({.program = "stg4",
+                                                          .fonts = &kFontsStg4,
+                                                          .palette = var(0x0F0E, 0x243C),
+                                                          .code_read = var(0x0F10, 0x2624),
+                                                          .code_write = var(0x0F12, 0x27F4),
+                                                          .font_mode = 0x0F14,
+                                                          .bank_file = var(0x0F20, 0x0466),
+                                                          .res_scratch = var(0x0F22, 0x0462),
+                                                          .bank_mode = 0x0F24,
+                                                          .records = 28,
+                                                          .table = 0x244E,
+                                                          .scratch_copy = var(0x0F30, 0x000E)});
+constexpr ResInitCopy kInitStg5 = stage_init<addr::Stg5>({.program = "stg5",
+                                                          .fonts = &kFontsStg5,
+                                                          .palette = var(0x0D44, 0x1414),
+                                                          .code_read = var(0x0D46, 0x15E4),
+                                                          .code_write = var(0x0D48, 0x179E),
+                                                          .font_mode = 0x0D4A,
+                                                          .bank_file = var(0x0D56, 0x043E),
+                                                          .res_scratch = var(0x0D58, 0x043A),
+                                                          .bank_mode = 0x0D5A,
+                                                          .records = 27,
+                                                          .table = 0x141B,
+                                                          .scratch_copy = var(0x0D66, 0x000E)});
 
 // The jamo arrays lie in the far data segment the routine pushes.
 static_assert(kInitMenu.far_seg == kFontsMenu.jamo_seg && kInitProlog.far_seg == kFontsProlog.jamo_seg &&
@@ -441,208 +418,155 @@ static_assert(kInitMenu.far_seg == kFontsMenu.jamo_seg && kInitProlog.far_seg ==
 
 // --- res_load_picture ---------------------------------------------------------------
 
-constexpr ResPictureCopy kPictureMenu{
-    .program = "menu",
-    .seg = addr::menu::res_load_picture.seg,
-    .dgroup = addr::menu::dgroup,
-    .block = addr::menu::far_data,
-    .records = 12,
-    .table = 0x0F98,
-    .flags_word = {0x0CA4},
-    .bank_file_word = {0x0C78},
-    .scratch_word = {0x0CB4},
-    .width_word = {0x0CB2},
-    .mode = 0x0CA6,
-    .name = 0x0CA9,
-    .crt = kCrtMenu,
-    .rle = addr::menu::res_rle_unpack,
-    .rle_fn = f_menu_0593_0A91,
-    .ret_fopen = 0x0342,
-    .ret_fseek_size = 0x03EE,
-    .ret_fseek_packed = 0x0423,
-    .ret_fmalloc = 0x042F,
-    .ret_fread_raw = 0x049F,
-    .ret_fread_packed = 0x04DD,
-    .ret_rle = 0x0511,
-    .ret_fclose = 0x053C,
-    .site_count = 0x5C5A,
-    .site_load = 0x5E50,
-    .frame_words = false,
+// The distances of the calls' returns and of the loops' poll sites from the
+// entry: the menu's and the intro's copies are one layout, the ending's
+// keeps its counts in frame words.
+struct PictureLayout {
+    uint16_t ret_fopen, ret_fseek_size, ret_fseek_packed, ret_fmalloc, ret_fread_raw, ret_fread_packed, ret_rle,
+        ret_fclose;
+    uint16_t site_count, site_load;
+    bool frame_words;
 };
-constexpr ResPictureCopy kPictureProlog{
-    .program = "prolog",
-    .seg = addr::prolog::res_load_picture.seg,
-    .dgroup = addr::prolog::dgroup,
-    .block = addr::prolog::far_data,
-    .records = 75,
-    .table = 0x0FD8,
-    .flags_word = {0x1428},
-    .bank_file_word = {0x1400},
-    .scratch_word = {0x1424},
-    .width_word = {0x1438},
-    .mode = 0x142A,
-    .name = 0x142D,
-    .crt = kCrtProlog,
-    .rle = addr::prolog::res_rle_unpack,
-    .rle_fn = f_prolog_05A3_0C2A,
-    .ret_fopen = 0x0438,
-    .ret_fseek_size = 0x04E4,
-    .ret_fseek_packed = 0x0519,
-    .ret_fmalloc = 0x0525,
-    .ret_fread_raw = 0x0595,
-    .ret_fread_packed = 0x05D3,
-    .ret_rle = 0x0607,
-    .ret_fclose = 0x0632,
-    .site_count = 0x5E50,
-    .site_load = 0x6046,
-    .frame_words = false,
+constexpr PictureLayout kPicturePlain{.ret_fopen = 0x4D,
+                                      .ret_fseek_size = 0xF9,
+                                      .ret_fseek_packed = 0x12E,
+                                      .ret_fmalloc = 0x13A,
+                                      .ret_fread_raw = 0x1AA,
+                                      .ret_fread_packed = 0x1E8,
+                                      .ret_rle = 0x21C,
+                                      .ret_fclose = 0x247,
+                                      .site_count = 0x35,
+                                      .site_load = 0x22B,
+                                      .frame_words = false};
+constexpr PictureLayout kPictureInFrame{.ret_fopen = 0x56,
+                                        .ret_fseek_size = 0x104,
+                                        .ret_fseek_packed = 0x13A,
+                                        .ret_fmalloc = 0x148,
+                                        .ret_fread_raw = 0x1BD,
+                                        .ret_fread_packed = 0x1FC,
+                                        .ret_rle = 0x232,
+                                        .ret_fclose = 0x259,
+                                        .site_count = 0x3E,
+                                        .site_load = 0x243,
+                                        .frame_words = true};
+
+// What a program's copy holds apart from its program's names: the archive's
+// directory and data-group words (the file name follows the three bytes of
+// its mode string) and the binding of the decoder it calls.
+struct PictureAt {
+    const char* program;
+    uint16_t records, table;
+    Field<DataGroup, uint16_t> flags_word, bank_file_word, scratch_word, width_word;
+    uint16_t mode;
+    const ResCrt& crt;
+    Routine rle_fn;
+    const PictureLayout& layout;
 };
-constexpr ResPictureCopy kPictureEpilog{
-    .program = "epilog",
-    .seg = addr::epilog::res_load_picture.seg,
-    .dgroup = addr::epilog::dgroup,
-    .block = addr::epilog::far_data,
-    .records = 21,
-    .table = 0x0FA2,
-    .flags_word = {0x18D2},
-    .bank_file_word = {0x18A0},
-    .scratch_word = {0x18E4},
-    .width_word = {0x18E2},
-    .mode = 0x18D4,
-    .name = 0x18D7,
-    .crt = kCrtEpilog,
-    .rle = addr::epilog::res_rle_unpack,
-    .rle_fn = f_epilog_06A8_0AB1,
-    .ret_fopen = 0x034A,
-    .ret_fseek_size = 0x03F8,
-    .ret_fseek_packed = 0x042E,
-    .ret_fmalloc = 0x043C,
-    .ret_fread_raw = 0x04B1,
-    .ret_fread_packed = 0x04F0,
-    .ret_rle = 0x0526,
-    .ret_fclose = 0x054D,
-    .site_count = 0x6DB2,
-    .site_load = 0x6FB7,
-    .frame_words = true,
-};
+template <class P>
+constexpr ResPictureCopy picture_copy(const PictureAt& a) {
+    const uint16_t e = P::res_load_picture.off;
+    const PictureLayout& l = a.layout;
+    const auto site = [e](uint16_t distance) { return code_addr(P::res_load_picture.seg, past(e, distance)); };
+    return ResPictureCopy{.program = a.program,
+                          .seg = P::res_load_picture.seg,
+                          .dgroup = P::dgroup,
+                          .block = P::far_data,
+                          .records = a.records,
+                          .table = a.table,
+                          .flags_word = a.flags_word,
+                          .bank_file_word = a.bank_file_word,
+                          .scratch_word = a.scratch_word,
+                          .width_word = a.width_word,
+                          .mode = a.mode,
+                          .name = static_cast<uint16_t>(a.mode + 3),
+                          .crt = a.crt,
+                          .rle = P::res_rle_unpack,
+                          .rle_fn = a.rle_fn,
+                          .ret_fopen = past(e, l.ret_fopen),
+                          .ret_fseek_size = past(e, l.ret_fseek_size),
+                          .ret_fseek_packed = past(e, l.ret_fseek_packed),
+                          .ret_fmalloc = past(e, l.ret_fmalloc),
+                          .ret_fread_raw = past(e, l.ret_fread_raw),
+                          .ret_fread_packed = past(e, l.ret_fread_packed),
+                          .ret_rle = past(e, l.ret_rle),
+                          .ret_fclose = past(e, l.ret_fclose),
+                          .site_count = site(l.site_count),
+                          .site_load = site(l.site_load),
+                          .frame_words = l.frame_words};
+}
+
+constexpr ResPictureCopy kPictureMenu = picture_copy<addr::Menu>({.program = "menu",
+                                                                  .records = 12,
+                                                                  .table = 0x0F98,
+                                                                  .flags_word = {0x0CA4},
+                                                                  .bank_file_word = {0x0C78},
+                                                                  .scratch_word = {0x0CB4},
+                                                                  .width_word = {0x0CB2},
+                                                                  .mode = 0x0CA6,
+                                                                  .crt = kCrtMenu,
+                                                                  .rle_fn = f_menu_0593_0A91,
+                                                                  .layout = kPicturePlain});
+constexpr ResPictureCopy kPictureProlog = picture_copy<addr::Prolog>({.program = "prolog",
+                                                                      .records = 75,
+                                                                      .table = 0x0FD8,
+                                                                      .flags_word = {0x1428},
+                                                                      .bank_file_word = {0x1400},
+                                                                      .scratch_word = {0x1424},
+                                                                      .width_word = {0x1438},
+                                                                      .mode = 0x142A,
+                                                                      .crt = kCrtProlog,
+                                                                      .rle_fn = f_prolog_05A3_0C2A,
+                                                                      .layout = kPicturePlain});
+constexpr ResPictureCopy kPictureEpilog = picture_copy<addr::Epilog>({.program = "epilog",
+                                                                      .records = 21,
+                                                                      .table = 0x0FA2,
+                                                                      .flags_word = {0x18D2},
+                                                                      .bank_file_word = {0x18A0},
+                                                                      .scratch_word = {0x18E4},
+                                                                      .width_word = {0x18E2},
+                                                                      .mode = 0x18D4,
+                                                                      .crt = kCrtEpilog,
+                                                                      .rle_fn = f_epilog_06A8_0AB1,
+                                                                      .layout = kPictureInFrame});
 
 // --- res_rle_unpack -----------------------------------------------------------------
 
-struct RleAt {
-    const char* program;
-    uint16_t seg;
-    uint16_t crt_seg;
-    uint16_t fmemset;
-    uint16_t fmemmove;
-    uint16_t ret_fill;
-    uint16_t ret_literal;
-    uint16_t site_high;
-    uint16_t site_low;
+// The distances of the calls' returns and the back edges from the entry:
+// one layout in every copy but the ending's, which keeps the unit's length
+// in a frame word.
+struct RleLayout {
+    uint16_t ret_fill, ret_literal, site_high, site_low;
     bool n_in_frame;
 };
-constexpr ResRleCopy rle(const RleAt& a) {
-    return ResRleCopy{.program = a.program,
-                      .seg = a.seg,
-                      .crt_seg = a.crt_seg,
-                      .fmemset = a.fmemset,
-                      .fmemmove = a.fmemmove,
-                      .ret_fill = a.ret_fill,
-                      .ret_literal = a.ret_literal,
-                      .site_high = code_addr(a.seg, a.site_high),
-                      .site_low = code_addr(a.seg, a.site_low),
-                      .n_in_frame = a.n_in_frame};
+constexpr RleLayout kRlePlain{
+    .ret_fill = 0x6F, .ret_literal = 0x8F, .site_high = 0xA2, .site_low = 0xB0, .n_in_frame = false};
+constexpr RleLayout kRleInFrame{
+    .ret_fill = 0x74, .ret_literal = 0x96, .site_high = 0xAB, .site_low = 0xB9, .n_in_frame = true};
+
+template <class P>
+constexpr ResRleCopy rle_copy(const char* program, const RleLayout& l = kRlePlain) {
+    const uint16_t seg = P::res_rle_unpack.seg, e = P::res_rle_unpack.off;
+    return ResRleCopy{.program = program,
+                      .seg = seg,
+                      .crt_seg = P::crt_seg,
+                      .fmemset = P::crt::fmemset.off,
+                      .fmemmove = P::crt::fmemmove.off,
+                      .ret_fill = past(e, l.ret_fill),
+                      .ret_literal = past(e, l.ret_literal),
+                      .site_high = code_addr(seg, past(e, l.site_high)),
+                      .site_low = code_addr(seg, past(e, l.site_low)),
+                      .n_in_frame = l.n_in_frame};
 }
 
-constexpr ResRleCopy kRleMenu = rle({.program = "menu",
-                                     .seg = addr::menu::res_rle_unpack.seg,
-                                     .crt_seg = addr::menu::crt_seg,
-                                     .fmemset = addr::menu::crt::fmemset.off,
-                                     .fmemmove = addr::menu::crt::fmemmove.off,
-                                     .ret_fill = 0x0B00,
-                                     .ret_literal = 0x0B20,
-                                     .site_high = 0x0B33,
-                                     .site_low = 0x0B41,
-                                     .n_in_frame = false});
-constexpr ResRleCopy kRleProlog = rle({.program = "prolog",
-                                       .seg = addr::prolog::res_rle_unpack.seg,
-                                       .crt_seg = addr::prolog::crt_seg,
-                                       .fmemset = addr::prolog::crt::fmemset.off,
-                                       .fmemmove = addr::prolog::crt::fmemmove.off,
-                                       .ret_fill = 0x0C99,
-                                       .ret_literal = 0x0CB9,
-                                       .site_high = 0x0CCC,
-                                       .site_low = 0x0CDA,
-                                       .n_in_frame = false});
-constexpr ResRleCopy kRleSel = rle({.program = "sel",
-                                    .seg = addr::sel::res_rle_unpack.seg,
-                                    .crt_seg = addr::sel::crt_seg,
-                                    .fmemset = addr::sel::crt::fmemset.off,
-                                    .fmemmove = addr::sel::crt::fmemmove.off,
-                                    .ret_fill = 0x0FA4,
-                                    .ret_literal = 0x0FC4,
-                                    .site_high = 0x0FD7,
-                                    .site_low = 0x0FE5,
-                                    .n_in_frame = false});
-constexpr ResRleCopy kRleEpilog = rle({.program = "epilog",
-                                       .seg = addr::epilog::res_rle_unpack.seg,
-                                       .crt_seg = addr::epilog::crt_seg,
-                                       .fmemset = addr::epilog::crt::fmemset.off,
-                                       .fmemmove = addr::epilog::crt::fmemmove.off,
-                                       .ret_fill = 0x0B25,
-                                       .ret_literal = 0x0B47,
-                                       .site_high = 0x0B5C,
-                                       .site_low = 0x0B6A,
-                                       .n_in_frame = true});
-constexpr ResRleCopy kRleStg1 = rle({.program = "stg1",
-                                     .seg = addr::stg1::res_rle_unpack.seg,
-                                     .crt_seg = addr::stg1::crt_seg,
-                                     .fmemset = addr::stg1::crt::fmemset.off,
-                                     .fmemmove = addr::stg1::crt::fmemmove.off,
-                                     .ret_fill = 0x0FF6,
-                                     .ret_literal = 0x1016,
-                                     .site_high = 0x1029,
-                                     .site_low = 0x1037,
-                                     .n_in_frame = false});
-constexpr ResRleCopy kRleStg2 = rle({.program = "stg2",
-                                     .seg = addr::stg2::res_rle_unpack.seg,
-                                     .crt_seg = addr::stg2::crt_seg,
-                                     .fmemset = addr::stg2::crt::fmemset.off,
-                                     .fmemmove = addr::stg2::crt::fmemmove.off,
-                                     .ret_fill = 0x0FF2,
-                                     .ret_literal = 0x1012,
-                                     .site_high = 0x1025,
-                                     .site_low = 0x1033,
-                                     .n_in_frame = false});
-constexpr ResRleCopy kRleStg3 = rle({.program = "stg3",
-                                     .seg = addr::stg3::res_rle_unpack.seg,
-                                     .crt_seg = addr::stg3::crt_seg,
-                                     .fmemset = addr::stg3::crt::fmemset.off,
-                                     .fmemmove = addr::stg3::crt::fmemmove.off,
-                                     .ret_fill = 0x0FF8,
-                                     .ret_literal = 0x1018,
-                                     .site_high = 0x102B,
-                                     .site_low = 0x1039,
-                                     .n_in_frame = false});
-constexpr ResRleCopy kRleStg4 = rle({.program = "stg4",
-                                     .seg = addr::stg4::res_rle_unpack.seg,
-                                     .crt_seg = addr::stg4::crt_seg,
-                                     .fmemset = addr::stg4::crt::fmemset.off,
-                                     .fmemmove = addr::stg4::crt::fmemmove.off,
-                                     .ret_fill = 0x0FF2,
-                                     .ret_literal = 0x1012,
-                                     .site_high = 0x1025,
-                                     .site_low = 0x1033,
-                                     .n_in_frame = false});
-constexpr ResRleCopy kRleStg5 = rle({.program = "stg5",
-                                     .seg = addr::stg5::res_rle_unpack.seg,
-                                     .crt_seg = addr::stg5::crt_seg,
-                                     .fmemset = addr::stg5::crt::fmemset.off,
-                                     .fmemmove = addr::stg5::crt::fmemmove.off,
-                                     .ret_fill = 0x0FEE,
-                                     .ret_literal = 0x100E,
-                                     .site_high = 0x1021,
-                                     .site_low = 0x102F,
-                                     .n_in_frame = false});
+constexpr ResRleCopy kRleMenu = rle_copy<addr::Menu>("menu");
+constexpr ResRleCopy kRleProlog = rle_copy<addr::Prolog>("prolog");
+constexpr ResRleCopy kRleSel = rle_copy<addr::Sel>("sel");
+constexpr ResRleCopy kRleEpilog = rle_copy<addr::Epilog>("epilog", kRleInFrame);
+constexpr ResRleCopy kRleStg1 = rle_copy<addr::Stg1>("stg1");
+constexpr ResRleCopy kRleStg2 = rle_copy<addr::Stg2>("stg2");
+constexpr ResRleCopy kRleStg3 = rle_copy<addr::Stg3>("stg3");
+constexpr ResRleCopy kRleStg4 = rle_copy<addr::Stg4>("stg4");
+constexpr ResRleCopy kRleStg5 = rle_copy<addr::Stg5>("stg5");
 
 }  // namespace
 

@@ -102,31 +102,6 @@ struct ResInitCopy {
     const ResScoreSetup* scores;   // select
 };
 
-// The stage copies are one code layout: stg2's return offsets and poll
-// sites moved by `shift`.
-constexpr ResInitReturns res_init_stage_returns(int shift) {
-    const auto at = [shift](uint16_t off) { return static_cast<uint16_t>(off + shift); };
-    return ResInitReturns{
-        .fmalloc = {at(0x0018), at(0x0031), at(0x004A), at(0x0063)},
-        .fopen_font = at(0x00A2),
-        .fread_ascii8 = at(0x00DB),
-        .fread_ascii16 = at(0x0107),
-        .fread_initial = at(0x013D),
-        .fread_medial = at(0x0180),
-        .fread_final = at(0x01C3),
-        .fclose_font = at(0x01E7),
-        .dos_allocmem = at(0x01FA),
-        .fopen_second = at(0x0228),
-        .fseek = at(0x0257),
-        .fread_dir = at(0x028D),
-        .fclose_second = at(0x02B0),
-    };
-}
-constexpr ResInitSites res_init_stage_sites(uint16_t seg, int shift) {
-    const auto at = [seg, shift](uint16_t off) { return code_addr(seg, static_cast<uint16_t>(off + shift)); };
-    return ResInitSites{.initial = at(0x014A), .medial = at(0x018D), .final = at(0x01CE), .dir = at(0x029A)};
-}
-
 // res_init(): takes no arguments, gives nothing that a caller uses (AX:DX
 // end as the work block pointer). A failed allocation ends the run.
 void res_init(CpuRegs* r, const ResInitCopy& k);

@@ -5,52 +5,53 @@
 // offset; the loops of both screens poll with their entry's address.
 #include "core/routine.h"
 #include "core/programs/addresses.h"
+#include "core/programs/bind.h"
 #include "core/programs/runtime.h"
 #include "game/blit/module_segs.h"
 #include "game/select_screens/select_screens.h"
 
-const selscreens::InfoCopy kInfoSel{.seg = addr::sel::sel_info_screen.seg,
-                                    .entry = 0x0C3C,
-                                    .far_data = addr::sel::far_data,
-                                    .w_scores = 0x0CB2,
-                                    .w_record = 0x0BCC,
-                                    .w_page = 0x0CAC,
-                                    .w_clip_top = 0x0CAE,
-                                    .w_clip_bottom = 0x0CB0,
-                                    .w_song = 0x0CDE,
-                                    .w_loop = 0x0CE0,
-                                    .w_playing = 0x0CF4,
-                                    .w_input = 0x0CE2,
-                                    .w_pacing = 0x0CF2,
-                                    .table = 0x24C2,
-                                    .record = 0x1088,
-                                    .song = 0x2435,
-                                    .loop = 0x0FCE,
-                                    .playing = 0x0A2E,
-                                    .input = 0x10AE,
-                                    .pacing = 0x10CA,
-                                    .label_one = 0x0CB4,
-                                    .label_three = 0x0CB9,
-                                    .label_other = 0x0CC0,
-                                    .row_format = 0x0CC5,
-                                    .name_format = 0x0CE4,
-                                    .crt_seg = addr::sel::crt_seg,
-                                    .fmemmove = 0x217E,
-                                    .fstrcpy = 0x1CD8,
-                                    .lmul = 0x2EE6,
-                                    .sprintf = 0x2054,
-                                    .draw_string = addr::sel::txt_draw_string,
-                                    .start_song = addr::sel::mus_start_song,
-                                    .copy_page = addr::sel::gfx_copy_page_latched,
-                                    .flip = addr::sel::blit_flip_page,
-                                    .fade = addr::sel::pal_fade_blocking,
-                                    .toggle_page = addr::sel::gfx_toggle_draw_page,
-                                    .read_line = addr::sel::kbd_read_line,
-                                    .chain_next = addr::sel::prg_chain_next};
+constexpr selscreens::InfoCopy kInfoSel{.seg = addr::sel::sel_info_screen.seg,
+                                        .entry = addr::sel::sel_info_screen.off,
+                                        .far_data = addr::sel::far_data,
+                                        .w_scores = 0x0CB2,
+                                        .w_record = 0x0BCC,
+                                        .w_page = 0x0CAC,
+                                        .w_clip_top = 0x0CAE,
+                                        .w_clip_bottom = 0x0CB0,
+                                        .w_song = 0x0CDE,
+                                        .w_loop = 0x0CE0,
+                                        .w_playing = 0x0CF4,
+                                        .w_input = 0x0CE2,
+                                        .w_pacing = 0x0CF2,
+                                        .table = 0x24C2,
+                                        .record = 0x1088,
+                                        .song = 0x2435,
+                                        .loop = 0x0FCE,
+                                        .playing = 0x0A2E,
+                                        .input = 0x10AE,
+                                        .pacing = 0x10CA,
+                                        .label_one = 0x0CB4,
+                                        .label_three = 0x0CB9,
+                                        .label_other = 0x0CC0,
+                                        .row_format = 0x0CC5,
+                                        .name_format = 0x0CE4,
+                                        .crt_seg = addr::sel::crt_seg,
+                                        .fmemmove = addr::sel::crt::fmemmove.off,
+                                        .fstrcpy = addr::sel::crt::fstrcpy.off,
+                                        .lmul = addr::sel::crt::lmul.off,
+                                        .sprintf = addr::sel::crt::sprintf.off,
+                                        .draw_string = addr::sel::txt_draw_string,
+                                        .start_song = addr::sel::mus_start_song,
+                                        .copy_page = addr::sel::gfx_copy_page_latched,
+                                        .flip = addr::sel::blit_flip_page,
+                                        .fade = addr::sel::pal_fade_blocking,
+                                        .toggle_page = addr::sel::gfx_toggle_draw_page,
+                                        .read_line = addr::sel::kbd_read_line,
+                                        .chain_next = addr::sel::prg_chain_next};
 
-const selscreens::OptionsCopy kOptionsSel{
+constexpr selscreens::OptionsCopy kOptionsSel{
     .seg = addr::sel::sel_select_loop.seg,
-    .entry = 0x012B,
+    .entry = addr::sel::sel_select_loop.off,
     .w_page = 0x0BCE,
     .w_scan = 0x0C8C,
     .w_record = 0x0BCC,
@@ -110,5 +111,5 @@ const selscreens::OptionsCopy kOptionsSel{
     .ret_stop_silent = 0x0900,
     .ret_stop_end = 0x097B};
 
-QX_ROUTINE(sel, 06C5, 012B) { selscreens::sel_select_loop(r, kOptionsSel); }
-QX_ROUTINE(sel, 06C5, 0C3C) { selscreens::sel_info_screen(r, kInfoSel); }
+QX_BIND(sel, 06C5, 012B, selscreens::sel_select_loop, kOptionsSel)
+QX_BIND(sel, 06C5, 0C3C, selscreens::sel_info_screen, kInfoSel)
