@@ -41,12 +41,9 @@ constexpr uint16_t kPage = 0x0012, kClipTop = 0x0018, kClipBottom = 0x001A;
 
 constexpr FarPlace voice_at = far_via(0x1206, kVoice);
 
-int16_t sw(uint16_t v) { return static_cast<int16_t>(v); }
-uint16_t mod3(uint16_t v) { return static_cast<uint16_t>(sw(v) % 3); }
-
-class Script {
+class Script : Walker {
 public:
-    Script(CpuRegs* regs, const StepsCopy& copy, CFrame& frame) : r(regs), k(copy), f(frame), s(regs, copy, frame) {}
+    using Walker::Walker;
 
     // Each returns false when an Esc checkpoint found Esc: the script returns.
     bool first_scene() const;
@@ -65,8 +62,6 @@ private:
     void flag(uint16_t via, uint16_t n) const { wr8(rd16(r->DS, via), static_cast<uint16_t>(kFlags + n), 1); }
     void fade_flag(uint8_t v) const { wr8(r->DS, kFadeFlag, v); }
     bool esc(uint16_t via) const { return rd8(rd16(r->DS, via), kScan) == 0x01; }
-    void poll() const { loop_poll(r, k.loop_id); }
-    void blit(FarAddr c, uint16_t x, uint16_t y, uint16_t n, uint16_t ret) const { s.picture_at(c, x, y, n, ret); }
     void caption(uint16_t x, uint16_t colour, uint16_t text, uint16_t ret) const {
         s.caption(x, 92, colour, r->DS, text, ret);
     }
@@ -88,11 +83,6 @@ private:
         r->SI = base;
     }
     bool third_passage() const;
-
-    CpuRegs* const r;
-    const StepsCopy& k;
-    CFrame& f;
-    const Steps s;
 };
 
 bool Script::first_scene() const {
@@ -424,24 +414,19 @@ void Script::flash_cards() const {
     s.flip(0x136B);
     s.timed_wait(500, 0x1374);
     s.fill(0, 0x1380);
-    blit(k.image, 10, 82, 50, 0x1398);
-    s.flip(0x13A0);
-    s.fill(0, 0x13A9);
-    s.timed_wait(800, 0x13B5);
-    s.flip(0x13BD);
-    s.timed_wait(500, 0x13C6);
-    blit(k.image, 0, 0, 51, 0x13DE);
-    s.flip(0x13E6);
-    s.fill(0, 0x13EF);
-    s.timed_wait(800, 0x13FB);
-    s.flip(0x1403);
-    s.timed_wait(500, 0x140C);
-    blit(k.image, 0, 0, 51, 0x1424);
-    s.flip(0x142C);
-    s.fill(0, 0x1435);
-    s.timed_wait(800, 0x1441);
-    s.flip(0x1449);
-    s.timed_wait(500, 0x1452);
+    // The cards of pictures 50, 51 and 51, each the same code from its blit
+    // on: the card shown, the other page cleared, the black page after it.
+    const auto card = [&](uint16_t x, uint16_t y, uint16_t n, uint16_t ret_blit) {
+        blit(k.image, x, y, n, ret_blit);
+        s.flip(add_w(ret_blit, 0x08));
+        s.fill(0, add_w(ret_blit, 0x11));
+        s.timed_wait(800, add_w(ret_blit, 0x1D));
+        s.flip(add_w(ret_blit, 0x25));
+        s.timed_wait(500, add_w(ret_blit, 0x2E));
+    };
+    card(10, 82, 50, 0x1398);
+    card(0, 0, 51, 0x13DE);
+    card(0, 0, 51, 0x1424);
     s.fill(0, 0x145E);
     blit(k.image, 10, 82, 52, 0x1476);
     caption(200, 3, 0x12CA, 0x1496);

@@ -183,4 +183,24 @@ public:
     CFrame& f;
 };
 
+// What a script's scene walker holds: the registers, the copy record, the
+// frame and the steps over them, with the poll of a drawing loop and the
+// picture blit every walker uses.
+class Walker {
+public:
+    Walker(CpuRegs* regs, const StepsCopy& copy, CFrame& frame) : r(regs), k(copy), f(frame), s(regs, copy, frame) {}
+
+    void poll() const { loop_poll(r, k.loop_id); }
+    void blit(FarAddr c, uint16_t x, uint16_t y, uint16_t n, uint16_t ret) const { s.picture_at(c, x, y, n, ret); }
+
+    CpuRegs* const r;
+    const StepsCopy& k;
+    CFrame& f;
+    const Steps s;
+};
+
+// n mod 3 of a signed word (n is never negative where the scripts use it):
+// the frame of a three-frame sprite.
+inline uint16_t mod3(uint16_t v) { return static_cast<uint16_t>(static_cast<int16_t>(v) % 3); }
+
 }  // namespace story
