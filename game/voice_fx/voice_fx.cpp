@@ -67,6 +67,16 @@ public:
     }
     uint32_t site() const { return code_addr(k.seg, entry_); }
 
+    // fread(the load block, size, 1, the open file), then fclose(the file).
+    // Each far pointer read loads ES: read in the order the module pushes.
+    void read_and_close(uint16_t size) const {
+        const FarPtr file = getp(k.load_file);
+        const FarPtr block = getp(k.load_block);
+        crt(k.crt.fread, {block.off, block.seg, size, 1, file.off, file.seg});
+        const FarPtr close_file = getp(k.load_file);
+        crt(k.crt.fclose, {close_file.off, close_file.seg});
+    }
+
     // ctv_speaker(on), argument removed after the call.
     void speaker(uint16_t on) const { sb(k.sb->ctv_speaker, {on}); }
 
@@ -182,12 +192,7 @@ void vfx_load_bank(CpuRegs* r, const VfxCopy& k) {
     }
     s_bank_present = opened;
 
-    // Each far pointer read loads ES: read in the order the module pushes.
-    const FarPtr file = v.getp(k.load_file);
-    const FarPtr block = v.getp(k.load_block);
-    v.crt(k.crt.fread, {block.off, block.seg, kBankBytes, 1, file.off, file.seg});
-    const FarPtr close_file = v.getp(k.load_file);
-    v.crt(k.crt.fclose, {close_file.off, close_file.seg});
+    v.read_and_close(kBankBytes);
     f.leave();
 }
 
@@ -241,12 +246,7 @@ void vfx_load_part(CpuRegs* r, const VfxCopy& k) {
     const FarPtr seek_file = v.getp(k.load_file);
     v.crt(k.crt.fseek, {seek_file.off, seek_file.seg, static_cast<uint16_t>(offset),
                         static_cast<uint16_t>(offset >> 16), 0});  // SEEK_SET
-    // Each far pointer read loads ES: read in the order the module pushes.
-    const FarPtr file = v.getp(k.load_file);
-    const FarPtr block = v.getp(k.load_block);
-    v.crt(k.crt.fread, {block.off, block.seg, size, 1, file.off, file.seg});
-    const FarPtr close_file = v.getp(k.load_file);
-    v.crt(k.crt.fclose, {close_file.off, close_file.seg});
+    v.read_and_close(size);
     f.leave();
 }
 
