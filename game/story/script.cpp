@@ -76,6 +76,14 @@ private:
         set_word(via, kPage, 0xA800);
     }
     void page_back(uint16_t via) const { set_word(via, kPage, r->SI); }
+    // A picture drawn by `c` alone on the cleared background page.
+    void backdrop(uint16_t via, FarAddr c, uint16_t x, uint16_t y, uint16_t n, uint16_t ret_fill,
+                  uint16_t ret_blit) const {
+        to_background(via);
+        s.fill(0, ret_fill);
+        blit(c, x, y, n, ret_blit);
+        page_back(via);
+    }
 
     // The third passage's pass and its palette triggers.
     void trigger(uint16_t base) const {
@@ -99,10 +107,7 @@ bool Script::first_scene() const {
     flag(0x1210, 39);
     s.load_pictures(0x01B2);
     music(16, 0x1212, 0x1214, 0x01C1, 0x01D0);
-    to_background(0x120C);
-    s.fill(0, 0x01ED);
-    blit(k.sprite, 160, 100, 39, 0x0205);
-    page_back(0x120C);
+    backdrop(0x120C, k.sprite, 160, 100, 39, 0x01ED, 0x0205);
     s.copy_background(0x0216);
     s.flip(0x021B);
     s.fade_in(0x0224);
@@ -128,10 +133,7 @@ bool Script::second_scene() const {
     s.free_buffers(0x0539);
     flag(0x1232, 40);
     s.load_pictures(0x0548);
-    to_background(0x1234);
-    s.fill(0, 0x0565);
-    blit(k.sprite, 160, 100, 40, 0x057D);
-    page_back(0x1234);
+    backdrop(0x1234, k.sprite, 160, 100, 40, 0x0565, 0x057D);
     s.free_buffers(0x058E);
     flag(0x1232, 42);
     flag(0x1232, 41);
@@ -236,10 +238,7 @@ bool Script::zoom_scene() const {
     s.palette(4, 0x0C1B);
     flag(0x1270, 43);
     s.load_pictures(0x0C2D);
-    to_background(0x1268);
-    s.fill(0, 0x0C4A);
-    blit(k.sprite, 160, 100, 43, 0x0C62);
-    page_back(0x1268);
+    backdrop(0x1268, k.sprite, 160, 100, 43, 0x0C4A, 0x0C62);
     s.free_buffers(0x0C73);
     flag(0x1270, 46);
     flag(0x1270, 45);
@@ -302,10 +301,7 @@ void Script::card_and_wipe_setup() const {
     flag(0x128E, 48);
     flag(0x128E, 47);
     s.load_pictures(0x0ECF);
-    to_background(0x1268);
-    s.fill(0, 0x0EEC);
-    blit(k.image, 0, 45, 47, 0x0F04);
-    page_back(0x1268);
+    backdrop(0x1268, k.image, 0, 45, 47, 0x0EEC, 0x0F04);
 }
 
 bool Script::wipe() const {
@@ -351,10 +347,7 @@ bool Script::rise() const {
     s.free_buffers(0x10BB);
     flag(0x12B2, 55);
     s.load_pictures(0x10CA);
-    to_background(0x1268);
-    s.fill(0, 0x10E7);
-    blit(k.image, 90, 26, 55, 0x10FF);
-    page_back(0x1268);
+    backdrop(0x1268, k.image, 90, 26, 55, 0x10E7, 0x10FF);
     s.clear_key(input);
     s.free_buffers(0x1126);
     flag(0x12B2, 54);
