@@ -42,10 +42,7 @@ void boss_begin_phase_stage2(CpuRegs* r, const Stage2BossCopy& k) {
                      .entry_byte = k.entry_done[0],
                      .entry = 1,
                      .x = 160});
-        const uint16_t h = rd16(seg_rel(k.world), add_w(frame_rec(k.frames, 22), 2));
-        v.set16(k.block, b.y, add_w(v.get16(k.clip_begin[0]), static_cast<uint16_t>(h / 2)));
-        v.set16(k.block, b.vx, 0);
-        v.set16(k.block, b.vy, uw(-10));
+        start_rising(v, k.block, b, k.world, k.frames, 22, v.get16(k.clip_begin[0]));
     }
     v.set8(k.block, b.form, lo(a));
     v.set8(k.block, k.rested, 0);

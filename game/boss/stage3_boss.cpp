@@ -41,10 +41,7 @@ void boss_begin_phase_stage3(CpuRegs* r, const Stage3BossCopy& k) {
                      .entry_byte = k.entry_done_mid,
                      .entry = 1,
                      .x = 260});
-        const uint16_t h = rd16(seg_rel(k.world), add_w(frame_rec(k.frames, 21), 2));
-        v.set16(k.block, b.y, add_w(v.get16(k.clip), static_cast<uint16_t>(h >> 1)));
-        v.set16(k.block, b.vx, 0);
-        v.set16(k.block, b.vy, uw(-10));
+        start_rising(v, k.block, b, k.world, k.frames, 21, v.get16(k.clip));
     }
     v.set8(k.block, b.form, lo(a));
     v.set16(k.block, k.bg_shake, 0);

@@ -94,6 +94,15 @@ inline void start_fight(const Vars& v, DataGroup::u16 hp_word, DataGroup::u16 bl
     v.set8(s.entry_byte, s.entry);
     v.set16(block, b.x, s.x);
 }
+// The mid-stage bosses of stages 2 and 3 start with their centre half the
+// pose's height below the clip row `clip` and rise at 10 rows a frame.
+inline void start_rising(const Vars& v, DataGroup::u16 block, const BossPlace& b, uint16_t world, uint16_t frames,
+                         uint8_t pose, uint16_t clip) {
+    const uint16_t h = rd16(seg_rel(world), add_w(frame_rec(frames, pose), 2));
+    v.set16(block, b.y, add_w(clip, static_cast<uint16_t>(h >> 1)));
+    v.set16(block, b.vx, 0);
+    v.set16(block, b.vy, uw(-10));
+}
 // The last writes of every phase start: flash and tick 0, and the stage's
 // timeline word one step on.
 inline void end_start(const Vars& v, DataGroup::u16 block, const BossPlace& b, const FarVar& timeline) {
