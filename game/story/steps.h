@@ -10,6 +10,7 @@
 #include "core/cpu.h"
 #include "core/frame.h"
 #include "core/routine.h"
+#include "game/keyboard/input.h"
 #include "game/program_control/program_control.h"
 
 namespace story {
@@ -102,9 +103,9 @@ public:
     void set_far8(FarPlace v, uint8_t x) const { wr8(v.segment(r), v.off, x); }
     void set_far16(FarPlace v, uint16_t x) const { wr16(v.segment(r), v.off, x); }
     bool voice_on(FarPlace voice) const { return far8(voice) == 2; }
-    // InputWord &= EFFFh; the key bit is 1000h.
-    void clear_key(FarPlace input) const { set_far16(input, far16(input) & 0xEFFF); }
-    bool key_down(FarPlace input) const { return (far16(input) & 0x1000) != 0; }
+    // The InputWord's key bit cleared, and tested.
+    void clear_key(FarPlace input) const { set_far16(input, static_cast<uint16_t>(far16(input) & ~INPUT_KEY_DOWN)); }
+    bool key_down(FarPlace input) const { return (far16(input) & INPUT_KEY_DOWN) != 0; }
 
     // The simple steps.
     void fade_out(uint16_t ret) const { call(k.fade, ret, {1}); }

@@ -12,6 +12,7 @@
 #include "core/memory.h"
 #include "core/segment.h"
 #include "dos/dos_services.h"
+#include "game/keyboard/input.h"
 #include "game/stage_loop/stage_phase.h"
 
 namespace {
@@ -254,7 +255,7 @@ void vfx_play_file(CpuRegs* r, const VfxCopy& k) {
     CFrame f(r, 2, {Saved::SI, Saved::DI});  // BP-2: the handle
     const VoiceRun v(r, k, k.play_file);
     const Segment in = v.via(k.input_word);
-    in.wr16(k.input_word.off, in.rd16(k.input_word.off) & 0xEFFF);
+    in.wr16(k.input_word.off, static_cast<uint16_t>(in.rd16(k.input_word.off) & ~INPUT_KEY_DOWN));
     const FarPtr name = f.arg_far(0);
     v.crt(k.crt.dos_open, {name.off, name.seg, 0, f.local_at(2), r->SS});  // 0: read only
     if (r->AX != 0) {
