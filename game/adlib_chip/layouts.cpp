@@ -67,21 +67,19 @@ constexpr uint16_t kPlaces[kRows][9] = {
     /* voice_bend    */ {0x10B6, 0x104A, 0x1340, 0x10B8, 0x286A, 0x2906, 0x2898, 0x2814, 0x17BE},
 };
 
-struct Code {
-    const char* program;
-    uint16_t seg, delta, dgroup;
-    FarAddr opl_write_reg, opl_set_frequency, inp;
-};
-
-constexpr AdlibLayout layout(Column c, const Code& k) {
+// A program's layout: its column of the table, its copy of the driver (the
+// segment of its adl_set_mode and the entry's distance past the stage-one
+// copy's) and the routines it calls.
+template <class P>
+constexpr AdlibLayout layout(Column c, const char* program) {
     using Bytes = AdlibLayout::Bytes;
     const auto at = [c](Row row) { return kPlaces[row][c]; };
     const auto bytes = [&at](Row row, uint16_t n) { return Bytes{at(row), n}; };
     return AdlibLayout{
-        .program = k.program,
-        .seg = k.seg,
-        .delta = k.delta,
-        .dgroup = k.dgroup,
+        .program = program,
+        .seg = P::adl_set_mode.seg,
+        .delta = static_cast<uint16_t>(P::adl_set_mode.off - ADL_SET_MODE),
+        .dgroup = P::dgroup,
         .adl_perc_key_mask = bytes(PERC_KEY_MASK, 5),
         .adl_default_slot_params = bytes(DEFAULT_SLOT_PARAMS, 8 * ADL_SLOT_RECORD),
         .adl_voice_slots_mel = bytes(VOICE_SLOTS_MEL, 18),
@@ -106,31 +104,20 @@ constexpr AdlibLayout layout(Column c, const Code& k) {
         .adl_voice_volume = bytes(VOICE_VOLUME, 11),
         .adl_perc_bits = {at(PERC_BITS)},
         .adl_voice_bend = at(VOICE_BEND),
-        .opl_write_reg = k.opl_write_reg,
-        .opl_set_frequency = k.opl_set_frequency,
-        .inp = k.inp,
+        .opl_write_reg = P::opl_write_reg,
+        .opl_set_frequency = P::opl_set_frequency,
+        .inp = P::crt::inp,
     };
 }
 
 }  // namespace
 
-constinit const AdlibLayout kAdlibEpilog =
-    layout(EPILOG, {"epilog", 0x0774, 6, addr::epilog::dgroup, addr::epilog::opl_write_reg,
-                    addr::epilog::opl_set_frequency, addr::epilog::crt::inp});
-constinit const AdlibLayout kAdlibMenu = layout(MENU, {"menu", 0x0658, 2, addr::menu::dgroup, addr::menu::opl_write_reg,
-                                                       addr::menu::opl_set_frequency, addr::menu::crt::inp});
-constinit const AdlibLayout kAdlibProlog =
-    layout(PROLOG, {"prolog", 0x08C9, 0, addr::prolog::dgroup, addr::prolog::opl_write_reg,
-                    addr::prolog::opl_set_frequency, addr::prolog::crt::inp});
-constinit const AdlibLayout kAdlibSel = layout(SEL, {"sel", 0x0847, 6, addr::sel::dgroup, addr::sel::opl_write_reg,
-                                                     addr::sel::opl_set_frequency, addr::sel::crt::inp});
-constinit const AdlibLayout kAdlibStg1 = layout(STG1, {"stg1", 0x0FCA, 0, addr::stg1::dgroup, addr::stg1::opl_write_reg,
-                                                       addr::stg1::opl_set_frequency, addr::stg1::crt::inp});
-constinit const AdlibLayout kAdlibStg2 = layout(STG2, {"stg2", 0x10D8, 2, addr::stg2::dgroup, addr::stg2::opl_write_reg,
-                                                       addr::stg2::opl_set_frequency, addr::stg2::crt::inp});
-constinit const AdlibLayout kAdlibStg3 = layout(STG3, {"stg3", 0x101A, 2, addr::stg3::dgroup, addr::stg3::opl_write_reg,
-                                                       addr::stg3::opl_set_frequency, addr::stg3::crt::inp});
-constinit const AdlibLayout kAdlibStg4 = layout(STG4, {"stg4", 0x0FE6, 2, addr::stg4::dgroup, addr::stg4::opl_write_reg,
-                                                       addr::stg4::opl_set_frequency, addr::stg4::crt::inp});
-constinit const AdlibLayout kAdlibStg5 = layout(STG5, {"stg5", 0x0E52, 2, addr::stg5::dgroup, addr::stg5::opl_write_reg,
-                                                       addr::stg5::opl_set_frequency, addr::stg5::crt::inp});
+constinit const AdlibLayout kAdlibEpilog = layout<addr::Epilog>(EPILOG, "epilog");
+constinit const AdlibLayout kAdlibMenu = layout<addr::Menu>(MENU, "menu");
+constinit const AdlibLayout kAdlibProlog = layout<addr::Prolog>(PROLOG, "prolog");
+constinit const AdlibLayout kAdlibSel = layout<addr::Sel>(SEL, "sel");
+constinit const AdlibLayout kAdlibStg1 = layout<addr::Stg1>(STG1, "stg1");
+constinit const AdlibLayout kAdlibStg2 = layout<addr::Stg2>(STG2, "stg2");
+constinit const AdlibLayout kAdlibStg3 = layout<addr::Stg3>(STG3, "stg3");
+constinit const AdlibLayout kAdlibStg4 = layout<addr::Stg4>(STG4, "stg4");
+constinit const AdlibLayout kAdlibStg5 = layout<addr::Stg5>(STG5, "stg5");

@@ -22,6 +22,7 @@
 
 #include "core/cpu.h"
 #include "core/field.h"
+#include "game/blit/blit.h"
 #include "game/keyboard/input.h"
 
 namespace bonus {
@@ -85,10 +86,6 @@ struct BonusCopy {
     BonusCrt crt;
     FarAddr pal_fade, gfx_fill, gfx_vretrace, pal_read, chain_next, mus_start, tmr_wait, sfx_note;
 };
-
-// The blitter's entries, at the same offsets in every program's module.
-inline constexpr uint16_t kBlitSprite = 0x003B, kBlitSilhouette = 0x021F, kBlitImage = 0x0385, kBlitFlip = 0x0B92,
-                          kBlitCopyBackground = 0x0BBE;
 
 // The frame-pacing flag's place in the ship block.
 inline constexpr uint16_t kPacingFlag = 0x4D;

@@ -28,20 +28,20 @@ uint8_t read_row(const Caller& c, uint16_t row) {
 void bonus_read_input(CpuRegs* r, const BonusCopy& k) {
     CFrame f(r, 0, {Saved::SI, Saved::DI});
     const Caller c{r, k, k.read_off};
-    c.draw(kBlitSprite, 160, 40, static_cast<uint16_t>(4 + c.dg8(k.opponent_hand)), 0);
-    c.draw(kBlitSprite, 160, 160, static_cast<uint16_t>(1 + c.dg8(k.player_hand)), 0);
+    c.draw(BLIT_SPRITE, 160, 40, static_cast<uint16_t>(4 + c.dg8(k.opponent_hand)), 0);
+    c.draw(BLIT_SPRITE, 160, 160, static_cast<uint16_t>(1 + c.dg8(k.player_hand)), 0);
 
     const auto passes = var<uint8_t>(k.rd_passes, static_cast<uint16_t>(k.block + PlayerBlock::bonus_draws.off));
     for (r->SI = 0; static_cast<int16_t>(r->SI) < far_get(r, passes); r->SI = static_cast<uint16_t>(r->SI + 1)) {
-        c.draw(kBlitSprite, static_cast<uint16_t>(310 - 10 * r->SI), 188, 0, 0);
+        c.draw(BLIT_SPRITE, static_cast<uint16_t>(310 - 10 * r->SI), 188, 0, 0);
         loop_poll(r, c.loop_id());
     }
 
     for (r->SI = 0; r->SI < 10; r->SI = static_cast<uint16_t>(r->SI + 1)) {
         const auto cell = var<uint8_t>(k.rd_border, static_cast<uint16_t>(k.border_anim + r->SI));
         const auto x = static_cast<uint16_t>(16 + 32 * r->SI);
-        c.draw(kBlitSprite, x, 6, far_get(r, cell), 0);
-        c.draw(kBlitSprite, x, 194, far_get(r, cell), 0);
+        c.draw(BLIT_SPRITE, x, 6, far_get(r, cell), 0);
+        c.draw(BLIT_SPRITE, x, 194, far_get(r, cell), 0);
         const uint8_t now = far_get(r, cell);
         far_set<uint8_t>(r, cell, now == 18 ? 16 : static_cast<uint8_t>(now + 1));
         loop_poll(r, c.loop_id());

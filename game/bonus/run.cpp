@@ -52,10 +52,10 @@ struct Run {
 
     // Background, overlay, a picture at the centre, flip.
     void picture(uint16_t n, uint16_t d_copy, uint16_t d_overlay, uint16_t d_sprite, uint16_t d_flip) const {
-        c.blit(kBlitCopyBackground, d_copy);
+        c.blit(BLIT_COPY_BACKGROUND, d_copy);
         c.own(k.read_off, d_overlay);
-        c.draw(kBlitSprite, 160, 100, n, d_sprite);
-        c.blit(kBlitFlip, d_flip);
+        c.draw(BLIT_SPRITE, 160, 100, n, d_sprite);
+        c.blit(BLIT_FLIP_PAGE, d_flip);
     }
     void song(uint8_t n, uint16_t d) const {
         far_set<uint8_t>(r, at<uint8_t>(kWSong, k.song), n);
@@ -122,22 +122,22 @@ void bonus_run(CpuRegs* r, const BonusCopy& k) {
     // The stored background.
     c.far(k.pal_fade, kRetFadeOut, {1});
     c.far(k.gfx_fill, kRetFill, {0});
-    c.blit(kBlitFlip, kRetFlipBlack);
+    c.blit(BLIT_FLIP_PAGE, kRetFlipBlack);
     c.far(k.pal_read, kRetPalette, {kPalette});
     far_set<uint16_t>(r, page, kBackgroundPage);
     c.far(k.gfx_fill, kRetFillBackground, {0});
     const auto big = static_cast<uint16_t>(k.frames + 11 * kBigFrame);
     const uint16_t w = far_get(r, u.at<uint16_t>(kWBigFrame, big));
     const uint16_t h = far_get(r, u.at<uint16_t>(kWBigFrame, static_cast<uint16_t>(big + 2)));
-    c.draw(kBlitImage, static_cast<uint16_t>(280 - w), static_cast<uint16_t>(static_cast<uint16_t>(200 - h) >> 1),
+    c.draw(BLIT_IMAGE, static_cast<uint16_t>(280 - w), static_cast<uint16_t>(static_cast<uint16_t>(200 - h) >> 1),
            kBigFrame, kRetBigImage);
     for (r->SI = 0; r->SI < kSlots; r->SI = static_cast<uint16_t>(r->SI + 1)) {
-        c.draw(kBlitImage, 40, static_cast<uint16_t>(20 * r->SI + 12), u.prize(r->SI), kRetPrizeImage);
+        c.draw(BLIT_IMAGE, 40, static_cast<uint16_t>(20 * r->SI + 12), u.prize(r->SI), kRetPrizeImage);
         loop_poll(r, c.loop_id());
     }
     for (r->SI = 0; r->SI < kSlots; r->SI = static_cast<uint16_t>(r->SI + 1)) {
         if (far_get(r, u.owned(r->SI)) != 0) {
-            c.draw(kBlitImage, 300, static_cast<uint16_t>(20 * r->SI + 12), u.prize(r->SI), kRetHeldImage);
+            c.draw(BLIT_IMAGE, 300, static_cast<uint16_t>(20 * r->SI + 12), u.prize(r->SI), kRetHeldImage);
         }
         loop_poll(r, c.loop_id());
     }
@@ -152,17 +152,17 @@ void bonus_run(CpuRegs* r, const BonusCopy& k) {
 
     // Intro.
     u.song(kIntroSong, kRetIntroSong);
-    c.blit(kBlitCopyBackground, kRetIntroCopy);
+    c.blit(BLIT_COPY_BACKGROUND, kRetIntroCopy);
     c.own(k.read_off, kRetIntroOverlay);
-    c.blit(kBlitFlip, kRetIntroFlip);
+    c.blit(BLIT_FLIP_PAGE, kRetIntroFlip);
     c.far(k.pal_fade, kRetFadeIn, {0});
     const auto pacing = u.block8(kWPacing, kPacingFlag);
     const auto playing = u.at<uint8_t>(kWPlaying, k.playing);
     for (;;) {
         c.far(k.gfx_vretrace, kRetLoopRetrace);
-        c.blit(kBlitCopyBackground, kRetLoopCopy);
+        c.blit(BLIT_COPY_BACKGROUND, kRetLoopCopy);
         c.own(k.read_off, kRetLoopOverlay);
-        c.blit(kBlitFlip, kRetLoopFlip);
+        c.blit(BLIT_FLIP_PAGE, kRetLoopFlip);
         c.pace(pacing);
         if (far_get(r, playing) == 0) break;
         loop_poll(r, c.loop_id());

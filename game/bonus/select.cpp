@@ -60,11 +60,11 @@ void bonus_select_item(CpuRegs* r, const BonusCopy& k) {
             } while (!open(r->SI));
         }
         c.far(k.gfx_vretrace, 0);
-        c.blit(kBlitCopyBackground, 0);
+        c.blit(BLIT_COPY_BACKGROUND, 0);
         c.own(k.read_off, 0);
-        if (((f.local(kLocCounter) >> 1) & 3) < 2) c.draw(kBlitSprite, 160, 100, kBlinkFrame, 0);
-        c.draw(kBlitSprite, 49, static_cast<uint16_t>(20 * r->SI + 20), kCursorFrame, 0);
-        c.blit(kBlitFlip, 0);
+        if (((f.local(kLocCounter) >> 1) & 3) < 2) c.draw(BLIT_SPRITE, 160, 100, kBlinkFrame, 0);
+        c.draw(BLIT_SPRITE, 49, static_cast<uint16_t>(20 * r->SI + 20), kCursorFrame, 0);
+        c.blit(BLIT_FLIP_PAGE, 0);
         c.pace(pacing);
         const uint8_t s = far_get(r, scan);
         if (s == SCAN_ENTER || s == SCAN_SPACE) break;
@@ -77,13 +77,13 @@ void bonus_select_item(CpuRegs* r, const BonusCopy& k) {
     far_set<uint16_t>(r, page, kBackgroundPage);
     far_set<uint8_t>(r, tint, 0);
     const uint16_t kind = c.dg16(static_cast<uint16_t>(k.prize_code + 2 * r->SI));
-    c.draw(kBlitSilhouette, 47, static_cast<uint16_t>(20 * r->SI + 18), kind, 0);
-    c.draw(kBlitImage, 300, static_cast<uint16_t>(20 * r->SI + 12), kind, 0);
+    c.draw(BLIT_SPRITE_SILHOUETTE, 47, static_cast<uint16_t>(20 * r->SI + 18), kind, 0);
+    c.draw(BLIT_IMAGE, 300, static_cast<uint16_t>(20 * r->SI + 12), kind, 0);
     far_set<uint8_t>(r, var<uint8_t>(k.sel_owned, static_cast<uint16_t>(k.owned + r->SI)), 1);
     far_set<uint16_t>(r, page, f.local(kLocSavedPage));
-    c.blit(kBlitCopyBackground, 0);
+    c.blit(BLIT_COPY_BACKGROUND, 0);
     c.own(k.read_off, 0);
-    c.blit(kBlitFlip, 0);
+    c.blit(BLIT_FLIP_PAGE, 0);
     c.far(k.tmr_wait, 0, {1000});
     r->AX = r->SI;
     f.leave();

@@ -26,10 +26,10 @@ constexpr int16_t kSpinSteps = 24;
 void frame(const Caller& c, uint16_t sprite, uint16_t d_retrace, uint16_t d_copy, uint16_t d_overlay, uint16_t d_sprite,
            uint16_t d_flip) {
     c.far(c.k.gfx_vretrace, d_retrace);
-    c.blit(kBlitCopyBackground, d_copy);
+    c.blit(BLIT_COPY_BACKGROUND, d_copy);
     c.own(c.k.read_off, d_overlay);
-    c.draw(kBlitSprite, 160, 100, sprite, d_sprite);
-    c.blit(kBlitFlip, d_flip);
+    c.draw(BLIT_SPRITE, 160, 100, sprite, d_sprite);
+    c.blit(BLIT_FLIP_PAGE, d_flip);
 }
 
 }  // namespace
@@ -83,9 +83,9 @@ void bonus_message_loop(CpuRegs* r, const BonusCopy& k) {
         hand = 0;
     }
     c.set_dg8(k.player_hand, hand);
-    c.blit(kBlitCopyBackground, kRetKeyCopy);
+    c.blit(BLIT_COPY_BACKGROUND, kRetKeyCopy);
     c.own(k.read_off, kRetKeyOverlay);
-    c.blit(kBlitFlip, kRetKeyFlip);
+    c.blit(BLIT_FLIP_PAGE, kRetKeyFlip);
     c.sfx(kRetKeyNote);
     r->AX = 0;
     f.leave();
@@ -111,9 +111,9 @@ void bonus_chance_roll(CpuRegs* r, const BonusCopy& k) {
         c.sfx(kRetSpinNote);
         const uint8_t o = c.dg8(k.opponent_hand);
         c.set_dg8(k.opponent_hand, o == 2 ? 0 : static_cast<uint8_t>(o + 1));
-        c.blit(kBlitCopyBackground, kRetSpinCopy);
+        c.blit(BLIT_COPY_BACKGROUND, kRetSpinCopy);
         c.own(k.read_off, kRetSpinOverlay);
-        c.blit(kBlitFlip, kRetSpinFlip);
+        c.blit(BLIT_FLIP_PAGE, kRetSpinFlip);
         c.far(k.tmr_wait, kRetSpinWait, {static_cast<uint16_t>(imul_s16(r->SI, 10))});
         loop_poll(r, c.loop_id());
     }

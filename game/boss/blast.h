@@ -55,72 +55,52 @@ void boss_blast_find_free(CpuRegs* r, const BlastCopy& k);
 void boss_blast_spawn(CpuRegs* r, const BlastCopy& k);
 void boss_blast_update(CpuRegs* r, const BlastCopy& k);
 
-// Where no poll place or return offset of its own is on record (stages 1 to
-// 3), a copy's loops and calls are labelled with the routine's entry.
-inline constexpr BlastCopy kBlastStg1{.seg = addr::stg1::boss_blast_update.seg,
-                                      .update = addr::stg1::boss_blast_update.off,
-                                      .clear_all = addr::stg1::boss_blast_clear_all.off,
-                                      .find_free = addr::stg1::boss_blast_find_free.off,
-                                      .spawn = addr::stg1::boss_blast_spawn.off,
-                                      .world = addr::stg1::world,
-                                      .in_use_word = {0x0D84},
-                                      .table = 0x25F4,
-                                      .layout = &BlastSlot::kShort,
-                                      .spawn_ret = 0x0F7E,
-                                      .poll_update = code_addr(0x047E, 0x0E4C),
-                                      .poll_clear = code_addr(0x047E, 0x0F0B),
-                                      .poll_find = code_addr(0x047E, 0x0F3D)};
-inline constexpr BlastCopy kBlastStg2{.seg = addr::stg2::boss_blast_update.seg,
-                                      .update = addr::stg2::boss_blast_update.off,
-                                      .clear_all = addr::stg2::boss_blast_clear_all.off,
-                                      .find_free = addr::stg2::boss_blast_find_free.off,
-                                      .spawn = addr::stg2::boss_blast_spawn.off,
-                                      .world = addr::stg2::world,
-                                      .in_use_word = {0x0DDC},
-                                      .table = 0x2676,
-                                      .layout = &BlastSlot::kLong,
-                                      .spawn_ret = 0x0F00,
-                                      .poll_update = code_addr(0x04C4, 0x0DCE),
-                                      .poll_clear = code_addr(0x04C4, 0x0E8D),
-                                      .poll_find = code_addr(0x04C4, 0x0EBF)};
-inline constexpr BlastCopy kBlastStg3{.seg = addr::stg3::boss_blast_update.seg,
-                                      .update = addr::stg3::boss_blast_update.off,
-                                      .clear_all = addr::stg3::boss_blast_clear_all.off,
-                                      .find_free = addr::stg3::boss_blast_find_free.off,
-                                      .spawn = addr::stg3::boss_blast_spawn.off,
-                                      .world = addr::stg3::world,
-                                      .in_use_word = {0x0DC4},
-                                      .table = 0x2608,
-                                      .layout = &BlastSlot::kLong,
-                                      .spawn_ret = 0x0D65,
-                                      .poll_update = code_addr(0x04C3, 0x0C33),
-                                      .poll_clear = code_addr(0x04C3, 0x0CF2),
-                                      .poll_find = code_addr(0x04C3, 0x0D24)};
-inline constexpr BlastCopy kBlastStg4{.seg = addr::stg4::boss_blast_update.seg,
-                                      .update = addr::stg4::boss_blast_update.off,
-                                      .clear_all = addr::stg4::boss_blast_clear_all.off,
-                                      .find_free = addr::stg4::boss_blast_find_free.off,
-                                      .spawn = addr::stg4::boss_blast_spawn.off,
-                                      .world = addr::stg4::world,
-                                      .in_use_word = {0x0E42},
-                                      .table = 0x2584,
-                                      .layout = &BlastSlot::kLong,
-                                      .spawn_ret = 0x0A2B,
-                                      .poll_update = 0x543E,
-                                      .poll_clear = 0x5470,
-                                      .poll_find = 0x54AB};
-inline constexpr BlastCopy kBlastStg5{.seg = addr::stg5::boss_blast_update.seg,
-                                      .update = addr::stg5::boss_blast_update.off,
-                                      .clear_all = addr::stg5::boss_blast_clear_all.off,
-                                      .find_free = addr::stg5::boss_blast_find_free.off,
-                                      .spawn = addr::stg5::boss_blast_spawn.off,
-                                      .world = addr::stg5::world,
-                                      .in_use_word = {0x0C9A},
-                                      .table = 0x1546,
-                                      .layout = &BlastSlot::kShort,
-                                      .spawn_ret = 0x12D4,
-                                      .poll_update = 0x5957,
-                                      .poll_clear = 0x5989,
-                                      .poll_find = 0x59C4};
+// What differs between the programs' copies beyond their routines' places:
+// the data-group word that holds the world segment, the table's place in
+// the world, the slot layout, and whether the copy's own poll places and
+// return offset are on record (stages 4 and 5). Where they are not (stages 1
+// to 3), a copy's loops and calls are labelled with the routine's entry.
+struct BlastPlaces {
+    DataGroup::u16 in_use_word;
+    uint16_t table;
+    const BlastSlot::Layout* layout;
+    bool own_sites;
+};
+
+// A program's copy. The sites on record lie as far past their routine's
+// entry in every copy.
+template <class P>
+constexpr BlastCopy blast_copy(const BlastPlaces& p) {
+    constexpr uint16_t seg = P::boss_blast_update.seg;
+    constexpr uint16_t update = P::boss_blast_update.off, clear_all = P::boss_blast_clear_all.off;
+    constexpr uint16_t find_free = P::boss_blast_find_free.off, spawn = P::boss_blast_spawn.off;
+    const auto site = [&](uint16_t entry, uint16_t distance) {
+        return code_addr(seg, p.own_sites ? addr::past(entry, distance) : entry);
+    };
+    return {.seg = seg,
+            .update = update,
+            .clear_all = clear_all,
+            .find_free = find_free,
+            .spawn = spawn,
+            .world = P::world,
+            .in_use_word = p.in_use_word,
+            .table = p.table,
+            .layout = p.layout,
+            .spawn_ret = p.own_sites ? addr::past(spawn, 0x11) : spawn,
+            .poll_update = site(update, 0xB6),
+            .poll_clear = site(clear_all, 0x29),
+            .poll_find = site(find_free, 0x32)};
+}
+
+inline constexpr BlastCopy kBlastStg1 = blast_copy<addr::Stg1>(
+    {.in_use_word = {0x0D84}, .table = 0x25F4, .layout = &BlastSlot::kShort, .own_sites = false});
+inline constexpr BlastCopy kBlastStg2 =
+    blast_copy<addr::Stg2>({.in_use_word = {0x0DDC}, .table = 0x2676, .layout = &BlastSlot::kLong, .own_sites = false});
+inline constexpr BlastCopy kBlastStg3 =
+    blast_copy<addr::Stg3>({.in_use_word = {0x0DC4}, .table = 0x2608, .layout = &BlastSlot::kLong, .own_sites = false});
+inline constexpr BlastCopy kBlastStg4 =
+    blast_copy<addr::Stg4>({.in_use_word = {0x0E42}, .table = 0x2584, .layout = &BlastSlot::kLong, .own_sites = true});
+inline constexpr BlastCopy kBlastStg5 =
+    blast_copy<addr::Stg5>({.in_use_word = {0x0C9A}, .table = 0x1546, .layout = &BlastSlot::kShort, .own_sites = true});
 
 }  // namespace boss

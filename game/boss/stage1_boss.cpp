@@ -18,29 +18,33 @@ void boss_begin_phase_stage1(CpuRegs* r, const Stage1BossCopy& k) {
     const uint16_t a = f.arg(0);
     const Stage1FormWords& w = k.forms[a != 0 ? 1 : 0];
     if (a != 0) {
-        v.set16(k.block, b.hp, 900);
-        v.set8(k.block, b.pose, 2);
-        v.set8(w.phase, PHASE_BOSS);
-        v.set8(k.block, b.mode, BossBlock::kModeEntry);
-        v.set8(w.entry_done, 0);
         const auto half = static_cast<uint16_t>(v.get16(k.widths, frame_rec(k.frames, 2)) >> 1);
-        v.set16(k.block, b.x, add_w(310, half));
+        start_fight(v, k.block, k.block, b,
+                    {.hp = 900,
+                     .pose = 2,
+                     .phase_byte = w.phase,
+                     .phase = PHASE_BOSS,
+                     .mode = BossBlock::kModeEntry,
+                     .entry_byte = w.entry_done,
+                     .entry = 0,
+                     .x = add_w(310, half)});
         v.set16(k.block, b.vy, 0);
     } else {
-        v.set16(k.block, b.hp, 300);
-        v.set8(k.block, b.pose, 7);
-        v.set8(w.phase, PHASE_MIDBOSS);
-        v.set8(k.block, b.mode, 0);
-        v.set8(w.entry_done, 1);
-        v.set16(k.block, b.x, 320);
+        start_fight(v, k.block, k.block, b,
+                    {.hp = 300,
+                     .pose = 7,
+                     .phase_byte = w.phase,
+                     .phase = PHASE_MIDBOSS,
+                     .mode = 0,
+                     .entry_byte = w.entry_done,
+                     .entry = 1,
+                     .x = 320});
         v.set16(k.block, b.vy, uw(-1));
     }
     v.set8(k.block, b.form, lo(a));
     v.set16(k.block, b.y, 100);
     v.set16(k.block, b.vx, uw(-3));
-    v.set8(k.block, b.flash, 0);
-    v.set8(k.block, b.tick, 0);
-    v.set16(k.wave_column, add_w(v.get16(k.wave_column), 1));
+    end_start(v, k.block, b, k.wave_column);
     f.leave();
 }
 
@@ -192,8 +196,6 @@ void Update<Stage1BossCopy>::run() {
     end_with_contact();
 }
 
-void boss_update_stage1(CpuRegs* r, const Stage1BossCopy& k) {
-    run_update(r, k, 6, {.frames = k.frames, .hp_word = k.block, .ret_destroy = k.ret, .rests_at_zero = true});
-}
+void boss_update_stage1(CpuRegs* r, const Stage1BossCopy& k) { run_stage_update(r, k, 6, k.ret); }
 
 }  // namespace boss

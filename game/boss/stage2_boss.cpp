@@ -19,33 +19,34 @@ void boss_begin_phase_stage2(CpuRegs* r, const Stage2BossCopy& k) {
     const uint16_t a = f.arg(0);
     const int form = a != 0 ? 1 : 0;
     if (form) {
-        v.set16(k.block, b.hp, 500);
-        v.set8(k.block, b.pose, 2);
-        v.set8(k.phase[1], PHASE_BOSS);
-        v.set8(k.block, b.mode, 0);
-        v.set8(k.entry_done[1], 0);
-        v.set16(k.block, b.x, 320);
+        start_fight(v, k.block, k.block, b,
+                    {.hp = 500,
+                     .pose = 2,
+                     .phase_byte = k.phase[1],
+                     .phase = PHASE_BOSS,
+                     .mode = 0,
+                     .entry_byte = k.entry_done[1],
+                     .entry = 0,
+                     .x = 320});
         v.set16(k.block, b.y, v.get16(k.clip_begin[1]));
         for (uint16_t i = 1; i <= 3; ++i) c.call(k.enm_spawn, k.begin, {9, i, 9});
         v.set16(k.block, b.vx, uw(-8));
         v.set16(k.block, b.vy, 0);
     } else {
-        v.set16(k.block, b.hp, 400);
-        v.set8(k.block, b.pose, 22);
-        v.set8(k.phase[0], PHASE_MIDBOSS);
-        v.set8(k.block, b.mode, 0);
-        v.set8(k.entry_done[0], 1);
-        v.set16(k.block, b.x, 160);
-        const uint16_t h = rd16(seg_rel(k.world), add_w(frame_rec(k.frames, 22), 2));
-        v.set16(k.block, b.y, add_w(v.get16(k.clip_begin[0]), static_cast<uint16_t>(h / 2)));
-        v.set16(k.block, b.vx, 0);
-        v.set16(k.block, b.vy, uw(-10));
+        start_fight(v, k.block, k.block, b,
+                    {.hp = 400,
+                     .pose = 22,
+                     .phase_byte = k.phase[0],
+                     .phase = PHASE_MIDBOSS,
+                     .mode = 0,
+                     .entry_byte = k.entry_done[0],
+                     .entry = 1,
+                     .x = 160});
+        start_rising(v, k.block, b, k.world, k.frames, 22, v.get16(k.clip_begin[0]));
     }
     v.set8(k.block, b.form, lo(a));
-    v.set8(k.block, b.flash, 0);
-    v.set8(k.block, b.tick, 0);
     v.set8(k.block, k.rested, 0);
-    v.set16(k.wave_column, add_w(v.get16(k.wave_column), 1));
+    end_start(v, k.block, b, k.wave_column);
     f.leave();
 }
 
@@ -155,8 +156,6 @@ void Update<Stage2BossCopy>::run() {
     end_with_contact();
 }
 
-void boss_update_stage2(CpuRegs* r, const Stage2BossCopy& k) {
-    run_update(r, k, 6, {.frames = k.frames, .hp_word = k.block, .ret_destroy = k.ret, .rests_at_zero = true});
-}
+void boss_update_stage2(CpuRegs* r, const Stage2BossCopy& k) { run_stage_update(r, k, 6, k.ret); }
 
 }  // namespace boss

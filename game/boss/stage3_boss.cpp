@@ -18,33 +18,34 @@ void boss_begin_phase_stage3(CpuRegs* r, const Stage3BossCopy& k) {
     const BossPlace& b = k.boss;
     const uint16_t a = f.arg(0);
     if (a != 0) {
-        v.set16(k.block, b.hp, 1000);
-        v.set8(k.block, b.pose, 16);
-        v.set8(k.phase_stage, PHASE_BOSS);
-        v.set8(k.block, b.mode, 0);
-        v.set8(k.entry_done_stage, 1);
-        v.set16(k.block, b.x, 320);
+        start_fight(v, k.block, k.block, b,
+                    {.hp = 1000,
+                     .pose = 16,
+                     .phase_byte = k.phase_stage,
+                     .phase = PHASE_BOSS,
+                     .mode = 0,
+                     .entry_byte = k.entry_done_stage,
+                     .entry = 1,
+                     .x = 320});
         const uint16_t draw = c.call(k.calls.rand, k.ret);
         v.set16(k.block, b.y, uw(110 + imod(r, draw, 31, code_addr(k.seg, k.begin))));
         v.set16(k.block, b.vx, uw(-10));
         v.set16(k.block, b.vy, uw(-6));
     } else {
-        v.set16(k.block, b.hp, 900);
-        v.set8(k.block, b.pose, 21);
-        v.set8(k.phase_mid, PHASE_MIDBOSS);
-        v.set8(k.block, b.mode, 0);
-        v.set8(k.entry_done_mid, 1);
-        v.set16(k.block, b.x, 260);
-        const uint16_t h = rd16(seg_rel(k.world), add_w(frame_rec(k.frames, 21), 2));
-        v.set16(k.block, b.y, add_w(v.get16(k.clip), static_cast<uint16_t>(h >> 1)));
-        v.set16(k.block, b.vx, 0);
-        v.set16(k.block, b.vy, uw(-10));
+        start_fight(v, k.block, k.block, b,
+                    {.hp = 900,
+                     .pose = 21,
+                     .phase_byte = k.phase_mid,
+                     .phase = PHASE_MIDBOSS,
+                     .mode = 0,
+                     .entry_byte = k.entry_done_mid,
+                     .entry = 1,
+                     .x = 260});
+        start_rising(v, k.block, b, k.world, k.frames, 21, v.get16(k.clip));
     }
     v.set8(k.block, b.form, lo(a));
-    v.set8(k.block, b.flash, 0);
-    v.set8(k.block, b.tick, 0);
     v.set16(k.block, k.bg_shake, 0);
-    v.set16(k.wave_column, add_w(v.get16(k.wave_column), 1));
+    end_start(v, k.block, b, k.wave_column);
     f.leave();
 }
 
@@ -163,8 +164,6 @@ void Update<Stage3BossCopy>::run() {
     end_with_contact();
 }
 
-void boss_update_stage3(CpuRegs* r, const Stage3BossCopy& k) {
-    run_update(r, k, 4, {.frames = k.frames, .hp_word = k.block, .ret_destroy = k.ret, .rests_at_zero = true});
-}
+void boss_update_stage3(CpuRegs* r, const Stage3BossCopy& k) { run_stage_update(r, k, 4, k.ret); }
 
 }  // namespace boss

@@ -15,19 +15,20 @@ void boss_begin_phase_stage4(CpuRegs* r, const Stage4BossCopy& k) {
     CFrame f(r, 0, {Saved::SI, Saved::DI});
     const Vars v(r);
     const BossPlace& b = k.boss;
-    v.set16(k.block, b.hp, 600);
-    v.set8(k.block, b.pose, 6);
-    v.set8(k.phase, PHASE_BOSS);
-    v.set8(k.block, b.mode, 0);
-    v.set8(k.vulnerable, 1);
-    v.set16(k.block, b.x, 320);
+    start_fight(v, k.block, k.block, b,
+                {.hp = 600,
+                 .pose = 6,
+                 .phase_byte = k.phase,
+                 .phase = PHASE_BOSS,
+                 .mode = 0,
+                 .entry_byte = k.vulnerable,
+                 .entry = 1,
+                 .x = 320});
     v.set16(k.block, b.y, v.get16(k.clip));
     v.set16(k.block, b.vx, uw(-10));
     v.set16(k.block, b.vy, uw(-6));
-    v.set8(k.block, b.flash, 0);
-    v.set8(k.block, b.tick, 0);
     v.set8(k.block, k.aux, 0);
-    v.set16(k.progress, add_w(v.get16(k.progress), 1));
+    end_start(v, k.block, b, k.progress);
     f.leave();
 }
 
@@ -88,8 +89,6 @@ void Update<Stage4BossCopy>::run() {
     end_with_contact();
 }
 
-void boss_update_stage4(CpuRegs* r, const Stage4BossCopy& k) {
-    run_update(r, k, 6, {.frames = k.frames, .hp_word = k.block, .ret_destroy = k.ret_destroy, .rests_at_zero = true});
-}
+void boss_update_stage4(CpuRegs* r, const Stage4BossCopy& k) { run_stage_update(r, k, 6, k.ret_destroy); }
 
 }  // namespace boss

@@ -252,14 +252,17 @@ void boss_begin_phase_stage5(CpuRegs* r, const Stage5BeginCopy& k) {
         {.hp = 300, .pose = 14, .phase = PHASE_BOSS, .sub = 0, .vulnerable = 0, .x = 320, .vx = -10, .vy = 0}};
     if (form <= 2) {
         const Form& p = kForms[form];
-        v.set16(k.hp_word, b.hp, uw(p.hp));
-        v.set8(k.block, b.pose, p.pose);
-        v.set8(k.phase[form], p.phase);
-        v.set8(k.block, b.mode, p.sub);
-        v.set8(k.vulnerable[form], p.vulnerable);
         // Form 0 starts with its frame's left edge at x 310.
         const uint16_t x = form == 0 ? add_w(static_cast<uint16_t>(v.get16(k.width18) >> 1), 310) : uw(p.x);
-        v.set16(k.block, b.x, x);
+        start_fight(v, k.hp_word, k.block, b,
+                    {.hp = uw(p.hp),
+                     .pose = p.pose,
+                     .phase_byte = k.phase[form],
+                     .phase = p.phase,
+                     .mode = p.sub,
+                     .entry_byte = k.vulnerable[form],
+                     .entry = p.vulnerable,
+                     .x = x});
         v.set16(k.block, b.y, 100);
         v.set16(k.block, b.vx, uw(p.vx));
         v.set16(k.block, b.vy, uw(p.vy));
@@ -267,9 +270,7 @@ void boss_begin_phase_stage5(CpuRegs* r, const Stage5BeginCopy& k) {
         if (form == 1) v.set8(k.block, k.dir, 0);
     }
     v.set8(k.block, b.form, lo(form));
-    v.set8(k.block, b.flash, 0);
-    v.set8(k.block, b.tick, 0);
-    v.set16(k.progress, add_w(v.get16(k.progress), 1));
+    end_start(v, k.block, b, k.progress);
     f.leave();
 }
 

@@ -1,5 +1,6 @@
-// What the stage bosses' updates share: far calls with their arguments, the
-// 8086's signed division, the contact with the ship and the opening of every
+// What the stage bosses' phase starts and updates share: far calls with
+// their arguments, the 8086's signed division, the contact with the ship,
+// the first and last writes of every phase start, and the opening of every
 // update (the pose's half extents, the two early ends, the step and the
 // tick).
 #pragma once
@@ -52,8 +53,8 @@ inline void contact(const Vars& v, const Caller& c, const BossCallees& calls, co
     const int16_t shield = ship.get(PlayerBlock::shield);
     if (shield <= 0 || shield >= kAlive || sw(v.get16(block, b.hp)) >= kAlive) return;
     const uint8_t barrier = ship.get(PlayerBlock::barrier);
-    const bool guarded = (barrier & 0x7F) != 0;
-    const uint16_t frame = guarded ? 63 : ship.get(PlayerBlock::ship_frame);
+    const bool guarded = (barrier & kBarrierCharges) != 0;
+    const uint16_t frame = guarded ? kBarrierFrame : ship.get(PlayerBlock::ship_frame);
     const uint16_t hit =
         c.call(calls.collide, k.ret_collide,
                {frame, v.get8(block, b.pose), uw(ship.get(PlayerBlock::ship_x)), uw(ship.get(PlayerBlock::ship_y)),
@@ -62,7 +63,7 @@ inline void contact(const Vars& v, const Caller& c, const BossCallees& calls, co
     if (guarded) {
         c.call(calls.take_hit, k.ret_guarded);
         const RecordRef<PlayerBlock> s(v.seg(k.ship_word), k.ship);
-        s.set(PlayerBlock::barrier, static_cast<uint8_t>((s.get(PlayerBlock::barrier) - 1) | 0x80));
+        s.set(PlayerBlock::barrier, static_cast<uint8_t>((s.get(PlayerBlock::barrier) - 1) | kBarrierTouched));
     } else {
         c.call(calls.ply_hit, k.ret_hit);
         c.call(calls.take_hit, k.ret_unguarded);
@@ -70,6 +71,45 @@ inline void contact(const Vars& v, const Caller& c, const BossCallees& calls, co
 }
 
 inline uint16_t frame_rec(uint16_t table, uint8_t pose) { return add_w(table, mul_lo(pose, 11)); }
+
+// The first writes of every boss's phase start, in this order: the hit
+// points, the pose, the form's phase byte, the mode, the form's entry flag
+// (stages 4 and 5: its vulnerable flag) and x.
+struct FightStart {
+    uint16_t hp;
+    uint8_t pose;
+    FarVar phase_byte;
+    uint8_t phase;
+    uint8_t mode;
+    FarVar entry_byte;
+    uint8_t entry;
+    uint16_t x;
+};
+inline void start_fight(const Vars& v, DataGroup::u16 hp_word, DataGroup::u16 block, const BossPlace& b,
+                        const FightStart& s) {
+    v.set16(hp_word, b.hp, s.hp);
+    v.set8(block, b.pose, s.pose);
+    v.set8(s.phase_byte, s.phase);
+    v.set8(block, b.mode, s.mode);
+    v.set8(s.entry_byte, s.entry);
+    v.set16(block, b.x, s.x);
+}
+// The mid-stage bosses of stages 2 and 3 start with their centre half the
+// pose's height below the clip row `clip` and rise at 10 rows a frame.
+inline void start_rising(const Vars& v, DataGroup::u16 block, const BossPlace& b, uint16_t world, uint16_t frames,
+                         uint8_t pose, uint16_t clip) {
+    const uint16_t h = rd16(seg_rel(world), add_w(frame_rec(frames, pose), 2));
+    v.set16(block, b.y, add_w(clip, static_cast<uint16_t>(h >> 1)));
+    v.set16(block, b.vx, 0);
+    v.set16(block, b.vy, uw(-10));
+}
+// The last writes of every phase start: flash and tick 0, and the stage's
+// timeline word one step on.
+inline void end_start(const Vars& v, DataGroup::u16 block, const BossPlace& b, const FarVar& timeline) {
+    v.set8(block, b.flash, 0);
+    v.set8(block, b.tick, 0);
+    v.set16(timeline, add_w(v.get16(timeline), 1));
+}
 
 // What differs in the openings of the updates: the frame table of the pose,
 // the word that reaches the hit points, the return offset of the destroy
@@ -165,6 +205,14 @@ template <class Copy>
 void run_update(CpuRegs* r, const Copy& k, uint16_t locals, const OpeningCopy& o) {
     Update<Copy> u(r, k, locals, o);
     if (!u.ended) u.run();
+}
+
+// The updates of stages 1 to 4: the pose's frames in the one frame table,
+// the hit points in the block, and a boss with none left rests.
+template <class Copy>
+void run_stage_update(CpuRegs* r, const Copy& k, uint16_t locals, uint16_t ret_destroy) {
+    run_update(r, k, locals,
+               {.frames = k.frames, .hp_word = k.block, .ret_destroy = ret_destroy, .rests_at_zero = true});
 }
 
 }  // namespace boss

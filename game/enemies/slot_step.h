@@ -14,6 +14,11 @@
 
 namespace enm {
 
+// A wreck falls faster by one each frame up to kWreckVyMax; stages 1 and 5
+// free its slot once it is below kWreckBottom (stages 2 to 4 below the clip
+// window's bottom).
+inline constexpr int16_t kWreckVyMax = 8, kWreckBottom = 250;
+
 // `Copy` is the step's instance record (UpdCopy, Upd5Copy): its enemy
 // record, its entry (the return offset of its calls), the ship's block and
 // the collision test.

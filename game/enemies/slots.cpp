@@ -4,12 +4,12 @@
 #include "core/frame.h"
 #include "core/routine.h"
 #include "game/enemies/enemies.h"
+#include "game/enemy_shots/shot_slot.h"
 
 namespace enm {
 namespace {
 
 constexpr uint16_t kSlots = 16;
-constexpr uint16_t kNoSlot = 200;
 constexpr uint16_t kPoints = 50;
 constexpr uint8_t kWreckFrameStep = 10;
 constexpr int16_t kWreckLift = 5, kWreckVx = 4, kWreckVy = 3;

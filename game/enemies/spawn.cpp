@@ -6,12 +6,12 @@
 #include "core/frame.h"
 #include "core/routine.h"
 #include "game/enemies/enemies.h"
+#include "game/enemy_shots/shot_slot.h"
 
 namespace enm {
 namespace {
 
 constexpr uint16_t kNoType = 100;
-constexpr uint16_t kNoSlot = 200;
 constexpr uint16_t kSelector = 0x1F;
 constexpr uint8_t kTypeMask = 0x7F;
 constexpr uint8_t kChainType = 9;                    // stages 2 and 4: frame by row parity

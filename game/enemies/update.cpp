@@ -13,14 +13,10 @@ namespace {
 
 using P = PlayerBlock;
 
-constexpr int16_t kWreckBottom = 250;  // stage 1 frees its wrecks below this line
-constexpr int16_t kWreckVyMax = 8;
 constexpr int16_t kGravityLine = 120;
 constexpr int16_t kScreenBottom = 200;
 constexpr int16_t kContactDamage = 10;
 constexpr int16_t kBarrierKillBelow = 10;
-constexpr uint8_t kBarrierFrame = 63, kPodFrame = 72;
-constexpr uint8_t kBarrierCharges = 0x7F, kBarrierTouched = 0x80;
 constexpr uint8_t kSweepLow = 1, kSweepHigh = 7;
 constexpr uint8_t kDashAt = 30;
 constexpr int16_t kSlideTakeOff = -7, kSlideStart = -4;

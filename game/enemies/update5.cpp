@@ -13,10 +13,6 @@ namespace {
 
 using P = PlayerBlock;
 
-constexpr int16_t kFallLine = 250;
-constexpr int16_t kWreckVyMax = 8;
-constexpr uint8_t kBarrierFrame = 63;
-constexpr uint8_t kBarrierCharges = 0x7F, kBarrierTouched = 0x80;
 constexpr int16_t kCircleDivisor = 16, kBobDivisor = 20;
 constexpr uint8_t kFanShots = 8;
 
@@ -108,7 +104,7 @@ void enm_update_stage5(CpuRegs* r, const Upd5Copy& u) {
         const int16_t hp = s.hp();
         if (hp == EnemySlot::kWreck) {
             if (rec.get(L.vy) != kWreckVyMax) rec.add(L.vy, 1);
-            if (rec.get(L.y) > kFallLine) s.free_slot();
+            if (rec.get(L.y) > kWreckBottom) s.free_slot();
             continue;
         }
         if (hp <= 0) continue;

@@ -48,6 +48,18 @@ uint16_t aim_at_ship(CpuRegs* r, const EshotCopy& k, int16_t x, int16_t y, uint1
     return r->AX;
 }
 
+// The enemy of argument 0 that fires: its record, its centre, and the
+// direction from it to the ship.
+struct Firer {
+    RecordRef<EnemySlot> e;
+    int16_t x, y, aim;
+};
+Firer firer(CpuRegs* r, const EshotCopy& k, const CFrame& f, uint16_t ret) {
+    const RecordRef<EnemySlot> e = enemy_at(seg_rel(k.world), k.enemies, *k.enemy_layout, f.arg(0));
+    const int16_t x = e.get(k.enemy_layout->x), y = e.get(k.enemy_layout->y);
+    return {.e = e, .x = x, .y = y, .aim = sw(aim_at_ship(r, k, x, y, ret))};
+}
+
 }  // namespace
 
 void eshot_clear_tables(CpuRegs* r, const EshotCopy& k) {
@@ -113,9 +125,7 @@ void eshot_fire(CpuRegs* r, const EshotCopy& k) {
 
 void eshot_fire_aimed(CpuRegs* r, const EshotCopy& k) {
     CFrame f(r, 4, {Saved::SI, Saved::DI});
-    const RecordRef<EnemySlot> e = enemy_at(seg_rel(k.world), k.enemies, *k.enemy_layout, f.arg(0));
-    const int16_t ex = e.get(k.enemy_layout->x), ey = e.get(k.enemy_layout->y);
-    const auto dir = sw(aim_at_ship(r, k, ex, ey, k.aimed_off));
+    const auto [e, ex, ey, dir] = firer(r, k, f, k.aimed_off);
     uint16_t frame = k.aimed_frame;
     if (k.aimed_frame_drawn) {
         call_far(r, nullptr, k.rand.seg, k.rand.off, k.seg, k.aimed_off);
@@ -127,9 +137,7 @@ void eshot_fire_aimed(CpuRegs* r, const EshotCopy& k) {
 
 void eshot_fire_pattern(CpuRegs* r, const EshotCopy& k) {
     CFrame f(r, 6, {Saved::SI, Saved::DI});
-    const RecordRef<EnemySlot> e = enemy_at(seg_rel(k.world), k.enemies, *k.enemy_layout, f.arg(0));
-    const int16_t x = e.get(k.enemy_layout->x), y = e.get(k.enemy_layout->y);
-    const auto aim = sw(aim_at_ship(r, k, x, y, k.pattern_off));
+    const auto [e, x, y, aim] = firer(r, k, f, k.pattern_off);
     const uint8_t p = e.get(k.shot_kind);
     const uint16_t ret = k.pattern_off;
     constexpr uint16_t kRound = 39, kHeavy = 43;

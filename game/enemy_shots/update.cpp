@@ -14,9 +14,7 @@ using P = PlayerBlock;
 
 constexpr uint8_t kAccelerating = 1;
 constexpr int16_t kTopSpeed = 800, kAcceleration = 60;
-constexpr uint16_t kBarrierFrame = 63, kPodFrame = 72;
 constexpr int16_t kBarrierCost = 10, kPodCost = 5;
-constexpr int16_t kShieldDestroyed = 1200;
 constexpr int16_t kThirdPodDx = -10, kThirdPodDy = 20;
 
 enum Ret : uint8_t {

@@ -40,6 +40,12 @@ inline constexpr uint8_t kFirstSpecialWeapon = 25, kLastSpecialWeapon = 29;
 inline constexpr int16_t kShieldWreck = 1206;      // what the destruction stores
 inline constexpr int16_t kShieldDestroyed = 1200;  // this and above: destroyed
 inline constexpr uint8_t kShipUnderControl = 30;   // ship_state from which hits count
+// The bits of `barrier`: the hits it has left, and the mark of a hit taken
+// this frame.
+inline constexpr uint8_t kBarrierCharges = 0x7F, kBarrierTouched = 0x80;
+// Frames of the ship's table that the contact tests use: the barrier's
+// shape in place of the ship's while it has hits left, and the option's.
+inline constexpr uint8_t kBarrierFrame = 63, kPodFrame = 72;
 
 // The byte of a special weapon's owned flag, counted from the shield word
 // (kind k at shield - 0Dh + k).

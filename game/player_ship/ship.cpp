@@ -13,7 +13,6 @@ using P = PlayerBlock;
 
 constexpr uint16_t kFrameBytes = 11;  // one sprite-frame entry: width, height, ...
 constexpr uint16_t kFrameWidth = 0x00, kFrameHeight = 0x02;
-constexpr uint8_t kBarrierFrame = 63;
 constexpr uint8_t kFrameLevel = 40, kFrameDown = 61, kFrameUp = 65, kFrameHit = 67, kFrameWreck = 68;
 constexpr int16_t kStartY = 100, kRespawnX = -20;
 constexpr uint16_t kSteerBottom = 200;  // the steering's bottom edge (not the clip window's)

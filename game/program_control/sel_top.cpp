@@ -5,6 +5,7 @@
 #include "core/arith.h"
 #include "core/field.h"
 #include "core/frame.h"
+#include "game/keyboard/input.h"
 #include "game/keyboard/scan_codes.h"
 #include "game/program_control/pc_calls.h"
 #include "game/program_control/program_control.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-enum : uint16_t { kKeyDown = 0x1000 };
 enum : uint16_t { kIdleLimit = 91 };  // the menu returns when the count is above this
 
 RecordRef<StateRecord> record_of(const CpuRegs* r, const SelTop& k) {
@@ -130,7 +130,7 @@ void sel_run_select(CpuRegs* r, const SelTop& k) {
                 c.call(k.flip_page, k.menu_ret);
                 write8(r, k.last_scan, 0);
                 const uint16_t iw_seg = k.input_word.segment(r);
-                wr16(iw_seg, k.input_word.off, rd16(iw_seg, k.input_word.off) & ~kKeyDown & 0xFFFF);
+                wr16(iw_seg, k.input_word.off, rd16(iw_seg, k.input_word.off) & ~INPUT_KEY_DOWN & 0xFFFF);
                 while (!((read16(r, k.input_word) >> 12) & 1)) loop_poll(r, k.menu_loop_id);
                 if (read8(r, k.last_scan) == SCAN_Y) c.call(k.quit_to_dos, k.menu_ret);
                 break;
@@ -164,7 +164,7 @@ void sel_run_select(CpuRegs* r, const SelTop& k) {
         while (read8(r, k.pace_flag) != 0) loop_poll(r, k.menu_loop_id);
         write8(r, k.pace_flag, 1);
 
-        if (read16(r, k.input_word) & kKeyDown) f.set_local(kIdle, 0);
+        if (read16(r, k.input_word) & INPUT_KEY_DOWN) f.set_local(kIdle, 0);
         f.set_local(kIdle, add_w(f.local(kIdle), 1));
         if (f.local(kIdle) > kIdleLimit) break;
 

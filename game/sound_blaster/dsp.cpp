@@ -7,13 +7,30 @@
 
 using namespace sbc_detail;
 
-void sbc_dsp_read(CpuRegs* r, const SbcModule& m) {
+namespace {
+
+// What the byte read and the byte write share: DS the data group with CX
+// and DX saved, DX the card's port base + `port`, CX the 512 tries; and at
+// the end DX, CX and DS restored and a near return.
+void open_dsp_port(CpuRegs* r, const SbcModule& m, uint8_t port) {
     enter_dgroup(r, m);
     push16(r, r->CX);
     push16(r, r->DX);
     r->DX = card(r, m).get(V::base_port);
-    add_dl(r, 0x0E);
+    add_dl(r, port);
     r->CX = 512;
+}
+void close_dsp_port(CpuRegs* r) {
+    r->DX = pop16(r);
+    r->CX = pop16(r);
+    r->DS = pop16(r);
+    ret_near(r);
+}
+
+}  // namespace
+
+void sbc_dsp_read(CpuRegs* r, const SbcModule& m) {
+    open_dsp_port(r, m, 0x0E);
     for (;;) {
         set_lo(r->AX, port_in8(r->DX));
         set_logic8(flags_of(r), lo(r->AX) & 0x80);
@@ -29,25 +46,14 @@ void sbc_dsp_read(CpuRegs* r, const SbcModule& m) {
         }
         loop_poll(r, m.loop_dsp_read);
     }
-    r->DX = pop16(r);
-    r->CX = pop16(r);
-    r->DS = pop16(r);
-    ret_near(r);
+    close_dsp_port(r);
 }
 
 void sbc_dsp_write(CpuRegs* r, const SbcModule& m) {
-    enter_dgroup(r, m);
-    push16(r, r->CX);
-    push16(r, r->DX);
-    r->DX = card(r, m).get(V::base_port);
-    add_dl(r, 0x0C);
-    r->CX = 512;
+    open_dsp_port(r, m, 0x0C);
     set_hi(r->AX, lo(r->AX));
     dsp_write_ah(r, m.loop_dsp_write, [] {});
-    r->DX = pop16(r);
-    r->CX = pop16(r);
-    r->DS = pop16(r);
-    ret_near(r);
+    close_dsp_port(r);
 }
 
 void sbc_dsp_write_wait(CpuRegs* r, const SbcModule& m) {

@@ -6,6 +6,7 @@
 #include "core/arith.h"
 #include "core/dispatch.h"
 #include "core/frame.h"
+#include "game/blit/blit.h"
 #include "game/boss/boss_block.h"
 #include "game/player_ship/player_block.h"
 #include "game/resources/records.h"
@@ -17,14 +18,12 @@ namespace {
 using namespace rnd;
 using P = PlayerBlock;
 
-constexpr uint16_t kBlitSprite = 0x003B, kBlitSilhouette = 0x021F, kBlitScaled = 0x0AB1, kBlitPut = 0x0E0F;
 constexpr uint16_t kTint = 0x1C, kClipBottom = 0x1A;
 constexpr uint8_t kNoItem = 200;
 constexpr uint8_t kFrameBonus = 0, kFrameCounter = 16, kFramePanel = 37, kFrameCellFull = 38, kFrameCellEmpty = 39,
-                  kFramePod26 = 53, kFrameBarrier = 63, kFramePod = 72, kFrameEdge = 47;
+                  kFramePod26 = 53, kFrameEdge = 47;
 constexpr uint8_t kNoWeapon = 23, kWeaponPod = 26, kWeaponTwin = 29;
-constexpr uint8_t kWhite = 100, kBarrierTint = 1, kBarrierStruck = 0x80;
-constexpr uint8_t kUnderControl = 30;
+constexpr uint8_t kWhite = 100, kBarrierTint = 1;
 constexpr uint8_t kScaledKind = 68, kScaledDiv = 3;
 constexpr int16_t kReleased = 1220;
 // Tested in this order.
@@ -85,7 +84,7 @@ private:
         call(FarAddr{k_.blit_seg, entry_off}, ret, {x, y, entry(table, n), world_});
     }
     void sprite(uint16_t x, uint16_t y, uint16_t table, uint16_t n, uint16_t ret) const {
-        blit(kBlitSprite, x, y, table, n, ret);
+        blit(BLIT_SPRITE, x, y, table, n, ret);
     }
 
     void items();
@@ -155,7 +154,7 @@ void Render::enemies() {
             if (k_.scaled_kind68 && rd8_via(w, add_w(at, EnemySlot::aux.off)) == kScaledKind) {
                 // One size for both sides; the top-left corner at the enemy's position.
                 const uint16_t size = rd8_via(w, add_w(at, EnemySlot::state.off)) / kScaledDiv;
-                call(FarAddr{k_.blit_seg, kBlitScaled}, k_.ret.enemy_scaled,
+                call(FarAddr{k_.blit_seg, BLIT_SPRITE_SCALED}, k_.ret.enemy_scaled,
                      {x, y, size, size, entry(k_.frames_a, rd8_via(w, frame_at)), world_});
             } else {
                 sprite(x, y, k_.frames_a, rd8_via(w, frame_at), k_.ret.enemy);
@@ -198,7 +197,7 @@ void Render::boss() {
         const uint16_t x = rd16_via(b.block_word, b.x), y = rd16_via(b.block_word, b.y);
         const uint8_t pose = rd8_via(b.block_word, b.pose);
         if (k_.silhouette_mode5 && rd8_via(b.block_word, b.mode) == BossBlock::kModeEntry) {
-            blit(kBlitSilhouette, x, y, k_.frames_a, pose, k_.ret.boss_silhouette);
+            blit(BLIT_SPRITE_SILHOUETTE, x, y, k_.frames_a, pose, k_.ret.boss_silhouette);
         } else {
             sprite(x, y, k_.frames_a, pose, k_.ret.boss);
         }
@@ -218,17 +217,17 @@ void Render::boss() {
 
 void Render::ship_group() {
     // The barrier: a struck barrier is drawn dark for one frame.
-    if ((ship8(P::barrier) & kBarrierStruck) != 0) set_tint(kBarrierTint);
-    set_ship8(P::barrier, static_cast<uint8_t>(ship8(P::barrier) & ~kBarrierStruck));
+    if ((ship8(P::barrier) & kBarrierTouched) != 0) set_tint(kBarrierTint);
+    set_ship8(P::barrier, static_cast<uint8_t>(ship8(P::barrier) & ~kBarrierTouched));
     if (ship8(P::barrier) != 0) {
         sprite(ship16(P::ship_x), ship16(P::ship_y), k_.frames_b,
-               static_cast<uint16_t>(kFrameBarrier + (ship8(P::frame_counter) & 1)), k_.ret.barrier);
+               static_cast<uint16_t>(kBarrierFrame + (ship8(P::frame_counter) & 1)), k_.ret.barrier);
     }
 
     // The ship, white on even recovery counts; what follows flashes with it.
     set_tint(ship8(P::hit_flash));
     const uint8_t state = ship8(P::ship_state);
-    if (state < kUnderControl && (state & 1) == 0) set_tint(kWhite);
+    if (state < kShipUnderControl && (state & 1) == 0) set_tint(kWhite);
     sprite(ship16(P::ship_x), ship16(P::ship_y), k_.frames_b, ship8(P::ship_frame), k_.ret.ship);
 
     if (ship8(P::orbiter) != 0) {
@@ -238,9 +237,9 @@ void Render::ship_group() {
         set_ship16(P::orbiter_dx, sar_w(ship16(P::orbiter_dx), 3));
         set_ship16(P::orbiter_dy, sar_w(ship16(P::orbiter_dy), 4));
         sprite(add_w(ship16(P::ship_x), ship16(P::orbiter_dx)), add_w(ship16(P::ship_y), ship16(P::orbiter_dy)),
-               k_.frames_b, kFramePod, k_.ret.pod_plus);
+               k_.frames_b, kPodFrame, k_.ret.pod_plus);
         sprite(sub_w(ship16(P::ship_x), ship16(P::orbiter_dx)), sub_w(ship16(P::ship_y), ship16(P::orbiter_dy)),
-               k_.frames_b, kFramePod, k_.ret.pod_minus);
+               k_.frames_b, kPodFrame, k_.ret.pod_minus);
         set_ship8(P::orbiter_angle, static_cast<uint8_t>(ship8(P::orbiter_angle) + 1));
     }
     if (ship8(P::special_weapon) == kWeaponPod && ship8(owned_flag_of(kWeaponPod)) != 0) {
@@ -249,8 +248,8 @@ void Render::ship_group() {
                k_.ret.weapon26);
     }
     if (ship8(P::special_weapon) == kWeaponTwin && ship8(owned_flag_of(kWeaponTwin)) != 0) {
-        sprite(ship16(P::ship_x), add_w(ship16(P::ship_y), 30), k_.frames_b, kFramePod, k_.ret.weapon29_below);
-        sprite(ship16(P::ship_x), sub_w(ship16(P::ship_y), 30), k_.frames_b, kFramePod, k_.ret.weapon29_above);
+        sprite(ship16(P::ship_x), add_w(ship16(P::ship_y), 30), k_.frames_b, kPodFrame, k_.ret.weapon29_below);
+        sprite(ship16(P::ship_x), sub_w(ship16(P::ship_y), 30), k_.frames_b, kPodFrame, k_.ret.weapon29_above);
     }
 }
 
@@ -286,7 +285,7 @@ void Render::panel(CFrame& f) {
     // The weapon box and the selected weapon's icon: centred sprites, or
     // puts by their top-left corners.
     if (k_.panel_puts) {
-        blit(kBlitPut, 137, 0, k_.frames_b, kFramePanel, k_.ret.panel);
+        blit(BLIT_IMAGE_TRANSPARENT, 137, 0, k_.frames_b, kFramePanel, k_.ret.panel);
     } else {
         sprite(162, 12, k_.frames_b, kFramePanel, k_.ret.panel);
     }
@@ -295,7 +294,7 @@ void Render::panel(CFrame& f) {
         r_->ES = world_;
         if (Segment(world_).rd8(add_w(k_.player.base, owned_flag_of(kind).off)) != 0) {
             if (k_.panel_puts) {
-                blit(kBlitPut, 153, 4, k_.frames_b, ship8(P::special_weapon), k_.ret.icon);
+                blit(BLIT_IMAGE_TRANSPARENT, 153, 4, k_.frames_b, ship8(P::special_weapon), k_.ret.icon);
             } else {
                 sprite(160, 10, k_.frames_b, ship8(P::special_weapon), k_.ret.icon);
             }
@@ -323,15 +322,16 @@ void Render::panel(CFrame& f) {
         const int16_t shield = sw(ship16(P::shield));
         const uint16_t x = mul_lo(static_cast<uint16_t>(i), 10);
         if (i < shield && shield < kShieldDestroyed) {
-            blit(kBlitPut, x, 180, k_.frames_b, kFrameCellFull, k_.ret.cell_full);
+            blit(BLIT_IMAGE_TRANSPARENT, x, 180, k_.frames_b, kFrameCellFull, k_.ret.cell_full);
         } else {
-            blit(kBlitPut, x, 180, k_.frames_b, kFrameCellEmpty, k_.ret.cell_empty);
+            blit(BLIT_IMAGE_TRANSPARENT, x, 180, k_.frames_b, kFrameCellEmpty, k_.ret.cell_empty);
         }
         loop_poll(r_, k_.loop_id);
     }
     // The bonus passes, leftwards from x 300.
     for (int16_t i = 0; i < int16_t{ship8(P::bonus_draws)}; ++i) {
-        blit(kBlitPut, sub_w(300, mul_lo(static_cast<uint16_t>(i), 10)), 180, k_.frames_b, kFrameBonus, k_.ret.bonus);
+        blit(BLIT_IMAGE_TRANSPARENT, sub_w(300, mul_lo(static_cast<uint16_t>(i), 10)), 180, k_.frames_b, kFrameBonus,
+             k_.ret.bonus);
         loop_poll(r_, k_.loop_id);
     }
 }

@@ -76,36 +76,34 @@ void play(CpuRegs* r, const StepsCopy& k, CFrame& f) {
         s.ctv_stop(ret_stop);
         s.close_clip(handle_at, ret_close);
     };
-    // Scenes 3 and 6, the same but for their key input and return offsets:
-    // picture 12 composed into the background, then picture 13 blinking
-    // over it until 90 frames have passed or a key is down.
-    struct BlinkScene {
-        FarPlace input;
-        uint16_t ret_free, ret_load, ret_fill, ret_image, ret_compose_copy, ret_show, ret_fade_in, ret_timed;
-        uint16_t ret_wait, ret_copy, ret_blit, ret_flip;
-    };
-    const auto blink_scene = [&](const BlinkScene& b) {
-        s.free_buffers(b.ret_free);
+    // Scenes 3 and 6, the same code twice in the routine, the second 585h
+    // bytes after the first, and different only in their key input: picture
+    // 12 composed into the background, then picture 13 blinking over it
+    // until 90 frames have passed or a key is down. Return offsets are scene
+    // 3's, moved by the copy's distance from it.
+    const auto blink_scene = [&](FarPlace input, uint16_t distance) {
+        const auto ret = [&](uint16_t scene3) { return add_w(scene3, distance); };
+        s.free_buffers(ret(0x07B7));
         flag(0x176C, 13);
         flag(0x176C, 12);
-        s.load_pictures(b.ret_load);
-        compose(0x176E, 60, 12, b.ret_fill, b.ret_image, b.ret_compose_copy);
-        s.flip(b.ret_show);
-        s.fade_in(b.ret_fade_in);
-        s.timed_wait(1000, b.ret_timed);
-        s.clear_key(b.input);
+        s.load_pictures(ret(0x07D0));
+        compose(0x176E, 60, 12, ret(0x07E4), ret(0x07FC), ret(0x080F));
+        s.flip(ret(0x0814));
+        s.fade_in(ret(0x081D));
+        s.timed_wait(1000, ret(0x0829));
+        s.clear_key(input);
         f.set_local(kLineY, 0);
         do {
             loop_poll(r, k.loop_id);
-            s.wait_vretrace(b.ret_wait);
-            s.copy_background(b.ret_copy);
+            s.wait_vretrace(ret(0x084C));
+            s.copy_background(ret(0x0851));
             if (local_s(kLineY) % 2 != 0) {
-                s.picture_at(k.image_transparent, 62, sub_w(110, pe_height(0x1772, 13)), 13, b.ret_blit);
+                s.picture_at(k.image_transparent, 62, sub_w(110, pe_height(0x1772, 13)), 13, ret(0x087D));
             }
-            s.flip(b.ret_flip);
+            s.flip(ret(0x0885));
             f.set_local(kLineY, add_w(f.local(kLineY), 1));
             s.pace_tick();
-        } while (local_s(kLineY) < 90 && !s.key_down(b.input));
+        } while (local_s(kLineY) < 90 && !s.key_down(input));
     };
 
     // --- set-up ---
@@ -230,19 +228,7 @@ void play(CpuRegs* r, const StepsCopy& k, CFrame& f) {
     s.call(k.load_dac_range, 0x0798, {word(0x1768, 0x0F8A), word(0x1768, 0x0F8C), 48, 63});
     s.fade_out(0x07A4);
     set_word(0x176A, kClipTop, 0);
-    blink_scene({.input = input_3,
-                 .ret_free = 0x07B7,
-                 .ret_load = 0x07D0,
-                 .ret_fill = 0x07E4,
-                 .ret_image = 0x07FC,
-                 .ret_compose_copy = 0x080F,
-                 .ret_show = 0x0814,
-                 .ret_fade_in = 0x081D,
-                 .ret_timed = 0x0829,
-                 .ret_wait = 0x084C,
-                 .ret_copy = 0x0851,
-                 .ret_blit = 0x087D,
-                 .ret_flip = 0x0885});
+    blink_scene(input_3, 0);
     if (esc(esc_b)) return;
 
     // --- scene 4: picture 15 blinking, picture 16 rising ---
@@ -325,19 +311,7 @@ void play(CpuRegs* r, const StepsCopy& k, CFrame& f) {
     set_word(0x178A, kClipTop, 0);
 
     // --- scene 6: scene 3 again ---
-    blink_scene({.input = input_5,
-                 .ret_free = 0x0D3C,
-                 .ret_load = 0x0D55,
-                 .ret_fill = 0x0D69,
-                 .ret_image = 0x0D81,
-                 .ret_compose_copy = 0x0D94,
-                 .ret_show = 0x0D99,
-                 .ret_fade_in = 0x0DA2,
-                 .ret_timed = 0x0DAE,
-                 .ret_wait = 0x0DD1,
-                 .ret_copy = 0x0DD6,
-                 .ret_blit = 0x0E02,
-                 .ret_flip = 0x0E0A});
+    blink_scene(input_5, 0x0585);
     if (esc(esc_b)) return;
 
     // --- scene 7: lines 12 to 19 on black ---

@@ -41,12 +41,9 @@ constexpr uint16_t kPage = 0x0012, kClipTop = 0x0018, kClipBottom = 0x001A;
 
 constexpr FarPlace voice_at = far_via(0x1206, kVoice);
 
-int16_t sw(uint16_t v) { return static_cast<int16_t>(v); }
-uint16_t mod3(uint16_t v) { return static_cast<uint16_t>(sw(v) % 3); }
-
-class Script {
+class Script : Walker {
 public:
-    Script(CpuRegs* regs, const StepsCopy& copy, CFrame& frame) : r(regs), k(copy), f(frame), s(regs, copy, frame) {}
+    using Walker::Walker;
 
     // Each returns false when an Esc checkpoint found Esc: the script returns.
     bool first_scene() const;
@@ -65,8 +62,6 @@ private:
     void flag(uint16_t via, uint16_t n) const { wr8(rd16(r->DS, via), static_cast<uint16_t>(kFlags + n), 1); }
     void fade_flag(uint8_t v) const { wr8(r->DS, kFadeFlag, v); }
     bool esc(uint16_t via) const { return rd8(rd16(r->DS, via), kScan) == 0x01; }
-    void poll() const { loop_poll(r, k.loop_id); }
-    void blit(FarAddr c, uint16_t x, uint16_t y, uint16_t n, uint16_t ret) const { s.picture_at(c, x, y, n, ret); }
     void caption(uint16_t x, uint16_t colour, uint16_t text, uint16_t ret) const {
         s.caption(x, 92, colour, r->DS, text, ret);
     }
@@ -81,6 +76,14 @@ private:
         set_word(via, kPage, 0xA800);
     }
     void page_back(uint16_t via) const { set_word(via, kPage, r->SI); }
+    // A picture drawn by `c` alone on the cleared background page.
+    void backdrop(uint16_t via, FarAddr c, uint16_t x, uint16_t y, uint16_t n, uint16_t ret_fill,
+                  uint16_t ret_blit) const {
+        to_background(via);
+        s.fill(0, ret_fill);
+        blit(c, x, y, n, ret_blit);
+        page_back(via);
+    }
 
     // The third passage's pass and its palette triggers.
     void trigger(uint16_t base) const {
@@ -88,11 +91,6 @@ private:
         r->SI = base;
     }
     bool third_passage() const;
-
-    CpuRegs* const r;
-    const StepsCopy& k;
-    CFrame& f;
-    const Steps s;
 };
 
 bool Script::first_scene() const {
@@ -109,10 +107,7 @@ bool Script::first_scene() const {
     flag(0x1210, 39);
     s.load_pictures(0x01B2);
     music(16, 0x1212, 0x1214, 0x01C1, 0x01D0);
-    to_background(0x120C);
-    s.fill(0, 0x01ED);
-    blit(k.sprite, 160, 100, 39, 0x0205);
-    page_back(0x120C);
+    backdrop(0x120C, k.sprite, 160, 100, 39, 0x01ED, 0x0205);
     s.copy_background(0x0216);
     s.flip(0x021B);
     s.fade_in(0x0224);
@@ -138,10 +133,7 @@ bool Script::second_scene() const {
     s.free_buffers(0x0539);
     flag(0x1232, 40);
     s.load_pictures(0x0548);
-    to_background(0x1234);
-    s.fill(0, 0x0565);
-    blit(k.sprite, 160, 100, 40, 0x057D);
-    page_back(0x1234);
+    backdrop(0x1234, k.sprite, 160, 100, 40, 0x0565, 0x057D);
     s.free_buffers(0x058E);
     flag(0x1232, 42);
     flag(0x1232, 41);
@@ -246,10 +238,7 @@ bool Script::zoom_scene() const {
     s.palette(4, 0x0C1B);
     flag(0x1270, 43);
     s.load_pictures(0x0C2D);
-    to_background(0x1268);
-    s.fill(0, 0x0C4A);
-    blit(k.sprite, 160, 100, 43, 0x0C62);
-    page_back(0x1268);
+    backdrop(0x1268, k.sprite, 160, 100, 43, 0x0C4A, 0x0C62);
     s.free_buffers(0x0C73);
     flag(0x1270, 46);
     flag(0x1270, 45);
@@ -312,10 +301,7 @@ void Script::card_and_wipe_setup() const {
     flag(0x128E, 48);
     flag(0x128E, 47);
     s.load_pictures(0x0ECF);
-    to_background(0x1268);
-    s.fill(0, 0x0EEC);
-    blit(k.image, 0, 45, 47, 0x0F04);
-    page_back(0x1268);
+    backdrop(0x1268, k.image, 0, 45, 47, 0x0EEC, 0x0F04);
 }
 
 bool Script::wipe() const {
@@ -361,10 +347,7 @@ bool Script::rise() const {
     s.free_buffers(0x10BB);
     flag(0x12B2, 55);
     s.load_pictures(0x10CA);
-    to_background(0x1268);
-    s.fill(0, 0x10E7);
-    blit(k.image, 90, 26, 55, 0x10FF);
-    page_back(0x1268);
+    backdrop(0x1268, k.image, 90, 26, 55, 0x10E7, 0x10FF);
     s.clear_key(input);
     s.free_buffers(0x1126);
     flag(0x12B2, 54);
@@ -424,24 +407,19 @@ void Script::flash_cards() const {
     s.flip(0x136B);
     s.timed_wait(500, 0x1374);
     s.fill(0, 0x1380);
-    blit(k.image, 10, 82, 50, 0x1398);
-    s.flip(0x13A0);
-    s.fill(0, 0x13A9);
-    s.timed_wait(800, 0x13B5);
-    s.flip(0x13BD);
-    s.timed_wait(500, 0x13C6);
-    blit(k.image, 0, 0, 51, 0x13DE);
-    s.flip(0x13E6);
-    s.fill(0, 0x13EF);
-    s.timed_wait(800, 0x13FB);
-    s.flip(0x1403);
-    s.timed_wait(500, 0x140C);
-    blit(k.image, 0, 0, 51, 0x1424);
-    s.flip(0x142C);
-    s.fill(0, 0x1435);
-    s.timed_wait(800, 0x1441);
-    s.flip(0x1449);
-    s.timed_wait(500, 0x1452);
+    // The cards of pictures 50, 51 and 51, each the same code from its blit
+    // on: the card shown, the other page cleared, the black page after it.
+    const auto card = [&](uint16_t x, uint16_t y, uint16_t n, uint16_t ret_blit) {
+        blit(k.image, x, y, n, ret_blit);
+        s.flip(add_w(ret_blit, 0x08));
+        s.fill(0, add_w(ret_blit, 0x11));
+        s.timed_wait(800, add_w(ret_blit, 0x1D));
+        s.flip(add_w(ret_blit, 0x25));
+        s.timed_wait(500, add_w(ret_blit, 0x2E));
+    };
+    card(10, 82, 50, 0x1398);
+    card(0, 0, 51, 0x13DE);
+    card(0, 0, 51, 0x1424);
     s.fill(0, 0x145E);
     blit(k.image, 10, 82, 52, 0x1476);
     caption(200, 3, 0x12CA, 0x1496);

@@ -10,6 +10,7 @@
 #include "core/cpu.h"
 #include "core/frame.h"
 #include "core/routine.h"
+#include "game/keyboard/input.h"
 #include "game/program_control/program_control.h"
 
 namespace story {
@@ -102,9 +103,9 @@ public:
     void set_far8(FarPlace v, uint8_t x) const { wr8(v.segment(r), v.off, x); }
     void set_far16(FarPlace v, uint16_t x) const { wr16(v.segment(r), v.off, x); }
     bool voice_on(FarPlace voice) const { return far8(voice) == 2; }
-    // InputWord &= EFFFh; the key bit is 1000h.
-    void clear_key(FarPlace input) const { set_far16(input, far16(input) & 0xEFFF); }
-    bool key_down(FarPlace input) const { return (far16(input) & 0x1000) != 0; }
+    // The InputWord's key bit cleared, and tested.
+    void clear_key(FarPlace input) const { set_far16(input, static_cast<uint16_t>(far16(input) & ~INPUT_KEY_DOWN)); }
+    bool key_down(FarPlace input) const { return (far16(input) & INPUT_KEY_DOWN) != 0; }
 
     // The simple steps.
     void fade_out(uint16_t ret) const { call(k.fade, ret, {1}); }
@@ -182,5 +183,25 @@ public:
     const StepsCopy& k;
     CFrame& f;
 };
+
+// What a script's scene walker holds: the registers, the copy record, the
+// frame and the steps over them, with the poll of a drawing loop and the
+// picture blit every walker uses.
+class Walker {
+public:
+    Walker(CpuRegs* regs, const StepsCopy& copy, CFrame& frame) : r(regs), k(copy), f(frame), s(regs, copy, frame) {}
+
+    void poll() const { loop_poll(r, k.loop_id); }
+    void blit(FarAddr c, uint16_t x, uint16_t y, uint16_t n, uint16_t ret) const { s.picture_at(c, x, y, n, ret); }
+
+    CpuRegs* const r;
+    const StepsCopy& k;
+    CFrame& f;
+    const Steps s;
+};
+
+// n mod 3 of a signed word (n is never negative where the scripts use it):
+// the frame of a three-frame sprite.
+inline uint16_t mod3(uint16_t v) { return static_cast<uint16_t>(static_cast<int16_t>(v) % 3); }
 
 }  // namespace story

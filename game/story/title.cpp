@@ -25,19 +25,15 @@ constexpr FarAddr kCopyPage = addr::prolog::gfx_copy_page_latched, kFmemset = ad
 constexpr uint16_t kPageWord = 0x12D8, kPictureWord = 0x132A;
 constexpr FarPlace kInput = far_via(0x1328, 0x1336);
 
-int16_t sw(uint16_t v) { return static_cast<int16_t>(v); }
-uint16_t mod3(uint16_t v) { return static_cast<uint16_t>(sw(v) % 3); }
-
-class Title {
+class Title : Walker {
 public:
-    Title(CpuRegs* regs, const StepsCopy& copy, CFrame& frame) : r(regs), k(copy), f(frame), s(regs, copy, frame) {}
+    using Walker::Walker;
 
     uint16_t width(uint16_t n) const { return s.picture_word(far_via(kPictureWord, 0), n, 0); }
     uint16_t height(uint16_t n) const { return s.picture_word(far_via(kPictureWord, 0), n, 2); }
     void set_page(uint16_t v) const { wr16(rd16(r->DS, kPageWord), 0x0012, v); }
     void restore_page() const { set_page(f.local(kSavedPage)); }
     bool key() const { return s.key_down(kInput); }
-    void blit(FarAddr c, uint16_t x, uint16_t y, uint16_t n, uint16_t ret) const { s.picture_at(c, x, y, n, ret); }
     void scaled(uint16_t x, uint16_t y, uint16_t w, uint16_t h, uint16_t n, uint16_t ret) const {
         s.call(kScaled, ret, {x, y, w, h, s.picture(n), s.pictures_seg()});
     }
@@ -48,17 +44,11 @@ public:
         s.copy_background(ret_copy);
         colours(kRotate, ret_rotate);
     }
-    void poll() const { loop_poll(r, k.loop_id); }
     void set_y(uint16_t v) const { f.set_local(kSpriteY, v); }
 
     // Returns false when a key ended the animation.
     bool first_part() const;
     bool second_part() const;
-
-    CpuRegs* const r;
-    const StepsCopy& k;
-    CFrame& f;
-    const Steps s;
 };
 
 bool Title::first_part() const {
@@ -86,20 +76,29 @@ bool Title::first_part() const {
     s.flip(0x1D4E);
     s.fade_in(0x1D57);
 
+    // Loops 1 and 3: a rise of the sprite, two rows a frame, from its base
+    // row below the picture's height. Loop 1 tests its end after a frame,
+    // loop 3 before one; from SI = 0 both run the same frames.
+    const auto rise = [&](uint16_t base, int16_t end, uint16_t ret_wait, uint16_t ret_copy, uint16_t ret_rotate,
+                          uint16_t ret_blit, uint16_t ret_flip) {
+        r->SI = 0;
+        r->DI = 1;
+        while (sw(r->SI) < end) {
+            poll();
+            if (key()) return false;
+            frame_start(ret_wait, ret_copy, ret_rotate);
+            set_y(sub_w(add_w(height(65), base), r->SI));
+            blit(k.sprite, 160, add_w(f.local(kSpriteY), 2 * mod3(r->DI)), add_w(65, mod3(r->DI)), ret_blit);
+            r->DI = add_w(r->DI, 1);
+            s.flip(ret_flip);
+            s.pace_tick();
+            r->SI = add_w(r->SI, 2);
+        }
+        return true;
+    };
+
     // Loop 1: the rise from below the screen.
-    r->SI = 0;
-    r->DI = 1;
-    do {
-        poll();
-        if (key()) return false;
-        frame_start(0x1D83, 0x1D88, 0x1D95);
-        set_y(sub_w(add_w(height(65), 199), r->SI));
-        blit(k.sprite, 160, add_w(f.local(kSpriteY), 2 * mod3(r->DI)), add_w(65, mod3(r->DI)), 0x1DDF);
-        r->DI = add_w(r->DI, 1);
-        s.flip(0x1DEA);
-        s.pace_tick();
-        r->SI = add_w(r->SI, 2);
-    } while (sw(r->SI) < 72);
+    if (!rise(199, 72, 0x1D83, 0x1D88, 0x1D95, 0x1DDF, 0x1DEA)) return false;
 
     // Loops 2 and 4: the hover with the second sprite above.
     const auto hover = [&](uint16_t base, uint16_t ret_wait, uint16_t ret_copy, uint16_t ret_rotate, uint16_t ret_first,
@@ -122,19 +121,7 @@ bool Title::first_part() const {
     if (!hover(129, 0x1E31, 0x1E36, 0x1E43, 0x1E89, 0x1ECD, 0x1ED5)) return false;
 
     // Loop 3: the second rise.
-    r->DI = 1;
-    r->SI = 0;
-    while (sw(r->SI) < 60) {
-        poll();
-        if (key()) return false;
-        frame_start(0x1F1F, 0x1F24, 0x1F31);
-        set_y(sub_w(add_w(height(65), 129), r->SI));
-        blit(k.sprite, 160, add_w(f.local(kSpriteY), 2 * mod3(r->DI)), add_w(65, mod3(r->DI)), 0x1F7B);
-        r->DI = add_w(r->DI, 1);
-        s.flip(0x1F86);
-        s.pace_tick();
-        r->SI = add_w(r->SI, 2);
-    }
+    if (!rise(129, 60, 0x1F1F, 0x1F24, 0x1F31, 0x1F7B, 0x1F86)) return false;
     if (!hover(69, 0x1FCD, 0x1FD2, 0x1FDF, 0x2025, 0x2069, 0x2071)) return false;
 
     // Loop 5: the shrink, three frames a size, until a size is used up.

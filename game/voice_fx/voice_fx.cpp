@@ -12,6 +12,7 @@
 #include "core/memory.h"
 #include "core/segment.h"
 #include "dos/dos_services.h"
+#include "game/keyboard/input.h"
 #include "game/stage_loop/stage_phase.h"
 
 namespace {
@@ -66,6 +67,16 @@ public:
         call_far_args(r, FarAddr{k.crt.seg, off}, k.seg, entry_, args);
     }
     uint32_t site() const { return code_addr(k.seg, entry_); }
+
+    // fread(the load block, size, 1, the open file), then fclose(the file).
+    // Each far pointer read loads ES: read in the order the module pushes.
+    void read_and_close(uint16_t size) const {
+        const FarPtr file = getp(k.load_file);
+        const FarPtr block = getp(k.load_block);
+        crt(k.crt.fread, {block.off, block.seg, size, 1, file.off, file.seg});
+        const FarPtr close_file = getp(k.load_file);
+        crt(k.crt.fclose, {close_file.off, close_file.seg});
+    }
 
     // ctv_speaker(on), argument removed after the call.
     void speaker(uint16_t on) const { sb(k.sb->ctv_speaker, {on}); }
@@ -182,12 +193,7 @@ void vfx_load_bank(CpuRegs* r, const VfxCopy& k) {
     }
     s_bank_present = opened;
 
-    // Each far pointer read loads ES: read in the order the module pushes.
-    const FarPtr file = v.getp(k.load_file);
-    const FarPtr block = v.getp(k.load_block);
-    v.crt(k.crt.fread, {block.off, block.seg, kBankBytes, 1, file.off, file.seg});
-    const FarPtr close_file = v.getp(k.load_file);
-    v.crt(k.crt.fclose, {close_file.off, close_file.seg});
+    v.read_and_close(kBankBytes);
     f.leave();
 }
 
@@ -241,12 +247,7 @@ void vfx_load_part(CpuRegs* r, const VfxCopy& k) {
     const FarPtr seek_file = v.getp(k.load_file);
     v.crt(k.crt.fseek, {seek_file.off, seek_file.seg, static_cast<uint16_t>(offset),
                         static_cast<uint16_t>(offset >> 16), 0});  // SEEK_SET
-    // Each far pointer read loads ES: read in the order the module pushes.
-    const FarPtr file = v.getp(k.load_file);
-    const FarPtr block = v.getp(k.load_block);
-    v.crt(k.crt.fread, {block.off, block.seg, size, 1, file.off, file.seg});
-    const FarPtr close_file = v.getp(k.load_file);
-    v.crt(k.crt.fclose, {close_file.off, close_file.seg});
+    v.read_and_close(size);
     f.leave();
 }
 
@@ -254,7 +255,7 @@ void vfx_play_file(CpuRegs* r, const VfxCopy& k) {
     CFrame f(r, 2, {Saved::SI, Saved::DI});  // BP-2: the handle
     const VoiceRun v(r, k, k.play_file);
     const Segment in = v.via(k.input_word);
-    in.wr16(k.input_word.off, in.rd16(k.input_word.off) & 0xEFFF);
+    in.wr16(k.input_word.off, static_cast<uint16_t>(in.rd16(k.input_word.off) & ~INPUT_KEY_DOWN));
     const FarPtr name = f.arg_far(0);
     v.crt(k.crt.dos_open, {name.off, name.seg, 0, f.local_at(2), r->SS});  // 0: read only
     if (r->AX != 0) {
