@@ -395,10 +395,12 @@ size_t gfx_copy_rects_call(CpuRegs* r, const GfxScreen& m, uint16_t caller_cs, u
     bool outside;
     if (r->SP < 18 || !rows_may_run(r, m, sp) || !frames_at_once_apply(r, sp, &outside)) return 0;
     // The draw page is read alike by every call: the moves go to the
-    // planes only, and the stores stay in the stack bytes below top.
+    // planes only, and the words read lie outside all the stack bytes the
+    // calls store (a later call reads them after the rows' pushed DS of
+    // the one before).
     const uint32_t top = lin(r->SS, r->SP);
     uint16_t page;
-    if (!row_page(m, r->DS, top - 34, top, &page)) return 0;
+    if (!row_page(m, r->DS, top - kCallBytes, top, &page)) return 0;
     RowCall calls[kMost];
     LatchedRows runs[kMost];
     uint32_t free = poll_edges_free();
