@@ -18,6 +18,7 @@
 // argument words last to first and removes them after the return.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/cpu.h"
@@ -116,6 +117,13 @@ void gfx_copy_rect(CpuRegs* r, const GfxScreen& m);
 // Gives false, having done nothing, where it does not apply.
 bool gfx_copy_rect_call(CpuRegs* r, const GfxScreen& m, uint16_t caller_cs, uint16_t ret_off,
                         const uint16_t (&args)[7]);
+// `count` such calls one after the other, nothing between them, as far as
+// they go in one step together: up to four, the first ones of them whose
+// rows, all taken, still come before the next poll, where the stack the
+// last poll saw holds all of their stores or none. Gives the number made
+// (0 where none was, having done nothing); the caller makes the rest.
+size_t gfx_copy_rects_call(CpuRegs* r, const GfxScreen& m, uint16_t caller_cs, uint16_t ret_off,
+                           const uint16_t (*args)[7], size_t count);
 // The screen module whose rectangle copy the routine fn is (one of the
 // programs' bindings of gfx_copy_rect), null for any other routine.
 const GfxScreen* gfx_copy_rect_screen(Routine fn);

@@ -43,6 +43,14 @@ inline void copy_apart(uint8_t* to, const uint8_t* from, uint32_t n) {
         }
         return;
     }
+    if (n <= 32) {
+        copy_ends<16>(to, from, n);
+        return;
+    }
+    if (n <= 64) {
+        copy_ends<32>(to, from, n);
+        return;
+    }
     uint32_t k = 0;
     for (; k + 16 <= n; k += 16) std::memcpy(to + k, from + k, 16);
     if (k < n) std::memcpy(to + n - 16, from + n - 16, 16);
@@ -68,48 +76,49 @@ void run_of_planes(uint32_t s, uint32_t d, uint32_t n) {
     }
 }
 
-// `rows` runs of n bytes, 80 apart, at plane offsets s and d. Each enabled
-// plane takes its own bytes, row after row; within a row the move is the
-// forward byte move, so where the destination starts inside the source run
-// bytes already moved are read again. The latches end as the last read
-// loads them: the last source byte as it stands after the moves (a later
-// write to it could only be the last one, which stores what was read).
-void move_rows(uint32_t s, uint32_t d, uint32_t n, uint32_t rows) {
+// Each stretch in turn: `rows` runs of n bytes, 80 apart, at plane offsets
+// s and d. Each enabled plane takes its own bytes, row after row; within a
+// row the move is the forward byte move, so where the destination starts
+// inside the source run bytes already moved are read again. The latches end
+// as the last read loads them: the last source byte of the last stretch as
+// it stands after the moves (a later write to it could only be the last
+// one, which stores what was read).
+void move_rows(const LatchedRows* runs, size_t count) {
     const unsigned planes = g_vga.seq[SEQ_MAP_MASK] & 0x0Fu;
-    // The runs of every row lie alike to each other: one way for all rows.
-    const bool rereads = d > s && d < s + n;
-    const bool apart = d + n <= s || s + n <= d;
-    if (planes == 0x0F && rows == 1 && apart && n <= 128) {
-        run_of_planes(s, d, n);  // the backgrounds' one-row strips
-    } else {
-        for (int i = 0; i < 4; ++i) {
-            if (!(planes >> i & 1u)) continue;
-            uint8_t* const plane = g_vga.planes[i];
-            for (uint32_t row = 0, off = 0; row < rows; ++row, off += 80) {
-                uint8_t* to = plane + d + off;
-                const uint8_t* from = plane + s + off;
-                if (apart && n <= 128) {
-                    copy_apart(to, from, n);
-                } else if (rereads) {
-                    for (uint32_t k = 0; k < n; ++k) to[k] = from[k];
-                } else {
-                    std::memmove(to, from, n);
+    for (const LatchedRows* k = runs; k != runs + count; ++k) {
+        const uint32_t s = k->s, d = k->d, n = k->n, rows = k->rows;
+        // The runs of every row lie alike to each other: one way for all rows.
+        const bool rereads = d > s && d < s + n;
+        const bool apart = d + n <= s || s + n <= d;
+        if (planes == 0x0F && rows == 1 && apart && n <= 128) {
+            run_of_planes(s, d, n);  // the backgrounds' one-row strips
+        } else {
+            for (int i = 0; i < 4; ++i) {
+                if (!(planes >> i & 1u)) continue;
+                uint8_t* const plane = g_vga.planes[i];
+                for (uint32_t row = 0, off = 0; row < rows; ++row, off += 80) {
+                    uint8_t* to = plane + d + off;
+                    const uint8_t* from = plane + s + off;
+                    if (apart && n <= 128) {
+                        copy_apart(to, from, n);
+                    } else if (rereads) {
+                        for (uint32_t b = 0; b < n; ++b) to[b] = from[b];
+                    } else {
+                        std::memmove(to, from, n);
+                    }
                 }
             }
         }
+        vga_note_span(&g_vga, d, 80 * (rows - 1) + n);
     }
-    vga_note_span(&g_vga, d, 80 * (rows - 1) + n);
-    const uint32_t last = s + 80 * (rows - 1) + n - 1;
+    const LatchedRows& z = runs[count - 1];
+    const uint32_t last = z.s + 80 * (z.rows - 1) + z.n - 1;
     for (int i = 0; i < 4; ++i) g_vga.latches[i] = g_vga.planes[i][last];
 }
 
 bool latched_move(CpuRegs* r, uint16_t src_seg) {
     const uint16_t n = r->CX;
-    if (n == 0 || r->DF || !latched_state()) return false;
-    const int32_t s = window_run(src_seg, r->SI, n);
-    const int32_t d = window_run(r->ES, r->DI, n);
-    if (s < 0 || d < 0) return false;
-    move_rows(static_cast<uint32_t>(s), static_cast<uint32_t>(d), n, 1);
+    if (r->DF || !gfx_latched_rows(src_seg, r->SI, r->ES, r->DI, n, 1)) return false;
     writes_count(n);
     r->SI = static_cast<uint16_t>(r->SI + n);
     r->DI = static_cast<uint16_t>(r->DI + n);
@@ -135,14 +144,26 @@ bool plain_fill(CpuRegs* r) {
 
 }  // namespace
 
-bool gfx_latched_rows(uint16_t src_seg, uint16_t src_off, uint16_t dst_seg, uint16_t dst_off, uint16_t n,
-                      uint32_t rows) {
+bool gfx_latched_rows_apply(uint16_t src_seg, uint16_t src_off, uint16_t dst_seg, uint16_t dst_off, uint16_t n,
+                            uint32_t rows, LatchedRows* out) {
     if (n == 0 || rows == 0 || !latched_state()) return false;
     const uint32_t span = 80 * (rows - 1) + n;  // both runs stay in their segments and the window
     const int32_t s = window_run(src_seg, src_off, span);
     const int32_t d = window_run(dst_seg, dst_off, span);
     if (s < 0 || d < 0) return false;
-    move_rows(static_cast<uint32_t>(s), static_cast<uint32_t>(d), n, rows);
+    *out = LatchedRows{.s = static_cast<uint32_t>(s), .d = static_cast<uint32_t>(d), .n = n, .rows = rows};
+    return true;
+}
+
+void gfx_latched_rows_move(const LatchedRows* runs, size_t count) {
+    if (count != 0) move_rows(runs, count);
+}
+
+bool gfx_latched_rows(uint16_t src_seg, uint16_t src_off, uint16_t dst_seg, uint16_t dst_off, uint16_t n,
+                      uint32_t rows) {
+    LatchedRows run;
+    if (!gfx_latched_rows_apply(src_seg, src_off, dst_seg, dst_off, n, rows, &run)) return false;
+    move_rows(&run, 1);
     return true;
 }
 

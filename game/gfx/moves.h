@@ -3,6 +3,8 @@
 // one native stretch where the adapter state makes that the same thing.
 #pragma once
 
+#include <cstddef>
+
 #include "core/cpu.h"
 
 // REP MOVSB from src_seg:SI to ES:DI, CX bytes. A forward move whose two
@@ -23,3 +25,16 @@ void gfx_rep_stosb(CpuRegs* r);
 // its own bookkeeping of the rows.
 bool gfx_latched_rows(uint16_t src_seg, uint16_t src_off, uint16_t dst_seg, uint16_t dst_off, uint16_t n,
                       uint32_t rows);
+
+// A stretch that gfx_latched_rows applies to: the plane offsets of its two
+// ends, the bytes of a row and the rows.
+struct LatchedRows {
+    uint32_t s, d, n, rows;
+};
+// Whether gfx_latched_rows applies to the stretch, its plane offsets then in
+// *out; moves nothing.
+bool gfx_latched_rows_apply(uint16_t src_seg, uint16_t src_off, uint16_t dst_seg, uint16_t dst_off, uint16_t n,
+                            uint32_t rows, LatchedRows* out);
+// Stretches found to apply, with the adapter as it was then, moved one after
+// the other as gfx_latched_rows moves each.
+void gfx_latched_rows_move(const LatchedRows* runs, size_t count);

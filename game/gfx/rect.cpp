@@ -125,12 +125,26 @@ struct RowCall {
     uint16_t page = 0, src = 0, dst = 0;
 };
 
-// The row path in one step, its first half: a call whose rows all come
-// before the next poll and move through the latches, with the draw page
-// word and record in ordinary memory outside the stack bytes lo..hi-1 that
-// the call stores. Moves the rows when it applies; gives false, having
-// done nothing, when it does not.
-bool rows_moved(const GfxScreen& m, uint16_t ds, uint32_t lo, uint32_t hi, RowCall& c) {
+// The draw page's segment as the row path reads it, into *page: where the
+// DGROUP word and the record lie in ordinary memory outside the stack bytes
+// lo..hi-1 that the call stores. Gives false where they do not.
+bool row_page(const GfxScreen& m, uint16_t ds, uint32_t lo, uint32_t hi, uint16_t* page) {
+    const auto plain = [lo, hi](uint32_t l) { return l + 2 <= kVgaWindow && (l + 2 <= lo || l >= hi); };
+    const Field<DataGroup, uint16_t> word = m.copy_word;
+    if (!plain(lin(ds, word.off)) || word.off == 0xFFFF) return false;
+    const uint16_t module = DataRef(ds).get(word);
+    const RecordRef<DrawPage> rec(module);
+    const uint16_t seg_at = rec.at(DrawPage::page_seg);
+    if (!plain(lin(module, seg_at)) || seg_at == 0xFFFF) return false;
+    *page = rec.get(DrawPage::page_seg);
+    return true;
+}
+
+// Whether the row path in one step applies to a call onto c.page with
+// `free` back edges left before the next poll: its rows all come before
+// the poll and move through the latches, found into *run. Does the row clip
+// on c.a and fills in the offsets; moves nothing.
+bool row_call(const GfxScreen& m, uint32_t free, RowCall& c, LatchedRows* run) {
     uint16_t* const a = c.a;
     if (m.rect_shape == RectShape::RowClip) {
         if (sw(a[kDstRow]) < 0) {
@@ -145,19 +159,20 @@ bool rows_moved(const GfxScreen& m, uint16_t ds, uint32_t lo, uint32_t hi, RowCa
     }
     const uint16_t n = a[kWidth];
     const uint16_t rows = a[kHeight];
-    if (n == kRowBytes || rows == 0 || rows > poll_edges_free()) return false;
-
-    const auto plain = [lo, hi](uint32_t l) { return l + 2 <= kVgaWindow && (l + 2 <= lo || l >= hi); };
-    const Field<DataGroup, uint16_t> word = m.copy_word;
-    if (!plain(lin(ds, word.off)) || word.off == 0xFFFF) return false;
-    const uint16_t module = DataRef(ds).get(word);
-    const RecordRef<DrawPage> rec(module);
-    const uint16_t seg_at = rec.at(DrawPage::page_seg);
-    if (!plain(lin(module, seg_at)) || seg_at == 0xFFFF) return false;
-    c.page = rec.get(DrawPage::page_seg);
+    if (n == kRowBytes || rows == 0 || rows > free) return false;
     c.src = add_w(mul_lo(kRowBytes, a[kSrcRow]), a[kSrcCol]);
     c.dst = add_w(mul_lo(kRowBytes, a[kDstRow]), a[kDstCol]);
-    return gfx_latched_rows(a[kSrcSeg], c.src, c.page, c.dst, n, rows);
+    return gfx_latched_rows_apply(a[kSrcSeg], c.src, c.page, c.dst, n, rows, run);
+}
+
+// The row path in one step, its first half, for a call that stores the
+// stack bytes lo..hi-1: moves the rows where it applies; gives false,
+// having done nothing, where it does not.
+bool rows_moved(const GfxScreen& m, uint16_t ds, uint32_t lo, uint32_t hi, RowCall& c) {
+    LatchedRows run;
+    if (!row_page(m, ds, lo, hi, &c.page) || !row_call(m, poll_edges_free(), c, &run)) return false;
+    gfx_latched_rows_move(&run, 1);
+    return true;
 }
 
 // Its second half, once the rows are moved: with the return address at
@@ -204,77 +219,93 @@ bool rows_moved(const GfxScreen& m, uint16_t ds, uint32_t lo, uint32_t hi, RowCa
     // SI, DI and BP come back as they were.
 }
 
-// The one-step call's stores on the stack all at once, where the stack the
-// last poll saw holds all of them or none: the 36 bytes from the rows'
-// pushed DS (18 below the callee's sp) to the last argument, composed as
-// the pushes, CALL FAR and the call leave them and stored in one piece. The
+// The bytes of the one-step call's stores on the stack: from the rows'
+// pushed DS (18 below the callee's sp) to the last argument.
+constexpr uint32_t kCallBytes = 36;
+
+// Whether the one-step calls' stores on the stack may go all at once: where
+// the stack the last poll saw holds all of the bytes (false in *outside) or
+// none (true).
+bool frames_at_once_apply(const CpuRegs* r, uint16_t sp, bool* outside) {
+    return scratch_side(lin(r->SS, static_cast<uint16_t>(sp - 18)), kCallBytes, outside);
+}
+
+// The stores on the stack of k one-step calls made one after the other,
+// all at once (frames_at_once_apply holds): the bytes composed as the
+// pushes, CALL FAR and each call leave them and stored in one piece. The
 // changes count as the stores one after the other count them: a pushed
-// argument and the return address once each when they change, a frame
-// word per changed byte, and a word stored twice against its first value.
-// Leaves the registers, the write count and the poll countdown as
-// rows_frame does. Gives false, having done nothing, where the stretch the
-// last poll saw takes only a part of the bytes.
-bool call_frame_at_once(CpuRegs* r, uint16_t sp, uint16_t caller_cs, uint16_t ret_off, const uint16_t (&args)[7],
-                        const RowCall& c) {
-    constexpr uint32_t kBytes = 36;
-    const uint32_t first = lin(r->SS, static_cast<uint16_t>(sp - 18));
-    bool outside;
-    if (!scratch_side(first, kBytes, &outside)) return false;
-
-    uint8_t* const at = &ram[first];
-    uint64_t was[5] = {};
-    std::memcpy(was, at, kBytes);
-    // Each word as first stored: the row's DS, DI, SI, the block bytes
-    // local (not stored), the destination and source offsets, the row
-    // count, the page, BP, the return address and the arguments.
-    const auto block = static_cast<uint16_t>(was[0] >> 48);
-    uint64_t now[5] = {
-        word_piece(r->DS, r->DI, r->SI, block),
-        word_piece(c.dst, c.src, 0, c.page),
-        word_piece(r->BP, ret_off, caller_cs, args[0]),
-        word_piece(args[1], args[2], args[3], args[4]),
-        word_piece(args[5], args[6], 0, 0),
-    };
+// argument and the return address once each when they change, a frame word
+// per changed byte, and a word stored twice against its first value. Leaves
+// the registers, the write count and the poll countdown as rows_frame does
+// after the last call.
+void frames_at_once(CpuRegs* r, uint16_t sp, bool outside, uint16_t caller_cs, uint16_t ret_off,
+                    const uint16_t (*args)[7], const RowCall* calls, size_t k) {
+    uint8_t* const at = &ram[lin(r->SS, static_cast<uint16_t>(sp - 18))];
+    uint64_t img[5] = {};
+    std::memcpy(img, at, kCallBytes);
     constexpr uint64_t kWord0 = 0xFFFF;
-    const uint64_t d2 = was[2] ^ now[2];
-    uint64_t flags = byte_flags(was[0] ^ now[0]) + byte_flags(was[1] ^ now[1]) + byte_flags(d2 & kWord0) +
-                     word_flags(d2 & kWord0 << 48) + word_flags(was[3] ^ now[3]) + word_flags(was[4] ^ now[4]);
-    uint32_t changes = (d2 >> 16 & 0xFFFFFFFFu) != 0;
-    uint32_t writes = 34;
-
-    // The words stored again: the offsets and the row count after the
-    // rows, and the arguments the row clip cuts.
-    const uint16_t rows = c.a[kHeight];
-    const auto step = static_cast<uint16_t>(kRowBytes * rows);
-    const uint64_t after = word_piece(add_w(c.dst, step), add_w(c.src, step), rows, c.page);
-    flags += byte_flags(now[1] ^ after);
-    now[1] = after;
-    writes += 6;
-    if (c.cut_top || c.cut_bottom) {
-        // The height (argument 6) and, cut at the top, the row (argument 4).
-        const uint64_t cut4 = (now[4] & ~(kWord0 << 16)) | uint64_t{c.a[kHeight]} << 16;
-        flags += byte_flags(now[4] ^ cut4);
-        now[4] = cut4;
-        writes += 2;
-        if (c.cut_top) {
-            const uint64_t cut3 = now[3] & ~(kWord0 << 48);
-            flags += byte_flags(now[3] ^ cut3);
-            now[3] = cut3;
-            writes += 2;
+    uint64_t flags = 0;
+    uint32_t changes = 0, writes = 0, rows = 0, moved = 0;
+    for (size_t i = 0; i < k; ++i) {
+        const RowCall& c = calls[i];
+        const uint16_t(&a)[7] = args[i];
+        // Each word as first stored: the row's DS, DI, SI, the block bytes
+        // local (not stored), the destination and source offsets, the row
+        // count, the page, BP, the return address and the arguments.
+        uint64_t now[5] = {
+            word_piece(r->DS, r->DI, r->SI, static_cast<uint16_t>(img[0] >> 48)),
+            word_piece(c.dst, c.src, 0, c.page),
+            word_piece(r->BP, ret_off, caller_cs, a[0]),
+            word_piece(a[1], a[2], a[3], a[4]),
+            word_piece(a[5], a[6], 0, 0),
+        };
+        const uint64_t d2 = img[2] ^ now[2];
+        if (i == 0) {
+            // The registers', BP's and the return address's words: a later
+            // call finds them as the first stored them.
+            flags += byte_flags(img[0] ^ now[0]) + byte_flags(d2 & kWord0);
+            changes += (d2 >> 16 & 0xFFFFFFFFu) != 0;
         }
+        flags += byte_flags(img[1] ^ now[1]) + word_flags(d2 & kWord0 << 48) + word_flags(img[3] ^ now[3]) +
+                 word_flags(img[4] ^ now[4]);
+        writes += 34;
+
+        // The words stored again: the offsets and the row count after the
+        // rows, and the arguments the row clip cuts.
+        const uint16_t n = c.a[kHeight];
+        const auto step = static_cast<uint16_t>(kRowBytes * n);
+        const uint64_t after = word_piece(add_w(c.dst, step), add_w(c.src, step), n, c.page);
+        flags += byte_flags(now[1] ^ after);
+        now[1] = after;
+        writes += 6;
+        if (c.cut_top || c.cut_bottom) {
+            // The height (argument 6) and, cut at the top, the row (argument 4).
+            const uint64_t cut4 = (now[4] & ~(kWord0 << 16)) | uint64_t{n} << 16;
+            flags += byte_flags(now[4] ^ cut4);
+            now[4] = cut4;
+            writes += 2;
+            if (c.cut_top) {
+                const uint64_t cut3 = now[3] & ~(kWord0 << 48);
+                flags += byte_flags(now[3] ^ cut3);
+                now[3] = cut3;
+                writes += 2;
+            }
+        }
+        std::copy(std::begin(now), std::end(now), img);
+        rows += n;
+        moved += n * (c.a[kWidth] + 8u) - 8u;
     }
     changes += flags_count(flags);
-    std::memcpy(at, now, kBytes);
+    std::memcpy(at, img, kCallBytes);
     g_mem_writes += writes;
     (outside ? g_mem_changes : g_scratch_changes) += changes;
 
     poll_edges_take(rows);
-    writes_count(rows * (c.a[kWidth] + 8u) - 8u);
-    r->AX = c.page;
+    writes_count(moved);
+    r->AX = calls[k - 1].page;
     r->CX = 0;
-    r->ES = c.page;
+    r->ES = calls[k - 1].page;
     r->DF = 0;
-    return true;
 }
 
 // Whether the row path in one step may run at all: the fast paths on, a
@@ -343,7 +374,11 @@ bool gfx_copy_rect_call(CpuRegs* r, const GfxScreen& m, uint16_t caller_cs, uint
     // the first argument pushed.
     const uint32_t top = lin(r->SS, r->SP);
     if (!rows_moved(m, r->DS, top - 34, top, c)) return false;
-    if (call_frame_at_once(r, sp, caller_cs, ret_off, args, c)) return true;
+    bool outside;
+    if (frames_at_once_apply(r, sp, &outside)) {
+        frames_at_once(r, sp, outside, caller_cs, ret_off, &args, &c, 1);
+        return true;
+    }
     StackWords stack(r->SS, static_cast<uint16_t>(sp - 18), r->SP);
     // The pushes, last argument first, and CALL FAR.
     for (int i = kHeight; i >= 0; --i) stack.push(static_cast<uint16_t>(sp + 4 + 2 * i), args[i]);
@@ -351,4 +386,34 @@ bool gfx_copy_rect_call(CpuRegs* r, const GfxScreen& m, uint16_t caller_cs, uint
     rows_frame(r, stack, sp, c);
     // RETF, then the arguments removed: SP as it was.
     return true;
+}
+
+size_t gfx_copy_rects_call(CpuRegs* r, const GfxScreen& m, uint16_t caller_cs, uint16_t ret_off,
+                           const uint16_t (*args)[7], size_t count) {
+    constexpr size_t kMost = 4;
+    const auto sp = static_cast<uint16_t>(r->SP - 18);
+    bool outside;
+    if (r->SP < 18 || !rows_may_run(r, m, sp) || !frames_at_once_apply(r, sp, &outside)) return 0;
+    // The draw page is read alike by every call: the moves go to the
+    // planes only, and the words read lie outside all the stack bytes the
+    // calls store (a later call reads them after the rows' pushed DS of
+    // the one before).
+    const uint32_t top = lin(r->SS, r->SP);
+    uint16_t page;
+    if (!row_page(m, r->DS, top - kCallBytes, top, &page)) return 0;
+    RowCall calls[kMost];
+    LatchedRows runs[kMost];
+    uint32_t free = poll_edges_free();
+    size_t k = 0;
+    for (; k < std::min(count, kMost); ++k) {
+        RowCall& c = calls[k];
+        std::copy(std::begin(args[k]), std::end(args[k]), c.a);
+        c.page = page;
+        if (!row_call(m, free, c, &runs[k])) break;
+        free -= c.a[kHeight];
+    }
+    if (k == 0) return 0;
+    gfx_latched_rows_move(runs, k);
+    frames_at_once(r, sp, outside, caller_cs, ret_off, args, calls, k);
+    return k;
 }

@@ -31,6 +31,15 @@ void Calls::copy(uint16_t src_seg, uint16_t src_x, uint16_t src_y, uint16_t dst_
     near_seg(s_.copy_rect, {src_seg, src_x, src_y, dst_x, dst_y, width, height});
 }
 
+void Calls::copies(const uint16_t (*rects)[7], size_t n) const {
+    size_t done = 0;
+    if (copy_screen_ && unwatched()) done = gfx_copy_rects_call(r, *copy_screen_, seg_rel(s_.seg), s_.entry, rects, n);
+    for (; done < n; ++done) {
+        const uint16_t(&a)[7] = rects[done];
+        copy(a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
+    }
+}
+
 // The mask's argument word is overwritten with the mode's and removed
 // after both calls.
 void Calls::latches_on() const {
@@ -85,9 +94,12 @@ Phase phase_of(uint16_t x) {
 }
 
 void phase_strip(const Calls& c, const Phase& ph, uint16_t y, uint16_t h) {
-    c.copy(ph.seg, add_w(ph.off, ph.o), y, 0, y, sub_w(kHalfBytes, ph.o), h);
-    c.copy(ph.seg, ph.off, y, sub_w(kHalfBytes, ph.o), y, kHalfBytes, h);
-    if (ph.o != 0) c.copy(ph.seg, ph.off, y, sub_w(kRowBytes, ph.o), y, ph.o, h);
+    const uint16_t rects[3][7] = {
+        {ph.seg, add_w(ph.off, ph.o), y, 0, y, sub_w(kHalfBytes, ph.o), h},
+        {ph.seg, ph.off, y, sub_w(kHalfBytes, ph.o), y, kHalfBytes, h},
+        {ph.seg, ph.off, y, sub_w(kRowBytes, ph.o), y, ph.o, h},
+    };
+    c.copies(rects, ph.o != 0 ? 3 : 2);
 }
 
 }  // namespace bgstrip

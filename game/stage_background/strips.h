@@ -1,6 +1,7 @@
 // The strip forms the backgrounds share, and their far calls.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
@@ -25,6 +26,9 @@ public:
     // come before the next poll runs in one step (gfx_copy_rect_call).
     void copy(uint16_t src_seg, uint16_t src_x, uint16_t src_y, uint16_t dst_x, uint16_t dst_y, uint16_t width,
               uint16_t height) const;
+    // copy() of each rectangle (argument words in copy()'s order) in turn,
+    // those that gfx_copy_rects_call takes together in one step.
+    void copies(const uint16_t (*rects)[7], size_t n) const;
     // gfx_set_map_mask(0Fh), then gfx_set_write_mode(1) with the same
     // argument word overwritten; one word removed after both.
     void latches_on() const;
