@@ -26,6 +26,12 @@ int rt_lenient_mode = 0;
 
 static inline uint16_t rel_seg(uint16_t abs_seg) { return static_cast<uint16_t>(abs_seg - g_load_seg); }
 
+// A hook, the call log or the call counter is installed (one test of the three).
+static inline bool far_calls_watched() {
+    return (reinterpret_cast<uintptr_t>(rt_call_hook) | reinterpret_cast<uintptr_t>(rt_call_log) |
+            reinterpret_cast<uintptr_t>(rt_call_count)) != 0;
+}
+
 // The four words a recent call and a shadow frame start with (target
 // segment and offset, caller segment, return offset) as one word, in their
 // order in memory.
@@ -35,20 +41,27 @@ static inline uint64_t call_words(uint16_t seg, uint16_t off, uint16_t caller, u
     return seg | uint64_t{off} << 16 | uint64_t{caller} << 32 | uint64_t{ret_off} << 48;
 }
 
+// The newest entry of the ring, g_recent[(g_recent_i - 1) % kRecentCalls],
+// while g_recent_i is not 0: the ring is only ever cleared from outside
+// (g_recent_i to 0), and when g_recent_i wraps to 0 it starts again at the
+// first entry, as g_recent_i % kRecentCalls does.
+static RecentCall* s_recent_last = g_recent;
+
 static inline void note_recent(uint64_t words, const char* name) {
     const uint32_t i = g_recent_i;
     // The same call as the last one: the four words at the start match.
-    RecentCall& last = g_recent[(i - 1) % kRecentCalls];
+    RecentCall* const last = s_recent_last;
     uint64_t last_words;
-    std::memcpy(&last_words, &last, sizeof last_words);
+    std::memcpy(&last_words, last, sizeof last_words);
     if (i != 0 && last_words == words) {
-        ++last.repeat;
+        ++last->repeat;
         return;
     }
-    RecentCall& call = g_recent[i % kRecentCalls];
-    std::memcpy(&call, &words, sizeof words);
-    call.name = name;
-    call.repeat = 0;
+    RecentCall* const call = i == 0 || last == &g_recent[kRecentCalls - 1] ? g_recent : last + 1;
+    std::memcpy(call, &words, sizeof words);
+    call->name = name;
+    call->repeat = 0;
+    s_recent_last = call;
     g_recent_i = i + 1;
 }
 
@@ -67,11 +80,12 @@ static inline uint16_t words_off(uint64_t words) { return static_cast<uint16_t>(
 
 // Runs the routine of a far call whose return address is stored (`words`
 // as call_words makes them): the recent ring, the shadow frame and CS
-// around the routine (an interrupt handler under the nesting guard). Apart
-// from the callers, so that they keep nothing across the routine; here the
-// caller's CS and the shadow depth are kept as one word.
+// around the routine (an interrupt handler under the nesting guard). Only
+// the caller's CS and the shadow depth are kept across the routine, as one
+// word.
 template <bool kIsr>
-[[gnu::noinline]] static void run_far(CpuRegs* r, Routine fn, uint64_t words, uint64_t ring_words, const char* name) {
+[[gnu::always_inline]] static inline void run_far(CpuRegs* r, Routine fn, uint64_t words, uint64_t ring_words,
+                                                  const char* name) {
     note_recent(ring_words, name);
     const int32_t depth = g_shadow_n;
     const uint64_t keep = uint64_t{r->CS} << 32 | static_cast<uint32_t>(depth);
@@ -144,12 +158,10 @@ static inline void enter_far(CpuRegs* r, Routine fn, uint32_t flags, const char*
 }
 
 // The common far call: nothing watches it, its return address goes to
-// ordinary memory and its target is in its home slot of the table. It keeps
-// nothing across the routine (run_far does), so that it saves none of its
-// caller's registers.
+// ordinary memory and its target is in its home slot of the table.
 void rt_call_far(CpuRegs* r, Routine fn, uint16_t seg, uint16_t off, uint16_t caller_cs, uint16_t ret_off) {
     const uint32_t l = far_return_at(r);
-    if (!far_return_in_ram(r, l) || rt_call_hook || rt_call_log || rt_call_count) [[unlikely]] {
+    if (!far_return_in_ram(r, l) || far_calls_watched()) [[unlikely]] {
         call_far_general(r, fn, seg, off, caller_cs, ret_off);
         return;
     }
