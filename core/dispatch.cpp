@@ -26,19 +26,15 @@ int rt_lenient_mode = 0;
 
 static inline uint16_t rel_seg(uint16_t abs_seg) { return static_cast<uint16_t>(abs_seg - g_load_seg); }
 
-// A hook, the call log or the call counter is installed (one test of the three).
-static inline bool far_calls_watched() {
-    return (reinterpret_cast<uintptr_t>(rt_call_hook) | reinterpret_cast<uintptr_t>(rt_call_log) |
-            reinterpret_cast<uintptr_t>(rt_call_count)) != 0;
-}
-
 // The four words a recent call and a shadow frame start with (target
-// segment and offset, caller segment, return offset) as one word, in their
-// order in memory.
+// segment and offset, return offset, caller segment) as one word, in their
+// order in memory: the target's two words, then the return address as
+// far_return_word makes it with the caller segment load-relative.
 static_assert(std::endian::native == std::endian::little);
 static_assert(sizeof(ShadowFrame) == 8 && offsetof(RecentCall, name) == 8);
-static inline uint64_t call_words(uint16_t seg, uint16_t off, uint16_t caller, uint16_t ret_off) {
-    return seg | uint64_t{off} << 16 | uint64_t{caller} << 32 | uint64_t{ret_off} << 48;
+static inline uint64_t call_words(uint16_t seg, uint16_t off, uint32_t return_word) {
+    const uint32_t rel_return = return_word - (uint32_t{g_load_seg} << 16);
+    return seg | uint32_t{off} << 16 | uint64_t{rel_return} << 32;
 }
 
 // The newest entry of the ring, g_recent[(g_recent_i - 1) % kRecentCalls],
@@ -73,7 +69,7 @@ static inline void note_recent(uint64_t words, const char* name) {
 // The words of a far call as the recent ring records them: a caller
 // segment of 0 as 0 (the shadow frame has it load-relative).
 static inline uint64_t ring_words_of(uint64_t words, uint16_t caller_cs) {
-    return caller_cs == 0 ? words & ~(uint64_t{0xFFFF} << 32) : words;
+    return caller_cs == 0 ? words & ~(uint64_t{0xFFFF} << 48) : words;
 }
 static inline uint16_t words_seg(uint64_t words) { return static_cast<uint16_t>(words); }
 static inline uint16_t words_off(uint64_t words) { return static_cast<uint16_t>(words >> 16); }
@@ -140,12 +136,13 @@ static inline void enter_far(CpuRegs* r, Routine fn, uint32_t flags, const char*
     // An interrupt handler is counted where rt_isr_call enters it.
     if (rt_call_count && !(flags & FAR_ISR)) [[unlikely]]
         rt_call_count(r, CallKind::Far, seg, off, name, fn);
-    const uint64_t words = call_words(seg, off, rel_seg(caller_cs), ret_off);
+    const uint64_t words = call_words(seg, off, far_return_word(caller_cs, ret_off));
     enter_far(r, fn, flags, name, words, ring_words_of(words, caller_cs));
 }
 
-// A far call whose target is not in its home slot of the table (or that has
-// no table): the probing lookup, then as rt_call_far.
+// A far call whose target is not in its home slot of the table, that goes
+// to an interrupt handler, or that has no table: the probing lookup, then as
+// rt_call_far.
 [[gnu::noinline]] static void call_far_probing(CpuRegs* r, Routine fn, uint64_t words, uint64_t ring_words) {
     uint32_t flags = 0;
     const char* name = nullptr;
@@ -158,7 +155,8 @@ static inline void enter_far(CpuRegs* r, Routine fn, uint32_t flags, const char*
 }
 
 // The common far call: nothing watches it, its return address goes to
-// ordinary memory and its target is in its home slot of the table.
+// ordinary memory and its target is in its home slot of the table (and no
+// interrupt handler).
 void rt_call_far(CpuRegs* r, Routine fn, uint16_t seg, uint16_t off, uint16_t caller_cs, uint16_t ret_off) {
     const uint32_t l = far_return_at(r);
     if (!far_return_in_ram(r, l) || far_calls_watched()) [[unlikely]] {
@@ -166,18 +164,19 @@ void rt_call_far(CpuRegs* r, Routine fn, uint16_t seg, uint16_t off, uint16_t ca
         return;
     }
     r->SP = static_cast<uint16_t>(r->SP - 4);
-    store_far_return(l, caller_cs, ret_off);
-    const uint64_t words = call_words(seg, off, rel_seg(caller_cs), ret_off);
+    const uint32_t return_word = far_return_word(caller_cs, ret_off);
+    store_far_return(l, return_word);
+    const uint64_t words = call_words(seg, off, return_word);
     const uint64_t ring_words = ring_words_of(words, caller_cs);
     const auto key = static_cast<int32_t>(lin(seg, off));
     const FarEntry& e = g_far[far_slot_of(key)];
-    if (g_far_init != 1 || e.key != key) [[unlikely]] {
+    if (g_far_init != 1 || far_key_flags(e) != far_key_plain(key)) [[unlikely]] {
         call_far_probing(r, fn, words, ring_words);
         return;
     }
     if (e.routine) [[likely]]
         fn = e.routine;
-    enter_far(r, fn, e.flags, e.name, words, ring_words);
+    enter_far(r, fn, 0, e.name, words, ring_words);
 }
 
 // The name of a near callee is looked up only for the counter: the entry at
@@ -255,7 +254,9 @@ void recent_dump() {
 }
 
 void rt_shadow_push(uint16_t seg, uint16_t off, uint16_t caller, uint16_t ret_off) {
-    if (g_shadow_n >= 0) g_shadow[g_shadow_n % kShadowFrames] = ShadowFrame{seg, off, caller, ret_off};
+    if (g_shadow_n >= 0)
+        g_shadow[g_shadow_n % kShadowFrames] =
+            ShadowFrame{.seg = seg, .off = off, .ret_off = ret_off, .caller = caller};
     ++g_shadow_n;
 }
 
