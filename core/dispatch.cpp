@@ -27,28 +27,37 @@ int rt_lenient_mode = 0;
 static inline uint16_t rel_seg(uint16_t abs_seg) { return static_cast<uint16_t>(abs_seg - g_load_seg); }
 
 // The four words a recent call and a shadow frame start with (target
-// segment and offset, caller segment, return offset) as one word, in their
-// order in memory.
+// segment and offset, return offset, caller segment) as one word, in their
+// order in memory: the target's two words, then the return address as
+// far_return_word makes it with the caller segment load-relative.
 static_assert(std::endian::native == std::endian::little);
 static_assert(sizeof(ShadowFrame) == 8 && offsetof(RecentCall, name) == 8);
-static inline uint64_t call_words(uint16_t seg, uint16_t off, uint16_t caller, uint16_t ret_off) {
-    return seg | uint64_t{off} << 16 | uint64_t{caller} << 32 | uint64_t{ret_off} << 48;
+static inline uint64_t call_words(uint16_t seg, uint16_t off, uint32_t return_word) {
+    const uint32_t rel_return = return_word - (uint32_t{g_load_seg} << 16);
+    return seg | uint32_t{off} << 16 | uint64_t{rel_return} << 32;
 }
+
+// The newest entry of the ring, g_recent[(g_recent_i - 1) % kRecentCalls],
+// while g_recent_i is not 0: the ring is only ever cleared from outside
+// (g_recent_i to 0), and when g_recent_i wraps to 0 it starts again at the
+// first entry, as g_recent_i % kRecentCalls does.
+static RecentCall* s_recent_last = g_recent;
 
 static inline void note_recent(uint64_t words, const char* name) {
     const uint32_t i = g_recent_i;
     // The same call as the last one: the four words at the start match.
-    RecentCall& last = g_recent[(i - 1) % kRecentCalls];
+    RecentCall* const last = s_recent_last;
     uint64_t last_words;
-    std::memcpy(&last_words, &last, sizeof last_words);
+    std::memcpy(&last_words, last, sizeof last_words);
     if (i != 0 && last_words == words) {
-        ++last.repeat;
+        ++last->repeat;
         return;
     }
-    RecentCall& call = g_recent[i % kRecentCalls];
-    std::memcpy(&call, &words, sizeof words);
-    call.name = name;
-    call.repeat = 0;
+    RecentCall* const call = i == 0 || last == &g_recent[kRecentCalls - 1] ? g_recent : last + 1;
+    std::memcpy(call, &words, sizeof words);
+    call->name = name;
+    call->repeat = 0;
+    s_recent_last = call;
     g_recent_i = i + 1;
 }
 
@@ -60,18 +69,19 @@ static inline void note_recent(uint64_t words, const char* name) {
 // The words of a far call as the recent ring records them: a caller
 // segment of 0 as 0 (the shadow frame has it load-relative).
 static inline uint64_t ring_words_of(uint64_t words, uint16_t caller_cs) {
-    return caller_cs == 0 ? words & ~(uint64_t{0xFFFF} << 32) : words;
+    return caller_cs == 0 ? words & ~(uint64_t{0xFFFF} << 48) : words;
 }
 static inline uint16_t words_seg(uint64_t words) { return static_cast<uint16_t>(words); }
 static inline uint16_t words_off(uint64_t words) { return static_cast<uint16_t>(words >> 16); }
 
 // Runs the routine of a far call whose return address is stored (`words`
 // as call_words makes them): the recent ring, the shadow frame and CS
-// around the routine (an interrupt handler under the nesting guard). Apart
-// from the callers, so that they keep nothing across the routine; here the
-// caller's CS and the shadow depth are kept as one word.
+// around the routine (an interrupt handler under the nesting guard). Only
+// the caller's CS and the shadow depth are kept across the routine, as one
+// word.
 template <bool kIsr>
-[[gnu::noinline]] static void run_far(CpuRegs* r, Routine fn, uint64_t words, uint64_t ring_words, const char* name) {
+[[gnu::always_inline]] static inline void run_far(CpuRegs* r, Routine fn, uint64_t words, uint64_t ring_words,
+                                                  const char* name) {
     note_recent(ring_words, name);
     const int32_t depth = g_shadow_n;
     const uint64_t keep = uint64_t{r->CS} << 32 | static_cast<uint32_t>(depth);
@@ -126,12 +136,13 @@ static inline void enter_far(CpuRegs* r, Routine fn, uint32_t flags, const char*
     // An interrupt handler is counted where rt_isr_call enters it.
     if (rt_call_count && !(flags & FAR_ISR)) [[unlikely]]
         rt_call_count(r, CallKind::Far, seg, off, name, fn);
-    const uint64_t words = call_words(seg, off, rel_seg(caller_cs), ret_off);
+    const uint64_t words = call_words(seg, off, far_return_word(caller_cs, ret_off));
     enter_far(r, fn, flags, name, words, ring_words_of(words, caller_cs));
 }
 
-// A far call whose target is not in its home slot of the table (or that has
-// no table): the probing lookup, then as rt_call_far.
+// A far call whose target is not in its home slot of the table, that goes
+// to an interrupt handler, or that has no table: the probing lookup, then as
+// rt_call_far.
 [[gnu::noinline]] static void call_far_probing(CpuRegs* r, Routine fn, uint64_t words, uint64_t ring_words) {
     uint32_t flags = 0;
     const char* name = nullptr;
@@ -144,28 +155,28 @@ static inline void enter_far(CpuRegs* r, Routine fn, uint32_t flags, const char*
 }
 
 // The common far call: nothing watches it, its return address goes to
-// ordinary memory and its target is in its home slot of the table. It keeps
-// nothing across the routine (run_far does), so that it saves none of its
-// caller's registers.
+// ordinary memory and its target is in its home slot of the table (and no
+// interrupt handler).
 void rt_call_far(CpuRegs* r, Routine fn, uint16_t seg, uint16_t off, uint16_t caller_cs, uint16_t ret_off) {
     const uint32_t l = far_return_at(r);
-    if (!far_return_in_ram(r, l) || rt_call_hook || rt_call_log || rt_call_count) [[unlikely]] {
+    if (!far_return_in_ram(r, l) || far_calls_watched()) [[unlikely]] {
         call_far_general(r, fn, seg, off, caller_cs, ret_off);
         return;
     }
     r->SP = static_cast<uint16_t>(r->SP - 4);
-    store_far_return(l, caller_cs, ret_off);
-    const uint64_t words = call_words(seg, off, rel_seg(caller_cs), ret_off);
+    const uint32_t return_word = far_return_word(caller_cs, ret_off);
+    store_far_return(l, return_word);
+    const uint64_t words = call_words(seg, off, return_word);
     const uint64_t ring_words = ring_words_of(words, caller_cs);
     const auto key = static_cast<int32_t>(lin(seg, off));
     const FarEntry& e = g_far[far_slot_of(key)];
-    if (g_far_init != 1 || e.key != key) [[unlikely]] {
+    if (g_far_init != 1 || far_key_flags(e) != far_key_plain(key)) [[unlikely]] {
         call_far_probing(r, fn, words, ring_words);
         return;
     }
     if (e.routine) [[likely]]
         fn = e.routine;
-    enter_far(r, fn, e.flags, e.name, words, ring_words);
+    enter_far(r, fn, 0, e.name, words, ring_words);
 }
 
 // The name of a near callee is looked up only for the counter: the entry at
@@ -243,7 +254,9 @@ void recent_dump() {
 }
 
 void rt_shadow_push(uint16_t seg, uint16_t off, uint16_t caller, uint16_t ret_off) {
-    if (g_shadow_n >= 0) g_shadow[g_shadow_n % kShadowFrames] = ShadowFrame{seg, off, caller, ret_off};
+    if (g_shadow_n >= 0)
+        g_shadow[g_shadow_n % kShadowFrames] =
+            ShadowFrame{.seg = seg, .off = off, .ret_off = ret_off, .caller = caller};
     ++g_shadow_n;
 }
 

@@ -7,20 +7,23 @@
 #include "core/cpu.h"
 #include "core/far_table.h"
 
+// A recent call and a shadow frame start with the same four words; the last
+// two are in the order of the return address on the stack (offset, then
+// segment).
 struct RecentCall {
     uint16_t seg;  // load-relative target segment
     uint16_t off;
-    uint16_t caller;  // load-relative caller segment (0 when its absolute one was 0)
     uint16_t ret_off;
+    uint16_t caller;   // load-relative caller segment (0 when its absolute one was 0)
     const char* name;  // from the far-call table, nullptr when not there
     uint32_t repeat;
 };
 
 struct ShadowFrame {
-    uint16_t seg;     // load-relative target segment (FFFFh for a host IRQ)
-    uint16_t off;     // target offset (the IRQ number for a host IRQ)
-    uint16_t caller;  // load-relative caller segment
+    uint16_t seg;  // load-relative target segment (FFFFh for a host IRQ)
+    uint16_t off;  // target offset (the IRQ number for a host IRQ)
     uint16_t ret_off;
+    uint16_t caller;  // load-relative caller segment
 };
 
 inline constexpr int kRecentCalls = 48;
@@ -53,6 +56,11 @@ extern PollFn rt_poll_fn;
 extern CallHookFn rt_call_hook;
 extern CallLogFn rt_call_log;      // every far call (before the call, also a missing one)
 extern CallCountFn rt_call_count;  // every routine entry (see CallKind); null when off
+// A hook, the call log or the call counter is installed.
+inline bool far_calls_watched() {
+    return (reinterpret_cast<uintptr_t>(rt_call_hook) | reinterpret_cast<uintptr_t>(rt_call_log) |
+            reinterpret_cast<uintptr_t>(rt_call_count)) != 0;
+}
 
 // Optional survival settings for tools; nothing in the game sets them.
 extern std::jmp_buf* rt_trap;  // rt_fault jumps here with its status, missing with 6

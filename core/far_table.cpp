@@ -21,7 +21,7 @@ void far_register_flags(uint16_t rel_seg, uint16_t off, Routine fn, const char* 
         FarEntry& e = g_far[slot];
         if (e.key == key) return;  // the first registration of an address wins
         if (e.key == -1) {
-            e = FarEntry{key, fn, name, flags};
+            e = FarEntry{.key = key, .flags = flags, .routine = fn, .name = name};
             return;
         }
     }

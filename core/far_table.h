@@ -10,12 +10,15 @@ using Routine = void (*)(CpuRegs*);
 
 enum : uint32_t { FAR_ISR = 1u };  // the entry is an interrupt handler
 
-struct FarEntry {
+// The key and the flags come first: a far call compares both at once (see
+// far_key_plain). An entry never straddles two cache lines.
+struct alignas(32) FarEntry {
     int32_t key;  // image-relative linear address; -1 = empty
+    uint32_t flags;
     Routine routine;
     const char* name;  // not copied: must outlive the table
-    uint32_t flags;
 };
+static_assert(sizeof(FarEntry) == 32);
 
 inline constexpr int kFarSlots = 4096;
 extern FarEntry g_far[kFarSlots];
@@ -27,6 +30,11 @@ void far_register_flags(uint16_t rel_seg, uint16_t off, Routine fn, const char* 
 void far_register_abs(uint16_t abs_seg, uint16_t off, Routine fn, const char* name, uint32_t flags);
 // The table slot of a key (exposed for tests of the probing).
 inline uint32_t far_slot_of(int32_t key) { return (static_cast<uint32_t>(key) * 0x9E3779B1u) >> 20; }
+
+// The entry's key and flags as one word, and that word for an entry at key
+// without flags.
+inline uint64_t far_key_flags(const FarEntry& e) { return static_cast<uint32_t>(e.key) | uint64_t{e.flags} << 32; }
+inline uint64_t far_key_plain(int32_t key) { return static_cast<uint32_t>(key); }
 
 // The entry at an absolute address, or nullptr. Inline: every far call of
 // the game looks its target up.

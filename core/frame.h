@@ -53,19 +53,21 @@ public:
     CFrame& operator=(const CFrame&) = delete;
 
     // Argument word i (0 = the first) and its stack offset.
-    uint16_t arg_at(int i) const { return static_cast<uint16_t>(r->BP + (kind_ == Far ? 6 : 4) + 2 * i); }
-    uint16_t arg(int i) const { return stack.rd16(arg_at(i)); }
-    int16_t arg_s(int i) const { return static_cast<int16_t>(arg(i)); }
-    void set_arg(int i, uint16_t v) const { stack.wr16(arg_at(i), v); }
+    [[gnu::always_inline]] uint16_t arg_at(int i) const {
+        return static_cast<uint16_t>(r->BP + (kind_ == Far ? 6 : 4) + 2 * i);
+    }
+    [[gnu::always_inline]] uint16_t arg(int i) const { return stack.rd16(arg_at(i)); }
+    [[gnu::always_inline]] int16_t arg_s(int i) const { return static_cast<int16_t>(arg(i)); }
+    [[gnu::always_inline]] void set_arg(int i, uint16_t v) const { stack.wr16(arg_at(i), v); }
     // The far pointer in argument words i (offset) and i + 1 (segment).
     FarPtr arg_far(int i) const { return FarPtr{arg(i), arg(i + 1)}; }
 
     // The local word at BP-d and its stack offset.
-    uint16_t local_at(uint16_t d) const { return static_cast<uint16_t>(r->BP - d); }
-    uint16_t local(uint16_t d) const { return stack.rd16(local_at(d)); }
-    void set_local(uint16_t d, uint16_t v) const { stack.wr16(local_at(d), v); }
-    uint8_t local8(uint16_t d) const { return stack.rd8(local_at(d)); }
-    void set_local8(uint16_t d, uint8_t v) const { stack.wr8(local_at(d), v); }
+    [[gnu::always_inline]] uint16_t local_at(uint16_t d) const { return static_cast<uint16_t>(r->BP - d); }
+    [[gnu::always_inline]] uint16_t local(uint16_t d) const { return stack.rd16(local_at(d)); }
+    [[gnu::always_inline]] void set_local(uint16_t d, uint16_t v) const { stack.wr16(local_at(d), v); }
+    [[gnu::always_inline]] uint8_t local8(uint16_t d) const { return stack.rd8(local_at(d)); }
+    [[gnu::always_inline]] void set_local8(uint16_t d, uint8_t v) const { stack.wr8(local_at(d), v); }
 
     // The closing: the saved registers popped from SP in reverse order, then
     // SP from BP, BP popped, and the return (the caller removes the arguments).

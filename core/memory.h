@@ -93,18 +93,23 @@ inline void push16(CpuRegs* r, uint16_t v) {
 }
 // PUSH CS / PUSH IP of a far call. When the four bytes lie one after the
 // other in ordinary memory (the stack, nearly always: far_return_in_ram),
-// they are stored at once as one little-endian double word, counted as the
-// four byte writes they are and as one change when any of them changes.
+// they are stored at once as one little-endian double word (IP low, CS
+// high), counted as the four byte writes they are and as one change when
+// any of them changes; bytes that hold it already are left as they are (a
+// call from a loop finds its return address where the last pass left it).
 inline uint32_t far_return_at(const CpuRegs* r) { return lin(r->SS, static_cast<uint16_t>(r->SP - 4)); }
 inline bool far_return_in_ram(const CpuRegs* r, uint32_t l) { return r->SP >= 4 && l + 3 < kVgaWindow; }
-inline void store_far_return(uint32_t l, uint16_t cs, uint16_t ip) {
+inline uint32_t far_return_word(uint16_t cs, uint16_t ip) { return ip | uint32_t{cs} << 16; }
+inline void store_far_return(uint32_t l, uint32_t word) {
     g_mem_writes += 4;
-    const uint32_t v = ip | uint32_t{cs} << 16;
     uint32_t was;
     std::memcpy(&was, &ram[l], sizeof was);
-    if (was != v) mem_note_change(l);
-    std::memcpy(&ram[l], &v, sizeof v);
+    if (was != word) {
+        mem_note_change(l);
+        std::memcpy(&ram[l], &word, sizeof word);
+    }
 }
+inline void store_far_return(uint32_t l, uint16_t cs, uint16_t ip) { store_far_return(l, far_return_word(cs, ip)); }
 inline void push_far_return(CpuRegs* r, uint16_t cs, uint16_t ip) {
     const uint32_t l = far_return_at(r);
     if (far_return_in_ram(r, l)) {

@@ -18,7 +18,7 @@ public:
 
     uint16_t seg() const { return seg_; }
 
-    uint8_t rd8(uint16_t off) const { return bytes_ ? bytes_[off] : ::rd8(seg_, off); }
+    [[gnu::always_inline]] uint8_t rd8(uint16_t off) const { return bytes_ ? bytes_[off] : ::rd8(seg_, off); }
     // A word not at FFFFh of ordinary memory is its two bytes at once: two
     // writes counted and a change noted for each byte that changes, as two
     // byte writes do.
@@ -47,11 +47,11 @@ public:
     }
 
     // PUSH and POP on this segment as the stack segment.
-    void push(CpuRegs* r, uint16_t v) const {
+    [[gnu::always_inline]] void push(CpuRegs* r, uint16_t v) const {
         r->SP = static_cast<uint16_t>(r->SP - 2);
         wr16(r->SP, v);
     }
-    uint16_t pop(CpuRegs* r) const {
+    [[gnu::always_inline]] uint16_t pop(CpuRegs* r) const {
         const uint16_t v = rd16(r->SP);
         r->SP = static_cast<uint16_t>(r->SP + 2);
         return v;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/support/bench_report.h"
+#include "bench/support/fm_chip.h"
 #include "host/audio.h"
 #include "host/audio_chip.h"
 
@@ -17,25 +18,6 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr uint32_t kBlock = 512;  // the SDL device's block
-
-// Nine sustained FM voices, one per channel, at different pitches.
-template <class Write>
-void nine_voices(Write write) {
-    for (int c = 0; c < 9; ++c) {
-        const int op = (c / 3) * 8 + c % 3;  // register offset of the first operator
-        for (int o : {op, op + 3}) {
-            write(0x20 + o, 0x21);
-            write(0x60 + o, 0xF0);
-            write(0x80 + o, 0x0F);
-            write(0xE0 + o, c % 4);
-        }
-        write(0x40 + op, 0x20);
-        write(0x43 + op, 0x08);
-        write(0xC0 + c, 0x0C);
-        write(0xA0 + c, 0x41 + 16 * c);
-        write(0xB0 + c, 0x31);
-    }
-}
 
 std::atomic<uint16_t> g_reload{1193};
 std::atomic<uint8_t> g_port61{3};
@@ -45,7 +27,7 @@ void BM_Mixer(benchmark::State& state) {
     audio_set_speaker_source(&g_reload, &g_port61);
     audio_set_master_volume(90);
     audio_set_music_volume(80);
-    nine_voices([](int reg, int v) { audio_opl_write(reg, static_cast<uint8_t>(v)); });
+    qxbench::nine_voices([](int reg, int v) { audio_opl_write(reg, static_cast<uint8_t>(v)); });
     std::vector<uint8_t> clip(11025);
     for (size_t i = 0; i < clip.size(); ++i) clip[i] = static_cast<uint8_t>(128 + (i % 64) - 32);
     std::vector<int16_t> out(kBlock * 2);
@@ -62,15 +44,8 @@ BENCHMARK(BM_Mixer)->Unit(benchmark::kMillisecond);
 
 void BM_BareOpl3(benchmark::State& state) {
     static opl3_chip chip;
-    OPL3_Reset(&chip, kRate);
-    nine_voices([](int reg, int v) { OPL3_WriteReg(&chip, static_cast<Bit16u>(reg), static_cast<Bit8u>(v)); });
-    int16_t frame[2];
-    for (auto _ : state) {
-        for (int i = 0; i < kRate; ++i) {
-            OPL3_GenerateResampled(&chip, frame);
-            benchmark::DoNotOptimize(frame);
-        }
-    }
+    qxbench::bare_chip_start(&chip, kRate);
+    for (auto _ : state) qxbench::bare_chip_frames(&chip, kRate);
 }
 BENCHMARK(BM_BareOpl3)->Unit(benchmark::kMillisecond);
 

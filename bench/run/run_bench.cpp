@@ -3,9 +3,8 @@
 // music and the voices rendered into a WAV file (AdLib), and without audio
 // (the speaker device, voices off, no WAV file); the game's busy waits (the
 // name entry, the pad wait, the pacing wait); beside them the idle pacing
-// figure of the host benchmark, the FM chip's own speed (the audio
-// benchmark), and the routines a stage run calls most (the far-call
-// histogram).
+// figure of the host benchmark, the FM chip's own speed, and the routines a
+// stage run calls most (the far-call histogram).
 //
 // The game is run as the real program (a child process), so the figures
 // include start-up, loading and the audio path exactly as a user gets them.
@@ -16,6 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,10 +24,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/support/bench_report.h"
+#include "bench/support/fm_chip.h"
 #include "bench/support/game_runs.h"
+#include "host/capture.h"
 #include "tests/support/synth_game.h"
 
 namespace {
@@ -58,38 +62,133 @@ std::vector<std::string> game_args(int stage, bool fm, double seconds) {
     return a;
 }
 
+double seconds_since(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// One run of the game with `args`, its output into `log`: its wall seconds,
+// or -1 after the benchmark is marked failed.
+double timed_run(benchmark::State& state, const std::vector<std::string>& args, const std::string& log) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const int rc = qxbench::run_logged(args, log);
+    const double wall = seconds_since(t0);
+    if (rc != 0) {
+        state.SkipWithError(("the game ended with status " + std::to_string(rc) + ", see " + log).c_str());
+        return -1;
+    }
+    state.SetIterationTime(wall);
+    return wall;
+}
+
+// Virtual seconds per wall second over the benchmark's runs of `seconds`.
+void count_speed(benchmark::State& state, double seconds) {
+    state.counters["virtual_s_per_wall_s"] =
+        benchmark::Counter(seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 // One run of the game per iteration, timed: `seconds` virtual seconds with
 // the arguments that `args` gives, its output into `log`.
 template <class Args>
 void timed_runs(benchmark::State& state, Args args, double seconds, const std::string& log) {
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        const int rc = qxbench::run_logged(args(), log);
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (rc != 0) {
-            state.SkipWithError(("the game ended with status " + std::to_string(rc) + ", see " + log).c_str());
-            return;
-        }
-        state.SetIterationTime(wall);
+        if (timed_run(state, args(), log) < 0) return;
     }
-    state.counters["virtual_s_per_wall_s"] =
-        benchmark::Counter(seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    count_speed(state, seconds);
 }
 
-// One run of kVirtualSeconds per iteration; arguments: stage (0: front
-// route), FM audio (1) or none (0).
+// One run of kVirtualSeconds per iteration without audio; argument: stage
+// (0: front route).
 void BM_GameRun(benchmark::State& state) {
     const int stage = static_cast<int>(state.range(0));
-    const bool fm = state.range(1) != 0;
     timed_runs(
-        state, [&] { return game_args(stage, fm, kVirtualSeconds); }, kVirtualSeconds, g_root + "/run.log");
+        state, [&] { return game_args(stage, false, kVirtualSeconds); }, kVirtualSeconds, g_root + "/run.log");
 }
 BENCHMARK(BM_GameRun)
-    ->ArgsProduct({{1, 2, 3, 4, 5, 0}, {1, 0}})
+    ->ArgsProduct({{1, 2, 3, 4, 5, 0}, {0}})
     ->ArgNames({"stage", "fm"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// A headless run with FM renders the chip on a thread of its own, so it
+// cannot run faster than the chip alone doing the run's chip work: as many
+// frames as the run's WAV file holds (the chip generates every one of them,
+// those it is quiet for at its next write), at kRunRate, the rate headless
+// runs mix at. The chip alone renders on a chip of this process's own
+// (bench/support/fm_chip.h: the work per frame does not depend on what it
+// plays), on a thread that runs for exactly as long as each run, so that
+// both sides run at the same time under the same load of a shared machine:
+// each has one thread that does nothing but the chip's work, and a scheduler
+// that shares the cores out thread by thread gives both the same. A pair's
+// figure is the time the chip alone takes for the run's frames over the
+// run's wall time; the median of kFmPairs pairs is the figure against the
+// goal, printed with the lowest and the highest.
+constexpr int kRunRate = 44100;
+constexpr int kFmPairs = 5;
+
+// The frames of the 16-bit stereo WAV file at `path` (its data size), 0
+// when it cannot be read.
+uint64_t wav_frames(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    uint8_t h[kWavHeaderSize] = {};
+    if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return 0;
+    return (h[40] | h[41] << 8 | h[42] << 16 | uint64_t{h[43]} << 24) / 4;
+}
+
+// The chip alone, rendering until `stop` is set: frames per wall second.
+double chip_alone_rate(const std::atomic<bool>& stop) {
+    static opl3_chip chip;
+    qxbench::bare_chip_start(&chip, kRunRate);
+    constexpr uint64_t kStep = 1024;
+    uint64_t frames = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    while (!stop.load(std::memory_order_relaxed)) {
+        qxbench::bare_chip_frames(&chip, kStep);
+        frames += kStep;
+    }
+    return static_cast<double>(frames) / seconds_since(t0);
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// kFmPairs runs of kVirtualSeconds with FM audio, each beside the chip
+// alone; argument: stage (0: front route).
+void BM_FmRun(benchmark::State& state) {
+    const int stage = static_cast<int>(state.range(0));
+    const std::string wav = g_root + "/run.wav";
+    std::vector<double> shares, chip_speeds;
+    for (auto _ : state) {
+        std::atomic<bool> stop{false};
+        double rate = 0;
+        std::thread chip_alone([&] { rate = chip_alone_rate(stop); });
+        const double run = timed_run(state, game_args(stage, true, kVirtualSeconds), g_root + "/run.log");
+        stop.store(true);
+        chip_alone.join();
+        if (run < 0) return;
+        const uint64_t frames = wav_frames(wav);
+        if (frames == 0) {
+            state.SkipWithError(("no WAV file from the run: " + wav).c_str());
+            return;
+        }
+        shares.push_back(static_cast<double>(frames) / rate / run);
+        chip_speeds.push_back(rate / kRunRate);
+    }
+    count_speed(state, kVirtualSeconds);
+    state.counters["of_chip_alone"] = median(shares);
+    state.counters["lowest"] = *std::min_element(shares.begin(), shares.end());
+    state.counters["highest"] = *std::max_element(shares.begin(), shares.end());
+    state.counters["chip_alone_x"] = median(chip_speeds);
+}
+BENCHMARK(BM_FmRun)
+    ->DenseRange(0, 5)
+    ->ArgName("stage")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kFmPairs);
 
 // The game's busy waits, headless and without audio: the name entry of the
 // high-score screen with keys held (its line is redrawn on every pass), a
@@ -145,20 +244,6 @@ std::string pacing_line() {
     return text.substr(at, text.find('\n', at) - at);
 }
 
-// The FM chip's own speed, from the audio benchmark: a headless run with FM
-// renders the chip on a thread of its own, so it cannot run faster than
-// this. 0 when the benchmark did not run.
-double chip_alone() {
-    const std::string log = g_root + "/audio.log";
-    if (qxbench::run_logged({QX_AUDIO_BENCH_PATH}, log) != 0) return 0;
-    const std::string text = read_file(log);
-    const std::string key = "bare OPL3 ";
-    const size_t at = text.find(key);
-    if (at == std::string::npos) return 0;
-    const double share = std::atof(text.c_str() + at + key.size());
-    return share > 0 ? 1.0 / share : 0;
-}
-
 // The ten rows of the call histogram of a stage 1 run with FM. The enemies
 // fire: within the run the ship may be lost and the stage hand over to the
 // select program and the next stage, whose rows count too.
@@ -201,30 +286,28 @@ void goals(const qxbench::BenchReport& rep) {
     std::printf("\n%.0f virtual seconds per run; load average %.2f %.2f %.2f on %ld processors\n", kVirtualSeconds,
                 load[0], load[1], load[2], sysconf(_SC_NPROCESSORS_ONLN));
     // A run with FM audio cannot be faster than the chip alone: it is
-    // measured against it. A run without audio has a goal of its own.
-    const double chip = chip_alone();
+    // measured against it (BM_FmRun). A run without audio has a goal of its
+    // own.
+    const auto counter = [](const benchmark::BenchmarkReporter::Run* run, const char* name) {
+        return run ? run->counters.at(name).value : 0.0;
+    };
     for (int stage : {1, 2, 3, 4, 5, 0}) {
         const std::string name = stage > 0 ? "stage " + std::to_string(stage) : "front route";
-        double x[2] = {0, 0};
-        for (int fm : {1, 0}) {
-            const auto* run = rep.find("BM_GameRun/stage:" + std::to_string(stage) + "/fm:" + std::to_string(fm) +
-                                       "/iterations:1/manual_time");
-            if (run) x[fm] = run->counters.at("virtual_s_per_wall_s").value;
-        }
+        const auto* fm = rep.find("BM_FmRun/stage:" + std::to_string(stage) +
+                                  "/iterations:" + std::to_string(kFmPairs) + "/manual_time");
+        const auto* quiet = rep.find("BM_GameRun/stage:" + std::to_string(stage) + "/fm:0/iterations:1/manual_time");
         std::printf(
-            "%-12s %6.1f x real time with FM audio, %.2f of the FM chip alone (goal: at least 0.95); %6.1f x without "
-            "audio (goal: at least %.0f x)\n",
-            name.c_str(), x[1], chip > 0 ? x[1] / chip : 0.0, x[0], kNoAudioGoal);
+            "%-12s %6.1f x real time with FM audio (the chip alone %.1f x), %.2f of the chip alone (%.2f-%.2f; goal: "
+            "at least 0.95); %6.1f x without audio (goal: at least %.0f x)\n",
+            name.c_str(), counter(fm, "virtual_s_per_wall_s"), counter(fm, "chip_alone_x"),
+            counter(fm, "of_chip_alone"), counter(fm, "lowest"), counter(fm, "highest"),
+            counter(quiet, "virtual_s_per_wall_s"), kNoAudioGoal);
     }
     for (int kind : {kNameEntry, kPadWait, kPacingWait}) {
         const auto* run = rep.find("BM_WaitRun/wait:" + std::to_string(kind) + "/iterations:1/manual_time");
         const double x = run ? run->counters.at("virtual_s_per_wall_s").value : 0;
         std::printf("%-12s %6.1f x real time headless, no audio (goal: at least 50 x)\n", kWaitNames[kind], x);
     }
-    std::printf(
-        "FM chip alone %6.1f x real time (the bound of a run with FM audio: the chip has a thread of its "
-        "own)\n",
-        chip);
     const std::string pacing = pacing_line();
     std::printf("%s\n", pacing.empty() ? "headless pacing game: the host benchmark did not run" : pacing.c_str());
     std::printf(

@@ -111,6 +111,30 @@ TEST_F(Dispatch, RingKeepsTheLast48) {
     EXPECT_EQ(lines, 49u);
 }
 
+// A ring cleared between calls (its count back to 0) starts again at its
+// first entry, also with the call that was the newest before it was cleared.
+TEST_F(Dispatch, ClearedRingStartsAgainAtItsFirstEntry) {
+    spies.at(0x0400, 0);
+    for (uint16_t i = 0; i < 50; ++i) {
+        rt_call_far(&r, nullptr, 0x0400, 0, kLoadSeg + kCallerSeg, i);
+    }
+    qxtest::reset_recent();
+    rt_call_far(&r, nullptr, 0x0400, 0, kLoadSeg + kCallerSeg, 49);
+    rt_call_far(&r, nullptr, 0x0400, 0, kLoadSeg + kCallerSeg, 49);
+    rt_call_far(&r, nullptr, 0x0400, 0, kLoadSeg + kCallerSeg, 7);
+    EXPECT_EQ(g_recent_i, 2u);
+    EXPECT_EQ(g_recent[0].ret_off, 49);
+    EXPECT_EQ(g_recent[0].repeat, 1u);
+    EXPECT_EQ(g_recent[1].ret_off, 7);
+    EXPECT_EQ(g_recent[1].repeat, 0u);
+    EXPECT_EQ(g_recent[2].seg, 0) << "left cleared";
+    const std::string out = capture_stderr(recent_dump);
+    EXPECT_EQ(out,
+              "recent far calls (oldest first):\n"
+              "  0400:0000 spy                          from 0777:0031  (x2)\n"
+              "  0400:0000 spy                          from 0777:0007\n");
+}
+
 TEST_F(Dispatch, CallerSegmentZeroIsRecordedAsZero) {
     spies.at(0x0500, 0);
     rt_call_far(&r, nullptr, 0x0500, 0, 0x0000, 0x0010);
