@@ -252,34 +252,23 @@ std::string voice_entry(const std::string& scratch_dir, int e, std::string* err)
     // sox runs without a shell, so the folder's name is only ever a path.
     const std::string length = std::to_string(voice_entry_samples(e)) + "s";
     const std::string pitch = std::to_string(300 + 60 * e);
-    const char* argv[] = {"sox",
-                          "-q",
-                          "-D",
-                          "-r",
-                          "8000",
-                          "-n",
-                          "-r",
-                          "8000",
-                          "-c",
-                          "1",
-                          "-b",
-                          "8",
-                          "-e",
-                          "unsigned-integer",
-                          path.c_str(),
-                          "synth",
-                          length.c_str(),
-                          "sine",
-                          pitch.c_str(),
-                          "vol",
-                          "0.5",
-                          nullptr};
+    // Quiet and without dither; from no input to the file, a sine of the
+    // entry's length and pitch at half volume.
+    const char* const options[] = {"-q", "-D", "-r", "8000", "-n"};
+    const char* const output[] = {"-r", "8000", "-c", "1", "-b", "8", "-e", "unsigned-integer"};
+    const char* const effect[] = {"synth", length.c_str(), "sine", pitch.c_str(), "vol", "0.5"};
+    std::vector<const char*> argv{"sox"};
+    argv.insert(argv.end(), std::begin(options), std::end(options));
+    argv.insert(argv.end(), std::begin(output), std::end(output));
+    argv.push_back(path.c_str());
+    argv.insert(argv.end(), std::begin(effect), std::end(effect));
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     int status = -1;
-    const int rc = posix_spawnp(&pid, "sox", &actions, nullptr, const_cast<char* const*>(argv), environ);
+    const int rc = posix_spawnp(&pid, "sox", &actions, nullptr, const_cast<char* const*>(argv.data()), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         *err = "sox could not make a voice entry (is sox installed?)";
