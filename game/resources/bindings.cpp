@@ -464,9 +464,9 @@ struct PictureAt {
 };
 template <class P>
 constexpr ResPictureCopy picture_copy(const PictureAt& a) {
-    const uint16_t e = P::res_load_picture.off;
+    constexpr uint16_t e = P::res_load_picture.off;
     const PictureLayout& l = a.layout;
-    const auto site = [e](uint16_t distance) { return code_addr(P::res_load_picture.seg, past(e, distance)); };
+    const auto site = [](uint16_t distance) { return code_addr(P::res_load_picture.seg, past(e, distance)); };
     return ResPictureCopy{.program = a.program,
                           .seg = P::res_load_picture.seg,
                           .dgroup = P::dgroup,

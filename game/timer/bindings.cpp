@@ -34,8 +34,8 @@ constexpr TmrModule stage_module(const StagePlaces& p) {
     const auto at = [](uint16_t d) { return static_cast<uint16_t>(install + d); };
     const auto word = [&p](uint16_t d) { return static_cast<uint16_t>(p.words + d); };
     const uint16_t restore = at(0x3C), isr = at(0x144), wait = at(0x1CA);
-    const uint16_t delta = install;
-    const auto spk = [delta](uint16_t sel_ret) { return static_cast<uint16_t>(sel_ret + delta); };
+    constexpr uint16_t delta = install;
+    const auto spk = [](uint16_t sel_ret) { return static_cast<uint16_t>(sel_ret + delta); };
     return TmrModule{
         .seg = seg,
         .dgroup = P::dgroup,
