@@ -23,57 +23,45 @@ bool latched_state() {
     return rt_fast_paths && (g_vga.seq[SEQ_MEMORY_MODE] & 0x08) == 0 && (g_vga.gc[GC_MODE] & 3u) == 1;
 }
 
-// n bytes from `from` to `to`, which lie at least n apart: in pieces of
-// fixed size that the compiler moves inline, the last piece overlapping the
-// one before it (a band of a row is a few dozen bytes).
-template <uint32_t N>
-inline void copy_ends(uint8_t* to, const uint8_t* from, uint32_t n) {
-    // N <= n <= 2N: the first N bytes and the last N.
-    std::memcpy(to, from, N);
+// n bytes from `from` to `to`, which lie at least n apart, in K pieces of
+// N bytes that the compiler moves inline: K - 1 from the start on and the
+// last one ending at n, overlapping the one before it ((K - 1)N <= n <= KN).
+template <uint32_t N, uint32_t K>
+inline void copy_pieces(uint8_t* to, const uint8_t* from, uint32_t n) {
+    for (uint32_t k = 0; k + 1 < K; ++k) std::memcpy(to + N * k, from + N * k, N);
     std::memcpy(to + n - N, from + n - N, N);
 }
-inline void copy_apart(uint8_t* to, const uint8_t* from, uint32_t n) {
-    if (n < 16) {
-        if (n >= 8) {
-            copy_ends<8>(to, from, n);
-        } else if (n >= 4) {
-            copy_ends<4>(to, from, n);
-        } else {
-            for (uint32_t k = 0; k < n; ++k) to[k] = from[k];
-        }
+
+// `rows` runs of n bytes, 80 apart, from plane offset s to d in each enabled
+// plane, row after row, the runs of a row lying apart: every row in the
+// same pieces.
+template <uint32_t N, uint32_t K>
+void apart_rows(unsigned planes, uint32_t s, uint32_t d, uint32_t n, uint32_t rows) {
+    if (planes == 0x0F && rows == 1) {
+        // The backgrounds' one-row strips.
+        for (auto& plane : g_vga.planes) copy_pieces<N, K>(plane + d, plane + s, n);
         return;
     }
-    if (n <= 32) {
-        copy_ends<16>(to, from, n);
-        return;
+    for (int i = 0; i < 4; ++i) {
+        if (!(planes >> i & 1u)) continue;
+        uint8_t* to = g_vga.planes[i] + d;
+        const uint8_t* from = g_vga.planes[i] + s;
+        for (uint32_t row = 0; row < rows; ++row, to += 80, from += 80) copy_pieces<N, K>(to, from, n);
     }
-    if (n <= 64) {
-        copy_ends<32>(to, from, n);
-        return;
-    }
-    uint32_t k = 0;
-    for (; k + 16 <= n; k += 16) std::memcpy(to + k, from + k, 16);
-    if (k < n) std::memcpy(to + n - 16, from + n - 16, 16);
 }
 
-// One run of n bytes (at most 128) from plane offset s to d, apart, in all
-// four planes: the pieces chosen once for the four.
-template <uint32_t N>
-inline void ends_of_planes(uint32_t s, uint32_t d, uint32_t n) {
-    for (auto& plane : g_vga.planes) copy_ends<N>(plane + d, plane + s, n);
-}
-void run_of_planes(uint32_t s, uint32_t d, uint32_t n) {
-    if (n >= 16) {
-        for (auto& plane : g_vga.planes) copy_apart(plane + d, plane + s, n);
-    } else if (n >= 8) {
-        ends_of_planes<8>(s, d, n);
-    } else if (n >= 4) {
-        ends_of_planes<4>(s, d, n);
-    } else {
-        for (auto& plane : g_vga.planes) {
-            for (uint32_t k = 0; k < n; ++k) plane[d + k] = plane[s + k];
-        }
-    }
+// The pieces for rows of n bytes, 1 to 128, that lie apart.
+using ApartRows = void (*)(unsigned planes, uint32_t s, uint32_t d, uint32_t n, uint32_t rows);
+ApartRows apart_rows_of(uint32_t n) {
+    if (n < 2) return apart_rows<1, 1>;
+    if (n < 4) return apart_rows<2, 2>;
+    if (n < 8) return apart_rows<4, 2>;
+    if (n < 16) return apart_rows<8, 2>;
+    if (n <= 32) return apart_rows<16, 2>;
+    if (n <= 48) return apart_rows<16, 3>;
+    if (n <= 64) return apart_rows<16, 4>;
+    if (n <= 96) return apart_rows<32, 3>;
+    return apart_rows<32, 4>;
 }
 
 // Each stretch in turn: `rows` runs of n bytes, 80 apart, at plane offsets
@@ -88,20 +76,17 @@ void move_rows(const LatchedRows* runs, size_t count) {
     for (const LatchedRows* k = runs; k != runs + count; ++k) {
         const uint32_t s = k->s, d = k->d, n = k->n, rows = k->rows;
         // The runs of every row lie alike to each other: one way for all rows.
-        const bool rereads = d > s && d < s + n;
-        const bool apart = d + n <= s || s + n <= d;
-        if (planes == 0x0F && rows == 1 && apart && n <= 128) {
-            run_of_planes(s, d, n);  // the backgrounds' one-row strips
+        if ((d + n <= s || s + n <= d) && n <= 128) {
+            apart_rows_of(n)(planes, s, d, n, rows);
         } else {
+            const bool rereads = d > s && d < s + n;
             for (int i = 0; i < 4; ++i) {
                 if (!(planes >> i & 1u)) continue;
                 uint8_t* const plane = g_vga.planes[i];
                 for (uint32_t row = 0, off = 0; row < rows; ++row, off += 80) {
                     uint8_t* to = plane + d + off;
                     const uint8_t* from = plane + s + off;
-                    if (apart && n <= 128) {
-                        copy_apart(to, from, n);
-                    } else if (rereads) {
+                    if (rereads) {
                         for (uint32_t b = 0; b < n; ++b) to[b] = from[b];
                     } else {
                         std::memmove(to, from, n);

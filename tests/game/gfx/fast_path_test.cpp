@@ -341,6 +341,35 @@ TEST_F(FastPaths, ShortLatchedCopies) {
     }
 }
 
+// Latched copies of every row width up to 130 bytes, each run through the
+// pieces its width takes natively: one row or several, all planes or some,
+// between two pictures or within one page, where a row's two runs lie
+// apart, touch or overlap.
+TEST_F(FastPaths, LatchedRowsOfEveryWidth) {
+    fill_planes_with_pattern();
+    use_program("stg1");
+    g_vga.gc[GC_MODE] = 0x41;
+    for (uint16_t width = 1; width <= 130; ++width) {
+        for (int k = 0; k < 4; ++k) {
+            g_vga.seq[SEQ_MAP_MASK] = k == 3 ? static_cast<uint8_t>(1 + rnd() % 14) : 0x0F;
+            const bool one_page = k == 2;
+            set_page(kPage1);
+            const uint16_t src = one_page ? kPage1 : kPicture;
+            const uint16_t height = static_cast<uint16_t>(k == 0 ? 1 : 2 + rnd() % 30);
+            const auto src_row = static_cast<uint16_t>(rnd() % 120);
+            const auto dst_row = static_cast<uint16_t>(one_page ? src_row + rnd() % 2 : rnd() % 120);
+            const auto sc = static_cast<uint16_t>(rnd() % 80);
+            const auto dc = static_cast<uint16_t>(one_page ? sc + width - 8 + rnd() % 16 : rnd() % 80);
+            rt_poll_countdown = 1000;
+            SCOPED_TRACE(testing::Message()
+                         << width << "x" << height << " from column " << sc << " row " << src_row << " to column " << dc
+                         << " row " << dst_row << " in " << (one_page ? "one page" : "two"));
+            const auto run = [&](CpuRegs&) { screen_call(0x09C3, {src, sc, src_row, dc, dst_row, width, height}); };
+            ASSERT_TRUE(qxtest::fast_matches_slow(r, run));
+        }
+    }
+}
+
 TEST_F(FastPaths, WholePages) {
     fill_planes_with_pattern();
     for (int n = 0; n < 120; ++n) {
