@@ -253,6 +253,20 @@ constexpr uint32_t lane_sum(uint64_t x) {
 }
 static_assert(lane_sum(~uint64_t{0}) == 8 * 255);
 
+// The plane bytes at p as one word or double word (T), and stored back from
+// the low bits of w.
+template <class T>
+uint64_t plane_piece(const uint8_t* p) {
+    T w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+template <class T>
+void store_plane_piece(uint8_t* p, uint64_t w) {
+    const auto x = static_cast<T>(w);
+    std::memcpy(p, &x, sizeof x);
+}
+
 // Glyph rows from glyph + si on (the offset wrapping), one byte a row (two
 // with kWide), into the planes from plane offset off on under the one-plane
 // steps s, rows 80 bytes apart: set bits as v, clear bits as 0 with kOpaque.
@@ -271,43 +285,29 @@ template <bool kWide, bool kOpaque>
     constexpr uint64_t kOnes = 0x0101010101010101u;
     const uint64_t v64 = v * kOnes;
     uint64_t set = 0, changed = 0;  // byte flags: at most 128 a lane
-    const auto word = [](const uint8_t* p) {
-        uint16_t w;
-        std::memcpy(&w, p, 2);
-        return uint64_t{w};
-    };
-    const auto store = [](uint8_t* p, uint64_t w) {
-        const auto x = static_cast<uint16_t>(w);
-        std::memcpy(p, &x, 2);
-    };
-    const auto put = [&](unsigned bits, uint32_t o) {
-        const uint64_t was = word(p0 + o) | word(p1 + o) << 16 | word(p2 + o) << 32 | word(p3 + o) << 48;
-        const uint64_t m = kWordSpread[bits];
+    // A row piece's plane bytes: the bits of m set as v, the others as they
+    // were (as 0 with kOpaque); the stores that change a byte and the bytes
+    // stored counted.
+    const auto merge = [&](uint64_t was, uint64_t m) {
         const uint64_t now = kOpaque ? (v64 & m) : (v64 & m) | (was & ~m);
         changed += byte_flags(was ^ now);
-        store(p0 + o, now);
-        store(p1 + o, now >> 16);
-        store(p2 + o, now >> 32);
-        store(p3 + o, now >> 48);
         set += kOpaque ? kOnes : m & kOnes;  // the bytes stored
+        return now;
     };
-    const auto dword = [](const uint8_t* p) {
-        uint32_t w;
-        std::memcpy(&w, p, 4);
-        return uint64_t{w};
-    };
-    const auto store_dword = [](uint8_t* p, uint64_t w) {
-        const auto x = static_cast<uint32_t>(w);
-        std::memcpy(p, &x, 4);
+    const auto put = [&](unsigned bits, uint32_t o) {
+        const uint64_t was = plane_piece<uint16_t>(p0 + o) | plane_piece<uint16_t>(p1 + o) << 16 |
+                             plane_piece<uint16_t>(p2 + o) << 32 | plane_piece<uint16_t>(p3 + o) << 48;
+        const uint64_t now = merge(was, kWordSpread[bits]);
+        store_plane_piece<uint16_t>(p0 + o, now);
+        store_plane_piece<uint16_t>(p1 + o, now >> 16);
+        store_plane_piece<uint16_t>(p2 + o, now >> 32);
+        store_plane_piece<uint16_t>(p3 + o, now >> 48);
     };
     // Two planes' double words, one glyph byte of each half's bits in m.
     const auto put_wide = [&](uint8_t* a, uint8_t* b, uint64_t m) {
-        const uint64_t was = dword(a) | dword(b) << 32;
-        const uint64_t now = kOpaque ? (v64 & m) : (v64 & m) | (was & ~m);
-        changed += byte_flags(was ^ now);
-        store_dword(a, now);
-        store_dword(b, now >> 32);
-        set += kOpaque ? kOnes : m & kOnes;
+        const uint64_t now = merge(plane_piece<uint32_t>(a) | plane_piece<uint32_t>(b) << 32, m);
+        store_plane_piece<uint32_t>(a, now);
+        store_plane_piece<uint32_t>(b, now >> 32);
     };
     for (uint32_t row = 0; row < rows; ++row) {
         if constexpr (kWide) {
@@ -418,6 +418,19 @@ void start_rows(BlitCall& c, uint16_t x, uint16_t y) {
     c.rec.set(F::row_plane_mask, first_mask(x));
 }
 
+// The rows left after the clip to the page's rows (0 when none is); where
+// some are, the first row's offset and mask as start_rows sets them, from
+// the first row kept, and SI past the glyph rows cut at the top, row_bytes
+// glyph bytes a row.
+uint16_t start_clipped_rows(BlitCall& c, const GlyphArgs& a, uint16_t row_bytes) {
+    const uint16_t rows = clip_rows(c.rec, a.y);
+    if (rows == 0) return 0;
+    const uint16_t cut = c.rec.get(F::cut_top);
+    start_rows(c, a.x, add_w(a.y, cut));
+    c.r->SI = add_w(c.r->SI, mul_lo(row_bytes, cut));
+    return rows;
+}
+
 // An 8-pixel-wide glyph: the colour's high byte 0 transparent, else opaque.
 GlyphRows glyph8_rows(uint16_t colour, const GlyphLoops& transparent, const GlyphLoops& opaque) {
     const bool o = hi(colour) != 0;
@@ -430,11 +443,8 @@ GlyphRows glyph8_rows(uint16_t colour, const GlyphLoops& transparent, const Glyp
 void gfx_put_glyph16(CpuRegs* r, const GlyphModule& m) {
     BlitCall c(r, m.seg);
     const GlyphArgs a = take_args(c);
-    const uint16_t rows = clip_rows(c.rec, a.y);
+    const uint16_t rows = start_clipped_rows(c, a, 2);
     if (rows == 0) return c.leave();
-    const uint16_t cut = c.rec.get(F::cut_top);
-    start_rows(c, a.x, add_w(a.y, cut));
-    r->SI = add_w(r->SI, mul_lo(2, cut));
     // Both halves of a row share a plane in each column step: pixel x + i
     // and x + 8 + i are two bytes apart in one plane.
     walk(c, rows,
@@ -445,11 +455,8 @@ void gfx_put_glyph16(CpuRegs* r, const GlyphModule& m) {
 void gfx_put_glyph8x16(CpuRegs* r, const GlyphModule& m) {
     BlitCall c(r, m.seg);
     const GlyphArgs a = take_args(c);
-    const uint16_t rows = clip_rows(c.rec, a.y);
+    const uint16_t rows = start_clipped_rows(c, a, 1);
     if (rows == 0) return c.leave();
-    const uint16_t cut = c.rec.get(F::cut_top);
-    start_rows(c, a.x, add_w(a.y, cut));
-    r->SI = add_w(r->SI, cut);
     walk(c, rows, glyph8_rows(a.colour, m.glyph8x16_transparent, m.glyph8x16_opaque));
     c.leave();
 }
