@@ -283,8 +283,9 @@ template <bool kWide, bool kOpaque>
     const auto put = [&](unsigned bits, uint32_t o) {
         const uint64_t was = word(p0 + o) | word(p1 + o) << 16 | word(p2 + o) << 32 | word(p3 + o) << 48;
         const uint64_t m = kWordSpread[bits];
-        const uint64_t now = kOpaque ? (v64 & m) : (v64 & m) | (was & ~m);
-        changed += byte_flags(was ^ now);
+        const uint64_t d = kOpaque ? was ^ (v64 & m) : (was ^ v64) & m;  // the bytes that change
+        const uint64_t now = was ^ d;
+        changed += byte_flags(d);
         store(p0 + o, now);
         store(p1 + o, now >> 16);
         store(p2 + o, now >> 32);
@@ -303,26 +304,23 @@ template <bool kWide, bool kOpaque>
     // Two planes' double words, one glyph byte of each half's bits in m.
     const auto put_wide = [&](uint8_t* a, uint8_t* b, uint64_t m) {
         const uint64_t was = dword(a) | dword(b) << 32;
-        const uint64_t now = kOpaque ? (v64 & m) : (v64 & m) | (was & ~m);
-        changed += byte_flags(was ^ now);
+        const uint64_t d = kOpaque ? was ^ (v64 & m) : (was ^ v64) & m;  // the bytes that change
+        const uint64_t now = was ^ d;
+        changed += byte_flags(d);
         store_dword(a, now);
         store_dword(b, now >> 32);
         set += kOpaque ? kOnes : m & kOnes;
     };
-    for (uint32_t row = 0; row < rows; ++row) {
+    for (uint32_t row = 0, o = 0; row < rows; ++row, o += 80) {
         if constexpr (kWide) {
             const auto& left = kDwordSpread[glyph[si]];
             const auto& right = kDwordSpread[glyph[add_w(si, 1)]];
-            put_wide(p0, p1, left[0] | right[0] << 16);
-            put_wide(p2, p3, left[1] | right[1] << 16);
+            put_wide(p0 + o, p1 + o, left[0] | right[0] << 16);
+            put_wide(p2 + o, p3 + o, left[1] | right[1] << 16);
         } else {
-            put(glyph[si], 0);
+            put(glyph[si], o);
         }
         si = add_w(si, kWide ? 2 : 1);
-        p0 += 80;
-        p1 += 80;
-        p2 += 80;
-        p3 += 80;
     }
     changes += lane_sum(changed);
     return lane_sum(set);

@@ -222,8 +222,8 @@ private:
 
     // The far pointer in a far variable (ES:BX as the code loads it).
     FarPtr far_var(const FarVar& v) const {
-        const uint16_t seg = dg.get(v.seg_word);
-        const FarPtr p = load_as<FarPtr>(Segment(seg), v.off);
+        const Segment vars(word(v.seg_word));
+        const FarPtr p{vars.rd16(v.off), vars.rd16(add_w(v.off, 2))};
         f.r->ES = p.seg;
         f.r->BX = p.off;
         return p;
@@ -240,8 +240,11 @@ private:
     uint16_t medial_code() const { return (code() >> 5) & 0x1Fu; }
     uint16_t initial_code() const { return (code() >> 10) & 0x1Fu; }
 
-    void write_set(const SetByte& b, uint8_t v) const { wr8(dg.get(b.write_word), b.off, v); }
-    uint8_t read_set(const SetByte& b) const { return rd8(dg.get(b.read_word), b.off); }
+    void write_set(const SetByte& b, uint8_t v) const { wr8(word(b.write_word), b.off, v); }
+    uint8_t read_set(const SetByte& b) const { return rd8(word(b.read_word), b.off); }
+    // A word and a byte of DGROUP, read as RecordRef reads them.
+    [[gnu::always_inline]] uint16_t word(DataGroup::u16 w) const { return dg.memory().rd16(dg.at(w)); }
+    [[gnu::always_inline]] uint8_t byte(DataGroup::u8 b) const { return dg.memory().rd8(dg.at(b)); }
 
     void store_code_byte(uint16_t block_off, uint8_t v) const {
         const FarPtr p = far_var(k.code_byte);
@@ -323,8 +326,8 @@ uint16_t Walk::native_passes(uint16_t i) const {
     const uint16_t len = crt_fstrlen(s.seg, s.off);
     if (i >= len || uint32_t{s.off} + len >= 0x10000) return i;
 
-    const auto word = [this](DataGroup::u16 w) { return plain_word(dg.seg(), dg.at(w)); };
-    const uint16_t code_word_seg = word(k.code_word.seg_word), code_byte_seg = word(k.code_byte.seg_word);
+    const auto plain = [this](DataGroup::u16 w) { return plain_word(dg.seg(), dg.at(w)); };
+    const uint16_t code_word_seg = plain(k.code_word.seg_word), code_byte_seg = plain(k.code_byte.seg_word);
     const PassPlaces at{
         .copy = &k,
         .load_seg = g_load_seg,
@@ -335,11 +338,11 @@ uint16_t Walk::native_passes(uint16_t i) const {
         .string_off = s.off,
         .string_seg = s.seg,
         .len = len,
-        .font_word = word(k.font16.seg_word),
+        .font_word = plain(k.font16.seg_word),
         .code_word_seg = code_word_seg,
         .code_byte_seg = code_byte_seg,
-        .merge_seg = word(k.merge_cell.seg_word),
-        .set_seg = {word(k.initial.set.write_word), word(k.medial.set.write_word), word(k.final.set.write_word)},
+        .merge_seg = plain(k.merge_cell.seg_word),
+        .set_seg = {plain(k.initial.set.write_word), plain(k.medial.set.write_word), plain(k.final.set.write_word)},
         .code_word = plain_far(code_word_seg, k.code_word.off),
         .code_byte = plain_far(code_byte_seg, k.code_byte.off)};
     if (!(g_passes.at == at)) g_passes = PassVerdict{at, may_pass(at, false), may_pass(at, true)};
@@ -563,7 +566,7 @@ void Walk::compose() const {
         const uint16_t base = add_w(k.initial.array, mul_lo(read_set(k.initial.set), k.initial.set_size));
         f.set_local(kSourceOff, base);
         f.set_local(kIndex, far_data);
-        const uint16_t glyph = dg.get(k.initial.codes[initial_code()]);
+        const uint16_t glyph = byte(k.initial.codes[initial_code()]);
         const uint16_t src = add_w(f.local(kSourceOff), shl_w(glyph, 5));
         push(f.local(kIndex));
         push(src);
@@ -583,7 +586,7 @@ void Walk::compose() const {
 // byte; the set byte is read again for every byte.
 void Walk::merge(const JamoClass& c, uint16_t code, uint32_t poll) const {
     CpuRegs* const r = f.r;
-    r->DI = shl_w(dg.get(c.codes[code]), 5);
+    r->DI = shl_w(byte(c.codes[code]), 5);
     f.set_local(kSavedSi, r->SI);
     const Segment glyphs(far_data);
     if (merge_fast(c)) {
@@ -593,9 +596,9 @@ void Walk::merge(const JamoClass& c, uint16_t code, uint32_t poll) const {
     }
     for (uint16_t n = 0;;) {
         r->SI = n;
-        const uint8_t set = Segment(dg.get(c.set.read_word)).rd8(c.set.off);
+        const uint8_t set = Segment(word(c.set.read_word)).rd8(c.set.off);
         const uint16_t src = add_w(add_w(add_w(c.array, mul_lo(set, c.set_size)), r->DI), n);
-        const Segment cell(dg.get(k.merge_cell.seg_word));
+        const Segment cell(word(k.merge_cell.seg_word));
         const uint16_t dst = add_w(k.merge_cell.off, n);
         r->ES = cell.seg();
         cell.wr8(dst, static_cast<uint8_t>(cell.rd8(dst) | glyphs.rd8(src)));
@@ -617,8 +620,8 @@ void Walk::merge(const JamoClass& c, uint16_t code, uint32_t poll) const {
 bool Walk::merge_fast(const JamoClass& c) const {
     constexpr uint32_t kEdges = kGlyphBytes - 1;
     if (!rt_fast_paths || poll_edges_free() < kEdges) return false;
-    const uint16_t set_seg = dg.get(c.set.read_word);
-    const uint16_t cell_seg = dg.get(k.merge_cell.seg_word);
+    const uint16_t set_seg = word(c.set.read_word);
+    const uint16_t cell_seg = word(k.merge_cell.seg_word);
     if (!below_window(dg.seg()) || !below_window(set_seg) || !below_window(cell_seg) || !below_window(far_data)) {
         return false;
     }
