@@ -97,6 +97,8 @@ const GlyphModule* direct_glyph(const StringCopy& k, uint16_t entry) {
 // Passes of two calls with the same words read and store the same bytes.
 struct PassPlaces {
     const StringCopy* copy = nullptr;
+    const GlyphModule *bytes_blit, *cells_blit;  // the blits called in one step, null: none
+    bool shims;                                  // _fmemset and _fmemmove are the shims
     uint16_t load_seg, ds, ss, sp, bp, string_off, string_seg, len;
     uint16_t font_word, code_word_seg, code_byte_seg, merge_seg, set_seg[3];
     FarPtr code_word, code_byte;
@@ -330,6 +332,9 @@ uint16_t Walk::native_passes(uint16_t i) const {
     const uint16_t code_word_seg = plain(k.code_word.seg_word), code_byte_seg = plain(k.code_byte.seg_word);
     const PassPlaces at{
         .copy = &k,
+        .bytes_blit = glyph8x16,
+        .cells_blit = glyph16,
+        .shims = fmemset && fmemmove,
         .load_seg = g_load_seg,
         .ds = dg.seg(),
         .ss = r->SS,
