@@ -219,6 +219,47 @@ void gfx_put_glyph8x16_linear(CpuRegs* r, const GlyphModule& m);
 // Gives false, having done nothing, where it does not apply.
 bool gfx_put_glyph_call(CpuRegs* r, const GlyphModule& m, uint16_t entry, uint16_t caller_cs, uint16_t ret_off,
                         const uint16_t (&args)[5]);
+
+// Calls of one glyph blit made in one step as gfx_put_glyph_call makes them,
+// one after another from one place with the same stack pointer, y and
+// colour: what holds for all of them is looked at once, by begin(). Until
+// the last call no poll may run, the adapter's registers and the port trace
+// stay as they are, and nothing but the calls stores into the record or the
+// stack bytes below the stack pointer.
+class GlyphCalls {
+public:
+    // The record's bytes in module m (linear, the end excluded).
+    static uint32_t record_lo(const GlyphModule& m);
+    static constexpr uint32_t kRecordBytes = 0x3B;
+
+    // False where no call may be made so.
+    bool begin(const CpuRegs* r, const GlyphModule& m, uint16_t entry, uint16_t caller_cs, uint16_t ret_off, uint16_t y,
+               uint16_t colour);
+    // The back edges of one call.
+    uint32_t edges() const { return edges_; }
+    // Where the calls store outside the planes (linear, the end excluded):
+    // the stack bytes below the stack pointer, and the record.
+    uint32_t stack_lo() const { return stack_lo_; }
+    uint32_t stack_hi() const { return stack_hi_; }
+    uint32_t rec_lo() const { return rec_lo_; }
+    uint32_t rec_hi() const { return rec_hi_; }
+    // Whether the call at x of the glyph may be made in one step (the
+    // glyph's bytes are read during the call).
+    bool fits(const CpuRegs* r, uint16_t x, FarPtr glyph) const;
+    // The call that fits() allowed, with no poll falling due in its edges.
+    void make(CpuRegs* r, uint16_t x, FarPtr glyph) const;
+
+private:
+    const GlyphModule* m_ = nullptr;
+    bool wide_ = false;
+    uint16_t caller_cs_ = 0, ret_off_ = 0, y_ = 0, colour_ = 0, sp_ = 0;
+    uint32_t page_ = 0;  // linear address of the drawing page
+    uint32_t stack_lo_ = 0, stack_hi_ = 0, rec_lo_ = 0, rec_hi_ = 0;
+    // What the clip leaves: the cut stores after the two zeros, the rows.
+    bool store_top_ = false, store_bottom_ = false;
+    uint16_t cut_top_ = 0, cut_bottom_ = 0, rows_ = 0;
+    uint32_t edges_ = 0;
+};
 // The blitter module whose entry (GFX_PUT_GLYPH16 or GFX_PUT_GLYPH8X16) the
 // routine fn is (one of the programs' bindings), null for any other routine.
 const GlyphModule* gfx_glyph_module(Routine fn, uint16_t entry);

@@ -23,7 +23,7 @@ constexpr uint32_t kRowEdges = 9;
 // argument words, the return address, five frame words and the row count)
 // and the record's bytes.
 constexpr uint16_t kCallStack = 26;
-constexpr uint32_t kRecordBytes = 0x3B;
+constexpr uint32_t kRecordBytes = GlyphCalls::kRecordBytes;
 
 // Rows cut to the clip window, unsigned: at the top the rows above clip_top,
 // at the bottom those at and below clip_bottom. Both counts are stored.
@@ -289,8 +289,9 @@ template <bool kWide, bool kOpaque>
     // were (as 0 with kOpaque); the stores that change a byte and the bytes
     // stored counted.
     const auto merge = [&](uint64_t was, uint64_t m) {
-        const uint64_t now = kOpaque ? (v64 & m) : (v64 & m) | (was & ~m);
-        changed += byte_flags(was ^ now);
+        const uint64_t d = kOpaque ? was ^ (v64 & m) : (was ^ v64) & m;  // the bytes that change
+        const uint64_t now = was ^ d;
+        changed += byte_flags(d);
         set += kOpaque ? kOnes : m & kOnes;  // the bytes stored
         return now;
     };
@@ -309,20 +310,16 @@ template <bool kWide, bool kOpaque>
         store_plane_piece<uint32_t>(a, now);
         store_plane_piece<uint32_t>(b, now >> 32);
     };
-    for (uint32_t row = 0; row < rows; ++row) {
+    for (uint32_t row = 0, o = 0; row < rows; ++row, o += 80) {
         if constexpr (kWide) {
             const auto& left = kDwordSpread[glyph[si]];
             const auto& right = kDwordSpread[glyph[add_w(si, 1)]];
-            put_wide(p0, p1, left[0] | right[0] << 16);
-            put_wide(p2, p3, left[1] | right[1] << 16);
+            put_wide(p0 + o, p1 + o, left[0] | right[0] << 16);
+            put_wide(p2 + o, p3 + o, left[1] | right[1] << 16);
         } else {
-            put(glyph[si], 0);
+            put(glyph[si], o);
         }
         si = add_w(si, kWide ? 2 : 1);
-        p0 += 80;
-        p1 += 80;
-        p2 += 80;
-        p3 += 80;
     }
     changes += lane_sum(changed);
     return lane_sum(set);
@@ -471,75 +468,128 @@ void gfx_put_glyph8(CpuRegs* r, const GlyphModule& m) {
 
 bool gfx_put_glyph_call(CpuRegs* r, const GlyphModule& m, uint16_t entry, uint16_t caller_cs, uint16_t ret_off,
                         const uint16_t (&args)[5]) {
-    const bool wide = entry == GFX_PUT_GLYPH16;
-    const uint16_t s0 = r->SP;
-    const uint16_t x = args[0], y = args[1], colour = args[2];
+    GlyphCalls calls;
     const FarPtr glyph{args[3], args[4]};
-    const DrawPageRef rec(m.seg);
-    if (!rt_fast_paths || (!wide && entry != GFX_PUT_GLYPH8X16) || g_io.trace || s0 < kCallStack ||
-        poll_edges_free() < 16 * kRowEdges || !below_window(r->SS) || !below_window(rec.seg()) ||
-        !below_window(glyph.seg) || !vga_writes_plain(&g_vga, 0x0F)) {
+    if (!calls.begin(r, m, entry, caller_cs, ret_off, args[1], args[2]) || poll_edges_free() < calls.edges() ||
+        !calls.fits(r, args[0], glyph)) {
         return false;
     }
-    // Each of the 16 rows the cell may draw (the clip leaves them or fewer)
-    // lies in the window, the offset not wrapping.
-    const uint32_t base = lin(rec.get(F::page_seg), 0);
-    const uint16_t di = add_w(mul_lo(80, y), x >> 2);
-    const ColumnSteps& steps = kColumnSteps[first_mask(x)];
-    const uint32_t reach = steps.delta[7] + (wide ? 2u : 0u);
-    const uint32_t last = di + 80u * 15 + reach;
-    if (last > 0xFFFF || base + di < kVgaWindow || base + last >= kVgaWindow + 0x10000) return false;
-    // The stack bytes the call stores, the record and the glyph's bytes lie
-    // apart: nothing the call reads is one it has stored.
-    const uint16_t bytes_per_row = wide ? 2 : 1;
-    const uint32_t stack_lo = lin(r->SS, static_cast<uint16_t>(s0 - kCallStack)), stack_hi = lin(r->SS, s0);
-    const uint32_t rec_lo = lin(rec.seg(), 0), rec_hi = rec_lo + kRecordBytes;
-    const uint32_t glyph_lo = lin(glyph.seg, glyph.off), glyph_hi = glyph_lo + 16u * bytes_per_row;
-    const auto apart = [](uint32_t a_lo, uint32_t a_hi, uint32_t b_lo, uint32_t b_hi) {
-        return a_hi <= b_lo || b_hi <= a_lo;
-    };
-    if (glyph.off > 0x10000 - 16u * bytes_per_row || !apart(stack_lo, stack_hi, rec_lo, rec_hi) ||
-        !apart(stack_lo, stack_hi, glyph_lo, glyph_hi) || !apart(rec_lo, rec_hi, glyph_lo, glyph_hi)) {
-        return false;
-    }
+    calls.make(r, args[0], glyph);
+    return true;
+}
 
+uint32_t GlyphCalls::record_lo(const GlyphModule& m) { return lin(DrawPageRef(m.seg).seg(), 0); }
+
+bool GlyphCalls::begin(const CpuRegs* r, const GlyphModule& m, uint16_t entry, uint16_t caller_cs, uint16_t ret_off,
+                       uint16_t y, uint16_t colour) {
+    const DrawPageRef rec(m.seg);
+    const uint16_t s0 = r->SP;
+    if (!rt_fast_paths || (entry != GFX_PUT_GLYPH16 && entry != GFX_PUT_GLYPH8X16) || g_io.trace || s0 < kCallStack ||
+        !below_window(r->SS) || !below_window(rec.seg()) || !vga_writes_plain(&g_vga, 0x0F)) {
+        return false;
+    }
+    // The stack bytes the call stores and the record lie apart.
+    stack_lo_ = lin(r->SS, static_cast<uint16_t>(s0 - kCallStack));
+    stack_hi_ = lin(r->SS, s0);
+    rec_lo_ = record_lo(m);
+    rec_hi_ = rec_lo_ + kRecordBytes;
+    if (stack_lo_ < rec_hi_ && rec_lo_ < stack_hi_) return false;
+    m_ = &m;
+    wide_ = entry == GFX_PUT_GLYPH16;
+    caller_cs_ = caller_cs;
+    ret_off_ = ret_off;
+    y_ = y;
+    colour_ = colour;
+    sp_ = s0;
+    page_ = lin(rec.get(F::page_seg), 0);
+    // What clip_rows stores and gives: the clip window is the same for
+    // every call, the record's other stores lying apart from it.
+    store_top_ = store_bottom_ = false;
+    cut_top_ = cut_bottom_ = rows_ = 0;
+    const auto top = static_cast<uint16_t>(rec.get(F::clip_top));
+    if (top >= y) {
+        store_top_ = true;
+        cut_top_ = sub_w(top, y);
+    }
+    if (!store_top_ || cut_top_ < 16) {
+        const uint16_t s = add_w(y, 16);
+        const auto bottom = static_cast<uint16_t>(rec.get(F::clip_bottom));
+        if (s >= bottom) {
+            store_bottom_ = true;
+            cut_bottom_ = sub_w(s, bottom);
+        }
+        if (!store_bottom_ || cut_bottom_ < 16) {
+            const uint16_t n = sub_w(sub_w(16, cut_top_), cut_bottom_);
+            rows_ = (n & 0x8000u) ? 0 : n;
+        }
+    }
+    edges_ = kRowEdges * rows_;
+    return true;
+}
+
+bool GlyphCalls::fits(const CpuRegs* r, uint16_t x, FarPtr glyph) const {
+    // Each of the 16 rows the cell may draw lies in the window, the offset
+    // not wrapping.
+    const uint16_t di = add_w(mul_lo(80, y_), x >> 2);
+    const uint32_t last = di + 80u * 15 + kColumnSteps[first_mask(x)].delta[7] + (wide_ ? 2u : 0u);
+    if (r->SP != sp_ || last > 0xFFFF || page_ + di < kVgaWindow || page_ + last >= kVgaWindow + 0x10000) {
+        return false;
+    }
+    // The glyph's bytes lie apart from the stack bytes the call stores and
+    // from the record: nothing the call reads is one it has stored.
+    const uint32_t bytes = wide_ ? 32u : 16u;
+    const uint32_t lo = lin(glyph.seg, glyph.off), hi = lo + bytes;
+    return below_window(glyph.seg) && glyph.off <= 0x10000 - bytes && (hi <= stack_lo_ || stack_hi_ <= lo) &&
+           (hi <= rec_lo_ || rec_hi_ <= lo);
+}
+
+void GlyphCalls::make(CpuRegs* r, uint16_t x, FarPtr glyph) const {
     // The pushes, last argument first, CALL FAR, and the frame: BP, ES, DS,
     // SI, DI.
+    const uint16_t s0 = sp_;
     StackWords stack(r->SS, static_cast<uint16_t>(s0 - kCallStack), s0);
     const auto sp = static_cast<uint16_t>(s0 - 14);
     // The 24 bytes from the last frame word on as three pieces, where they
     // may be stored so: DI SI DS ES, BP and the return address and the first
     // argument, the other four arguments.
-    const uint64_t pieces[3] = {word_piece(r->DI, r->SI, r->DS, r->ES), word_piece(r->BP, ret_off, caller_cs, args[0]),
-                                word_piece(args[1], args[2], args[3], args[4])};
+    const uint64_t pieces[3] = {word_piece(r->DI, r->SI, r->DS, r->ES), word_piece(r->BP, ret_off_, caller_cs_, x),
+                                word_piece(y_, colour_, glyph.off, glyph.seg)};
     if (!stack.set_pieces(static_cast<uint16_t>(sp - 10), pieces, 3, 10)) {
+        const uint16_t args[5] = {x, y_, colour_, glyph.off, glyph.seg};
         for (int i = 4; i >= 0; --i) stack.set(static_cast<uint16_t>(s0 - 10 + 2 * i), args[i]);
-        stack.far_return(sp, caller_cs, ret_off);
+        stack.far_return(sp, caller_cs_, ret_off_);
         const uint16_t saved[] = {r->BP, r->ES, r->DS, r->SI, r->DI};
         for (int i = 0; i < 5; ++i) stack.set(static_cast<uint16_t>(sp - 2 - 2 * i), saved[i]);
     }
     stack.done();
 
-    const uint16_t rows = clip_rows(rec, y);
-    if (rows != 0) {
-        const uint16_t cut = rec.get(F::cut_top);
-        const uint16_t first = add_w(di, mul_lo(80, cut));
-        rec.set(F::dst_row, first);
-        port_out8(kSeqIndex, kSeqMapMask);
-        rec.set(F::row_plane_mask, first_mask(x));
-        const GlyphRows g = wide ? GlyphRows{.colour = lo(colour),
-                                             .wide = true,
-                                             .opaque = false,
-                                             .count_on_stack = false,
-                                             .loops = m.glyph16}
-                                 : glyph8_rows(colour, m.glyph8x16_transparent, m.glyph8x16_opaque);
-        put_rows(g, steps, glyph.seg, add_w(glyph.off, mul_lo(bytes_per_row, cut)), base + first - kVgaWindow, rows,
-                 80u * (rows - 1u) + reach + 1u);
-        // The row count's slot below the frame, and dst_row.
-        if (g.count_on_stack) PlainWord(r->SS, static_cast<uint16_t>(sp - 12)).write_steps(rows, -1, rows);
-        PlainWord(rec.seg(), rec.at(F::dst_row)).write_steps(add_w(first, 80), 80, rows);
-    }
+    // The clip's stores.
+    const DrawPageRef rec(m_->seg);
+    const Segment& mem = rec.memory();
+    mem.wr16(rec.at(F::cut_top), 0);
+    mem.wr16(rec.at(F::cut_bottom), 0);
+    if (store_top_) mem.wr16(rec.at(F::cut_top), cut_top_);
+    if (store_bottom_) mem.wr16(rec.at(F::cut_bottom), cut_bottom_);
+    if (rows_ == 0) return;
+
+    const uint16_t bytes_per_row = wide_ ? 2 : 1;
+    const uint16_t first = add_w(add_w(mul_lo(80, y_), x >> 2), mul_lo(80, cut_top_));
+    mem.wr16(rec.at(F::dst_row), first);
+    port_out8(kSeqIndex, kSeqMapMask);
+    mem.wr8(rec.at(F::row_plane_mask), first_mask(x));
+    const GlyphRows g = wide_ ? GlyphRows{.colour = lo(colour_),
+                                          .wide = true,
+                                          .opaque = false,
+                                          .count_on_stack = false,
+                                          .loops = m_->glyph16}
+                              : glyph8_rows(colour_, m_->glyph8x16_transparent, m_->glyph8x16_opaque);
+    const ColumnSteps& steps = kColumnSteps[first_mask(x)];
+    const uint32_t reach = steps.delta[7] + (wide_ ? 2u : 0u);
+    put_rows(g, steps, glyph.seg, add_w(glyph.off, mul_lo(bytes_per_row, cut_top_)), page_ + first - kVgaWindow, rows_,
+             80u * (rows_ - 1u) + reach + 1u);
+    // The row count's slot below the frame, and dst_row.
+    if (g.count_on_stack) PlainWord(r->SS, static_cast<uint16_t>(sp - 12)).write_steps(rows_, -1, rows_);
+    PlainWord(rec.seg(), rec.at(F::dst_row)).write_steps(add_w(first, 80), 80, rows_);
     // The frame popped, RETF, and the arguments removed: every register as
     // it was.
-    return true;
 }

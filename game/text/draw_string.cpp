@@ -29,6 +29,37 @@ constexpr uint16_t kNoInitial = 1, kNoMedial = 2, kNoFinal = 1;
 
 bool below_window(uint16_t seg) { return lin(seg, 0) + 0x10000 <= kVgaWindow; }
 
+// Linear addresses lo..hi-1.
+struct Span {
+    uint32_t lo, hi;
+    bool apart(Span b) const { return hi <= b.lo || b.hi <= lo; }
+};
+
+// A few spans.
+class Spans {
+public:
+    void add(uint32_t lo, uint32_t n) {
+        if (n_ < kMax) span_[n_++] = Span{lo, lo + n};
+    }
+    bool apart_from(Span b) const {
+        for (uint32_t j = 0; j < n_; ++j) {
+            if (!span_[j].apart(b)) return false;
+        }
+        return n_ < kMax;
+    }
+    bool apart_from(const Spans& o) const {
+        for (uint32_t j = 0; j < o.n_; ++j) {
+            if (!apart_from(o.span_[j])) return false;
+        }
+        return o.n_ < kMax;
+    }
+
+private:
+    static constexpr uint32_t kMax = 16;
+    Span span_[kMax];
+    uint32_t n_ = 0;
+};
+
 // The glyph ORed into the cell where the two do not overlap; gives the bytes
 // that changed.
 uint32_t or_apart(uint8_t* __restrict cell, const uint8_t* __restrict glyph) {
@@ -58,6 +89,38 @@ Routine direct_crt(const StringCopy& k, uint16_t off, Routine shim) {
 const GlyphModule* direct_glyph(const StringCopy& k, uint16_t entry) {
     if (!rt_fast_paths) return nullptr;
     return gfx_glyph_module(far_lookup(seg_rel(k.calls.gfx_seg), entry), entry);
+}
+
+// Where the loop's passes in one step find what they read once and what
+// they store: the words that place it all (a word that cannot be read
+// without a side effect stands as FFFFh, and the verdict for it is no).
+// Passes of two calls with the same words read and store the same bytes.
+struct PassPlaces {
+    const StringCopy* copy = nullptr;
+    const GlyphModule *bytes_blit, *cells_blit;  // the blits called in one step, null: none
+    bool shims;                                  // _fmemset and _fmemmove are the shims
+    uint16_t load_seg, ds, ss, sp, bp, string_off, string_seg, len;
+    uint16_t font_word, code_word_seg, code_byte_seg, merge_seg, set_seg[3];
+    FarPtr code_word, code_byte;
+    bool operator==(const PassPlaces&) const = default;
+};
+// The places last looked at, and whether single bytes and syllables may be
+// drawn in one step there.
+struct PassVerdict {
+    PassPlaces at;
+    bool bytes = false, cells = false;
+};
+PassVerdict g_passes;
+
+// The word at seg:off where reading it has no side effect, else FFFFh.
+uint16_t plain_word(uint16_t seg, uint16_t off) {
+    if (!below_window(seg) || off == 0xFFFF) return 0xFFFF;
+    const uint32_t l = lin(seg, off);
+    return static_cast<uint16_t>(ram[l] | ram[l + 1] << 8);
+}
+FarPtr plain_far(uint16_t seg, uint16_t off) {
+    return FarPtr{plain_word(seg, off),
+                  off <= 0xFFFC ? plain_word(seg, static_cast<uint16_t>(off + 2)) : uint16_t{0xFFFF}};
 }
 
 class Walk {
@@ -138,7 +201,11 @@ private:
         std::memcpy(&was, &ram[l], 8);
         const uint64_t diff = was ^ v;
         g_mem_writes += 8;
-        if (diff != 0) {
+        bool outside = false;
+        if (diff != 0 && scratch_side(l, 8, &outside)) {
+            (outside ? g_mem_changes : g_scratch_changes) +=
+                (static_cast<uint32_t>(diff) != 0) + flags_count(byte_flags(diff >> 32));
+        } else if (diff != 0) {
             if (static_cast<uint32_t>(diff) != 0) mem_note_change(l);
             for (uint32_t i = 4; i < 8; ++i) {
                 if ((diff >> 8 * i & 0xFFu) != 0) mem_note_change(l + i);
@@ -157,8 +224,8 @@ private:
 
     // The far pointer in a far variable (ES:BX as the code loads it).
     FarPtr far_var(const FarVar& v) const {
-        const uint16_t seg = dg.get(v.seg_word);
-        const FarPtr p = load_as<FarPtr>(Segment(seg), v.off);
+        const Segment vars(word(v.seg_word));
+        const FarPtr p{vars.rd16(v.off), vars.rd16(add_w(v.off, 2))};
         f.r->ES = p.seg;
         f.r->BX = p.off;
         return p;
@@ -175,14 +242,21 @@ private:
     uint16_t medial_code() const { return (code() >> 5) & 0x1Fu; }
     uint16_t initial_code() const { return (code() >> 10) & 0x1Fu; }
 
-    void write_set(const SetByte& b, uint8_t v) const { wr8(dg.get(b.write_word), b.off, v); }
-    uint8_t read_set(const SetByte& b) const { return rd8(dg.get(b.read_word), b.off); }
+    void write_set(const SetByte& b, uint8_t v) const { wr8(word(b.write_word), b.off, v); }
+    uint8_t read_set(const SetByte& b) const { return rd8(word(b.read_word), b.off); }
+    // A word and a byte of DGROUP, read as RecordRef reads them.
+    [[gnu::always_inline]] uint16_t word(DataGroup::u16 w) const { return dg.memory().rd16(dg.at(w)); }
+    [[gnu::always_inline]] uint8_t byte(DataGroup::u8 b) const { return dg.memory().rd8(dg.at(b)); }
 
     void store_code_byte(uint16_t block_off, uint8_t v) const {
         const FarPtr p = far_var(k.code_byte);
         wr8(p.seg, add_w(p.off, block_off), v);
     }
 
+    bool line_mode() const { return k.page_flag && lo(arg(kArgPage)) == 0; }
+    uint16_t native_passes(uint16_t i) const;
+    bool may_pass(const PassPlaces& at, bool cells) const;
+    static uint32_t compose_edges(uint16_t code);
     void compose() const;
     void choose_sets() const;
     void merge(const JamoClass& c, uint16_t code, uint32_t poll) const;
@@ -205,6 +279,7 @@ private:
 void Walk::run() {
     uint16_t i = 0;
     for (;;) {
+        i = native_passes(i);
         f.r->SI = i;
         f.set_local(kIndex, i);
         const uint16_t len = length(k.ret.fstrlen);
@@ -231,6 +306,182 @@ void Walk::run() {
         loop_poll(f.r, at + TXT_POLL_STRING);
     }
     f.leave();
+}
+
+// The loop's passes from index i on, each in one step where nothing can
+// come between its stores: nothing watches the calls, the runtime's entries
+// are the shims and the blits the program's own, no poll falls due before
+// the pass's back edge, and what the passes read once lies apart from every
+// byte they store. Every pass stores what the routine-by-routine pass
+// stores, in its order, and leaves the registers as it leaves them. Gives
+// the index reached.
+uint16_t Walk::native_passes(uint16_t i) const {
+    CpuRegs* const r = f.r;
+    if (!fstrlen_direct || !calls_unwatched() || line_mode() || !below_window(r->SS) || !below_window(dg.seg())) {
+        return i;
+    }
+    const FarPtr s = arg_far(kArgString);
+    if (!below_window(s.seg) || ram[lin(s.seg, add_w(s.off, i))] == 0) return i;
+    const uint16_t sp = r->SP, bp = r->BP;
+    const uint16_t args_end = k.page_flag ? 18 : 16;
+    if (sp < 26 || bp < sp || bp > 0xFFFF - args_end) return i;
+    const uint16_t len = crt_fstrlen(s.seg, s.off);
+    if (i >= len || uint32_t{s.off} + len >= 0x10000) return i;
+
+    const auto plain = [this](DataGroup::u16 w) { return plain_word(dg.seg(), dg.at(w)); };
+    const uint16_t code_word_seg = plain(k.code_word.seg_word), code_byte_seg = plain(k.code_byte.seg_word);
+    const PassPlaces at{
+        .copy = &k,
+        .bytes_blit = glyph8x16,
+        .cells_blit = glyph16,
+        .shims = fmemset && fmemmove,
+        .load_seg = g_load_seg,
+        .ds = dg.seg(),
+        .ss = r->SS,
+        .sp = sp,
+        .bp = bp,
+        .string_off = s.off,
+        .string_seg = s.seg,
+        .len = len,
+        .font_word = plain(k.font16.seg_word),
+        .code_word_seg = code_word_seg,
+        .code_byte_seg = code_byte_seg,
+        .merge_seg = plain(k.merge_cell.seg_word),
+        .set_seg = {plain(k.initial.set.write_word), plain(k.medial.set.write_word), plain(k.final.set.write_word)},
+        .code_word = plain_far(code_word_seg, k.code_word.off),
+        .code_byte = plain_far(code_byte_seg, k.code_byte.off)};
+    if (!(g_passes.at == at)) g_passes = PassVerdict{at, may_pass(at, false), may_pass(at, true)};
+
+    const uint16_t y = arg(kArgY), colour = arg(kArgColour), cs = seg_rel(k.seg);
+    GlyphCalls bytes, cells;
+    const bool bytes_ok =
+        g_passes.bytes && bytes.begin(r, *glyph8x16, GFX_PUT_GLYPH8X16, cs, k.ret.glyph8x16, y, colour);
+    int cells_state = g_passes.cells ? 0 : -1;  // 0: not begun yet, 1: may be drawn so
+    if (!bytes_ok && cells_state < 0) return i;
+    const FarPtr font = bytes_ok ? plain_far(at.font_word, k.font16.off) : FarPtr{};
+
+    const uint8_t* const str = &ram[lin(s.seg, s.off)];
+    const uint32_t fstrlen_words = lin(r->SS, 0) + sp - 8u;
+    const FarPtr cell{k.cell, far_data};
+    uint16_t x = arg(kArgX);
+    uint16_t tested = i;  // the index of a byte pass's loop test not made yet
+    bool test_due = false;
+    while (i < len) {
+        const uint8_t c = str[i];
+        if (c < 0x80) {
+            const uint16_t d = shl_w(sub_w(c, 0x20), 4);
+            const FarPtr glyph{add_w(font.off, d), font.seg};
+            if (!bytes_ok || poll_edges_free() < bytes.edges() + 1 || !bytes.fits(r, x, glyph)) break;
+            r->SI = i;
+            f.set_local(kIndex, i);
+            store_call_words(fstrlen_words, s, k.ret.fstrlen);
+            r->AX = d;
+            r->ES = font.seg;
+            r->BX = font.off;
+            bytes.make(r, x, glyph);
+            x = add_w(x, 8);
+        } else {
+            const auto code = static_cast<uint16_t>(c << 8 | str[i + 1]);
+            if (cells_state == 0) {
+                cells_state = cells.begin(r, *glyph16, GFX_PUT_GLYPH16, cs, k.ret.glyph16, y, colour) ? 1 : -1;
+            }
+            if (cells_state < 0 || poll_edges_free() < compose_edges(code) + cells.edges() + 1 ||
+                !cells.fits(r, x, cell)) {
+                break;
+            }
+            r->SI = i;
+            f.set_local(kIndex, i);
+            store_call_words(fstrlen_words, s, k.ret.fstrlen);
+            r->AX = len;
+            r->CX = i;
+            sub16(flags_of(r), r->CX, len, 0);
+            store_code_byte(1, c);
+            ++i;
+            r->SI = i;
+            store_code_byte(0, str[i]);
+            compose();
+            cells.make(r, x, cell);
+            x = add_w(x, 16);
+        }
+        test_due = c < 0x80;
+        tested = i;
+        set_arg(kArgX, x);
+        ++i;
+        r->SI = i;
+        poll_edges_take(1);
+    }
+    if (test_due) {
+        r->CX = tested;
+        sub16(flags_of(r), r->CX, len, 0);
+    }
+    return i;
+}
+
+// Whether passes over single bytes (cells: syllables, and single bytes with
+// them) may be made in one step at the places `at`: the stores of such
+// passes lie apart from what they read once. A pass stores the stack from
+// the calls' words up to BP, the x argument (which it keeps), the blitter's
+// record (which the glyph calls alone store, apart from what they read in
+// it); it reads once the other arguments, the string with its zero and the
+// 8x16 font pointer. A syllable's pass also stores the code block (which it
+// reads back), the set bytes and the cell as both compositions reach it,
+// placed by words and pointers that it reads once.
+bool Walk::may_pass(const PassPlaces& at, bool cells) const {
+    if (!glyph8x16 && !cells) return false;
+    const GlyphModule* const blits = cells ? glyph16 : glyph8x16;
+    if (!blits || (cells && (!fmemset || !fmemmove || (glyph8x16 && glyph8x16->seg != blits->seg)))) return false;
+    Spans stores, reads;
+    const uint32_t ss = lin(at.ss, 0);
+    stores.add(ss + at.sp - 26, uint32_t{at.bp} - at.sp + 26u);
+    const Span x_slot{ss + at.bp + 6, ss + at.bp + 8};
+    const uint32_t rec = GlyphCalls::record_lo(*blits);
+    const Span record{rec, rec + GlyphCalls::kRecordBytes};
+    reads.add(ss + at.bp + 8, (k.page_flag ? 18u : 16u) - 8u);
+    reads.add(lin(at.string_seg, at.string_off), at.len + 1u);
+    const bool font = glyph8x16 && below_window(at.font_word) && k.font16.off <= 0xFFFC;
+    if (font) {
+        reads.add(lin(at.ds, dg.at(k.font16.seg_word)), 2);
+        reads.add(lin(at.font_word, k.font16.off), 4);
+    } else if (!cells) {
+        return false;
+    }
+    if (cells) {
+        const uint32_t code_at = lin(at.code_byte.seg, at.code_byte.off);
+        if (!below_window(at.code_word_seg) || !below_window(at.code_byte_seg) || !below_window(at.merge_seg) ||
+            !below_window(far_data) || k.code_word.off > 0xFFFC || k.code_byte.off > 0xFFFC ||
+            k.cell > 0x10000 - kGlyphBytes || k.merge_cell.off > 0x10000 - kGlyphBytes ||
+            !below_window(at.code_byte.seg) || at.code_byte.off == 0xFFFF ||
+            code_at != lin(at.code_word.seg, at.code_word.off)) {
+            return false;
+        }
+        for (const DataGroup::u16 w : {k.code_word.seg_word, k.code_byte.seg_word, k.merge_cell.seg_word,
+                                       k.initial.set.write_word, k.medial.set.write_word, k.final.set.write_word}) {
+            reads.add(lin(at.ds, dg.at(w)), 2);
+        }
+        reads.add(lin(at.code_word_seg, k.code_word.off), 4);
+        reads.add(lin(at.code_byte_seg, k.code_byte.off), 4);
+        const JamoClass* const classes[3] = {&k.initial, &k.medial, &k.final};
+        for (int c = 0; c < 3; ++c) {
+            if (!below_window(at.set_seg[c])) return false;
+            stores.add(lin(at.set_seg[c], classes[c]->set.off), 1);
+        }
+        stores.add(lin(far_data, k.cell), kGlyphBytes);
+        stores.add(lin(at.merge_seg, k.merge_cell.off), kGlyphBytes);
+        // The code block, stored by a pass before its composition reads
+        // it, lies apart from every other store.
+        if (!stores.apart_from(Span{code_at, code_at + 2})) return false;
+        stores.add(code_at, 2);
+    }
+    return stores.apart_from(reads) && stores.apart_from(x_slot) && stores.apart_from(record) &&
+           reads.apart_from(x_slot) && reads.apart_from(record) && x_slot.apart(record);
+}
+
+// The back edges of the composition of `code`: the medial-code dispatch, the
+// final-set branch, the two merges.
+uint32_t Walk::compose_edges(uint16_t code) {
+    const uint16_t m = (code >> 5) & 0x1Fu, fc = code & 0x1Fu;
+    const uint32_t merge = kGlyphBytes - 1;
+    return (sub_w(m, 2) <= 27 ? 1u : 0u) + (fc != kNoFinal ? 1u + merge : 0u) + (m != kNoMedial ? merge : 0u);
 }
 
 // The set bytes from the medial code and the presence of a final consonant.
@@ -320,7 +571,7 @@ void Walk::compose() const {
         const uint16_t base = add_w(k.initial.array, mul_lo(read_set(k.initial.set), k.initial.set_size));
         f.set_local(kSourceOff, base);
         f.set_local(kIndex, far_data);
-        const uint16_t glyph = dg.get(k.initial.codes[initial_code()]);
+        const uint16_t glyph = byte(k.initial.codes[initial_code()]);
         const uint16_t src = add_w(f.local(kSourceOff), shl_w(glyph, 5));
         push(f.local(kIndex));
         push(src);
@@ -340,7 +591,7 @@ void Walk::compose() const {
 // byte; the set byte is read again for every byte.
 void Walk::merge(const JamoClass& c, uint16_t code, uint32_t poll) const {
     CpuRegs* const r = f.r;
-    r->DI = shl_w(dg.get(c.codes[code]), 5);
+    r->DI = shl_w(byte(c.codes[code]), 5);
     f.set_local(kSavedSi, r->SI);
     const Segment glyphs(far_data);
     if (merge_fast(c)) {
@@ -350,9 +601,9 @@ void Walk::merge(const JamoClass& c, uint16_t code, uint32_t poll) const {
     }
     for (uint16_t n = 0;;) {
         r->SI = n;
-        const uint8_t set = Segment(dg.get(c.set.read_word)).rd8(c.set.off);
+        const uint8_t set = Segment(word(c.set.read_word)).rd8(c.set.off);
         const uint16_t src = add_w(add_w(add_w(c.array, mul_lo(set, c.set_size)), r->DI), n);
-        const Segment cell(dg.get(k.merge_cell.seg_word));
+        const Segment cell(word(k.merge_cell.seg_word));
         const uint16_t dst = add_w(k.merge_cell.off, n);
         r->ES = cell.seg();
         cell.wr8(dst, static_cast<uint8_t>(cell.rd8(dst) | glyphs.rd8(src)));
@@ -374,8 +625,8 @@ void Walk::merge(const JamoClass& c, uint16_t code, uint32_t poll) const {
 bool Walk::merge_fast(const JamoClass& c) const {
     constexpr uint32_t kEdges = kGlyphBytes - 1;
     if (!rt_fast_paths || poll_edges_free() < kEdges) return false;
-    const uint16_t set_seg = dg.get(c.set.read_word);
-    const uint16_t cell_seg = dg.get(k.merge_cell.seg_word);
+    const uint16_t set_seg = word(c.set.read_word);
+    const uint16_t cell_seg = word(k.merge_cell.seg_word);
     if (!below_window(dg.seg()) || !below_window(set_seg) || !below_window(cell_seg) || !below_window(far_data)) {
         return false;
     }
@@ -444,7 +695,7 @@ void Walk::draw_cell() const {
 // A single byte from the 8x16 font: (c - 20h) * 16 added to the font
 // pointer's offset, whatever c is.
 void Walk::draw_byte(uint8_t c) const {
-    const bool line = k.page_flag && lo(arg(kArgPage)) == 0;
+    const bool line = line_mode();
     const uint16_t stride = line ? shl_w(length(k.line_ret.stride8), 3) : 0;
     f.r->AX = shl_w(sub_w(c, 0x20), 4);
     const FarPtr font = far_var(k.font16);

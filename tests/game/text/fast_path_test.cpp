@@ -1,12 +1,14 @@
-// txt_draw_string with its fast paths (the jamo merges in one pass, the glyph
-// blits' rows at once, the glyph blits and _fstrlen called in one step)
-// against the step by step walk: random strings of
-// single bytes and Johab pairs, through the real glyph blits, each run both
-// ways from the same machine, must leave the same memory, planes, adapter,
-// registers, write count, poll countdown and polls, and note the same
-// changes where the access rule notes them. Random poll countdowns make
-// the fast paths stop at the polls; a handler at some polls writes the map
-// mask, the draw page record or the cell, as an interrupt could.
+// txt_draw_string with its fast paths (the loop's passes in one step, the
+// jamo merges in one pass, the glyph blits' rows at once, the glyph blits
+// and _fstrlen called in one step) against the step by step walk: random
+// strings of digits, of printable bytes, of Johab pairs and of a mix of
+// them, through the real glyph blits, each run both ways from the same
+// machine, must leave the same memory, planes, adapter, registers, write
+// count, poll countdown and polls, and note the same changes where the
+// access rule notes them. Random poll countdowns make the fast paths stop
+// at the polls; a handler at some polls writes the map mask, the draw page
+// record, the cell, the string, the clip window, the font pointer or the x
+// argument, as an interrupt could.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -29,13 +31,19 @@ protected:
         TextTest::TearDown();
     }
 
-    // A string of `n` characters: printable bytes, control bytes and Johab
-    // pairs whose codes reach every jamo code (fill codes and codes without
-    // a glyph among them).
-    std::string random_string(int n) {
+    // A string of `n` characters of one kind: digits only (a score panel),
+    // printable bytes only, Johab pairs only, or a mix of printable bytes,
+    // control bytes and Johab pairs. The pairs' codes reach every jamo code
+    // (fill codes and codes without a glyph among them).
+    enum Kind { kDigits, kPrintable, kPairs, kMixed };
+    std::string random_string(int n, Kind kind) {
         std::string s;
         for (int i = 0; i < n; ++i) {
-            if (rnd() % 2) {
+            if (kind == kDigits) {
+                s += static_cast<char>('0' + rnd() % 10);
+            } else if (kind == kPrintable) {
+                s += static_cast<char>(0x20 + rnd() % 0x5F);
+            } else if (kind == kPairs || rnd() % 2) {
                 const auto code = static_cast<uint16_t>(0x8000 | rnd() % 0x8000);
                 s += static_cast<char>(code >> 8);
                 s += static_cast<char>(code & 0xFF);
@@ -56,7 +64,7 @@ TEST_F(FastPaths, RandomStringsDrawAsStepByStep) {
     vga_reset(&g_vga);
     vga_qxr_set_mode_y(&g_vga);
     const char* const programs[] = {"stg4", "sel", "stg1", "menu"};
-    for (int n = 0; n < 160; ++n) {
+    for (int n = 0; n < 480; ++n) {
         use_program(programs[n % 4], true);
         const DrawPageRef page(lay->gfx_seg);
         const uint16_t pages[] = {0xA000, 0xA400, 0xAFF0, 0x7000};
@@ -79,12 +87,12 @@ TEST_F(FastPaths, RandomStringsDrawAsStepByStep) {
         g_scratch_lo = lows[rnd() % 4];
         g_scratch_len = g_scratch_lo ? static_cast<uint32_t>(rnd() % 0x10000) : 0;
 
-        const std::string s = random_string(1 + static_cast<int>(rnd() % 12));
+        const std::string s = random_string(1 + static_cast<int>(rnd() % 12), static_cast<Kind>(rnd() % 4));
         const auto x = static_cast<uint16_t>(rnd() % 4 ? rnd() % 300 : rnd());
         const auto colour = static_cast<uint16_t>(rnd() % 0x300);
         rt_poll_countdown = static_cast<int32_t>(rnd() % 3 ? 1 + rnd() % 1500 : 1 + rnd() % 40);
         rt_poll_interval = static_cast<int32_t>(rnd() % 3 ? 1024 : 1 + rnd() % 200);
-        const uint32_t meddle = rnd() % 4;  // what a handler at every seventh poll does
+        const uint32_t meddle = rnd() % 8;  // what a handler at every seventh poll does
 
         uint32_t changes[2] = {}, scratch[2] = {};
         int run_no = 0;
@@ -110,6 +118,18 @@ TEST_F(FastPaths, RandomStringsDrawAsStepByStep) {
                 page.set(DrawPage::dst_row, static_cast<uint16_t>(poll * 160));
             } else if (meddle == 3) {
                 poke8(far_data(), static_cast<uint16_t>(lay->cell + poll % 32), static_cast<uint8_t>(poll));
+            } else if (meddle == 4) {
+                // A byte of the string ahead (a zero ends it there).
+                poke8(dgroup(), static_cast<uint16_t>(kStringOff + poll % (s.size() + 1)),
+                      static_cast<uint8_t>(poll % 5 ? '0' + poll % 10 : 0));
+            } else if (meddle == 5) {
+                page.set(DrawPage::clip_top, static_cast<int16_t>(kY + poll % 20));
+            } else if (meddle == 6) {
+                // The 8x16 font pointer's offset.
+                poke8(var_seg(kFontVars), lay->font16[1], static_cast<uint8_t>(poll));
+            } else if (meddle == 7) {
+                // The x argument.
+                poke8(r.SS, qxtest::kStackTop - 10, static_cast<uint8_t>(poll));
             }
         };
         SCOPED_TRACE(testing::Message() << "case " << n << ", " << lay->program << ", " << s.size()
