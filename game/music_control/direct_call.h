@@ -149,15 +149,20 @@ inline void music_call_far(CpuRegs* r, uint16_t seg, uint16_t off, uint16_t my_s
 // its general list of saved registers.
 class MusicFrame {
 public:
-    MusicFrame(CpuRegs* regs, uint16_t locals) : r(regs), stack(regs->SS) {
-        const uint16_t si = r->SI, di = r->DI;
+    [[gnu::always_inline]] MusicFrame(CpuRegs* regs, uint16_t locals) : r(regs), stack(regs->SS) {
+        const uint16_t bp = r->BP, si = r->SI, di = r->DI;
         const auto sp = static_cast<uint16_t>(r->SP - 2);
-        stack.wr16(sp, r->BP);
-        r->BP = sp;
         const auto at = static_cast<uint16_t>(sp - locals);
-        stack.wr16(static_cast<uint16_t>(at - 2), si);
-        stack.wr16(static_cast<uint16_t>(at - 4), di);
-        r->SP = static_cast<uint16_t>(at - 4);
+        const auto si_at = static_cast<uint16_t>(at - 2), di_at = static_cast<uint16_t>(at - 4);
+        // A frame opened where the last one like it was finds its three
+        // words in place: six writes and no change.
+        if (rt_fast_paths && holds(sp, bp) && holds(si_at, si) && holds(di_at, di)) {
+            g_mem_writes += 6;
+        } else {
+            store(sp, bp, si_at, si, di_at, di);
+        }
+        r->BP = sp;
+        r->SP = di_at;
     }
     MusicFrame(const MusicFrame&) = delete;
     MusicFrame& operator=(const MusicFrame&) = delete;
@@ -169,16 +174,44 @@ public:
     void set_local8(uint16_t d, uint8_t v) const { stack.wr8(static_cast<uint16_t>(r->BP - d), v); }
 
     // POP DI, POP SI, MOV SP,BP, POP BP, RETF.
-    void leave() const {
-        const uint16_t sp = r->SP;
-        r->DI = stack.rd16(sp);
-        r->SI = stack.rd16(static_cast<uint16_t>(sp + 2));
-        const uint16_t bp = r->BP;
-        r->BP = stack.rd16(bp);
+    [[gnu::always_inline]] void leave() const {
+        const uint16_t sp = r->SP, bp = r->BP;
+        const uint32_t di_si = lin(stack.seg(), sp), saved_bp = lin(stack.seg(), bp);
+        if (rt_fast_paths && sp <= 0xFFFC && di_si + 3 < kVgaWindow && bp != 0xFFFF && saved_bp + 1 < kVgaWindow) {
+            // The saved words read at once where they lie in ordinary memory.
+            uint32_t v;
+            std::memcpy(&v, &ram[di_si], sizeof v);
+            r->DI = static_cast<uint16_t>(v);
+            r->SI = static_cast<uint16_t>(v >> 16);
+            uint16_t was;
+            std::memcpy(&was, &ram[saved_bp], sizeof was);
+            r->BP = was;
+        } else {
+            r->DI = stack.rd16(sp);
+            r->SI = stack.rd16(static_cast<uint16_t>(sp + 2));
+            r->BP = stack.rd16(bp);
+        }
         r->SP = static_cast<uint16_t>(bp + 2);
         retf(r);
     }
 
     CpuRegs* const r;
     const Segment stack;
+
+private:
+    // The frame's three words stored one after the other.
+    [[gnu::noinline]] void store(uint16_t bp_at, uint16_t bp, uint16_t si_at, uint16_t si, uint16_t di_at,
+                                 uint16_t di) const {
+        stack.wr16(bp_at, bp);
+        stack.wr16(si_at, si);
+        stack.wr16(di_at, di);
+    }
+    // Whether the stack word at off lies in ordinary memory and holds v.
+    bool holds(uint16_t off, uint16_t v) const {
+        const uint32_t l = lin(stack.seg(), off);
+        if (off == 0xFFFF || l + 1 >= kVgaWindow) return false;
+        uint16_t was;
+        std::memcpy(&was, &ram[l], sizeof was);
+        return was == v;
+    }
 };

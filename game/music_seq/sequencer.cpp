@@ -22,6 +22,75 @@ int g_restart_depth = 0;
 // The far pointer that a cursor (a far pointer to a track table element) names.
 FarPtr follow(FarPtr at) { return music_rd_far(at.seg, at.off); }
 
+// Reads of ordinary memory as the access rule makes them where the bytes
+// read lie one after the other below the VGA window (no offset wrapping in
+// its segment); ok() turns false for good at the first read that does not,
+// and what that read gave is of no use.
+class PlainReads {
+public:
+    uint16_t word(uint16_t seg, uint16_t off) {
+        const uint32_t l = lin(seg, off);
+        ok_ &= off != 0xFFFF && l + 1 < kVgaWindow;
+        uint16_t v;
+        std::memcpy(&v, &ram[l], sizeof v);
+        return v;
+    }
+    FarPtr far(uint16_t seg, uint16_t off) {
+        const uint32_t l = lin(seg, off);
+        ok_ &= off <= 0xFFFC && l + 3 < kVgaWindow;
+        uint32_t v;
+        std::memcpy(&v, &ram[l], sizeof v);
+        return FarPtr{static_cast<uint16_t>(v), static_cast<uint16_t>(v >> 16)};
+    }
+    uint8_t byte(FarPtr at) {
+        const uint32_t l = lin(at.seg, at.off);
+        ok_ &= l < kVgaWindow;
+        return ram[l];
+    }
+    bool ok() const { return ok_; }
+
+private:
+    bool ok_ = true;
+};
+
+// The start of an event under running status as the dispatch reads it:
+// the current track's byte (data, not a status byte), its status, and the
+// handler slot of that status with the return offset of its call; ES left
+// on the slot's segment. False (ES as it was) where a read does not lie in
+// ordinary memory or the byte is a status byte.
+struct EventStart {
+    uint8_t status;
+    FarPtr handler;
+    uint16_t ret;
+};
+bool running_event(CpuRegs* r, const SeqCopy& k, EventStart* e) {
+    const MusicDriverState& s = *k.s;
+    const auto& w = s.words.process_events;
+    PlainReads rd;
+    const uint16_t ds = r->DS;
+    const FarPtr slot = rd.far(rd.word(ds, w.track_cursor.off), s.track_cursor.off);
+    if (rd.byte(rd.far(slot.seg, slot.off)) & 0x80) return false;
+    const uint8_t status = rd.byte(rd.far(rd.word(ds, w.status_cursor.off), s.status_cursor.off));
+    DataGroup::u16 word = w.channel_handler;
+    MusicData::far_ptr field = s.channel_handler;
+    e->ret = k.ret_channel;
+    if (status == 0xF0 || status == 0xF7) {
+        word = w.sysex_handler;
+        field = s.sysex_handler;
+        e->ret = k.ret_sysex;
+    } else if (status == 0xFF) {
+        word = w.meta_handler;
+        field = s.meta_handler;
+        e->ret = k.ret_meta;
+    }
+    const uint16_t es = rd.word(ds, word.off);
+    e->handler = rd.far(es, field.off);
+    if (!rd.ok()) return false;
+    e->status = status;
+    r->ES = es;
+    return true;
+}
+
 // The stage programs' effect step over the six effect slots when no slot
 // starts or ends a note and no poll falls due on the way: the six passes'
 // back edges taken at once, nothing else changes. False (nothing done)
@@ -37,10 +106,17 @@ bool sfx_slots_idle(CpuRegs* r, const SeqCopy& k) {
     };
     const uint32_t steps = lin(word(w.sfx_step), 0), lengths = lin(word(w.sfx_length), 0);
     if (steps + 0x10000 > kVgaWindow || lengths + 0x10000 > kVgaWindow) return false;
-    for (uint16_t i = 0; i < 6; ++i) {
-        const uint8_t c = ram[steps + s.sfx_step[i].off];
-        if (c == 0 || c == ram[lengths + s.sfx_length[i].off]) return false;
-    }
+    // The six counters and lengths, each table's bytes one after the other
+    // in its segment, read eight bytes at a time (the two bytes above them
+    // made not 0 and unlike each other): no counter 0 and none at its length.
+    if (s.sfx_step[0].off > 0xFFFA || s.sfx_length[0].off > 0xFFFA) return false;
+    uint64_t counters, ends;
+    std::memcpy(&counters, &ram[steps + s.sfx_step[0].off], sizeof counters);
+    std::memcpy(&ends, &ram[lengths + s.sfx_length[0].off], sizeof ends);
+    constexpr uint64_t kAbove = 0xFFFF000000000000u, kOnes = 0x0101010101010101u, kTops = 0x8080808080808080u;
+    const uint64_t live = counters | kAbove, apart = (counters ^ ends) | kAbove;
+    const auto any_zero = [](uint64_t x) { return ((x - kOnes) & ~x & kTops) != 0; };
+    if (any_zero(live) || any_zero(apart)) return false;
     poll_edges_take(6);
     return true;
 }
@@ -200,29 +276,32 @@ const StepCopy* step_copy(const SeqCopy& k) {
 // Stores of ordinary memory, each counted as the store it stands for counts:
 // its writes, and a change for each byte that changes (a far call's return
 // address: one for the four bytes), in the poll's scratch area (`scratch`)
-// or out of it.
+// or out of it. The changes are gathered a byte position at a time (each
+// stays far below 256 over one step's stores) and summed at commit().
 class Stores {
 public:
     void far_return(uint32_t l, uint16_t cs, uint16_t ip, bool scratch) {
         const uint32_t v = ip | uint32_t{cs} << 16;
         writes_ += 4;
-        changes_[scratch] += ld32(l) != v;
+        note(ld32(l) != v, scratch);
         std::memcpy(&ram[l], &v, sizeof v);
     }
+    // The same return address stored again where it already is: its writes.
+    void far_return_again() { writes_ += 4; }
     void word(uint32_t l, uint16_t v, bool scratch) {
         writes_ += 2;
-        changes_[scratch] += changed_bytes(ld16(l) ^ v);
+        note(changed_bytes(ld16(l) ^ v), scratch);
         std::memcpy(&ram[l], &v, sizeof v);
     }
     void dword(uint32_t l, uint32_t v, bool scratch) {
         writes_ += 4;
-        changes_[scratch] += changed_bytes(ld32(l) ^ v);
+        note(changed_bytes(ld32(l) ^ v), scratch);
         std::memcpy(&ram[l], &v, sizeof v);
     }
     void commit() const {
         g_mem_writes += writes_;
-        g_mem_changes += changes_[0];
-        g_scratch_changes += changes_[1];
+        g_mem_changes += sum(out_);
+        g_scratch_changes += sum(in_);
     }
     static uint32_t ld32(uint32_t l) {
         uint32_t v;
@@ -236,16 +315,17 @@ public:
     }
 
 private:
-    // The bytes of d that are not 0: each byte's top bit set where the byte
-    // is not 0 (its low seven bits plus 7Fh carry into the top bit and no
-    // further), the top bits then summed in the top byte.
-    static uint32_t changed_bytes(uint32_t d) {
-        if (d == 0) return 0;
-        const uint32_t top = (((d & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | d) & 0x80808080u;
-        return ((top >> 7) * 0x01010101u) >> 24;
+    // 1 in each byte of d that is not 0: the byte's low seven bits plus 7Fh
+    // carry into its top bit and no further.
+    static uint32_t changed_bytes(uint32_t d) { return ((((d & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | d) & 0x80808080u) >> 7; }
+    // The four byte positions' counts summed in the top byte.
+    static uint32_t sum(uint32_t lanes) { return (lanes * 0x01010101u) >> 24; }
+    void note(uint32_t lanes, bool scratch) {
+        in_ += scratch ? lanes : 0;
+        out_ += scratch ? 0 : lanes;
     }
     uint32_t writes_ = 0;
-    uint32_t changes_[2] = {0, 0};
+    uint32_t out_ = 0, in_ = 0;
 };
 
 // Where the n bytes from l lie against the poll's scratch area: wholly out
@@ -378,8 +458,8 @@ bool track_end_step(CpuRegs* r, const SeqCopy& k, const StepCopy& c) {
     st.far_return(on_stack(22), cs, k.ret_varlen, in_stack);
     if (n > 1) {
         // _aFlshl once for each byte after the first: CX ends at 0.
-        for (uint32_t i = 1; i < n; ++i)
-            st.far_return(on_stack(26), seg_rel(c.smf->seg), c.smf->ret_varlen_lshl, in_stack);
+        st.far_return(on_stack(26), seg_rel(c.smf->seg), c.smf->ret_varlen_lshl, in_stack);
+        for (uint32_t i = 2; i < n; ++i) st.far_return_again();
         r->CX = 0;
     }
     st.dword(far + position, static_cast<uint16_t>(pos.off + n) | uint32_t{pos.seg} << 16, in_far);
@@ -425,33 +505,33 @@ void seq_process_events(CpuRegs* r, const SeqCopy& k) {
     const StepCopy* step = step_copy(k);
     uint16_t wait = 0;
     for (;;) {
-        // The event's first byte: a status byte, or data under running status.
-        const FarPtr slot = music_get(r, w.track_cursor, s.track_cursor);
-        const FarPtr pos = follow(slot);
-        const uint8_t first = rd8(pos.seg, pos.off);
-        if (first & 0x80) {
+        EventStart e;
+        if (!rt_fast_paths || !running_event(r, k, &e)) {
+            // The event's first byte: a status byte, or data under running status.
+            const FarPtr slot = music_get(r, w.track_cursor, s.track_cursor);
+            const FarPtr pos = follow(slot);
+            const uint8_t first = rd8(pos.seg, pos.off);
+            if (first & 0x80) {
+                const FarPtr st = music_get(r, w.status_cursor, s.status_cursor);
+                wr8(st.seg, st.off, first);
+                wr16(slot.seg, slot.off, add_w(pos.off, 1));
+            }
             const FarPtr st = music_get(r, w.status_cursor, s.status_cursor);
-            wr8(st.seg, st.off, first);
-            wr16(slot.seg, slot.off, add_w(pos.off, 1));
+            e.status = rd8(st.seg, st.off);
+            if (e.status == 0xF0 || e.status == 0xF7) {
+                e.handler = music_get(r, w.sysex_handler, s.sysex_handler);
+                e.ret = k.ret_sysex;
+            } else if (e.status == 0xFF) {
+                e.handler = music_get(r, w.meta_handler, s.meta_handler);
+                e.ret = k.ret_meta;
+            } else {
+                e.handler = music_get(r, w.channel_handler, s.channel_handler);
+                e.ret = k.ret_channel;
+            }
         }
-        const FarPtr st = music_get(r, w.status_cursor, s.status_cursor);
-        const uint8_t status = rd8(st.seg, st.off);
-
-        FarPtr handler;
-        uint16_t ret;
-        if (status == 0xF0 || status == 0xF7) {
-            handler = music_get(r, w.sysex_handler, s.sysex_handler);
-            ret = k.ret_sysex;
-        } else if (status == 0xFF) {
-            handler = music_get(r, w.meta_handler, s.meta_handler);
-            ret = k.ret_meta;
-        } else {
-            handler = music_get(r, w.channel_handler, s.channel_handler);
-            ret = k.ret_channel;
-        }
-        push16(r, status);
+        push16(r, e.status);
         static const FarEntry* handler_entry = nullptr;
-        music_call_far_at(r, handler_entry, handler.seg, handler.off, k.seg, ret);
+        music_call_far_at(r, handler_entry, e.handler.seg, e.handler.off, k.seg, e.ret);
         drop_args(r, 2);
 
         if (k.effect_step && !sfx_slots_idle(r, k)) {

@@ -40,7 +40,8 @@ void put_varlen(std::vector<uint8_t>& out, uint32_t v) {
 }
 
 // A random track: channel events (new status or running), now and then a
-// text meta event or a SysEx, many events on one tick, some deltas long.
+// text meta event or a SysEx (and after one, data under its status), many
+// events on one tick, some deltas long.
 std::vector<uint8_t> random_track(std::mt19937& rng) {
     const auto rnd = [&](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
     std::vector<uint8_t> t;
@@ -49,12 +50,20 @@ std::vector<uint8_t> random_track(std::mt19937& rng) {
     for (uint32_t i = 0; i < events; ++i) {
         const uint32_t kind = rnd(10);
         put_varlen(t, kind < 4 ? 0 : (kind < 8 ? rnd(6) : rnd(rnd(4) ? 300 : 40000)));
-        if (kind == 9 && rnd(2)) {
+        if (running >= 0xF0 && rnd(3) == 0) {
+            // Data under the running status of a meta event or a SysEx:
+            // their handlers take it as one more such event.
+            if (running == 0xFF) {
+                t.insert(t.end(), {0x01, 0x01, 0x43});
+            } else {
+                t.insert(t.end(), {0x01, 0x7E});
+            }
+        } else if (kind == 9 && rnd(2)) {
             t.insert(t.end(), {0xFF, 0x01, 0x02, 0x41, 0x42});
-            running = 0;
+            running = 0xFF;
         } else if (kind == 9) {
             t.insert(t.end(), {0xF0, 0x02, 0x7E, 0xF7});
-            running = 0;
+            running = 0xF0;
         } else {
             const auto status = static_cast<uint8_t>(0x80 + 0x10 * rnd(3) + rnd(16));
             if (status != running || rnd(2)) t.push_back(status);
