@@ -102,7 +102,7 @@ inline uint8_t tinted(uint8_t pixel, uint8_t tint) {
 // src_row and dst_row move on to the next row.
 template <class Call>
 void sprite_row_walk(Call& c, uint16_t src_seg, const BlitLoops& loops) {
-    const DrawPageRef& rec = c.rec;
+    auto& rec = c.rec;
     uint16_t si = rec.get(F::src_row);
     uint16_t di = rec.get(F::dst_row);
     for (uint16_t col = rec.get(F::plane_cols);;) {
@@ -191,7 +191,7 @@ uint32_t draw_rows(const uint8_t* src, uint16_t si, uint16_t stride, uint8_t* ds
 // 0 when the stretch does not apply.
 template <class Call>
 uint16_t sprite_rows_direct(Call& c, uint16_t src_seg, uint16_t rows) {
-    const DrawPageRef& rec = c.rec;
+    auto& rec = c.rec;
     if (!rt_fast_paths) return 0;
     const uint32_t cols = rec.get(F::plane_cols);
     // Each row takes cols + 1 back edges: its columns and its own.
@@ -229,7 +229,7 @@ uint16_t sprite_rows_direct(Call& c, uint16_t src_seg, uint16_t rows) {
 
 // One plane pass: vis_rows rows, in stretches where nothing can come between
 // the pixels, row by row around the polls.
-// (Call: a BlitCall, or anything with its r, rec, page and poll.)
+// (Call: a BlitCall, or anything with its rec, page and poll.)
 template <class Call>
 void sprite_pass(Call& c, uint16_t src_seg, const BlitLoops& loops) {
     for (uint16_t row = c.rec.get(F::vis_rows);;) {
@@ -355,6 +355,52 @@ struct PassCall {
     void poll(uint32_t site) { loop_poll(r, site); }
 };
 
+// The draw page record as a plane pass that a poll falls in uses it: the
+// held words up to the first poll that falls due, the record in memory
+// from then on (the poll has seen them stored, and its handler may have
+// changed any of them).
+struct PassRecord {
+    HeldPage& held;
+    DrawPageRef mem;
+    bool live = false;  // in memory
+
+    template <class T>
+    T get(Field<DrawPage, T> f) const {
+        return live ? mem.get(f) : held.get(f);
+    }
+    void set(F::u16 f, uint16_t v) {
+        if (live) {
+            mem.set(f, v);
+        } else {
+            held.set(f, v);
+        }
+    }
+    void add(F::u16 f, uint16_t d) { set(f, static_cast<uint16_t>(get(f) + d)); }
+};
+
+// What a plane pass that a poll falls in needs of the native step: the
+// record as above, the drawing page, and the poll, which finds the held
+// words stored, the planes noted and the pass count pushed (SP two bytes
+// lower), as the entry's own pass leaves them.
+template <class Out>
+struct HeldPassCall {
+    CpuRegs* r;
+    PassRecord rec;
+    PageWriter& page;
+    Out& bring_out;
+
+    void poll(uint32_t site) {
+        if (rt_poll_countdown-- > 1) return;
+        if (!rec.live) {
+            bring_out();
+            rec.live = true;
+        }
+        r->SP = static_cast<uint16_t>(r->SP - 2);
+        rt_poll_slow(r, site);
+        r->SP = static_cast<uint16_t>(r->SP + 2);
+    }
+};
+
 // blit_sprite with its opening, the stores of the record and the stack,
 // the map mask writes and every plane pass that nothing can come between
 // (no poll falls due before its last row ends, no port trace watches, the
@@ -429,6 +475,7 @@ bool sprite_in_one_step(CpuRegs* r, const BlitModule& m) {
     rec.set(F::dst_plane, p.dst());
 
     std::optional<PassCall> by_rows;  // made for the first pass that runs row by row
+    std::optional<PageWriter> page;   // made for the first pass that a poll falls in
     NotedSpan noted;
     // Before anything else can look at memory, the planes or the counts.
     const auto bring_out = [&] {
@@ -462,12 +509,15 @@ bool sprite_in_one_step(CpuRegs* r, const BlitModule& m) {
             plain_gen = g_vga.write_gen;
             plain_all = vga_writes_plain(&g_vga, 0x0F);
         }
-        if (!g_io.trace && g_vga.seq_index == SEQ_MAP_MASK && rows != 0 && edges <= poll_edges_free() && src_plain &&
-            (first & 0x1F0000u) == kVgaWindow && first + span <= kVgaWindow + 0xFFFF && di + span <= 0xFFFF &&
-            (plain_all || vga_writes_plain(&g_vga, 1u << plane))) {
+        const bool native = !g_io.trace && g_vga.seq_index == SEQ_MAP_MASK && rows != 0 && src_plain &&
+                            (first & 0x1F0000u) == kVgaWindow && first + span <= kVgaWindow + 0xFFFF &&
+                            di + span <= 0xFFFF && (plain_all || vga_writes_plain(&g_vga, 1u << plane));
+        if (native) {
             g_vga.seq[SEQ_MAP_MASK] = mask;  // OUT 3C5h, mask
             plain_gen = ++g_vga.write_gen;
-            frame.set(0, pass);
+            frame.set(0, pass);  // PUSH CX
+        }
+        if (native && edges <= poll_edges_free()) {
             const uint16_t stride = rec.get(F::src_stride);
             const uint16_t si = rec.get(F::src_row);
             const uint8_t tint = rec.get(F::tint);
@@ -483,6 +533,14 @@ bool sprite_in_one_step(CpuRegs* r, const BlitModule& m) {
             rec.set(F::src_row, static_cast<uint16_t>(si + uint32_t{rows} * stride));
             rec.set(F::dst_row, static_cast<uint16_t>(di + rows * 80u));
             poll_edges_take(edges);
+        } else if (native) {
+            // A poll falls due in the pass: the rows before it held, the
+            // record in memory after it.
+            if (!page) page.emplace(page_seg);
+            HeldPassCall<decltype(bring_out)> pc{r, PassRecord{rec, DrawPageRef(m.seg)}, *page, bring_out};
+            sprite_pass(pc, f.pix_seg, m.sprite);
+            if (pc.rec.live) bring_in();
+            pass = frame.get(0);  // POP CX
         } else {
             bring_out();
             if (!by_rows) by_rows.emplace(PassCall{r, DrawPageRef(m.seg), PageWriter(page_seg)});
