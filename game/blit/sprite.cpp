@@ -212,9 +212,9 @@ uint32_t draw_rows(const uint8_t* src, uint16_t si, uint16_t stride, uint8_t* ds
         if (static_cast<uint32_t>(src - ram) + last + 3 < kRamSize) {
             if (cols == 4) {  // four rows at once
                 for (; rows >= 4; rows -= 4, s += 4 * stride, dst += 4 * 80) {
-                    const __m128i px = PutSixteen::every_fourth(PutSixteen::load(s), PutSixteen::load(s + stride),
-                                                                PutSixteen::load(s + 2 * stride),
-                                                                PutSixteen::load(s + 3 * stride));
+                    const __m128i px =
+                        PutSixteen::every_fourth(PutSixteen::load(s), PutSixteen::load(s + stride),
+                                                 PutSixteen::load(s + 2 * stride), PutSixteen::load(s + 3 * stride));
                     const __m128i old = _mm_unpacklo_epi64(
                         _mm_unpacklo_epi32(PutSixteen::load4(dst), PutSixteen::load4(dst + 80)),
                         _mm_unpacklo_epi32(PutSixteen::load4(dst + 160), PutSixteen::load4(dst + 240)));
@@ -611,9 +611,9 @@ bool sprite_in_one_step(CpuRegs* r, const BlitModule& m) {
             uint8_t* const out = g_vga.planes[plane] + (first - kVgaWindow);
             const uint8_t* const pixels = &ram[src_base];
             const uint32_t drawn =
-                tint == 0
-                    ? draw_rows(pixels, si, stride, out, rows, cols, tint, [](uint8_t v) { return v; })
-                    : draw_rows(pixels, si, stride, out, rows, cols, tint, [tint](uint8_t v) { return tinted(v, tint); });
+                tint == 0 ? draw_rows(pixels, si, stride, out, rows, cols, tint, [](uint8_t v) { return v; })
+                          : draw_rows(pixels, si, stride, out, rows, cols, tint,
+                                      [tint](uint8_t v) { return tinted(v, tint); });
             noted.add(first - kVgaWindow, span + 1);
             // Every row but the last stores src_row and dst_row, two words.
             writes_count(drawn + 4 * (rows - 1u));
@@ -624,7 +624,7 @@ bool sprite_in_one_step(CpuRegs* r, const BlitModule& m) {
             // A poll falls due in the pass.
             if (!page) page.emplace(page_seg);
             HeldPassCall<decltype(bring_out), decltype(bring_in)> pc{r, PassRecord{rec, DrawPageRef(m.seg)}, *page,
-                                                                       bring_out, bring_in};
+                                                                     bring_out, bring_in};
             sprite_pass(pc, f.pix_seg, m.sprite);
             if (pc.rec.live) bring_in();
             pass = frame.get(0);  // POP CX
