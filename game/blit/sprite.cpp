@@ -240,6 +240,8 @@ uint32_t draw_rows(const uint8_t* src, uint16_t si, uint16_t stride, uint8_t* ds
             }
         }
         writes += put16.count();
+#else
+        static_cast<void>(tint);
 #endif
         if (rows != 0 && !put_narrow(cols, s, stride, dst, rows, put)) {
             for (const uint8_t* row = s; rows--; row += stride, dst += 80) {
