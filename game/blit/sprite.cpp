@@ -7,6 +7,10 @@
 #include <type_traits>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/arith.h"
 #include "game/blit/blit.h"
 #include "game/blit/blit_call.h"
@@ -102,7 +106,7 @@ inline uint8_t tinted(uint8_t pixel, uint8_t tint) {
 // src_row and dst_row move on to the next row.
 template <class Call>
 void sprite_row_walk(Call& c, uint16_t src_seg, const BlitLoops& loops) {
-    const DrawPageRef& rec = c.rec;
+    auto& rec = c.rec;
     uint16_t si = rec.get(F::src_row);
     uint16_t di = rec.get(F::dst_row);
     for (uint16_t col = rec.get(F::plane_cols);;) {
@@ -143,12 +147,54 @@ bool put_narrow(uint32_t cols, const uint8_t* s, uint16_t stride, uint8_t* d, ui
     }
 }
 
+#if defined(__SSE2__)
+// Sixteen pixels at once where the host has the vectors for it.
+class PutSixteen {
+public:
+    explicit PutSixteen(uint8_t tint) : tint_(tint) {}
+
+    static __m128i load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static __m128i load4(const uint8_t* p) {
+        int32_t v;
+        std::memcpy(&v, p, 4);
+        return _mm_cvtsi32_si128(v);
+    }
+    static void store4(uint8_t* p, __m128i v) {
+        const int32_t w = _mm_cvtsi128_si32(v);
+        std::memcpy(p, &w, 4);
+    }
+    // Bytes 0, 4, 8 and 12 of a, then of b, c and e.
+    static __m128i every_fourth(__m128i a, __m128i b, __m128i c, __m128i e) {
+        const __m128i low = _mm_set1_epi32(0xFF);
+        return _mm_packus_epi16(_mm_packs_epi32(_mm_and_si128(a, low), _mm_and_si128(b, low)),
+                                _mm_packs_epi32(_mm_and_si128(c, low), _mm_and_si128(e, low)));
+    }
+    // The target bytes `old` with the non-zero pixels of px put in (with
+    // the colour effect), those counted.
+    __m128i operator()(__m128i px, __m128i old) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i clear = _mm_cmpeq_epi8(px, zero);
+        __m128i c = px;
+        if (tint_ != 0) c = tint_ == 100 ? _mm_set1_epi8(-1) : _mm_and_si128(px, _mm_set1_epi8(0x44));
+        count_ = _mm_add_epi64(count_, _mm_sad_epu8(_mm_andnot_si128(clear, _mm_set1_epi8(1)), zero));
+        return _mm_or_si128(_mm_and_si128(clear, old), _mm_andnot_si128(clear, c));
+    }
+    uint32_t count() const {
+        return static_cast<uint32_t>(_mm_cvtsi128_si32(count_) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(count_, count_)));
+    }
+
+private:
+    uint8_t tint_;
+    __m128i count_ = _mm_setzero_si128();
+};
+#endif
+
 // The stores of a stretch of rows: `cols` source bytes four apart per row,
 // rows `stride` apart from offset si of the source segment, into consecutive
 // bytes of one plane, rows 80 apart. Gives the number of bytes stored.
 template <class Colour>
 uint32_t draw_rows(const uint8_t* src, uint16_t si, uint16_t stride, uint8_t* dst, uint32_t rows, uint32_t cols,
-                   Colour colour) {
+                   uint8_t tint, Colour colour) {
     uint32_t writes = 0;
     const auto put = [&](uint8_t pixel, uint8_t& b) {
         if (pixel) {
@@ -156,9 +202,48 @@ uint32_t draw_rows(const uint8_t* src, uint16_t si, uint16_t stride, uint8_t* ds
             ++writes;
         }
     };
-    if (si + uint32_t{stride} * (rows - 1) + 4 * (cols - 1) <= 0xFFFF) {
-        const uint8_t* const s = src + si;
-        if (!put_narrow(cols, s, stride, dst, rows, put)) {
+    const uint32_t last = si + uint32_t{stride} * (rows - 1) + 4 * (cols - 1);
+    if (last <= 0xFFFF) {
+        const uint8_t* s = src + si;
+#if defined(__SSE2__)
+        // Sixteen source bytes read for every four pixels: the last three
+        // lie past the last pixel, still in ram.
+        PutSixteen put16(tint);
+        if (static_cast<uint32_t>(src - ram) + last + 3 < kRamSize) {
+            if (cols == 4) {  // four rows at once
+                for (; rows >= 4; rows -= 4, s += 4 * stride, dst += 4 * 80) {
+                    const __m128i px =
+                        PutSixteen::every_fourth(PutSixteen::load(s), PutSixteen::load(s + stride),
+                                                 PutSixteen::load(s + 2 * stride), PutSixteen::load(s + 3 * stride));
+                    const __m128i old = _mm_unpacklo_epi64(
+                        _mm_unpacklo_epi32(PutSixteen::load4(dst), PutSixteen::load4(dst + 80)),
+                        _mm_unpacklo_epi32(PutSixteen::load4(dst + 160), PutSixteen::load4(dst + 240)));
+                    const __m128i out = put16(px, old);
+                    PutSixteen::store4(dst, out);
+                    PutSixteen::store4(dst + 80, _mm_srli_si128(out, 4));
+                    PutSixteen::store4(dst + 160, _mm_srli_si128(out, 8));
+                    PutSixteen::store4(dst + 240, _mm_srli_si128(out, 12));
+                }
+            } else if (cols >= 16) {  // sixteen columns of a row at once
+                for (uint32_t row = 0; row < rows; ++row, s += stride, dst += 80) {
+                    const uint8_t* p = s;
+                    uint8_t* d = dst;
+                    uint32_t n = cols;
+                    for (; n >= 16; n -= 16, p += 64, d += 16) {
+                        const __m128i px = PutSixteen::every_fourth(PutSixteen::load(p), PutSixteen::load(p + 16),
+                                                                    PutSixteen::load(p + 32), PutSixteen::load(p + 48));
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), put16(px, PutSixteen::load(d)));
+                    }
+                    for (; n != 0; --n, p += 4, ++d) put(*p, *d);
+                }
+                rows = 0;
+            }
+        }
+        writes += put16.count();
+#else
+        static_cast<void>(tint);
+#endif
+        if (rows != 0 && !put_narrow(cols, s, stride, dst, rows, put)) {
             for (const uint8_t* row = s; rows--; row += stride, dst += 80) {
                 const uint8_t* p = row;
                 uint8_t* d = dst;
@@ -191,7 +276,7 @@ uint32_t draw_rows(const uint8_t* src, uint16_t si, uint16_t stride, uint8_t* ds
 // 0 when the stretch does not apply.
 template <class Call>
 uint16_t sprite_rows_direct(Call& c, uint16_t src_seg, uint16_t rows) {
-    const DrawPageRef& rec = c.rec;
+    auto& rec = c.rec;
     if (!rt_fast_paths) return 0;
     const uint32_t cols = rec.get(F::plane_cols);
     // Each row takes cols + 1 back edges: its columns and its own.
@@ -214,8 +299,8 @@ uint16_t sprite_rows_direct(Call& c, uint16_t src_seg, uint16_t rows) {
     uint8_t* const dst = plane + (first - kVgaWindow);
     const uint8_t tint = rec.get(F::tint);
     const auto tint_of = [tint](uint8_t p) { return tinted(p, tint); };
-    const uint32_t writes = tint == 0 ? draw_rows(src, si, stride, dst, n, cols, [](uint8_t p) { return p; })
-                                      : draw_rows(src, si, stride, dst, n, cols, tint_of);
+    const uint32_t writes = tint == 0 ? draw_rows(src, si, stride, dst, n, cols, tint, [](uint8_t p) { return p; })
+                                      : draw_rows(src, si, stride, dst, n, cols, tint, tint_of);
     vga_note_span(&g_vga, first - kVgaWindow, span + 1);
     si = static_cast<uint16_t>(si + n * stride);
     di = static_cast<uint16_t>(di + n * 80);
@@ -229,7 +314,7 @@ uint16_t sprite_rows_direct(Call& c, uint16_t src_seg, uint16_t rows) {
 
 // One plane pass: vis_rows rows, in stretches where nothing can come between
 // the pixels, row by row around the polls.
-// (Call: a BlitCall, or anything with its r, rec, page and poll.)
+// (Call: a BlitCall, or anything with its rec, page and poll.)
 template <class Call>
 void sprite_pass(Call& c, uint16_t src_seg, const BlitLoops& loops) {
     for (uint16_t row = c.rec.get(F::vis_rows);;) {
@@ -281,10 +366,13 @@ public:
         (window_ == Window::In ? g_scratch_changes : g_mem_changes) += changes_;
         writes_ = changes_ = 0;
     }
-    // From memory, as a poll left it.
-    void load() {
+    // From memory, as a poll left it; true where that differs from what was
+    // held.
+    bool load() {
+        const bool changed = std::memcmp(w_, &ram[l_], sizeof w_) != 0;
         std::memcpy(w_, &ram[l_], sizeof w_);
         window_ = window_of(l_, sizeof w_);
+        return changed;
     }
 
 private:
@@ -317,7 +405,7 @@ public:
     }
     void add(F::u16 f, uint16_t d) { set(f, static_cast<uint16_t>(get(f) + d)); }
     void store() { w_.store(); }
-    void load() { w_.load(); }
+    bool load() { return w_.load(); }
 
 private:
     static constexpr uint16_t kFirst = 0x1E;
@@ -353,6 +441,52 @@ struct PassCall {
     DrawPageRef rec;
     PageWriter page;
     void poll(uint32_t site) { loop_poll(r, site); }
+};
+
+// The draw page record as a plane pass that a poll falls in uses it: the
+// held words, or the record in memory from the first poll whose handler
+// changed any of the held words (the frame's as well) on.
+struct PassRecord {
+    HeldPage& held;
+    DrawPageRef mem;
+    bool live = false;  // in memory
+
+    template <class T>
+    T get(Field<DrawPage, T> f) const {
+        return live ? mem.get(f) : held.get(f);
+    }
+    void set(F::u16 f, uint16_t v) {
+        if (live) {
+            mem.set(f, v);
+        } else {
+            held.set(f, v);
+        }
+    }
+    void add(F::u16 f, uint16_t d) { set(f, static_cast<uint16_t>(get(f) + d)); }
+};
+
+// What a plane pass that a poll falls in needs of the native step: the
+// record as above, the drawing page, and the poll, which finds the held
+// words stored, the planes noted and the pass count pushed (SP two bytes
+// lower), as the entry's own pass leaves them. A handler that changes none
+// of the held words (nor the source offsets, so that the pixels read stay
+// apart from them) leaves them held.
+template <class Out, class In>
+struct HeldPassCall {
+    CpuRegs* r;
+    PassRecord rec;
+    PageWriter& page;
+    Out& bring_out;
+    In& bring_in;
+
+    void poll(uint32_t site) {
+        if (rt_poll_countdown-- > 1) return;
+        if (!rec.live) bring_out();
+        r->SP = static_cast<uint16_t>(r->SP - 2);
+        rt_poll_slow(r, site);
+        r->SP = static_cast<uint16_t>(r->SP + 2);
+        if (!rec.live && bring_in()) rec.live = true;
+    }
 };
 
 // blit_sprite with its opening, the stores of the record and the stack,
@@ -429,6 +563,7 @@ bool sprite_in_one_step(CpuRegs* r, const BlitModule& m) {
     rec.set(F::dst_plane, p.dst());
 
     std::optional<PassCall> by_rows;  // made for the first pass that runs row by row
+    std::optional<PageWriter> page;   // made for the first pass that a poll falls in
     NotedSpan noted;
     // Before anything else can look at memory, the planes or the counts.
     const auto bring_out = [&] {
@@ -436,9 +571,10 @@ bool sprite_in_one_step(CpuRegs* r, const BlitModule& m) {
         frame.store();
         noted.note();
     };
+    // After it: true where it changed any of the held words.
     const auto bring_in = [&] {
-        rec.load();
-        frame.load();
+        const bool changed = rec.load();
+        return frame.load() || changed;
     };
     // Whether writes store their bytes unchanged into every plane, as of
     // the adapter's write generation plain_gen (a map mask write leaves it).
@@ -462,27 +598,38 @@ bool sprite_in_one_step(CpuRegs* r, const BlitModule& m) {
             plain_gen = g_vga.write_gen;
             plain_all = vga_writes_plain(&g_vga, 0x0F);
         }
-        if (!g_io.trace && g_vga.seq_index == SEQ_MAP_MASK && rows != 0 && edges <= poll_edges_free() && src_plain &&
-            (first & 0x1F0000u) == kVgaWindow && first + span <= kVgaWindow + 0xFFFF && di + span <= 0xFFFF &&
-            (plain_all || vga_writes_plain(&g_vga, 1u << plane))) {
+        const bool native = !g_io.trace && g_vga.seq_index == SEQ_MAP_MASK && rows != 0 && src_plain &&
+                            (first & 0x1F0000u) == kVgaWindow && first + span <= kVgaWindow + 0xFFFF &&
+                            di + span <= 0xFFFF && (plain_all || vga_writes_plain(&g_vga, 1u << plane));
+        if (native) {
             g_vga.seq[SEQ_MAP_MASK] = mask;  // OUT 3C5h, mask
             plain_gen = ++g_vga.write_gen;
-            frame.set(0, pass);
+            frame.set(0, pass);  // PUSH CX
+        }
+        if (native && edges <= poll_edges_free()) {
             const uint16_t stride = rec.get(F::src_stride);
             const uint16_t si = rec.get(F::src_row);
             const uint8_t tint = rec.get(F::tint);
             uint8_t* const out = g_vga.planes[plane] + (first - kVgaWindow);
             const uint8_t* const pixels = &ram[src_base];
             const uint32_t drawn =
-                tint == 0
-                    ? draw_rows(pixels, si, stride, out, rows, cols, [](uint8_t v) { return v; })
-                    : draw_rows(pixels, si, stride, out, rows, cols, [tint](uint8_t v) { return tinted(v, tint); });
+                tint == 0 ? draw_rows(pixels, si, stride, out, rows, cols, tint, [](uint8_t v) { return v; })
+                          : draw_rows(pixels, si, stride, out, rows, cols, tint,
+                                      [tint](uint8_t v) { return tinted(v, tint); });
             noted.add(first - kVgaWindow, span + 1);
             // Every row but the last stores src_row and dst_row, two words.
             writes_count(drawn + 4 * (rows - 1u));
             rec.set(F::src_row, static_cast<uint16_t>(si + uint32_t{rows} * stride));
             rec.set(F::dst_row, static_cast<uint16_t>(di + rows * 80u));
             poll_edges_take(edges);
+        } else if (native) {
+            // A poll falls due in the pass.
+            if (!page) page.emplace(page_seg);
+            HeldPassCall<decltype(bring_out), decltype(bring_in)> pc{r, PassRecord{rec, DrawPageRef(m.seg)}, *page,
+                                                                     bring_out, bring_in};
+            sprite_pass(pc, f.pix_seg, m.sprite);
+            if (pc.rec.live) bring_in();
+            pass = frame.get(0);  // POP CX
         } else {
             bring_out();
             if (!by_rows) by_rows.emplace(PassCall{r, DrawPageRef(m.seg), PageWriter(page_seg)});

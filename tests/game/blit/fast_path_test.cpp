@@ -125,10 +125,14 @@ protected:
     // around the call's frame or around the draw page record's scratch
     // words, and now and then a small frame's pixels lie on the record or
     // on the stack: the fast run counts at least the changes of the other,
-    // outside the stack window and in all.
+    // outside the stack window and in all. A poll's handler may also write
+    // memory the blit reads: a scratch word of the record (its own value
+    // again, or the row offsets moved on), the tint, a pixel, or the words
+    // on the stack (the pass count while a pass runs, the saved registers).
     void random_sprites(uint32_t seed, int count) {
         CaseMaker make(seed);
         std::mt19937 rng(seed ^ 0x5C7A7C);
+        std::mt19937 rng_writes(seed ^ 0x3E3A11);
         const auto pick = [&](uint32_t lo, uint32_t hi) { return lo + rng() % (hi - lo + 1); };
         const uint32_t record = lin(DrawPageRef(module_seg).seg(), 0);
         for (int i = 0; i < count; ++i) {
@@ -153,6 +157,9 @@ protected:
                          << " tint " << int{k.tint} << " countdown " << k.countdown << "/" << k.interval
                          << " handler at " << k.handler_poll << " stack window " << where << " +" << from << " len "
                          << len);
+            const uint32_t write = rng_writes() % 7;  // 0: the handler writes no memory
+            const auto value = static_cast<uint16_t>(rng_writes());
+            SCOPED_TRACE(testing::Message() << "handler write " << write << " value " << value);
             prepare(k);
             uint32_t changes[2] = {}, scratch[2] = {};
             int run_no = 0;
@@ -167,9 +174,38 @@ protected:
                 changes[run_no] = g_mem_changes - c0;
                 scratch[run_no++] = g_scratch_changes - s0;
             };
-            const auto handler = [&](CpuRegs*, uint32_t n, uint32_t) {
+            const uint16_t rec_seg = DrawPageRef(module_seg).seg();
+            const auto handler = [&](CpuRegs* regs, uint32_t n, uint32_t) {
                 if (n != k.handler_poll) return;
-                for (const auto& [port, value] : k.handler) port_out8(port, value);
+                for (const auto& [port, v] : k.handler) port_out8(port, v);
+                const auto word = static_cast<uint16_t>(DrawPage::rem_cols.off + 2 * (value % 14));
+                switch (write) {
+                    case 1:
+                        wr16(rec_seg, word, rd16(rec_seg, word));
+                        break;
+                    case 2:
+                        wr8(rec_seg, DrawPage::tint.off, static_cast<uint8_t>(value));
+                        break;
+                    case 3:
+                        if (!k.pixels.empty()) {
+                            wr8(k.pix_seg, static_cast<uint16_t>(k.pix_off + value % k.pixels.size()),
+                                static_cast<uint8_t>(value >> 8));
+                        }
+                        break;
+                    case 4: {
+                        const uint16_t row_word = value & 1 ? DrawPage::dst_row.off : DrawPage::src_row.off;
+                        wr16(rec_seg, row_word, static_cast<uint16_t>(rd16(rec_seg, row_word) + (value >> 8) % 3 * 80));
+                        break;
+                    }
+                    case 5:
+                        wr16(regs->SS, regs->SP, static_cast<uint16_t>(1 + value % 4));
+                        break;
+                    case 6:
+                        wr16(regs->SS, static_cast<uint16_t>(regs->SP + 2 + 2 * (value % 4)), value);
+                        break;
+                    default:
+                        break;
+                }
             };
             ASSERT_TRUE(qxtest::fast_matches_slow(r, run, handler));
             // A stretch made straight may count a write that changes
