@@ -117,9 +117,9 @@ BENCHMARK(BM_GameRun)
 // cannot take less time than the chip alone rendering as many frames as the
 // run's WAV file holds (the run's chip generates every one of them, those it
 // is quiet for at its next write) at kRunRate, the rate headless runs mix at.
-// The chip alone is a chip of this process's own (bench/support/fm_chip.h:
-// the work per frame does not depend on what it plays) on a thread that runs
-// for as long as each run, under the same load of the shared machine.
+// The chip alone is a chip of this process's own (bench/support/fm_chip.h)
+// on a thread that runs for as long as each run, under the same load of the
+// shared machine.
 //
 // Both sides are taken in processor time where the load would otherwise
 // decide: the chip alone's cost per frame is its thread's processor time over
@@ -128,18 +128,24 @@ BENCHMARK(BM_GameRun)
 // pairs swing from half to twice the chip). The run is taken in wall time,
 // from its start to its exit (start-up, loading and every hand-over
 // included), less only the time its chip thread waited for a processor (the
-// run says so in its log, QX_RUN_TIMES). A pair's figure is
+// run says so in its log, QX_RUN_TIMES). The chip's processor time per
+// frame depends on what it plays, though its instructions hardly do: the
+// chip alone's nine sustained voices take about a tenth more than silence,
+// more than the game's music. The processor time per frame of the chip is
+// therefore the lower of the chip alone's and the run's chip thread's (which
+// also mixes), and a pair's figure is
 //
-//     WAV frames x the chip alone's processor time per frame
-//     ------------------------------------------------------
+//     WAV frames x the chip's processor time per frame
+//     ---------------------------------------------------------
 //     run's wall time - its chip thread's waits for a processor
 //
 // The denominator holds the chip thread's whole processor time (the thread
-// lives within the run), so the figure is at most the chip alone's processor
-// time per frame over the run's chip thread's: above 1 only if the run
-// generates a frame in less processor time than the chip alone. The median
-// of kFmPairs pairs is the figure against the goal, printed with the lowest
-// and the highest; beside it, where the rest of the run's time goes.
+// lives within the run), which is at least the numerator: the figure cannot
+// exceed 1. What keeps it below 1 is the run's own: its start-up before the
+// chip thread starts, the chip thread's waits for work, and its processor
+// time per frame beyond the chip alone's. The median of kFmPairs pairs is
+// the figure against the goal, printed with the lowest and the highest;
+// beside it, where the rest of the run's time goes.
 constexpr int kRunRate = 44100;
 constexpr int kFmPairs = 5;
 
@@ -235,8 +241,9 @@ void BM_FmRun(benchmark::State& state) {
             return;
         }
         const double alone_ms_per_frame = alone.cpu_ms / static_cast<double>(alone.frames);
+        const double chip_ms_per_frame = std::min(alone_ms_per_frame, t.chip_cpu_ms / static_cast<double>(frames));
         const double run_ms = run * 1e3 - t.chip_queue_ms;
-        shares.push_back(static_cast<double>(frames) * alone_ms_per_frame / run_ms);
+        shares.push_back(static_cast<double>(frames) * chip_ms_per_frame / run_ms);
         chip_speeds.push_back(1e3 / alone_ms_per_frame / kRunRate);
         per_frame.push_back(t.chip_cpu_ms / static_cast<double>(frames) / alone_ms_per_frame);
         busy.push_back(t.chip_cpu_ms / run_ms);
