@@ -34,6 +34,7 @@
 #include "host/midi.h"
 #include "host/poll.h"
 #include "host/ports.h"
+#include "host/thread_times.h"
 #include "host/vga.h"
 #include "host/voice.h"
 #include "launcher/game_import.h"
@@ -440,6 +441,32 @@ static void print_stats() {
                  audio.midi_bytes, audio.voice_clips, audio.voice_frames);
 }
 
+// --- run times (QX_RUN_TIMES) -------------------------------------------------------
+//
+// Where a run's time went, for profiling: wall time since the program was
+// loaded, the main thread's processor time and its waits for the audio
+// render thread, and that thread's own figures (AheadTimes), as one line on
+// stderr at the end.
+
+static const double s_loaded_ms = clock_ms(CLOCK_MONOTONIC);
+
+// `over_ms`: when the game ended (the frames still being rendered are
+// waited for after it).
+static void print_run_times(double over_ms) {
+    AheadTimes a{};
+    audio_ahead_times(&a);
+    std::fprintf(stderr,
+                 "run times: wall %.1f ms, game over at %.1f ms; main thread %.1f ms processor time, %.1f ms "
+                 "waiting for a processor, waited %.1f ms in %u waits; %u render threads, from %.1f ms to %.1f ms, "
+                 "%.1f ms processor time, %.1f ms waiting for a processor, %llu chip frames, asleep %.1f ms in %u "
+                 "sleeps\n",
+                 clock_ms(CLOCK_MONOTONIC) - s_loaded_ms, over_ms - s_loaded_ms, clock_ms(CLOCK_THREAD_CPUTIME_ID),
+                 runqueue_wait_ms(), a.emu_waited_ms, a.emu_waits, a.threads,
+                 a.threads ? a.started_ms - s_loaded_ms : 0.0, a.threads ? a.ended_ms - s_loaded_ms : 0.0,
+                 a.thread_cpu_ms, a.thread_runqueue_ms, static_cast<unsigned long long>(a.chip_frames), a.asleep_ms,
+                 a.sleeps);
+}
+
 // After the reason why no window opens.
 static constexpr char kNoWindowAdvice[] =
     "qx: no window can be opened here; to play without one, give --headless (see --help)\n";
@@ -563,6 +590,7 @@ int qx_main(int argc, char** argv) {
         }
         ch_dump();
     }
+    const double over_ms = clock_ms(CLOCK_MONOTONIC);
     crt_close_streams();  // a file still open for writing is finished
 
     rt_trap = nullptr;
@@ -575,5 +603,6 @@ int qx_main(int argc, char** argv) {
     }
     platform_shutdown();
     audio_shutdown();
+    if (std::getenv("QX_RUN_TIMES")) print_run_times(over_ms);
     return g_exit_code & 0xFF;
 }

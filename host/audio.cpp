@@ -12,6 +12,7 @@
 #include "host/audio_chip.h"
 #include "host/audio_port.h"
 #include "host/midi.h"
+#include "host/thread_times.h"
 #include "host/tracks.h"
 
 opl3_chip g_chip;
@@ -230,6 +231,9 @@ std::atomic<bool> g_ahead_idle{false};   // the render thread is asleep (or abou
 std::atomic<bool> g_emu_waiting{false};  // the emulation thread waits on g_ahead_done
 std::atomic<uint32_t> g_emu_want{0};     // ... until it reaches this
 std::atomic<bool> g_ahead_stop{false};
+// The render thread's fields are written by it (the last ones as it ends),
+// the emulation thread's by that thread.
+AheadTimes g_times{};
 // Made at the first post and never destroyed by exit(): a run that exits
 // without audio_shutdown leaves the thread to the process's end.
 std::thread* g_ahead_thread = nullptr;
@@ -245,6 +249,13 @@ void ring_bell() {
     g_bell.notify_one();
 }
 
+// Adds the wall time since `t0` (clock_ms(CLOCK_MONOTONIC)) to `ms` and
+// counts the wait.
+void count_wait(double t0, uint32_t* waits, double* ms) {
+    ++*waits;
+    *ms += clock_ms(CLOCK_MONOTONIC) - t0;
+}
+
 void ahead_main() {
     uint32_t tail = 0;
     uint32_t pos = 0;  // frames finished
@@ -252,10 +263,20 @@ void ahead_main() {
         const uint32_t bell = g_bell.load();
         uint32_t head = g_words_head.load(std::memory_order_acquire);
         if (tail == head) {
-            if (g_ahead_stop.load()) return;
+            if (g_ahead_stop.load()) {
+                g_times.thread_cpu_ms += clock_ms(CLOCK_THREAD_CPUTIME_ID);
+                g_times.thread_runqueue_ms += runqueue_wait_ms();
+                g_times.chip_frames += pos - g_chip_skipped;  // those owed were never generated
+                g_times.ended_ms = clock_ms(CLOCK_MONOTONIC);
+                return;
+            }
             g_ahead_idle.store(true);
             head = g_words_head.load();
-            if (tail == head && !g_ahead_stop.load()) g_bell.wait(bell);
+            if (tail == head && !g_ahead_stop.load()) {
+                const double t0 = clock_ms(CLOCK_MONOTONIC);
+                g_bell.wait(bell);
+                count_wait(t0, &g_times.sleeps, &g_times.asleep_ms);
+            }
             g_ahead_idle.store(false);
             continue;
         }
@@ -287,9 +308,13 @@ void ahead_main() {
 // Emulation thread: queues one word for the render thread, waiting for room.
 void push_word(uint32_t w) {
     const uint32_t head = g_words_head.load(kRelaxed);
-    while (head - g_words_tail.load(std::memory_order_acquire) >= kWords) {
-        if (g_ahead_idle.load()) ring_bell();
-        std::this_thread::yield();
+    if (head - g_words_tail.load(std::memory_order_acquire) >= kWords) {
+        const double t0 = clock_ms(CLOCK_MONOTONIC);
+        while (head - g_words_tail.load(std::memory_order_acquire) >= kWords) {
+            if (g_ahead_idle.load()) ring_bell();
+            std::this_thread::yield();
+        }
+        count_wait(t0, &g_times.emu_waits, &g_times.emu_waited_ms);
     }
     g_words[head & kWordMask] = w;
     g_words_head.store(head + 1);  // ordered before the look at g_ahead_idle
@@ -303,6 +328,7 @@ void ahead_start() {
     try {
         g_ahead_thread = new std::thread(ahead_main);
         g_ahead_on = true;
+        if (g_times.threads++ == 0) g_times.started_ms = clock_ms(CLOCK_MONOTONIC);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "audio: no render thread (%s); rendering on the main thread\n", e.what());
         g_ahead_failed = true;
@@ -419,6 +445,7 @@ void set_volume(std::atomic<int32_t>& v, int32_t percent) { v.store(std::clamp(p
 int audio_init(int32_t rate, int32_t open_device) {
     close_device();
     ahead_stop();
+    g_times = AheadTimes{};
     g_heard = true;
     g_skip_quiet = !open_device;
     reset_render_state(rate > 0 ? rate : 44100);
@@ -541,6 +568,11 @@ AudioStats* audio_stats(AudioStats* out) {
     *out =
         AudioStats{g_stats.opl_writes.load(kRelaxed), g_stats.dropped.load(kRelaxed), g_stats.midi_bytes.load(kRelaxed),
                    g_stats.voice_clips.load(kRelaxed), g_stats.voice_frames.load(kRelaxed)};
+    return out;
+}
+
+AheadTimes* audio_ahead_times(AheadTimes* out) {
+    *out = g_times;
     return out;
 }
 
@@ -679,10 +711,12 @@ uint32_t audio_ahead_take(int16_t* out, uint32_t max, int32_t wait) {
         const uint32_t want = g_ahead_taken + std::min(g_ahead_posted - g_ahead_taken, kWakeFrames * 4);
         g_emu_want.store(want, kRelaxed);
         g_emu_waiting.store(true);
+        const double t0 = clock_ms(CLOCK_MONOTONIC);
         while (static_cast<int32_t>((done = g_ahead_done.load()) - want) < 0) {
             if (g_ahead_idle.load()) ring_bell();
             g_ahead_done.wait(done);
         }
+        count_wait(t0, &g_times.emu_waits, &g_times.emu_waited_ms);
         g_emu_waiting.store(false);
     }
     const uint32_t n = std::min(done - g_ahead_taken, max);

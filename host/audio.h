@@ -67,6 +67,23 @@ int32_t audio_sample_rate();
 void audio_set_heard(int32_t heard);
 void audio_pause(int32_t pause_on);
 AudioStats* audio_stats(AudioStats* out);
+// Where a headless run's time went on the render-ahead side, for profiling:
+// the render thread's figures as it ends (audio_shutdown), the emulation
+// thread's waits as they happen; audio_init clears them. Times in
+// milliseconds.
+struct AheadTimes {
+    uint32_t threads;           // render threads started
+    double started_ms;          // CLOCK_MONOTONIC when the first one started
+    double ended_ms;            // ... and when the last one ended
+    double thread_cpu_ms;       // processor time of the render thread(s)
+    double thread_runqueue_ms;  // ... and their time waiting for a processor
+    uint64_t chip_frames;       // frames the chip generated on them
+    uint32_t sleeps;            // times the render thread went to sleep for want of work
+    double asleep_ms;           // ... and the wall time it slept
+    uint32_t emu_waits;         // times the emulation thread waited for finished frames or for room
+    double emu_waited_ms;       // ... and the wall time it waited
+};
+AheadTimes* audio_ahead_times(AheadTimes* out);
 // Closes the device, then deletes the MIDI synthesizer.
 void audio_shutdown();
 

@@ -18,6 +18,7 @@
 #include "host/capture.h"
 #include "host/poll.h"
 #include "host/sdl_video.h"
+#include "host/thread_times.h"
 #include "host/script.h"
 #include "host/vga.h"
 
@@ -423,11 +424,7 @@ int platform_init(const PlatformOptions* options) {
 }
 
 // Processor time of the calling thread, in milliseconds.
-static double thread_cpu_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
+static double thread_cpu_ms() { return clock_ms(CLOCK_THREAD_CPUTIME_ID); }
 
 void platform_present() {
     if (!g_ren) return;

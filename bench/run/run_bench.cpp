@@ -31,6 +31,7 @@
 #include "bench/support/fm_chip.h"
 #include "bench/support/game_runs.h"
 #include "host/capture.h"
+#include "host/thread_times.h"
 #include "tests/support/synth_game.h"
 
 namespace {
@@ -66,11 +67,13 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// One run of the game with `args`, its output into `log`: its wall seconds,
-// or -1 after the benchmark is marked failed.
-double timed_run(benchmark::State& state, const std::vector<std::string>& args, const std::string& log) {
+// One run of the game with `args` (and `env` added to its environment), its
+// output into `log`: its wall seconds, or -1 after the benchmark is marked
+// failed.
+double timed_run(benchmark::State& state, const std::vector<std::string>& args, const std::string& log,
+                 const std::vector<std::string>& env = {}) {
     const auto t0 = std::chrono::steady_clock::now();
-    const int rc = qxbench::run_logged(args, log);
+    const int rc = qxbench::run_logged(args, log, env);
     const double wall = seconds_since(t0);
     if (rc != 0) {
         state.SkipWithError(("the game ended with status " + std::to_string(rc) + ", see " + log).c_str());
@@ -111,18 +114,38 @@ BENCHMARK(BM_GameRun)
     ->Iterations(1);
 
 // A headless run with FM renders the chip on a thread of its own, so it
-// cannot run faster than the chip alone doing the run's chip work: as many
-// frames as the run's WAV file holds (the chip generates every one of them,
-// those it is quiet for at its next write), at kRunRate, the rate headless
-// runs mix at. The chip alone renders on a chip of this process's own
-// (bench/support/fm_chip.h: the work per frame does not depend on what it
-// plays), on a thread that runs for exactly as long as each run, so that
-// both sides run at the same time under the same load of a shared machine:
-// each has one thread that does nothing but the chip's work, and a scheduler
-// that shares the cores out thread by thread gives both the same. A pair's
-// figure is the time the chip alone takes for the run's frames over the
-// run's wall time; the median of kFmPairs pairs is the figure against the
-// goal, printed with the lowest and the highest.
+// cannot take less time than the chip alone rendering as many frames as the
+// run's WAV file holds (the run's chip generates every one of them, those it
+// is quiet for at its next write) at kRunRate, the rate headless runs mix at.
+// The chip alone is a chip of this process's own (bench/support/fm_chip.h)
+// on a thread that runs for as long as each run, under the same load of the
+// shared machine.
+//
+// Both sides are taken in processor time where the load would otherwise
+// decide: the chip alone's cost per frame is its thread's processor time over
+// its frames (a thread that waits for a processor renders nothing meanwhile,
+// and on a busy machine the two sides do not wait alike: wall rates made
+// pairs swing from half to twice the chip). The run is taken in wall time,
+// from its start to its exit (start-up, loading and every hand-over
+// included), less only the time its chip thread waited for a processor (the
+// run says so in its log, QX_RUN_TIMES). The chip's processor time per
+// frame depends on what it plays, though its instructions hardly do: the
+// chip alone's nine sustained voices take about a tenth more than silence,
+// more than the game's music. The processor time per frame of the chip is
+// therefore the lower of the chip alone's and the run's chip thread's (which
+// also mixes), and a pair's figure is
+//
+//     WAV frames x the chip's processor time per frame
+//     ---------------------------------------------------------
+//     run's wall time - its chip thread's waits for a processor
+//
+// The denominator holds the chip thread's whole processor time (the thread
+// lives within the run), which is at least the numerator: the figure cannot
+// exceed 1. What keeps it below 1 is the run's own: its start-up before the
+// chip thread starts, the chip thread's waits for work, and its processor
+// time per frame beyond the chip alone's. The median of kFmPairs pairs is
+// the figure against the goal, printed with the lowest and the highest;
+// beside it, where the rest of the run's time goes.
 constexpr int kRunRate = 44100;
 constexpr int kFmPairs = 5;
 
@@ -135,18 +158,48 @@ uint64_t wav_frames(const std::string& path) {
     return (h[40] | h[41] << 8 | h[42] << 16 | uint64_t{h[43]} << 24) / 4;
 }
 
-// The chip alone, rendering until `stop` is set: frames per wall second.
-double chip_alone_rate(const std::atomic<bool>& stop) {
+// The chip alone over one run: frames rendered, its thread's processor time.
+struct ChipAlone {
+    uint64_t frames;
+    double cpu_ms;
+};
+
+// The chip alone, rendering until `stop` is set.
+ChipAlone chip_alone(const std::atomic<bool>& stop) {
     static opl3_chip chip;
     qxbench::bare_chip_start(&chip, kRunRate);
     constexpr uint64_t kStep = 1024;
     uint64_t frames = 0;
-    const auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = clock_ms(CLOCK_THREAD_CPUTIME_ID);
     while (!stop.load(std::memory_order_relaxed)) {
         qxbench::bare_chip_frames(&chip, kStep);
         frames += kStep;
     }
-    return static_cast<double>(frames) / seconds_since(t0);
+    return {frames, clock_ms(CLOCK_THREAD_CPUTIME_ID) - cpu0};
+}
+
+// The "run times:" line of a run's log (QX_RUN_TIMES): milliseconds from
+// the program's loading.
+struct RunTimes {
+    double wall_ms, over_ms, main_cpu_ms, main_queue_ms, main_waited_ms;
+    unsigned main_waits, threads;
+    double chip_from_ms, chip_to_ms, chip_cpu_ms, chip_queue_ms;
+    unsigned long long chip_frames;
+    double chip_asleep_ms;
+    unsigned chip_sleeps;
+};
+
+bool parse_run_times(const std::string& log, RunTimes* t) {
+    const size_t at = log.rfind("run times: ");
+    return at != std::string::npos &&
+           std::sscanf(log.c_str() + at,
+                       "run times: wall %lf ms, game over at %lf ms; main thread %lf ms processor time, %lf ms "
+                       "waiting for a processor, waited %lf ms in %u waits; %u render threads, from %lf ms to %lf "
+                       "ms, %lf ms processor time, %lf ms waiting for a processor, %llu chip frames, asleep %lf ms "
+                       "in %u sleeps",
+                       &t->wall_ms, &t->over_ms, &t->main_cpu_ms, &t->main_queue_ms, &t->main_waited_ms, &t->main_waits,
+                       &t->threads, &t->chip_from_ms, &t->chip_to_ms, &t->chip_cpu_ms, &t->chip_queue_ms,
+                       &t->chip_frames, &t->chip_asleep_ms, &t->chip_sleeps) == 14;
 }
 
 double median(std::vector<double> v) {
@@ -160,28 +213,54 @@ double median(std::vector<double> v) {
 void BM_FmRun(benchmark::State& state) {
     const int stage = static_cast<int>(state.range(0));
     const std::string wav = g_root + "/run.wav";
-    std::vector<double> shares, chip_speeds;
+    const std::string log = g_root + "/run.log";
+    // Per pair: the figure; the chip alone's speed; the run's chip thread's
+    // processor time per frame over the chip alone's; its processor time
+    // over the run's time less its waits for a processor; the time from
+    // the run's start to its chip thread's; the share of the run its chip
+    // thread waited for a processor; its render threads.
+    std::vector<double> shares, chip_speeds, per_frame, busy, start_ms, queued, threads;
     for (auto _ : state) {
         std::atomic<bool> stop{false};
-        double rate = 0;
-        std::thread chip_alone([&] { rate = chip_alone_rate(stop); });
-        const double run = timed_run(state, game_args(stage, true, kVirtualSeconds), g_root + "/run.log");
+        ChipAlone alone{};
+        std::thread chip_thread([&] { alone = chip_alone(stop); });
+        const double run = timed_run(state, game_args(stage, true, kVirtualSeconds), log, {"QX_RUN_TIMES=1"});
         stop.store(true);
-        chip_alone.join();
+        chip_thread.join();
         if (run < 0) return;
         const uint64_t frames = wav_frames(wav);
-        if (frames == 0) {
-            state.SkipWithError(("no WAV file from the run: " + wav).c_str());
+        RunTimes t{};
+        if (frames == 0 || alone.frames == 0 || !parse_run_times(read_file(log), &t) || t.chip_cpu_ms <= 0) {
+            state.SkipWithError(("no WAV file or no run times from the run: " + log).c_str());
             return;
         }
-        shares.push_back(static_cast<double>(frames) / rate / run);
-        chip_speeds.push_back(rate / kRunRate);
+        if (t.chip_frames != frames) {
+            state.SkipWithError(("the run's chip generated " + std::to_string(t.chip_frames) +
+                                 " frames, its WAV file " + "holds " + std::to_string(frames))
+                                    .c_str());
+            return;
+        }
+        const double alone_ms_per_frame = alone.cpu_ms / static_cast<double>(alone.frames);
+        const double chip_ms_per_frame = std::min(alone_ms_per_frame, t.chip_cpu_ms / static_cast<double>(frames));
+        const double run_ms = run * 1e3 - t.chip_queue_ms;
+        shares.push_back(static_cast<double>(frames) * chip_ms_per_frame / run_ms);
+        chip_speeds.push_back(1e3 / alone_ms_per_frame / kRunRate);
+        per_frame.push_back(t.chip_cpu_ms / static_cast<double>(frames) / alone_ms_per_frame);
+        busy.push_back(t.chip_cpu_ms / run_ms);
+        start_ms.push_back(run * 1e3 - t.wall_ms + t.chip_from_ms);
+        queued.push_back(t.chip_queue_ms / (run * 1e3));
+        threads.push_back(t.threads);
     }
     count_speed(state, kVirtualSeconds);
     state.counters["of_chip_alone"] = median(shares);
     state.counters["lowest"] = *std::min_element(shares.begin(), shares.end());
     state.counters["highest"] = *std::max_element(shares.begin(), shares.end());
     state.counters["chip_alone_x"] = median(chip_speeds);
+    state.counters["chip_per_frame"] = median(per_frame);
+    state.counters["chip_busy"] = median(busy);
+    state.counters["start_ms"] = median(start_ms);
+    state.counters["chip_queued"] = median(queued);
+    state.counters["render_threads"] = *std::max_element(threads.begin(), threads.end());
 }
 BENCHMARK(BM_FmRun)
     ->DenseRange(0, 5)
@@ -286,8 +365,8 @@ void goals(const qxbench::BenchReport& rep) {
     std::printf("\n%.0f virtual seconds per run; load average %.2f %.2f %.2f on %ld processors\n", kVirtualSeconds,
                 load[0], load[1], load[2], sysconf(_SC_NPROCESSORS_ONLN));
     // A run with FM audio cannot be faster than the chip alone: it is
-    // measured against it (BM_FmRun). A run without audio has a goal of its
-    // own.
+    // measured against it (BM_FmRun), with where the rest of its time goes.
+    // A run without audio has a goal of its own.
     const auto counter = [](const benchmark::BenchmarkReporter::Run* run, const char* name) {
         return run ? run->counters.at(name).value : 0.0;
     };
@@ -297,11 +376,17 @@ void goals(const qxbench::BenchReport& rep) {
                                   "/iterations:" + std::to_string(kFmPairs) + "/manual_time");
         const auto* quiet = rep.find("BM_GameRun/stage:" + std::to_string(stage) + "/fm:0/iterations:1/manual_time");
         std::printf(
-            "%-12s %6.1f x real time with FM audio (the chip alone %.1f x), %.2f of the chip alone (%.2f-%.2f; goal: "
-            "at least 0.95); %6.1f x without audio (goal: at least %.0f x)\n",
+            "%-12s %6.1f x real time with FM audio (the chip alone %.1f x in processor time), %.2f of the chip alone "
+            "(%.2f-%.2f; goal: at least 0.95); %6.1f x without audio (goal: at least %.0f x)\n",
             name.c_str(), counter(fm, "virtual_s_per_wall_s"), counter(fm, "chip_alone_x"),
             counter(fm, "of_chip_alone"), counter(fm, "lowest"), counter(fm, "highest"),
             counter(quiet, "virtual_s_per_wall_s"), kNoAudioGoal);
+        std::printf(
+            "%-12s the run's chip thread (%.0f per run): %.2f of the chip alone's processor time per frame, busy %.2f "
+            "of the run's time; %.0f ms from the run's start to the chip's; it waited for a processor %.2f of the "
+            "run\n",
+            "", counter(fm, "render_threads"), counter(fm, "chip_per_frame"), counter(fm, "chip_busy"),
+            counter(fm, "start_ms"), counter(fm, "chip_queued"));
     }
     for (int kind : {kNameEntry, kPadWait, kPacingWait}) {
         const auto* run = rep.find("BM_WaitRun/wait:" + std::to_string(kind) + "/iterations:1/manual_time");

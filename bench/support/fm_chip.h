@@ -5,7 +5,8 @@
 // The chip's work per frame hardly depends on what it plays: silence, the
 // nine voices and the rhythm section take the same instructions per frame
 // within 3%. A stretch of frames at a rate is therefore the chip work of any
-// run that renders that many frames at that rate.
+// run that renders that many frames at that rate, in instructions; in
+// processor time the nine voices take about a tenth more than silence.
 #pragma once
 
 #include <benchmark/benchmark.h>

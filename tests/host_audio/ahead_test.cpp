@@ -211,6 +211,33 @@ TEST_F(Ahead, TheSameRunTwiceGivesTheSameFrames) {
     EXPECT_EQ(first, second);
 }
 
+// The render thread's own account, as it ends: one thread for the run, and
+// the chip frames it generated: all of them once a note has sounded (those
+// of the silent stretch generated at the next write), none while the chip
+// had no write after the silent stretch.
+TEST_F(Ahead, TheRenderThreadCountsTheChipFramesItGenerated) {
+    const std::vector<Step> sounding = script();
+    const std::vector<Step> silent(sounding.begin(), sounding.begin() + 41);
+    ASSERT_EQ(total_frames(silent), 1 + 40 * 4096u);
+    const struct {
+        const std::vector<Step>& steps;
+        uint64_t chip_frames;
+    } cases[] = {{sounding, total_frames(sounding)}, {silent, 0}};
+    for (const auto& c : cases) {
+        start();
+        render_ahead(c.steps, false);
+        audio_shutdown();
+        AheadTimes t{};
+        audio_ahead_times(&t);
+        EXPECT_EQ(t.threads, 1u);
+        EXPECT_EQ(t.chip_frames, c.chip_frames);
+        EXPECT_GE(t.ended_ms, t.started_ms);
+        if (c.chip_frames > 0) {
+            EXPECT_GT(t.thread_cpu_ms, 0.0);
+        }
+    }
+}
+
 TEST_F(Ahead, UnheardOutputLeavesTheChipOutButVoiceClipsRunOnTime) {
     // The clip is 30000 frames at 11025 Hz: 120000 output frames.
     audio_set_heard(0);
