@@ -11,6 +11,7 @@
 #include "core/programs/runtime.h"
 #include "game/blit/module_segs.h"
 #include "game/bonus/bonus.h"
+#include "game/stage_loop/stage_world.h"
 
 using bonus::BonusCopy;
 
@@ -33,7 +34,7 @@ const BonusCopy kBonusStg1{
     .border_anim = 0x240C,
     .frames = 0x3C9A,
     .block = 0x284E,
-    .phase = 0x3C09,
+    .phase = StageWorld<addr::Stg1>::phase,
     .song = 0x3C08,
     .record = 0x2654,
     .input = 0x268E,
@@ -88,7 +89,7 @@ const BonusCopy kBonusStg2{
     .border_anim = 0x2444,
     .frames = 0x3D36,
     .block = 0x28EA,
-    .phase = 0x3CA5,
+    .phase = StageWorld<addr::Stg2>::phase,
     .song = 0x3CA4,
     .record = 0x26DA,
     .input = 0x2714,
@@ -143,7 +144,7 @@ const BonusCopy kBonusStg3{
     .border_anim = 0x2444,
     .frames = 0x3CC8,
     .block = 0x287C,
-    .phase = 0x3C37,
+    .phase = StageWorld<addr::Stg3>::phase,
     .song = 0x3C36,
     .record = 0x266C,
     .input = 0x26A6,
@@ -198,7 +199,7 @@ const BonusCopy kBonusStg4{
     .border_anim = 0x2444,
     .frames = 0x3C44,
     .block = 0x27F8,
-    .phase = 0x3BB3,
+    .phase = StageWorld<addr::Stg4>::phase,
     .song = 0x3BB2,
     .record = 0x25E8,
     .input = 0x2622,

@@ -9,6 +9,7 @@
 #include "core/programs/runtime.h"
 #include "game/boss/boss_block.h"
 #include "game/player_ship/player_block.h"
+#include "game/stage_loop/stage_world.h"
 #include "game/stage_render/stage_render.h"
 
 namespace {
@@ -72,7 +73,7 @@ const rnd::RndCopy kRndStg1{
     .blast = kBlast19,
     .boss = boss_of({.base = 0x266C,
                      .l = BossBlock::kStage1,
-                     .phase = 0x3C09,
+                     .phase = StageWorld<addr::Stg1>::phase,
                      .flash_read = 0x0C4A,
                      .phase_word = 0x0C4C,
                      .hp_word = 0x0C4E,
@@ -148,7 +149,7 @@ const rnd::RndCopy kRndStg2{
     .blast = kBlast20,
     .boss = boss_of({.base = 0x26F2,
                      .l = BossBlock::kStage2to4,
-                     .phase = 0x3CA5,
+                     .phase = StageWorld<addr::Stg2>::phase,
                      .flash_read = 0x0C68,
                      .phase_word = 0x0C6A,
                      .hp_word = 0x0C68,
@@ -227,7 +228,7 @@ const rnd::RndCopy kRndStg3{
     .blast = kBlast20,
     .boss = boss_of({.base = 0x2684,
                      .l = BossBlock::kStage2to4,
-                     .phase = 0x3C37,
+                     .phase = StageWorld<addr::Stg3>::phase,
                      .flash_read = 0x0C62,
                      .phase_word = 0x0C64,
                      .hp_word = 0x0C66,
@@ -303,7 +304,7 @@ const rnd::RndCopy kRndStg4{
     .blast = kBlast20,
     .boss = boss_of({.base = 0x2600,
                      .l = BossBlock::kStage2to4,
-                     .phase = 0x3BB3,
+                     .phase = StageWorld<addr::Stg4>::phase,
                      .flash_read = 0x0CEE,
                      .phase_word = 0x0CF0,
                      .hp_word = 0x0CF2,
@@ -381,8 +382,8 @@ const rnd::RndCopy kRndStg5{
                        static_cast<uint16_t>(kStage5BossBlockAt + Stage5BossBlock::boss_pose.off),
                        static_cast<uint16_t>(kStage5BossBlockAt + Stage5BossBlock::boss_flash.off),
                        static_cast<uint16_t>(kStage5BossBlockAt + Stage5BossBlock::boss_x.off),
-                       static_cast<uint16_t>(kStage5BossBlockAt + Stage5BossBlock::boss_y.off), 0x2B5D, w(0x0B3A),
-                       w(0x0B3C), w(0x0B3E), w(0x0B40)},
+                       static_cast<uint16_t>(kStage5BossBlockAt + Stage5BossBlock::boss_y.off),
+                       StageWorld<addr::Stg5>::phase, w(0x0B3A), w(0x0B3C), w(0x0B3E), w(0x0B40)},
     .pose_counter_word = w(0x0B46),
     .score_format = 0x0B4A,
     .lives_format = 0x0B54,
