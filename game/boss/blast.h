@@ -9,6 +9,7 @@
 #include "core/field.h"
 #include "core/routine.h"
 #include "core/programs/addresses.h"
+#include "game/stage_loop/stage_world.h"
 
 namespace boss {
 
@@ -55,14 +56,13 @@ void boss_blast_find_free(CpuRegs* r, const BlastCopy& k);
 void boss_blast_spawn(CpuRegs* r, const BlastCopy& k);
 void boss_blast_update(CpuRegs* r, const BlastCopy& k);
 
-// What differs between the programs' copies beyond their routines' places:
-// the data-group word that holds the world segment, the table's place in
-// the world, the slot layout, and whether the copy's own poll places and
+// What differs between the programs' copies beyond their routines' places
+// and the table's place in the world: the data-group word that holds the
+// world segment, the slot layout, and whether the copy's own poll places and
 // return offset are on record (stages 4 and 5). Where they are not (stages 1
 // to 3), a copy's loops and calls are labelled with the routine's entry.
 struct BlastPlaces {
     DataGroup::u16 in_use_word;
-    uint16_t table;
     const BlastSlot::Layout* layout;
     bool own_sites;
 };
@@ -84,7 +84,7 @@ constexpr BlastCopy blast_copy(const BlastPlaces& p) {
             .spawn = spawn,
             .world = P::world,
             .in_use_word = p.in_use_word,
-            .table = p.table,
+            .table = StageWorld<P>::blasts,
             .layout = p.layout,
             .spawn_ret = p.own_sites ? addr::past(spawn, 0x11) : spawn,
             .poll_update = site(update, 0xB6),
@@ -92,15 +92,15 @@ constexpr BlastCopy blast_copy(const BlastPlaces& p) {
             .poll_find = site(find_free, 0x32)};
 }
 
-inline constexpr BlastCopy kBlastStg1 = blast_copy<addr::Stg1>(
-    {.in_use_word = {0x0D84}, .table = 0x25F4, .layout = &BlastSlot::kShort, .own_sites = false});
+inline constexpr BlastCopy kBlastStg1 =
+    blast_copy<addr::Stg1>({.in_use_word = {0x0D84}, .layout = &BlastSlot::kShort, .own_sites = false});
 inline constexpr BlastCopy kBlastStg2 =
-    blast_copy<addr::Stg2>({.in_use_word = {0x0DDC}, .table = 0x2676, .layout = &BlastSlot::kLong, .own_sites = false});
+    blast_copy<addr::Stg2>({.in_use_word = {0x0DDC}, .layout = &BlastSlot::kLong, .own_sites = false});
 inline constexpr BlastCopy kBlastStg3 =
-    blast_copy<addr::Stg3>({.in_use_word = {0x0DC4}, .table = 0x2608, .layout = &BlastSlot::kLong, .own_sites = false});
+    blast_copy<addr::Stg3>({.in_use_word = {0x0DC4}, .layout = &BlastSlot::kLong, .own_sites = false});
 inline constexpr BlastCopy kBlastStg4 =
-    blast_copy<addr::Stg4>({.in_use_word = {0x0E42}, .table = 0x2584, .layout = &BlastSlot::kLong, .own_sites = true});
+    blast_copy<addr::Stg4>({.in_use_word = {0x0E42}, .layout = &BlastSlot::kLong, .own_sites = true});
 inline constexpr BlastCopy kBlastStg5 =
-    blast_copy<addr::Stg5>({.in_use_word = {0x0C9A}, .table = 0x1546, .layout = &BlastSlot::kShort, .own_sites = true});
+    blast_copy<addr::Stg5>({.in_use_word = {0x0C9A}, .layout = &BlastSlot::kShort, .own_sites = true});
 
 }  // namespace boss

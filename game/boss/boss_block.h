@@ -13,6 +13,8 @@
 #include <cstdint>
 
 #include "core/field.h"
+#include "core/programs/addresses.h"
+#include "game/stage_loop/stage_world.h"
 
 struct BossBlock : Fields<BossBlock> {
     static constexpr s16 hp{0x00};
@@ -77,4 +79,4 @@ struct Stage5BossBlock : Fields<Stage5BossBlock> {
     static constexpr s16 boss_hp{0x12};
 };
 // Where stage 5's boss block lies in the stage's world.
-inline constexpr uint16_t kStage5BossBlockAt = 0x15C0;
+inline constexpr uint16_t kStage5BossBlockAt = StageWorld<addr::Stg5>::boss;

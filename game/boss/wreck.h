@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "core/cpu.h"
 #include "core/field.h"
+#include "core/programs/addresses.h"
 #include "game/boss/boss_block.h"
+#include "game/stage_loop/stage_world.h"
 
 namespace boss {
 
@@ -43,6 +46,17 @@ constexpr BossPlace boss_place5(uint16_t base) {
             .vx = at(B::boss_vx.off),
             .vy = at(B::boss_vy.off),
             .base_y = at(B::boss_base_y.off)};
+}
+// The boss record of program P in its world: stage 1's layout, that of
+// stages 2 to 4, or stage 5's record.
+template <class P>
+constexpr BossPlace boss_place_of() {
+    if constexpr (std::is_same_v<P, addr::Stg5>) {
+        return boss_place5(StageWorld<P>::boss);
+    } else {
+        return boss_place(StageWorld<P>::boss,
+                          std::is_same_v<P, addr::Stg1> ? BossBlock::kStage1 : BossBlock::kStage2to4);
+    }
 }
 
 // How a stage's hit starts the wreck.

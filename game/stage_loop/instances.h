@@ -13,27 +13,36 @@
 #include "core/programs/addresses.h"
 #include "core/programs/runtime.h"
 #include "game/blit/draw_page.h"
+#include "game/bonus/bonus.h"
+#include "game/player_ship/player_block.h"
+#include "game/program_control/state_record.h"
 #include "game/stage_loop/stage_loop.h"
+#include "game/stage_loop/stage_world.h"
 
 namespace stg {
 
 // --- main -----------------------------------------------------------------------
 
-// Stages 1 to 4: the 22 song flags cleared, songs 0-3 and 11-14 set by two
-// fills, then song 21 and the stage's own song 4 + n one by one.
-// What differs between the mains of stages 1 to 4 but for their addresses.
+// What differs between the mains but for their addresses: the record's
+// segment word, the flags, the frame, the flag stores and the returns, which
+// only stage 5 has on record (distances past the entry; the other copies'
+// calls are labelled with the entry).
 struct StageMain {
-    FarPlace record;
+    uint16_t record_word;
     FarPlace flags;
-    uint8_t own_song;  // the song flag set last
+    uint16_t locals;
+    Few<FlagFill, 3> fills;  // in call order; the first clears the whole array
+    Few<uint8_t, 4> stores;  // flag indices then set to 1 one by one, in this order
     bool sets_continues;
+    MainCopy::Returns rets;
 };
 template <class P>
 constexpr MainCopy stage_main(const StageMain& s) {
-    const uint16_t e = P::prg_main.off;
-    return MainCopy{.seg = addr::stage::main_seg,
+    constexpr uint16_t e = P::prg_main.off;
+    const auto ret = [](uint16_t distance) { return addr::past(e, distance); };
+    return MainCopy{.seg = P::prg_main.seg,
                     .entry = e,
-                    .locals = 0,
+                    .locals = s.locals,
                     .exit = P::crt::exit,
                     .fmemset = P::crt::fmemset,
                     .load_state = P::prg_load_state,
@@ -43,143 +52,162 @@ constexpr MainCopy stage_main(const StageMain& s) {
                     .init = P::prg_init,
                     .setup = P::stg_setup,
                     .frame_loop = P::stg_frame_loop,
-                    .rets = {.exit = e,
-                             .load_state = e,
-                             .sbd_midi_init = e,
-                             .mpu_init = e,
-                             .vfx_init = e,
-                             .fmemset = e,
-                             .init = e,
-                             .setup = e,
-                             .frame_loop = e},
-                    .record = s.record,
+                    .rets = {.exit = ret(s.rets.exit),
+                             .load_state = ret(s.rets.load_state),
+                             .sbd_midi_init = ret(s.rets.sbd_midi_init),
+                             .mpu_init = ret(s.rets.mpu_init),
+                             .vfx_init = ret(s.rets.vfx_init),
+                             .fmemset = ret(s.rets.fmemset),
+                             .init = ret(s.rets.init),
+                             .setup = ret(s.rets.setup),
+                             .frame_loop = ret(s.rets.frame_loop)},
+                    .record = far_via(s.record_word, StageWorld<P>::record),
                     .flags_para = P::world,
                     .flags = s.flags,
-                    .fills = {{.at = 0x00, .value = 0, .count = 22},
-                              {.at = 0x00, .value = 1, .count = 4},
-                              {.at = 0x0B, .value = 1, .count = 4}},
-                    .stores = {21, s.own_song},
+                    .fills = s.fills,
+                    .stores = s.stores,
                     .sets_continues = s.sets_continues};
 }
 
-inline constexpr MainCopy kMainStg1 = stage_main<addr::Stg1>(
-    {.record = far_via(0x0BEE, 0x2654), .flags = far_via(0x0BF0, 0x28EC), .own_song = 5, .sets_continues = true});
-inline constexpr MainCopy kMainStg2 = stage_main<addr::Stg2>(
-    {.record = far_via(0x0C0A, 0x26DA), .flags = far_via(0x0C0C, 0x2988), .own_song = 6, .sets_continues = false});
-inline constexpr MainCopy kMainStg3 = stage_main<addr::Stg3>(
-    {.record = far_via(0x0BFE, 0x266C), .flags = far_via(0x0C00, 0x291A), .own_song = 7, .sets_continues = false});
-inline constexpr MainCopy kMainStg4 = stage_main<addr::Stg4>(
-    {.record = far_via(0x0CA2, 0x25E8), .flags = far_via(0x0CA4, 0x2896), .own_song = 8, .sets_continues = false});
+// Stages 1 to 4: the 22 song flags cleared, songs 0-3 and 11-14 set by two
+// fills, then song 21 and the stage's own song 4 + n one by one.
+constexpr Few<FlagFill, 3> kSongFills{
+    {.at = 0x00, .value = 0, .count = 22}, {.at = 0x00, .value = 1, .count = 4}, {.at = 0x0B, .value = 1, .count = 4}};
+
+inline constexpr MainCopy kMainStg1 = stage_main<addr::Stg1>({.record_word = 0x0BEE,
+                                                              .flags = far_via(0x0BF0, 0x28EC),
+                                                              .locals = 0,
+                                                              .fills = kSongFills,
+                                                              .stores = {21, 5},
+                                                              .sets_continues = true,
+                                                              .rets = {}});
+inline constexpr MainCopy kMainStg2 = stage_main<addr::Stg2>({.record_word = 0x0C0A,
+                                                              .flags = far_via(0x0C0C, 0x2988),
+                                                              .locals = 0,
+                                                              .fills = kSongFills,
+                                                              .stores = {21, 6},
+                                                              .sets_continues = false,
+                                                              .rets = {}});
+inline constexpr MainCopy kMainStg3 = stage_main<addr::Stg3>({.record_word = 0x0BFE,
+                                                              .flags = far_via(0x0C00, 0x291A),
+                                                              .locals = 0,
+                                                              .fills = kSongFills,
+                                                              .stores = {21, 7},
+                                                              .sets_continues = false,
+                                                              .rets = {}});
+inline constexpr MainCopy kMainStg4 = stage_main<addr::Stg4>({.record_word = 0x0CA2,
+                                                              .flags = far_via(0x0CA4, 0x2896),
+                                                              .locals = 0,
+                                                              .fills = kSongFills,
+                                                              .stores = {21, 8},
+                                                              .sets_continues = false,
+                                                              .rets = {}});
 // Stage 5: the 27 pattern flags cleared, then patterns 9, 3, 2 and 0 set.
-inline constexpr MainCopy kMainStg5{.seg = addr::stg5::prg_main.seg,
-                                    .entry = addr::stg5::prg_main.off,
-                                    .locals = 32,
-                                    .exit = addr::stg5::crt::exit,
-                                    .fmemset = addr::stg5::crt::fmemset,
-                                    .load_state = addr::stg5::prg_load_state,
-                                    .mpu_init = addr::stg5::mpu_init,
-                                    .sbd_midi_init = addr::stg5::sbd_midi_init,
-                                    .vfx_init = addr::stg5::vfx_init,
-                                    .init = addr::stg5::prg_init,
-                                    .setup = addr::stg5::stg_setup,
-                                    .frame_loop = addr::stg5::stg_frame_loop,
-                                    .rets = {.exit = 0x0208,
-                                             .load_state = 0x0210,
-                                             .sbd_midi_init = 0x024E,
-                                             .mpu_init = 0x0256,
-                                             .vfx_init = 0x026E,
-                                             .fmemset = 0x0283,
-                                             .init = 0x02AF,
-                                             .setup = 0x02B4,
-                                             .frame_loop = 0x02B9},
-                                    .record = far_via(0x0AEC, 0x15A6),
-                                    .flags_para = addr::stg5::world,
-                                    .flags = far_via(0x0AEE, 0x1840),
-                                    .fills = {{.at = 0x00, .value = 0, .count = 27}},
-                                    .stores = {9, 3, 2, 0},
-                                    .sets_continues = false};
+inline constexpr MainCopy kMainStg5 = stage_main<addr::Stg5>({.record_word = 0x0AEC,
+                                                              .flags = far_via(0x0AEE, 0x1840),
+                                                              .locals = 32,
+                                                              .fills = {{.at = 0x00, .value = 0, .count = 27}},
+                                                              .stores = {9, 3, 2, 0},
+                                                              .sets_continues = false,
+                                                              .rets = {.exit = 0x27,
+                                                                       .load_state = 0x2F,
+                                                                       .sbd_midi_init = 0x6D,
+                                                                       .mpu_init = 0x75,
+                                                                       .vfx_init = 0x8D,
+                                                                       .fmemset = 0xA2,
+                                                                       .init = 0xCE,
+                                                                       .setup = 0xD3,
+                                                                       .frame_loop = 0xD8}});
 
 // --- stage setup ---------------------------------------------------------------------
 
-// What the set-ups of stages 1 to 4 hold apart from their program's names
-// (stage 5 reads no schedule and has a record of its own).
+// What the set-ups hold apart from their program's names and the stage's
+// world variables (stage 5 reads no schedule). The calls lie as far from
+// the first call of their part in every copy: the five clears 5 bytes apart,
+// the render's call 5 bytes past the background's, the schedule's read and
+// close 33h and 49h bytes past its open, the palette's load 1Eh bytes past
+// its read, the state's reload 0Eh bytes past the entry; `rets` holds the
+// parts' first calls as distances past the entry (0: none).
 struct SetupAt {
     bool reloads_state;
-    FarAddr load_state;
-    uint16_t ret_load_state;
     Few<StartStore, 10> starts;
     FarAddr ship_clear;  // ply_init or ply_reset
-    uint16_t ret_clears[5];
-    FarPlace phase;
+    uint16_t phase_word;
     FarAddr bg_draw;
-    uint16_t ret_bg_draw, ret_rnd_draw;
     bool reads_schedule;
-    uint16_t ret_fopen, ret_fread, ret_fclose, name, mode;
+    uint16_t name, mode;
     FarPlace stream;
     uint16_t block_off;
-    FarPlace song;
+    uint16_t song_word;
     uint8_t song_value;
-    uint16_t ret_mus_start_song, counters;
+    uint16_t counters;
     bool counters_early;
-    uint16_t ret_pal_read, ret_pal_load, palette_record;
+    uint16_t palette_record;
     FarPlace palette, fade_step;
     bool randomizes;
     FarAddr randomize;
-    uint16_t ret_randomize, ret_vfx_load_bank;
+    struct Returns {
+        uint16_t clears, bg_draw, fopen, mus_start_song, pal_read, randomize, vfx_load_bank;
+    } rets;
 };
 template <class P>
 constexpr SetupCopy stage_setup(const SetupAt& a) {
+    constexpr uint16_t e = P::stg_setup.off;
+    const auto at = [](uint16_t distance) { return distance ? addr::past(e, distance) : uint16_t{0}; };
+    const auto clear = [&a](uint16_t k) { return addr::past(e, a.rets.clears + 5 * k); };
+    const auto schedule = [&a](uint16_t distance) {
+        return a.reads_schedule ? addr::past(e, a.rets.fopen + distance) : uint16_t{0};
+    };
+    const auto runtime = [&a](FarAddr entry) { return a.reads_schedule ? entry : FarAddr{}; };
     return SetupCopy{
         .seg = P::stg_setup.seg,
-        .entry = P::stg_setup.off,
+        .entry = e,
         .dgroup = P::dgroup,
         .reloads_state = a.reloads_state,
-        .load_state = a.load_state,
-        .ret_load_state = a.ret_load_state,
+        .load_state = a.reloads_state ? P::prg_load_state : FarAddr{},
+        .ret_load_state = a.reloads_state ? at(0x0E) : uint16_t{0},
         .starts = a.starts,
         .clears = {P::enm_clear_all, P::eshot_clear_tables, P::item_clear_all, P::boss_blast_clear_all, a.ship_clear},
-        .ret_clears = {a.ret_clears[0], a.ret_clears[1], a.ret_clears[2], a.ret_clears[3], a.ret_clears[4]},
-        .phase = a.phase,
+        .ret_clears = {clear(0), clear(1), clear(2), clear(3), clear(4)},
+        .phase = far_via(a.phase_word, StageWorld<P>::phase),
         .bg_draw = a.bg_draw,
         .rnd_draw = P::rnd_draw_frame,
-        .ret_bg_draw = a.ret_bg_draw,
-        .ret_rnd_draw = a.ret_rnd_draw,
+        .ret_bg_draw = at(a.rets.bg_draw),
+        .ret_rnd_draw = addr::past(e, a.rets.bg_draw + 5),
         .reads_schedule = a.reads_schedule,
-        .fopen = P::crt::fopen,
-        .fread = P::crt::fread,
-        .fclose = P::crt::fclose,
-        .ret_fopen = a.ret_fopen,
-        .ret_fread = a.ret_fread,
-        .ret_fclose = a.ret_fclose,
+        .fopen = runtime(P::crt::fopen),
+        .fread = runtime(P::crt::fread),
+        .fclose = runtime(P::crt::fclose),
+        .ret_fopen = schedule(0),
+        .ret_fread = schedule(0x33),
+        .ret_fclose = schedule(0x49),
         .name = a.name,
         .mode = a.mode,
         .stream = a.stream,
-        .block_para = P::world,
+        .block_para = a.reads_schedule ? P::world : uint16_t{0},
         .block_off = a.block_off,
-        .song = a.song,
+        .song = far_via(a.song_word, StageWorld<P>::song),
         .song_value = a.song_value,
         .mus_start_song = P::mus_start_song,
-        .ret_mus_start_song = a.ret_mus_start_song,
+        .ret_mus_start_song = at(a.rets.mus_start_song),
         .counters = a.counters,
         .counters_early = a.counters_early,
         .pal_read = P::pal_read_record,
         .pal_load = P::pal_load_dac_range,
-        .ret_pal_read = a.ret_pal_read,
-        .ret_pal_load = a.ret_pal_load,
+        .ret_pal_read = at(a.rets.pal_read),
+        .ret_pal_load = addr::past(e, a.rets.pal_read + 0x1E),
         .palette_record = a.palette_record,
         .palette = a.palette,
         .fade_step = a.fade_step,
         .randomizes = a.randomizes,
         .randomize = a.randomize,
-        .ret_randomize = a.ret_randomize,
+        .ret_randomize = at(a.rets.randomize),
         .vfx_load_bank = P::vfx_load_bank,
-        .ret_vfx_load_bank = a.ret_vfx_load_bank};
+        .ret_vfx_load_bank = at(a.rets.vfx_load_bank)};
 }
 
 inline constexpr SetupCopy kSetupStg1 =
     stage_setup<addr::Stg1>({.reloads_state = false,
-                             .load_state = {},
-                             .ret_load_state = 0,
                              .starts = {far_dword(far_via(0x0C60, 0x2659), 0),   // score
                                         far_word(far_via(0x0C66, 0x2902), 400),  // approach_x
                                         ds_word(0x0046, 10),                     // scroll_speed
@@ -188,40 +216,34 @@ inline constexpr SetupCopy kSetupStg1 =
                                         far_byte(far_via(0x0C68, 0x289A), 1),    // fade_blue
                                         far_byte(far_via(0x0C6A, 0x28A1), 1),    // fade_green
                                         far_byte(far_via(0x0C6C, 0x3C4C), 1),    // fade_red
-                                        far_byte(far_via(0x0C6E, 0x0001), 1)},   // ship_entry_flag
+                                        far_byte(far_via(0x0C6E, 0x0001), 1)},   // ship_entry_flag,
                              .ship_clear = addr::stg1::ply_init,
-                             .ret_clears = {0x1839, 0x183E, 0x1843, 0x1848, 0x184D},
-                             .phase = far_via(0x0C70, 0x3C09),
+                             .phase_word = 0x0C70,
                              .bg_draw = addr::stg1::bg_draw_stage1,
-                             .ret_bg_draw = 0x185C,
-                             .ret_rnd_draw = 0x1861,
                              .reads_schedule = true,
-                             .ret_fopen = 0x1876,
-                             .ret_fread = 0x18A9,
-                             .ret_fclose = 0x18BF,
                              .name = 0x0C75,
                              .mode = 0x0C72,
                              .stream = far_via(0x0C80, 0x042E),
                              .block_off = 0x13F2,
-                             .song = far_via(0x0C82, 0x3C08),
+                             .song_word = 0x0C82,
                              .song_value = 5,
-                             .ret_mus_start_song = 0x18D1,
                              .counters = 0x0050,
                              .counters_early = true,
-                             .ret_pal_read = 0x18F0,
-                             .ret_pal_load = 0x190E,
                              .palette_record = 10,
                              .palette = far_via(0x0C84, 0x2404),
                              .fade_step = far_via(0x0C86, 0x289C),
                              .randomizes = false,
                              .randomize = {},
-                             .ret_randomize = 0,
-                             .ret_vfx_load_bank = 0x1921});
+                             .rets = {.clears = 0x61,
+                                      .bg_draw = 0x84,
+                                      .fopen = 0x9E,
+                                      .mus_start_song = 0xF9,
+                                      .pal_read = 0x118,
+                                      .randomize = 0,
+                                      .vfx_load_bank = 0x149}});
 
 inline constexpr SetupCopy kSetupStg2 =
     stage_setup<addr::Stg2>({.reloads_state = true,
-                             .load_state = addr::stg2::prg_load_state,
-                             .ret_load_state = 0x1858,
                              .starts = {ds_word(0x0046, 4),                                         // scroll_speed
                                         far_word(far_via(0x0C6E, DrawPage::clip_bottom.off), 180),  // cross_line_y
                                         far_word(far_via(0x0C86, 0x299E), 400),                     // approach_x
@@ -229,157 +251,122 @@ inline constexpr SetupCopy kSetupStg2 =
                                         far_byte(far_via(0x0C8A, 0x293D), 1), far_byte(far_via(0x0C8C, 0x3CE8), 1),
                                         far_byte(far_via(0x0C8E, 0x0001), 1)},
                              .ship_clear = addr::stg2::ply_reset,
-                             .ret_clears = {0x18A9, 0x18AE, 0x18B3, 0x18B8, 0x18BD},
-                             .phase = far_via(0x0C90, 0x3CA5),
+                             .phase_word = 0x0C90,
                              .bg_draw = addr::stg2::bg_draw_stage2,
-                             .ret_bg_draw = 0x18CC,
-                             .ret_rnd_draw = 0x18D1,
                              .reads_schedule = true,
-                             .ret_fopen = 0x18E6,
-                             .ret_fread = 0x1919,
-                             .ret_fclose = 0x192F,
                              .name = 0x0C95,
                              .mode = 0x0C92,
                              .stream = far_via(0x0CA0, 0x0466),
                              .block_off = 0x142A,
-                             .song = far_via(0x0CA2, 0x3CA4),
+                             .song_word = 0x0CA2,
                              .song_value = 6,
-                             .ret_mus_start_song = 0x1941,
                              .counters = 0x0050,
                              .counters_early = false,
-                             .ret_pal_read = 0x194A,
-                             .ret_pal_load = 0x1968,
                              .palette_record = 11,
                              .palette = far_via(0x0CA4, 0x243C),
                              .fade_step = far_via(0x0CA6, 0x2938),
                              .randomizes = false,
                              .randomize = {},
-                             .ret_randomize = 0,
-                             .ret_vfx_load_bank = 0x1991});
+                             .rets = {.clears = 0x5F,
+                                      .bg_draw = 0x82,
+                                      .fopen = 0x9C,
+                                      .mus_start_song = 0xF7,
+                                      .pal_read = 0x100,
+                                      .randomize = 0,
+                                      .vfx_load_bank = 0x147}});
 
 inline constexpr SetupCopy kSetupStg3 = stage_setup<addr::Stg3>(
     {.reloads_state = true,
-     .load_state = addr::stg3::prg_load_state,
-     .ret_load_state = 0x168D,
      .starts = {ds_word(0x0046, 10), far_word(far_via(0x0C80, 0x2930), 400), ds_word(0x0042, 0), ds_word(0x0044, 0),
                 far_byte(far_via(0x0C82, 0x28C8), 1), far_byte(far_via(0x0C84, 0x28CF), 1),
                 far_byte(far_via(0x0C86, 0x3C7A), 1), far_byte(far_via(0x0C88, 0x0001), 1)},
      .ship_clear = addr::stg3::ply_reset,
-     .ret_clears = {0x16D3, 0x16D8, 0x16DD, 0x16E2, 0x16E7},
-     .phase = far_via(0x0C8A, 0x3C37),
+     .phase_word = 0x0C8A,
      .bg_draw = addr::stg3::bg_draw_stage3,
-     .ret_bg_draw = 0x16F6,
-     .ret_rnd_draw = 0x16FB,
      .reads_schedule = true,
-     .ret_fopen = 0x1710,
-     .ret_fread = 0x1743,
-     .ret_fclose = 0x1759,
      .name = 0x0C8F,
      .mode = 0x0C8C,
      .stream = far_via(0x0C9A, 0x0466),
      .block_off = 0x142A,
-     .song = far_via(0x0C9C, 0x3C36),
+     .song_word = 0x0C9C,
      .song_value = 7,
-     .ret_mus_start_song = 0x176B,
      .counters = 0x0050,
      .counters_early = false,
-     .ret_pal_read = 0x1774,
-     .ret_pal_load = 0x1792,
      .palette_record = 12,
      .palette = far_via(0x0C9E, 0x243C),
      .fade_step = far_via(0x0CA0, 0x28CA),
      .randomizes = true,
      .randomize = addr::stg3::stg_randomize_positions,
-     .ret_randomize = 0x17BB,
-     .ret_vfx_load_bank = 0x17C0});
+     .rets = {.clears = 0x54,
+              .bg_draw = 0x77,
+              .fopen = 0x91,
+              .mus_start_song = 0xEC,
+              .pal_read = 0xF5,
+              .randomize = 0x13C,
+              .vfx_load_bank = 0x141}});
 
 inline constexpr SetupCopy kSetupStg4 =
     stage_setup<addr::Stg4>({.reloads_state = true,
-                             .load_state = addr::stg4::prg_load_state,
-                             .ret_load_state = 0x1438,
                              .starts = {ds_word(0x0046, 10), far_word(far_via(0x0D0A, 0x28AC), 400),  // the banner's x
                                         ds_word(0x0042, 0), ds_word(0x0044, 0), far_byte(far_via(0x0D0C, 0x2844), 1),
                                         far_byte(far_via(0x0D0E, 0x284B), 1), far_byte(far_via(0x0D10, 0x3BF6), 1),
                                         far_byte(far_via(0x0D12, 0x0001), 1)},
                              .ship_clear = addr::stg4::ply_reset,
-                             .ret_clears = {0x147E, 0x1483, 0x1488, 0x148D, 0x1492},
-                             .phase = far_via(0x0D14, 0x3BB3),
+                             .phase_word = 0x0D14,
                              .bg_draw = addr::stg4::bg_draw_stage4,
-                             .ret_bg_draw = 0x14A1,
-                             .ret_rnd_draw = 0x14A6,
                              .reads_schedule = true,
-                             .ret_fopen = 0x14BB,
-                             .ret_fread = 0x14EE,
-                             .ret_fclose = 0x1504,
                              .name = 0x0D19,
                              .mode = 0x0D16,
                              .stream = far_via(0x0D24, 0x0466),
                              .block_off = 0x142A,
-                             .song = far_via(0x0D26, 0x3BB2),
+                             .song_word = 0x0D26,
                              .song_value = 8,
-                             .ret_mus_start_song = 0x1516,
                              .counters = 0x0050,
                              .counters_early = false,
-                             .ret_pal_read = 0x151F,
-                             .ret_pal_load = 0x153D,
                              .palette_record = 13,
                              .palette = far_via(0x0D28, 0x243C),
                              .fade_step = far_via(0x0D2A, 0x2846),
                              .randomizes = false,
                              .randomize = {},
-                             .ret_randomize = 0,
-                             .ret_vfx_load_bank = 0x1566});
+                             .rets = {.clears = 0x54,
+                                      .bg_draw = 0x77,
+                                      .fopen = 0x91,
+                                      .mus_start_song = 0xEC,
+                                      .pal_read = 0xF5,
+                                      .randomize = 0,
+                                      .vfx_load_bank = 0x13C}});
 
-inline constexpr SetupCopy kSetupStg5{
-    .seg = addr::stg5::stg_setup.seg,
-    .entry = addr::stg5::stg_setup.off,
-    .dgroup = addr::stg5::dgroup,
-    .reloads_state = true,
-    .load_state = addr::stg5::prg_load_state,
-    .ret_load_state = 0x1365,
-    .starts = {ds_word(0x0044, 4),  // scroll speed
-               ds_word(0x0042, 0),  // phase-1 count
-               ds_byte(0x0054, 0),  // wave phase (the scroll position stays)
-               far_byte(far_via(0x0B5A, 0x17EE), 1), far_byte(far_via(0x0B5C, 0x17F4), 1),
-               far_byte(far_via(0x0B5E, 0x2BA0), 1), far_byte(far_via(0x0B60, 0x0001), 1)},
-    .clears = {addr::stg5::enm_clear_all, addr::stg5::eshot_clear_tables, addr::stg5::item_clear_all,
-               addr::stg5::boss_blast_clear_all, addr::stg5::ply_reset},
-    .ret_clears = {0x13AB, 0x13B0, 0x13B5, 0x13BA, 0x13BF},
-    .phase = far_via(0x0B62, 0x2B5D),
-    .bg_draw = addr::stg5::bg_draw_stage5,
-    .rnd_draw = addr::stg5::rnd_draw_frame,
-    .ret_bg_draw = 0x13CE,
-    .ret_rnd_draw = 0x13D3,
-    .reads_schedule = false,
-    .fopen = {},
-    .fread = {},
-    .fclose = {},
-    .ret_fopen = 0,
-    .ret_fread = 0,
-    .ret_fclose = 0,
-    .name = 0,
-    .mode = 0,
-    .stream = {},
-    .block_para = 0,
-    .block_off = 0,
-    .song = far_via(0x0B64, 0x2B5C),
-    .song_value = 9,
-    .mus_start_song = addr::stg5::mus_start_song,
-    .ret_mus_start_song = 0x13E2,
-    .counters = 0x004E,
-    .counters_early = true,
-    .pal_read = addr::stg5::pal_read_record,
-    .pal_load = addr::stg5::pal_load_dac_range,
-    .ret_pal_read = 0x1401,
-    .ret_pal_load = 0x141F,
-    .palette_record = 14,
-    .palette = far_via(0x0B66, 0x1414),
-    .fade_step = far_via(0x0B68, 0x17F0),
-    .randomizes = false,
-    .randomize = {},
-    .ret_randomize = 0,
-    .vfx_load_bank = addr::stg5::vfx_load_bank,
-    .ret_vfx_load_bank = 0x1432};
+inline constexpr SetupCopy kSetupStg5 =
+    stage_setup<addr::Stg5>({.reloads_state = true,
+                             .starts = {ds_word(0x0044, 4),  // scroll speed
+                                        ds_word(0x0042, 0),  // phase-1 count
+                                        ds_byte(0x0054, 0),  // wave phase (the scroll position stays)
+                                        far_byte(far_via(0x0B5A, 0x17EE), 1), far_byte(far_via(0x0B5C, 0x17F4), 1),
+                                        far_byte(far_via(0x0B5E, 0x2BA0), 1), far_byte(far_via(0x0B60, 0x0001), 1)},
+                             .ship_clear = addr::stg5::ply_reset,
+                             .phase_word = 0x0B62,
+                             .bg_draw = addr::stg5::bg_draw_stage5,
+                             .reads_schedule = false,
+                             .name = 0,
+                             .mode = 0,
+                             .stream = {},
+                             .block_off = 0,
+                             .song_word = 0x0B64,
+                             .song_value = 9,
+                             .counters = 0x004E,
+                             .counters_early = true,
+                             .palette_record = 14,
+                             .palette = far_via(0x0B66, 0x1414),
+                             .fade_step = far_via(0x0B68, 0x17F0),
+                             .randomizes = false,
+                             .randomize = {},
+                             .rets = {.clears = 0x54,
+                                      .bg_draw = 0x77,
+                                      .fopen = 0,
+                                      .mus_start_song = 0x8B,
+                                      .pal_read = 0xAA,
+                                      .randomize = 0,
+                                      .vfx_load_bank = 0xDB}});
 
 inline constexpr RandomizeCopy kRandomizeStg3{.seg = addr::stg3::stg_randomize_positions.seg,
                                               .entry = addr::stg3::stg_randomize_positions.off,
@@ -646,11 +633,15 @@ constexpr LoopReturns kLoopRetsStg4 = [] {
 struct LoopAt {
     uint16_t locals;
     FarAddr load_dac, blackout, set_dac_color, bg_draw, randomize, rand, enm_find_free;
+    // The segment words of the accesses to the stage's world variables, the
+    // ship's and the state record's fields (0: through the world paragraph).
+    struct Words {
+        uint16_t phase_ply, phase_boss, phase_timeline, phase, phase_pause, frame_count, pad_on, pacing, last_scan,
+            prompt_scan, song, lives, ship_frame, bonus_pass, ship_x, ship_y, continues, start_lives;
+    } words;
     LoopReturns rets;
-    FarPlace phase_ply, phase_boss, phase_timeline, phase, phase_pause, frame_count, palette, fade_step_reset,
-        fade_step_test, fade_word, scenery, pad_on, pacing, last_scan, prompt_scan, song, cue_flag, cue_flag_start,
-        cue_timer, fade_red, lives, ship_frame, bonus_pass, ship_x, ship_y, continues, start_lives, flyoff, sweep_x,
-        approach_x, playing, playing_prompt, approach_height;
+    FarPlace palette, fade_step_reset, fade_step_test, fade_word, scenery, cue_flag, cue_flag_start, cue_timer,
+        fade_red, flyoff, sweep_x, approach_x, playing, playing_prompt, approach_height;
     uint16_t stage_block, clear_sprite, continue_sprite, approach_sprite, bolt_frames, prompt_text, down_text,
         pause_text, limits, cue_state, fade_first;
     uint8_t spawn_after, cue_step, theme, approach_fade_level;
@@ -661,6 +652,8 @@ struct LoopAt {
 };
 template <class P>
 constexpr LoopCopy stage_loop(const LoopAt& a) {
+    using W = StageWorld<P>;
+    const auto world = [](uint16_t word, uint16_t off) { return word ? far_via(word, off) : far_at(P::world, off); };
     return LoopCopy{.seg = P::stg_frame_loop.seg,
                     .entry = P::stg_frame_loop.off,
                     .locals = a.locals,
@@ -698,33 +691,33 @@ constexpr LoopCopy stage_loop(const LoopAt& a) {
                     .bonus_run = P::bonus_run,
                     .enm_find_free = a.enm_find_free,
                     .rets = a.rets,
-                    .phase_ply = a.phase_ply,
-                    .phase_boss = a.phase_boss,
-                    .phase_timeline = a.phase_timeline,
-                    .phase = a.phase,
-                    .phase_pause = a.phase_pause,
-                    .frame_count = a.frame_count,
+                    .phase_ply = world(a.words.phase_ply, W::phase),
+                    .phase_boss = world(a.words.phase_boss, W::phase),
+                    .phase_timeline = world(a.words.phase_timeline, W::phase),
+                    .phase = world(a.words.phase, W::phase),
+                    .phase_pause = world(a.words.phase_pause, W::phase),
+                    .frame_count = world(a.words.frame_count, W::player + PlayerBlock::frame_counter.off),
                     .palette = a.palette,
                     .fade_step_reset = a.fade_step_reset,
                     .fade_step_test = a.fade_step_test,
                     .fade_word = a.fade_word,
                     .scenery = a.scenery,
-                    .pad_on = a.pad_on,
-                    .pacing = a.pacing,
-                    .last_scan = a.last_scan,
-                    .prompt_scan = a.prompt_scan,
-                    .song = a.song,
+                    .pad_on = world(a.words.pad_on, W::record + StateRecord::pad_on.off),
+                    .pacing = world(a.words.pacing, W::player + bonus::kPacingFlag),
+                    .last_scan = world(a.words.last_scan, W::last_scan),
+                    .prompt_scan = world(a.words.prompt_scan, W::last_scan),
+                    .song = world(a.words.song, W::song),
                     .cue_flag = a.cue_flag,
                     .cue_flag_start = a.cue_flag_start,
                     .cue_timer = a.cue_timer,
                     .fade_red = a.fade_red,
-                    .lives = a.lives,
-                    .ship_frame = a.ship_frame,
-                    .bonus_pass = a.bonus_pass,
-                    .ship_x = a.ship_x,
-                    .ship_y = a.ship_y,
-                    .continues = a.continues,
-                    .start_lives = a.start_lives,
+                    .lives = world(a.words.lives, W::player + PlayerBlock::lives.off),
+                    .ship_frame = world(a.words.ship_frame, W::player + PlayerBlock::ship_frame.off),
+                    .bonus_pass = world(a.words.bonus_pass, W::player + PlayerBlock::bonus_draws.off),
+                    .ship_x = world(a.words.ship_x, W::player + PlayerBlock::ship_x.off),
+                    .ship_y = world(a.words.ship_y, W::player + PlayerBlock::ship_y.off),
+                    .continues = world(a.words.continues, W::record + StateRecord::continues.off),
+                    .start_lives = world(a.words.start_lives, W::record + StateRecord::start_lives.off),
                     .flyoff = a.flyoff,
                     .sweep_x = a.sweep_x,
                     .approach_x = a.approach_x,
@@ -774,34 +767,34 @@ inline constexpr LoopCopy kLoopStg1 =
                             .randomize = {},
                             .rand = {},
                             .enm_find_free = addr::stg1::enm_find_free,
+                            .words = {.phase_ply = 0x0BF4,
+                                      .phase_boss = 0x0BFC,
+                                      .phase_timeline = 0x0BFC,
+                                      .phase = 0,
+                                      .phase_pause = 0,
+                                      .frame_count = 0x0BF2,
+                                      .pad_on = 0x0C1C,
+                                      .pacing = 0x0C3E,
+                                      .last_scan = 0x0C40,
+                                      .prompt_scan = 0,
+                                      .song = 0,
+                                      .lives = 0,
+                                      .ship_frame = 0,
+                                      .bonus_pass = 0,
+                                      .ship_x = 0,
+                                      .ship_y = 0,
+                                      .continues = 0,
+                                      .start_lives = 0},
                             .rets = stage_returns(addr::stg1::stg_frame_loop.off, kEndRetsStg1),
-                            .phase_ply = far_via(0x0BF4, 0x3C09),
-                            .phase_boss = far_via(0x0BFC, 0x3C09),
-                            .phase_timeline = far_via(0x0BFC, 0x3C09),
-                            .phase = far_at(addr::stg1::world, 0x3C09),
-                            .phase_pause = far_at(addr::stg1::world, 0x3C09),
-                            .frame_count = far_via(0x0BF2, 0x285F),
                             .palette = far_via(0x0BFA, 0x2404),
                             .fade_step_reset = far_via(0x0C02, 0x289C),
                             .fade_step_test = far_via(0x0C02, 0x289C),
                             .fade_word = far_at(addr::stg1::world, 0x289C),
                             .scenery = {},
-                            .pad_on = far_via(0x0C1C, 0x2658),
-                            .pacing = far_via(0x0C3E, 0x289B),
-                            .last_scan = far_via(0x0C40, 0x25F2),
-                            .prompt_scan = far_at(addr::stg1::world, 0x25F2),
-                            .song = far_at(addr::stg1::world, 0x3C08),
                             .cue_flag = far_via(0x0BF8, 0x0000),
                             .cue_flag_start = far_via(0x0BF8, 0x0000),
                             .cue_timer = far_at(addr::stg1::world, 0x3FD3),
                             .fade_red = far_at(addr::stg1::world, 0x3C4C),
-                            .lives = far_at(addr::stg1::world, 0x2850),
-                            .ship_frame = far_at(addr::stg1::world, 0x2851),
-                            .bonus_pass = far_at(addr::stg1::world, 0x2855),
-                            .ship_x = far_at(addr::stg1::world, 0x2862),
-                            .ship_y = far_at(addr::stg1::world, 0x2864),
-                            .continues = far_at(addr::stg1::world, 0x2656),
-                            .start_lives = far_at(addr::stg1::world, 0x265D),
                             .flyoff = far_at(addr::stg1::world, 0x25F3),
                             .sweep_x = far_at(addr::stg1::world, 0x0432),
                             .approach_x = far_at(addr::stg1::world, 0x2902),
@@ -846,34 +839,34 @@ inline constexpr LoopCopy kLoopStg2 =
                             .randomize = {},
                             .rand = addr::stg2::crt::rand,
                             .enm_find_free = {},
+                            .words = {.phase_ply = 0x0C10,
+                                      .phase_boss = 0x0C10,
+                                      .phase_timeline = 0x0C10,
+                                      .phase = 0,
+                                      .phase_pause = 0,
+                                      .frame_count = 0x0C0E,
+                                      .pad_on = 0x0C0A,
+                                      .pacing = 0x0C58,
+                                      .last_scan = 0x0C5A,
+                                      .prompt_scan = 0,
+                                      .song = 0,
+                                      .lives = 0,
+                                      .ship_frame = 0,
+                                      .bonus_pass = 0,
+                                      .ship_x = 0,
+                                      .ship_y = 0,
+                                      .continues = 0,
+                                      .start_lives = 0},
                             .rets = stage_returns(addr::stg2::stg_frame_loop.off, kEndRetsStg2),
-                            .phase_ply = far_via(0x0C10, 0x3CA5),
-                            .phase_boss = far_via(0x0C10, 0x3CA5),
-                            .phase_timeline = far_via(0x0C10, 0x3CA5),
-                            .phase = far_at(addr::stg2::world, 0x3CA5),
-                            .phase_pause = far_at(addr::stg2::world, 0x3CA5),
-                            .frame_count = far_via(0x0C0E, 0x28FB),
                             .palette = far_via(0x0C20, 0x243C),
                             .fade_step_reset = far_via(0x0C1A, 0x2938),
                             .fade_step_test = far_via(0x0C1A, 0x2938),
                             .fade_word = far_at(addr::stg2::world, 0x2938),
                             .scenery = {},
-                            .pad_on = far_via(0x0C0A, 0x26DE),
-                            .pacing = far_via(0x0C58, 0x2937),
-                            .last_scan = far_via(0x0C5A, 0x2674),
-                            .prompt_scan = far_at(addr::stg2::world, 0x2674),
-                            .song = far_at(addr::stg2::world, 0x3CA4),
                             .cue_flag = far_via(0x0C14, 0x0000),
                             .cue_flag_start = far_via(0x0C1C, 0x0000),
                             .cue_timer = far_at(addr::stg2::world, 0x406F),
                             .fade_red = far_at(addr::stg2::world, 0x3CE8),
-                            .lives = far_at(addr::stg2::world, 0x28EC),
-                            .ship_frame = far_at(addr::stg2::world, 0x28ED),
-                            .bonus_pass = far_at(addr::stg2::world, 0x28F1),
-                            .ship_x = far_at(addr::stg2::world, 0x28FE),
-                            .ship_y = far_at(addr::stg2::world, 0x2900),
-                            .continues = far_at(addr::stg2::world, 0x26DC),
-                            .start_lives = far_at(addr::stg2::world, 0x26E3),
                             .flyoff = far_at(addr::stg2::world, 0x2675),
                             .sweep_x = far_at(addr::stg2::world, 0x046A),
                             .approach_x = far_at(addr::stg2::world, 0x299E),
@@ -918,34 +911,34 @@ inline constexpr LoopCopy kLoopStg3 =
                             .randomize = addr::stg3::stg_randomize_positions,
                             .rand = {},
                             .enm_find_free = {},
+                            .words = {.phase_ply = 0x0C04,
+                                      .phase_boss = 0x0C04,
+                                      .phase_timeline = 0x0C0E,
+                                      .phase = 0,
+                                      .phase_pause = 0,
+                                      .frame_count = 0x0C02,
+                                      .pad_on = 0x0C2C,
+                                      .pacing = 0x0C56,
+                                      .last_scan = 0x0C58,
+                                      .prompt_scan = 0,
+                                      .song = 0,
+                                      .lives = 0,
+                                      .ship_frame = 0,
+                                      .bonus_pass = 0,
+                                      .ship_x = 0,
+                                      .ship_y = 0,
+                                      .continues = 0,
+                                      .start_lives = 0},
                             .rets = stage_returns(addr::stg3::stg_frame_loop.off, kEndRetsStg3),
-                            .phase_ply = far_via(0x0C04, 0x3C37),
-                            .phase_boss = far_via(0x0C04, 0x3C37),
-                            .phase_timeline = far_via(0x0C0E, 0x3C37),
-                            .phase = far_at(addr::stg3::world, 0x3C37),
-                            .phase_pause = far_at(addr::stg3::world, 0x3C37),
-                            .frame_count = far_via(0x0C02, 0x288D),
                             .palette = far_via(0x0C0C, 0x243C),
                             .fade_step_reset = far_via(0x0C14, 0x28CA),
                             .fade_step_test = far_via(0x0C0A, 0x28CA),
                             .fade_word = far_at(addr::stg3::world, 0x28CA),
                             .scenery = far_via(0x0C54, 0x4006),
-                            .pad_on = far_via(0x0C2C, 0x2670),
-                            .pacing = far_via(0x0C56, 0x28C9),
-                            .last_scan = far_via(0x0C58, 0x2606),
-                            .prompt_scan = far_at(addr::stg3::world, 0x2606),
-                            .song = far_at(addr::stg3::world, 0x3C36),
                             .cue_flag = far_via(0x0C08, 0x0000),
                             .cue_flag_start = far_via(0x0C08, 0x0000),
                             .cue_timer = far_at(addr::stg3::world, 0x4001),
                             .fade_red = far_at(addr::stg3::world, 0x3C7A),
-                            .lives = far_at(addr::stg3::world, 0x287E),
-                            .ship_frame = far_at(addr::stg3::world, 0x287F),
-                            .bonus_pass = far_at(addr::stg3::world, 0x2883),
-                            .ship_x = far_at(addr::stg3::world, 0x2890),
-                            .ship_y = far_at(addr::stg3::world, 0x2892),
-                            .continues = far_at(addr::stg3::world, 0x266E),
-                            .start_lives = far_at(addr::stg3::world, 0x2675),
                             .flyoff = far_at(addr::stg3::world, 0x2607),
                             .sweep_x = far_at(addr::stg3::world, 0x046A),
                             .approach_x = far_at(addr::stg3::world, 0x2930),
@@ -991,34 +984,34 @@ inline constexpr LoopCopy kLoopStg4 = stage_loop<addr::Stg4>({.locals = 4,
                                                               .randomize = {},
                                                               .rand = {},
                                                               .enm_find_free = {},
+                                                              .words = {.phase_ply = 0x0CA8,
+                                                                        .phase_boss = 0x0CA8,
+                                                                        .phase_timeline = 0x0CA8,
+                                                                        .phase = 0x0CA8,
+                                                                        .phase_pause = 0x0CDA,
+                                                                        .frame_count = 0x0CA6,
+                                                                        .pad_on = 0x0CA2,
+                                                                        .pacing = 0x0CE2,
+                                                                        .last_scan = 0x0CE4,
+                                                                        .prompt_scan = 0x0CD4,
+                                                                        .song = 0x0CAE,
+                                                                        .lives = 0x0CA6,
+                                                                        .ship_frame = 0x0CA6,
+                                                                        .bonus_pass = 0x0CA6,
+                                                                        .ship_x = 0x0CA6,
+                                                                        .ship_y = 0x0CA6,
+                                                                        .continues = 0x0CA2,
+                                                                        .start_lives = 0x0CA2},
                                                               .rets = kLoopRetsStg4,
-                                                              .phase_ply = far_via(0x0CA8, 0x3BB3),
-                                                              .phase_boss = far_via(0x0CA8, 0x3BB3),
-                                                              .phase_timeline = far_via(0x0CA8, 0x3BB3),
-                                                              .phase = far_via(0x0CA8, 0x3BB3),
-                                                              .phase_pause = far_via(0x0CDA, 0x3BB3),
-                                                              .frame_count = far_via(0x0CA6, 0x2809),
                                                               .palette = {},
                                                               .fade_step_reset = {},
                                                               .fade_step_test = {},
                                                               .fade_word = {},
                                                               .scenery = {},
-                                                              .pad_on = far_via(0x0CA2, 0x25EC),
-                                                              .pacing = far_via(0x0CE2, 0x2845),
-                                                              .last_scan = far_via(0x0CE4, 0x2582),
-                                                              .prompt_scan = far_via(0x0CD4, 0x2582),
-                                                              .song = far_via(0x0CAE, 0x3BB2),
                                                               .cue_flag = far_via(0x0CAC, 0x0000),
                                                               .cue_flag_start = far_via(0x0CAC, 0x0000),
                                                               .cue_timer = far_via(0x0CAA, 0x3F7D),
                                                               .fade_red = {},
-                                                              .lives = far_via(0x0CA6, 0x27FA),
-                                                              .ship_frame = far_via(0x0CA6, 0x27FB),
-                                                              .bonus_pass = far_via(0x0CA6, 0x27FF),
-                                                              .ship_x = far_via(0x0CA6, 0x280C),
-                                                              .ship_y = far_via(0x0CA6, 0x280E),
-                                                              .continues = far_via(0x0CA2, 0x25EA),
-                                                              .start_lives = far_via(0x0CA2, 0x25F1),
                                                               .flyoff = far_via(0x0CC0, 0x2583),
                                                               .sweep_x = far_via(0x0CBE, 0x046A),
                                                               .approach_x = far_via(0x0CD6, 0x28AC),
@@ -1122,7 +1115,7 @@ inline constexpr Stage5LoopCopy kLoopStg5{.seg = addr::stg5::stg_frame_loop.seg,
                                           .song = far_via(0x0AF8, 0x2B5C),
                                           .playing_down = far_via(0x0B0A, 0x0E68),
                                           .playing_prompt = far_via(0x0B20, 0x0E68),
-                                          .phase = far_via(0x0AF2, 0x2B5D),
+                                          .phase = far_via(0x0AF2, StageWorld<addr::Stg5>::phase),
                                           .frame_count = far_via(0x0AF0, 0x17B3),
                                           .ship_x = far_via(0x0AF0, 0x17B6),
                                           .fade_word = far_via(0x0B0C, 0x17F0),
