@@ -274,66 +274,82 @@ inline constexpr FreeBuffersCopy kFreeEpilog{.seg = addr::epilog::prg_free_buffe
 
 // --- leaving and quitting ---------------------------------------------------------------
 
-inline constexpr LeaveCopy kLeaveProlog{
-    .program = "prolog",
-    .seg = addr::prolog::prg_chain_next.seg,
-    .dgroup = addr::prolog::dgroup,
-    .draw_page_word = 0x12D8,
-    .mus_shutdown = addr::prolog::mus_shutdown,
-    .kbd_restore = addr::prolog::kbd_restore,
-    .tmr_restore = addr::prolog::tmr_restore,
-    .voice = addr::prolog::vfx_speaker_off_and_shutdown,
-    .saves_state = false,
-    .state_writer = {},
-    .fade = addr::prolog::pal_fade_blocking,
-    .write_mode = {},
-    .fill_page = addr::prolog::gfx_fill_page,
-    .flip_page = addr::prolog::blit_flip_page,
-    .video_mode = addr::prolog::gfx_set_video_mode,
-    .write_mode_zero = WriteModeZero::kNone,
-    .fopen = {},
-    .fwrite = {},
-    .fclose = {},
-    .fcloseall = addr::prolog::crt::fcloseall,
-    .execl = addr::prolog::crt::execl,
-    .exit = addr::prolog::crt::exit,
-    .puts = {},
-    .closes_all = true,
-    .saves_table = false,
-    .table = {},
-    .table_stream = {},
-    .table_name_chain = 0,
-    .table_mode_chain = 0,
-    .table_name_quit = 0,
-    .table_mode_quit = 0,
-    .closing_message = 0,
-    .choice = ListChoice::kOne,
-    .lists = {{.path = 0x131C, .argv0 = 0x1314, .argv1 = 0x1312, .argv2 = 0x1310, .argv3 = 0x130E, .ret = 0x193A}},
-    .list_count = 1,
-    .chain = {.mus = 0x18C9,
-              .kbd = 0x18CE,
-              .tmr = 0x18D3,
-              .voice = 0x18D8,
-              .fopen = 0,
-              .fwrite = 0,
-              .fclose = 0,
-              .state = 0,
-              .fade = 0x18E1,
-              .write_mode = 0,
-              .fill = 0x18F8,
-              .flip = 0x1900,
-              .fcloseall = 0x1905},
-    .quit = {.video = 0x1955,
-             .mus = 0x195D,
-             .kbd = 0x1962,
-             .tmr = 0x1967,
-             .voice = 0x196C,
-             .fopen = 0,
-             .fwrite = 0,
-             .fclose = 0,
-             .state = 0,
-             .puts = 0,
-             .exit = 0x1975}};
+// An execl argument list as every program lays it out in its data: the four
+// argument strings stand just before the path, the last first (argv[3],
+// argv[2] and argv[1] two bytes each, then argv[0]).
+struct ListAt {
+    uint16_t path;
+    uint16_t ret;  // return offset of its execl call
+};
+constexpr ExecList exec_list(const ListAt& l) {
+    const auto before = [&l](int bytes) { return static_cast<uint16_t>(l.path - bytes); };
+    return ExecList{.path = l.path,
+                    .argv0 = before(8),
+                    .argv1 = before(10),
+                    .argv2 = before(12),
+                    .argv3 = before(14),
+                    .ret = l.ret};
+}
+
+inline constexpr LeaveCopy kLeaveProlog{.program = "prolog",
+                                        .seg = addr::prolog::prg_chain_next.seg,
+                                        .dgroup = addr::prolog::dgroup,
+                                        .draw_page_word = 0x12D8,
+                                        .mus_shutdown = addr::prolog::mus_shutdown,
+                                        .kbd_restore = addr::prolog::kbd_restore,
+                                        .tmr_restore = addr::prolog::tmr_restore,
+                                        .voice = addr::prolog::vfx_speaker_off_and_shutdown,
+                                        .saves_state = false,
+                                        .state_writer = {},
+                                        .fade = addr::prolog::pal_fade_blocking,
+                                        .write_mode = {},
+                                        .fill_page = addr::prolog::gfx_fill_page,
+                                        .flip_page = addr::prolog::blit_flip_page,
+                                        .video_mode = addr::prolog::gfx_set_video_mode,
+                                        .write_mode_zero = WriteModeZero::kNone,
+                                        .fopen = {},
+                                        .fwrite = {},
+                                        .fclose = {},
+                                        .fcloseall = addr::prolog::crt::fcloseall,
+                                        .execl = addr::prolog::crt::execl,
+                                        .exit = addr::prolog::crt::exit,
+                                        .puts = {},
+                                        .closes_all = true,
+                                        .saves_table = false,
+                                        .table = {},
+                                        .table_stream = {},
+                                        .table_name_chain = 0,
+                                        .table_mode_chain = 0,
+                                        .table_name_quit = 0,
+                                        .table_mode_quit = 0,
+                                        .closing_message = 0,
+                                        .choice = ListChoice::kOne,
+                                        .lists = {exec_list({.path = 0x131C, .ret = 0x193A})},
+                                        .list_count = 1,
+                                        .chain = {.mus = 0x18C9,
+                                                  .kbd = 0x18CE,
+                                                  .tmr = 0x18D3,
+                                                  .voice = 0x18D8,
+                                                  .fopen = 0,
+                                                  .fwrite = 0,
+                                                  .fclose = 0,
+                                                  .state = 0,
+                                                  .fade = 0x18E1,
+                                                  .write_mode = 0,
+                                                  .fill = 0x18F8,
+                                                  .flip = 0x1900,
+                                                  .fcloseall = 0x1905},
+                                        .quit = {.video = 0x1955,
+                                                 .mus = 0x195D,
+                                                 .kbd = 0x1962,
+                                                 .tmr = 0x1967,
+                                                 .voice = 0x196C,
+                                                 .fopen = 0,
+                                                 .fwrite = 0,
+                                                 .fclose = 0,
+                                                 .state = 0,
+                                                 .puts = 0,
+                                                 .exit = 0x1975}};
 
 inline constexpr LeaveCopy kLeaveSel{
     .program = "sel",
@@ -369,9 +385,8 @@ inline constexpr LeaveCopy kLeaveSel{
     .table_mode_quit = 0x0A56,
     .closing_message = 0,
     .choice = ListChoice::kSelector,
-    .lists = {{.path = 0x0A22, .argv0 = 0x0A1A, .argv1 = 0x0A18, .argv2 = 0x0A16, .argv3 = 0x0A14, .ret = 0x01ED},
-              {.path = 0x0A38, .argv0 = 0x0A30, .argv1 = 0x0A2E, .argv2 = 0x0A2C, .argv3 = 0x0A2A, .ret = 0x0230},
-              {.path = 0x0A4E, .argv0 = 0x0A46, .argv1 = 0x0A44, .argv2 = 0x0A42, .argv3 = 0x0A40, .ret = 0x026B}},
+    .lists = {exec_list({.path = 0x0A22, .ret = 0x01ED}), exec_list({.path = 0x0A38, .ret = 0x0230}),
+              exec_list({.path = 0x0A4E, .ret = 0x026B})},
     .list_count = 3,
     .chain = {.mus = 0x0113,
               .kbd = 0x0118,
@@ -398,66 +413,65 @@ inline constexpr LeaveCopy kLeaveSel{
              .puts = 0,
              .exit = 0x030F}};
 
-inline constexpr LeaveCopy kLeaveEpilog{
-    .program = "epilog",
-    .seg = addr::epilog::prg_chain_next.seg,
-    .dgroup = addr::epilog::dgroup,
-    .draw_page_word = 0x17B4,
-    .mus_shutdown = addr::epilog::mus_shutdown,
-    .kbd_restore = addr::epilog::kbd_restore,
-    .tmr_restore = addr::epilog::tmr_restore,
-    .voice = addr::epilog::vfx_speaker_off_and_shutdown,
-    .saves_state = false,
-    .state_writer = {},
-    .fade = addr::epilog::pal_fade_blocking,
-    .write_mode = {},
-    .fill_page = addr::epilog::gfx_fill_page,
-    .flip_page = addr::epilog::blit_flip_page,
-    .video_mode = addr::epilog::gfx_set_video_mode,
-    .write_mode_zero = WriteModeZero::kInline,
-    .fopen = {},
-    .fwrite = {},
-    .fclose = {},
-    .fcloseall = {},
-    .execl = addr::epilog::crt::execl,
-    .exit = addr::epilog::crt::exit,
-    .puts = {},
-    .closes_all = false,
-    .saves_table = false,
-    .table = {},
-    .table_stream = {},
-    .table_name_chain = 0,
-    .table_mode_chain = 0,
-    .table_name_quit = 0,
-    .table_mode_quit = 0,
-    .closing_message = 0,
-    .choice = ListChoice::kOne,
-    .lists = {{.path = 0x17C4, .argv0 = 0x17BC, .argv1 = 0x17BA, .argv2 = 0x17B8, .argv3 = 0x17B6, .ret = 0x1744}},
-    .list_count = 1,
-    .chain = {.mus = 0x16CB,
-              .kbd = 0x16D0,
-              .tmr = 0x16D5,
-              .voice = 0x16DA,
-              .fopen = 0,
-              .fwrite = 0,
-              .fclose = 0,
-              .state = 0,
-              .fade = 0x16E3,
-              .write_mode = 0,
-              .fill = 0x1707,
-              .flip = 0x170F,
-              .fcloseall = 0},
-    .quit = {.video = 0x175F,
-             .mus = 0x1767,
-             .kbd = 0x176C,
-             .tmr = 0x1771,
-             .voice = 0x1776,
-             .fopen = 0,
-             .fwrite = 0,
-             .fclose = 0,
-             .state = 0,
-             .puts = 0,
-             .exit = 0x177F}};
+inline constexpr LeaveCopy kLeaveEpilog{.program = "epilog",
+                                        .seg = addr::epilog::prg_chain_next.seg,
+                                        .dgroup = addr::epilog::dgroup,
+                                        .draw_page_word = 0x17B4,
+                                        .mus_shutdown = addr::epilog::mus_shutdown,
+                                        .kbd_restore = addr::epilog::kbd_restore,
+                                        .tmr_restore = addr::epilog::tmr_restore,
+                                        .voice = addr::epilog::vfx_speaker_off_and_shutdown,
+                                        .saves_state = false,
+                                        .state_writer = {},
+                                        .fade = addr::epilog::pal_fade_blocking,
+                                        .write_mode = {},
+                                        .fill_page = addr::epilog::gfx_fill_page,
+                                        .flip_page = addr::epilog::blit_flip_page,
+                                        .video_mode = addr::epilog::gfx_set_video_mode,
+                                        .write_mode_zero = WriteModeZero::kInline,
+                                        .fopen = {},
+                                        .fwrite = {},
+                                        .fclose = {},
+                                        .fcloseall = {},
+                                        .execl = addr::epilog::crt::execl,
+                                        .exit = addr::epilog::crt::exit,
+                                        .puts = {},
+                                        .closes_all = false,
+                                        .saves_table = false,
+                                        .table = {},
+                                        .table_stream = {},
+                                        .table_name_chain = 0,
+                                        .table_mode_chain = 0,
+                                        .table_name_quit = 0,
+                                        .table_mode_quit = 0,
+                                        .closing_message = 0,
+                                        .choice = ListChoice::kOne,
+                                        .lists = {exec_list({.path = 0x17C4, .ret = 0x1744})},
+                                        .list_count = 1,
+                                        .chain = {.mus = 0x16CB,
+                                                  .kbd = 0x16D0,
+                                                  .tmr = 0x16D5,
+                                                  .voice = 0x16DA,
+                                                  .fopen = 0,
+                                                  .fwrite = 0,
+                                                  .fclose = 0,
+                                                  .state = 0,
+                                                  .fade = 0x16E3,
+                                                  .write_mode = 0,
+                                                  .fill = 0x1707,
+                                                  .flip = 0x170F,
+                                                  .fcloseall = 0},
+                                        .quit = {.video = 0x175F,
+                                                 .mus = 0x1767,
+                                                 .kbd = 0x176C,
+                                                 .tmr = 0x1771,
+                                                 .voice = 0x1776,
+                                                 .fopen = 0,
+                                                 .fwrite = 0,
+                                                 .fclose = 0,
+                                                 .state = 0,
+                                                 .puts = 0,
+                                                 .exit = 0x177F}};
 
 // The menu's quit: mus_menu_sound_off, text mode, mus_shutdown, kbd_restore,
 // tmr_restore, exit(0). The menu's mus_shutdown lies at 00F2:00D2, derived
@@ -515,24 +529,26 @@ inline constexpr LeaveCopy kLeaveMenu{.program = "menu",
                                       .sound_off = addr::menu::mus_menu_sound_off,
                                       .ret_sound_off = 0x05AD};
 
-// What a stage's leave holds apart from its program's names: its strings
-// and lists, the write-mode call (stage 5 sets the mode inline) and the
-// message and puts of stage 2's quit.
+// What a stage's leave holds apart from its program's names: where its data
+// lies, the write-mode call (stage 5 sets the mode inline) and the message
+// and puts of stage 2's quit. A stage's leave data is one run: the draw
+// page word, then the abandon list with its path 10h bytes on and the
+// onward list with its path 26h bytes on.
 struct StageLeave {
     const char* program;
     uint16_t draw_page_word;
     FarAddr write_mode;
     FarAddr puts;
     uint16_t closing_message;
-    ExecList abandon, onward;  // without return offsets
-    bool inline_mode;          // stage 5
+    bool inline_mode;  // stage 5
 };
 template <class P>
 constexpr LeaveCopy stage_leave(const StageLeave& s) {
     const uint16_t c = P::prg_chain_next.off, q = P::prg_quit_to_dos.off;
     const bool puts = s.puts.off != 0;
-    ExecList abandon = s.abandon, onward = s.onward;
-    abandon.ret = onward.ret = c;
+    const auto list = [&s, c](uint16_t path_at) {
+        return exec_list({.path = static_cast<uint16_t>(s.draw_page_word + path_at), .ret = c});
+    };
     return LeaveCopy{.program = s.program,
                      .seg = P::prg_chain_next.seg,
                      .dgroup = P::dgroup,
@@ -566,7 +582,7 @@ constexpr LeaveCopy stage_leave(const StageLeave& s) {
                      .table_mode_quit = 0,
                      .closing_message = s.closing_message,
                      .choice = s.inline_mode ? ListChoice::kAbandonedThenOnward : ListChoice::kAbandoned,
-                     .lists = {abandon, onward, {}},
+                     .lists = {list(0x10), list(0x26), {}},
                      .list_count = 2,
                      .chain = {.mus = c,
                                .kbd = c,
@@ -594,101 +610,76 @@ constexpr LeaveCopy stage_leave(const StageLeave& s) {
                               .exit = q}};
 }
 
-inline constexpr LeaveCopy kLeaveStg1 = stage_leave<addr::Stg1>(
-    {.program = "stg1",
-     .draw_page_word = 0x0D02,
-     .write_mode = addr::Stg1::gfx_set_write_mode,
-     .puts = {},
-     .closing_message = 0,
-     .abandon = {.path = 0x0D12, .argv0 = 0x0D0A, .argv1 = 0x0D08, .argv2 = 0x0D06, .argv3 = 0x0D04, .ret = 0},
-     .onward = {.path = 0x0D28, .argv0 = 0x0D20, .argv1 = 0x0D1E, .argv2 = 0x0D1C, .argv3 = 0x0D1A, .ret = 0},
-     .inline_mode = false});
-inline constexpr LeaveCopy kLeaveStg2 = stage_leave<addr::Stg2>(
-    {.program = "stg2",
-     .draw_page_word = 0x0D48,
-     .write_mode = addr::Stg2::gfx_set_write_mode,
-     .puts = addr::Stg2::crt::puts,
-     .closing_message = 0x0D76,
-     .abandon = {.path = 0x0D58, .argv0 = 0x0D50, .argv1 = 0x0D4E, .argv2 = 0x0D4C, .argv3 = 0x0D4A, .ret = 0},
-     .onward = {.path = 0x0D6E, .argv0 = 0x0D66, .argv1 = 0x0D64, .argv2 = 0x0D62, .argv3 = 0x0D60, .ret = 0},
-     .inline_mode = false});
-inline constexpr LeaveCopy kLeaveStg3 = stage_leave<addr::Stg3>(
-    {.program = "stg3",
-     .draw_page_word = 0x0D46,
-     .write_mode = addr::Stg3::gfx_set_write_mode,
-     .puts = {},
-     .closing_message = 0,
-     .abandon = {.path = 0x0D56, .argv0 = 0x0D4E, .argv1 = 0x0D4C, .argv2 = 0x0D4A, .argv3 = 0x0D48, .ret = 0},
-     .onward = {.path = 0x0D6C, .argv0 = 0x0D64, .argv1 = 0x0D62, .argv2 = 0x0D60, .argv3 = 0x0D5E, .ret = 0},
-     .inline_mode = false});
-inline constexpr LeaveCopy kLeaveStg4 = stage_leave<addr::Stg4>(
-    {.program = "stg4",
-     .draw_page_word = 0x0DD0,
-     .write_mode = addr::Stg4::gfx_set_write_mode,
-     .puts = {},
-     .closing_message = 0,
-     .abandon = {.path = 0x0DE0, .argv0 = 0x0DD8, .argv1 = 0x0DD6, .argv2 = 0x0DD4, .argv3 = 0x0DD2, .ret = 0},
-     .onward = {.path = 0x0DF6, .argv0 = 0x0DEE, .argv1 = 0x0DEC, .argv2 = 0x0DEA, .argv3 = 0x0DE8, .ret = 0},
-     .inline_mode = false});
-inline constexpr LeaveCopy kLeaveStg5 = stage_leave<addr::Stg5>(
-    {.program = "stg5",
-     .draw_page_word = 0x0C0A,
-     .write_mode = {},
-     .puts = {},
-     .closing_message = 0,
-     .abandon = {.path = 0x0C1A, .argv0 = 0x0C12, .argv1 = 0x0C10, .argv2 = 0x0C0E, .argv3 = 0x0C0C, .ret = 0},
-     .onward = {.path = 0x0C30, .argv0 = 0x0C28, .argv1 = 0x0C26, .argv2 = 0x0C24, .argv3 = 0x0C22, .ret = 0},
-     .inline_mode = true});
+inline constexpr LeaveCopy kLeaveStg1 = stage_leave<addr::Stg1>({.program = "stg1",
+                                                                 .draw_page_word = 0x0D02,
+                                                                 .write_mode = addr::Stg1::gfx_set_write_mode,
+                                                                 .puts = {},
+                                                                 .closing_message = 0,
+                                                                 .inline_mode = false});
+inline constexpr LeaveCopy kLeaveStg2 = stage_leave<addr::Stg2>({.program = "stg2",
+                                                                 .draw_page_word = 0x0D48,
+                                                                 .write_mode = addr::Stg2::gfx_set_write_mode,
+                                                                 .puts = addr::Stg2::crt::puts,
+                                                                 .closing_message = 0x0D76,
+                                                                 .inline_mode = false});
+inline constexpr LeaveCopy kLeaveStg3 = stage_leave<addr::Stg3>({.program = "stg3",
+                                                                 .draw_page_word = 0x0D46,
+                                                                 .write_mode = addr::Stg3::gfx_set_write_mode,
+                                                                 .puts = {},
+                                                                 .closing_message = 0,
+                                                                 .inline_mode = false});
+inline constexpr LeaveCopy kLeaveStg4 = stage_leave<addr::Stg4>({.program = "stg4",
+                                                                 .draw_page_word = 0x0DD0,
+                                                                 .write_mode = addr::Stg4::gfx_set_write_mode,
+                                                                 .puts = {},
+                                                                 .closing_message = 0,
+                                                                 .inline_mode = false});
+inline constexpr LeaveCopy kLeaveStg5 = stage_leave<addr::Stg5>({.program = "stg5",
+                                                                 .draw_page_word = 0x0C0A,
+                                                                 .write_mode = {},
+                                                                 .puts = {},
+                                                                 .closing_message = 0,
+                                                                 .inline_mode = true});
 
 // --- the data-file test -------------------------------------------------------------------
 
-inline constexpr DataCheckCopy kCheckSel{.program = "sel",
-                                         .seg = addr::sel::prg_check_data_files.seg,
-                                         .entry = addr::sel::prg_check_data_files.off,
-                                         .dgroup = addr::sel::dgroup,
-                                         .fopen = addr::sel::crt::fopen,
-                                         .fread = addr::sel::crt::fread,
-                                         .fclose = addr::sel::crt::fclose,
-                                         .exit = addr::sel::crt::exit,
-                                         .stream = far_via(0x0D02, 0x0006),
-                                         .buffer = far_via(0x0D1C, 0x0002),
-                                         .files = 4,
-                                         .file = {{.name = 0x0D12,
-                                                   .mode = 0x0D0F,
-                                                   .limit = 50000,
-                                                   .ret_open = 0x1252,
-                                                   .ret_read = 0x128B,
-                                                   .ret_close = 0x12A3,
-                                                   .ret_exit_size = 0x12C4,
-                                                   .ret_exit_sum = 0x131C},
-                                                  {.name = 0x0D21,
-                                                   .mode = 0x0D1E,
-                                                   .limit = 50000,
-                                                   .ret_open = 0x1334,
-                                                   .ret_read = 0x136D,
-                                                   .ret_close = 0x1385,
-                                                   .ret_exit_size = 0x13A6,
-                                                   .ret_exit_sum = 0x13FE},
-                                                  {.name = 0x0D2D,
-                                                   .mode = 0x0D2A,
-                                                   .limit = 50000,
-                                                   .ret_open = 0x1416,
-                                                   .ret_read = 0x144F,
-                                                   .ret_close = 0x1467,
-                                                   .ret_exit_size = 0x1488,
-                                                   .ret_exit_sum = 0x14E0},
-                                                  {.name = 0x0D39,
-                                                   .mode = 0x0D36,
-                                                   .limit = 50000,
-                                                   .ret_open = 0x14F8,
-                                                   .ret_read = 0x1531,
-                                                   .ret_close = 0x1549,
-                                                   .ret_exit_size = 0x156A,
-                                                   .ret_exit_sum = 0x15C2}},
-                                         .sum_carried = true,
-                                         .wide_size = true,
-                                         .loop_id = code_addr(0x06C5, 0x1230),
-                                         .values = nullptr};
+// The select program's test reads each of its four files with a block of
+// code of its own, the blocks 0E2h bytes apart: a file's returns lie at the
+// same distances in its block. A file name follows the three bytes of its
+// mode string.
+struct SelFileAt {
+    int block;
+    uint16_t mode;
+};
+constexpr DataFile sel_file(const SelFileAt& f) {
+    const uint16_t block = past(addr::sel::prg_check_data_files.off, static_cast<uint16_t>(0xE2 * f.block));
+    return DataFile{.name = static_cast<uint16_t>(f.mode + 3),
+                    .mode = f.mode,
+                    .limit = 50000,
+                    .ret_open = past(block, 0x22),
+                    .ret_read = past(block, 0x5B),
+                    .ret_close = past(block, 0x73),
+                    .ret_exit_size = past(block, 0x94),
+                    .ret_exit_sum = past(block, 0xEC)};
+}
+inline constexpr DataCheckCopy kCheckSel{
+    .program = "sel",
+    .seg = addr::sel::prg_check_data_files.seg,
+    .entry = addr::sel::prg_check_data_files.off,
+    .dgroup = addr::sel::dgroup,
+    .fopen = addr::sel::crt::fopen,
+    .fread = addr::sel::crt::fread,
+    .fclose = addr::sel::crt::fclose,
+    .exit = addr::sel::crt::exit,
+    .stream = far_via(0x0D02, 0x0006),
+    .buffer = far_via(0x0D1C, 0x0002),
+    .files = 4,
+    .file = {sel_file({.block = 0, .mode = 0x0D0F}), sel_file({.block = 1, .mode = 0x0D1E}),
+             sel_file({.block = 2, .mode = 0x0D2A}), sel_file({.block = 3, .mode = 0x0D36})},
+    .sum_carried = true,
+    .wide_size = true,
+    .loop_id = code_addr(addr::sel::prg_check_data_files),
+    .values = nullptr};
 
 // A stage's data-file test: the stream and buffer it reads through and the
 // names and modes of its three files.
@@ -696,7 +687,7 @@ struct StageCheck {
     const char* program;
     FarPlace stream;
     FarPlace buffer;
-    uint16_t names[6];
+    uint16_t modes[3];  // each file's name follows the three bytes of its mode string
 };
 template <class P>
 constexpr DataCheckCopy stage_check(const StageCheck& a) {
@@ -719,8 +710,8 @@ constexpr DataCheckCopy stage_check(const StageCheck& a) {
                     .loop_id = code_addr(P::prg_check_data_files.seg, e),
                     .values = nullptr};
     for (int i = 0; i < 3; ++i) {
-        k.file[i] = DataFile{.name = a.names[2 * i],
-                             .mode = a.names[2 * i + 1],
+        k.file[i] = DataFile{.name = static_cast<uint16_t>(a.modes[i] + 3),
+                             .mode = a.modes[i],
                              .limit = limits[i],
                              .ret_open = e,
                              .ret_read = e,
@@ -730,16 +721,14 @@ constexpr DataCheckCopy stage_check(const StageCheck& a) {
     }
     return k;
 }
-inline constexpr DataCheckCopy kCheckStg2 =
-    stage_check<addr::Stg2>({.program = "stg2",
-                             .stream = far_via(0x0CA0, 0x0466),
-                             .buffer = far_via(0x0CD4, 0x0462),
-                             .names = {0x0CCA, 0x0CC7, 0x0CD9, 0x0CD6, 0x0CE5, 0x0CE2}});
-inline constexpr DataCheckCopy kCheckStg3 =
-    stage_check<addr::Stg3>({.program = "stg3",
-                             .stream = far_via(0x0C9A, 0x0466),
-                             .buffer = far_via(0x0CD0, 0x0462),
-                             .names = {0x0CC7, 0x0CC4, 0x0CD5, 0x0CD2, 0x0CE1, 0x0CDE}});
+inline constexpr DataCheckCopy kCheckStg2 = stage_check<addr::Stg2>({.program = "stg2",
+                                                                     .stream = far_via(0x0CA0, 0x0466),
+                                                                     .buffer = far_via(0x0CD4, 0x0462),
+                                                                     .modes = {0x0CC7, 0x0CD6, 0x0CE2}});
+inline constexpr DataCheckCopy kCheckStg3 = stage_check<addr::Stg3>({.program = "stg3",
+                                                                     .stream = far_via(0x0C9A, 0x0466),
+                                                                     .buffer = far_via(0x0CD0, 0x0462),
+                                                                     .modes = {0x0CC4, 0x0CD2, 0x0CDE}});
 
 // --- the select program's top level -----------------------------------------------------------
 
@@ -758,7 +747,7 @@ inline constexpr SelTop kSelTop{.seg = addr::sel::main.seg,
                                 .route_c = addr::sel::sel_route_c,
                                 .main_ret = 0x0008,
                                 .route_c_ret = 0x0120,
-                                .main_loop_id = code_addr(0x06C5, 0x0008),
+                                .main_loop_id = code_addr(addr::sel::main),
                                 .part_flags = 0x10DA,
                                 .flags_set = 11,
                                 .choice = 0x0154,
@@ -776,7 +765,7 @@ inline constexpr SelTop kSelTop{.seg = addr::sel::main.seg,
                                 .quit_to_dos = addr::sel::prg_quit_to_dos,
                                 .chain_next = addr::sel::prg_chain_next,
                                 .menu_ret = 0x098D,
-                                .menu_loop_id = code_addr(0x06C5, 0x098D),
+                                .menu_loop_id = code_addr(addr::sel::sel_run_select),
                                 .title_frame = 0x107C,
                                 .cursor_frame = 0x102F,
                                 .quit_prompt = 0x0C98,

@@ -185,7 +185,7 @@ struct InitAt {
     uint16_t locals;
     ResCrt crt;
     const FontSetPlaces* fonts;
-    FarVar palette, code_read, code_write, bank_file, res_scratch, scratch_read, scratch_copy;
+    FarVar palette, bank_file, res_scratch, scratch_read, scratch_copy;
     uint16_t font_mode, second_mode;
     uint16_t records, table, work_paras;
     bool final_in_frame;
@@ -204,8 +204,8 @@ constexpr ResInitCopy init_copy(uint16_t far_seg, const InitAt& a) {
                        .crt = a.crt,
                        .fonts = a.fonts,
                        .palette = a.palette,
-                       .code_read = a.code_read,
-                       .code_write = a.code_write,
+                       .code_read = a.fonts->code_read_var(),
+                       .code_write = a.fonts->code_write_var(),
                        .bank_file = a.bank_file,
                        .res_scratch = a.res_scratch,
                        .scratch_read = a.scratch_read,
@@ -230,8 +230,6 @@ constexpr ResInitCopy kInitMenu = init_copy<addr::Menu>(addr::Menu::far_data, {.
                                                                                .crt = kCrtMenu,
                                                                                .fonts = &kFontsMenu,
                                                                                .palette = var(0x0C66, 0x0F80),
-                                                                               .code_read = var(0x0C68, 0x1042),
-                                                                               .code_write = var(0x0C6A, 0x1046),
                                                                                .bank_file = var(0x0C78, 0x0004),
                                                                                .res_scratch = var(0x0C7A, 0x0000),
                                                                                .scratch_read = var(0x0C7A, 0x0000),
@@ -252,8 +250,6 @@ constexpr ResInitCopy kInitProlog =
                                                      .crt = kCrtProlog,
                                                      .fonts = &kFontsProlog,
                                                      .palette = var(0x13EE, 0x0FC0),
-                                                     .code_read = var(0x13F0, 0x1338),
-                                                     .code_write = var(0x13F2, 0x133C),
                                                      .bank_file = var(0x1400, 0x0004),
                                                      .res_scratch = var(0x1402, 0x0000),
                                                      .scratch_read = var(0x1424, 0x0000),
@@ -273,8 +269,6 @@ constexpr ResInitCopy kInitSel = init_copy<addr::Sel>(addr::Sel::far_data, {.pro
                                                                             .crt = kCrtSel,
                                                                             .fonts = &kFontsSel,
                                                                             .palette = var(0x0AFE, 0x0FCA),
-                                                                            .code_read = var(0x0B00, 0x10B0),
-                                                                            .code_write = var(0x0B02, 0x10B4),
                                                                             .bank_file = var(0x0B10, 0x0006),
                                                                             .res_scratch = var(0x0B12, 0x0002),
                                                                             .scratch_read = var(0x0B76, 0x0002),
@@ -295,8 +289,6 @@ constexpr ResInitCopy kInitEpilog =
                                                      .crt = kCrtEpilog,
                                                      .fonts = &kFontsEpilog,
                                                      .palette = var(0x188E, 0x0F8A),
-                                                     .code_read = var(0x1890, 0x10AE),
-                                                     .code_write = var(0x1892, 0x10B2),
                                                      .bank_file = var(0x18A0, 0x0004),
                                                      .res_scratch = var(0x18A2, 0x0000),
                                                      .scratch_read = var(0x18A2, 0x0000),
@@ -317,7 +309,7 @@ constexpr ResInitCopy kInitEpilog =
 struct StageInit {
     const char* program;
     const FontSetPlaces* fonts;
-    FarVar palette, code_read, code_write;
+    FarVar palette;
     uint16_t font_mode;
     FarVar bank_file, res_scratch;
     uint16_t bank_mode, records, table;
@@ -330,8 +322,6 @@ constexpr ResInitCopy stage_init(const StageInit& s) {
                                    .crt = res_crt<P>(),
                                    .fonts = s.fonts,
                                    .palette = s.palette,
-                                   .code_read = s.code_read,
-                                   .code_write = s.code_write,
                                    .bank_file = s.bank_file,
                                    .res_scratch = s.res_scratch,
                                    .scratch_read = s.res_scratch,
@@ -351,8 +341,6 @@ constexpr ResInitCopy stage_init(const StageInit& s) {
 constexpr ResInitCopy kInitStg1 = stage_init<addr::Stg1>({.program = "stg1",
                                                           .fonts = &kFontsStg1,
                                                           .palette = var(0x0E4C, 0x2404),
-                                                          .code_read = var(0x0E4E, 0x2690),
-                                                          .code_write = var(0x0E50, 0x284A),
                                                           .font_mode = 0x0E52,
                                                           .bank_file = var(0x0E5E, 0x042E),
                                                           .res_scratch = var(0x0E60, 0x042A),
@@ -363,8 +351,6 @@ constexpr ResInitCopy kInitStg1 = stage_init<addr::Stg1>({.program = "stg1",
 constexpr ResInitCopy kInitStg2 = stage_init<addr::Stg2>({.program = "stg2",
                                                           .fonts = &kFontsStg2,
                                                           .palette = var(0x0EA2, 0x243C),
-                                                          .code_read = var(0x0EA4, 0x2716),
-                                                          .code_write = var(0x0EA6, 0x28E6),
                                                           .font_mode = 0x0EA8,
                                                           .bank_file = var(0x0EB4, 0x0466),
                                                           .res_scratch = var(0x0EB6, 0x0462),
@@ -375,8 +361,6 @@ constexpr ResInitCopy kInitStg2 = stage_init<addr::Stg2>({.program = "stg2",
 constexpr ResInitCopy kInitStg3 = stage_init<addr::Stg3>({.program = "stg3",
                                                           .fonts = &kFontsStg3,
                                                           .palette = var(0x0E8A, 0x243C),
-                                                          .code_read = var(0x0E8C, 0x26A8),
-                                                          .code_write = var(0x0E8E, 0x2878),
                                                           .font_mode = 0x0E90,
                                                           .bank_file = var(0x0E9C, 0x0466),
                                                           .res_scratch = var(0x0E9E, 0x0462),
@@ -387,8 +371,6 @@ constexpr ResInitCopy kInitStg3 = stage_init<addr::Stg3>({.program = "stg3",
 constexpr ResInitCopy kInitStg4 = stage_init<addr::Stg4>({.program = "stg4",
                                                           .fonts = &kFontsStg4,
                                                           .palette = var(0x0F0E, 0x243C),
-                                                          .code_read = var(0x0F10, 0x2624),
-                                                          .code_write = var(0x0F12, 0x27F4),
                                                           .font_mode = 0x0F14,
                                                           .bank_file = var(0x0F20, 0x0466),
                                                           .res_scratch = var(0x0F22, 0x0462),
@@ -399,8 +381,6 @@ constexpr ResInitCopy kInitStg4 = stage_init<addr::Stg4>({.program = "stg4",
 constexpr ResInitCopy kInitStg5 = stage_init<addr::Stg5>({.program = "stg5",
                                                           .fonts = &kFontsStg5,
                                                           .palette = var(0x0D44, 0x1414),
-                                                          .code_read = var(0x0D46, 0x15E4),
-                                                          .code_write = var(0x0D48, 0x179E),
                                                           .font_mode = 0x0D4A,
                                                           .bank_file = var(0x0D56, 0x043E),
                                                           .res_scratch = var(0x0D58, 0x043A),

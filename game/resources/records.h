@@ -61,13 +61,21 @@ inline constexpr uint16_t kAsciiBytes = 2280;
 
 // Where a program keeps its `FontSet`: the two ASCII font pointers (far
 // variables, 8x16 four bytes after 8x8, in the segment named by a data-group
-// word) and the three jamo arrays in a far data segment of the image.
+// word) and the three jamo arrays in a far data segment of the image; and
+// the character-code buffer the text renderers convert a character through,
+// which the resource start-up allocates with the fonts: a far pointer the
+// code reads as a word (`code_read`) and one to the same block it writes
+// byte by byte (`code_write`), their data-group words four and six bytes
+// after the fonts' word.
 struct FontSetPlaces {
     Field<DataGroup, uint16_t> ptr_word;  // paragraph of the font pointers' segment
     uint16_t ascii8;                      // offset of the 8x8 font pointer
     uint16_t ascii16;                     // offset of the 8x16 font pointer
     uint16_t jamo_seg;                    // load-relative
     uint16_t initial, medial, final;      // offsets of the first set of each class
+    uint16_t code_read, code_write;       // the code buffer pointers' offsets
+    constexpr FarVar code_read_var() const { return {{static_cast<uint16_t>(ptr_word.off + 4)}, code_read}; }
+    constexpr FarVar code_write_var() const { return {{static_cast<uint16_t>(ptr_word.off + 6)}, code_write}; }
 };
 
 inline constexpr FontSetPlaces kFontsMenu{.ptr_word = {0x0C64},
@@ -76,60 +84,78 @@ inline constexpr FontSetPlaces kFontsMenu{.ptr_word = {0x0C64},
                                           .jamo_seg = addr::menu::far_data,
                                           .initial = 0x107C,
                                           .medial = 0x0A3E,
-                                          .final = 0x0014};
+                                          .final = 0x0014,
+                                          .code_read = 0x1042,
+                                          .code_write = 0x1046};
 inline constexpr FontSetPlaces kFontsProlog{.ptr_word = {0x13EC},
                                             .ascii8 = 0x132C,
                                             .ascii16 = 0x1330,
                                             .jamo_seg = addr::prolog::far_data,
                                             .initial = 0x1376,
                                             .medial = 0x0A7E,
-                                            .final = 0x0054};
+                                            .final = 0x0054,
+                                            .code_read = 0x1338,
+                                            .code_write = 0x133C};
 inline constexpr FontSetPlaces kFontsSel{.ptr_word = {0x0AFC},
                                          .ascii8 = 0x10A0,
                                          .ascii16 = 0x10A4,
                                          .jamo_seg = addr::sel::far_data,
                                          .initial = 0x10F0,
                                          .medial = 0x0A88,
-                                         .final = 0x000A};
+                                         .final = 0x000A,
+                                         .code_read = 0x10B0,
+                                         .code_write = 0x10B4};
 inline constexpr FontSetPlaces kFontsEpilog{.ptr_word = {0x188C},
                                             .ascii8 = 0x10A2,
                                             .ascii16 = 0x10A6,
                                             .jamo_seg = addr::epilog::far_data,
                                             .initial = 0x10F4,
                                             .medial = 0x0A48,
-                                            .final = 0x001E};
+                                            .final = 0x001E,
+                                            .code_read = 0x10AE,
+                                            .code_write = 0x10B2};
 inline constexpr FontSetPlaces kFontsStg1{.ptr_word = {0x0E4A},
                                           .ascii8 = 0x2680,
                                           .ascii16 = 0x2684,
                                           .jamo_seg = addr::stg1::world,
                                           .initial = 0x2904,
                                           .medial = 0x0EB2,
-                                          .final = 0x0434};
+                                          .final = 0x0434,
+                                          .code_read = 0x2690,
+                                          .code_write = 0x284A};
 inline constexpr FontSetPlaces kFontsStg2{.ptr_word = {0x0EA0},
                                           .ascii8 = 0x2706,
                                           .ascii16 = 0x270A,
                                           .jamo_seg = addr::stg2::world,
                                           .initial = 0x29A0,
                                           .medial = 0x0EEA,
-                                          .final = 0x046C};
+                                          .final = 0x046C,
+                                          .code_read = 0x2716,
+                                          .code_write = 0x28E6};
 inline constexpr FontSetPlaces kFontsStg3{.ptr_word = {0x0E88},
                                           .ascii8 = 0x2698,
                                           .ascii16 = 0x269C,
                                           .jamo_seg = addr::stg3::world,
                                           .initial = 0x2932,
                                           .medial = 0x0EEA,
-                                          .final = 0x046C};
+                                          .final = 0x046C,
+                                          .code_read = 0x26A8,
+                                          .code_write = 0x2878};
 inline constexpr FontSetPlaces kFontsStg4{.ptr_word = {0x0F0C},
                                           .ascii8 = 0x2614,
                                           .ascii16 = 0x2618,
                                           .jamo_seg = addr::stg4::world,
                                           .initial = 0x28AE,
                                           .medial = 0x0EEA,
-                                          .final = 0x046C};
+                                          .final = 0x046C,
+                                          .code_read = 0x2624,
+                                          .code_write = 0x27F4};
 inline constexpr FontSetPlaces kFontsStg5{.ptr_word = {0x0D42},
                                           .ascii8 = 0x15D4,
                                           .ascii16 = 0x15D8,
                                           .jamo_seg = addr::stg5::world,
                                           .initial = 0x1858,
                                           .medial = 0x0EC2,
-                                          .final = 0x0444};
+                                          .final = 0x0444,
+                                          .code_read = 0x15E4,
+                                          .code_write = 0x179E};
