@@ -52,7 +52,6 @@ struct SbcModule {
     uint16_t seg;     // load-relative paragraph of the module's code
     uint16_t dgroup;  // load-relative data group
     uint16_t vars;    // data-group offset of SbCardVars
-    uint16_t shift;   // against the stage programs' offsets
     SbDriverForm form;
     uint16_t driver_seg;  // the voice driver image: seg + 4Ch, entry at offset 0
     uint16_t sbd_seg;     // the SB-MIDI module
@@ -95,7 +94,6 @@ constexpr SbcModule sbc_module(const SbcPlaces& p) {
         .seg = P::sbc_dsp_read.seg,
         .dgroup = P::dgroup,
         .vars = p.vars,
-        .shift = static_cast<uint16_t>(addr::stg1::sbc_dsp_read.off - P::sbc_dsp_read.off),
         .form = p.form,
         .driver_seg = static_cast<uint16_t>(P::sbc_dsp_read.seg + 0x4C),
         .sbd_seg = P::sbd_driver_entry.seg,
@@ -152,7 +150,6 @@ struct SbdModule {
     uint16_t seg;        // load-relative paragraph of the module
     uint16_t dgroup;     // load-relative data group
     uint16_t card_vars;  // data-group offset of SbCardVars
-    uint16_t drv_shift;  // 0, or 20h in the select program
     bool has_send_byte2;
     uint16_t card_seg, probe_card, detect_irq, midi_write;  // the card module's entries it calls
 
@@ -174,7 +171,6 @@ constexpr SbdModule sbd_module(const SbcModule& card) {
         .seg = P::sbd_midi_init.seg,
         .dgroup = card.dgroup,
         .card_vars = card.vars,
-        .drv_shift = static_cast<uint16_t>(addr::stg1::sbd_driver_entry.off - entry),
         .has_send_byte2 = has_send_byte2,
         .card_seg = card.seg,
         .probe_card = card.probe_card,
