@@ -229,8 +229,6 @@ void mid_channel_event(CpuRegs* r, const MidCopy& k) {
 
 // --- mid_meta_event ---------------------------------------------------------------
 
-namespace {}  // namespace
-
 void mid_meta_event(CpuRegs* r, const MidCopy& k) {
     CFrame f(r, 8, {Saved::SI, Saved::DI});
     const PtrVar& cursor = k.meta_track_cursor;
