@@ -38,6 +38,7 @@ inline uint16_t seg_rel(uint16_t rel) { return static_cast<uint16_t>(g_load_seg 
 
 // The image-relative linear address of a code position (loop ids, faults).
 inline constexpr uint32_t code_addr(uint16_t seg, uint16_t off) { return (uint32_t{seg} << 4) + off; }
+inline constexpr uint32_t code_addr(FarAddr a) { return code_addr(a.seg, a.off); }
 
 // CALL FAR seg:off from a routine in code segment my_seg (all load-relative);
 // ret_off is the offset of the instruction after the call.
