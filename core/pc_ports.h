@@ -1,6 +1,7 @@
 // The PC's fixed I/O ports that the game's routines name, and the fixed
 // bytes they write there: the interrupt controller, the interval timer, the
-// speaker gate and the parallel port that the game pad hangs on.
+// keyboard's data port, the speaker gate and the parallel port that the game
+// pad hangs on.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,9 @@ inline constexpr uint8_t kEndOfInterrupt = 0x20;  // non-specific
 // Interval timer: channels 0 and 2 and the control port.
 inline constexpr uint16_t kPortPitCh0 = 0x40, kPortPitCh2 = 0x42, kPortPitControl = 0x43;
 inline constexpr uint8_t kPitCh0Square = 0x36;  // channel 0, low then high byte, mode 3
+
+// Keyboard controller: the data port, where the last scan code is read.
+inline constexpr uint16_t kPortKbd = 0x60;
 
 // Timer 2's gate and the speaker data bit.
 inline constexpr uint16_t kPortSpeaker = 0x61;
