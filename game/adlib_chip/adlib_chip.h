@@ -24,29 +24,31 @@
 #include "core/arith.h"
 #include "core/cpu.h"
 #include "core/field.h"
+#include "core/programs/addresses.h"
 #include "core/routine.h"
 
-// Entry offsets of the driver's routines in the stage-one program; every
-// other program's copy lies `delta` bytes higher in its own segment.
+// Entry offsets of the driver's routines in the stage-one program, from its
+// names; every other program's copy lies `delta` bytes higher in its own
+// segment.
 enum : uint16_t {
-    ADL_COLD_INIT = 0x0004,
-    ADL_WARM_INIT = 0x002E,
-    ADL_SET_MODE = 0x00E4,  // voice layer
-    ADL_SET_WAVE_SELECT = 0x0161,
-    ADL_SET_PITCH_RANGE = 0x01BD,
-    ADL_SET_GLOBAL_PARAMS = 0x01ED,
-    ADL_SLOT_REFRESH = 0x0650,
-    ADL_SLOT_WRITE_PARAM = 0x0748,
-    ADL_SLOT_WRITE_ALL = 0x07F3,
-    ADL_SLOT_SET_LEVEL = 0x0848,
-    ADL_SET_NOTE_SELECT = 0x0935,
-    ADL_SLOT_SET_FEEDBACK = 0x0968,
-    ADL_SLOT_SET_ATTACK_DECAY = 0x09DA,
-    ADL_SLOT_SET_SUSTAIN_RELEASE = 0x0A32,
-    ADL_SLOT_SET_MULT_FLAGS = 0x0A8A,
-    ADL_SET_RHYTHM_REG = 0x0B54,
-    ADL_SLOT_SET_WAVEFORM = 0x0BC3,
-    ADL_DETECT = 0x0C50,
+    ADL_COLD_INIT = addr::stg1::adl_cold_init.off,
+    ADL_WARM_INIT = addr::stg1::adl_warm_init.off,
+    ADL_SET_MODE = addr::stg1::adl_set_mode.off,  // voice layer
+    ADL_SET_WAVE_SELECT = addr::stg1::adl_set_wave_select.off,
+    ADL_SET_PITCH_RANGE = addr::stg1::adl_set_pitch_range.off,
+    ADL_SET_GLOBAL_PARAMS = addr::stg1::adl_set_global_params.off,
+    ADL_SLOT_REFRESH = addr::stg1::adl_slot_refresh.off,
+    ADL_SLOT_WRITE_PARAM = addr::stg1::adl_slot_write_param.off,
+    ADL_SLOT_WRITE_ALL = addr::stg1::adl_slot_write_all.off,
+    ADL_SLOT_SET_LEVEL = addr::stg1::adl_slot_set_level.off,
+    ADL_SET_NOTE_SELECT = addr::stg1::adl_set_note_select.off,
+    ADL_SLOT_SET_FEEDBACK = addr::stg1::adl_slot_set_feedback.off,
+    ADL_SLOT_SET_ATTACK_DECAY = addr::stg1::adl_slot_set_attack_decay.off,
+    ADL_SLOT_SET_SUSTAIN_RELEASE = addr::stg1::adl_slot_set_sustain_release.off,
+    ADL_SLOT_SET_MULT_FLAGS = addr::stg1::adl_slot_set_mult_flags.off,
+    ADL_SET_RHYTHM_REG = addr::stg1::adl_set_rhythm_reg.off,
+    ADL_SLOT_SET_WAVEFORM = addr::stg1::adl_slot_set_waveform.off,
+    ADL_DETECT = addr::stg1::adl_detect.off,
 };
 
 // Bytes of a slot's parameter record, and the record's size.

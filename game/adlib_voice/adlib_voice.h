@@ -22,26 +22,27 @@
 #include "core/cpu.h"
 #include "game/adlib_chip/adlib_chip.h"
 
-// Entry offsets of the voice layer in the stage-one program (the mode switch
-// is ADL_SET_MODE of the chip layer's list); the other programs' copies lie
-// AdlibLayout::delta higher.
+// Entry offsets of the voice layer in the stage-one program, from its names
+// (the mode switch is ADL_SET_MODE of the chip layer's list); the other
+// programs' copies lie AdlibLayout::delta higher.
 enum : uint16_t {
-    ADL_SET_VOICE_TIMBRE = 0x0222,
-    ADL_SET_VOICE_VOLUME = 0x02F5,
-    ADL_SET_VOICE_PITCH = 0x0399,
-    ADL_NOTE_ON = 0x03F6,
-    ADL_NOTE_OFF = 0x04D5,
-    ADL_INIT_SLOT_PARAMS = 0x055E,
-    ADL_SLOT_SET_PARAMS = 0x068C,
-    ADL_SLOT_SET_PARAMS_FAR = 0x06F8,
-    ADL_SET_VOICE_FREQ = 0x0C11,
+    ADL_SET_VOICE_TIMBRE = addr::stg1::adl_set_voice_timbre.off,
+    ADL_SET_VOICE_VOLUME = addr::stg1::adl_set_voice_volume.off,
+    ADL_SET_VOICE_PITCH = addr::stg1::adl_set_voice_pitch.off,
+    ADL_NOTE_ON = addr::stg1::adl_note_on.off,
+    ADL_NOTE_OFF = addr::stg1::adl_note_off.off,
+    ADL_INIT_SLOT_PARAMS = addr::stg1::adl_init_slot_params.off,
+    ADL_SLOT_SET_PARAMS = addr::stg1::adl_slot_set_params.off,
+    ADL_SLOT_SET_PARAMS_FAR = addr::stg1::adl_slot_set_params_far.off,
+    ADL_SET_VOICE_FREQ = addr::stg1::adl_set_voice_freq.off,
 };
 
-// The poll sites of the three copy loops, stage-one code offsets.
+// The poll sites of the three copy loops, stage-one code offsets at their
+// distances from the loops' routines.
 enum : uint16_t {
-    ADL_LOOP_INIT_SLOT_PARAMS = 0x05AF,
-    ADL_LOOP_SLOT_SET_PARAMS = 0x06D4,
-    ADL_LOOP_SLOT_SET_PARAMS_FAR = 0x072A,
+    ADL_LOOP_INIT_SLOT_PARAMS = addr::past(addr::stg1::adl_init_slot_params.off, 0x51),
+    ADL_LOOP_SLOT_SET_PARAMS = addr::past(addr::stg1::adl_slot_set_params.off, 0x48),
+    ADL_LOOP_SLOT_SET_PARAMS_FAR = addr::past(addr::stg1::adl_slot_set_params_far.off, 0x32),
 };
 
 // adl_set_mode(mode): mode 0 melodic (9 voices), else percussive (11); in

@@ -5,6 +5,7 @@
 //
 // The routine's far calls push its entry offset as their return offset.
 #include "core/frame.h"
+#include "core/pc_ports.h"
 #include "game/bonus/calls.h"
 #include "game/player_ship/player_block.h"
 #include "game/program_control/state_record.h"
@@ -13,14 +14,10 @@
 namespace bonus {
 namespace {
 
-constexpr uint16_t kPortData = 0x378, kPortStatus = 0x379;
-constexpr uint16_t kRowDirs = 0xFE, kRowButtons = 0xFD;
-constexpr uint8_t kActive = 0x70;  // status XOR this: a set bit is an active line
-
 uint8_t read_row(const Caller& c, uint16_t row) {
-    c.crt(c.k.crt.outp, 0, {kPortData, row});
-    c.crt(c.k.crt.inp, 0, {kPortStatus});
-    return static_cast<uint8_t>(c.r->AX ^ kActive);
+    c.crt(c.k.crt.outp, 0, {kPortLptData, row});
+    c.crt(c.k.crt.inp, 0, {kPortLptStatus});
+    return static_cast<uint8_t>(c.r->AX ^ kPadActive);
 }
 
 }  // namespace
@@ -53,8 +50,8 @@ void bonus_read_input(CpuRegs* r, const BonusCopy& k) {
         const auto buttons = var<uint8_t>(k.rd_buttons, k.pad_buttons);
         const auto input = var<uint16_t>(k.rd_input, k.input);
         const auto scan = var<uint8_t>(k.rd_scan, k.last_scan);
-        far_set<uint8_t>(r, dirs, read_row(c, kRowDirs));
-        far_set<uint8_t>(r, buttons, read_row(c, kRowButtons));
+        far_set<uint8_t>(r, dirs, read_row(c, kPadRowA));
+        far_set<uint8_t>(r, buttons, read_row(c, kPadRowB));
         if ((far_get(r, dirs) & 0xF0) != 0 || (far_get(r, buttons) & 0xF0) != 0) {
             const uint16_t w = far_get(r, input);
             if (((w >> 12) & 1) == 0) far_set<uint16_t>(r, input, static_cast<uint16_t>(w + INPUT_KEY_DOWN));

@@ -38,11 +38,11 @@ constexpr GfxWipe kWipeProlog{
     .right_div2 = 0x4F6F,
     .far_data = {0x13E2},
     .frame_off = 0x132A,
-    .fill_off = 0x04F8,
-    .rect_off = 0x07AA,
-    .crt_seg = addr::prolog::crt_seg,
-    .abs_off = 0x20CE,
-    .ret_off = 0x08B7,
+    .fill_off = addr::prolog::gfx_fill_page.off,
+    .rect_off = addr::prolog::gfx_copy_rect.off,
+    .crt_seg = addr::prolog::crt::abs.seg,
+    .abs_off = addr::prolog::crt::abs.off,
+    .ret_off = addr::prolog::gfx_wipe_transition.off,
 };
 
 }  // namespace

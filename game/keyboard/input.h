@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "core/field.h"
+#include "core/pc_ports.h"
 #include "core/routine.h"
 #include "core/programs/addresses.h"
 #include "core/programs/runtime.h"
@@ -77,7 +78,7 @@ inline void crt_inp(CpuRegs* r, const CrtCalls& c, uint16_t port, uint16_t my_se
 // The end of interrupt between _disable and _enable: outp(20h, 20h).
 inline void crt_end_of_interrupt(CpuRegs* r, const CrtCalls& c, uint16_t my_seg, uint16_t ret_off) {
     crt_call(r, c, c.disable, my_seg, ret_off);
-    crt_outp(r, c, 0x20, 0x20, my_seg, ret_off);
+    crt_outp(r, c, kPortPic, kEndOfInterrupt, my_seg, ret_off);
     crt_call(r, c, c.enable, my_seg, ret_off);
 }
 // _chain_intr(vector). Inside a handler it does not come back.

@@ -4,13 +4,13 @@
 #include "game/keyboard/scan_codes.h"
 
 #include "core/frame.h"
+#include "core/pc_ports.h"
 #include "game/player_ship/player_block.h"
 #include "game/stage_loop/stage_phase.h"
 
 namespace {
 
 constexpr uint8_t kVectorKbd = 0x09;
-constexpr uint16_t kPortKbd = 0x60;
 constexpr uint8_t kMaxMake = 0x80;  // 80h itself counts as a make code
 
 // One row of the handler's key table: up to two bit steps, in order. A
@@ -108,8 +108,7 @@ void weapon_search(CpuRegs* r, const KbdModule& m, const KbdStage& s) {
         if (owned.get(PlayerBlock::owned_special[static_cast<uint16_t>(w - kFirstSpecial)]) != 0) {
             far_set<uint8_t>(r, s.weapon_steps, 6);
             const uint8_t now = ship(r, s).get(PlayerBlock::special_weapon);
-            call_far_args(r, FarAddr{s.vfx_play.seg, s.vfx_play.off}, m.seg, m.isr_off,
-                          {static_cast<uint16_t>(now - 23)});
+            call_far_args(r, s.vfx_play, m.seg, m.isr_off, {static_cast<uint16_t>(now - 23)});
         }
     } while (far_get(r, s.weapon_steps) <= 4);
 }
@@ -152,7 +151,7 @@ void sequence_effect(CpuRegs* r, const KbdModule& m, const KbdStage& s, uint8_t 
         case 1:
             // Leaves the stage as a cleared stage does; the program ends in there.
             crt_end_of_interrupt(r, m.crt, m.seg, m.isr_off);
-            call_far_args(r, FarAddr{s.chain_next.seg, s.chain_next.off}, m.seg, m.isr_off, {0});
+            call_far_args(r, s.chain_next, m.seg, m.isr_off, {0});
             break;
         default:
             ship(r, s).set(PlayerBlock::bonus_draws, 5);

@@ -4,6 +4,7 @@
 #include "core/frame.h"
 #include "core/routine.h"
 #include "game/music_adlib/music_adlib.h"
+#include "game/music_midi/track_cursor.h"
 
 namespace {
 
@@ -13,36 +14,6 @@ MusicData::u16 voice_volume_entry(CpuRegs* r, const MusicVar<MusicData::array<ui
     r->BX = shl_w(voice, 1);
     r->ES = DataRef(r->DS).get(v.word);
     return MusicData::u16{add_w(v.field.off, r->BX)};
-}
-
-// The current track's read position field: ES:BX on it, through the
-// routine's segment word and `track_cursor`, read afresh.
-void at_position_field(CpuRegs* r, const MusicVar<MusicData::far_ptr>& cursor) {
-    const FarPtr p = music_ref(r, cursor.word).get(cursor.field);
-    r->BX = p.off;
-    r->ES = p.seg;
-}
-
-// The read position itself (the far pointer held by the field).
-FarPtr read_position(CpuRegs* r, const MusicVar<MusicData::far_ptr>& cursor) {
-    at_position_field(r, cursor);
-    const Segment pos(r->ES);
-    return FarPtr{pos.rd16(r->BX), pos.rd16(add_w(r->BX, 2))};
-}
-
-// Byte i of the current event's data: ES:BX left on the read position.
-uint8_t event_byte(CpuRegs* r, const MusicVar<MusicData::far_ptr>& cursor, uint16_t i) {
-    const FarPtr p = read_position(r, cursor);
-    r->BX = p.off;
-    r->ES = p.seg;
-    return rd8(r->ES, add_w(r->BX, i));
-}
-
-// The read position's offset word moved on by d (the segment word stays).
-void advance_position(CpuRegs* r, const MusicVar<MusicData::far_ptr>& cursor, uint16_t d) {
-    at_position_field(r, cursor);
-    const Segment pos(r->ES);
-    pos.wr16(r->BX, add16(flags_of(r), pos.rd16(r->BX), d, 0));
 }
 
 }  // namespace
@@ -272,7 +243,7 @@ void afm_set_timbre(CpuRegs* r, const AfmCopy& k) {
 
 namespace {
 
-enum : uint8_t { kMetaEndOfTrack = 0x2F, kMetaTempo = 0x51, kMetaSequencer = 0x7F };
+enum : uint8_t { kMetaSequencer = 0x7F };
 // Locals: A at BP-4 (low word) and BP-2, B at BP-8 and BP-6, C at BP-10.
 enum : uint16_t { kALow = 4, kAHigh = 2, kBLow = 8, kBHigh = 6, kCLocal = 10 };
 
@@ -307,13 +278,7 @@ void afm_meta_event(CpuRegs* r, const AfmCopy& k) {
 
     r->AX = event_byte(r, cursor, 0);
     if (r->AX == kMetaEndOfTrack) {
-        // The track's running status marks its end; the position goes back
-        // onto the byte before the type.
-        const FarPtr st = music_ref(r, k.meta_status_cursor.word).get(k.meta_status_cursor.field);
-        r->BX = st.off;
-        r->ES = st.seg;
-        wr8(r->ES, r->BX, kMetaEndOfTrack);
-        advance_position(r, cursor, 0xFFFF);
+        end_track(r, cursor, k.meta_status_cursor);
         f.leave();
         return;
     }

@@ -26,6 +26,7 @@
 #include "core/programs/runtime.h"
 #include "core/field.h"
 #include "core/routine.h"
+#include "game/adlib_chip/places.h"
 
 // The driver data segment.
 struct MusicData : Fields<MusicData> {};
@@ -306,8 +307,11 @@ struct MusicPlaces {
     MusicData::array<uint8_t> track_status;
     MusicData::array<uint16_t> voice_volume;
     MusicData::u8 velocity_cut;
-    // The offsets of the far variables reached through words of their own.
-    uint16_t velocity_cut_on, voice_bend, bend_range;
+    // The offset of the far variable reached through a word of its own.
+    uint16_t velocity_cut_on;
+    // The program's column of the AdLib driver's places, where its pitch-bend
+    // words and bend range lie.
+    adlib_places::Column adlib;
     // The stages' sound effect steps.
     DataGroup::array<uint8_t> sfx_step, sfx_length, sfx_start_arg;
 };
@@ -604,8 +608,8 @@ constexpr MusicDriverState driver_state(const MusicPlaces& p) {
         .sfx_step = p.sfx_step,
         .sfx_length = p.sfx_length,
         .sfx_start_arg = p.sfx_start_arg,
-        .voice_bend = {{bend}, p.voice_bend},
-        .bend_range = {{at(bend, 2)}, p.bend_range},
+        .voice_bend = {{bend}, adlib_places::place(adlib_places::VOICE_BEND, p.adlib)},
+        .bend_range = {{at(bend, 2)}, adlib_places::place(adlib_places::PITCH_RANGE, p.adlib)},
         .words = words,
     };
 }
@@ -647,8 +651,7 @@ inline constexpr MusicDriverState kMusicMenu = music_layout::driver_state({
     .voice_volume = {0x23EA, 11},
     .velocity_cut = {0x2444},
     .velocity_cut_on = 0x005A,
-    .voice_bend = 0x104A,
-    .bend_range = 0x1174,
+    .adlib = adlib_places::MENU,
     .sfx_step = {kNoField, 0},
     .sfx_length = {kNoField, 0},
     .sfx_start_arg = {kNoField, 0},
@@ -681,8 +684,7 @@ inline constexpr MusicDriverState kMusicProlog = music_layout::driver_state({
     .voice_volume = {0x26E6, 11},
     .velocity_cut = {0x2744},
     .velocity_cut_on = 0x0043,
-    .voice_bend = 0x1340,
-    .bend_range = 0x1904,
+    .adlib = adlib_places::PROLOG,
     .sfx_step = {kNoField, 0},
     .sfx_length = {kNoField, 0},
     .sfx_start_arg = {kNoField, 0},
@@ -715,8 +717,7 @@ inline constexpr MusicDriverState kMusicSel = music_layout::driver_state({
     .voice_volume = {0x245E, 11},
     .velocity_cut = {0x24BC},
     .velocity_cut_on = 0x0000,
-    .voice_bend = 0x10B8,
-    .bend_range = 0x11EA,
+    .adlib = adlib_places::SEL,
     .sfx_step = {kNoField, 0},
     .sfx_length = {kNoField, 0},
     .sfx_start_arg = {kNoField, 0},
@@ -749,8 +750,7 @@ inline constexpr MusicDriverState kMusicStg1 = music_layout::driver_state({
     .voice_volume = {0x3C36, 11},
     .velocity_cut = {0x3FD3},
     .velocity_cut_on = 0x0000,
-    .voice_bend = 0x286A,
-    .bend_range = 0x13B8,
+    .adlib = adlib_places::STG1,
     .sfx_step = {0x0050, 6},
     .sfx_length = {0x0058, 6},
     .sfx_start_arg = {0x005E, 6},
@@ -783,8 +783,7 @@ inline constexpr MusicDriverState kMusicStg2 = music_layout::driver_state({
     .voice_volume = {0x3CD2, 11},
     .velocity_cut = {0x406F},
     .velocity_cut_on = 0x0000,
-    .voice_bend = 0x2906,
-    .bend_range = 0x140A,
+    .adlib = adlib_places::STG2,
     .sfx_step = {0x0050, 6},
     .sfx_length = {0x0056, 6},
     .sfx_start_arg = {0x005C, 6},
@@ -817,8 +816,7 @@ inline constexpr MusicDriverState kMusicStg3 = music_layout::driver_state({
     .voice_volume = {0x3C64, 11},
     .velocity_cut = {0x4001},
     .velocity_cut_on = 0x0000,
-    .voice_bend = 0x2898,
-    .bend_range = 0x13FA,
+    .adlib = adlib_places::STG3,
     .sfx_step = {0x0050, 6},
     .sfx_length = {0x0056, 6},
     .sfx_start_arg = {0x005C, 6},
@@ -851,8 +849,7 @@ inline constexpr MusicDriverState kMusicStg4 = music_layout::driver_state({
     .voice_volume = {0x3BE0, 11},
     .velocity_cut = {0x3F7D},
     .velocity_cut_on = 0x0000,
-    .voice_bend = 0x2814,
-    .bend_range = 0x1486,
+    .adlib = adlib_places::STG4,
     .sfx_step = {0x0050, 6},
     .sfx_length = {0x0056, 6},
     .sfx_start_arg = {0x005C, 6},
@@ -885,8 +882,7 @@ inline constexpr MusicDriverState kMusicStg5 = music_layout::driver_state({
     .voice_volume = {0x2B8A, 11},
     .velocity_cut = {0x2F1C},
     .velocity_cut_on = 0x0000,
-    .voice_bend = 0x17BE,
-    .bend_range = 0x128A,
+    .adlib = adlib_places::STG5,
     .sfx_step = {0x004E, 6},
     .sfx_length = {0x0056, 6},
     .sfx_start_arg = {0x005C, 6},
@@ -919,8 +915,7 @@ inline constexpr MusicDriverState kMusicEpilog = music_layout::driver_state({
     .voice_volume = {0x2464, 11},
     .velocity_cut = {0x24BE},
     .velocity_cut_on = 0x0043,
-    .voice_bend = 0x10B6,
-    .bend_range = 0x1D9A,
+    .adlib = adlib_places::EPILOG,
     .sfx_step = {kNoField, 0},
     .sfx_length = {kNoField, 0},
     .sfx_start_arg = {kNoField, 0},

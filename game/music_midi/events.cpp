@@ -7,41 +7,11 @@
 #include "core/routine.h"
 #include "game/music_control/direct_call.h"
 #include "game/music_midi/music_midi.h"
+#include "game/music_midi/track_cursor.h"
 #include "dos/crt_shims.h"
 #include "host/ports.h"
 
 namespace {
-
-using PtrVar = MusicVar<MusicData::far_ptr>;
-
-// The current track's position field: ES:BX on it, through the routine's
-// segment word and `track_cursor`, read afresh.
-void at_position_field(CpuRegs* r, const PtrVar& cursor) {
-    const FarPtr p = music_get(r, cursor);
-    r->BX = p.off;
-    r->ES = p.seg;
-}
-
-// The position itself: ES:BX on the next unread byte of the track.
-void at_position(CpuRegs* r, const PtrVar& cursor) {
-    at_position_field(r, cursor);
-    const FarPtr p = music_rd_far(r->ES, r->BX);
-    r->ES = p.seg;
-    r->BX = p.off;
-}
-
-// Byte i after the position (offsets wrap in the position's segment).
-uint8_t event_byte(CpuRegs* r, const PtrVar& cursor, uint16_t i) {
-    at_position(r, cursor);
-    return rd8(r->ES, add_w(r->BX, i));
-}
-
-// The position's offset word moved on by d (the segment word stays).
-void advance_position(CpuRegs* r, const PtrVar& cursor, uint16_t d) {
-    at_position_field(r, cursor);
-    const Segment field(r->ES);
-    field.wr16(r->BX, add16(flags_of(r), field.rd16(r->BX), d, 0));
-}
 
 // The program's MPU-401 module when its data routines may be entered as one
 // step each: the far-call table has them at their addresses, no tool watches
@@ -259,12 +229,6 @@ void mid_channel_event(CpuRegs* r, const MidCopy& k) {
 
 // --- mid_meta_event ---------------------------------------------------------------
 
-namespace {
-
-enum : uint8_t { kMetaEndOfTrack = 0x2F, kMetaTempo = 0x51 };
-
-}  // namespace
-
 void mid_meta_event(CpuRegs* r, const MidCopy& k) {
     CFrame f(r, 8, {Saved::SI, Saved::DI});
     const PtrVar& cursor = k.meta_track_cursor;
@@ -275,13 +239,7 @@ void mid_meta_event(CpuRegs* r, const MidCopy& k) {
 
     r->AX = event_byte(r, cursor, 0);
     if (r->AX == kMetaEndOfTrack) {
-        // The track ends: its status byte says so, and the position goes
-        // back onto the byte before the type. The length is not read.
-        const FarPtr st = music_ref(r, k.meta_status_cursor.word).get(k.meta_status_cursor.field);
-        r->BX = st.off;
-        r->ES = st.seg;
-        wr8(r->ES, r->BX, kMetaEndOfTrack);
-        advance_position(r, cursor, 0xFFFF);
+        end_track(r, cursor, k.meta_status_cursor);
         f.leave();
         return;
     }

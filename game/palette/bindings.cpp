@@ -2,6 +2,7 @@
 // family to the copy's instance record per copy. Every program registers
 // the copies it links, also those that none of its routines calls.
 #include "core/programs/addresses.h"
+#include "core/programs/bind.h"
 #include "core/programs/runtime.h"
 #include "game/palette/palette.h"
 
@@ -26,7 +27,7 @@ template <class P>
 constexpr PalDacCopy dac_copy(FarAddr routine, const DacLayout& l) {
     const uint16_t e = routine.off;
     return PalDacCopy{.seg = routine.seg,
-                      .off = e,
+                      .entry = e,
                       .outp = P::crt::outp,
                       .ret = {past(e, l.ret[0]), past(e, l.ret[1]), past(e, l.ret[2]), past(e, l.ret[3])},
                       .counter_in_frame = l.counter_in_frame};
@@ -60,7 +61,7 @@ template <class P>
 constexpr PalReadCopy read_copy(const ReadAt& a) {
     const uint16_t e = P::pal_read_record.off;
     return PalReadCopy{.seg = P::pal_read_record.seg,
-                       .off = e,
+                       .entry = e,
                        .dgroup = P::dgroup,
                        .mode = a.mode,
                        .name = static_cast<uint16_t>(a.mode + 3),
@@ -110,7 +111,7 @@ template <class P>
 constexpr PalRotateCopy rotate_copy(FarAddr routine, FarVar pal_buffer, const RotateLayout& l) {
     const uint16_t e = routine.off;
     return PalRotateCopy{.seg = routine.seg,
-                         .off = e,
+                         .entry = e,
                          .rotation = l.rotation,
                          .pal_buffer = pal_buffer,
                          .fmemmove = P::crt::fmemmove,
@@ -136,7 +137,7 @@ template <class P>
 constexpr PalFillCopy blackout_copy() {
     const uint16_t e = P::pal_blackout.off;
     return PalFillCopy{.seg = P::pal_blackout.seg,
-                       .off = e,
+                       .entry = e,
                        .value = 0,
                        .whole = false,
                        .fmemset = P::crt::fmemset2,
@@ -149,7 +150,7 @@ constexpr PalFillCopy kBlackoutStg2 = blackout_copy<addr::Stg2>();
 constexpr PalFillCopy kBlackoutStg3 = blackout_copy<addr::Stg3>();
 constexpr PalFillCopy kBlackoutStg4 = blackout_copy<addr::Stg4>();
 constexpr PalFillCopy kWhiteoutStg5{.seg = addr::stg5::pal_whiteout.seg,
-                                    .off = addr::stg5::pal_whiteout.off,
+                                    .entry = addr::stg5::pal_whiteout.off,
                                     .value = 63,
                                     .whole = true,
                                     .fmemset = addr::stg5::crt::fmemset,
@@ -158,40 +159,40 @@ constexpr PalFillCopy kWhiteoutStg5{.seg = addr::stg5::pal_whiteout.seg,
 
 }  // namespace
 
-QX_ROUTINE(menu, 028B, 0004) { pal_load_dac_range(r, kLoadMenu); }
-QX_ROUTINE(menu, 028B, 0505) { pal_read_record(r, kReadMenu); }
+QX_BIND(menu, 028B, 0004, pal_load_dac_range, kLoadMenu)
+QX_BIND(menu, 028B, 0505, pal_read_record, kReadMenu)
 
-QX_ROUTINE(prolog, 045E, 000C) { pal_load_dac_range(r, kLoadProlog); }
-QX_ROUTINE(prolog, 045E, 0547) { pal_rotate_range(r, kRotateProlog); }
-QX_ROUTINE(prolog, 045E, 0611) { pal_rotate_range(r, kRotateReverseProlog); }
-QX_ROUTINE(prolog, 045E, 0700) { pal_read_record(r, kReadProlog); }
+QX_BIND(prolog, 045E, 000C, pal_load_dac_range, kLoadProlog)
+QX_BIND(prolog, 045E, 0547, pal_rotate_range, kRotateProlog)
+QX_BIND(prolog, 045E, 0611, pal_rotate_range, kRotateReverseProlog)
+QX_BIND(prolog, 045E, 0700, pal_read_record, kReadProlog)
 
-QX_ROUTINE(sel, 0000, 0052) { pal_load_dac_range(r, kLoadSel); }
-QX_ROUTINE(sel, 0000, 087D) { pal_read_record(r, kReadSel); }
+QX_BIND(sel, 0000, 0052, pal_load_dac_range, kLoadSel)
+QX_BIND(sel, 0000, 087D, pal_read_record, kReadSel)
 
-QX_ROUTINE(stg1, 0383, 028D) { pal_load_dac_range(r, kLoadStg1); }
-QX_ROUTINE(stg1, 0383, 0A6B) { pal_read_record(r, kReadStg1); }
-QX_ROUTINE(stg1, 0383, 0F75) { pal_fill_dac(r, kBlackoutStg1); }
+QX_BIND(stg1, 0383, 028D, pal_load_dac_range, kLoadStg1)
+QX_BIND(stg1, 0383, 0A6B, pal_read_record, kReadStg1)
+QX_BIND(stg1, 0383, 0F75, pal_fill_dac, kBlackoutStg1)
 
-QX_ROUTINE(stg2, 03BF, 02EC) { pal_load_dac_range(r, kLoadStg2); }
-QX_ROUTINE(stg2, 03BF, 0B00) { pal_read_record(r, kReadStg2); }
-QX_ROUTINE(stg2, 03BF, 100A) { pal_fill_dac(r, kBlackoutStg2); }
+QX_BIND(stg2, 03BF, 02EC, pal_load_dac_range, kLoadStg2)
+QX_BIND(stg2, 03BF, 0B00, pal_read_record, kReadStg2)
+QX_BIND(stg2, 03BF, 100A, pal_fill_dac, kBlackoutStg2)
 
-QX_ROUTINE(stg3, 03AC, 02C6) { pal_load_dac_range(r, kLoadStg3); }
-QX_ROUTINE(stg3, 03AC, 0362) { pal_set_dac_color(r, kSetColorStg3); }
-QX_ROUTINE(stg3, 03AC, 09E3) { pal_rotate_range(r, kRotateStg3); }
-QX_ROUTINE(stg3, 03AC, 0C2D) { pal_read_record(r, kReadStg3); }
-QX_ROUTINE(stg3, 03AC, 1137) { pal_fill_dac(r, kBlackoutStg3); }
+QX_BIND(stg3, 03AC, 02C6, pal_load_dac_range, kLoadStg3)
+QX_BIND(stg3, 03AC, 0362, pal_set_dac_color, kSetColorStg3)
+QX_BIND(stg3, 03AC, 09E3, pal_rotate_range, kRotateStg3)
+QX_BIND(stg3, 03AC, 0C2D, pal_read_record, kReadStg3)
+QX_BIND(stg3, 03AC, 1137, pal_fill_dac, kBlackoutStg3)
 
-QX_ROUTINE(stg4, 037D, 04AF) { pal_load_dac_range(r, kLoadStg4); }
-QX_ROUTINE(stg4, 037D, 0B66) { pal_rotate_range(r, kRotateStg4); }
-QX_ROUTINE(stg4, 037D, 0D82) { pal_read_record(r, kReadStg4); }
-QX_ROUTINE(stg4, 037D, 128C) { pal_fill_dac(r, kBlackoutStg4); }
+QX_BIND(stg4, 037D, 04AF, pal_load_dac_range, kLoadStg4)
+QX_BIND(stg4, 037D, 0B66, pal_rotate_range, kRotateStg4)
+QX_BIND(stg4, 037D, 0D82, pal_read_record, kReadStg4)
+QX_BIND(stg4, 037D, 128C, pal_fill_dac, kBlackoutStg4)
 
-QX_ROUTINE(stg5, 0360, 0317) { pal_load_dac_range(r, kLoadStg5); }
-QX_ROUTINE(stg5, 0360, 0923) { pal_fill_dac(r, kWhiteoutStg5); }
-QX_ROUTINE(stg5, 0360, 0B81) { pal_read_record(r, kReadStg5); }
+QX_BIND(stg5, 0360, 0317, pal_load_dac_range, kLoadStg5)
+QX_BIND(stg5, 0360, 0923, pal_fill_dac, kWhiteoutStg5)
+QX_BIND(stg5, 0360, 0B81, pal_read_record, kReadStg5)
 
-QX_ROUTINE(epilog, 0359, 000A) { pal_load_dac_range(r, kLoadEpilog); }
-QX_ROUTINE(epilog, 0359, 0574) { pal_rotate_range(r, kRotateEpilog); }
-QX_ROUTINE(epilog, 0359, 066D) { pal_read_record(r, kReadEpilog); }
+QX_BIND(epilog, 0359, 000A, pal_load_dac_range, kLoadEpilog)
+QX_BIND(epilog, 0359, 0574, pal_rotate_range, kRotateEpilog)
+QX_BIND(epilog, 0359, 066D, pal_read_record, kReadEpilog)

@@ -21,7 +21,7 @@ void pal_load_dac_range(CpuRegs* r, const PalDacCopy& k) {
     const FarPtr pal = f.arg_far(0);
     const uint16_t first = f.arg(2);
     const uint16_t last = f.arg(3);
-    const uint32_t id = loop_id(k.seg, k.off, 1);
+    const uint32_t id = loop_id(k.seg, k.entry, 1);
 
     outp(r, k, kDacIndexPort, first, k.ret[0]);
     uint16_t i = first;

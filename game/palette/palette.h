@@ -5,7 +5,7 @@
 // Each routine is one family function over the register record and the
 // copy's instance record; a program's copy is a one-line binding:
 //
-//   QX_ROUTINE(stg2, 03BF, 02EC) { pal_load_dac_range(r, kLoadStg2); }
+//   QX_BIND(stg2, 03BF, 02EC, pal_load_dac_range, kLoadStg2)
 //
 // All are far routines of the Microsoft C convention: the caller pushes the
 // argument words last to first and removes them after the return. Every
@@ -29,7 +29,7 @@ inline constexpr uint32_t loop_id(uint16_t seg, uint16_t off, uint32_t ordinal) 
 // (inclusive, signed) from the palette; the index write happens also for an
 // empty range. pal_set_dac_color(color, index): one entry from three bytes.
 struct PalDacCopy {
-    uint16_t seg, off;  // the routine
+    uint16_t seg, entry;  // the routine
     FarAddr outp;
     uint16_t ret[4];        // outp calls: index, red, green, blue
     bool counter_in_frame;  // the epilog's build keeps the entry counter in a stack word
@@ -42,7 +42,7 @@ void pal_set_dac_color(CpuRegs* r, const PalDacCopy& k);
 // record that is missing or short, are reported on stderr; the buffer keeps
 // what it held where nothing was read.
 struct PalReadCopy {
-    uint16_t seg, off;
+    uint16_t seg, entry;
     uint16_t dgroup;      // load-relative data group, pushed as the strings' segment
     uint16_t mode, name;  // data-group offsets of the two strings
     FarVar bank_file;     // the program's FILE pointer variable
@@ -62,7 +62,7 @@ enum class Rotation : uint8_t {
     DownTwo,  // entries first..last-1 two places down; last repeats the new first
 };
 struct PalRotateCopy {
-    uint16_t seg, off;
+    uint16_t seg, entry;
     Rotation rotation;
     FarVar pal_buffer;
     FarAddr fmemmove, load;
@@ -74,7 +74,7 @@ void pal_rotate_range(CpuRegs* r, const PalRotateCopy& k);
 // work palette. pal_whiteout(): all 256 entries (63, 63, 63). Neither
 // touches the palette buffer.
 struct PalFillCopy {
-    uint16_t seg, off;
+    uint16_t seg, entry;
     uint8_t value;  // 0 blackout, 63 whiteout
     bool whole;     // no arguments: entries 0..255
     FarAddr fmemset, load;

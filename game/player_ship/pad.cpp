@@ -1,13 +1,10 @@
 // The parallel-port game pad: two rows of four buttons, a row selected on
 // the data port 378h and read on the status port 379h.
 #include "core/frame.h"
+#include "core/pc_ports.h"
 #include "game/player_ship/player_ship.h"
 
 namespace {
-
-constexpr uint16_t kPortData = 0x378, kPortStatus = 0x379;
-constexpr uint16_t kRow1 = 0xFE, kRow2 = 0xFD;
-constexpr uint8_t kPressed = 0x70;  // status XOR this: 1 = pressed on all four lines
 
 // Return offsets of the calls, from the entry.
 constexpr uint16_t kRetRow1Out = 0x16, kRetRow1In = 0x22, kRetRow2Out = 0x127, kRetRow2In = 0x133, kRetVoice = 0x268;
@@ -36,9 +33,9 @@ uint16_t put(CpuRegs* r, const PadCopy& k, bool on, uint16_t bit) {
 
 uint8_t read_row(CpuRegs* r, const PadCopy& k, uint16_t row, uint16_t ret_out, uint16_t ret_in) {
     call_far_args(r, FarAddr{k.outp.seg, k.outp.off}, k.seg, static_cast<uint16_t>(k.entry + ret_out),
-                  {kPortData, row});
-    call_far_args(r, FarAddr{k.inp.seg, k.inp.off}, k.seg, static_cast<uint16_t>(k.entry + ret_in), {kPortStatus});
-    return static_cast<uint8_t>(r->AX ^ kPressed);
+                  {kPortLptData, row});
+    call_far_args(r, FarAddr{k.inp.seg, k.inp.off}, k.seg, static_cast<uint16_t>(k.entry + ret_in), {kPortLptStatus});
+    return static_cast<uint8_t>(r->AX ^ kPadActive);
 }
 
 // A new press of the switch button: the next owned special weapon after
@@ -71,11 +68,11 @@ void weapon_step(CpuRegs* r, const PadCopy& k, const CFrame& f, uint8_t s) {
 
 void ply_read_lpt_pad(CpuRegs* r, const PadCopy& k) {
     CFrame f(r, 4, {Saved::SI, Saved::DI});
-    uint8_t s = read_row(r, k, kRow1, kRetRow1Out, kRetRow1In);
+    uint8_t s = read_row(r, k, kPadRowA, kRetRow1Out, kRetRow1In);
     r->SI = s;
     for (const BitMap& m : kRow1Map) put(r, k, (s & m.line) != 0, m.bit);
 
-    s = read_row(r, k, kRow2, kRetRow2Out, kRetRow2In);
+    s = read_row(r, k, kPadRowB, kRetRow2Out, kRetRow2In);
     r->SI = s;
     put(r, k, (s & 0x20) != 0, INPUT_FIRE);
     put(r, k, (s & 0x10) != 0, INPUT_BUTTON2);

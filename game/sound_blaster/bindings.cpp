@@ -1,93 +1,28 @@
 // Each program's copies of the Sound Blaster card module and of the SB-MIDI
 // module: the instance records and one binding of a family to its
 // program's record per copy.
-#include "core/programs/runtime.h"
 #include "game/sound_blaster/sound_blaster.h"
-#include "core/programs/addresses.h"
 
-// Card module: segment, data group, SbCardVars, shift, build, SB-MIDI entry.
-constexpr SbcModule kSbcMenu = sbc_module({.seg = addr::menu::sbc_dsp_read.seg,
-                                           .dgroup = addr::menu::dgroup,
-                                           .vars = 0x064C,
-                                           .shift = 0x4,
-                                           .form = SbDriverForm::Disk,
-                                           .sbd_seg = 0x034D,
-                                           .sbd_entry = 0x2424,
-                                           .has_ctv_stop = false});
-constexpr SbdModule kSbdMenu =
-    sbd_module({.seg = addr::menu::sbd_midi_init.seg, .card = kSbcMenu, .drv_shift = 0x00, .has_send_byte2 = true});
-constexpr SbcModule kSbcProlog = sbc_module({.seg = addr::prolog::sbc_dsp_read.seg,
-                                             .dgroup = addr::prolog::dgroup,
-                                             .vars = 0x0E8E,
-                                             .shift = 0xA,
-                                             .form = SbDriverForm::Disk,
-                                             .sbd_seg = 0x0672,
-                                             .sbd_entry = 0x2424});
-constexpr SbdModule kSbdProlog =
-    sbd_module({.seg = addr::prolog::sbd_midi_init.seg, .card = kSbcProlog, .drv_shift = 0x00, .has_send_byte2 = true});
-constexpr SbcModule kSbcSel = sbc_module({.seg = addr::sel::sbc_dsp_read.seg,
-                                          .dgroup = addr::sel::dgroup,
-                                          .vars = 0x0680,
-                                          .shift = 0x6,
-                                          .form = SbDriverForm::Memory,
-                                          .sbd_seg = 0x0481,
-                                          .sbd_entry = 0x2404});
-constexpr SbdModule kSbdSel =
-    sbd_module({.seg = addr::sel::sbd_midi_init.seg, .card = kSbcSel, .drv_shift = 0x20, .has_send_byte2 = false});
-constexpr SbcModule kSbcStg1 = sbc_module({.seg = addr::stg1::sbc_dsp_read.seg,
-                                           .dgroup = addr::stg1::dgroup,
-                                           .vars = 0x06E4,
-                                           .shift = 0x0,
-                                           .form = SbDriverForm::Memory,
-                                           .sbd_seg = 0x0D73,
-                                           .sbd_entry = 0x2424});
-constexpr SbdModule kSbdStg1 =
-    sbd_module({.seg = addr::stg1::sbd_midi_init.seg, .card = kSbcStg1, .drv_shift = 0x00, .has_send_byte2 = true});
-constexpr SbcModule kSbcStg2 = sbc_module({.seg = addr::stg2::sbc_dsp_read.seg,
-                                           .dgroup = addr::stg2::dgroup,
-                                           .vars = 0x06F6,
-                                           .shift = 0x2,
-                                           .form = SbDriverForm::Memory,
-                                           .sbd_seg = 0x0E6C,
-                                           .sbd_entry = 0x2424});
-constexpr SbdModule kSbdStg2 =
-    sbd_module({.seg = addr::stg2::sbd_midi_init.seg, .card = kSbcStg2, .drv_shift = 0x00, .has_send_byte2 = true});
-constexpr SbcModule kSbcStg3 = sbc_module({.seg = addr::stg3::sbc_dsp_read.seg,
-                                           .dgroup = addr::stg3::dgroup,
-                                           .vars = 0x06F6,
-                                           .shift = 0x0,
-                                           .form = SbDriverForm::Memory,
-                                           .sbd_seg = 0x0DAE,
-                                           .sbd_entry = 0x2424});
-constexpr SbdModule kSbdStg3 =
-    sbd_module({.seg = addr::stg3::sbd_midi_init.seg, .card = kSbcStg3, .drv_shift = 0x00, .has_send_byte2 = true});
-constexpr SbcModule kSbcStg4 = sbc_module({.seg = addr::stg4::sbc_dsp_read.seg,
-                                           .dgroup = addr::stg4::dgroup,
-                                           .vars = 0x079A,
-                                           .shift = 0x0,
-                                           .form = SbDriverForm::Memory,
-                                           .sbd_seg = 0x0D7A,
-                                           .sbd_entry = 0x2424});
-constexpr SbdModule kSbdStg4 =
-    sbd_module({.seg = addr::stg4::sbd_midi_init.seg, .card = kSbcStg4, .drv_shift = 0x00, .has_send_byte2 = true});
-constexpr SbcModule kSbcStg5 = sbc_module({.seg = addr::stg5::sbc_dsp_read.seg,
-                                           .dgroup = addr::stg5::dgroup,
-                                           .vars = 0x076E,
-                                           .shift = 0xA,
-                                           .form = SbDriverForm::Memory,
-                                           .sbd_seg = 0x0BE6,
-                                           .sbd_entry = 0x2424});
-constexpr SbdModule kSbdStg5 =
-    sbd_module({.seg = addr::stg5::sbd_midi_init.seg, .card = kSbcStg5, .drv_shift = 0x00, .has_send_byte2 = true});
-constexpr SbcModule kSbcEpilog = sbc_module({.seg = addr::epilog::sbc_dsp_read.seg,
-                                             .dgroup = addr::epilog::dgroup,
-                                             .vars = 0x139C,
-                                             .shift = 0x6,
-                                             .form = SbDriverForm::Disk,
-                                             .sbd_seg = 0x0462,
-                                             .sbd_entry = 0x2424});
-constexpr SbdModule kSbdEpilog =
-    sbd_module({.seg = addr::epilog::sbd_midi_init.seg, .card = kSbcEpilog, .drv_shift = 0x00, .has_send_byte2 = true});
+// Card module: SbCardVars in the data group and the driver build; the
+// SB-MIDI module from the names and the card module.
+constexpr SbcModule kSbcMenu = sbc_module<addr::Menu>({.vars = 0x064C, .form = SbDriverForm::Disk});
+constexpr SbdModule kSbdMenu = sbd_module<addr::Menu>(kSbcMenu);
+constexpr SbcModule kSbcProlog = sbc_module<addr::Prolog>({.vars = 0x0E8E, .form = SbDriverForm::Disk});
+constexpr SbdModule kSbdProlog = sbd_module<addr::Prolog>(kSbcProlog);
+constexpr SbcModule kSbcSel = sbc_module<addr::Sel>({.vars = 0x0680, .form = SbDriverForm::Memory});
+constexpr SbdModule kSbdSel = sbd_module<addr::Sel>(kSbcSel);
+constexpr SbcModule kSbcStg1 = sbc_module<addr::Stg1>({.vars = 0x06E4, .form = SbDriverForm::Memory});
+constexpr SbdModule kSbdStg1 = sbd_module<addr::Stg1>(kSbcStg1);
+constexpr SbcModule kSbcStg2 = sbc_module<addr::Stg2>({.vars = 0x06F6, .form = SbDriverForm::Memory});
+constexpr SbdModule kSbdStg2 = sbd_module<addr::Stg2>(kSbcStg2);
+constexpr SbcModule kSbcStg3 = sbc_module<addr::Stg3>({.vars = 0x06F6, .form = SbDriverForm::Memory});
+constexpr SbdModule kSbdStg3 = sbd_module<addr::Stg3>(kSbcStg3);
+constexpr SbcModule kSbcStg4 = sbc_module<addr::Stg4>({.vars = 0x079A, .form = SbDriverForm::Memory});
+constexpr SbdModule kSbdStg4 = sbd_module<addr::Stg4>(kSbcStg4);
+constexpr SbcModule kSbcStg5 = sbc_module<addr::Stg5>({.vars = 0x076E, .form = SbDriverForm::Memory});
+constexpr SbdModule kSbdStg5 = sbd_module<addr::Stg5>(kSbcStg5);
+constexpr SbcModule kSbcEpilog = sbc_module<addr::Epilog>({.vars = 0x139C, .form = SbDriverForm::Disk});
+constexpr SbdModule kSbdEpilog = sbd_module<addr::Epilog>(kSbcEpilog);
 
 QX_ROUTINE(menu, 034D, 0000) { sbd_midi_init(r, kSbdMenu); }
 QX_ROUTINE(menu, 034D, 001F) { sbd_midi_send_byte(r, kSbdMenu); }

@@ -1,20 +1,16 @@
-// What the card module's routines share: the data group, the card variables
-// and the fixed ports.
+// What the card module's routines share: the data group and the card
+// variables.
 #pragma once
 
 #include <cstdint>
 
+#include "core/pc_ports.h"
 #include "core/routine.h"
 #include "game/sound_blaster/sound_blaster.h"
 
 namespace sbc_detail {
 
 using V = SbCardVars;
-
-inline constexpr uint16_t kPortPic = 0x20, kPortPicMask = 0x21;
-inline constexpr uint16_t kPortPitCh0 = 0x40, kPortPitControl = 0x43;
-inline constexpr uint8_t kPitCh0Square = 0x36;  // channel 0, low then high byte, mode 3
-inline constexpr uint8_t kEndOfInterrupt = 0x20;
 
 inline uint16_t dgroup_of(const SbcModule& m) { return seg_rel(m.dgroup); }
 

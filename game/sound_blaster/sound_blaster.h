@@ -18,6 +18,7 @@
 
 #include "core/cpu.h"
 #include "core/field.h"
+#include "core/programs/addresses.h"
 #include "core/routine.h"
 
 // The card module's twelve bytes in the data group. Only the low byte of the
@@ -45,33 +46,12 @@ struct SbMidiDriverVars : Fields<SbMidiDriverVars> {
 
 enum class SbDriverForm : uint8_t { Memory, Disk };
 
-// Offsets in the stage programs' build of the card module (stg1, stg3, stg4);
-// every other copy has each one `shift` bytes lower.
-namespace sbc_off {
-inline constexpr uint16_t dsp_read = 0x000C, dsp_write = 0x0033, dsp_write_wait = 0x0079, set_vector = 0x0098,
-                          get_vector = 0x00AD, detect_irq = 0x00EE, irq3_isr = 0x01B5, irq2_isr = 0x01D3,
-                          irq5_isr = 0x01E0, irq7_isr = 0x01ED, probe_card = 0x01FA, fm_status_check = 0x0294,
-                          calibrate_delay = 0x02B5, fm_write = 0x0332, set_pit_divisor = 0x035B, tick_isr = 0x0368,
-                          reset_dsp = 0x0372;
-// The memory-driver build's wrappers.
-inline constexpr uint16_t mem_midi_call_fn0 = 0x03A2, mem_midi_write = 0x03B8, mem_ctv_init = 0x03F9,
-                          mem_ctv_speaker = 0x0433, mem_ctv_set_status_addr = 0x0443, mem_ctv_stop = 0x0457,
-                          mem_ctv_terminate = 0x0460, mem_ctv_call_fn7 = 0x0469, mem_ctv_play = 0x0486,
-                          mem_ctv_break_loop = 0x04AC;
-// The disk-driver build's wrappers (no copy of it has a shift of 0).
-inline constexpr uint16_t dsk_ctv_init = 0x03A2, dsk_ctv_terminate = 0x03DE, dsk_ctv_play = 0x03FB,
-                          dsk_ctv_stop = 0x041D, dsk_ctv_break_loop = 0x0426, dsk_ctv_speaker = 0x0436,
-                          dsk_ctv_call_fn7 = 0x0446, dsk_ctv_set_disk_buffer = 0x0459, dsk_midi_call_fn0 = 0x0470,
-                          dsk_midi_write = 0x0486;
-}  // namespace sbc_off
-
 // One program's card module. Return offsets and loop addresses follow from
 // the entries: the code between them is the same in every copy.
 struct SbcModule {
     uint16_t seg;     // load-relative paragraph of the module's code
     uint16_t dgroup;  // load-relative data group
     uint16_t vars;    // data-group offset of SbCardVars
-    uint16_t shift;   // against the stage programs' offsets
     SbDriverForm form;
     uint16_t driver_seg;  // the voice driver image: seg + 4Ch, entry at offset 0
     uint16_t sbd_seg;     // the SB-MIDI module
@@ -88,74 +68,78 @@ struct SbcModule {
         loop_fm_index, loop_fm_data, loop_fm_status, loop_detect_irq, loop_irq2_jump, loop_irq5_jump, loop_irq7_jump;
 };
 
-struct SbcModuleAt {
-    uint16_t seg;
-    uint16_t dgroup;
-    uint16_t vars;
-    uint16_t shift;
+namespace sb_detail {
+// The poll site `distance` bytes past a routine's entry.
+constexpr uint32_t loop_at(FarAddr entry, uint16_t distance) {
+    return code_addr(entry.seg, addr::past(entry.off, distance));
+}
+}  // namespace sb_detail
+
+// What one program's card module has of its own beyond its routines' names.
+struct SbcPlaces {
+    uint16_t vars;  // SbCardVars in the data group
     SbDriverForm form;
-    uint16_t sbd_seg;
-    uint16_t sbd_entry;
-    bool has_ctv_stop = true;
 };
-constexpr SbcModule sbc_module(const SbcModuleAt& a) {
-    namespace o = sbc_off;
-    const auto at = [&a](uint16_t off) { return static_cast<uint16_t>(off - a.shift); };
-    const auto loop = [&a, at](uint16_t entry, uint16_t d) {
-        return code_addr(a.seg, static_cast<uint16_t>(at(entry) + d));
-    };
-    const bool mem = a.form == SbDriverForm::Memory;
+// The card module of program P, from P's names. The wrappers one build lacks
+// (the status address in the disk build, the disk buffer in the memory build,
+// the stop wrapper in the menu's) are 0.
+template <class P>
+constexpr SbcModule sbc_module(const SbcPlaces& p) {
+    using sb_detail::loop_at;
+    uint16_t set_status_addr = 0, stop = 0, set_disk_buffer = 0;
+    if constexpr (requires { P::ctv_set_status_addr; }) set_status_addr = P::ctv_set_status_addr.off;
+    if constexpr (requires { P::ctv_stop; }) stop = P::ctv_stop.off;
+    if constexpr (requires { P::ctv_set_disk_buffer; }) set_disk_buffer = P::ctv_set_disk_buffer.off;
     return SbcModule{
-        .seg = a.seg,
-        .dgroup = a.dgroup,
-        .vars = a.vars,
-        .shift = a.shift,
-        .form = a.form,
-        .driver_seg = static_cast<uint16_t>(a.seg + 0x4C),
-        .sbd_seg = a.sbd_seg,
-        .sbd_entry = a.sbd_entry,
-        .dsp_read = at(o::dsp_read),
-        .dsp_write = at(o::dsp_write),
-        .dsp_write_wait = at(o::dsp_write_wait),
-        .set_vector = at(o::set_vector),
-        .get_vector = at(o::get_vector),
-        .detect_irq = at(o::detect_irq),
-        .irq3_isr = at(o::irq3_isr),
-        .irq2_isr = at(o::irq2_isr),
-        .irq5_isr = at(o::irq5_isr),
-        .irq7_isr = at(o::irq7_isr),
-        .probe_card = at(o::probe_card),
-        .fm_status_check = at(o::fm_status_check),
-        .calibrate_delay = at(o::calibrate_delay),
-        .fm_write = at(o::fm_write),
-        .set_pit_divisor = at(o::set_pit_divisor),
-        .tick_isr = at(o::tick_isr),
-        .reset_dsp = at(o::reset_dsp),
-        .midi_call_fn0 = at(mem ? o::mem_midi_call_fn0 : o::dsk_midi_call_fn0),
-        .midi_write = at(mem ? o::mem_midi_write : o::dsk_midi_write),
-        .ctv_init = at(mem ? o::mem_ctv_init : o::dsk_ctv_init),
-        .ctv_speaker = at(mem ? o::mem_ctv_speaker : o::dsk_ctv_speaker),
-        .ctv_set_status_addr = mem ? at(o::mem_ctv_set_status_addr) : uint16_t{0},
-        .ctv_stop = a.has_ctv_stop ? at(mem ? o::mem_ctv_stop : o::dsk_ctv_stop) : uint16_t{0},
-        .ctv_terminate = at(mem ? o::mem_ctv_terminate : o::dsk_ctv_terminate),
-        .ctv_call_fn7 = at(mem ? o::mem_ctv_call_fn7 : o::dsk_ctv_call_fn7),
-        .ctv_play = at(mem ? o::mem_ctv_play : o::dsk_ctv_play),
-        .ctv_break_loop = at(mem ? o::mem_ctv_break_loop : o::dsk_ctv_break_loop),
-        .ctv_set_disk_buffer = mem ? uint16_t{0} : at(o::dsk_ctv_set_disk_buffer),
-        .loop_dsp_read = loop(o::dsp_read, 0x19),
-        .loop_dsp_write = loop(o::dsp_write, 0x1B),
-        .loop_dsp_write_wait = loop(o::dsp_write_wait, 0x17),
-        .loop_reset_delay = loop(o::reset_dsp, 0x14),
-        .loop_reset_tries = loop(o::reset_dsp, 0x27),
-        .loop_calibrate = {loop(o::calibrate_delay, 0x34), loop(o::calibrate_delay, 0x38),
-                           loop(o::calibrate_delay, 0x3E)},
-        .loop_fm_index = loop(o::fm_write, 0x15),
-        .loop_fm_data = loop(o::fm_write, 0x23),
-        .loop_fm_status = loop(o::fm_status_check, 0x18),
-        .loop_detect_irq = loop(o::detect_irq, 0x87),
-        .loop_irq2_jump = loop(o::irq2_isr, 0x0B),
-        .loop_irq5_jump = loop(o::irq5_isr, 0x0B),
-        .loop_irq7_jump = loop(o::irq7_isr, 0x0B),
+        .seg = P::sbc_dsp_read.seg,
+        .dgroup = P::dgroup,
+        .vars = p.vars,
+        .form = p.form,
+        .driver_seg = static_cast<uint16_t>(P::sbc_dsp_read.seg + 0x4C),
+        .sbd_seg = P::sbd_driver_entry.seg,
+        .sbd_entry = P::sbd_driver_entry.off,
+        .dsp_read = P::sbc_dsp_read.off,
+        .dsp_write = P::sbc_dsp_write.off,
+        .dsp_write_wait = P::sbc_dsp_write_wait.off,
+        .set_vector = P::sbc_set_vector.off,
+        .get_vector = P::sbc_get_vector.off,
+        .detect_irq = P::sbc_detect_irq.off,
+        .irq3_isr = P::sbc_irq3_isr.off,
+        .irq2_isr = P::sbc_irq2_isr.off,
+        .irq5_isr = P::sbc_irq5_isr.off,
+        .irq7_isr = P::sbc_irq7_isr.off,
+        .probe_card = P::sbc_probe_card.off,
+        .fm_status_check = P::sbc_fm_status_check.off,
+        .calibrate_delay = P::sbc_calibrate_delay.off,
+        .fm_write = P::sbc_fm_write.off,
+        .set_pit_divisor = P::sbc_set_pit_divisor.off,
+        .tick_isr = P::sbc_tick_isr.off,
+        .reset_dsp = P::sbc_reset_dsp.off,
+        .midi_call_fn0 = P::sbc_midi_call_fn0.off,
+        .midi_write = P::sbc_midi_write.off,
+        .ctv_init = P::ctv_init.off,
+        .ctv_speaker = P::ctv_speaker.off,
+        .ctv_set_status_addr = set_status_addr,
+        .ctv_stop = stop,
+        .ctv_terminate = P::ctv_terminate.off,
+        .ctv_call_fn7 = P::ctv_call_fn7.off,
+        .ctv_play = P::ctv_play.off,
+        .ctv_break_loop = P::ctv_break_loop.off,
+        .ctv_set_disk_buffer = set_disk_buffer,
+        .loop_dsp_read = loop_at(P::sbc_dsp_read, 0x19),
+        .loop_dsp_write = loop_at(P::sbc_dsp_write, 0x1B),
+        .loop_dsp_write_wait = loop_at(P::sbc_dsp_write_wait, 0x17),
+        .loop_reset_delay = loop_at(P::sbc_reset_dsp, 0x14),
+        .loop_reset_tries = loop_at(P::sbc_reset_dsp, 0x27),
+        .loop_calibrate = {loop_at(P::sbc_calibrate_delay, 0x34), loop_at(P::sbc_calibrate_delay, 0x38),
+                           loop_at(P::sbc_calibrate_delay, 0x3E)},
+        .loop_fm_index = loop_at(P::sbc_fm_write, 0x15),
+        .loop_fm_data = loop_at(P::sbc_fm_write, 0x23),
+        .loop_fm_status = loop_at(P::sbc_fm_status_check, 0x18),
+        .loop_detect_irq = loop_at(P::sbc_detect_irq, 0x87),
+        .loop_irq2_jump = loop_at(P::sbc_irq2_isr, 0x0B),
+        .loop_irq5_jump = loop_at(P::sbc_irq5_isr, 0x0B),
+        .loop_irq7_jump = loop_at(P::sbc_irq7_isr, 0x0B),
     };
 }
 
@@ -166,7 +150,6 @@ struct SbdModule {
     uint16_t seg;        // load-relative paragraph of the module
     uint16_t dgroup;     // load-relative data group
     uint16_t card_vars;  // data-group offset of SbCardVars
-    uint16_t drv_shift;  // 0, or 20h in the select program
     bool has_send_byte2;
     uint16_t card_seg, probe_card, detect_irq, midi_write;  // the card module's entries it calls
 
@@ -177,41 +160,39 @@ struct SbdModule {
     uint32_t loop_write, loop_read;
 };
 
-struct SbdModuleAt {
-    uint16_t seg;
-    SbcModule card;
-    uint16_t drv_shift;
-    bool has_send_byte2;
-};
-constexpr SbdModule sbd_module(const SbdModuleAt& a) {
-    const auto at = [&a](uint16_t off) { return static_cast<uint16_t>(off - a.drv_shift); };
+// The SB-MIDI module of program P, from P's names and its card module.
+template <class P>
+constexpr SbdModule sbd_module(const SbcModule& card) {
+    constexpr uint16_t entry = P::sbd_driver_entry.off, version = P::sbd_dsp_get_version.off;
+    constexpr bool has_send_byte2 = requires { P::sbd_midi_send_byte2; };
+    uint16_t send_byte2 = 0;
+    if constexpr (has_send_byte2) send_byte2 = P::sbd_midi_send_byte2.off;
     return SbdModule{
-        .seg = a.seg,
-        .dgroup = a.card.dgroup,
-        .card_vars = a.card.vars,
-        .drv_shift = a.drv_shift,
-        .has_send_byte2 = a.has_send_byte2,
-        .card_seg = a.card.seg,
-        .probe_card = a.card.probe_card,
-        .detect_irq = a.card.detect_irq,
-        .midi_write = a.card.midi_write,
-        .midi_init = 0x0000,
-        .send_byte = 0x001F,
-        .send_byte2 = a.has_send_byte2 ? uint16_t{0x0041} : uint16_t{0},
-        .driver_init = at(0x216E),
-        .dsp_get_version = at(0x21AE),
-        .dsp_write = at(0x21C5),
-        .dsp_read = at(0x21E7),
-        .driver_entry = at(0x2424),
-        .vars = at(0x0078),
-        .ret_init = at(0x2441),
-        .ret_handler = at(0x2458),
-        .ret_version = at(0x2188),
-        .ret_write = at(0x21BB),
-        .ret_read1 = at(0x21BE),
-        .ret_read2 = at(0x21C3),
-        .loop_write = code_addr(a.seg, at(0x21D4)),
-        .loop_read = code_addr(a.seg, at(0x21F4)),
+        .seg = P::sbd_midi_init.seg,
+        .dgroup = card.dgroup,
+        .card_vars = card.vars,
+        .has_send_byte2 = has_send_byte2,
+        .card_seg = card.seg,
+        .probe_card = card.probe_card,
+        .detect_irq = card.detect_irq,
+        .midi_write = card.midi_write,
+        .midi_init = P::sbd_midi_init.off,
+        .send_byte = P::sbd_midi_send_byte.off,
+        .send_byte2 = send_byte2,
+        .driver_init = P::sbd_driver_init.off,
+        .dsp_get_version = version,
+        .dsp_write = P::sbd_dsp_write.off,
+        .dsp_read = P::sbd_dsp_read.off,
+        .driver_entry = entry,
+        .vars = static_cast<uint16_t>(entry - 0x23AC),  // the variables lie 23ACh below the entry
+        .ret_init = addr::past(entry, 0x1D),
+        .ret_handler = addr::past(entry, 0x34),
+        .ret_version = addr::past(P::sbd_driver_init.off, 0x1A),
+        .ret_write = addr::past(version, 0x0D),
+        .ret_read1 = addr::past(version, 0x10),
+        .ret_read2 = addr::past(version, 0x15),
+        .loop_write = sb_detail::loop_at(P::sbd_dsp_write, 0x0F),
+        .loop_read = sb_detail::loop_at(P::sbd_dsp_read, 0x0D),
     };
 }
 

@@ -103,8 +103,8 @@ inline constexpr DissolveCopy kDissolveEpilog{
 };
 
 // The intro's services and fixed variables for the story steps; its loops
-// are traced by the entry offset of the routine they are in.
-constexpr StepsCopy steps_prolog(uint16_t entry) {
+// are traced by the entry of the routine they are in.
+constexpr StepsCopy steps_prolog(FarAddr entry) {
     return StepsCopy{
         .seg = addr::prolog::story_intro_script.seg,
         .far_para = addr::prolog::far_data,
@@ -112,7 +112,7 @@ constexpr StepsCopy steps_prolog(uint16_t entry) {
         .pacing = 0x0042,
         .voice_status = 0x0E90,
         .text_mode = true,
-        .loop_id = code_addr(0x0000, entry),
+        .loop_id = code_addr(entry),
         .fade = addr::prolog::pal_fade_blocking,
         .read_palette = addr::prolog::pal_read_record,
         .fill = addr::prolog::gfx_fill_page,
@@ -135,9 +135,9 @@ constexpr StepsCopy steps_prolog(uint16_t entry) {
         .image_transparent = addr::prolog::blit_image_transparent,
     };
 }
-inline constexpr StepsCopy kStepsOpening = steps_prolog(0x19BA);
-inline constexpr StepsCopy kStepsTitle = steps_prolog(0x1C23);
-inline constexpr StepsCopy kStepsScript = steps_prolog(0x0140);
+inline constexpr StepsCopy kStepsOpening = steps_prolog(addr::prolog::story_intro_opening);
+inline constexpr StepsCopy kStepsTitle = steps_prolog(addr::prolog::story_title_animation);
+inline constexpr StepsCopy kStepsScript = steps_prolog(addr::prolog::story_intro_script);
 
 // The intro script's frame words of its narrated passages.
 inline constexpr PassageLocals kIntroPassageAt{.saved_page = 2,
@@ -303,7 +303,7 @@ inline constexpr StepsCopy kStepsEpilog{
     .pacing = 0x0042,
     .voice_status = 0x139E,
     .text_mode = false,
-    .loop_id = code_addr(0x0000, 0x00D5),
+    .loop_id = code_addr(addr::epilog::story_ending_script),
     .fade = addr::epilog::pal_fade_blocking,
     .read_palette = addr::epilog::pal_read_record,
     .fill = addr::epilog::gfx_fill_page,

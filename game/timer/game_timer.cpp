@@ -2,6 +2,7 @@
 // handlers (tick counter, frame pacing, menu sound countdown, game pad), the
 // tick wait and the PC speaker.
 #include "core/frame.h"
+#include "core/pc_ports.h"
 #include "game/timer/pad_map.h"
 #include "game/timer/timer.h"
 #include "game/stage_loop/stage_phase.h"
@@ -11,15 +12,11 @@ namespace {
 constexpr uint8_t kVectorTimer = 0x08;
 constexpr uint16_t kMsPerTick = 58;
 constexpr uint16_t kSoundTimed = 20;  // countdowns 1..19 run down
-constexpr uint16_t kPortPadData = 0x378, kPortPadStatus = 0x379;
-constexpr uint8_t kPadRowA = 0xFE, kPadRowB = 0xFD;
-constexpr uint16_t kPadInvert = 0x70;  // lines 4-6 are active low, line 7 active high
 constexpr uint16_t kPadLines = 0xF0;
 
 // Speaker constants: the timer clock as the routines count it, the channel-2
 // control word and the two gate patterns.
 constexpr uint32_t kSpkClock = 1193180;
-constexpr uint16_t kPortPitControl = 0x43, kPortPitCh2 = 0x42, kPortSpeaker = 0x61;
 constexpr uint8_t kCh2Square = 0xB6;
 constexpr uint8_t kSpeakerOn = 0x4F, kSpeakerOff = 0x4C;
 
@@ -90,12 +87,12 @@ void tmr_isr_pad_poll(CpuRegs* r, const TmrModule& m) {
     add_tick(r, m);
     far_set<uint8_t>(r, d.frame_flag, 0);
     if (far_get(r, d.pad_flag) != 0) {
-        crt_outp(r, m.crt, kPortPadData, kPadRowA, m.seg, d.ret_pad[0]);
-        crt_inp(r, m.crt, kPortPadStatus, m.seg, d.ret_pad[1]);
-        far_set<uint16_t>(r, d.pad_a, static_cast<uint16_t>(r->AX ^ kPadInvert));
-        crt_outp(r, m.crt, kPortPadData, kPadRowB, m.seg, d.ret_pad[2]);
-        crt_inp(r, m.crt, kPortPadStatus, m.seg, d.ret_pad[3]);
-        far_set<uint16_t>(r, d.pad_b, static_cast<uint16_t>(r->AX ^ kPadInvert));
+        crt_outp(r, m.crt, kPortLptData, kPadRowA, m.seg, d.ret_pad[0]);
+        crt_inp(r, m.crt, kPortLptStatus, m.seg, d.ret_pad[1]);
+        far_set<uint16_t>(r, d.pad_a, static_cast<uint16_t>(r->AX ^ kPadActive));
+        crt_outp(r, m.crt, kPortLptData, kPadRowB, m.seg, d.ret_pad[2]);
+        crt_inp(r, m.crt, kPortLptStatus, m.seg, d.ret_pad[3]);
+        far_set<uint16_t>(r, d.pad_b, static_cast<uint16_t>(r->AX ^ kPadActive));
 
         if ((far_get(r, d.pad_a) & kPadLines) == 0 && (far_get(r, d.pad_b) & kPadLines) == 0) {
             input_clear(r, d.input, INPUT_KEY_DOWN);

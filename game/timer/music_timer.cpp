@@ -1,6 +1,7 @@
 // The music driver's timer module: PIT channel 0 at the song's rate, the
 // sequencer tick on its own countdown and private stack, and the previous
 // INT 08h handler reached d times in every 65536 interrupts at divisor d.
+#include "core/pc_ports.h"
 #include "dos/dos_services.h"
 #include "game/timer/timer.h"
 #include "host/ports.h"
@@ -9,9 +10,6 @@ namespace {
 
 using V = MusicTimerVars;
 
-constexpr uint16_t kPortPitControl = 0x43, kPortPitCh0 = 0x40, kPortPic = 0x20;
-constexpr uint8_t kCh0Square = 0x36;  // channel 0, low then high byte, mode 3
-constexpr uint8_t kEndOfInterrupt = 0x20;
 constexpr uint16_t kGetVector08 = 0x3508, kSetVector08 = 0x2508;
 
 // The variables live in the module's own code segment, which CS names.
@@ -25,7 +23,7 @@ void program_pit(CpuRegs* r, const MtmrModule& m, uint16_t ret_off) {
 
 void mtmr_program_pit(CpuRegs* r, const MtmrModule&) {
     push16(r, r->AX);
-    set_lo(r->AX, kCh0Square);
+    set_lo(r->AX, kPitCh0Square);
     port_out8(kPortPitControl, lo(r->AX));
     r->AX = pop16(r);
     port_out8(kPortPitCh0, lo(r->AX));

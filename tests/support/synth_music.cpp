@@ -50,19 +50,16 @@ void add_music_data(std::vector<ProgramImage>& images) {
     // program's build 20h lower).
     struct SbMidi {
         const char* program;
-        uint16_t seg;
-        const SbcModule& card;
+        const SbdModule& m;
         uint16_t shift;
     };
-    const SbMidi drivers[] = {
-        {"menu", 0x034D, kSbcMenu, 0x00}, {"prolog", 0x0672, kSbcProlog, 0x00}, {"sel", 0x0481, kSbcSel, 0x20},
-        {"stg1", 0x0D73, kSbcStg1, 0x00}, {"stg2", 0x0E6C, kSbcStg2, 0x00},     {"stg3", 0x0DAE, kSbcStg3, 0x00},
-        {"stg4", 0x0D7A, kSbcStg4, 0x00}, {"stg5", 0x0BE6, kSbcStg5, 0x00},     {"epilog", 0x0462, kSbcEpilog, 0x00}};
+    const SbMidi drivers[] = {{"menu", kSbdMenu, 0x00}, {"prolog", kSbdProlog, 0x00}, {"sel", kSbdSel, 0x20},
+                              {"stg1", kSbdStg1, 0x00}, {"stg2", kSbdStg2, 0x00},     {"stg3", kSbdStg3, 0x00},
+                              {"stg4", kSbdStg4, 0x00}, {"stg5", kSbdStg5, 0x00},     {"epilog", kSbdEpilog, 0x00}};
     for (ProgramImage& img : images) {
         for (const SbMidi& d : drivers) {
             if (std::strcmp(d.program, img.program) != 0) continue;
-            const SbdModule m =
-                sbd_module({.seg = d.seg, .card = d.card, .drv_shift = d.shift, .has_send_byte2 = false});
+            const SbdModule& m = d.m;
             std::string table;
             for (uint16_t n = 0; n < 5; ++n) {
                 const auto off = static_cast<uint16_t>(0x2200 + 0x40 * n - d.shift);
