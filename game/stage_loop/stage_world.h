@@ -14,21 +14,91 @@ struct StageWorld;  // only the five stage programs have a world
 
 template <>
 struct StageWorld<addr::Stg1> {
-    static constexpr uint16_t phase = 0x3C09;  // the StagePhase byte
+    static constexpr uint16_t phase = 0x3C09;          // the StagePhase byte
+    static constexpr uint16_t player = 0x284E;         // the PlayerBlock (its shield word)
+    static constexpr uint16_t state_record = 0x2654;   // the stage's copy of the StateRecord
+    static constexpr uint16_t input = 0x268E;          // the InputWord the keyboard handler writes
+    static constexpr uint16_t frame_table_a = 0x243A;  // the first SpriteFrame table: enemies, enemy shots, boss
+    static constexpr uint16_t frame_table_b = 0x3C9A;  // the second SpriteFrame table: the ship, its shots
+    static constexpr uint16_t enemies = 0x0262;        // the sixteen EnemySlot records
+    static constexpr uint16_t special_shots = 0x0392;  // the special shots, right behind the enemies
+    static constexpr uint16_t main_shots = 0x2694;     // the main shots
+    static constexpr uint16_t boss_hp = 0x266C;        // the boss's hit points
+    static constexpr uint16_t boss_frame = 0x2671;     // the boss's frame byte
+    static constexpr uint16_t boss_x = 0x2677;         // the boss's position
+    static constexpr uint16_t boss_y = 0x2679;
+    static constexpr uint16_t pacing = 0x289B;       // PlayerBlock +4Dh: the pacing flag the timer sets
+    static constexpr uint16_t frame_count = 0x285F;  // PlayerBlock +11h: +1 every frame
 };
 template <>
 struct StageWorld<addr::Stg2> {
     static constexpr uint16_t phase = 0x3CA5;
+    static constexpr uint16_t player = 0x28EA;
+    static constexpr uint16_t state_record = 0x26DA;
+    static constexpr uint16_t input = 0x2714;
+    static constexpr uint16_t frame_table_a = 0x244E;
+    static constexpr uint16_t frame_table_b = 0x3D36;
+    static constexpr uint16_t enemies = 0x0282;
+    static constexpr uint16_t special_shots = 0x03C2;
+    static constexpr uint16_t main_shots = 0x271A;
+    static constexpr uint16_t boss_hp = 0x26F2;
+    static constexpr uint16_t boss_frame = 0x26F8;
+    static constexpr uint16_t boss_x = 0x26FE;
+    static constexpr uint16_t boss_y = 0x2700;
+    static constexpr uint16_t pacing = 0x2937;
+    static constexpr uint16_t frame_count = 0x28FB;
 };
 template <>
 struct StageWorld<addr::Stg3> {
     static constexpr uint16_t phase = 0x3C37;
+    static constexpr uint16_t player = 0x287C;
+    static constexpr uint16_t state_record = 0x266C;
+    static constexpr uint16_t input = 0x26A6;
+    static constexpr uint16_t frame_table_a = 0x244E;
+    static constexpr uint16_t frame_table_b = 0x3CC8;
+    static constexpr uint16_t enemies = 0x0282;
+    static constexpr uint16_t special_shots = 0x03C2;
+    static constexpr uint16_t main_shots = 0x26AC;
+    static constexpr uint16_t boss_hp = 0x2684;
+    static constexpr uint16_t boss_frame = 0x268A;
+    static constexpr uint16_t boss_x = 0x2690;
+    static constexpr uint16_t boss_y = 0x2692;
+    static constexpr uint16_t pacing = 0x28C9;
+    static constexpr uint16_t frame_count = 0x288D;
 };
 template <>
 struct StageWorld<addr::Stg4> {
     static constexpr uint16_t phase = 0x3BB3;
+    static constexpr uint16_t player = 0x27F8;
+    static constexpr uint16_t state_record = 0x25E8;
+    static constexpr uint16_t input = 0x2622;
+    static constexpr uint16_t frame_table_a = 0x244E;
+    static constexpr uint16_t frame_table_b = 0x3C44;
+    static constexpr uint16_t enemies = 0x0282;
+    static constexpr uint16_t special_shots = 0x03C2;
+    static constexpr uint16_t main_shots = 0x2628;
+    static constexpr uint16_t boss_hp = 0x2600;
+    static constexpr uint16_t boss_frame = 0x2606;
+    static constexpr uint16_t boss_x = 0x260C;
+    static constexpr uint16_t boss_y = 0x260E;
+    static constexpr uint16_t pacing = 0x2845;
+    static constexpr uint16_t frame_count = 0x2809;
 };
 template <>
 struct StageWorld<addr::Stg5> {
     static constexpr uint16_t phase = 0x2B5D;
+    static constexpr uint16_t player = 0x17A2;
+    static constexpr uint16_t state_record = 0x15A6;
+    static constexpr uint16_t input = 0x15E2;
+    static constexpr uint16_t frame_table_a = 0x141B;
+    static constexpr uint16_t frame_table_b = 0x2BE3;
+    static constexpr uint16_t enemies = 0x0262;
+    static constexpr uint16_t special_shots = 0x03A2;
+    static constexpr uint16_t main_shots = 0x15E8;
+    static constexpr uint16_t boss_hp = 0x15D2;
+    static constexpr uint16_t boss_frame = 0x15C3;
+    static constexpr uint16_t boss_x = 0x15CA;
+    static constexpr uint16_t boss_y = 0x15CC;
+    static constexpr uint16_t pacing = 0x17EF;
+    static constexpr uint16_t frame_count = 0x17B3;
 };

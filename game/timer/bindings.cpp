@@ -3,6 +3,7 @@
 // per copy.
 #include "core/programs/addresses.h"
 #include "core/programs/runtime.h"
+#include "game/stage_loop/stage_world.h"
 #include "game/timer/timer.h"
 
 namespace {
@@ -25,11 +26,12 @@ struct StagePlaces {
     CrtCalls crt;
     uint16_t ticks;
     uint16_t words;
-    uint16_t old_vector, phase, pacing, input;
+    uint16_t old_vector;
 };
 
 template <class P>
 constexpr TmrModule stage_module(const StagePlaces& p) {
+    using V = StageWorld<P>;
     constexpr uint16_t seg = P::tmr_install.seg, install = P::tmr_install.off;
     const auto at = [](uint16_t d) { return static_cast<uint16_t>(install + d); };
     const auto word = [&p](uint16_t d) { return static_cast<uint16_t>(p.words + d); };
@@ -49,9 +51,9 @@ constexpr TmrModule stage_module(const StagePlaces& p) {
         .ticks = D{p.ticks},
         .old_vector = far<FarPtr>(word(0), p.old_vector),
         .handler = TmrHandler::Stage,
-        .data = {.frame_flag = far<uint8_t>(word(6), p.pacing),
+        .data = {.frame_flag = far<uint8_t>(word(6), V::pacing),
                  .sound_countdown = {},
-                 .phase = far<uint8_t>(word(4), p.phase),
+                 .phase = far<uint8_t>(word(4), V::phase),
                  .pad_flag = {},
                  .pad_a = {},
                  .pad_b = {},
@@ -63,7 +65,7 @@ constexpr TmrModule stage_module(const StagePlaces& p) {
         .ret_restore_setvect = static_cast<uint16_t>(restore + 0x20),
         .ret_spk_off = static_cast<uint16_t>(restore + 0x28),
         .ret_chain = static_cast<uint16_t>(isr + 0x76),
-        .wait_input = far<uint16_t>(word(8), p.input),
+        .wait_input = far<uint16_t>(word(8), V::input),
         .wait_clears_key = true,
         .wait_high = code_addr(seg, static_cast<uint16_t>(wait + 0x70)),
         .wait_low = code_addr(seg, static_cast<uint16_t>(wait + 0x7E)),
@@ -229,41 +231,16 @@ const TmrModule kTmrSel{
             .ret_off = 0x013B},
 };
 
-const TmrModule kTmrStg1 = stage_module<addr::Stg1>({.crt = kCrtStg1,
-                                                     .ticks = 0x0118,
-                                                     .words = 0x0E28,
-                                                     .old_vector = 0x3C2E,
-                                                     .phase = 0x3C09,
-                                                     .pacing = 0x289B,
-                                                     .input = 0x268E});
-const TmrModule kTmrStg2 = stage_module<addr::Stg2>({.crt = kCrtStg2,
-                                                     .ticks = 0x012A,
-                                                     .words = 0x0E7E,
-                                                     .old_vector = 0x3CCA,
-                                                     .phase = 0x3CA5,
-                                                     .pacing = 0x2937,
-                                                     .input = 0x2714});
-const TmrModule kTmrStg3 = stage_module<addr::Stg3>({.crt = kCrtStg3,
-                                                     .ticks = 0x012A,
-                                                     .words = 0x0E66,
-                                                     .old_vector = 0x3C5C,
-                                                     .phase = 0x3C37,
-                                                     .pacing = 0x28C9,
-                                                     .input = 0x26A6});
-const TmrModule kTmrStg4 = stage_module<addr::Stg4>({.crt = kCrtStg4,
-                                                     .ticks = 0x0118,
-                                                     .words = 0x0EEA,
-                                                     .old_vector = 0x3BD8,
-                                                     .phase = 0x3BB3,
-                                                     .pacing = 0x2845,
-                                                     .input = 0x2622});
-const TmrModule kTmrStg5 = stage_module<addr::Stg5>({.crt = kCrtStg5,
-                                                     .ticks = 0x010A,
-                                                     .words = 0x0D20,
-                                                     .old_vector = 0x2B82,
-                                                     .phase = 0x2B5D,
-                                                     .pacing = 0x17EF,
-                                                     .input = 0x15E2});
+const TmrModule kTmrStg1 =
+    stage_module<addr::Stg1>({.crt = kCrtStg1, .ticks = 0x0118, .words = 0x0E28, .old_vector = 0x3C2E});
+const TmrModule kTmrStg2 =
+    stage_module<addr::Stg2>({.crt = kCrtStg2, .ticks = 0x012A, .words = 0x0E7E, .old_vector = 0x3CCA});
+const TmrModule kTmrStg3 =
+    stage_module<addr::Stg3>({.crt = kCrtStg3, .ticks = 0x012A, .words = 0x0E66, .old_vector = 0x3C5C});
+const TmrModule kTmrStg4 =
+    stage_module<addr::Stg4>({.crt = kCrtStg4, .ticks = 0x0118, .words = 0x0EEA, .old_vector = 0x3BD8});
+const TmrModule kTmrStg5 =
+    stage_module<addr::Stg5>({.crt = kCrtStg5, .ticks = 0x010A, .words = 0x0D20, .old_vector = 0x2B82});
 
 const MtmrModule kMtmrMenu = mtmr_module(
     {.seg = addr::menu::mtmr_install.seg, .shift = 2, .stack_top = 0x064A, .seq_tick = addr::menu::seq_tick});
