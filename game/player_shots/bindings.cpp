@@ -3,6 +3,7 @@
 #include "core/routine.h"
 #include "core/programs/runtime.h"
 #include "core/programs/addresses.h"
+#include "game/player_ship/player_block.h"
 #include "game/player_shots/player_shots.h"
 #include "game/stage_loop/stage_world.h"
 
@@ -31,7 +32,7 @@ constexpr PshotCopy pshot_copy(PshotCopy k) {
     k.boss_frame = V::boss_frame;
     k.boss_x = V::boss_x;
     k.boss_y = V::boss_y;
-    k.frame_counter = V::frame_count;
+    k.frame_counter = static_cast<uint16_t>(V::player + PlayerBlock::frame_counter.off);
     k.overlap = P::col_rects_overlap;
     k.boss_hit = P::boss_take_hit;
     k.from_vector_off = P::dir_from_vector.off;

@@ -27,8 +27,7 @@ struct StageWorld<addr::Stg1> {
     static constexpr uint16_t boss_frame = 0x2671;     // the boss's frame byte
     static constexpr uint16_t boss_x = 0x2677;         // the boss's position
     static constexpr uint16_t boss_y = 0x2679;
-    static constexpr uint16_t pacing = 0x289B;       // PlayerBlock +4Dh: the pacing flag the timer sets
-    static constexpr uint16_t frame_count = 0x285F;  // PlayerBlock +11h: +1 every frame
+    static constexpr uint16_t pacing = 0x289B;  // PlayerBlock +4Dh: the pacing flag the timer sets
 };
 template <>
 struct StageWorld<addr::Stg2> {
@@ -46,7 +45,6 @@ struct StageWorld<addr::Stg2> {
     static constexpr uint16_t boss_x = 0x26FE;
     static constexpr uint16_t boss_y = 0x2700;
     static constexpr uint16_t pacing = 0x2937;
-    static constexpr uint16_t frame_count = 0x28FB;
 };
 template <>
 struct StageWorld<addr::Stg3> {
@@ -64,7 +62,6 @@ struct StageWorld<addr::Stg3> {
     static constexpr uint16_t boss_x = 0x2690;
     static constexpr uint16_t boss_y = 0x2692;
     static constexpr uint16_t pacing = 0x28C9;
-    static constexpr uint16_t frame_count = 0x288D;
 };
 template <>
 struct StageWorld<addr::Stg4> {
@@ -82,7 +79,6 @@ struct StageWorld<addr::Stg4> {
     static constexpr uint16_t boss_x = 0x260C;
     static constexpr uint16_t boss_y = 0x260E;
     static constexpr uint16_t pacing = 0x2845;
-    static constexpr uint16_t frame_count = 0x2809;
 };
 template <>
 struct StageWorld<addr::Stg5> {
@@ -100,5 +96,4 @@ struct StageWorld<addr::Stg5> {
     static constexpr uint16_t boss_x = 0x15CA;
     static constexpr uint16_t boss_y = 0x15CC;
     static constexpr uint16_t pacing = 0x17EF;
-    static constexpr uint16_t frame_count = 0x17B3;
 };
