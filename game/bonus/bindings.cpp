@@ -51,7 +51,7 @@ constexpr BonusCopy bonus_copy(const char* program, const BonusAt& a) {
             .block = W::player,
             .phase = W::phase,
             .song = W::song,
-            .record = W::record,
+            .record = W::state_record,
             .input = W::input,
             .last_scan = W::last_scan,
             .pad_dirs = a.pad_dirs,

@@ -48,7 +48,7 @@ constexpr WreckCopy wreck_copy(const WreckAt& a) {
             .read_block = a.read,
             .hp_block = a.hp,
             .move_block = a.block,
-            .score = var(a.score_word, StageWorld<P>::record + StateRecord::score.off),
+            .score = var(a.score_word, StageWorld<P>::state_record + StateRecord::score.off),
             .sfx_hit = a.sfx_hit,
             .sfx_wreck = a.sfx_wreck,
             .cue = a.cue,

@@ -9,6 +9,9 @@
 #include "core/programs/addresses.h"
 #include "core/programs/runtime.h"
 #include "game/enemies/enemies.h"
+#include "game/player_ship/player_block.h"
+#include "game/program_control/state_record.h"
+#include "game/stage_loop/stage_world.h"
 
 namespace {
 
@@ -25,14 +28,19 @@ constexpr FarVarOf<T> at(uint16_t word, uint16_t off) {
 
 constexpr uint16_t kSfxEffect1 = 0x0051;
 constexpr uint16_t kClipBottom = 0x1A;
-constexpr uint16_t kEnemyFrames = 0x244E;
+
+using S1 = StageWorld<addr::Stg1>;
+using S2 = StageWorld<addr::Stg2>;
+using S3 = StageWorld<addr::Stg3>;
+using S4 = StageWorld<addr::Stg4>;
+using S5 = StageWorld<addr::Stg5>;
 
 }  // namespace
 
 const EnmCopy kEnmStg1{.seg = addr::stg1::enm_clear_all.seg,
                        .world = addr::stg1::world,
                        .layout = &EnemySlot::kStage1,
-                       .table = 0x0262,
+                       .table = S1::enemies,
                        .table_word = W{0x0DC8},
                        .types = 0x00C8,
                        .clear_off = addr::stg1::enm_clear_all.off,
@@ -40,7 +48,7 @@ const EnmCopy kEnmStg1{.seg = addr::stg1::enm_clear_all.seg,
                        .remove_off = addr::stg1::enm_remove.off,
                        .destroyed_off = addr::stg1::enm_destroyed.off,
                        .spawn_off = addr::stg1::enm_spawn.off,
-                       .score = at<uint16_t>(0x0DD6, 0x2659),
+                       .score = at<uint16_t>(0x0DD6, S1::state_record + StateRecord::score.off),
                        .sfx = at<uint8_t>(0x0DDA, kSfxEffect1),
                        .wreck = WreckFrame::kTypeRow,
                        .spared = {0, 0},
@@ -53,18 +61,18 @@ const EnmCopy kEnmStg1{.seg = addr::stg1::enm_clear_all.seg,
                        .rand = addr::stg1::crt::rand,
                        .dir_from_vector = addr::stg1::dir_from_vector,
                        .dir_to_velocity = addr::stg1::dir_to_velocity,
-                       .ship_x = at<int16_t>(0x0DCC, 0x2862),
-                       .ship_y = at<int16_t>(0x0DCC, 0x2864),
-                       .boss_x = at<int16_t>(0x0DD8, 0x2677),
-                       .boss_y = at<int16_t>(0x0DD8, 0x2679),
+                       .ship_x = at<int16_t>(0x0DCC, S1::player + PlayerBlock::ship_x.off),
+                       .ship_y = at<int16_t>(0x0DCC, S1::player + PlayerBlock::ship_y.off),
+                       .boss_x = at<int16_t>(0x0DD8, S1::boss_x),
+                       .boss_y = at<int16_t>(0x0DD8, S1::boss_y),
                        .has_clip_bottom = false,
                        .clip_bottom = {},
-                       .frames = 0x243A};
+                       .frames = S1::frame_table_a};
 
 const EnmCopy kEnmStg2{.seg = addr::stg2::enm_clear_all.seg,
                        .world = addr::stg2::world,
                        .layout = &EnemySlot::kStage2to4,
-                       .table = 0x0282,
+                       .table = S2::enemies,
                        .table_word = W{0x0E1C},
                        .types = 0x00D4,
                        .clear_off = addr::stg2::enm_clear_all.off,
@@ -72,7 +80,7 @@ const EnmCopy kEnmStg2{.seg = addr::stg2::enm_clear_all.seg,
                        .remove_off = addr::stg2::enm_remove.off,
                        .destroyed_off = addr::stg2::enm_destroyed.off,
                        .spawn_off = addr::stg2::enm_spawn.off,
-                       .score = at<uint16_t>(0x0E30, 0x26DF),
+                       .score = at<uint16_t>(0x0E30, S2::state_record + StateRecord::score.off),
                        .sfx = at<uint8_t>(0x0E32, kSfxEffect1),
                        .wreck = WreckFrame::kTypeRow,
                        .spared = {9, 0},
@@ -85,18 +93,18 @@ const EnmCopy kEnmStg2{.seg = addr::stg2::enm_clear_all.seg,
                        .rand = addr::stg2::crt::rand,
                        .dir_from_vector = addr::stg2::dir_from_vector,
                        .dir_to_velocity = addr::stg2::dir_to_velocity,
-                       .ship_x = at<int16_t>(0x0E24, 0x28FE),
-                       .ship_y = at<int16_t>(0x0E24, 0x2900),
-                       .boss_x = at<int16_t>(0x0E26, 0x26FE),
-                       .boss_y = at<int16_t>(0x0E26, 0x2700),
+                       .ship_x = at<int16_t>(0x0E24, S2::player + PlayerBlock::ship_x.off),
+                       .ship_y = at<int16_t>(0x0E24, S2::player + PlayerBlock::ship_y.off),
+                       .boss_x = at<int16_t>(0x0E26, S2::boss_x),
+                       .boss_y = at<int16_t>(0x0E26, S2::boss_y),
                        .has_clip_bottom = true,
                        .clip_bottom = at<int16_t>(0x0E22, kClipBottom),
-                       .frames = kEnemyFrames};
+                       .frames = S2::frame_table_a};
 
 const EnmCopy kEnmStg3{.seg = addr::stg3::enm_clear_all.seg,
                        .world = addr::stg3::world,
                        .layout = &EnemySlot::kStage2to4,
-                       .table = 0x0282,
+                       .table = S3::enemies,
                        .table_word = W{0x0E08},
                        .types = 0x00D4,
                        .clear_off = addr::stg3::enm_clear_all.off,
@@ -104,7 +112,7 @@ const EnmCopy kEnmStg3{.seg = addr::stg3::enm_clear_all.seg,
                        .remove_off = addr::stg3::enm_remove.off,
                        .destroyed_off = addr::stg3::enm_destroyed.off,
                        .spawn_off = addr::stg3::enm_spawn.off,
-                       .score = at<uint16_t>(0x0E18, 0x2671),
+                       .score = at<uint16_t>(0x0E18, S3::state_record + StateRecord::score.off),
                        .sfx = at<uint8_t>(0x0E1A, kSfxEffect1),
                        .wreck = WreckFrame::kShotKindPlus,
                        .spared = {0, 0},
@@ -117,18 +125,18 @@ const EnmCopy kEnmStg3{.seg = addr::stg3::enm_clear_all.seg,
                        .rand = addr::stg3::crt::rand,
                        .dir_from_vector = addr::stg3::dir_from_vector,
                        .dir_to_velocity = addr::stg3::dir_to_velocity,
-                       .ship_x = at<int16_t>(0x0E10, 0x2890),
-                       .ship_y = at<int16_t>(0x0E10, 0x2892),
+                       .ship_x = at<int16_t>(0x0E10, S3::player + PlayerBlock::ship_x.off),
+                       .ship_y = at<int16_t>(0x0E10, S3::player + PlayerBlock::ship_y.off),
                        .boss_x = {},
                        .boss_y = {},
                        .has_clip_bottom = true,
                        .clip_bottom = at<int16_t>(0x0E0E, kClipBottom),
-                       .frames = kEnemyFrames};
+                       .frames = S3::frame_table_a};
 
 const EnmCopy kEnmStg4{.seg = addr::stg4::enm_clear_all.seg,
                        .world = addr::stg4::world,
                        .layout = &EnemySlot::kStage2to4,
-                       .table = 0x0282,
+                       .table = S4::enemies,
                        .table_word = W{0x0E8A},
                        .types = 0x00D4,
                        .clear_off = addr::stg4::enm_clear_all.off,
@@ -136,7 +144,7 @@ const EnmCopy kEnmStg4{.seg = addr::stg4::enm_clear_all.seg,
                        .remove_off = addr::stg4::enm_remove.off,
                        .destroyed_off = addr::stg4::enm_destroyed.off,
                        .spawn_off = addr::stg4::enm_spawn.off,
-                       .score = at<uint16_t>(0x0E9C, 0x25ED),
+                       .score = at<uint16_t>(0x0E9C, S4::state_record + StateRecord::score.off),
                        .sfx = at<uint8_t>(0x0E9E, kSfxEffect1),
                        .wreck = WreckFrame::kTypeRow,
                        .spared = {4, 5},
@@ -149,19 +157,19 @@ const EnmCopy kEnmStg4{.seg = addr::stg4::enm_clear_all.seg,
                        .rand = addr::stg4::crt::rand,
                        .dir_from_vector = addr::stg4::dir_from_vector,
                        .dir_to_velocity = addr::stg4::dir_to_velocity,
-                       .ship_x = at<int16_t>(0x0E92, 0x280C),
-                       .ship_y = at<int16_t>(0x0E92, 0x280E),
+                       .ship_x = at<int16_t>(0x0E92, S4::player + PlayerBlock::ship_x.off),
+                       .ship_y = at<int16_t>(0x0E92, S4::player + PlayerBlock::ship_y.off),
                        .boss_x = {},
                        .boss_y = {},
                        .has_clip_bottom = true,
                        .clip_bottom = at<int16_t>(0x0E90, kClipBottom),
-                       .frames = kEnemyFrames};
+                       .frames = S4::frame_table_a};
 
 // Stage 5 has no remove, destroy or map spawn; its spawn is the boss's.
 const EnmCopy kEnmStg5{.seg = addr::stg5::enm_clear_all.seg,
                        .world = addr::stg5::world,
                        .layout = &EnemySlot::kStage5,
-                       .table = 0x0262,
+                       .table = S5::enemies,
                        .table_word = W{0x0CE4},
                        .types = 0x00D2,
                        .clear_off = addr::stg5::enm_clear_all.off,
@@ -188,10 +196,10 @@ const EnmCopy kEnmStg5{.seg = addr::stg5::enm_clear_all.seg,
                        .boss_y = {},
                        .has_clip_bottom = false,
                        .clip_bottom = {},
-                       .frames = 0x141B};
+                       .frames = S5::frame_table_a};
 
 const enm::Spawn5Copy kEnmSpawnStg5{
-    .base = &kEnmStg5, .boss_x = at<int16_t>(0x0CE8, 0x15CA), .boss_y = at<int16_t>(0x0CE8, 0x15CC)};
+    .base = &kEnmStg5, .boss_x = at<int16_t>(0x0CE8, S5::boss_x), .boss_y = at<int16_t>(0x0CE8, S5::boss_y)};
 
 namespace {
 
@@ -204,14 +212,14 @@ constexpr uint32_t bodies(std::initializer_list<int> patterns) {
 }  // namespace
 
 const enm::UpdCopy kEnmUpdStg1{.base = &kEnmStg1,
-                               .entry = 0x0034,
+                               .entry = addr::stg1::enm_update_all.off,
                                .body_before_move = true,
                                .wreck_at_clip_bottom = false,
                                .wreck_bottom = {},
                                .frames_word = W{0x0DCA},
-                               .ship_frames = 0x3C9A,
-                               .block = at<uint16_t>(0x0DCC, 0x284E),
-                               .lives = at<uint8_t>(0x0DD6, 0x265D),
+                               .ship_frames = S1::frame_table_b,
+                               .block = at<uint16_t>(0x0DCC, S1::player),
+                               .lives = at<uint8_t>(0x0DD6, S1::state_record + StateRecord::start_lives.off),
                                .clip_left = at<int16_t>(0x0DCE, 0x14),
                                .clip_right = at<int16_t>(0x0DD0, 0x16),
                                .clip_top = at<int16_t>(0x0DD2, 0x18),
@@ -236,14 +244,14 @@ const enm::UpdCopy kEnmUpdStg1{.base = &kEnmStg1,
 
 // Stage 2's case jump takes patterns 1 to 9; 6 has an empty body.
 const enm::UpdCopy kEnmUpdStg2{.base = &kEnmStg2,
-                               .entry = 0x003A,
+                               .entry = addr::stg2::enm_update_all.off,
                                .body_before_move = false,
                                .wreck_at_clip_bottom = true,
                                .wreck_bottom = at<int16_t>(0x0E1E, 0x1A),
                                .frames_word = W{0x0E20},
-                               .ship_frames = 0x3D36,
-                               .block = at<uint16_t>(0x0E24, 0x28EA),
-                               .lives = at<uint8_t>(0x0E30, 0x26E3),
+                               .ship_frames = S2::frame_table_b,
+                               .block = at<uint16_t>(0x0E24, S2::player),
+                               .lives = at<uint8_t>(0x0E30, S2::state_record + StateRecord::start_lives.off),
                                .clip_left = at<int16_t>(0x0E2A, 0x14),
                                .clip_right = at<int16_t>(0x0E2C, 0x16),
                                .clip_top = at<int16_t>(0x0E2E, 0x18),
@@ -268,14 +276,14 @@ const enm::UpdCopy kEnmUpdStg2{.base = &kEnmStg2,
                                .ply_hit = addr::stg2::ply_hit};
 
 const enm::UpdCopy kEnmUpdStg3{.base = &kEnmStg3,
-                               .entry = 0x0034,
+                               .entry = addr::stg3::enm_update_all.off,
                                .body_before_move = false,
                                .wreck_at_clip_bottom = true,
                                .wreck_bottom = at<int16_t>(0x0E0A, 0x1A),
                                .frames_word = W{0x0E0C},
-                               .ship_frames = 0x3CC8,
-                               .block = at<uint16_t>(0x0E10, 0x287C),
-                               .lives = at<uint8_t>(0x0E18, 0x2675),
+                               .ship_frames = S3::frame_table_b,
+                               .block = at<uint16_t>(0x0E10, S3::player),
+                               .lives = at<uint8_t>(0x0E18, S3::state_record + StateRecord::start_lives.off),
                                .clip_left = at<int16_t>(0x0E12, 0x14),
                                .clip_right = at<int16_t>(0x0E14, 0x16),
                                .clip_top = at<int16_t>(0x0E16, 0x18),
@@ -299,20 +307,20 @@ const enm::UpdCopy kEnmUpdStg3{.base = &kEnmStg3,
                                .ply_hit = addr::stg3::ply_hit};
 
 const enm::UpdCopy kEnmUpdStg4{.base = &kEnmStg4,
-                               .entry = 0x0034,
+                               .entry = addr::stg4::enm_update_all.off,
                                .body_before_move = false,
                                .wreck_at_clip_bottom = true,
                                .wreck_bottom = at<int16_t>(0x0E8C, 0x1A),
                                .frames_word = W{0x0E8E},
-                               .ship_frames = 0x3C44,
-                               .block = at<uint16_t>(0x0E92, 0x27F8),
-                               .lives = at<uint8_t>(0x0E9C, 0x25F1),
+                               .ship_frames = S4::frame_table_b,
+                               .block = at<uint16_t>(0x0E92, S4::player),
+                               .lives = at<uint8_t>(0x0E9C, S4::state_record + StateRecord::start_lives.off),
                                .clip_left = at<int16_t>(0x0E96, 0x14),
                                .clip_right = at<int16_t>(0x0E98, 0x16),
                                .clip_top = at<int16_t>(0x0E9A, 0x18),
                                .clip_bottom = at<int16_t>(0x0E90, 0x1A),
                                .land_bottom = at<int16_t>(0x0E90, 0x1A),
-                               .input = at<uint16_t>(0x0E94, 0x2622),
+                               .input = at<uint16_t>(0x0E94, S4::input),
                                .bodies = enm::UpdBodies::kStage4,
                                .bodies_mask = bodies({1, 2, 3, 4, 5, 7, 8, 9}),
                                .hop_shot_frame = 2,
@@ -330,15 +338,15 @@ const enm::UpdCopy kEnmUpdStg4{.base = &kEnmStg4,
                                .ply_hit = addr::stg4::ply_hit};
 
 const enm::Upd5Copy kEnmUpdStg5{.base = &kEnmStg5,
-                                .entry = 0x0034,
-                                .boss = at<uint8_t>(0x0CE8, 0x15C3),
-                                .boss_pose = 0x15C3,
+                                .entry = addr::stg5::enm_update_all.off,
+                                .boss = at<uint8_t>(0x0CE8, S5::boss_frame),
+                                .boss_pose = S5::boss_frame,
                                 .boss_vx = 0x15CE,
                                 .boss_vy = 0x15D0,
                                 .fire_signal = at<uint8_t>(0x0CEA, 0x00D0),
                                 .fan_dirs = at<uint8_t>(0x0CEC, 0x00C8),
-                                .block = at<uint16_t>(0x0CEE, 0x17A2),
-                                .ship_frames = 0x2BE3,
+                                .block = at<uint16_t>(0x0CEE, S5::player),
+                                .ship_frames = S5::frame_table_b,
                                 .eshot_fire = addr::stg5::eshot_fire,
                                 .col_rects_overlap = addr::stg5::col_rects_overlap,
                                 .ply_hit = addr::stg5::ply_hit};

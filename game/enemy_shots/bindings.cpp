@@ -5,6 +5,7 @@
 #include "core/programs/addresses.h"
 #include "core/programs/runtime.h"
 #include "game/enemy_shots/enemy_shots.h"
+#include "game/stage_loop/stage_world.h"
 
 namespace {
 
@@ -15,217 +16,168 @@ using E = EnemySlot;
 
 constexpr uint16_t kClipLeft = 0x14, kClipRight = 0x16, kClipTop = 0x18, kClipBottom = 0x1A;
 
+// What a program's copy holds of its own. Its data-group words lie one after
+// the other: from `words` the three tables' (enemy shots, main, special);
+// from `clip_words` the update's clip right, (a word between), clip bottom,
+// the ship's, clip left and clip top. The update's return offsets and its
+// slot loop's poll site lie at the same distances from its entry in every
+// copy that has them on record; in the others the entry stands in for them.
+struct StageEshot {
+    const char* program;
+    const ShotSlot::Layout* layout;
+    uint16_t words, clip_words;
+    uint16_t remove_off, aimed_off, pattern_off;  // 0: the program has no such routine
+    const EnemySlot::Layout* enemy_layout;
+    Field<EnemySlot, uint8_t> shot_kind;
+    int16_t aimed_strength;
+    uint8_t aimed_frame;
+    bool aimed_frame_drawn;
+    FarAddr ply_destroy;
+    bool strength;
+    bool sites_on_record = false;
+};
+// The distances from the update's entry: its return offsets in their order,
+// then the slot loop's back edge.
+constexpr uint16_t kUpdateRets[12] = {0x00AE, 0x00EA, 0x0277, 0x029E, 0x0340, 0x03A6,
+                                      0x03AE, 0x03B4, 0x0448, 0x04D1, 0x053E, 0x0565};
+constexpr uint16_t kUpdateLoop = 0x0584;
+template <class P>
+constexpr EshotCopy eshot_copy(const StageEshot& a) {
+    using S = StageWorld<P>;
+    const auto word = [&a](uint16_t base, int i) { return W{static_cast<uint16_t>(base + 2 * i)}; };
+    const auto clip = [&](int i, uint16_t off) { return V<uint16_t>{word(a.clip_words, i), off}; };
+    constexpr uint16_t update = P::eshot_update.off;
+    EshotCopy k{
+        .program = a.program,
+        .seg = P::eshot_clear_tables.seg,
+        .world = P::world,
+        .layout = a.layout,
+        .shots_word = word(a.words, 0),
+        .main_word = word(a.words, 1),
+        .special_word = word(a.words, 2),
+        .main_start = S::main_shots,
+        .special_start = S::special_shots,
+        .clear_off = P::eshot_clear_tables.off,
+        .find_off = P::eshot_find_free.off,
+        .remove_off = a.remove_off,
+        .fire_off = P::eshot_fire.off,
+        .aimed_off = a.aimed_off,
+        .update_off = update,
+        .pattern_off = a.pattern_off,
+        .to_velocity_off = P::dir_to_velocity.off,
+        .from_vector_off = P::dir_from_vector.off,
+        .abs = P::crt::abs,
+        .rand = P::crt::rand,
+        .ship = clip(3, S::player),
+        .enemies = S::enemies,
+        .enemy_layout = a.enemy_layout,
+        .shot_kind = a.shot_kind,
+        .aimed_strength = a.aimed_strength,
+        .aimed_frame = a.aimed_frame,
+        .aimed_frame_drawn = a.aimed_frame_drawn,
+        .clip_right = clip(0, kClipRight),
+        .clip_left = clip(4, kClipLeft),
+        .clip_bottom = clip(2, kClipBottom),
+        .clip_top = clip(5, kClipTop),
+        .shot_frames = S::frame_table_a,
+        .ship_frames = S::frame_table_b,
+        .overlap = P::col_rects_overlap,
+        .ply_hit = P::ply_hit,
+        .ply_destroy = a.ply_destroy,
+        .strength = a.strength,
+        .update_loop = a.sites_on_record ? addr::past(update, kUpdateLoop) : update,
+        .ret_update = {},
+    };
+    for (int i = 0; i < 12; ++i) k.ret_update[i] = a.sites_on_record ? addr::past(update, kUpdateRets[i]) : update;
+    return k;
+}
+
 }  // namespace
 
-// Return offsets of stages 3 to 5's update are not on record: the entry
-// stands in for them and for the slot loop's poll site.
-const EshotCopy kEshotStg1{
+const EshotCopy kEshotStg1 = eshot_copy<addr::Stg1>({
     .program = "stg1",
-    .seg = addr::stg1::eshot_clear_tables.seg,
-    .world = addr::stg1::world,
     .layout = &ShotSlot::kShort,
-    .shots_word = W{0x0D8A},
-    .main_word = W{0x0D8C},
-    .special_word = W{0x0D8E},
-    .main_start = 0x2694,
-    .special_start = 0x0392,
-    .clear_off = addr::stg1::eshot_clear_tables.off,
-    .find_off = addr::stg1::eshot_find_free.off,
+    .words = 0x0D8A,
+    .clip_words = 0x0DBC,
     .remove_off = addr::stg1::eshot_remove.off,
-    .fire_off = addr::stg1::eshot_fire.off,
     .aimed_off = addr::stg1::eshot_fire_aimed.off,
-    .update_off = addr::stg1::eshot_update.off,
     .pattern_off = 0,
-    .to_velocity_off = addr::stg1::dir_to_velocity.off,
-    .from_vector_off = addr::stg1::dir_from_vector.off,
-    .abs = addr::stg1::crt::abs,
-    .rand = addr::stg1::crt::rand,
-    .ship = V<uint16_t>{W{0x0DC2}, 0x284E},
-    .enemies = 0x0262,
     .enemy_layout = &E::kStage1,
     .shot_kind = E::kStage1.shot_kind,
     .aimed_strength = 1,
     .aimed_frame = 33,
     .aimed_frame_drawn = false,
-    .clip_right = V<uint16_t>{W{0x0DBC}, kClipRight},
-    .clip_left = V<uint16_t>{W{0x0DC4}, kClipLeft},
-    .clip_bottom = V<uint16_t>{W{0x0DC0}, kClipBottom},
-    .clip_top = V<uint16_t>{W{0x0DC6}, kClipTop},
-    .shot_frames = 0x243A,
-    .ship_frames = 0x3C9A,
-    .overlap = addr::stg1::col_rects_overlap,
-    .ply_hit = addr::stg1::ply_hit,
     .ply_destroy = addr::stg1::ply_destroy,
     .strength = true,
-    .update_loop = 0x2512,
-    .ret_update = {0x203C, 0x2078, 0x2205, 0x222C, 0x22CE, 0x2334, 0x233C, 0x2342, 0x23D6, 0x245F, 0x24CC, 0x24F3},
-};
-const EshotCopy kEshotStg2{
+    .sites_on_record = true,
+});
+const EshotCopy kEshotStg2 = eshot_copy<addr::Stg2>({
     .program = "stg2",
-    .seg = addr::stg2::eshot_clear_tables.seg,
-    .world = addr::stg2::world,
     .layout = &ShotSlot::kLong,
-    .shots_word = W{0x0DE2},
-    .main_word = W{0x0DE4},
-    .special_word = W{0x0DE6},
-    .main_start = 0x271A,
-    .special_start = 0x03C2,
-    .clear_off = addr::stg2::eshot_clear_tables.off,
-    .find_off = addr::stg2::eshot_find_free.off,
+    .words = 0x0DE2,
+    .clip_words = 0x0E10,
     .remove_off = addr::stg2::eshot_remove.off,
-    .fire_off = addr::stg2::eshot_fire.off,
     .aimed_off = 0,
-    .update_off = addr::stg2::eshot_update.off,
     .pattern_off = addr::stg2::eshot_fire_pattern.off,
-    .to_velocity_off = addr::stg2::dir_to_velocity.off,
-    .from_vector_off = addr::stg2::dir_from_vector.off,
-    .abs = addr::stg2::crt::abs,
-    .rand = addr::stg2::crt::rand,
-    .ship = V<uint16_t>{W{0x0E16}, 0x28EA},
-    .enemies = 0x0282,
     .enemy_layout = &E::kStage2to4,
     .shot_kind = E::kStage2to4.shot_kind,
     .aimed_strength = 0,
     .aimed_frame = 0,
     .aimed_frame_drawn = false,
-    .clip_right = V<uint16_t>{W{0x0E10}, kClipRight},
-    .clip_left = V<uint16_t>{W{0x0E18}, kClipLeft},
-    .clip_bottom = V<uint16_t>{W{0x0E14}, kClipBottom},
-    .clip_top = V<uint16_t>{W{0x0E1A}, kClipTop},
-    .shot_frames = 0x244E,
-    .ship_frames = 0x3D36,
-    .overlap = addr::stg2::col_rects_overlap,
-    .ply_hit = addr::stg2::ply_hit,
     .ply_destroy = addr::stg2::ply_destroy,
     .strength = true,
-    .update_loop = 0x28B9,
-    .ret_update = {0x23E3, 0x241F, 0x25AC, 0x25D3, 0x2675, 0x26DB, 0x26E3, 0x26E9, 0x277D, 0x2806, 0x2873, 0x289A},
-};
-const EshotCopy kEshotStg3{
+    .sites_on_record = true,
+});
+const EshotCopy kEshotStg3 = eshot_copy<addr::Stg3>({
     .program = "stg3",
-    .seg = addr::stg3::eshot_clear_tables.seg,
-    .world = addr::stg3::world,
     .layout = &ShotSlot::kLong,
-    .shots_word = W{0x0DCA},
-    .main_word = W{0x0DCC},
-    .special_word = W{0x0DCE},
-    .main_start = 0x26AC,
-    .special_start = 0x03C2,
-    .clear_off = addr::stg3::eshot_clear_tables.off,
-    .find_off = addr::stg3::eshot_find_free.off,
+    .words = 0x0DCA,
+    .clip_words = 0x0DFC,
     .remove_off = addr::stg3::eshot_remove.off,
-    .fire_off = addr::stg3::eshot_fire.off,
     .aimed_off = addr::stg3::eshot_fire_aimed.off,
-    .update_off = addr::stg3::eshot_update.off,
     .pattern_off = 0,
-    .to_velocity_off = addr::stg3::dir_to_velocity.off,
-    .from_vector_off = addr::stg3::dir_from_vector.off,
-    .abs = addr::stg3::crt::abs,
-    .rand = addr::stg3::crt::rand,
-    .ship = V<uint16_t>{W{0x0E02}, 0x287C},
-    .enemies = 0x0282,
     .enemy_layout = &E::kStage2to4,
     .shot_kind = E::kStage2to4.shot_kind,
     .aimed_strength = 2,
     .aimed_frame = 17,
     .aimed_frame_drawn = true,
-    .clip_right = V<uint16_t>{W{0x0DFC}, kClipRight},
-    .clip_left = V<uint16_t>{W{0x0E04}, kClipLeft},
-    .clip_bottom = V<uint16_t>{W{0x0E00}, kClipBottom},
-    .clip_top = V<uint16_t>{W{0x0E06}, kClipTop},
-    .shot_frames = 0x244E,
-    .ship_frames = 0x3CC8,
-    .overlap = addr::stg3::col_rects_overlap,
-    .ply_hit = addr::stg3::ply_hit,
     .ply_destroy = addr::stg3::ply_destroy,
     .strength = true,
-    .update_loop = 0x207F,
-    .ret_update = {0x207F, 0x207F, 0x207F, 0x207F, 0x207F, 0x207F, 0x207F, 0x207F, 0x207F, 0x207F, 0x207F, 0x207F},
-};
-const EshotCopy kEshotStg4{
+});
+const EshotCopy kEshotStg4 = eshot_copy<addr::Stg4>({
     .program = "stg4",
-    .seg = addr::stg4::eshot_clear_tables.seg,
-    .world = addr::stg4::world,
     .layout = &ShotSlot::kLong,
-    .shots_word = W{0x0E4C},
-    .main_word = W{0x0E4E},
-    .special_word = W{0x0E50},
-    .main_start = 0x2628,
-    .special_start = 0x03C2,
-    .clear_off = addr::stg4::eshot_clear_tables.off,
-    .find_off = addr::stg4::eshot_find_free.off,
+    .words = 0x0E4C,
+    .clip_words = 0x0E7E,
     .remove_off = addr::stg4::eshot_remove.off,
-    .fire_off = addr::stg4::eshot_fire.off,
     .aimed_off = addr::stg4::eshot_fire_aimed.off,
-    .update_off = addr::stg4::eshot_update.off,
     .pattern_off = 0,
-    .to_velocity_off = addr::stg4::dir_to_velocity.off,
-    .from_vector_off = addr::stg4::dir_from_vector.off,
-    .abs = addr::stg4::crt::abs,
-    .rand = addr::stg4::crt::rand,
-    .ship = V<uint16_t>{W{0x0E84}, 0x27F8},
-    .enemies = 0x0282,
     .enemy_layout = &E::kStage2to4,
     .shot_kind = E::kStage2to4.shot_kind,
     .aimed_strength = 1,
     .aimed_frame = 2,
     .aimed_frame_drawn = false,
-    .clip_right = V<uint16_t>{W{0x0E7E}, kClipRight},
-    .clip_left = V<uint16_t>{W{0x0E86}, kClipLeft},
-    .clip_bottom = V<uint16_t>{W{0x0E82}, kClipBottom},
-    .clip_top = V<uint16_t>{W{0x0E88}, kClipTop},
-    .shot_frames = 0x244E,
-    .ship_frames = 0x3C44,
-    .overlap = addr::stg4::col_rects_overlap,
-    .ply_hit = addr::stg4::ply_hit,
     .ply_destroy = addr::stg4::ply_destroy,
     .strength = true,
-    .update_loop = 0x1F9E,
-    .ret_update = {0x1F9E, 0x1F9E, 0x1F9E, 0x1F9E, 0x1F9E, 0x1F9E, 0x1F9E, 0x1F9E, 0x1F9E, 0x1F9E, 0x1F9E, 0x1F9E},
-};
+});
 // Stage 5's records are 19 bytes, its enemies 20; its enemies' shot-kind
 // byte sits at +08h.
-const EshotCopy kEshotStg5{
+const EshotCopy kEshotStg5 = eshot_copy<addr::Stg5>({
     .program = "stg5",
-    .seg = addr::stg5::eshot_clear_tables.seg,
-    .world = addr::stg5::world,
     .layout = &ShotSlot::kShort,
-    .shots_word = W{0x0CA2},
-    .main_word = W{0x0CA4},
-    .special_word = W{0x0CA6},
-    .main_start = 0x15E8,
-    .special_start = 0x03A2,
-    .clear_off = addr::stg5::eshot_clear_tables.off,
-    .find_off = addr::stg5::eshot_find_free.off,
+    .words = 0x0CA2,
+    .clip_words = 0x0CD8,
     .remove_off = 0,
-    .fire_off = addr::stg5::eshot_fire.off,
     .aimed_off = addr::stg5::eshot_fire_aimed.off,
-    .update_off = addr::stg5::eshot_update.off,
     .pattern_off = 0,
-    .to_velocity_off = addr::stg5::dir_to_velocity.off,
-    .from_vector_off = addr::stg5::dir_from_vector.off,
-    .abs = addr::stg5::crt::abs,
-    .rand = addr::stg5::crt::rand,
-    .ship = V<uint16_t>{W{0x0CDE}, 0x17A2},
-    .enemies = 0x0262,
     .enemy_layout = &E::kStage5,
     .shot_kind = Field<E, uint8_t>{0x08},
     .aimed_strength = 1,
     .aimed_frame = 2,
     .aimed_frame_drawn = false,
-    .clip_right = V<uint16_t>{W{0x0CD8}, kClipRight},
-    .clip_left = V<uint16_t>{W{0x0CE0}, kClipLeft},
-    .clip_bottom = V<uint16_t>{W{0x0CDC}, kClipBottom},
-    .clip_top = V<uint16_t>{W{0x0CE2}, kClipTop},
-    .shot_frames = 0x141B,
-    .ship_frames = 0x2BE3,
-    .overlap = addr::stg5::col_rects_overlap,
-    .ply_hit = addr::stg5::ply_hit,
     .ply_destroy = {0, 0},
     .strength = false,
-    .update_loop = 0x1F2E,
-    .ret_update = {0x1F2E, 0x1F2E, 0x1F2E, 0x1F2E, 0x1F2E, 0x1F2E, 0x1F2E, 0x1F2E, 0x1F2E, 0x1F2E, 0x1F2E, 0x1F2E},
-};
+});
 
 QX_ROUTINE(stg1, 058D, 000C) { eshot_clear_tables(r, kEshotStg1); }
 QX_ROUTINE(stg1, 058D, 1E75) { eshot_fire_aimed(r, kEshotStg1); }

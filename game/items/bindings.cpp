@@ -18,8 +18,14 @@ QX_ROUTINE(stg1, 0A29, 0221) { item_update(r, kItemsStg1); }
 QX_ROUTINE(stg2, 0000, 0000) { frm_setup_links(r, kLinksStg2); }
 // Two places inside the link setup that the registration lists; nothing
 // calls them.
-QX_ROUTINE(stg2, 0009, 0001) { rt_fault(r, FAULT_JUMP, code_addr(0x0009, 0x0001), "f_stg2_0009_0001"); }
-QX_ROUTINE(stg2, 0009, 0003) { rt_fault(r, FAULT_JUMP, code_addr(0x0009, 0x0003), "f_stg2_0009_0003"); }
+QX_ROUTINE(stg2, 0009, 0001) {
+    rt_fault(r, FAULT_JUMP, code_addr(addr::stg2::frm_setup_links_inner1.seg, addr::stg2::frm_setup_links_inner1.off),
+             "f_stg2_0009_0001");
+}
+QX_ROUTINE(stg2, 0009, 0003) {
+    rt_fault(r, FAULT_JUMP, code_addr(addr::stg2::frm_setup_links_inner2.seg, addr::stg2::frm_setup_links_inner2.off),
+             "f_stg2_0009_0003");
+}
 QX_ROUTINE(stg2, 0000, 013A) { frm_link_static(r, kLinksStg2); }
 QX_ROUTINE(stg2, 0000, 017A) { frm_link_cycle(r, kLinksStg2); }
 QX_ROUTINE(stg2, 0000, 1997) { col_rects_overlap(r, kCollideStg2); }

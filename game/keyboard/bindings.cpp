@@ -3,6 +3,8 @@
 #include "core/programs/addresses.h"
 #include "core/programs/runtime.h"
 #include "game/keyboard/keyboard.h"
+#include "game/program_control/state_record.h"
+#include "game/stage_loop/stage_world.h"
 
 namespace {
 
@@ -15,19 +17,21 @@ using B = Field<DataGroup, uint8_t>;
 // sequence table.
 struct StagePlaces {
     uint16_t words;
-    uint16_t shield_max, player, phase, weapon_steps, pad_flag;
+    uint16_t weapon_steps;
     uint16_t seq_table;
 };
 template <class P>
 constexpr KbdStage kbd_stage(const StagePlaces& p) {
+    using V = StageWorld<P>;
     const auto word = [&p](int i) { return W{static_cast<uint16_t>(p.words + 2 * i)}; };
+    const auto record = [](const auto& field) { return static_cast<uint16_t>(V::state_record + field.off); };
     return {
         .world = P::world,
-        .shield_max = {word(0), p.shield_max},
-        .player = {word(1), p.player},
-        .phase = {word(2), p.phase},
+        .shield_max = {word(0), record(StateRecord::full_shield)},
+        .player = {word(1), V::player},
+        .phase = {word(2), V::phase},
         .weapon_steps = {word(3), p.weapon_steps},
-        .pad_flag = {word(4), p.pad_flag},
+        .pad_flag = {word(4), record(StateRecord::pad_on)},
         .stage_word = {word(5), 0x0042},
         .seq_table = B{p.seq_table},
         .seq_state = B{static_cast<uint16_t>(p.seq_table + 0x15)},
@@ -62,41 +66,11 @@ constexpr KbdModule kbd_module(const ModulePlaces& p) {
             .text = p.text};
 }
 
-constexpr KbdStage kStageStg1 = kbd_stage<addr::Stg1>({.words = 0x0DE2,
-                                                       .shield_max = 0x265E,
-                                                       .player = 0x284E,
-                                                       .phase = 0x3C09,
-                                                       .weapon_steps = 0x3C99,
-                                                       .pad_flag = 0x2658,
-                                                       .seq_table = 0x0100});
-constexpr KbdStage kStageStg2 = kbd_stage<addr::Stg2>({.words = 0x0E3A,
-                                                       .shield_max = 0x26E4,
-                                                       .player = 0x28EA,
-                                                       .phase = 0x3CA5,
-                                                       .weapon_steps = 0x3D35,
-                                                       .pad_flag = 0x26DE,
-                                                       .seq_table = 0x0112});
-constexpr KbdStage kStageStg3 = kbd_stage<addr::Stg3>({.words = 0x0E22,
-                                                       .shield_max = 0x2676,
-                                                       .player = 0x287C,
-                                                       .phase = 0x3C37,
-                                                       .weapon_steps = 0x3CC7,
-                                                       .pad_flag = 0x2670,
-                                                       .seq_table = 0x0112});
-constexpr KbdStage kStageStg4 = kbd_stage<addr::Stg4>({.words = 0x0EA6,
-                                                       .shield_max = 0x25F2,
-                                                       .player = 0x27F8,
-                                                       .phase = 0x3BB3,
-                                                       .weapon_steps = 0x3C43,
-                                                       .pad_flag = 0x25EC,
-                                                       .seq_table = 0x0100});
-constexpr KbdStage kStageStg5 = kbd_stage<addr::Stg5>({.words = 0x0CF6,
-                                                       .shield_max = 0x15B0,
-                                                       .player = 0x17A2,
-                                                       .phase = 0x2B5D,
-                                                       .weapon_steps = 0x2BE2,
-                                                       .pad_flag = 0x15AA,
-                                                       .seq_table = 0x00F2});
+constexpr KbdStage kStageStg1 = kbd_stage<addr::Stg1>({.words = 0x0DE2, .weapon_steps = 0x3C99, .seq_table = 0x0100});
+constexpr KbdStage kStageStg2 = kbd_stage<addr::Stg2>({.words = 0x0E3A, .weapon_steps = 0x3D35, .seq_table = 0x0112});
+constexpr KbdStage kStageStg3 = kbd_stage<addr::Stg3>({.words = 0x0E22, .weapon_steps = 0x3CC7, .seq_table = 0x0112});
+constexpr KbdStage kStageStg4 = kbd_stage<addr::Stg4>({.words = 0x0EA6, .weapon_steps = 0x3C43, .seq_table = 0x0100});
+constexpr KbdStage kStageStg5 = kbd_stage<addr::Stg5>({.words = 0x0CF6, .weapon_steps = 0x2BE2, .seq_table = 0x00F2});
 
 // The line entry's two loops have no known addresses: both poll under the
 // entry's own address.
@@ -104,11 +78,11 @@ constexpr KbdText kTextSel{
     .rows = {B{0x0044}, B{0x004E}, B{0x0058}, B{0x0062}},
     .cursor = B{0x0A82},
     .erase = B{0x0A84},
-    .to_char_off = 0x064C,
-    .read_line_off = 0x077E,
+    .to_char_off = addr::sel::kbd_scancode_to_char.off,
+    .read_line_off = addr::sel::kbd_read_line.off,
     .draw_string = addr::sel::txt_draw_string,
-    .key_wait = code_addr(0x00FB, 0x077E),
-    .line_loop = code_addr(0x00FB, 0x077E),
+    .key_wait = code_addr(addr::sel::kbd_read_line.seg, addr::sel::kbd_read_line.off),
+    .line_loop = code_addr(addr::sel::kbd_read_line.seg, addr::sel::kbd_read_line.off),
 };
 
 }  // namespace
@@ -143,35 +117,35 @@ const KbdModule kKbdEpilog = kbd_module<addr::Epilog>({.crt = kCrtEpilog,
                                                        .text = nullptr});
 const KbdModule kKbdStg1 = kbd_module<addr::Stg1>({.crt = kCrtStg1,
                                                    .words = 0x0DDC,
-                                                   .input = 0x268E,
+                                                   .input = StageWorld<addr::Stg1>::input,
                                                    .old_vector = 0x3C04,
                                                    .last_scan = 0x25F2,
                                                    .stage = &kStageStg1,
                                                    .text = nullptr});
 const KbdModule kKbdStg2 = kbd_module<addr::Stg2>({.crt = kCrtStg2,
                                                    .words = 0x0E34,
-                                                   .input = 0x2714,
+                                                   .input = StageWorld<addr::Stg2>::input,
                                                    .old_vector = 0x3CA0,
                                                    .last_scan = 0x2674,
                                                    .stage = &kStageStg2,
                                                    .text = nullptr});
 const KbdModule kKbdStg3 = kbd_module<addr::Stg3>({.crt = kCrtStg3,
                                                    .words = 0x0E1C,
-                                                   .input = 0x26A6,
+                                                   .input = StageWorld<addr::Stg3>::input,
                                                    .old_vector = 0x3C32,
                                                    .last_scan = 0x2606,
                                                    .stage = &kStageStg3,
                                                    .text = nullptr});
 const KbdModule kKbdStg4 = kbd_module<addr::Stg4>({.crt = kCrtStg4,
                                                    .words = 0x0EA0,
-                                                   .input = 0x2622,
+                                                   .input = StageWorld<addr::Stg4>::input,
                                                    .old_vector = 0x3BAE,
                                                    .last_scan = 0x2582,
                                                    .stage = &kStageStg4,
                                                    .text = nullptr});
 const KbdModule kKbdStg5 = kbd_module<addr::Stg5>({.crt = kCrtStg5,
                                                    .words = 0x0CF0,
-                                                   .input = 0x15E2,
+                                                   .input = StageWorld<addr::Stg5>::input,
                                                    .old_vector = 0x2B58,
                                                    .last_scan = 0x1544,
                                                    .stage = &kStageStg5,

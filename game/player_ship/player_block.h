@@ -9,7 +9,9 @@
 #include <cstdint>
 
 #include "core/field.h"
+#include "core/programs/addresses.h"
 #include "core/programs/runtime.h"
+#include "game/stage_loop/stage_world.h"
 
 struct PlayerBlock : Fields<PlayerBlock> {
     static constexpr uint16_t kSize = 0x1C;
@@ -63,10 +65,12 @@ struct PlayerBlockPlace {
     uint16_t shield_off;
     uint16_t ship_seg_word;
 };
+template <class P>
+constexpr PlayerBlockPlace player_block_place(const char* program, uint16_t ship_seg_word) {
+    return {.program = program, .world = P::world, .shield_off = StageWorld<P>::player, .ship_seg_word = ship_seg_word};
+}
 inline constexpr PlayerBlockPlace kPlayerBlockPlaces[5] = {
-    {.program = "stg1", .world = addr::stg1::world, .shield_off = 0x284E, .ship_seg_word = 0x0E08},
-    {.program = "stg2", .world = addr::stg2::world, .shield_off = 0x28EA, .ship_seg_word = 0x0E60},
-    {.program = "stg3", .world = addr::stg3::world, .shield_off = 0x287C, .ship_seg_word = 0x0E48},
-    {.program = "stg4", .world = addr::stg4::world, .shield_off = 0x27F8, .ship_seg_word = 0x0ECC},
-    {.program = "stg5", .world = addr::stg5::world, .shield_off = 0x17A2, .ship_seg_word = 0x0D02},
+    player_block_place<addr::Stg1>("stg1", 0x0E08), player_block_place<addr::Stg2>("stg2", 0x0E60),
+    player_block_place<addr::Stg3>("stg3", 0x0E48), player_block_place<addr::Stg4>("stg4", 0x0ECC),
+    player_block_place<addr::Stg5>("stg5", 0x0D02),
 };

@@ -3,44 +3,69 @@
 #include "core/routine.h"
 #include "core/programs/runtime.h"
 #include "core/programs/addresses.h"
+#include "game/player_ship/player_block.h"
 #include "game/player_shots/player_shots.h"
+#include "game/stage_loop/stage_world.h"
 
 namespace {
 
 using W = Field<DataGroup, uint16_t>;
 using E = EnemySlot;
 
-constexpr uint32_t kStg4Entry = code_addr(0x0560, 0x0F4B);
+// A program's copy: its own values as the table gives them, its routines
+// from the program's names and its world variables from the stage world.
+template <class P>
+constexpr PshotCopy pshot_copy(PshotCopy k) {
+    using V = StageWorld<P>;
+    k.seg = P::pshot_step_kind27.seg;
+    k.world = P::world;
+    k.special_start = V::special_shots;
+    k.kind27_off = P::pshot_step_kind27.off;
+    k.to_velocity_off = P::dir_to_velocity.off;
+    k.update_off = P::pshot_update.off;
+    k.main_start = V::main_shots;
+    k.enemies = V::enemies;
+    k.shot_frames = V::frame_table_b;
+    k.enemy_frames = V::frame_table_a;
+    k.phase = V::phase;
+    k.boss_hp = V::boss_hp;
+    k.boss_frame = V::boss_frame;
+    k.boss_x = V::boss_x;
+    k.boss_y = V::boss_y;
+    k.frame_counter = static_cast<uint16_t>(V::player + PlayerBlock::frame_counter.off);
+    k.overlap = P::col_rects_overlap;
+    k.boss_hit = P::boss_take_hit;
+    k.from_vector_off = P::dir_from_vector.off;
+    return k;
+}
+
+// A copy whose return offsets and poll sites are not on record: the update's
+// entry stands in for each of them.
+template <class P>
+constexpr PshotCopy entry_sites(PshotCopy k) {
+    constexpr uint16_t entry = P::pshot_update.off;
+    constexpr uint32_t site = code_addr(P::pshot_update.seg, entry);
+    for (PshotCopy::Pass* pass : {&k.main_pass, &k.special_pass}) {
+        pass->ret_enemy_test = pass->ret_destroy = pass->ret_destroy_spent = entry;
+        pass->ret_boss_test = pass->ret_boss_hit = entry;
+        pass->poll_slot = pass->poll_enemy = site;
+    }
+    k.ret_heading = k.ret_wanted = k.ret_velocity25 = k.ret_velocity28 = entry;
+    k.ret_burst = k.ret_shot_test = k.ret_shot_remove = entry;
+    k.poll_kind = k.poll_shots = site;
+    return k;
+}
 
 }  // namespace
 
-const PshotCopy kPshotStg1{
+const PshotCopy kPshotStg1 = pshot_copy<addr::Stg1>({
     .program = "stg1",
-    .seg = addr::stg1::pshot_step_kind27.seg,
-    .world = addr::stg1::world,
     .layout = &ShotSlot::kShort,
     .special_word = W{0x0D9C},
-    .special_start = 0x0392,
-    .kind27_off = addr::stg1::pshot_step_kind27.off,
-    .to_velocity_off = addr::stg1::dir_to_velocity.off,
     .kind_first = false,
-    .update_off = addr::stg1::pshot_update.off,
-    .main_start = 0x2694,
-    .enemies = 0x0262,
     .enemy_layout = &E::kStage1,
-    .shot_frames = 0x3C9A,
-    .enemy_frames = 0x243A,
-    .phase = 0x3C09,
-    .boss_hp = 0x266C,
-    .boss_frame = 0x2671,
-    .boss_x = 0x2677,
-    .boss_y = 0x2679,
-    .frame_counter = 0x285F,
     .sfx_slot1 = 0x0051,
-    .overlap = addr::stg1::col_rects_overlap,
     .destroyed = addr::stg1::enm_destroyed,
-    .boss_hit = addr::stg1::boss_take_hit,
-    .from_vector_off = addr::stg1::dir_from_vector.off,
     .remove_off = addr::stg1::eshot_remove.off,
     .main_immune_mark = false,
     .main_pass = {.state_word = W{0x0D8C},
@@ -90,36 +115,17 @@ const PshotCopy kPshotStg1{
     .ret_shot_remove = 0x1C7D,
     .poll_kind = 0x7439,
     .poll_shots = 0x773C,
-};
+});
 // Stage 2's shots pierce; it has no sound-effect request of its own (no
 // data-group word for it).
-const PshotCopy kPshotStg2{
+const PshotCopy kPshotStg2 = pshot_copy<addr::Stg2>({
     .program = "stg2",
-    .seg = addr::stg2::pshot_step_kind27.seg,
-    .world = addr::stg2::world,
     .layout = &ShotSlot::kLong,
     .special_word = W{0x0DF4},
-    .special_start = 0x03C2,
-    .kind27_off = addr::stg2::pshot_step_kind27.off,
-    .to_velocity_off = addr::stg2::dir_to_velocity.off,
     .kind_first = true,
-    .update_off = addr::stg2::pshot_update.off,
-    .main_start = 0x271A,
-    .enemies = 0x0282,
     .enemy_layout = &E::kStage2to4,
-    .shot_frames = 0x3D36,
-    .enemy_frames = 0x244E,
-    .phase = 0x3CA5,
-    .boss_hp = 0x26F2,
-    .boss_frame = 0x26F8,
-    .boss_x = 0x26FE,
-    .boss_y = 0x2700,
-    .frame_counter = 0x28FB,
     .sfx_slot1 = 0x0051,
-    .overlap = addr::stg2::col_rects_overlap,
     .destroyed = addr::stg2::enm_destroyed,
-    .boss_hit = addr::stg2::boss_take_hit,
-    .from_vector_off = addr::stg2::dir_from_vector.off,
     .remove_off = addr::stg2::eshot_remove.off,
     .main_immune_mark = true,
     .piercing = true,
@@ -174,45 +180,25 @@ const PshotCopy kPshotStg2{
     .ret_shot_remove = 0x1DAA,
     .poll_kind = 0x7936,
     .poll_shots = 0x7C19,
-};
+});
 // Stage 3's shots pierce and mark no enemy immune; its boss takes 2 from any
 // shot while its hit-enable byte is set. Return offsets and poll sites are
 // not on record: the entry stands in for them.
-constexpr uint32_t kStg3Entry = code_addr(0x05B0, 0x0F7B);
-const PshotCopy kPshotStg3{
+const PshotCopy kPshotStg3 = entry_sites<addr::Stg3>(pshot_copy<addr::Stg3>({
     .program = "stg3",
-    .seg = addr::stg3::pshot_step_kind27.seg,
-    .world = addr::stg3::world,
     .layout = &ShotSlot::kLong,
     .special_word = W{0x0DDC},
-    .special_start = 0x03C2,
-    .kind27_off = addr::stg3::pshot_step_kind27.off,
-    .to_velocity_off = addr::stg3::dir_to_velocity.off,
     .kind_first = true,
-    .update_off = addr::stg3::pshot_update.off,
-    .main_start = 0x26AC,
-    .enemies = 0x0282,
     .enemy_layout = &E::kStage2to4,
-    .shot_frames = 0x3CC8,
-    .enemy_frames = 0x244E,
-    .phase = 0x3C37,
-    .boss_hp = 0x2684,
-    .boss_frame = 0x268A,
-    .boss_x = 0x2690,
-    .boss_y = 0x2692,
-    .frame_counter = 0x288D,
     .sfx_slot1 = 0x0051,
-    .overlap = addr::stg3::col_rects_overlap,
     .destroyed = addr::stg3::enm_destroyed,
-    .boss_hit = addr::stg3::boss_take_hit,
-    .from_vector_off = addr::stg3::dir_from_vector.off,
     .remove_off = addr::stg3::eshot_remove.off,
     .main_immune_mark = false,
     .piercing = true,
     .armoured_kind = 9,
     .sound = false,
     .boss_from_above = false,
-    .ret_burst_hit = 0x0F7B,
+    .ret_burst_hit = addr::stg3::pshot_update.off,
     .special_immune_mark = false,
     .hit_flash = 100,
     .boss_enable = 0x28D4,
@@ -229,14 +215,7 @@ const PshotCopy kPshotStg3{
                   .clip_bottom = W{0x0DEA},
                   .counter_word = W{0x0DF0},
                   .shots_word = W{0x0DCA},
-                  .enable_word = W{0x0DE2},
-                  .ret_enemy_test = 0x0F7B,
-                  .ret_destroy = 0x0F7B,
-                  .ret_destroy_spent = 0x0F7B,
-                  .ret_boss_test = 0x0F7B,
-                  .ret_boss_hit = 0x0F7B,
-                  .poll_slot = kStg3Entry,
-                  .poll_enemy = kStg3Entry},
+                  .enable_word = W{0x0DE2}},
     .special_pass = {.state_word = W{0x0DEC},
                      .width_word = W{0x0DEE},
                      .enemy_word = W{0x0DF2},
@@ -249,53 +228,18 @@ const PshotCopy kPshotStg3{
                      .clip_bottom = W{0x0E00},
                      .counter_word = W{0x0DF0},
                      .shots_word = W{0x0DCA},
-                     .enable_word = W{0x0DF8},
-                     .ret_enemy_test = 0x0F7B,
-                     .ret_destroy = 0x0F7B,
-                     .ret_destroy_spent = 0x0F7B,
-                     .ret_boss_test = 0x0F7B,
-                     .ret_boss_hit = 0x0F7B,
-                     .poll_slot = kStg3Entry,
-                     .poll_enemy = kStg3Entry},
-    .ret_heading = 0x0F7B,
-    .ret_wanted = 0x0F7B,
-    .ret_velocity25 = 0x0F7B,
-    .ret_velocity28 = 0x0F7B,
-    .ret_burst = 0x0F7B,
-    .ret_shot_test = 0x0F7B,
-    .ret_shot_remove = 0x0F7B,
-    .poll_kind = kStg3Entry,
-    .poll_shots = kStg3Entry,
-};
+                     .enable_word = W{0x0DF8}},
+}));
 // Stage 4's return offsets and poll sites are not on record: the entry
 // stands in for them.
-const PshotCopy kPshotStg4{
+const PshotCopy kPshotStg4 = entry_sites<addr::Stg4>(pshot_copy<addr::Stg4>({
     .program = "stg4",
-    .seg = addr::stg4::pshot_step_kind27.seg,
-    .world = addr::stg4::world,
     .layout = &ShotSlot::kLong,
     .special_word = W{0x0E5E},
-    .special_start = 0x03C2,
-    .kind27_off = addr::stg4::pshot_step_kind27.off,
-    .to_velocity_off = addr::stg4::dir_to_velocity.off,
     .kind_first = false,
-    .update_off = addr::stg4::pshot_update.off,
-    .main_start = 0x2628,
-    .enemies = 0x0282,
     .enemy_layout = &E::kStage2to4,
-    .shot_frames = 0x3C44,
-    .enemy_frames = 0x244E,
-    .phase = 0x3BB3,
-    .boss_hp = 0x2600,
-    .boss_frame = 0x2606,
-    .boss_x = 0x260C,
-    .boss_y = 0x260E,
-    .frame_counter = 0x2809,
     .sfx_slot1 = 0x0051,
-    .overlap = addr::stg4::col_rects_overlap,
     .destroyed = addr::stg4::enm_destroyed,
-    .boss_hit = addr::stg4::boss_take_hit,
-    .from_vector_off = addr::stg4::dir_from_vector.off,
     .remove_off = addr::stg4::eshot_remove.off,
     .main_immune_mark = true,
     .main_pass = {.state_word = W{0x0E4E},
@@ -309,14 +253,7 @@ const PshotCopy kPshotStg4{
                   .clip_top = W{0x0E6A},
                   .clip_bottom = W{0x0E6C},
                   .counter_word = W{0x0E72},
-                  .shots_word = W{0x0E4C},
-                  .ret_enemy_test = 0x0F4B,
-                  .ret_destroy = 0x0F4B,
-                  .ret_destroy_spent = 0x0F4B,
-                  .ret_boss_test = 0x0F4B,
-                  .ret_boss_hit = 0x0F4B,
-                  .poll_slot = kStg4Entry,
-                  .poll_enemy = kStg4Entry},
+                  .shots_word = W{0x0E4C}},
     .special_pass = {.state_word = W{0x0E6E},
                      .width_word = W{0x0E70},
                      .enemy_word = W{0x0E74},
@@ -328,54 +265,18 @@ const PshotCopy kPshotStg4{
                      .clip_top = W{0x0E80},
                      .clip_bottom = W{0x0E82},
                      .counter_word = W{0x0E72},
-                     .shots_word = W{0x0E4C},
-                     .ret_enemy_test = 0x0F4B,
-                     .ret_destroy = 0x0F4B,
-                     .ret_destroy_spent = 0x0F4B,
-                     .ret_boss_test = 0x0F4B,
-                     .ret_boss_hit = 0x0F4B,
-                     .poll_slot = kStg4Entry,
-                     .poll_enemy = kStg4Entry},
-    .ret_heading = 0x0F4B,
-    .ret_wanted = 0x0F4B,
-    .ret_velocity25 = 0x0F4B,
-    .ret_velocity28 = 0x0F4B,
-    .ret_burst = 0x0F4B,
-    .ret_shot_test = 0x0F4B,
-    .ret_shot_remove = 0x0F4B,
-    .poll_kind = kStg4Entry,
-    .poll_shots = kStg4Entry,
-};
+                     .shots_word = W{0x0E4C}},
+}));
 // Stage 5's enemy records take their hits on the boss's hit points. Return
 // offsets and poll sites are not on record: the entry stands in for them.
-constexpr uint32_t kStg5Entry = code_addr(0x05BB, 0x0F46);
-const PshotCopy kPshotStg5{
+const PshotCopy kPshotStg5 = entry_sites<addr::Stg5>(pshot_copy<addr::Stg5>({
     .program = "stg5",
-    .seg = addr::stg5::pshot_step_kind27.seg,
-    .world = addr::stg5::world,
     .layout = &ShotSlot::kShort,
     .special_word = W{0x0CB4},
-    .special_start = 0x03A2,
-    .kind27_off = addr::stg5::pshot_step_kind27.off,
-    .to_velocity_off = addr::stg5::dir_to_velocity.off,
     .kind_first = false,
-    .update_off = addr::stg5::pshot_update.off,
-    .main_start = 0x15E8,
-    .enemies = 0x0262,
     .enemy_layout = &E::kStage5,
-    .shot_frames = 0x2BE3,
-    .enemy_frames = 0x141B,
-    .phase = 0x2B5D,
-    .boss_hp = 0x15D2,
-    .boss_frame = 0x15C3,
-    .boss_x = 0x15CA,
-    .boss_y = 0x15CC,
-    .frame_counter = 0x17B3,
     .sfx_slot1 = 0x004F,
-    .overlap = addr::stg5::col_rects_overlap,
     .destroyed = {0, 0},
-    .boss_hit = addr::stg5::boss_take_hit,
-    .from_vector_off = addr::stg5::dir_from_vector.off,
     .remove_off = 0,
     .main_immune_mark = false,
     .boss_enable = 0x17FA,
@@ -394,14 +295,7 @@ const PshotCopy kPshotStg5{
                   .counter_word = W{0x0CCA},
                   .shots_word = W{0x0CA2},
                   .enable_word = W{0x0CBC},
-                  .boss_hp_word = W{0x0CB2},
-                  .ret_enemy_test = 0x0F46,
-                  .ret_destroy = 0x0F46,
-                  .ret_destroy_spent = 0x0F46,
-                  .ret_boss_test = 0x0F46,
-                  .ret_boss_hit = 0x0F46,
-                  .poll_slot = kStg5Entry,
-                  .poll_enemy = kStg5Entry},
+                  .boss_hp_word = W{0x0CB2}},
     .special_pass = {.state_word = W{0x0CC6},
                      .width_word = W{0x0CC8},
                      .enemy_word = W{0},
@@ -415,24 +309,8 @@ const PshotCopy kPshotStg5{
                      .counter_word = W{0x0CCA},
                      .shots_word = W{0x0CA2},
                      .enable_word = W{0x0CD0},
-                     .boss_hp_word = W{0x0CCC},
-                     .ret_enemy_test = 0x0F46,
-                     .ret_destroy = 0x0F46,
-                     .ret_destroy_spent = 0x0F46,
-                     .ret_boss_test = 0x0F46,
-                     .ret_boss_hit = 0x0F46,
-                     .poll_slot = kStg5Entry,
-                     .poll_enemy = kStg5Entry},
-    .ret_heading = 0x0F46,
-    .ret_wanted = 0x0F46,
-    .ret_velocity25 = 0x0F46,
-    .ret_velocity28 = 0x0F46,
-    .ret_burst = 0x0F46,
-    .ret_shot_test = 0x0F46,
-    .ret_shot_remove = 0x0F46,
-    .poll_kind = kStg5Entry,
-    .poll_shots = kStg5Entry,
-};
+                     .boss_hp_word = W{0x0CCC}},
+}));
 
 QX_ROUTINE(stg1, 058D, 0DBB) { pshot_step_kind27(r, kPshotStg1); }
 QX_ROUTINE(stg1, 058D, 0F54) { pshot_update(r, kPshotStg1); }

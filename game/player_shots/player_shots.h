@@ -16,13 +16,13 @@
 
 struct PshotCopy {
     const char* program;
-    uint16_t seg;    // load-relative code segment of the shot module
-    uint16_t world;  // load-relative world paragraph
+    uint16_t seg = 0;    // load-relative code segment of the shot module
+    uint16_t world = 0;  // load-relative world paragraph
     const ShotSlot::Layout* layout;
     Field<DataGroup, uint16_t> special_word;  // the special shots' state words
-    uint16_t special_start;
-    uint16_t kind27_off;
-    uint16_t to_velocity_off;  // dir_to_velocity, in the same segment
+    uint16_t special_start = 0;
+    uint16_t kind27_off = 0;
+    uint16_t to_velocity_off = 0;  // dir_to_velocity, in the same segment
     // Stages 2 and 3 test the kind first: any kind but 27 explodes (frame
     // 20, state 1201). The others clear the state first and burst only a
     // kind 27.
@@ -74,8 +74,8 @@ struct PshotCopy {
         Field<DataGroup, uint16_t> counter_word, shots_word;  // special pass: frame counter, enemy-shot states
         Field<DataGroup, uint16_t> enable_word{};             // the boss's hit-enable byte
         Field<DataGroup, uint16_t> boss_hp_word{};            // stage 5: the boss's hit points (else boss_word)
-        uint16_t ret_enemy_test, ret_destroy, ret_destroy_spent, ret_boss_test, ret_boss_hit;
-        uint32_t poll_slot, poll_enemy;
+        uint16_t ret_enemy_test = 0, ret_destroy = 0, ret_destroy_spent = 0, ret_boss_test = 0, ret_boss_hit = 0;
+        uint32_t poll_slot = 0, poll_enemy = 0;
     };
     Pass main_pass{}, special_pass{};
     // The special pass's other calls: dir_from_vector (heading, wanted),

@@ -3,6 +3,7 @@
 // per copy.
 #include "core/programs/addresses.h"
 #include "core/programs/runtime.h"
+#include "game/stage_loop/stage_world.h"
 #include "game/timer/timer.h"
 
 namespace {
@@ -25,11 +26,12 @@ struct StagePlaces {
     CrtCalls crt;
     uint16_t ticks;
     uint16_t words;
-    uint16_t old_vector, phase, pacing, input;
+    uint16_t old_vector;
 };
 
 template <class P>
 constexpr TmrModule stage_module(const StagePlaces& p) {
+    using V = StageWorld<P>;
     constexpr uint16_t seg = P::tmr_install.seg, install = P::tmr_install.off;
     const auto at = [](uint16_t d) { return static_cast<uint16_t>(install + d); };
     const auto word = [&p](uint16_t d) { return static_cast<uint16_t>(p.words + d); };
@@ -49,9 +51,9 @@ constexpr TmrModule stage_module(const StagePlaces& p) {
         .ticks = D{p.ticks},
         .old_vector = far<FarPtr>(word(0), p.old_vector),
         .handler = TmrHandler::Stage,
-        .data = {.frame_flag = far<uint8_t>(word(6), p.pacing),
+        .data = {.frame_flag = far<uint8_t>(word(6), V::pacing),
                  .sound_countdown = {},
-                 .phase = far<uint8_t>(word(4), p.phase),
+                 .phase = far<uint8_t>(word(4), V::phase),
                  .pad_flag = {},
                  .pad_a = {},
                  .pad_b = {},
@@ -63,7 +65,7 @@ constexpr TmrModule stage_module(const StagePlaces& p) {
         .ret_restore_setvect = static_cast<uint16_t>(restore + 0x20),
         .ret_spk_off = static_cast<uint16_t>(restore + 0x28),
         .ret_chain = static_cast<uint16_t>(isr + 0x76),
-        .wait_input = far<uint16_t>(word(8), p.input),
+        .wait_input = far<uint16_t>(word(8), V::input),
         .wait_clears_key = true,
         .wait_high = code_addr(seg, static_cast<uint16_t>(wait + 0x70)),
         .wait_low = code_addr(seg, static_cast<uint16_t>(wait + 0x7E)),
@@ -79,61 +81,82 @@ constexpr TmrModule stage_module(const StagePlaces& p) {
 // The menu, intro and ending copies: no return offset or loop address is
 // known, so each call and loop goes under its entry's own offset, and their
 // speaker keeps no last frequency.
-constexpr SpkData plain_speaker(uint16_t tone, uint16_t off) {
-    return SpkData{.stores_freq = false,
-                   .freq_lock = {},
-                   .last_freq = {},
-                   .ret_tone = {tone, tone, tone, tone, tone, tone, tone, tone},
-                   .ret_off = off};
+// The menu's and the ending's handler data: the frame flag (and the menu's
+// sound countdown).
+constexpr TmrHandlerData frame_flag_only(FarVarOf<uint8_t> frame_flag, FarVarOf<uint8_t> sound_countdown) {
+    return {.frame_flag = frame_flag,
+            .sound_countdown = sound_countdown,
+            .phase = {},
+            .pad_flag = {},
+            .pad_a = {},
+            .pad_b = {},
+            .input = {},
+            .last_scan = {},
+            .ret_pad = {}};
+}
+struct PlainPlaces {
+    FarAddr isr;
+    CrtCalls crt;
+    uint16_t ticks;
+    FarVarOf<FarPtr> old_vector;
+    TmrHandler handler;
+    TmrHandlerData data;
+    FarVarOf<uint16_t> wait_input;
+    bool wait_clears_key;
+};
+template <class P>
+constexpr TmrModule plain_module(const PlainPlaces& p) {
+    constexpr uint16_t install = P::tmr_install.off, restore = P::tmr_restore.off, tone = P::spk_tone.off;
+    constexpr uint32_t wait = code_addr(P::tmr_wait_ticks.seg, P::tmr_wait_ticks.off);
+    return TmrModule{
+        .seg = P::tmr_install.seg,
+        .dgroup = P::dgroup,
+        .install_off = install,
+        .restore_off = restore,
+        .isr_off = p.isr.off,
+        .wait_off = P::tmr_wait_ticks.off,
+        .spk_tone_off = tone,
+        .spk_off_off = P::spk_off.off,
+        .crt = p.crt,
+        .ticks = D{p.ticks},
+        .old_vector = p.old_vector,
+        .handler = p.handler,
+        .data = p.data,
+        .ret_getvect = install,
+        .ret_setvect = install,
+        .ret_restore_setvect = restore,
+        .ret_spk_off = restore,
+        .ret_chain = p.isr.off,
+        .wait_input = p.wait_input,
+        .wait_clears_key = p.wait_clears_key,
+        .wait_high = wait,
+        .wait_low = wait,
+        .spk = {.stores_freq = false,
+                .freq_lock = {},
+                .last_freq = {},
+                .ret_tone = {tone, tone, tone, tone, tone, tone, tone, tone},
+                .ret_off = P::spk_off.off},
+    };
 }
 
 }  // namespace
 
-const TmrModule kTmrMenu{
-    .seg = addr::menu::tmr_install.seg,
-    .dgroup = addr::menu::dgroup,
-    .install_off = addr::menu::tmr_install.off,
-    .restore_off = addr::menu::tmr_restore.off,
-    .isr_off = addr::menu::tmr_isr.off,
-    .wait_off = addr::menu::tmr_wait_ticks.off,
-    .spk_tone_off = addr::menu::spk_tone.off,
-    .spk_off_off = addr::menu::spk_off.off,
+const TmrModule kTmrMenu = plain_module<addr::Menu>({
+    .isr = addr::menu::tmr_isr,
     .crt = kCrtMenu,
-    .ticks = D{0x00BA},
+    .ticks = 0x00BA,
     .old_vector = far<FarPtr>(0x0C42, 0x23E6),
     .handler = TmrHandler::Menu,
-    .data = {.frame_flag = far<uint8_t>(0x0C44, 0x0059),
-             .sound_countdown = far<uint8_t>(0x0C46, 0x005E),
-             .phase = {},
-             .pad_flag = {},
-             .pad_a = {},
-             .pad_b = {},
-             .input = {},
-             .last_scan = {},
-             .ret_pad = {}},
-    .ret_getvect = 0x0000,
-    .ret_setvect = 0x0000,
-    .ret_restore_setvect = 0x003C,
-    .ret_spk_off = 0x003C,
-    .ret_chain = 0x012D,
+    .data = frame_flag_only(far<uint8_t>(0x0C44, 0x0059), far<uint8_t>(0x0C46, 0x005E)),
     .wait_input = far<uint16_t>(0x0C48, 0x1040),
     .wait_clears_key = false,
-    .wait_high = code_addr(0x0269, 0x01AA),
-    .wait_low = code_addr(0x0269, 0x01AA),
-    .spk = plain_speaker(0x006A, 0x010E),
-};
+});
 
-const TmrModule kTmrProlog{
-    .seg = addr::prolog::tmr_install.seg,
-    .dgroup = addr::prolog::dgroup,
-    .install_off = addr::prolog::tmr_install.off,
-    .restore_off = addr::prolog::tmr_restore.off,
-    .isr_off = addr::prolog::tmr_isr_pad_poll.off,
-    .wait_off = addr::prolog::tmr_wait_ticks.off,
-    .spk_tone_off = addr::prolog::spk_tone.off,
-    .spk_off_off = addr::prolog::spk_off.off,
+constexpr uint16_t kPrologPoll = addr::prolog::tmr_isr_pad_poll.off;
+const TmrModule kTmrProlog = plain_module<addr::Prolog>({
+    .isr = addr::prolog::tmr_isr_pad_poll,
     .crt = kCrtProlog,
-    .ticks = D{0x08FC},
+    .ticks = 0x08FC,
     .old_vector = far<FarPtr>(0x13BC, 0x26E2),
     .handler = TmrHandler::PadPoll,
     .data = {.frame_flag = far<uint8_t>(0x13C0, 0x0042),
@@ -144,52 +167,21 @@ const TmrModule kTmrProlog{
              .pad_b = far<uint16_t>(0x13C6, 0x26FC),
              .input = far<uint16_t>(0x13C8, 0x1336),
              .last_scan = far<uint8_t>(0x13CA, 0x1311),
-             .ret_pad = {0x014A, 0x014A, 0x014A, 0x014A}},
-    .ret_getvect = 0x0006,
-    .ret_setvect = 0x0006,
-    .ret_restore_setvect = 0x0042,
-    .ret_spk_off = 0x0042,
-    .ret_chain = 0x014A,
+             .ret_pad = {kPrologPoll, kPrologPoll, kPrologPoll, kPrologPoll}},
     .wait_input = far<uint16_t>(0x13C8, 0x1336),
     .wait_clears_key = true,
-    .wait_high = code_addr(0x040A, 0x04BB),
-    .wait_low = code_addr(0x040A, 0x04BB),
-    .spk = plain_speaker(0x0070, 0x012B),
-};
+});
 
-const TmrModule kTmrEpilog{
-    .seg = addr::epilog::tmr_install.seg,
-    .dgroup = addr::epilog::dgroup,
-    .install_off = addr::epilog::tmr_install.off,
-    .restore_off = addr::epilog::tmr_restore.off,
-    .isr_off = addr::epilog::tmr_isr.off,
-    .wait_off = addr::epilog::tmr_wait_ticks.off,
-    .spk_tone_off = addr::epilog::spk_tone.off,
-    .spk_off_off = addr::epilog::spk_off.off,
+const TmrModule kTmrEpilog = plain_module<addr::Epilog>({
+    .isr = addr::epilog::tmr_isr,
     .crt = kCrtEpilog,
-    .ticks = D{0x0D2C},
+    .ticks = 0x0D2C,
     .old_vector = far<FarPtr>(0x1866, 0x2460),
     .handler = TmrHandler::Ending,
-    .data = {.frame_flag = far<uint8_t>(0x186A, 0x0042),
-             .sound_countdown = {},
-             .phase = {},
-             .pad_flag = {},
-             .pad_a = {},
-             .pad_b = {},
-             .input = {},
-             .last_scan = {},
-             .ret_pad = {}},
-    .ret_getvect = 0x000A,
-    .ret_setvect = 0x000A,
-    .ret_restore_setvect = 0x0046,
-    .ret_spk_off = 0x0046,
-    .ret_chain = 0x014F,
+    .data = frame_flag_only(far<uint8_t>(0x186A, 0x0042), {}),
     .wait_input = far<uint16_t>(0x186C, 0x10AC),
     .wait_clears_key = true,
-    .wait_high = code_addr(0x0337, 0x019C),
-    .wait_low = code_addr(0x0337, 0x019C),
-    .spk = plain_speaker(0x0074, 0x0130),
-};
+});
 
 const TmrModule kTmrSel{
     .seg = addr::sel::tmr_install.seg,
@@ -220,8 +212,8 @@ const TmrModule kTmrSel{
     .ret_chain = 0x04A5,
     .wait_input = far<uint16_t>(0x0A92, 0x10AE),
     .wait_clears_key = true,
-    .wait_high = 0x1DC5,
-    .wait_low = 0x1DD3,
+    .wait_high = code_addr(addr::sel::tmr_wait_ticks.seg, addr::past(addr::sel::tmr_wait_ticks.off, 0x70)),
+    .wait_low = code_addr(addr::sel::tmr_wait_ticks.seg, addr::past(addr::sel::tmr_wait_ticks.off, 0x7E)),
     .spk = {.stores_freq = true,
             .freq_lock = far<uint8_t>(0x0A88, 0x0082),
             .last_freq = W{0x0072},
@@ -229,41 +221,16 @@ const TmrModule kTmrSel{
             .ret_off = 0x013B},
 };
 
-const TmrModule kTmrStg1 = stage_module<addr::Stg1>({.crt = kCrtStg1,
-                                                     .ticks = 0x0118,
-                                                     .words = 0x0E28,
-                                                     .old_vector = 0x3C2E,
-                                                     .phase = 0x3C09,
-                                                     .pacing = 0x289B,
-                                                     .input = 0x268E});
-const TmrModule kTmrStg2 = stage_module<addr::Stg2>({.crt = kCrtStg2,
-                                                     .ticks = 0x012A,
-                                                     .words = 0x0E7E,
-                                                     .old_vector = 0x3CCA,
-                                                     .phase = 0x3CA5,
-                                                     .pacing = 0x2937,
-                                                     .input = 0x2714});
-const TmrModule kTmrStg3 = stage_module<addr::Stg3>({.crt = kCrtStg3,
-                                                     .ticks = 0x012A,
-                                                     .words = 0x0E66,
-                                                     .old_vector = 0x3C5C,
-                                                     .phase = 0x3C37,
-                                                     .pacing = 0x28C9,
-                                                     .input = 0x26A6});
-const TmrModule kTmrStg4 = stage_module<addr::Stg4>({.crt = kCrtStg4,
-                                                     .ticks = 0x0118,
-                                                     .words = 0x0EEA,
-                                                     .old_vector = 0x3BD8,
-                                                     .phase = 0x3BB3,
-                                                     .pacing = 0x2845,
-                                                     .input = 0x2622});
-const TmrModule kTmrStg5 = stage_module<addr::Stg5>({.crt = kCrtStg5,
-                                                     .ticks = 0x010A,
-                                                     .words = 0x0D20,
-                                                     .old_vector = 0x2B82,
-                                                     .phase = 0x2B5D,
-                                                     .pacing = 0x17EF,
-                                                     .input = 0x15E2});
+const TmrModule kTmrStg1 =
+    stage_module<addr::Stg1>({.crt = kCrtStg1, .ticks = 0x0118, .words = 0x0E28, .old_vector = 0x3C2E});
+const TmrModule kTmrStg2 =
+    stage_module<addr::Stg2>({.crt = kCrtStg2, .ticks = 0x012A, .words = 0x0E7E, .old_vector = 0x3CCA});
+const TmrModule kTmrStg3 =
+    stage_module<addr::Stg3>({.crt = kCrtStg3, .ticks = 0x012A, .words = 0x0E66, .old_vector = 0x3C5C});
+const TmrModule kTmrStg4 =
+    stage_module<addr::Stg4>({.crt = kCrtStg4, .ticks = 0x0118, .words = 0x0EEA, .old_vector = 0x3BD8});
+const TmrModule kTmrStg5 =
+    stage_module<addr::Stg5>({.crt = kCrtStg5, .ticks = 0x010A, .words = 0x0D20, .old_vector = 0x2B82});
 
 const MtmrModule kMtmrMenu = mtmr_module(
     {.seg = addr::menu::mtmr_install.seg, .shift = 2, .stack_top = 0x064A, .seq_tick = addr::menu::seq_tick});

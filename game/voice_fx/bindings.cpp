@@ -1,6 +1,9 @@
 // Each program's voice module: its instance record and the bindings.
 #include "core/programs/runtime.h"
 #include "core/programs/addresses.h"
+#include "game/bank_loader/instances.h"
+#include "game/program_control/state_record.h"
+#include "game/stage_loop/stage_world.h"
 #include "game/voice_fx/voice_fx.h"
 
 namespace vfx {
@@ -45,27 +48,30 @@ constexpr VfxCopy disk(const DiskVfx& a) {
         .play_file = P::vfx_play_file.off};
 }
 
-// What a stage copy holds of its own: the offsets of the variables it reaches
-// through its data-group words, which lie one after the other from `words`
-// (the voice flag's, the phase's, the load block's and the play pointer's,
-// then the mode string, then the bank file's word), and its length table.
+// What a stage copy holds of its own: the offset of the play pointer, which
+// it reaches through one of its data-group words; those lie one after the
+// other from `words` (the voice flag's, the phase's, the load block's and the
+// play pointer's, then the mode string, then the bank file's word). The load
+// block and the bank file are the bank loader's scratch block and file.
 struct StageVfx {
     const SbcModule& sb;
+    const BankCopy& bank;
     uint16_t words;
-    uint16_t voice_on, phase, load_block, play_ptr, load_file;
+    uint16_t play_ptr;
     uint16_t lengths;
 };
 template <class P>
 constexpr VfxCopy stage(const StageVfx& a) {
+    using V = StageWorld<P>;
     const auto word = [&](int d) { return static_cast<uint16_t>(a.words + d); };
     return VfxCopy{.seg = P::vfx_init.seg,
                    .form = VfxForm::Stage,
                    .sb = &a.sb,
-                   .voice_on = var(word(0), a.voice_on),
+                   .voice_on = var(word(0), static_cast<uint16_t>(V::state_record + StateRecord::interface.off)),
                    .voice_unavailable = 0,
-                   .phase = var(word(2), a.phase),
-                   .load_block = var(word(4), a.load_block),
-                   .load_file = var(word(0x16), a.load_file),
+                   .phase = var(word(2), V::phase),
+                   .load_block = var(word(4), a.bank.at.scratch),
+                   .load_file = var(word(0x16), a.bank.at.bank_file),
                    .play_ptr = var(word(6), a.play_ptr),
                    .input_word = kNone,
                    .lengths = a.lengths,
@@ -119,46 +125,16 @@ constexpr VfxCopy kSel{.seg = addr::sel::vfx_init.seg,
                        .play_start = addr::sel::vfx_play_from_bank_start.off,
                        .load = addr::sel::vfx_load_part.off,
                        .play_file = 0};
-constexpr VfxCopy kStg1 = stage<addr::Stg1>({.sb = kSbcStg1,
-                                             .words = 0x0E32,
-                                             .voice_on = 0x2655,
-                                             .phase = 0x3C09,
-                                             .load_block = 0x042A,
-                                             .play_ptr = 0x268A,
-                                             .load_file = 0x042E,
-                                             .lengths = 0x0120});
-constexpr VfxCopy kStg2 = stage<addr::Stg2>({.sb = kSbcStg2,
-                                             .words = 0x0E88,
-                                             .voice_on = 0x26DB,
-                                             .phase = 0x3CA5,
-                                             .load_block = 0x0462,
-                                             .play_ptr = 0x2710,
-                                             .load_file = 0x0466,
-                                             .lengths = 0x0132});
-constexpr VfxCopy kStg3 = stage<addr::Stg3>({.sb = kSbcStg3,
-                                             .words = 0x0E70,
-                                             .voice_on = 0x266D,
-                                             .phase = 0x3C37,
-                                             .load_block = 0x0462,
-                                             .play_ptr = 0x26A2,
-                                             .load_file = 0x0466,
-                                             .lengths = 0x0132});
-constexpr VfxCopy kStg4 = stage<addr::Stg4>({.sb = kSbcStg4,
-                                             .words = 0x0EF4,
-                                             .voice_on = 0x25E9,
-                                             .phase = 0x3BB3,
-                                             .load_block = 0x0462,
-                                             .play_ptr = 0x261E,
-                                             .load_file = 0x0466,
-                                             .lengths = 0x0120});
-constexpr VfxCopy kStg5 = stage<addr::Stg5>({.sb = kSbcStg5,
-                                             .words = 0x0D2A,
-                                             .voice_on = 0x15A7,
-                                             .phase = 0x2B5D,
-                                             .load_block = 0x043A,
-                                             .play_ptr = 0x15DE,
-                                             .load_file = 0x043E,
-                                             .lengths = 0x0112});
+constexpr VfxCopy kStg1 =
+    stage<addr::Stg1>({.sb = kSbcStg1, .bank = bank::kStg1, .words = 0x0E32, .play_ptr = 0x268A, .lengths = 0x0120});
+constexpr VfxCopy kStg2 =
+    stage<addr::Stg2>({.sb = kSbcStg2, .bank = bank::kStg2, .words = 0x0E88, .play_ptr = 0x2710, .lengths = 0x0132});
+constexpr VfxCopy kStg3 =
+    stage<addr::Stg3>({.sb = kSbcStg3, .bank = bank::kStg3, .words = 0x0E70, .play_ptr = 0x26A2, .lengths = 0x0132});
+constexpr VfxCopy kStg4 =
+    stage<addr::Stg4>({.sb = kSbcStg4, .bank = bank::kStg4, .words = 0x0EF4, .play_ptr = 0x261E, .lengths = 0x0120});
+constexpr VfxCopy kStg5 =
+    stage<addr::Stg5>({.sb = kSbcStg5, .bank = bank::kStg5, .words = 0x0D2A, .play_ptr = 0x15DE, .lengths = 0x0112});
 
 }  // namespace vfx
 
