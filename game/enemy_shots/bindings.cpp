@@ -44,7 +44,7 @@ constexpr uint16_t kUpdateLoop = 0x0584;
 template <class P>
 constexpr EshotCopy eshot_copy(const StageEshot& a) {
     using S = StageWorld<P>;
-    const auto word = [&a](uint16_t base, int i) { return W{static_cast<uint16_t>(base + 2 * i)}; };
+    const auto word = [](uint16_t base, int i) { return W{static_cast<uint16_t>(base + 2 * i)}; };
     const auto clip = [&](int i, uint16_t off) { return V<uint16_t>{word(a.clip_words, i), off}; };
     constexpr uint16_t update = P::eshot_update.off;
     EshotCopy k{

@@ -20,10 +20,8 @@ using F = DrawPage;
 constexpr uint32_t kRowEdges = 9;
 
 // A call in one step: the stack bytes it stores below the caller's SP (five
-// argument words, the return address, five frame words and the row count)
-// and the record's bytes.
+// argument words, the return address, five frame words and the row count).
 constexpr uint16_t kCallStack = 26;
-constexpr uint32_t kRecordBytes = GlyphCalls::kRecordBytes;
 
 // Rows cut to the clip window, unsigned: at the top the rows above clip_top,
 // at the bottom those at and below clip_bottom. Both counts are stored.

@@ -546,7 +546,7 @@ template <class P>
 constexpr LeaveCopy stage_leave(const StageLeave& s) {
     const uint16_t c = P::prg_chain_next.off, q = P::prg_quit_to_dos.off;
     const bool puts = s.puts.off != 0;
-    const auto list = [&s, c](uint16_t path_at) {
+    const auto list = [&s](uint16_t path_at) {
         return exec_list({.path = static_cast<uint16_t>(s.draw_page_word + path_at), .ret = c});
     };
     return LeaveCopy{.program = s.program,
