@@ -14,6 +14,7 @@
 #include "core/programs/addresses.h"
 #include "core/programs/runtime.h"
 #include "game/program_control/program_control.h"
+#include "game/stage_loop/stage_world.h"
 
 namespace pc {
 
@@ -107,34 +108,34 @@ constexpr StateFileCopy stage_save(const StageState& a) {
 
 inline constexpr StageState kStateStg1{.load_mode = 0x0C8C,
                                        .save_mode = 0x0C9C,
-                                       .record = far_via(0x0C9A, 0x2654),
+                                       .record = far_via(0x0C9A, StageWorld<addr::Stg1>::state_record),
                                        .stream = far_via(0x0C80, 0x042E),
                                        .load_carries = false,
-                                       .player = far_via(0x0C98, 0x284E)};
+                                       .player = far_via(0x0C98, StageWorld<addr::Stg1>::player)};
 inline constexpr StageState kStateStg2{.load_mode = 0x0CAC,
                                        .save_mode = 0x0CBC,
-                                       .record = far_via(0x0CB8, 0x26DA),
+                                       .record = far_via(0x0CB8, StageWorld<addr::Stg2>::state_record),
                                        .stream = far_via(0x0CA0, 0x0466),
                                        .load_carries = true,
-                                       .player = far_via(0x0CBA, 0x28EA)};
+                                       .player = far_via(0x0CBA, StageWorld<addr::Stg2>::player)};
 inline constexpr StageState kStateStg3{.load_mode = 0x0CA6,
                                        .save_mode = 0x0CB6,
-                                       .record = far_via(0x0CB2, 0x266C),
+                                       .record = far_via(0x0CB2, StageWorld<addr::Stg3>::state_record),
                                        .stream = far_via(0x0C9A, 0x0466),
                                        .load_carries = true,
-                                       .player = far_via(0x0CB4, 0x287C)};
+                                       .player = far_via(0x0CB4, StageWorld<addr::Stg3>::player)};
 inline constexpr StageState kStateStg4{.load_mode = 0x0D30,
                                        .save_mode = 0x0D40,
-                                       .record = far_via(0x0D3C, 0x25E8),
+                                       .record = far_via(0x0D3C, StageWorld<addr::Stg4>::state_record),
                                        .stream = far_via(0x0D24, 0x0466),
                                        .load_carries = true,
-                                       .player = far_via(0x0D3E, 0x27F8)};
+                                       .player = far_via(0x0D3E, StageWorld<addr::Stg4>::player)};
 inline constexpr StageState kStateStg5{.load_mode = 0x0B6A,
                                        .save_mode = 0x0B7C,
-                                       .record = far_via(0x0B78, 0x15A6),
+                                       .record = far_via(0x0B78, StageWorld<addr::Stg5>::state_record),
                                        .stream = far_via(0x0B76, 0x043E),
                                        .load_carries = true,
-                                       .player = far_via(0x0B7A, 0x17A2)};
+                                       .player = far_via(0x0B7A, StageWorld<addr::Stg5>::player)};
 
 inline constexpr StateFileCopy kLoadStg1 = stage_load<addr::Stg1>(kStateStg1);
 inline constexpr StateFileCopy kSaveStg1 = stage_save<addr::Stg1>(kStateStg1);
