@@ -23,6 +23,30 @@ void restore_es_di(CpuRegs* r) {
     r->ES = pop16(r);
 }
 
+// The shape of the wrappers that make one call of the driver: the BP frame,
+// ES and DI saved where the call takes ES:DI, the wrapper's own register
+// loads, the far call (returning to `start` + `ret`), the pops in reverse
+// order and the far return.
+enum class Saves : bool { None, EsDi };
+template <class Loads>
+void framed_call(CpuRegs* r, const SbcModule& m, uint16_t start, uint16_t ret, Saves saves, Loads loads) {
+    open_frame(r);
+    if (saves == Saves::EsDi) save_es_di(r);
+    loads();
+    call_driver(r, m, start, ret);
+    if (saves == Saves::EsDi) restore_es_di(r);
+    close_frame(r);
+    retf(r);
+}
+
+// The wrappers without a frame or arguments: BX := the function, the far call
+// right after it, the far return.
+void bare_call(CpuRegs* r, const SbcModule& m, uint16_t start, uint16_t function) {
+    r->BX = function;
+    call_driver(r, m, start, 0x08);
+    retf(r);
+}
+
 }  // namespace
 
 void ctv_init(CpuRegs* r, const SbcModule& m) {
@@ -72,96 +96,72 @@ void ctv_init(CpuRegs* r, const SbcModule& m) {
 }
 
 void ctv_speaker(CpuRegs* r, const SbcModule& m) {
-    open_frame(r);
-    r->BX = 4;
-    r->AX = arg(r, 6);
-    call_driver(r, m, m.ctv_speaker, 0x0E);
-    close_frame(r);
-    retf(r);
+    framed_call(r, m, m.ctv_speaker, 0x0E, Saves::None, [r] {
+        r->BX = 4;
+        r->AX = arg(r, 6);
+    });
 }
 
 void ctv_set_status_addr(CpuRegs* r, const SbcModule& m) {
-    open_frame(r);
-    save_es_di(r);
-    r->DI = arg(r, 6);
-    r->ES = arg(r, 8);
-    r->BX = 5;
-    call_driver(r, m, m.ctv_set_status_addr, 0x10);
-    restore_es_di(r);
-    close_frame(r);
-    retf(r);
+    framed_call(r, m, m.ctv_set_status_addr, 0x10, Saves::EsDi, [r] {
+        r->DI = arg(r, 6);
+        r->ES = arg(r, 8);
+        r->BX = 5;
+    });
 }
 
 void ctv_play(CpuRegs* r, const SbcModule& m) {
-    open_frame(r);
     if (m.form == SbDriverForm::Memory) {
-        save_es_di(r);
-        r->BX = 6;
-        r->DI = arg(r, 6);
-        r->ES = arg(r, 8);
-        call_driver(r, m, m.ctv_play, 0x10);
-        restore_es_di(r);
+        framed_call(r, m, m.ctv_play, 0x10, Saves::EsDi, [r] {
+            r->BX = 6;
+            r->DI = arg(r, 6);
+            r->ES = arg(r, 8);
+        });
     } else {
-        r->BX = 6;
-        r->AX = arg(r, 6);  // an open DOS file handle
-        call_driver(r, m, m.ctv_play, 0x0E);
+        framed_call(r, m, m.ctv_play, 0x0E, Saves::None, [r] {
+            r->BX = 6;
+            r->AX = arg(r, 6);  // an open DOS file handle
+        });
     }
-    close_frame(r);
-    retf(r);
 }
 
 void ctv_call_fn7(CpuRegs* r, const SbcModule& m) {
-    open_frame(r);
     if (m.form == SbDriverForm::Memory) {
-        save_es_di(r);
-        r->BX = 7;
-        r->AX = arg(r, 0x0E);
-        r->DX = arg(r, 0x0C);
-        r->CX = arg(r, 0x0A);
-        r->DI = arg(r, 6);
-        r->ES = arg(r, 8);
-        call_driver(r, m, m.ctv_call_fn7, 0x19);
-        restore_es_di(r);
+        framed_call(r, m, m.ctv_call_fn7, 0x19, Saves::EsDi, [r] {
+            r->BX = 7;
+            r->AX = arg(r, 0x0E);
+            r->DX = arg(r, 0x0C);
+            r->CX = arg(r, 0x0A);
+            r->DI = arg(r, 6);
+            r->ES = arg(r, 8);
+        });
     } else {
-        r->AX = arg(r, 6);
-        r->DX = arg(r, 8);
-        r->BX = 7;
-        call_driver(r, m, m.ctv_call_fn7, 0x11);
+        framed_call(r, m, m.ctv_call_fn7, 0x11, Saves::None, [r] {
+            r->AX = arg(r, 6);
+            r->DX = arg(r, 8);
+            r->BX = 7;
+        });
     }
-    close_frame(r);
-    retf(r);
 }
 
-void ctv_stop(CpuRegs* r, const SbcModule& m) {
-    r->BX = 8;
-    call_driver(r, m, m.ctv_stop, 0x08);
-    retf(r);
-}
+void ctv_stop(CpuRegs* r, const SbcModule& m) { bare_call(r, m, m.ctv_stop, 8); }
 
-void ctv_terminate(CpuRegs* r, const SbcModule& m) {
-    r->BX = 9;
-    call_driver(r, m, m.ctv_terminate, 0x08);
-    retf(r);
-}
+void ctv_terminate(CpuRegs* r, const SbcModule& m) { bare_call(r, m, m.ctv_terminate, 9); }
 
 void ctv_break_loop(CpuRegs* r, const SbcModule& m) {
-    open_frame(r);
-    r->AX = arg(r, 6);
-    r->BX = 12;
-    call_driver(r, m, m.ctv_break_loop, 0x0E);
-    close_frame(r);
-    retf(r);
+    framed_call(r, m, m.ctv_break_loop, 0x0E, Saves::None, [r] {
+        r->AX = arg(r, 6);
+        r->BX = 12;
+    });
 }
 
 void ctv_set_disk_buffer(CpuRegs* r, const SbcModule& m) {
-    open_frame(r);
-    r->AX = arg(r, 6);
-    r->DX = arg(r, 8);
-    r->CX = arg(r, 0x0A);
-    r->BX = 15;
-    call_driver(r, m, m.ctv_set_disk_buffer, 0x14);
-    close_frame(r);
-    retf(r);
+    framed_call(r, m, m.ctv_set_disk_buffer, 0x14, Saves::None, [r] {
+        r->AX = arg(r, 6);
+        r->DX = arg(r, 8);
+        r->CX = arg(r, 0x0A);
+        r->BX = 15;
+    });
 }
 
 void sbc_midi_write(CpuRegs* r, const SbcModule& m) {
