@@ -27,6 +27,21 @@ void close_dsp_port(CpuRegs* r) {
     ret_near(r);
 }
 
+// What the vector read and the vector write share: the flags and DS saved,
+// BX from the vector number to its entry's offset in the table, interrupts
+// off; and at the end DS and the flags restored and a near return.
+void open_vector(CpuRegs* r) {
+    pushf(r);
+    push16(r, r->DS);
+    r->BX = shl16(flags_of(r), r->BX, 2);
+    r->IF = 0;
+}
+void close_vector(CpuRegs* r) {
+    r->DS = pop16(r);
+    popf(r);
+    ret_near(r);
+}
+
 }  // namespace
 
 void sbc_dsp_read(CpuRegs* r, const SbcModule& m) {
@@ -75,33 +90,23 @@ void sbc_dsp_write_wait(CpuRegs* r, const SbcModule& m) {
 }
 
 void sbc_set_vector(CpuRegs* r, const SbcModule&) {
-    pushf(r);
-    push16(r, r->DS);
-    r->BX = shl16(flags_of(r), r->BX, 2);
-    r->IF = 0;
+    open_vector(r);
     push16(r, r->AX);
     r->AX = 0;
     r->DS = r->AX;
     r->AX = pop16(r);
     wr16(r->DS, r->BX, r->AX);
     wr16(r->DS, static_cast<uint16_t>(r->BX + 2), r->DX);
-    r->DS = pop16(r);
-    popf(r);
-    ret_near(r);
+    close_vector(r);
 }
 
 void sbc_get_vector(CpuRegs* r, const SbcModule&) {
-    pushf(r);
-    push16(r, r->DS);
-    r->BX = shl16(flags_of(r), r->BX, 2);
-    r->IF = 0;
+    open_vector(r);
     r->AX = 0;
     r->DS = r->AX;
     r->AX = rd16(r->DS, r->BX);
     r->DX = rd16(r->DS, static_cast<uint16_t>(r->BX + 2));
-    r->DS = pop16(r);
-    popf(r);
-    ret_near(r);
+    close_vector(r);
 }
 
 void sbc_reset_dsp(CpuRegs* r, const SbcModule& m) {

@@ -65,6 +65,14 @@ void handler_tail(CpuRegs* r, const SbcModule& m) {
     iret(r);
 }
 
+// The IRQ 2, 5 and 7 handlers: the head with their line, then the jump (a
+// poll site) into the IRQ 3 handler's tail.
+void jump_to_tail(CpuRegs* r, const SbcModule& m, uint16_t line, uint32_t jump) {
+    handler_head(r, m, line);
+    loop_poll(r, jump);
+    handler_tail(r, m);
+}
+
 }  // namespace
 
 void sbc_detect_irq(CpuRegs* r, const SbcModule& m) {
@@ -125,20 +133,8 @@ void sbc_irq3_isr(CpuRegs* r, const SbcModule& m) {
     handler_tail(r, m);
 }
 
-void sbc_irq2_isr(CpuRegs* r, const SbcModule& m) {
-    handler_head(r, m, 2);
-    loop_poll(r, m.loop_irq2_jump);
-    handler_tail(r, m);
-}
+void sbc_irq2_isr(CpuRegs* r, const SbcModule& m) { jump_to_tail(r, m, 2, m.loop_irq2_jump); }
 
-void sbc_irq5_isr(CpuRegs* r, const SbcModule& m) {
-    handler_head(r, m, 5);
-    loop_poll(r, m.loop_irq5_jump);
-    handler_tail(r, m);
-}
+void sbc_irq5_isr(CpuRegs* r, const SbcModule& m) { jump_to_tail(r, m, 5, m.loop_irq5_jump); }
 
-void sbc_irq7_isr(CpuRegs* r, const SbcModule& m) {
-    handler_head(r, m, 7);
-    loop_poll(r, m.loop_irq7_jump);
-    handler_tail(r, m);
-}
+void sbc_irq7_isr(CpuRegs* r, const SbcModule& m) { jump_to_tail(r, m, 7, m.loop_irq7_jump); }
