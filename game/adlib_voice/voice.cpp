@@ -43,6 +43,16 @@ uint8_t perc_key(const DataRef& d, const AdlibLayout& l, uint16_t voice) {
     return d.get(AdlibLayout::U8{add_w(sub_w(l.adl_perc_key_mask.off, kFirstDrum), voice)});
 }
 
+// What a voice is in the mode in force: melodic (below 9 in melodic mode,
+// below 6 in percussive mode), a percussion voice (6 to 10 in percussive
+// mode), or neither.
+enum class VoiceRole : uint8_t { Melodic, Percussion, None };
+VoiceRole voice_role(const DataRef& d, const AdlibLayout& l, uint16_t voice) {
+    const bool perc = d.get(l.adl_perc_mode) != 0;
+    if ((!perc && voice < kMelodicVoices) || voice < kFirstDrum) return VoiceRole::Melodic;
+    return perc && voice <= kLastVoice ? VoiceRole::Percussion : VoiceRole::None;
+}
+
 // adl_slot_set_params(slot, params, wave) / the far form: the four words
 // pushed last to first, removed after the return.
 void call_set_params(CpuRegs* r, const AdlibLayout& l, uint16_t entry, uint16_t slot, uint16_t off, uint16_t seg,
@@ -142,12 +152,12 @@ void adl_note_on(CpuRegs* r, const AdlibLayout& l) {
     r->SI = f.arg(0);
     r->DI = sub_w(f.arg(1), kNoteOffset);
     if (sw(r->DI) <= 0) r->DI = 0;
-    const bool perc = d.get(l.adl_perc_mode) != 0;
-    if ((!perc && r->SI < kMelodicVoices) || r->SI < kFirstDrum) {
+    const VoiceRole role = voice_role(d, l, r->SI);
+    if (role == VoiceRole::Melodic) {
         d.set(l.adl_voice_note[r->SI], lo(r->DI));
         d.set(l.adl_voice_keyon[r->SI], kKeyOn);
         call_own(r, l, ADL_SET_VOICE_FREQ, 0x0448, {r->SI});
-    } else if (perc && r->SI <= kLastVoice) {
+    } else if (role == VoiceRole::Percussion) {
         if (r->SI == kBassDrum) {
             d.set(l.adl_voice_note[kBassDrum], lo(r->DI));
             call_own(r, l, ADL_SET_VOICE_FREQ, 0x0479, {kBassDrum});
@@ -167,13 +177,13 @@ void adl_note_off(CpuRegs* r, const AdlibLayout& l) {
     CFrame f(r, 0, {Saved::SI, Saved::DI});
     const DataRef d(r->DS);
     r->SI = f.arg(0);
-    const bool perc = d.get(l.adl_perc_mode) != 0;
-    if ((!perc && r->SI < kMelodicVoices) || r->SI < kFirstDrum) {
+    const VoiceRole role = voice_role(d, l, r->SI);
+    if (role == VoiceRole::Melodic) {
         d.set(l.adl_voice_keyon[r->SI], 0);
         const uint8_t b0 = static_cast<uint8_t>(d.get(l.adl_voice_b0[r->SI]) & ~kKeyOn);
         d.set(l.adl_voice_b0[r->SI], b0);
         opl(r, l, add_w(kRegFreqHigh, r->SI), b0, 0x0522);
-    } else if (perc && r->SI <= kLastVoice) {
+    } else if (role == VoiceRole::Percussion) {
         d.set(l.adl_perc_bits, static_cast<uint8_t>(d.get(l.adl_perc_bits) & ~perc_key(d, l, r->SI)));
         call_own(r, l, ADL_SET_RHYTHM_REG, 0x0555);
     }
