@@ -276,9 +276,7 @@ void afm_meta_event(CpuRegs* r, const AfmCopy& k) {
         set_a(uint32_t{r->DX} << 16 | r->AX);
     };
 
-    r->AX = event_byte(r, cursor, 0);
-    if (r->AX == kMetaEndOfTrack) {
-        end_track(r, cursor, k.meta_status_cursor);
+    if (meta_end_of_track(r, cursor, k.meta_status_cursor)) {
         f.leave();
         return;
     }

@@ -147,6 +147,21 @@ uint8_t data_byte(CpuRegs* r, const PtrVar& cursor, const Long& counter) {
     return rd8(r->ES, r->BX);
 }
 
+// The data of a passed-on meta or SysEx event: `size` bytes from the
+// position, each sent with the return offset `ret` as `counter` runs from 0,
+// then the position moved past them by the size's low word (DX:AX keep the
+// size).
+void send_data(CpuRegs* r, const PtrVar& vector, const PtrVar& cursor, const Long& counter, const Long& size,
+               uint16_t seg, uint16_t ret, const uint32_t polls[2]) {
+    counter.set(0);
+    while (loop_test(r, counter, size, polls)) {
+        send_byte(r, vector, data_byte(r, cursor, counter), seg, ret);
+        count_up(r, counter);
+    }
+    size.load(r);
+    advance_position(r, cursor, r->AX);
+}
+
 }  // namespace
 
 // --- mid_channel_event ---------------------------------------------------------------
@@ -237,9 +252,7 @@ void mid_meta_event(CpuRegs* r, const MidCopy& k) {
     // the count of data bytes sent.
     const Long a{f, 4, 2}, b{f, 8, 6};
 
-    r->AX = event_byte(r, cursor, 0);
-    if (r->AX == kMetaEndOfTrack) {
-        end_track(r, cursor, k.meta_status_cursor);
+    if (meta_end_of_track(r, cursor, k.meta_status_cursor)) {
         f.leave();
         return;
     }
@@ -280,14 +293,7 @@ void mid_meta_event(CpuRegs* r, const MidCopy& k) {
     advance_position(r, cursor, 1);
     call_far(r, nullptr, k.seg, k.smf_read_varlen, k.seg, k.ret_meta_varlen);
     a.set(uint32_t{r->DX} << 16 | r->AX);
-    b.set(0);
-    while (loop_test(r, b, a, k.poll_meta)) {
-        send_byte(r, vector, data_byte(r, cursor, b), k.seg, k.ret_meta_data);
-        count_up(r, b);
-    }
-    // Past the data by the length's low word.
-    a.load(r);
-    advance_position(r, cursor, r->AX);
+    send_data(r, vector, cursor, b, a, k.seg, k.ret_meta_data, k.poll_meta);
     f.leave();
 }
 
@@ -303,15 +309,6 @@ void mid_sysex_event(CpuRegs* r, const MidCopy& k) {
     size.set(uint32_t{r->DX} << 16 | r->AX);
     // The status (F0h or F7h) first, then the data; the size is not sent.
     send_byte(r, vector, lo(f.arg(0)), k.seg, k.ret_sx_status);
-    count.set(0);
-    while (loop_test(r, count, size, k.poll_sx)) {
-        send_byte(r, vector, data_byte(r, cursor, count), k.seg, k.ret_sx_data);
-        count_up(r, count);
-    }
-    // Past the data by the size's low word; DX:AX keep the size.
-    size.load(r);
-    at_position_field(r, cursor);
-    const Segment field(r->ES);
-    field.wr16(r->BX, add16(flags_of(r), field.rd16(r->BX), r->AX, 0));
+    send_data(r, vector, cursor, count, size, k.seg, k.ret_sx_data, k.poll_sx);
     f.leave();
 }

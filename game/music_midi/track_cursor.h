@@ -49,13 +49,18 @@ inline void advance_position(CpuRegs* r, const PtrVar& cursor, uint16_t d) {
     field.wr16(r->BX, add16(flags_of(r), field.rd16(r->BX), d, 0));
 }
 
-// The end-of-track meta event: the track's running status (through
-// `status_cursor`) marks its end, and the position goes back onto the byte
-// before the event's type. The length is not read.
-inline void end_track(CpuRegs* r, const PtrVar& cursor, const PtrVar& status_cursor) {
+// The first step of both back-ends' meta handlers: the meta type at the
+// position (AX := it, zero-extended) tested for the end of track. At an end
+// of track the track's running status (through `status_cursor`) marks its
+// end, the position goes back onto the byte before the event's type, and the
+// result is true. The length is not read.
+inline bool meta_end_of_track(CpuRegs* r, const PtrVar& cursor, const PtrVar& status_cursor) {
+    r->AX = event_byte(r, cursor, 0);
+    if (r->AX != kMetaEndOfTrack) return false;
     const FarPtr st = music_ref(r, status_cursor.word).get(status_cursor.field);
     r->BX = st.off;
     r->ES = st.seg;
     wr8(r->ES, r->BX, kMetaEndOfTrack);
     advance_position(r, cursor, 0xFFFF);
+    return true;
 }
