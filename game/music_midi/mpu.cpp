@@ -62,6 +62,22 @@ private:
     uint16_t local_;
 };
 
+// What a command and a data byte share: a wait until the interface can take
+// a byte, 256 status reads at most (the reads return to `ret_inp`, the wait's
+// backward jump polls at `poll`), then the routine's argument word written
+// to `port` either way (returning to `ret_outp`).
+void wait_then_write(CpuRegs* r, const MpuCopy& k, const CFrame& f, Counter& n, uint16_t port, uint16_t ret_inp,
+                     uint16_t ret_outp, uint32_t poll) {
+    n.clear();
+    for (;;) {
+        crt_inp(r, k, kMpuStatus, ret_inp);
+        if (!and_ax(r, kMpuBusy) || n.ran_out()) break;
+        n.step();
+        loop_poll(r, poll);
+    }
+    crt_outp(r, k, port, f.arg(0), ret_outp);
+}
+
 }  // namespace
 
 // --- mpu_init --------------------------------------------------------------------
@@ -95,16 +111,8 @@ void mpu_command(CpuRegs* r, const MpuCopy& k) {
     CFrame f(r, 4, {Saved::SI, Saved::DI});
     Counter n(f, k.separate_build, kCounterLocal);
 
-    // Wait until the interface can take a byte, 256 reads at most; the
-    // command is written either way.
-    n.clear();
-    for (;;) {
-        crt_inp(r, k, kMpuStatus, k.ret_cmd_wait);
-        if (!and_ax(r, kMpuBusy) || n.ran_out()) break;
-        n.step();
-        loop_poll(r, k.poll_cmd_wait);
-    }
-    crt_outp(r, k, kMpuStatus, f.arg(0), k.ret_cmd_outp);
+    // The command to the command port, after the wait for the interface.
+    wait_then_write(r, k, f, n, kMpuStatus, k.ret_cmd_wait, k.ret_cmd_outp, k.poll_cmd_wait);
 
     // Wait for the acknowledge. The counter rises only while no byte is
     // waiting; a byte that is not the acknowledge sends the loop round again.
@@ -264,15 +272,6 @@ void mpu_write_data(CpuRegs* r, const MpuCopy& k, const MpuWrite& w) {
     if (mpu_write_data_direct(k, seen) && mpu_write_data_step(r, k, w)) return;
     CFrame f(r, 2, {Saved::SI, Saved::DI});
     Counter n(f, k.separate_build, kCounterLocal);
-    // Wait until the interface can take a byte, 256 reads at most; the byte
-    // is written either way.
-    n.clear();
-    for (;;) {
-        crt_inp(r, k, kMpuStatus, w.ret_inp);
-        if (!and_ax(r, kMpuBusy) || n.ran_out()) break;
-        n.step();
-        loop_poll(r, w.poll_wait);
-    }
-    crt_outp(r, k, kMpuData, f.arg(0), w.ret_outp);
+    wait_then_write(r, k, f, n, kMpuData, w.ret_inp, w.ret_outp, w.poll_wait);
     f.leave();
 }
