@@ -171,20 +171,32 @@ struct StepCopy {
     uint16_t far_lo = 0, far_hi = 0;  // [lo, hi] in the driver data segment
     uint16_t ds_lo = 0, ds_hi = 0;    // [lo, hi] in the data group
     uint16_t words[7] = {};           // the data-group words naming the driver data segment
+    // The variables' offsets: in the driver data segment, then in the data group.
+    uint32_t track_cursor = 0, status_cursor = 0, track_count = 0, position = 0, next_time = 0, status = 0;
+    uint32_t current = 0, clock = 0;
+    // The dispatch's words and variables each lie whole in their segment.
+    bool dispatch_plain = false;
     bool usable = false;
 };
 
 // Where the step's stores go, worked out from the stack, the data group and
-// the poll's scratch area, and kept while they stay the same.
+// the poll's scratch area, and kept while they stay the same: the key is
+// SP, DS, SS and the load segment in one word, the scratch area in another.
 struct StepPlace {
-    const StepCopy* copy = nullptr;
-    uint16_t ss = 0, sp = 0, ds_seg = 0, load_seg = 0;
-    uint32_t scratch_lo = 0, scratch_len = 0;
-    bool valid = false;   // the key above was seen
+    const StepCopy* copy = nullptr;  // null: nothing seen yet
+    uint64_t regs = 0, scratch = 0;
+    bool plain = false;   // the data group and the driver data segment lie in ordinary memory
     bool usable = false;  // the stretches lie apart, each wholly in or out of the scratch area
     bool in_stack = false, in_far = false, in_ds = false;
     uint32_t stack = 0, ds = 0, far = 0;
+    uint16_t seg = 0;  // the driver data segment
+    // The return addresses of the step's three calls (CS above IP).
+    uint32_t ret_track_end = 0, ret_varlen = 0, ret_lshl = 0;
 };
+uint64_t place_regs(const CpuRegs* r) {
+    return r->SP | uint64_t{r->DS} << 16 | uint64_t{r->SS} << 32 | uint64_t{g_load_seg} << 48;
+}
+uint64_t place_scratch() { return g_scratch_lo | uint64_t{g_scratch_len} << 32; }
 
 // The routine that a program's row has at seg:off (load-relative), or null.
 Routine row_routine(const char* program, uint16_t seg, uint16_t off) {
@@ -236,6 +248,24 @@ StepCopy make_step_copy(const SeqCopy& k) {
     ds_var(s.current_track.off, 2);
     ds_var(s.song_clock.off, 4);
     if (far_hi > 0x10000 || ds_hi > 0x10000) return c;
+    const auto& pe = s.words.process_events;
+    c.dispatch_plain = true;
+    for (DataGroup::u16 word : {pe.track_cursor, pe.status_cursor, pe.channel_handler, pe.meta_handler,
+                                pe.sysex_handler, pe.song_ended}) {
+        c.dispatch_plain &= word.off <= 0xFFFE;
+    }
+    for (MusicData::far_ptr field :
+         {s.track_cursor, s.status_cursor, s.channel_handler, s.meta_handler, s.sysex_handler}) {
+        c.dispatch_plain &= field.off <= 0xFFFC;
+    }
+    c.track_cursor = s.track_cursor.off;
+    c.status_cursor = s.status_cursor.off;
+    c.track_count = s.track_count.off;
+    c.position = s.track_position[0].off;
+    c.next_time = s.track_next_time[0].off;
+    c.status = s.track_status[0].off;
+    c.current = s.current_track.off;
+    c.clock = s.song_clock.off;
     c.far_lo = static_cast<uint16_t>(far_lo);
     c.far_hi = static_cast<uint16_t>(far_hi - 1);
     c.ds_lo = static_cast<uint16_t>(ds_lo);
@@ -276,32 +306,42 @@ const StepCopy* step_copy(const SeqCopy& k) {
 // Stores of ordinary memory, each counted as the store it stands for counts:
 // its writes, and a change for each byte that changes (a far call's return
 // address: one for the four bytes), in the poll's scratch area (`scratch`)
-// or out of it. The changes are gathered a byte position at a time (each
-// stays far below 256 over one step's stores) and summed at commit().
+// or out of it. A store finds what it stores already there on most passes
+// (the frames where the last pass left them): it then only counts its
+// writes. The changes are gathered a byte position at a time (each stays
+// far below 256 over one step's stores) and summed at commit().
 class Stores {
 public:
     void far_return(uint32_t l, uint16_t cs, uint16_t ip, bool scratch) {
         const uint32_t v = ip | uint32_t{cs} << 16;
         writes_ += 4;
-        note(ld32(l) != v, scratch);
-        std::memcpy(&ram[l], &v, sizeof v);
+        if (ld32(l) != v) {
+            note(1, scratch);
+            std::memcpy(&ram[l], &v, sizeof v);
+        }
     }
     // The same return address stored again where it already is: its writes.
     void far_return_again() { writes_ += 4; }
     void word(uint32_t l, uint16_t v, bool scratch) {
         writes_ += 2;
-        note(changed_bytes(ld16(l) ^ v), scratch);
-        std::memcpy(&ram[l], &v, sizeof v);
+        if (const uint32_t d = ld16(l) ^ v) {
+            note(changed_bytes(d), scratch);
+            std::memcpy(&ram[l], &v, sizeof v);
+        }
     }
     void dword(uint32_t l, uint32_t v, bool scratch) {
         writes_ += 4;
-        note(changed_bytes(ld32(l) ^ v), scratch);
-        std::memcpy(&ram[l], &v, sizeof v);
+        if (const uint32_t d = ld32(l) ^ v) {
+            note(changed_bytes(d), scratch);
+            std::memcpy(&ram[l], &v, sizeof v);
+        }
     }
     void commit() const {
         g_mem_writes += writes_;
-        g_mem_changes += sum(out_);
-        g_scratch_changes += sum(in_);
+        if ((out_ | in_) != 0) {
+            g_mem_changes += sum(out_);
+            g_scratch_changes += sum(in_);
+        }
     }
     static uint32_t ld32(uint32_t l) {
         uint32_t v;
@@ -320,10 +360,7 @@ private:
     static uint32_t changed_bytes(uint32_t d) { return ((((d & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | d) & 0x80808080u) >> 7; }
     // The four byte positions' counts summed in the top byte.
     static uint32_t sum(uint32_t lanes) { return (lanes * 0x01010101u) >> 24; }
-    void note(uint32_t lanes, bool scratch) {
-        in_ += scratch ? lanes : 0;
-        out_ += scratch ? 0 : lanes;
-    }
+    void note(uint32_t lanes, bool scratch) { (scratch ? in_ : out_) += lanes; }
     uint32_t writes_ = 0;
     uint32_t out_ = 0, in_ = 0;
 };
@@ -347,74 +384,110 @@ bool ordinary(uint16_t seg) { return lin(seg, 0) + 0x10000 <= kVgaWindow; }
 // addresses of smf_read_varlen and _aFlshl.
 constexpr uint16_t kStepStack = 26;
 
-// The place of the step for the registers and the scratch area as they are.
-const StepPlace& step_place(const CpuRegs* r, const SeqCopy& k, const StepCopy& c) {
-    static StepPlace p;
-    if (p.valid && p.copy == &c && p.ss == r->SS && p.sp == r->SP && p.ds_seg == r->DS && p.load_seg == g_load_seg &&
-        p.scratch_lo == g_scratch_lo && p.scratch_len == g_scratch_len) {
-        return p;
-    }
-    p = StepPlace{.copy = &c,
-                  .ss = r->SS,
-                  .sp = r->SP,
-                  .ds_seg = r->DS,
-                  .load_seg = g_load_seg,
-                  .scratch_lo = g_scratch_lo,
-                  .scratch_len = g_scratch_len,
-                  .valid = true};
+// The place of the step worked out again for the registers and the scratch
+// area as they are.
+[[gnu::noinline]] void place_again(StepPlace& p, const CpuRegs* r, const SeqCopy& k, const StepCopy& c) {
+    p = StepPlace{.copy = &c, .regs = place_regs(r), .scratch = place_scratch()};
     const uint16_t seg = seg_rel(k.s->data_para);
-    if (p.sp < kStepStack || !ordinary(p.ds_seg) || !ordinary(seg)) return p;
-    p.stack = lin(p.ss, static_cast<uint16_t>(p.sp - kStepStack));
-    p.ds = lin(p.ds_seg, 0);
+    p.seg = seg;
+    p.ret_track_end = far_return_word(seg_rel(k.seg), k.ret_track_end);
+    p.ret_varlen = far_return_word(seg_rel(k.seg), k.ret_varlen);
+    p.ret_lshl = far_return_word(seg_rel(c.smf->seg), c.smf->ret_varlen_lshl);
+    if (!ordinary(r->DS) || !ordinary(seg)) return;
+    p.ds = lin(r->DS, 0);
     p.far = lin(seg, 0);
-    if (p.stack + kStepStack > kVgaWindow) return p;
+    p.plain = true;
+    if (r->SP < kStepStack) return;
+    p.stack = lin(r->SS, static_cast<uint16_t>(r->SP - kStepStack));
+    if (p.stack + kStepStack > kVgaWindow) return;
     // The stack's bytes and the two stretches of variables apart.
     const uint32_t far_n = c.far_hi - c.far_lo + 1u, ds_n = c.ds_hi - c.ds_lo + 1u;
     if (!apart(p.ds + c.ds_lo, ds_n, p.far + c.far_lo, p.far + c.far_hi) ||
         !apart(p.stack, kStepStack, p.far + c.far_lo, p.far + c.far_hi) ||
         !apart(p.stack, kStepStack, p.ds + c.ds_lo, p.ds + c.ds_hi)) {
-        return p;
+        return;
     }
     const int stack_side = scratch_side(p.stack, kStepStack);
     const int far_side = scratch_side(p.far + c.far_lo, far_n);
     const int ds_side = scratch_side(p.ds + c.ds_lo, ds_n);
-    if (stack_side < 0 || far_side < 0 || ds_side < 0) return p;
+    if (stack_side < 0 || far_side < 0 || ds_side < 0) return;
     p.in_stack = stack_side != 0;
     p.in_far = far_side != 0;
     p.in_ds = ds_side != 0;
     p.usable = true;
+}
+
+// The place of the step for the registers and the scratch area as they are.
+const StepPlace& step_place(const CpuRegs* r, const SeqCopy& k, const StepCopy& c) {
+    static StepPlace p;
+    if (p.copy != &c || p.regs != place_regs(r) || p.scratch != place_scratch()) place_again(p, r, k, c);
     return p;
 }
 
+// A bit in each byte of d that is not 0: the byte's low seven bits plus 7Fh
+// carry into its top bit and no further.
+uint64_t changed_bytes(uint64_t d) {
+    constexpr uint64_t kLow = 0x7F7F7F7F7F7F7F7Fu;
+    return ((((d & kLow) + kLow) | d) >> 7) & 0x0101010101010101u;
+}
+// The eight byte positions' counts summed.
+uint32_t lanes_sum(uint64_t lanes) { return static_cast<uint32_t>((lanes * 0x0101010101010101u) >> 56); }
+
+uint32_t ld32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+uint16_t ld16(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+// v stored at p; gives the bits that changed.
+uint32_t st32(uint8_t* p, uint32_t v) {
+    const uint32_t d = ld32(p) ^ v;
+    std::memcpy(p, &v, sizeof v);
+    return d;
+}
+uint32_t st16(uint8_t* p, uint16_t v) {
+    const uint32_t d = ld16(p) ^ v;
+    std::memcpy(p, &v, sizeof v);
+    return d;
+}
+
 // seq_track_end as CALL FAR from the dispatch with SP on the dispatch's
-// frame, as one step; false (nothing done) where it cannot stand in.
-bool track_end_step(CpuRegs* r, const SeqCopy& k, const StepCopy& c) {
-    const MusicDriverState& s = *k.s;
-    const StepPlace& place = step_place(r, k, c);
+// frame, as one step; false (nothing done) where it cannot stand in. The
+// stores go to three stretches that lie apart (the stack, the driver data
+// segment's variables and the data group's), so their order does not
+// matter: each stretch's changes are gathered a byte position at a time and
+// counted once, where the place says they count.
+bool track_end_step(CpuRegs* r, const StepCopy& c, const StepPlace& place) {
     if (!place.usable) return false;
-    const uint32_t stack = place.stack, ds = place.ds, far = place.far;
+    uint8_t* const ds = &ram[place.ds];
+    uint8_t* const far = &ram[place.far];
+    const uint16_t seg = place.seg;
 
     // Every data-group word names the driver data segment.
-    const uint16_t seg = seg_rel(s.data_para);
     for (const uint16_t word : c.words) {
-        if (Stores::ld16(ds + word) != seg) return false;
+        if (ld16(ds + word) != seg) return false;
     }
-    const uint16_t current = Stores::ld16(ds + s.current_track.off);
-    const auto count = sw(Stores::ld16(far + s.track_count.off));
+    const uint16_t current = ld16(ds + c.current);
+    const auto count = sw(ld16(far + c.track_count));
     if (current >= kSmfMaxTracks || count > static_cast<int16_t>(kSmfMaxTracks)) return false;
     // The cursors on the current track's elements, the track not ended.
-    const uint32_t position = s.track_position[current].off;
-    const uint32_t status = s.track_status[current].off;
-    if (Stores::ld32(far + s.track_cursor.off) != (position | uint32_t{seg} << 16) ||
-        Stores::ld32(far + s.status_cursor.off) != (status | uint32_t{seg} << 16) || ram[far + status] == kEndOfTrack) {
+    const uint32_t position = c.position + 4u * current;
+    const uint32_t status = c.status + current;
+    const uint32_t seg_hi = uint32_t{seg} << 16;
+    if (ld32(far + c.track_cursor) != (position | seg_hi) || ld32(far + c.status_cursor) != (status | seg_hi) ||
+        far[status] == kEndOfTrack) {
         return false;
     }
 
     // The delta time: at most four bytes, not wrapping in their segment.
-    const uint32_t at = Stores::ld32(far + position);
-    const FarPtr pos{static_cast<uint16_t>(at), static_cast<uint16_t>(at >> 16)};
-    if (pos.off > 0xFFFC || !ordinary(pos.seg)) return false;
-    const uint32_t bytes = lin(pos.seg, pos.off);
+    const uint32_t at = ld32(far + position);
+    const auto pos_off = static_cast<uint16_t>(at), pos_seg = static_cast<uint16_t>(at >> 16);
+    if (pos_off > 0xFFFC || !ordinary(pos_seg)) return false;
+    const uint32_t bytes = lin(pos_seg, pos_off);
     uint32_t n = 1;
     uint8_t b = ram[bytes];
     uint32_t delta = b;
@@ -430,51 +503,124 @@ bool track_end_step(CpuRegs* r, const SeqCopy& k, const StepCopy& c) {
     const uint32_t passes = count > 1 ? static_cast<uint32_t>(count - 1) : 0;
     if (poll_edges_free() < varlen_polls + passes) return false;
     // The track's bytes apart from the stack's.
-    if (!apart(stack, kStepStack, bytes, bytes + n - 1)) return false;
-    const bool in_stack = place.in_stack, in_far = place.in_far, in_ds = place.in_ds;
+    if (!apart(place.stack, kStepStack, bytes, bytes + n - 1)) return false;
 
     // The earliest live track, the current one at its next time.
-    const auto time_of = [&](uint16_t i) { return static_cast<int32_t>(Stores::ld32(far + s.track_next_time[i].off)); };
-    const int32_t moved = static_cast<int32_t>(static_cast<uint32_t>(time_of(current)) + delta);
+    const uint8_t* const times = far + c.next_time;
+    const uint8_t* const states = far + c.status;
+    const auto moved = static_cast<int32_t>(ld32(times + 4u * current) + delta);
     uint16_t next = 0;
-    int32_t earliest = current == 0 ? moved : time_of(0);
+    int32_t earliest = current == 0 ? moved : static_cast<int32_t>(ld32(times));
     for (uint16_t i = 1; sw(i) < count; ++i) {
-        const int32_t t = i == current ? moved : time_of(i);
-        if (t < earliest && ram[far + s.track_status[i].off] != kEndOfTrack) {
+        const int32_t t = i == current ? moved : static_cast<int32_t>(ld32(times + 4u * i));
+        if (t < earliest && states[i] != kEndOfTrack) {
             next = i;
             earliest = t;
         }
     }
-    if (ram[far + s.track_status[next].off] == kEndOfTrack) return false;
+    if (states[next] == kEndOfTrack) return false;
 
-    // The stores, in the order of the routines'.
-    Stores st;
-    const uint16_t cs = seg_rel(k.seg);
-    const auto on_stack = [&](uint16_t below) { return stack + kStepStack - below; };
-    st.far_return(on_stack(4), cs, k.ret_track_end, in_stack);
-    st.word(on_stack(6), r->BP, in_stack);
-    st.word(on_stack(16), r->SI, in_stack);
-    st.word(on_stack(18), r->DI, in_stack);
-    st.far_return(on_stack(22), cs, k.ret_varlen, in_stack);
+    // The stack: seq_track_end's return address, BP, SI and DI, the return
+    // addresses of smf_read_varlen and of _aFlshl (once for each byte after
+    // the first: CX ends at 0). A return address changes once for its four
+    // bytes.
+    uint8_t* const stack = &ram[place.stack];
+    const auto below = [&](uint16_t d) { return stack + kStepStack - d; };
+    uint32_t calls = (st32(below(4), place.ret_track_end) != 0) + (st32(below(22), place.ret_varlen) != 0);
+    const uint64_t frame = st16(below(6), r->BP) | uint64_t{st16(below(16), r->SI)} << 16 |
+                           uint64_t{st16(below(18), r->DI)} << 32;
+    uint32_t writes = 4 + 6 + 4;
     if (n > 1) {
-        // _aFlshl once for each byte after the first: CX ends at 0.
-        st.far_return(on_stack(26), seg_rel(c.smf->seg), c.smf->ret_varlen_lshl, in_stack);
-        for (uint32_t i = 2; i < n; ++i) st.far_return_again();
+        calls += st32(below(26), place.ret_lshl) != 0;
+        writes += 4 * (n - 1);
         r->CX = 0;
     }
-    st.dword(far + position, static_cast<uint16_t>(pos.off + n) | uint32_t{pos.seg} << 16, in_far);
-    st.dword(far + s.track_next_time[current].off, static_cast<uint32_t>(moved), in_far);
+    const uint32_t stack_changes = calls + lanes_sum(changed_bytes(frame));
+    // The driver data segment's variables and the data group's.
+    const uint32_t moved_to = static_cast<uint16_t>(pos_off + n) | (at & 0xFFFF0000u);
+    const uint64_t far_a = st32(far + position, moved_to) |
+                           uint64_t{st32(far + c.next_time + 4u * current, static_cast<uint32_t>(moved))} << 32;
+    const uint64_t far_b = st32(far + c.track_cursor, (c.position + 4u * next) | seg_hi) |
+                           uint64_t{st32(far + c.status_cursor, (c.status + next) | seg_hi)} << 32;
+    const uint32_t far_changes = lanes_sum(changed_bytes(far_a) + changed_bytes(far_b));
+    const uint32_t wait = static_cast<uint32_t>(earliest) - ld32(ds + c.clock);
+    const uint64_t ds_d = st32(ds + c.clock, static_cast<uint32_t>(earliest)) | uint64_t{st16(ds + c.current, next)}
+                                                                                  << 32;
+    const uint32_t ds_changes = lanes_sum(changed_bytes(ds_d));
+    writes += 16 + 6;
     poll_edges_take(varlen_polls + passes);
-    const uint32_t wait = static_cast<uint32_t>(earliest) - Stores::ld32(ds + s.song_clock.off);
-    st.dword(ds + s.song_clock.off, static_cast<uint32_t>(earliest), in_ds);
-    st.dword(far + s.track_cursor.off, s.track_position[next].off | uint32_t{seg} << 16, in_far);
-    st.dword(far + s.status_cursor.off, s.track_status[next].off | uint32_t{seg} << 16, in_far);
-    st.word(ds + s.current_track.off, next, in_ds);
-    st.commit();
+    g_mem_writes += writes;
+    (place.in_stack ? g_scratch_changes : g_mem_changes) += stack_changes;
+    (place.in_far ? g_scratch_changes : g_mem_changes) += far_changes;
+    (place.in_ds ? g_scratch_changes : g_mem_changes) += ds_changes;
     r->ES = seg;
     r->AX = static_cast<uint16_t>(wait);
     r->DX = static_cast<uint16_t>(wait >> 16);
     return true;
+}
+
+// running_event where the place's verdict has the data group and the driver
+// data segment in ordinary memory and the copy's words and variables lie
+// whole in them: the words (which must name the driver data segment) and
+// the cursors and handler slots read straight, only the bytes that the
+// cursors lead to checked. False as for running_event, or where a word
+// names another segment.
+bool running_event_at(CpuRegs* r, const SeqCopy& k, const StepPlace& p, EventStart* e) {
+    const MusicDriverState& s = *k.s;
+    const auto& w = s.words.process_events;
+    const uint16_t seg = seg_rel(s.data_para);
+    const uint32_t ds = p.ds, far = p.far;
+    if (Stores::ld16(ds + w.track_cursor.off) != seg || Stores::ld16(ds + w.status_cursor.off) != seg) return false;
+    PlainReads rd;
+    const uint32_t slot = Stores::ld32(far + s.track_cursor.off);
+    if (rd.byte(rd.far(static_cast<uint16_t>(slot >> 16), static_cast<uint16_t>(slot))) & 0x80) return false;
+    const uint32_t at = Stores::ld32(far + s.status_cursor.off);
+    const uint8_t status = rd.byte(FarPtr{static_cast<uint16_t>(at), static_cast<uint16_t>(at >> 16)});
+    DataGroup::u16 word = w.channel_handler;
+    MusicData::far_ptr field = s.channel_handler;
+    e->ret = k.ret_channel;
+    if (status == 0xF0 || status == 0xF7) {
+        word = w.sysex_handler;
+        field = s.sysex_handler;
+        e->ret = k.ret_sysex;
+    } else if (status == 0xFF) {
+        word = w.meta_handler;
+        field = s.meta_handler;
+        e->ret = k.ret_meta;
+    }
+    if (!rd.ok() || Stores::ld16(ds + word.off) != seg) return false;
+    const uint32_t handler = Stores::ld32(far + field.off);
+    e->handler = FarPtr{static_cast<uint16_t>(handler), static_cast<uint16_t>(handler >> 16)};
+    e->status = status;
+    r->ES = seg;
+    return true;
+}
+
+// The event's start through the place's verdict where the copy's step has
+// one, else through running_event.
+bool event_start(CpuRegs* r, const SeqCopy& k, const StepCopy* step, EventStart* e) {
+    if (!rt_fast_paths) return false;
+    if (step && step->dispatch_plain) {
+        const StepPlace& p = step_place(r, k, *step);
+        if (p.plain) return running_event_at(r, k, p, e);
+    }
+    return running_event(r, k, e);
+}
+
+// song_ended as the dispatch's loop reads it, ES left on the segment of its
+// word.
+uint8_t song_ended(CpuRegs* r, const SeqCopy& k, const StepCopy* step) {
+    const MusicDriverState& s = *k.s;
+    const auto& w = s.words.process_events;
+    if (rt_fast_paths && step && step->dispatch_plain) {
+        const StepPlace& p = step_place(r, k, *step);
+        const uint16_t seg = seg_rel(s.data_para);
+        if (p.plain && Stores::ld16(p.ds + w.song_ended.off) == seg) {
+            r->ES = seg;
+            return ram[p.far + s.song_ended.off];
+        }
+    }
+    return music_get(r, w.song_ended, s.song_ended);
 }
 
 }  // namespace
@@ -506,7 +652,7 @@ void seq_process_events(CpuRegs* r, const SeqCopy& k) {
     uint16_t wait = 0;
     for (;;) {
         EventStart e;
-        if (!rt_fast_paths || !running_event(r, k, &e)) {
+        if (!event_start(r, k, step, &e)) {
             // The event's first byte: a status byte, or data under running status.
             const FarPtr slot = music_get(r, w.track_cursor, s.track_cursor);
             const FarPtr pos = follow(slot);
@@ -559,7 +705,7 @@ void seq_process_events(CpuRegs* r, const SeqCopy& k) {
             }
         }
 
-        if (!step || !music_direct_calls() || g_far_init != 1 || !track_end_step(r, k, *step)) {
+        if (!step || !music_direct_calls() || g_far_init != 1 || !track_end_step(r, *step, step_place(r, k, *step))) {
             static const FarEntry* track_end_entry = nullptr;
             music_call_far_at(r, track_end_entry, seg_rel(k.seg), k.track_end, k.seg, k.ret_track_end);
         }
@@ -570,7 +716,7 @@ void seq_process_events(CpuRegs* r, const SeqCopy& k) {
             r->SI = wait;
         }
         if (wait != 0) break;
-        if (music_get(r, w.song_ended, s.song_ended) != 0) break;
+        if (song_ended(r, k, step) != 0) break;
         loop_poll(r, k.poll_events);
     }
     r->AX = wait != 0 ? wait : 1;
