@@ -250,8 +250,8 @@ StepCopy make_step_copy(const SeqCopy& k) {
     if (far_hi > 0x10000 || ds_hi > 0x10000) return c;
     const auto& pe = s.words.process_events;
     c.dispatch_plain = true;
-    for (DataGroup::u16 word : {pe.track_cursor, pe.status_cursor, pe.channel_handler, pe.meta_handler,
-                                pe.sysex_handler, pe.song_ended}) {
+    for (DataGroup::u16 word :
+         {pe.track_cursor, pe.status_cursor, pe.channel_handler, pe.meta_handler, pe.sysex_handler, pe.song_ended}) {
         c.dispatch_plain &= word.off <= 0xFFFE;
     }
     for (MusicData::far_ptr field :
@@ -527,8 +527,8 @@ bool track_end_step(CpuRegs* r, const StepCopy& c, const StepPlace& place) {
     uint8_t* const stack = &ram[place.stack];
     const auto below = [&](uint16_t d) { return stack + kStepStack - d; };
     uint32_t calls = (st32(below(4), place.ret_track_end) != 0) + (st32(below(22), place.ret_varlen) != 0);
-    const uint64_t frame = st16(below(6), r->BP) | uint64_t{st16(below(16), r->SI)} << 16 |
-                           uint64_t{st16(below(18), r->DI)} << 32;
+    const uint64_t frame =
+        st16(below(6), r->BP) | uint64_t{st16(below(16), r->SI)} << 16 | uint64_t{st16(below(18), r->DI)} << 32;
     uint32_t writes = 4 + 6 + 4;
     if (n > 1) {
         calls += st32(below(26), place.ret_lshl) != 0;
@@ -545,7 +545,7 @@ bool track_end_step(CpuRegs* r, const StepCopy& c, const StepPlace& place) {
     const uint32_t far_changes = lanes_sum(changed_bytes(far_a) + changed_bytes(far_b));
     const uint32_t wait = static_cast<uint32_t>(earliest) - ld32(ds + c.clock);
     const uint64_t ds_d = st32(ds + c.clock, static_cast<uint32_t>(earliest)) | uint64_t{st16(ds + c.current, next)}
-                                                                                  << 32;
+                                                                                    << 32;
     const uint32_t ds_changes = lanes_sum(changed_bytes(ds_d));
     writes += 16 + 6;
     poll_edges_take(varlen_polls + passes);
@@ -596,31 +596,50 @@ bool running_event_at(CpuRegs* r, const SeqCopy& k, const StepPlace& p, EventSta
     return true;
 }
 
-// The event's start through the place's verdict where the copy's step has
-// one, else through running_event.
-bool event_start(CpuRegs* r, const SeqCopy& k, const StepCopy* step, EventStart* e) {
+// The handler slot's call as the dispatch makes it (PUSH of the status, CALL
+// FAR, the argument removed), where the place's stack stretch under SP takes
+// the pushed words and the handler may be entered directly; false (nothing
+// done) otherwise.
+bool call_handler_at(CpuRegs* r, const SeqCopy& k, const StepPlace& p, const EventStart& e, const FarEntry*& entry) {
+    if (!p.usable) return false;
+    const Routine fn = music_direct_routine_at(entry, e.handler.seg, e.handler.off);
+    if (!fn) return false;
+    uint8_t* const top = &ram[p.stack + kStepStack];
+    const uint32_t pushed =
+        (st16(top - 2, e.status) != 0) + (st32(top - 6, far_return_word(seg_rel(k.seg), e.ret)) != 0);
+    g_mem_writes += 6;
+    (p.in_stack ? g_scratch_changes : g_mem_changes) += pushed;
+    r->SP = static_cast<uint16_t>(r->SP - 6);
+    far_enter_pushed(r, fn, e.handler.seg);
+    drop_args(r, 2);
+    return true;
+}
+
+// The event's start through the place's verdict where the pass has one for
+// the dispatch, else through running_event.
+bool event_start(CpuRegs* r, const SeqCopy& k, const StepPlace* p, EventStart* e) {
     if (!rt_fast_paths) return false;
-    if (step && step->dispatch_plain) {
-        const StepPlace& p = step_place(r, k, *step);
-        if (p.plain) return running_event_at(r, k, p, e);
-    }
+    if (p && p->plain) return running_event_at(r, k, *p, e);
     return running_event(r, k, e);
 }
 
 // song_ended as the dispatch's loop reads it, ES left on the segment of its
 // word.
-uint8_t song_ended(CpuRegs* r, const SeqCopy& k, const StepCopy* step) {
+uint8_t song_ended(CpuRegs* r, const SeqCopy& k, const StepPlace* p) {
     const MusicDriverState& s = *k.s;
     const auto& w = s.words.process_events;
-    if (rt_fast_paths && step && step->dispatch_plain) {
-        const StepPlace& p = step_place(r, k, *step);
-        const uint16_t seg = seg_rel(s.data_para);
-        if (p.plain && Stores::ld16(p.ds + w.song_ended.off) == seg) {
-            r->ES = seg;
-            return ram[p.far + s.song_ended.off];
-        }
+    if (p && p->plain && rt_fast_paths && Stores::ld16(p->ds + w.song_ended.off) == p->seg) {
+        r->ES = p->seg;
+        return ram[p->far + s.song_ended.off];
     }
     return music_get(r, w.song_ended, s.song_ended);
+}
+
+// The place of the pass's fast steps for the registers as they are, where
+// the copy has a step and its dispatch's variables lie whole in their
+// segments; null otherwise.
+const StepPlace* pass_place(const CpuRegs* r, const SeqCopy& k, const StepCopy* step) {
+    return step && step->dispatch_plain ? &step_place(r, k, *step) : nullptr;
 }
 
 }  // namespace
@@ -651,8 +670,9 @@ void seq_process_events(CpuRegs* r, const SeqCopy& k) {
     const StepCopy* step = step_copy(k);
     uint16_t wait = 0;
     for (;;) {
+        const StepPlace* place = pass_place(r, k, step);
         EventStart e;
-        if (!event_start(r, k, step, &e)) {
+        if (!event_start(r, k, place, &e)) {
             // The event's first byte: a status byte, or data under running status.
             const FarPtr slot = music_get(r, w.track_cursor, s.track_cursor);
             const FarPtr pos = follow(slot);
@@ -675,10 +695,13 @@ void seq_process_events(CpuRegs* r, const SeqCopy& k) {
                 e.ret = k.ret_channel;
             }
         }
-        push16(r, e.status);
         static const FarEntry* handler_entry = nullptr;
-        music_call_far_at(r, handler_entry, e.handler.seg, e.handler.off, k.seg, e.ret);
-        drop_args(r, 2);
+        if (!place || !call_handler_at(r, k, *place, e, handler_entry)) {
+            push16(r, e.status);
+            music_call_far_at(r, handler_entry, e.handler.seg, e.handler.off, k.seg, e.ret);
+            drop_args(r, 2);
+        }
+        place = pass_place(r, k, step);
 
         if (k.effect_step && !sfx_slots_idle(r, k)) {
             for (uint16_t i = 0; i < 6; ++i) {
@@ -703,11 +726,13 @@ void seq_process_events(CpuRegs* r, const SeqCopy& k) {
                 const DataRef again(DataRef(r->DS).get(w.sfx_step));
                 again.add(s.sfx_step[i], 1);
             }
+            place = pass_place(r, k, step);
         }
 
-        if (!step || !music_direct_calls() || g_far_init != 1 || !track_end_step(r, *step, step_place(r, k, *step))) {
+        if (!place || !music_direct_calls() || g_far_init != 1 || !track_end_step(r, *step, *place)) {
             static const FarEntry* track_end_entry = nullptr;
             music_call_far_at(r, track_end_entry, seg_rel(k.seg), k.track_end, k.seg, k.ret_track_end);
+            place = pass_place(r, k, step);
         }
         wait = r->AX;
         if (k.effect_step) {
@@ -716,7 +741,7 @@ void seq_process_events(CpuRegs* r, const SeqCopy& k) {
             r->SI = wait;
         }
         if (wait != 0) break;
-        if (song_ended(r, k, step) != 0) break;
+        if (song_ended(r, k, place) != 0) break;
         loop_poll(r, k.poll_events);
     }
     r->AX = wait != 0 ? wait : 1;
