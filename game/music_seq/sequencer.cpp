@@ -95,6 +95,20 @@ bool running_event(CpuRegs* r, const SeqCopy& k, EventStart* e) {
 // starts or ends a note and no poll falls due on the way: the six passes'
 // back edges taken at once, nothing else changes. False (nothing done)
 // otherwise.
+// The six counters and lengths of the effect slots, each table's bytes
+// from `steps` and `lengths` one after the other, read eight bytes at a time
+// (the two bytes above them made not 0 and unlike each other): whether no
+// counter is 0 and none is at its length.
+bool sfx_counters_idle(uint32_t steps, uint32_t lengths) {
+    uint64_t counters, ends;
+    std::memcpy(&counters, &ram[steps], sizeof counters);
+    std::memcpy(&ends, &ram[lengths], sizeof ends);
+    constexpr uint64_t kAbove = 0xFFFF000000000000u, kOnes = 0x0101010101010101u, kTops = 0x8080808080808080u;
+    const uint64_t live = counters | kAbove, apart = (counters ^ ends) | kAbove;
+    const auto any_zero = [](uint64_t x) { return ((x - kOnes) & ~x & kTops) != 0; };
+    return !any_zero(live) && !any_zero(apart);
+}
+
 bool sfx_slots_idle(CpuRegs* r, const SeqCopy& k) {
     if (!rt_fast_paths || poll_edges_free() < 6) return false;
     const MusicDriverState& s = *k.s;
@@ -106,17 +120,8 @@ bool sfx_slots_idle(CpuRegs* r, const SeqCopy& k) {
     };
     const uint32_t steps = lin(word(w.sfx_step), 0), lengths = lin(word(w.sfx_length), 0);
     if (steps + 0x10000 > kVgaWindow || lengths + 0x10000 > kVgaWindow) return false;
-    // The six counters and lengths, each table's bytes one after the other
-    // in its segment, read eight bytes at a time (the two bytes above them
-    // made not 0 and unlike each other): no counter 0 and none at its length.
     if (s.sfx_step[0].off > 0xFFFA || s.sfx_length[0].off > 0xFFFA) return false;
-    uint64_t counters, ends;
-    std::memcpy(&counters, &ram[steps + s.sfx_step[0].off], sizeof counters);
-    std::memcpy(&ends, &ram[lengths + s.sfx_length[0].off], sizeof ends);
-    constexpr uint64_t kAbove = 0xFFFF000000000000u, kOnes = 0x0101010101010101u, kTops = 0x8080808080808080u;
-    const uint64_t live = counters | kAbove, apart = (counters ^ ends) | kAbove;
-    const auto any_zero = [](uint64_t x) { return ((x - kOnes) & ~x & kTops) != 0; };
-    if (any_zero(live) || any_zero(apart)) return false;
+    if (!sfx_counters_idle(steps + s.sfx_step[0].off, lengths + s.sfx_length[0].off)) return false;
     poll_edges_take(6);
     return true;
 }
@@ -159,6 +164,28 @@ bool scan_tracks(CpuRegs* r, const SeqCopy& k, uint16_t* next_out) {
 // ordinary memory. track_end_step then leaves memory, the write and change
 // counts, the registers and the poll countdown as the three routines do.
 
+// A routine that the step stands in for, at its address (load-relative
+// segment): the table entry last found there, looked up again only when it
+// no longer holds the address.
+struct HeldRoutine {
+    uint16_t seg = 0, off = 0;
+    int32_t key = -1;  // the table's key of the address
+    Routine fn = nullptr;
+    const FarEntry* entry = nullptr;
+
+    // Whether the table has the routine at its address, not as an interrupt
+    // handler.
+    bool held() {
+        if (!entry || entry->key != key) [[unlikely]] {
+            entry = far_find(seg_rel(seg), off);
+        }
+        return entry && entry->routine == fn && !(entry->flags & FAR_ISR);
+    }
+};
+HeldRoutine held_routine(uint16_t seg, uint16_t off, Routine fn) {
+    return HeldRoutine{.seg = seg, .off = off, .key = static_cast<int32_t>(lin(seg, off)), .fn = fn};
+}
+
 // What the step needs of a program's copy beyond its record, worked out
 // once: the parser's copy, the routines that the step stands in for, the
 // table entries last found at their addresses, and the stretches of the
@@ -166,8 +193,7 @@ bool scan_tracks(CpuRegs* r, const SeqCopy& k, uint16_t* next_out) {
 struct StepCopy {
     const SeqCopy* seq = nullptr;
     const SmfCopy* smf = nullptr;
-    Routine track_end_fn = nullptr, varlen_fn = nullptr;
-    const FarEntry *track_end = nullptr, *varlen = nullptr, *lshl = nullptr;
+    HeldRoutine track_end, varlen, lshl;
     uint16_t far_lo = 0, far_hi = 0;  // [lo, hi] in the driver data segment
     uint16_t ds_lo = 0, ds_hi = 0;    // [lo, hi] in the data group
     uint16_t words[7] = {};           // the data-group words naming the driver data segment
@@ -176,6 +202,11 @@ struct StepCopy {
     uint32_t current = 0, clock = 0;
     // The dispatch's words and variables each lie whole in their segment.
     bool dispatch_plain = false;
+    // The effect slots' counters and lengths as the idle test reads them:
+    // the data-group words naming their segments, and their first bytes
+    // there (each table's six bytes from it lie whole in its segment).
+    bool sfx_plain = false;
+    uint32_t sfx_step_word = 0, sfx_length_word = 0, sfx_step = 0, sfx_length = 0;
     bool usable = false;
 };
 
@@ -190,6 +221,11 @@ struct StepPlace {
     bool in_stack = false, in_far = false, in_ds = false;
     uint32_t stack = 0, ds = 0, far = 0;
     uint16_t seg = 0;  // the driver data segment
+    // The dispatch's frame word for the wait (the stage programs'), 4 bytes
+    // above SP, where it lies whole in ordinary memory and wholly in or out
+    // of the scratch area.
+    bool local_ok = false, in_local = false;
+    uint32_t local = 0;
     // The return addresses of the step's three calls (CS above IP).
     uint32_t ret_track_end = 0, ret_varlen = 0, ret_lshl = 0;
 };
@@ -218,9 +254,11 @@ StepCopy make_step_copy(const SeqCopy& k) {
         if (m->s == k.s) c.smf = m;
     }
     if (!c.smf || c.smf->seg != k.read_varlen.seg || c.smf->read_varlen != k.read_varlen.off) return c;
-    c.track_end_fn = row_routine(s.program, k.seg, k.track_end);
-    c.varlen_fn = row_routine(s.program, k.read_varlen.seg, k.read_varlen.off);
-    if (!c.track_end_fn || !c.varlen_fn) return c;
+    c.track_end = held_routine(k.seg, k.track_end, row_routine(s.program, k.seg, k.track_end));
+    c.varlen = held_routine(k.read_varlen.seg, k.read_varlen.off,
+                            row_routine(s.program, k.read_varlen.seg, k.read_varlen.off));
+    c.lshl = held_routine(c.smf->crt_seg, c.smf->crt_lshl, s_lshl);
+    if (!c.track_end.fn || !c.varlen.fn) return c;
 
     // The variables' stretches; each must lie whole in its segment.
     uint32_t far_lo = 0xFFFF, far_hi = 0, ds_lo = 0xFFFF, ds_hi = 0;
@@ -258,6 +296,12 @@ StepCopy make_step_copy(const SeqCopy& k) {
          {s.track_cursor, s.status_cursor, s.channel_handler, s.meta_handler, s.sysex_handler}) {
         c.dispatch_plain &= field.off <= 0xFFFC;
     }
+    c.sfx_plain = k.effect_step && pe.sfx_step.off <= 0xFFFE && pe.sfx_length.off <= 0xFFFE &&
+                  s.sfx_step[0].off <= 0xFFFA && s.sfx_length[0].off <= 0xFFFA;
+    c.sfx_step_word = pe.sfx_step.off;
+    c.sfx_length_word = pe.sfx_length.off;
+    c.sfx_step = s.sfx_step[0].off;
+    c.sfx_length = s.sfx_length[0].off;
     c.track_cursor = s.track_cursor.off;
     c.status_cursor = s.status_cursor.off;
     c.track_count = s.track_count.off;
@@ -280,9 +324,10 @@ StepCopy make_step_copy(const SeqCopy& k) {
 const StepCopy* step_copy(const SeqCopy& k) {
     static StepCopy copies[9];
     static size_t used = 0;
+    static StepCopy* last = nullptr;
     if (!music_direct_calls() || g_far_init != 1) return nullptr;
-    StepCopy* c = nullptr;
-    for (size_t i = 0; i < used; ++i) {
+    StepCopy* c = last && last->seq == &k ? last : nullptr;
+    for (size_t i = 0; !c && i < used; ++i) {
         if (copies[i].seq == &k) c = &copies[i];
     }
     if (!c) {
@@ -290,16 +335,8 @@ const StepCopy* step_copy(const SeqCopy& k) {
         c = &copies[used++];
         *c = make_step_copy(k);
     }
-    if (!c->usable) return nullptr;
-    const auto holds = [](const FarEntry*& e, uint16_t seg, uint16_t off, Routine fn) {
-        if (!e || e->key != static_cast<int32_t>(lin(seg, off))) e = far_find(seg_rel(seg), off);
-        return e && e->routine == fn && !(e->flags & FAR_ISR);
-    };
-    if (!holds(c->track_end, k.seg, k.track_end, c->track_end_fn) ||
-        !holds(c->varlen, k.read_varlen.seg, k.read_varlen.off, c->varlen_fn) ||
-        !holds(c->lshl, c->smf->crt_seg, c->smf->crt_lshl, s_lshl)) {
-        return nullptr;
-    }
+    last = c;
+    if (!c->usable || !c->track_end.held() || !c->varlen.held() || !c->lshl.held()) return nullptr;
     return c;
 }
 
@@ -393,6 +430,13 @@ constexpr uint16_t kStepStack = 26;
     p.ret_track_end = far_return_word(seg_rel(k.seg), k.ret_track_end);
     p.ret_varlen = far_return_word(seg_rel(k.seg), k.ret_varlen);
     p.ret_lshl = far_return_word(seg_rel(c.smf->seg), c.smf->ret_varlen_lshl);
+    if (k.effect_step && r->SP <= 0xFFFA) {
+        const uint32_t l = lin(r->SS, static_cast<uint16_t>(r->SP + 4));
+        const int side = scratch_side(l, 2);
+        p.local_ok = l + 2 <= kVgaWindow && side >= 0;
+        p.in_local = side > 0;
+        p.local = l;
+    }
     if (!ordinary(r->DS) || !ordinary(seg)) return;
     p.ds = lin(r->DS, 0);
     p.far = lin(seg, 0);
@@ -596,6 +640,33 @@ bool running_event_at(CpuRegs* r, const SeqCopy& k, const StepPlace& p, EventSta
     return true;
 }
 
+// sfx_slots_idle through the place's verdict where the copy's tables and
+// words lie whole in their segments.
+bool sfx_idle(CpuRegs* r, const SeqCopy& k, const StepCopy* step, const StepPlace* p) {
+    if (!p || !p->plain || !step->sfx_plain) return sfx_slots_idle(r, k);
+    if (poll_edges_free() < 6) return false;
+    const uint8_t* const ds = &ram[p->ds];
+    const uint16_t steps = ld16(ds + step->sfx_step_word), lengths = ld16(ds + step->sfx_length_word);
+    if (!ordinary(steps) || !ordinary(lengths) ||
+        !sfx_counters_idle(lin(steps, 0) + step->sfx_step, lin(lengths, 0) + step->sfx_length)) {
+        return false;
+    }
+    poll_edges_take(6);
+    return true;
+}
+
+// The wait stored in the stage dispatch's frame word as MusicFrame's
+// set_local stores it, at once where the place has the word.
+void store_wait(CpuRegs* r, const MusicFrame& f, const StepPlace* p, uint16_t wait) {
+    if (!p || !p->local_ok || !rt_fast_paths || r->BP != static_cast<uint16_t>(r->SP + 6)) {
+        f.set_local(2, wait);
+        return;
+    }
+    const uint32_t d = st16(&ram[p->local], wait);
+    g_mem_writes += 2;
+    (p->in_local ? g_scratch_changes : g_mem_changes) += ((d & 0xFF) != 0) + (d > 0xFF);
+}
+
 // The handler slot's call as the dispatch makes it (PUSH of the status, CALL
 // FAR, the argument removed), where the place's stack stretch under SP takes
 // the pushed words and the handler may be entered directly; false (nothing
@@ -703,7 +774,7 @@ void seq_process_events(CpuRegs* r, const SeqCopy& k) {
         }
         place = pass_place(r, k, step);
 
-        if (k.effect_step && !sfx_slots_idle(r, k)) {
+        if (k.effect_step && !sfx_idle(r, k, step, place)) {
             for (uint16_t i = 0; i < 6; ++i) {
                 loop_poll(r, k.poll_sfx_slot);
                 const DataRef counters(DataRef(r->DS).get(w.sfx_step));
@@ -736,7 +807,7 @@ void seq_process_events(CpuRegs* r, const SeqCopy& k) {
         }
         wait = r->AX;
         if (k.effect_step) {
-            f.set_local(2, wait);
+            store_wait(r, f, place, wait);
         } else {
             r->SI = wait;
         }
