@@ -175,7 +175,7 @@ struct HeldRoutine {
 
     // Whether the table has the routine at its address, not as an interrupt
     // handler.
-    bool held() {
+    [[gnu::always_inline]] bool held() {
         if (!entry || entry->key != key) [[unlikely]] {
             entry = far_find(seg_rel(seg), off);
         }
@@ -549,20 +549,29 @@ bool track_end_step(CpuRegs* r, const StepCopy& c, const StepPlace& place) {
     // The track's bytes apart from the stack's.
     if (!apart(place.stack, kStepStack, bytes, bytes + n - 1)) return false;
 
-    // The earliest live track, the current one at its next time.
-    const uint8_t* const times = far + c.next_time;
+    // The current track at its next time, as seq_track_end stores it before
+    // its scan; then the earliest live track. Where none is live but track
+    // 0 (which is the first candidate whatever its state) and that one has
+    // ended, the song ends: the time goes back and nothing is done.
+    uint8_t* const times = far + c.next_time;
     const uint8_t* const states = far + c.status;
-    const auto moved = static_cast<int32_t>(ld32(times + 4u * current) + delta);
+    uint8_t* const time_at = times + 4u * current;
+    const uint32_t time_was = ld32(time_at);
+    const uint32_t moved = time_was + delta;
+    const uint32_t moved_d = st32(time_at, moved);
     uint16_t next = 0;
-    int32_t earliest = current == 0 ? moved : static_cast<int32_t>(ld32(times));
+    auto earliest = static_cast<int32_t>(ld32(times));
     for (uint16_t i = 1; sw(i) < count; ++i) {
-        const int32_t t = i == current ? moved : static_cast<int32_t>(ld32(times + 4u * i));
+        const auto t = static_cast<int32_t>(ld32(times + 4u * i));
         if (t < earliest && states[i] != kEndOfTrack) {
             next = i;
             earliest = t;
         }
     }
-    if (states[next] == kEndOfTrack) return false;
+    if (next == 0 && states[0] == kEndOfTrack) {
+        std::memcpy(time_at, &time_was, sizeof time_was);
+        return false;
+    }
 
     // The stack: seq_track_end's return address, BP, SI and DI, the return
     // addresses of smf_read_varlen and of _aFlshl (once for each byte after
@@ -582,8 +591,7 @@ bool track_end_step(CpuRegs* r, const StepCopy& c, const StepPlace& place) {
     const uint32_t stack_changes = calls + lanes_sum(changed_bytes(frame));
     // The driver data segment's variables and the data group's.
     const uint32_t moved_to = static_cast<uint16_t>(pos_off + n) | (at & 0xFFFF0000u);
-    const uint64_t far_a = st32(far + position, moved_to) |
-                           uint64_t{st32(far + c.next_time + 4u * current, static_cast<uint32_t>(moved))} << 32;
+    const uint64_t far_a = st32(far + position, moved_to) | uint64_t{moved_d} << 32;
     const uint64_t far_b = st32(far + c.track_cursor, (c.position + 4u * next) | seg_hi) |
                            uint64_t{st32(far + c.status_cursor, (c.status + next) | seg_hi)} << 32;
     const uint32_t far_changes = lanes_sum(changed_bytes(far_a) + changed_bytes(far_b));
