@@ -748,8 +748,11 @@ void seq_process_events(CpuRegs* r, const SeqCopy& k) {
     // for the pass (the calls watched again before each step).
     const StepCopy* step = step_copy(k);
     uint16_t wait = 0;
+    // The place of the fast steps, looked up again after anything but the
+    // fast steps ran (a handler, an effect note, the routine of the step, a
+    // poll).
+    const StepPlace* place = pass_place(r, k, step);
     for (;;) {
-        const StepPlace* place = pass_place(r, k, step);
         EventStart e;
         if (!event_start(r, k, place, &e)) {
             // The event's first byte: a status byte, or data under running status.
@@ -821,7 +824,9 @@ void seq_process_events(CpuRegs* r, const SeqCopy& k) {
         }
         if (wait != 0) break;
         if (song_ended(r, k, place) != 0) break;
+        const bool polls = rt_poll_countdown <= 1;
         loop_poll(r, k.poll_events);
+        if (polls) place = pass_place(r, k, step);
     }
     r->AX = wait != 0 ? wait : 1;
     f.leave();
