@@ -63,6 +63,22 @@ struct EventStart {
     FarPtr handler;
     uint16_t ret;
 };
+// The handler slot of a status (its data-group word and variable) and the
+// return offset of its call: F0h and F7h the SysEx slot, FFh the meta slot,
+// any other the channel slot.
+struct HandlerSlot {
+    DataGroup::u16 word;
+    MusicData::far_ptr field;
+    uint16_t ret;
+};
+HandlerSlot handler_slot(const SeqCopy& k, uint8_t status) {
+    const MusicDriverState& s = *k.s;
+    const auto& w = s.words.process_events;
+    if (status == 0xF0 || status == 0xF7) return {w.sysex_handler, s.sysex_handler, k.ret_sysex};
+    if (status == 0xFF) return {w.meta_handler, s.meta_handler, k.ret_meta};
+    return {w.channel_handler, s.channel_handler, k.ret_channel};
+}
+
 bool running_event(CpuRegs* r, const SeqCopy& k, EventStart* e) {
     const MusicDriverState& s = *k.s;
     const auto& w = s.words.process_events;
@@ -71,20 +87,10 @@ bool running_event(CpuRegs* r, const SeqCopy& k, EventStart* e) {
     const FarPtr slot = rd.far(rd.word(ds, w.track_cursor.off), s.track_cursor.off);
     if (rd.byte(rd.far(slot.seg, slot.off)) & 0x80) return false;
     const uint8_t status = rd.byte(rd.far(rd.word(ds, w.status_cursor.off), s.status_cursor.off));
-    DataGroup::u16 word = w.channel_handler;
-    MusicData::far_ptr field = s.channel_handler;
-    e->ret = k.ret_channel;
-    if (status == 0xF0 || status == 0xF7) {
-        word = w.sysex_handler;
-        field = s.sysex_handler;
-        e->ret = k.ret_sysex;
-    } else if (status == 0xFF) {
-        word = w.meta_handler;
-        field = s.meta_handler;
-        e->ret = k.ret_meta;
-    }
-    const uint16_t es = rd.word(ds, word.off);
-    e->handler = rd.far(es, field.off);
+    const HandlerSlot slot_of = handler_slot(k, status);
+    e->ret = slot_of.ret;
+    const uint16_t es = rd.word(ds, slot_of.word.off);
+    e->handler = rd.far(es, slot_of.field.off);
     if (!rd.ok()) return false;
     e->status = status;
     r->ES = es;
@@ -628,20 +634,10 @@ bool running_event_at(CpuRegs* r, const SeqCopy& k, const StepPlace& p, EventSta
     if (rd.byte(rd.far(static_cast<uint16_t>(slot >> 16), static_cast<uint16_t>(slot))) & 0x80) return false;
     const uint32_t at = Stores::ld32(far + s.status_cursor.off);
     const uint8_t status = rd.byte(FarPtr{static_cast<uint16_t>(at), static_cast<uint16_t>(at >> 16)});
-    DataGroup::u16 word = w.channel_handler;
-    MusicData::far_ptr field = s.channel_handler;
-    e->ret = k.ret_channel;
-    if (status == 0xF0 || status == 0xF7) {
-        word = w.sysex_handler;
-        field = s.sysex_handler;
-        e->ret = k.ret_sysex;
-    } else if (status == 0xFF) {
-        word = w.meta_handler;
-        field = s.meta_handler;
-        e->ret = k.ret_meta;
-    }
-    if (!rd.ok() || Stores::ld16(ds + word.off) != seg) return false;
-    const uint32_t handler = Stores::ld32(far + field.off);
+    const HandlerSlot slot_of = handler_slot(k, status);
+    e->ret = slot_of.ret;
+    if (!rd.ok() || Stores::ld16(ds + slot_of.word.off) != seg) return false;
+    const uint32_t handler = Stores::ld32(far + slot_of.field.off);
     e->handler = FarPtr{static_cast<uint16_t>(handler), static_cast<uint16_t>(handler >> 16)};
     e->status = status;
     r->ES = seg;
@@ -766,16 +762,9 @@ void seq_process_events(CpuRegs* r, const SeqCopy& k) {
             }
             const FarPtr st = music_get(r, w.status_cursor, s.status_cursor);
             e.status = rd8(st.seg, st.off);
-            if (e.status == 0xF0 || e.status == 0xF7) {
-                e.handler = music_get(r, w.sysex_handler, s.sysex_handler);
-                e.ret = k.ret_sysex;
-            } else if (e.status == 0xFF) {
-                e.handler = music_get(r, w.meta_handler, s.meta_handler);
-                e.ret = k.ret_meta;
-            } else {
-                e.handler = music_get(r, w.channel_handler, s.channel_handler);
-                e.ret = k.ret_channel;
-            }
+            const HandlerSlot slot_of = handler_slot(k, e.status);
+            e.handler = music_get(r, slot_of.word, slot_of.field);
+            e.ret = slot_of.ret;
         }
         static const FarEntry* handler_entry = nullptr;
         if (!place || !call_handler_at(r, k, *place, e, handler_entry)) {
