@@ -346,68 +346,6 @@ const StepCopy* step_copy(const SeqCopy& k) {
     return c;
 }
 
-// Stores of ordinary memory, each counted as the store it stands for counts:
-// its writes, and a change for each byte that changes (a far call's return
-// address: one for the four bytes), in the poll's scratch area (`scratch`)
-// or out of it. A store finds what it stores already there on most passes
-// (the frames where the last pass left them): it then only counts its
-// writes. The changes are gathered a byte position at a time (each stays
-// far below 256 over one step's stores) and summed at commit().
-class Stores {
-public:
-    void far_return(uint32_t l, uint16_t cs, uint16_t ip, bool scratch) {
-        const uint32_t v = ip | uint32_t{cs} << 16;
-        writes_ += 4;
-        if (ld32(l) != v) {
-            note(1, scratch);
-            std::memcpy(&ram[l], &v, sizeof v);
-        }
-    }
-    // The same return address stored again where it already is: its writes.
-    void far_return_again() { writes_ += 4; }
-    void word(uint32_t l, uint16_t v, bool scratch) {
-        writes_ += 2;
-        if (const uint32_t d = ld16(l) ^ v) {
-            note(changed_bytes(d), scratch);
-            std::memcpy(&ram[l], &v, sizeof v);
-        }
-    }
-    void dword(uint32_t l, uint32_t v, bool scratch) {
-        writes_ += 4;
-        if (const uint32_t d = ld32(l) ^ v) {
-            note(changed_bytes(d), scratch);
-            std::memcpy(&ram[l], &v, sizeof v);
-        }
-    }
-    void commit() const {
-        g_mem_writes += writes_;
-        if ((out_ | in_) != 0) {
-            g_mem_changes += sum(out_);
-            g_scratch_changes += sum(in_);
-        }
-    }
-    static uint32_t ld32(uint32_t l) {
-        uint32_t v;
-        std::memcpy(&v, &ram[l], sizeof v);
-        return v;
-    }
-    static uint16_t ld16(uint32_t l) {
-        uint16_t v;
-        std::memcpy(&v, &ram[l], sizeof v);
-        return v;
-    }
-
-private:
-    // 1 in each byte of d that is not 0: the byte's low seven bits plus 7Fh
-    // carry into its top bit and no further.
-    static uint32_t changed_bytes(uint32_t d) { return ((((d & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | d) & 0x80808080u) >> 7; }
-    // The four byte positions' counts summed in the top byte.
-    static uint32_t sum(uint32_t lanes) { return (lanes * 0x01010101u) >> 24; }
-    void note(uint32_t lanes, bool scratch) { (scratch ? in_ : out_) += lanes; }
-    uint32_t writes_ = 0;
-    uint32_t out_ = 0, in_ = 0;
-};
-
 // Where the n bytes from l lie against the poll's scratch area: wholly out
 // of it (0), wholly in it (1), or across its edge (-1).
 int scratch_side(uint32_t l, uint32_t n) {
@@ -627,17 +565,18 @@ bool running_event_at(CpuRegs* r, const SeqCopy& k, const StepPlace& p, EventSta
     const MusicDriverState& s = *k.s;
     const auto& w = s.words.process_events;
     const uint16_t seg = seg_rel(s.data_para);
-    const uint32_t ds = p.ds, far = p.far;
-    if (Stores::ld16(ds + w.track_cursor.off) != seg || Stores::ld16(ds + w.status_cursor.off) != seg) return false;
+    const uint8_t* const ds = &ram[p.ds];
+    const uint8_t* const far = &ram[p.far];
+    if (ld16(ds + w.track_cursor.off) != seg || ld16(ds + w.status_cursor.off) != seg) return false;
     PlainReads rd;
-    const uint32_t slot = Stores::ld32(far + s.track_cursor.off);
+    const uint32_t slot = ld32(far + s.track_cursor.off);
     if (rd.byte(rd.far(static_cast<uint16_t>(slot >> 16), static_cast<uint16_t>(slot))) & 0x80) return false;
-    const uint32_t at = Stores::ld32(far + s.status_cursor.off);
+    const uint32_t at = ld32(far + s.status_cursor.off);
     const uint8_t status = rd.byte(FarPtr{static_cast<uint16_t>(at), static_cast<uint16_t>(at >> 16)});
     const HandlerSlot slot_of = handler_slot(k, status);
     e->ret = slot_of.ret;
-    if (!rd.ok() || Stores::ld16(ds + slot_of.word.off) != seg) return false;
-    const uint32_t handler = Stores::ld32(far + slot_of.field.off);
+    if (!rd.ok() || ld16(ds + slot_of.word.off) != seg) return false;
+    const uint32_t handler = ld32(far + slot_of.field.off);
     e->handler = FarPtr{static_cast<uint16_t>(handler), static_cast<uint16_t>(handler >> 16)};
     e->status = status;
     r->ES = seg;
@@ -703,7 +642,7 @@ bool event_start(CpuRegs* r, const SeqCopy& k, const StepPlace* p, EventStart* e
 uint8_t song_ended(CpuRegs* r, const SeqCopy& k, const StepPlace* p) {
     const MusicDriverState& s = *k.s;
     const auto& w = s.words.process_events;
-    if (p && p->plain && rt_fast_paths && Stores::ld16(p->ds + w.song_ended.off) == p->seg) {
+    if (p && p->plain && rt_fast_paths && ld16(&ram[p->ds + w.song_ended.off]) == p->seg) {
         r->ES = p->seg;
         return ram[p->far + s.song_ended.off];
     }
