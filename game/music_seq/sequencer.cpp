@@ -97,10 +97,6 @@ bool running_event(CpuRegs* r, const SeqCopy& k, EventStart* e) {
     return true;
 }
 
-// The stage programs' effect step over the six effect slots when no slot
-// starts or ends a note and no poll falls due on the way: the six passes'
-// back edges taken at once, nothing else changes. False (nothing done)
-// otherwise.
 // The six counters and lengths of the effect slots, each table's bytes
 // from `steps` and `lengths` one after the other, read eight bytes at a time
 // (the two bytes above them made not 0 and unlike each other): whether no
@@ -115,6 +111,10 @@ bool sfx_counters_idle(uint32_t steps, uint32_t lengths) {
     return !any_zero(live) && !any_zero(apart);
 }
 
+// The stage programs' effect step over the six effect slots when no slot
+// starts or ends a note and no poll falls due on the way: the six passes'
+// back edges taken at once, nothing else changes. False (nothing done)
+// otherwise.
 bool sfx_slots_idle(CpuRegs* r, const SeqCopy& k) {
     if (!rt_fast_paths || poll_edges_free() < 6) return false;
     const MusicDriverState& s = *k.s;
