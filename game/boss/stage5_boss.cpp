@@ -255,14 +255,8 @@ void boss_begin_phase_stage5(CpuRegs* r, const Stage5BeginCopy& k) {
         // Form 0 starts with its frame's left edge at x 310.
         const uint16_t x = form == 0 ? add_w(static_cast<uint16_t>(v.get16(k.width18) >> 1), 310) : uw(p.x);
         start_fight(v, k.hp_word, k.block, b,
-                    {.hp = uw(p.hp),
-                     .pose = p.pose,
-                     .phase_byte = k.phase[form],
-                     .phase = p.phase,
-                     .mode = p.sub,
-                     .entry_byte = k.vulnerable[form],
-                     .entry = p.vulnerable,
-                     .x = x});
+                    {.hp = uw(p.hp), .pose = p.pose, .phase = p.phase, .mode = p.sub, .entry = p.vulnerable, .x = x},
+                    k.phase[form], k.vulnerable[form]);
         v.set16(k.block, b.y, 100);
         v.set16(k.block, b.vx, uw(p.vx));
         v.set16(k.block, b.vy, uw(p.vy));

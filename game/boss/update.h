@@ -74,24 +74,23 @@ inline uint16_t frame_rec(uint16_t table, uint8_t pose) { return add_w(table, mu
 
 // The first writes of every boss's phase start, in this order: the hit
 // points, the pose, the form's phase byte, the mode, the form's entry flag
-// (stages 4 and 5: its vulnerable flag) and x.
+// (stages 4 and 5: its vulnerable flag) and x. A form's values; the two
+// bytes are the form's own far variables.
 struct FightStart {
     uint16_t hp;
     uint8_t pose;
-    FarVar phase_byte;
     uint8_t phase;
     uint8_t mode;
-    FarVar entry_byte;
     uint8_t entry;
     uint16_t x;
 };
 inline void start_fight(const Vars& v, DataGroup::u16 hp_word, DataGroup::u16 block, const BossPlace& b,
-                        const FightStart& s) {
+                        const FightStart& s, const FarVar& phase_byte, const FarVar& entry_byte) {
     v.set16(hp_word, b.hp, s.hp);
     v.set8(block, b.pose, s.pose);
-    v.set8(s.phase_byte, s.phase);
+    v.set8(phase_byte, s.phase);
     v.set8(block, b.mode, s.mode);
-    v.set8(s.entry_byte, s.entry);
+    v.set8(entry_byte, s.entry);
     v.set16(block, b.x, s.x);
 }
 // The mid-stage bosses of stages 2 and 3 start with their centre half the
