@@ -110,6 +110,17 @@ void land(const Step& s) {
     s.rec().set(EnemySlot::state, 2);
 }
 
+// Pulled down above `line`: the vertical speed grows by one.
+void pull(const Step& s, int16_t line) {
+    if (s.rec().get(s.L().y) < line) s.rec().add(s.L().vy, 1);
+}
+
+// A falling hopper: pulled down above `line`, lands when y reaches `ground`.
+void fall(const Step& s, int16_t line, int16_t ground) {
+    pull(s, line);
+    if (s.rec().get(s.L().y) >= ground) land(s);
+}
+
 // Stage 1's hopper: pulled down above line 120, lands when its lower edge
 // reaches the screen bottom, fires nothing.
 void hop_stage1(const Step& s, int16_t hh) {
@@ -118,14 +129,13 @@ void hop_stage1(const Step& s, int16_t hh) {
     switch (rec.get(EnemySlot::state)) {
         case 1:
             if (rec.get(L.vy) == 0) rec.set(EnemySlot::state, 0);
-            if (rec.get(L.y) < kGravityLine) rec.add(L.vy, 1);
+            pull(s, kGravityLine);
             break;
         case 2:
             slide(s);
             break;
         case 0:
-            if (rec.get(L.y) < kGravityLine) rec.add(L.vy, 1);
-            if (rec.get(L.y) >= sw(sub_w(uw(kScreenBottom), uw(hh)))) land(s);
+            fall(s, kGravityLine, sw(sub_w(uw(kScreenBottom), uw(hh))));
             break;
         default:
             break;
@@ -139,7 +149,7 @@ void hop_with_shot(const Step& s, const UpdCopy& u, CpuRegs* r, int16_t hh) {
     const EnemySlot::Layout& L = s.L();
     switch (rec.get(EnemySlot::state)) {
         case 1:
-            if (rec.get(L.y) < rec.get(EnemySlot::aux)) rec.add(L.vy, 1);
+            pull(s, rec.get(EnemySlot::aux));
             if (rec.get(L.vy) == 0) {
                 rec.set(EnemySlot::state, 0);
                 const int16_t y = sw(add_w(sub_w(uw(rec.get(L.y)), uw(hh)), 11));
@@ -150,8 +160,7 @@ void hop_with_shot(const Step& s, const UpdCopy& u, CpuRegs* r, int16_t hh) {
             slide(s);
             break;
         case 0:
-            if (rec.get(L.y) < rec.get(EnemySlot::aux)) rec.add(L.vy, 1);
-            if (rec.get(L.y) >= far_get(r, u.land_bottom)) land(s);
+            fall(s, rec.get(EnemySlot::aux), far_get(r, u.land_bottom));
             break;
         default:
             break;
@@ -225,7 +234,7 @@ void body(const Step& s, const UpdCopy& u, CpuRegs* r, uint16_t p, int16_t hh) {
     switch (p) {
         case 1:  // rise, turn at the top, fall back
             if (rec.get(EnemySlot::state) == 1 && rec.get(L.vy) == 0) rec.set(EnemySlot::state, 0);
-            if (rec.get(L.y) < kGravityLine) rec.add(L.vy, 1);
+            pull(s, kGravityLine);
             break;
         case 2:  // rise drifting left, then dash left at the ship's old height
             if (rec.get(L.vx) > kDriftMax) rec.add(L.vx, -1);
