@@ -11,10 +11,8 @@
 
 namespace boss {
 
-void boss_begin_phase_stage1(CpuRegs* r, const Stage1BossCopy& k) {
-    CFrame f(r, 0, {Saved::SI, Saved::DI});
-    const Vars v(r);
-    const BossPlace& b = k.boss;
+template <>
+void Begin<Stage1BossCopy>::run() {
     const uint16_t a = f.arg(0);
     const int form = a != 0 ? 1 : 0;
     const Stage1FormWords& w = k.forms[form];
@@ -29,9 +27,10 @@ void boss_begin_phase_stage1(CpuRegs* r, const Stage1BossCopy& k) {
     v.set8(k.block, b.form, lo(a));
     v.set16(k.block, b.y, 100);
     v.set16(k.block, b.vx, uw(-3));
-    end_start(v, k.block, b, k.wave_column);
-    f.leave();
+    end(k.wave_column);
 }
+
+void boss_begin_phase_stage1(CpuRegs* r, const Stage1BossCopy& k) { Begin<Stage1BossCopy>(r, k).run(); }
 
 template <>
 void Update<Stage1BossCopy>::run() {

@@ -11,11 +11,8 @@
 
 namespace boss {
 
-void boss_begin_phase_stage2(CpuRegs* r, const Stage2BossCopy& k) {
-    CFrame f(r, 0, {Saved::SI, Saved::DI});
-    const Vars v(r);
-    const Caller c(r, k.seg);
-    const BossPlace& b = k.boss;
+template <>
+void Begin<Stage2BossCopy>::run() {
     const uint16_t a = f.arg(0);
     const int form = a != 0 ? 1 : 0;
     static constexpr FightStart kForms[2] = {
@@ -32,9 +29,10 @@ void boss_begin_phase_stage2(CpuRegs* r, const Stage2BossCopy& k) {
     }
     v.set8(k.block, b.form, lo(a));
     v.set8(k.block, k.rested, 0);
-    end_start(v, k.block, b, k.wave_column);
-    f.leave();
+    end(k.wave_column);
 }
+
+void boss_begin_phase_stage2(CpuRegs* r, const Stage2BossCopy& k) { Begin<Stage2BossCopy>(r, k).run(); }
 
 template <>
 void Update<Stage2BossCopy>::run() {

@@ -11,11 +11,8 @@
 
 namespace boss {
 
-void boss_begin_phase_stage3(CpuRegs* r, const Stage3BossCopy& k) {
-    CFrame f(r, 0, {Saved::SI, Saved::DI});
-    const Vars v(r);
-    const Caller c(r, k.seg);
-    const BossPlace& b = k.boss;
+template <>
+void Begin<Stage3BossCopy>::run() {
     const uint16_t a = f.arg(0);
     const int form = a != 0 ? 1 : 0;
     static constexpr FightStart kForms[2] = {
@@ -33,9 +30,10 @@ void boss_begin_phase_stage3(CpuRegs* r, const Stage3BossCopy& k) {
     }
     v.set8(k.block, b.form, lo(a));
     v.set16(k.block, k.bg_shake, 0);
-    end_start(v, k.block, b, k.wave_column);
-    f.leave();
+    end(k.wave_column);
 }
+
+void boss_begin_phase_stage3(CpuRegs* r, const Stage3BossCopy& k) { Begin<Stage3BossCopy>(r, k).run(); }
 
 template <>
 void Update<Stage3BossCopy>::run() {

@@ -236,10 +236,8 @@ void boss_update_stage5(CpuRegs* r, const Stage5BossCopy& k) {
     run_update(r, k, 6, {.frames = k.frames1, .hp_word = k.hp_word, .ret_destroy = k.ret, .rests_at_zero = false});
 }
 
-void boss_begin_phase_stage5(CpuRegs* r, const Stage5BeginCopy& k) {
-    CFrame f(r, 0, {Saved::SI, Saved::DI});
-    const Vars v(r);
-    const BossPlace& b = k.boss;
+template <>
+void Begin<Stage5BeginCopy>::run() {
     const uint16_t form = f.arg(0);
     struct Form {
         int16_t hp;
@@ -264,8 +262,9 @@ void boss_begin_phase_stage5(CpuRegs* r, const Stage5BeginCopy& k) {
         if (form == 1) v.set8(k.block, k.dir, 0);
     }
     v.set8(k.block, b.form, lo(form));
-    end_start(v, k.block, b, k.progress);
-    f.leave();
+    end(k.progress);
 }
+
+void boss_begin_phase_stage5(CpuRegs* r, const Stage5BeginCopy& k) { Begin<Stage5BeginCopy>(r, k).run(); }
 
 }  // namespace boss

@@ -1,8 +1,8 @@
 // What the stage bosses' phase starts and updates share: far calls with
 // their arguments, the 8086's signed division, the contact with the ship,
-// the first and last writes of every phase start, and the opening of every
-// update (the pose's half extents, the two early ends, the step and the
-// tick).
+// the frame and the first and last writes of every phase start, and the
+// opening of every update (the pose's half extents, the two early ends, the
+// step and the tick).
 #pragma once
 
 #include <cstdint>
@@ -109,6 +109,33 @@ inline void end_start(const Vars& v, DataGroup::u16 block, const BossPlace& b, c
     v.set8(block, b.tick, 0);
     v.set16(timeline, add_w(v.get16(timeline), 1));
 }
+
+// The phase start of a stage's boss. The constructor opens the frame (no
+// locals); run() is the stage's own part, written in that stage's file; it
+// ends with end().
+template <class Copy>
+class Begin {
+public:
+    Begin(CpuRegs* regs, const Copy& copy)
+        : r(regs), k(copy), f(regs, 0, {Saved::SI, Saved::DI}), v(regs), c(regs, copy.seg), b(copy.boss) {}
+    Begin(const Begin&) = delete;
+    Begin& operator=(const Begin&) = delete;
+
+    void run();
+    // The last writes, then the frame left.
+    void end(const FarVar& timeline) {
+        end_start(v, k.block, b, timeline);
+        f.leave();
+    }
+
+    // What run() works with.
+    CpuRegs* const r;
+    const Copy& k;
+    CFrame f;
+    const Vars v;
+    const Caller c;
+    const BossPlace& b;
+};
 
 // What differs in the openings of the updates: the frame table of the pose,
 // the word that reaches the hit points, the return offset of the destroy
