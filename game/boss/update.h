@@ -110,31 +110,37 @@ inline void end_start(const Vars& v, DataGroup::u16 block, const BossPlace& b, c
     v.set16(timeline, add_w(v.get16(timeline), 1));
 }
 
-// The phase start of a stage's boss. The constructor opens the frame (no
-// locals); run() is the stage's own part, written in that stage's file; it
-// ends with end().
+// What the phase start and the update of a stage's boss work with: the
+// routine's frame (SI and DI saved), the far variables and calls, and the
+// boss's places.
 template <class Copy>
-class Begin {
-public:
-    Begin(CpuRegs* regs, const Copy& copy)
-        : r(regs), k(copy), f(regs, 0, {Saved::SI, Saved::DI}), v(regs), c(regs, copy.seg), b(copy.boss) {}
-    Begin(const Begin&) = delete;
-    Begin& operator=(const Begin&) = delete;
+struct BossFrame {
+    BossFrame(CpuRegs* regs, const Copy& copy, uint16_t locals)
+        : r(regs), k(copy), f(regs, locals, {Saved::SI, Saved::DI}), v(regs), c(regs, copy.seg), b(copy.boss) {}
+    BossFrame(const BossFrame&) = delete;
+    BossFrame& operator=(const BossFrame&) = delete;
 
-    void run();
-    // The last writes, then the frame left.
-    void end(const FarVar& timeline) {
-        end_start(v, k.block, b, timeline);
-        f.leave();
-    }
-
-    // What run() works with.
     CpuRegs* const r;
     const Copy& k;
     CFrame f;
     const Vars v;
     const Caller c;
     const BossPlace& b;
+};
+
+// The phase start of a stage's boss: a frame without locals. run() is the
+// stage's own part, written in that stage's file; it ends with end().
+template <class Copy>
+class Begin : public BossFrame<Copy> {
+public:
+    Begin(CpuRegs* regs, const Copy& copy) : BossFrame<Copy>(regs, copy, 0) {}
+
+    void run();
+    // The last writes, then the frame left.
+    void end(const FarVar& timeline) {
+        end_start(this->v, this->k.block, this->b, timeline);
+        this->f.leave();
+    }
 };
 
 // What differs in the openings of the updates: the frame table of the pose,
@@ -167,15 +173,16 @@ private:
 // rests). run() is the rest, the stage's own, written in that stage's file;
 // it begins with step().
 template <class Copy>
-class Update {
+class Update : public BossFrame<Copy> {
 public:
+    using BossFrame<Copy>::k;
+    using BossFrame<Copy>::f;
+    using BossFrame<Copy>::v;
+    using BossFrame<Copy>::c;
+    using BossFrame<Copy>::b;
+
     Update(CpuRegs* regs, const Copy& copy, uint16_t locals, const OpeningCopy& o)
-        : r(regs),
-          k(copy),
-          f(regs, locals, {Saved::SI, Saved::DI}),
-          v(regs),
-          c(regs, copy.seg),
-          b(copy.boss),
+        : BossFrame<Copy>(regs, copy, locals),
           blk(v, copy.block),
           world(seg_rel(copy.world)),
           at(code_addr(copy.seg, copy.update)) {
@@ -193,9 +200,6 @@ public:
             ended = true;
         }
     }
-    Update(const Update&) = delete;
-    Update& operator=(const Update&) = delete;
-
     void run();
     // The step every update takes first: the position moved by the velocity,
     // one tick counted.
@@ -211,14 +215,8 @@ public:
         f.leave();
     }
 
-    // What run() works with.
+    // What run() works with, beside the frame's.
     bool ended = false;  // the update ended in the opening, its frame left
-    CpuRegs* const r;
-    const Copy& k;
-    CFrame f;
-    const Vars v;
-    const Caller c;
-    const BossPlace& b;
     const BlockRef blk;
     const uint16_t world;  // the world paragraph
     const uint32_t at;     // the routine's address, for fault reports
