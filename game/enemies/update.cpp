@@ -121,25 +121,33 @@ void fall(const Step& s, int16_t line, int16_t ground) {
     if (s.rec().get(s.L().y) >= ground) land(s);
 }
 
-// Stage 1's hopper: pulled down above line 120, lands when its lower edge
-// reaches the screen bottom, fires nothing.
-void hop_stage1(const Step& s, int16_t hh) {
-    const RecordRef<EnemySlot>& rec = s.rec();
-    const EnemySlot::Layout& L = s.L();
-    switch (rec.get(EnemySlot::state)) {
+// A hopper by its `state`: 1 rising (`rise`, the stage's own), 2 sliding
+// along the ground, 0 falling: pulled down above `line` until y reaches
+// `ground`.
+template <class Rise>
+void hop(const Step& s, int16_t line, int16_t ground, const Rise& rise) {
+    switch (s.rec().get(EnemySlot::state)) {
         case 1:
-            if (rec.get(L.vy) == 0) rec.set(EnemySlot::state, 0);
-            pull(s, kGravityLine);
+            rise();
             break;
         case 2:
             slide(s);
             break;
         case 0:
-            fall(s, kGravityLine, sw(sub_w(uw(kScreenBottom), uw(hh))));
+            fall(s, line, ground);
             break;
         default:
             break;
     }
+}
+
+// Stage 1's hopper: pulled down above line 120, lands when its lower edge
+// reaches the screen bottom, fires nothing.
+void hop_stage1(const Step& s, int16_t hh) {
+    hop(s, kGravityLine, sw(sub_w(uw(kScreenBottom), uw(hh))), [&s] {
+        if (s.rec().get(s.L().vy) == 0) s.rec().set(EnemySlot::state, 0);
+        pull(s, kGravityLine);
+    });
 }
 
 // The hopper of stages 3 and 4: pulled down above its line (aux), fires
@@ -147,24 +155,15 @@ void hop_stage1(const Step& s, int16_t hh) {
 void hop_with_shot(const Step& s, const UpdCopy& u, CpuRegs* r, int16_t hh) {
     const RecordRef<EnemySlot>& rec = s.rec();
     const EnemySlot::Layout& L = s.L();
-    switch (rec.get(EnemySlot::state)) {
-        case 1:
-            pull(s, rec.get(EnemySlot::aux));
-            if (rec.get(L.vy) == 0) {
-                rec.set(EnemySlot::state, 0);
-                const int16_t y = sw(add_w(sub_w(uw(rec.get(L.y)), uw(hh)), 11));
-                s.call_with(u.eshot_fire, {4, 2, 2, u.hop_shot_frame, uw(rec.get(L.x)), uw(y), 4});
-            }
-            break;
-        case 2:
-            slide(s);
-            break;
-        case 0:
-            fall(s, rec.get(EnemySlot::aux), far_get(r, u.land_bottom));
-            break;
-        default:
-            break;
-    }
+    const int16_t line = rec.get(EnemySlot::aux);
+    hop(s, line, far_get(r, u.land_bottom), [&] {
+        pull(s, line);
+        if (rec.get(L.vy) == 0) {
+            rec.set(EnemySlot::state, 0);
+            const int16_t y = sw(add_w(sub_w(uw(rec.get(L.y)), uw(hh)), 11));
+            s.call_with(u.eshot_fire, {4, 2, 2, u.hop_shot_frame, uw(rec.get(L.x)), uw(y), 4});
+        }
+    });
 }
 
 // Stage 2's chain link below the boss: hangs while the boss holds the
