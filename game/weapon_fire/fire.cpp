@@ -1,5 +1,7 @@
 // The free-record searches and the firing routines of the main and special
 // weapons.
+#include <optional>
+
 #include "core/arith.h"
 #include "core/frame.h"
 #include "game/player_ship/player_block.h"
@@ -205,6 +207,15 @@ void wpn_fire_special(CpuRegs* r, const WpnCopy& k) {
     const auto special_state = [&](uint16_t i, int16_t v) {
         set_state(r, k, k.special.state_word, k.special.start, i, v);
     };
+    // The slot the search found, given its state and target, where the
+    // search reaches `need` (none where it does not).
+    const auto claim = [&](uint16_t ret, int16_t need, int16_t state, int16_t target) -> std::optional<uint16_t> {
+        if (!enough(ret, need)) return std::nullopt;
+        const uint16_t i = r->AX & 0xFF;
+        special_state(i, state);
+        set_target(k, i, target);
+        return i;
+    };
 
     switch (kind) {
         case 25: {
@@ -219,24 +230,14 @@ void wpn_fire_special(CpuRegs* r, const WpnCopy& k) {
             break;
         }
         case 26:
-            if (!enough(k.ret_special[0], 5)) break;
-            {
-                const uint16_t i = r->AX & 0xFF;
-                special_state(i, 100);
-                set_target(k, i, 0);
+            if (const auto i = claim(k.ret_special[0], 5, 100, 0)) {
                 const uint16_t half = shr_w(frame_width(r, k, k.frames_word, 54), 1);
                 const uint16_t vx = mul_lo(frame_width(r, k, k.frames_word, 56), 100);
-                place_special(k, i, kind, {54, sw(add_w(uw(x()), half)), y(), sw(vx), 0});
+                place_special(k, *i, kind, {54, sw(add_w(uw(x()), half)), y(), sw(vx), 0});
             }
             break;
         case 27:
-            if (!enough(k.ret_special[1], 8)) break;
-            {
-                const uint16_t i = r->AX & 0xFF;
-                special_state(i, 1);
-                set_target(k, i, 1);
-                place_special(k, i, kind, {58, x(), y(), 1000, 0});
-            }
+            if (const auto i = claim(k.ret_special[1], 8, 1, 1)) place_special(k, *i, kind, {58, x(), y(), 1000, 0});
             break;
         case 28:
             if (!enough(k.ret_special[2], 8)) break;
