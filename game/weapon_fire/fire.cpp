@@ -100,27 +100,24 @@ void search_special(CpuRegs* r, const WpnCopy& k, uint16_t ret) {
 // The orbiting option's shots: each of its two ends fires from the first
 // free record of its group of four.
 void option_shots(CpuRegs* r, const WpnCopy& k, uint32_t loop_id) {
+    // An end fires from record `rec` where the record is free and the end
+    // has not fired yet, from the ship's place with the option's offset
+    // added (the first end) or taken away (the second).
+    const auto fire_end = [&](uint16_t rec, auto offset, bool& fired, uint16_t vx) {
+        if (state_of(r, k, k.main.state_word, k.main.start, rec) != 0 || fired) return;
+        set_state(r, k, k.main.state_word, k.main.start, rec, 1);
+        const uint16_t x = offset(uw(ship(r, k).get(P::ship_x)), uw(ship(r, k).get(P::orbiter_dx)));
+        const uint16_t y = offset(uw(ship(r, k).get(P::ship_y)), uw(ship(r, k).get(P::orbiter_dy)));
+        place_main(k, rec, {kFrameOption, sw(x), sw(y), sw(vx), 0});
+        fired = true;
+    };
     bool first = false, second = false;
     for (uint16_t i = 0; i < kOptionRecords; ++i) {
         if (i != 0) loop_poll(r, loop_id);
         if (ship(r, k).get(P::orbiter) == 0 || (first && second)) break;
         const uint16_t vx = shl_w(frame_width(r, k, k.frames_word_option, kFrameOption), 1);
-        const auto rec1 = static_cast<uint16_t>(kOptionFirst + i);
-        if (state_of(r, k, k.main.state_word, k.main.start, rec1) == 0 && !first) {
-            set_state(r, k, k.main.state_word, k.main.start, rec1, 1);
-            const uint16_t x = add_w(uw(ship(r, k).get(P::ship_x)), uw(ship(r, k).get(P::orbiter_dx)));
-            const uint16_t y = add_w(uw(ship(r, k).get(P::ship_y)), uw(ship(r, k).get(P::orbiter_dy)));
-            place_main(k, rec1, {kFrameOption, sw(x), sw(y), sw(vx), 0});
-            first = true;
-        }
-        const auto rec2 = static_cast<uint16_t>(kOptionSecond + i);
-        if (state_of(r, k, k.main.state_word, k.main.start, rec2) == 0 && !second) {
-            set_state(r, k, k.main.state_word, k.main.start, rec2, 1);
-            const uint16_t x = sub_w(uw(ship(r, k).get(P::ship_x)), uw(ship(r, k).get(P::orbiter_dx)));
-            const uint16_t y = sub_w(uw(ship(r, k).get(P::ship_y)), uw(ship(r, k).get(P::orbiter_dy)));
-            place_main(k, rec2, {kFrameOption, sw(x), sw(y), sw(vx), 0});
-            second = true;
-        }
+        fire_end(static_cast<uint16_t>(kOptionFirst + i), add_w, first, vx);
+        fire_end(static_cast<uint16_t>(kOptionSecond + i), sub_w, second, vx);
     }
 }
 
