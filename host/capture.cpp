@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <string>
+#include <thread>
 
 #include "host/platform.h"
 #include "host/vga.h"
@@ -143,15 +145,20 @@ void wav_header(uint8_t out[kWavHeaderSize], int32_t rate, uint64_t frames) {
     put_le(out + 40, data, 4);
 }
 
-// The header for what the file holds now; the write position stays at the
-// end. False when any of it fails.
+// Writes the header `h` at the start of `wav`; the write position stays at
+// the end. False when any of it fails.
+static bool put_header(FILE* wav, const uint8_t h[kWavHeaderSize]) {
+    bool ok = std::fseek(wav, 0, SEEK_SET) == 0;
+    ok = ok && std::fwrite(h, 1, kWavHeaderSize, wav) == kWavHeaderSize;
+    ok = ok && std::fseek(wav, 0, SEEK_END) == 0;
+    return std::fflush(wav) == 0 && ok;
+}
+
+// The header for what the file holds now, as put_header.
 static bool wav_write_header() {
     uint8_t h[kWavHeaderSize];
     wav_header(h, platform_sample_rate(), s_wav_written);
-    bool ok = std::fseek(g_wav, 0, SEEK_SET) == 0;
-    ok = ok && std::fwrite(h, 1, sizeof h, g_wav) == sizeof h;
-    ok = ok && std::fseek(g_wav, 0, SEEK_END) == 0;
-    return std::fflush(g_wav) == 0 && ok;
+    return put_header(g_wav, h);
 }
 
 // Ends the WAV file after a write error: what was written whole stays, with
@@ -173,9 +180,62 @@ static void wav_fail(int err) {
     s_wav_pending_n = 0;
 }
 
+// The message of a WAV file that cannot be written from its start (errno
+// `err`): the run goes on without it.
+static void wav_left_out(const char* path, int err) {
+    std::fprintf(stderr, "wav: cannot write %s: %s; no sound is written, the run goes on\n", path,
+                 err == EINVAL ? "not a regular file" : std::strerror(err));
+}
+
+// Emptying a file that holds a former run's sound frees its blocks, which
+// takes milliseconds: such a file is emptied, and its first header written,
+// on a thread of its own while the run starts. Whatever writes the file or
+// closes it first waits for that (wav_started).
+struct WavStart {
+    FILE* wav;
+    uint8_t header[kWavHeaderSize];
+    int truncate_err;  // errno of emptying the file, else 0
+    int header_err;    // errno of writing the header, else 0
+};
+static WavStart s_wav_start;
+static bool s_wav_unstarted = false;  // g_wav is open, its start not yet looked at
+// Made by wav_open and never destroyed by exit(): a run that exits without
+// wav_close leaves the thread to the process's end.
+static std::thread* s_wav_starting = nullptr;
+
+static void wav_start_file(WavStart* w) {
+    errno = 0;
+    if (ftruncate(fileno(w->wav), 0) != 0) {
+        w->truncate_err = errno;
+    } else if (!put_header(w->wav, w->header)) {
+        w->header_err = errno ? errno : EIO;
+    }
+}
+
+// The file emptied and headed, or left out (with the message of a file
+// that cannot be opened) when it could not be emptied.
+static void wav_started() {
+    if (s_wav_starting) {
+        s_wav_starting->join();
+        delete s_wav_starting;
+        s_wav_starting = nullptr;
+    }
+    if (!s_wav_unstarted) return;
+    s_wav_unstarted = false;
+    if (s_wav_start.truncate_err) {
+        wav_left_out(s_wav_path, s_wav_start.truncate_err);
+        std::fclose(g_wav);
+        g_wav = nullptr;
+    } else if (s_wav_start.header_err) {
+        wav_fail(s_wav_start.header_err);
+    }
+}
+
 // Writes the pending frames, then the header that counts them. False after
 // a write error (the file is then closed).
 static bool wav_flush() {
+    wav_started();
+    if (!g_wav) return false;
     errno = 0;
     const size_t n = std::fwrite(s_wav_pending, 4, s_wav_pending_n, g_wav);
     if (n != s_wav_pending_n || std::fflush(g_wav) != 0) {
@@ -191,10 +251,10 @@ static bool wav_flush() {
     return true;
 }
 
-// A regular file opened for writing from its start. Anything else (a FIFO
+// A regular file opened for writing, not yet emptied. Anything else (a FIFO
 // would block the run before it starts, and a WAV file's header is written
 // again and again at its start) is refused: null with errno.
-static FILE* open_regular_for_writing(const char* path) {
+static FILE* open_regular_for_writing(const char* path, off_t* size) {
     const int fd = open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
         if (errno == ENXIO) errno = EINVAL;  // a FIFO without a reader
@@ -206,7 +266,7 @@ static FILE* open_regular_for_writing(const char* path) {
         err = errno;
     } else if (!S_ISREG(st.st_mode)) {
         err = EINVAL;
-    } else if (ftruncate(fd, 0) != 0 || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         err = errno;
     }
     FILE* f = err ? nullptr : fdopen(fd, "wb");
@@ -214,23 +274,38 @@ static FILE* open_regular_for_writing(const char* path) {
         if (!err) err = errno;
         close(fd);
         errno = err;
+        return nullptr;
     }
+    *size = st.st_size;
     return f;
 }
 
 void wav_open(const char* path) {
+    wav_started();
     s_wav_pending_n = 0;
     s_wav_written = 0;
     std::snprintf(s_wav_path, sizeof s_wav_path, "%s", path);
     errno = 0;
-    g_wav = open_regular_for_writing(path);
+    off_t size = 0;
+    g_wav = open_regular_for_writing(path, &size);
     if (!g_wav) {
-        std::fprintf(stderr, "wav: cannot write %s: %s; no sound is written, the run goes on\n", path,
-                     errno == EINVAL ? "not a regular file" : std::strerror(errno));
+        wav_left_out(path, errno);
         return;
     }
     std::setvbuf(g_wav, nullptr, _IONBF, 0);  // the chunks are large; nothing waits in a buffer
-    if (!wav_write_header()) wav_fail(errno ? errno : EIO);
+    s_wav_start = WavStart{.wav = g_wav, .header = {}, .truncate_err = 0, .header_err = 0};
+    s_wav_unstarted = true;
+    wav_header(s_wav_start.header, platform_sample_rate(), 0);
+    if (size > 0) {
+        try {
+            s_wav_starting = new std::thread(wav_start_file, &s_wav_start);
+            return;
+        } catch (const std::exception&) {
+            // No thread: emptied here.
+        }
+    }
+    wav_start_file(&s_wav_start);
+    wav_started();
 }
 
 void wav_append(const int16_t* stereo, uint32_t frames) {
@@ -253,6 +328,7 @@ void wav_append(const int16_t* stereo, uint32_t frames) {
 }
 
 void wav_close() {
+    wav_started();
     if (!g_wav) return;
     if (!wav_flush()) return;
     if (std::fclose(g_wav) != 0) {

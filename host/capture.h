@@ -33,7 +33,8 @@ inline constexpr uint64_t kWavMaxFrames = (0xFFFFFFFFull - 36) / 4;
 // Where a WAV file ends (kWavMaxFrames; tests lower it).
 extern uint64_t g_wav_max_frames;
 
-// Opens the WAV file with an empty header; one that cannot be opened, or
+// Opens the WAV file with an empty header (a former file there is emptied
+// on a thread of its own while the run starts); one that cannot be opened, or
 // that is not a regular file (a FIFO would block), is left out with one
 // message; the data that follows is appended in chunks, each followed by a
 // header rewrite, so the file on disk is a valid WAV at all times. A write

@@ -5,8 +5,9 @@
 // data-group offset stg1's moved by the program's data-group shift (0, +56h,
 // +3Eh, +0C2h, -108h). The runtime entries and the callees are the
 // program's names; the state record's device byte and the song tables lie
-// where the program's music driver record places them. What else lies in the
-// world segment and the last frame are each program's own.
+// where the program's music driver record places them, the two frame tables
+// at their place in the stage's world. What else lies in the world segment
+// and the last frame are each program's own.
 //
 // The leave after a bank file that cannot be opened (a path the game did
 // not have) has no return offset of its own: its call is labelled with the
@@ -19,6 +20,7 @@
 #include "core/programs/runtime.h"
 #include "game/bank_loader/bank_loader.h"
 #include "game/music_control/music_state.h"
+#include "game/stage_loop/stage_world.h"
 
 namespace bank {
 
@@ -140,8 +142,8 @@ constexpr BankPlaces music_places(BankPlaces at, const MusicDriverState& m) {
 struct StageCopy {
     const char* program;
     int shift, dg_shift;
-    uint16_t bank_file, scratch, table_a, table_b;  // BankPlaces: the world segment's own
-    const MusicDriverState* music;                  // BankPlaces: the driver's
+    uint16_t bank_file, scratch;    // BankPlaces: the world segment's own
+    const MusicDriverState* music;  // BankPlaces: the driver's
     uint16_t last_frame;
 };
 template <class P>
@@ -150,8 +152,8 @@ constexpr BankCopy stage_copy(const StageCopy& s) {
     const auto site = [&](int n) { return code_addr(seg, static_cast<uint16_t>(kStg1Sites[n] + s.shift)); };
     const BankPlaces at{.bank_file = s.bank_file,
                         .scratch = s.scratch,
-                        .table_a = s.table_a,
-                        .table_b = s.table_b,
+                        .table_a = StageWorld<P>::frame_table_a,
+                        .table_b = StageWorld<P>::frame_table_b,
                         .device = 0,
                         .song_used = 0,
                         .song_table = 0};
@@ -181,8 +183,6 @@ inline constexpr BankCopy kStg1 = stage_copy<addr::Stg1>({.program = "stg1",
                                                           .dg_shift = 0,
                                                           .bank_file = 0x042E,
                                                           .scratch = 0x042A,
-                                                          .table_a = 0x243A,
-                                                          .table_b = 0x3C9A,
                                                           .music = &kMusicStg1,
                                                           .last_frame = 39});
 inline constexpr BankCopy kStg2 = stage_copy<addr::Stg2>({.program = "stg2",
@@ -190,8 +190,6 @@ inline constexpr BankCopy kStg2 = stage_copy<addr::Stg2>({.program = "stg2",
                                                           .dg_shift = +0x56,
                                                           .bank_file = 0x0466,
                                                           .scratch = 0x0462,
-                                                          .table_a = 0x244E,
-                                                          .table_b = 0x3D36,
                                                           .music = &kMusicStg2,
                                                           .last_frame = 49});
 inline constexpr BankCopy kStg3 = stage_copy<addr::Stg3>({.program = "stg3",
@@ -199,8 +197,6 @@ inline constexpr BankCopy kStg3 = stage_copy<addr::Stg3>({.program = "stg3",
                                                           .dg_shift = +0x3E,
                                                           .bank_file = 0x0466,
                                                           .scratch = 0x0462,
-                                                          .table_a = 0x244E,
-                                                          .table_b = 0x3CC8,
                                                           .music = &kMusicStg3,
                                                           .last_frame = 39});
 inline constexpr BankCopy kStg4 = stage_copy<addr::Stg4>({.program = "stg4",
@@ -208,8 +204,6 @@ inline constexpr BankCopy kStg4 = stage_copy<addr::Stg4>({.program = "stg4",
                                                           .dg_shift = +0xC2,
                                                           .bank_file = 0x0466,
                                                           .scratch = 0x0462,
-                                                          .table_a = 0x244E,
-                                                          .table_b = 0x3C44,
                                                           .music = &kMusicStg4,
                                                           .last_frame = 27});
 inline constexpr BankCopy kStg5 = stage_copy<addr::Stg5>({.program = "stg5",
@@ -217,8 +211,6 @@ inline constexpr BankCopy kStg5 = stage_copy<addr::Stg5>({.program = "stg5",
                                                           .dg_shift = -0x108,
                                                           .bank_file = 0x043E,
                                                           .scratch = 0x043A,
-                                                          .table_a = 0x141B,
-                                                          .table_b = 0x2BE3,
                                                           .music = &kMusicStg5,
                                                           .last_frame = 26});
 

@@ -11,42 +11,26 @@
 
 namespace boss {
 
-void boss_begin_phase_stage1(CpuRegs* r, const Stage1BossCopy& k) {
-    CFrame f(r, 0, {Saved::SI, Saved::DI});
-    const Vars v(r);
-    const BossPlace& b = k.boss;
+template <>
+void Begin<Stage1BossCopy>::run() {
     const uint16_t a = f.arg(0);
-    const Stage1FormWords& w = k.forms[a != 0 ? 1 : 0];
-    if (a != 0) {
-        const auto half = static_cast<uint16_t>(v.get16(k.widths, frame_rec(k.frames, 2)) >> 1);
-        start_fight(v, k.block, k.block, b,
-                    {.hp = 900,
-                     .pose = 2,
-                     .phase_byte = w.phase,
-                     .phase = PHASE_BOSS,
-                     .mode = BossBlock::kModeEntry,
-                     .entry_byte = w.entry_done,
-                     .entry = 0,
-                     .x = add_w(310, half)});
-        v.set16(k.block, b.vy, 0);
-    } else {
-        start_fight(v, k.block, k.block, b,
-                    {.hp = 300,
-                     .pose = 7,
-                     .phase_byte = w.phase,
-                     .phase = PHASE_MIDBOSS,
-                     .mode = 0,
-                     .entry_byte = w.entry_done,
-                     .entry = 1,
-                     .x = 320});
-        v.set16(k.block, b.vy, uw(-1));
-    }
+    const int form = a != 0 ? 1 : 0;
+    const Stage1FormWords& w = k.forms[form];
+    // The stage boss enters with its frame's left edge at x 310.
+    static constexpr FightStart kForms[2] = {
+        {.hp = 300, .pose = 7, .phase = PHASE_MIDBOSS, .mode = 0, .entry = 1, .x = 320},
+        {.hp = 900, .pose = 2, .phase = PHASE_BOSS, .mode = BossBlock::kModeEntry, .entry = 0, .x = 310}};
+    FightStart s = kForms[form];
+    if (form) s.x = add_w(s.x, static_cast<uint16_t>(v.get16(k.widths, frame_rec(k.frames, s.pose)) >> 1));
+    start_fight(v, k.block, k.block, b, s, w.phase, w.entry_done);
+    v.set16(k.block, b.vy, uw(form ? 0 : -1));
     v.set8(k.block, b.form, lo(a));
     v.set16(k.block, b.y, 100);
     v.set16(k.block, b.vx, uw(-3));
-    end_start(v, k.block, b, k.wave_column);
-    f.leave();
+    end(k.wave_column);
 }
+
+void boss_begin_phase_stage1(CpuRegs* r, const Stage1BossCopy& k) { Begin<Stage1BossCopy>(r, k).run(); }
 
 template <>
 void Update<Stage1BossCopy>::run() {

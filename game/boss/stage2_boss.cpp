@@ -11,44 +11,28 @@
 
 namespace boss {
 
-void boss_begin_phase_stage2(CpuRegs* r, const Stage2BossCopy& k) {
-    CFrame f(r, 0, {Saved::SI, Saved::DI});
-    const Vars v(r);
-    const Caller c(r, k.seg);
-    const BossPlace& b = k.boss;
+template <>
+void Begin<Stage2BossCopy>::run() {
     const uint16_t a = f.arg(0);
     const int form = a != 0 ? 1 : 0;
+    static constexpr FightStart kForms[2] = {
+        {.hp = 400, .pose = 22, .phase = PHASE_MIDBOSS, .mode = 0, .entry = 1, .x = 160},
+        {.hp = 500, .pose = 2, .phase = PHASE_BOSS, .mode = 0, .entry = 0, .x = 320}};
+    start_fight(v, k.block, k.block, b, kForms[form], k.phase[form], k.entry_done[form]);
     if (form) {
-        start_fight(v, k.block, k.block, b,
-                    {.hp = 500,
-                     .pose = 2,
-                     .phase_byte = k.phase[1],
-                     .phase = PHASE_BOSS,
-                     .mode = 0,
-                     .entry_byte = k.entry_done[1],
-                     .entry = 0,
-                     .x = 320});
         v.set16(k.block, b.y, v.get16(k.clip_begin[1]));
         for (uint16_t i = 1; i <= 3; ++i) c.call(k.enm_spawn, k.begin, {9, i, 9});
         v.set16(k.block, b.vx, uw(-8));
         v.set16(k.block, b.vy, 0);
     } else {
-        start_fight(v, k.block, k.block, b,
-                    {.hp = 400,
-                     .pose = 22,
-                     .phase_byte = k.phase[0],
-                     .phase = PHASE_MIDBOSS,
-                     .mode = 0,
-                     .entry_byte = k.entry_done[0],
-                     .entry = 1,
-                     .x = 160});
-        start_rising(v, k.block, b, k.world, k.frames, 22, v.get16(k.clip_begin[0]));
+        start_rising(v, k.block, b, k.world, k.frames, kForms[0].pose, v.get16(k.clip_begin[0]));
     }
     v.set8(k.block, b.form, lo(a));
     v.set8(k.block, k.rested, 0);
-    end_start(v, k.block, b, k.wave_column);
-    f.leave();
+    end(k.wave_column);
 }
+
+void boss_begin_phase_stage2(CpuRegs* r, const Stage2BossCopy& k) { Begin<Stage2BossCopy>(r, k).run(); }
 
 template <>
 void Update<Stage2BossCopy>::run() {

@@ -11,43 +11,29 @@
 
 namespace boss {
 
-void boss_begin_phase_stage3(CpuRegs* r, const Stage3BossCopy& k) {
-    CFrame f(r, 0, {Saved::SI, Saved::DI});
-    const Vars v(r);
-    const Caller c(r, k.seg);
-    const BossPlace& b = k.boss;
+template <>
+void Begin<Stage3BossCopy>::run() {
     const uint16_t a = f.arg(0);
-    if (a != 0) {
-        start_fight(v, k.block, k.block, b,
-                    {.hp = 1000,
-                     .pose = 16,
-                     .phase_byte = k.phase_stage,
-                     .phase = PHASE_BOSS,
-                     .mode = 0,
-                     .entry_byte = k.entry_done_stage,
-                     .entry = 1,
-                     .x = 320});
+    const int form = a != 0 ? 1 : 0;
+    static constexpr FightStart kForms[2] = {
+        {.hp = 900, .pose = 21, .phase = PHASE_MIDBOSS, .mode = 0, .entry = 1, .x = 260},
+        {.hp = 1000, .pose = 16, .phase = PHASE_BOSS, .mode = 0, .entry = 1, .x = 320}};
+    start_fight(v, k.block, k.block, b, kForms[form], form ? k.phase_stage : k.phase_mid,
+                form ? k.entry_done_stage : k.entry_done_mid);
+    if (form) {
         const uint16_t draw = c.call(k.calls.rand, k.ret);
         v.set16(k.block, b.y, uw(110 + imod(r, draw, 31, code_addr(k.seg, k.begin))));
         v.set16(k.block, b.vx, uw(-10));
         v.set16(k.block, b.vy, uw(-6));
     } else {
-        start_fight(v, k.block, k.block, b,
-                    {.hp = 900,
-                     .pose = 21,
-                     .phase_byte = k.phase_mid,
-                     .phase = PHASE_MIDBOSS,
-                     .mode = 0,
-                     .entry_byte = k.entry_done_mid,
-                     .entry = 1,
-                     .x = 260});
-        start_rising(v, k.block, b, k.world, k.frames, 21, v.get16(k.clip));
+        start_rising(v, k.block, b, k.world, k.frames, kForms[0].pose, v.get16(k.clip));
     }
     v.set8(k.block, b.form, lo(a));
     v.set16(k.block, k.bg_shake, 0);
-    end_start(v, k.block, b, k.wave_column);
-    f.leave();
+    end(k.wave_column);
 }
+
+void boss_begin_phase_stage3(CpuRegs* r, const Stage3BossCopy& k) { Begin<Stage3BossCopy>(r, k).run(); }
 
 template <>
 void Update<Stage3BossCopy>::run() {

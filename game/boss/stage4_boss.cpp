@@ -11,26 +11,18 @@
 
 namespace boss {
 
-void boss_begin_phase_stage4(CpuRegs* r, const Stage4BossCopy& k) {
-    CFrame f(r, 0, {Saved::SI, Saved::DI});
-    const Vars v(r);
-    const BossPlace& b = k.boss;
-    start_fight(v, k.block, k.block, b,
-                {.hp = 600,
-                 .pose = 6,
-                 .phase_byte = k.phase,
-                 .phase = PHASE_BOSS,
-                 .mode = 0,
-                 .entry_byte = k.vulnerable,
-                 .entry = 1,
-                 .x = 320});
+template <>
+void Begin<Stage4BossCopy>::run() {
+    start_fight(v, k.block, k.block, b, {.hp = 600, .pose = 6, .phase = PHASE_BOSS, .mode = 0, .entry = 1, .x = 320},
+                k.phase, k.vulnerable);
     v.set16(k.block, b.y, v.get16(k.clip));
     v.set16(k.block, b.vx, uw(-10));
     v.set16(k.block, b.vy, uw(-6));
     v.set8(k.block, k.aux, 0);
-    end_start(v, k.block, b, k.progress);
-    f.leave();
+    end(k.progress);
 }
+
+void boss_begin_phase_stage4(CpuRegs* r, const Stage4BossCopy& k) { Begin<Stage4BossCopy>(r, k).run(); }
 
 template <>
 void Update<Stage4BossCopy>::run() {

@@ -236,10 +236,8 @@ void boss_update_stage5(CpuRegs* r, const Stage5BossCopy& k) {
     run_update(r, k, 6, {.frames = k.frames1, .hp_word = k.hp_word, .ret_destroy = k.ret, .rests_at_zero = false});
 }
 
-void boss_begin_phase_stage5(CpuRegs* r, const Stage5BeginCopy& k) {
-    CFrame f(r, 0, {Saved::SI, Saved::DI});
-    const Vars v(r);
-    const BossPlace& b = k.boss;
+template <>
+void Begin<Stage5BeginCopy>::run() {
     const uint16_t form = f.arg(0);
     struct Form {
         int16_t hp;
@@ -255,14 +253,8 @@ void boss_begin_phase_stage5(CpuRegs* r, const Stage5BeginCopy& k) {
         // Form 0 starts with its frame's left edge at x 310.
         const uint16_t x = form == 0 ? add_w(static_cast<uint16_t>(v.get16(k.width18) >> 1), 310) : uw(p.x);
         start_fight(v, k.hp_word, k.block, b,
-                    {.hp = uw(p.hp),
-                     .pose = p.pose,
-                     .phase_byte = k.phase[form],
-                     .phase = p.phase,
-                     .mode = p.sub,
-                     .entry_byte = k.vulnerable[form],
-                     .entry = p.vulnerable,
-                     .x = x});
+                    {.hp = uw(p.hp), .pose = p.pose, .phase = p.phase, .mode = p.sub, .entry = p.vulnerable, .x = x},
+                    k.phase[form], k.vulnerable[form]);
         v.set16(k.block, b.y, 100);
         v.set16(k.block, b.vx, uw(p.vx));
         v.set16(k.block, b.vy, uw(p.vy));
@@ -270,8 +262,9 @@ void boss_begin_phase_stage5(CpuRegs* r, const Stage5BeginCopy& k) {
         if (form == 1) v.set8(k.block, k.dir, 0);
     }
     v.set8(k.block, b.form, lo(form));
-    end_start(v, k.block, b, k.progress);
-    f.leave();
+    end(k.progress);
 }
+
+void boss_begin_phase_stage5(CpuRegs* r, const Stage5BeginCopy& k) { Begin<Stage5BeginCopy>(r, k).run(); }
 
 }  // namespace boss

@@ -1,8 +1,8 @@
 // What the stage bosses' phase starts and updates share: far calls with
 // their arguments, the 8086's signed division, the contact with the ship,
-// the first and last writes of every phase start, and the opening of every
-// update (the pose's half extents, the two early ends, the step and the
-// tick).
+// the frame and the first and last writes of every phase start, and the
+// opening of every update (the pose's half extents, the two early ends, the
+// step and the tick).
 #pragma once
 
 #include <cstdint>
@@ -74,24 +74,23 @@ inline uint16_t frame_rec(uint16_t table, uint8_t pose) { return add_w(table, mu
 
 // The first writes of every boss's phase start, in this order: the hit
 // points, the pose, the form's phase byte, the mode, the form's entry flag
-// (stages 4 and 5: its vulnerable flag) and x.
+// (stages 4 and 5: its vulnerable flag) and x. A form's values; the two
+// bytes are the form's own far variables.
 struct FightStart {
     uint16_t hp;
     uint8_t pose;
-    FarVar phase_byte;
     uint8_t phase;
     uint8_t mode;
-    FarVar entry_byte;
     uint8_t entry;
     uint16_t x;
 };
 inline void start_fight(const Vars& v, DataGroup::u16 hp_word, DataGroup::u16 block, const BossPlace& b,
-                        const FightStart& s) {
+                        const FightStart& s, const FarVar& phase_byte, const FarVar& entry_byte) {
     v.set16(hp_word, b.hp, s.hp);
     v.set8(block, b.pose, s.pose);
-    v.set8(s.phase_byte, s.phase);
+    v.set8(phase_byte, s.phase);
     v.set8(block, b.mode, s.mode);
-    v.set8(s.entry_byte, s.entry);
+    v.set8(entry_byte, s.entry);
     v.set16(block, b.x, s.x);
 }
 // The mid-stage bosses of stages 2 and 3 start with their centre half the
@@ -110,6 +109,39 @@ inline void end_start(const Vars& v, DataGroup::u16 block, const BossPlace& b, c
     v.set8(block, b.tick, 0);
     v.set16(timeline, add_w(v.get16(timeline), 1));
 }
+
+// What the phase start and the update of a stage's boss work with: the
+// routine's frame (SI and DI saved), the far variables and calls, and the
+// boss's places.
+template <class Copy>
+struct BossFrame {
+    BossFrame(CpuRegs* regs, const Copy& copy, uint16_t locals)
+        : r(regs), k(copy), f(regs, locals, {Saved::SI, Saved::DI}), v(regs), c(regs, copy.seg), b(copy.boss) {}
+    BossFrame(const BossFrame&) = delete;
+    BossFrame& operator=(const BossFrame&) = delete;
+
+    CpuRegs* const r;
+    const Copy& k;
+    CFrame f;
+    const Vars v;
+    const Caller c;
+    const BossPlace& b;
+};
+
+// The phase start of a stage's boss: a frame without locals. run() is the
+// stage's own part, written in that stage's file; it ends with end().
+template <class Copy>
+class Begin : public BossFrame<Copy> {
+public:
+    Begin(CpuRegs* regs, const Copy& copy) : BossFrame<Copy>(regs, copy, 0) {}
+
+    void run();
+    // The last writes, then the frame left.
+    void end(const FarVar& timeline) {
+        end_start(this->v, this->k.block, this->b, timeline);
+        this->f.leave();
+    }
+};
 
 // What differs in the openings of the updates: the frame table of the pose,
 // the word that reaches the hit points, the return offset of the destroy
@@ -141,15 +173,16 @@ private:
 // rests). run() is the rest, the stage's own, written in that stage's file;
 // it begins with step().
 template <class Copy>
-class Update {
+class Update : public BossFrame<Copy> {
 public:
+    using BossFrame<Copy>::k;
+    using BossFrame<Copy>::f;
+    using BossFrame<Copy>::v;
+    using BossFrame<Copy>::c;
+    using BossFrame<Copy>::b;
+
     Update(CpuRegs* regs, const Copy& copy, uint16_t locals, const OpeningCopy& o)
-        : r(regs),
-          k(copy),
-          f(regs, locals, {Saved::SI, Saved::DI}),
-          v(regs),
-          c(regs, copy.seg),
-          b(copy.boss),
+        : BossFrame<Copy>(regs, copy, locals),
           blk(v, copy.block),
           world(seg_rel(copy.world)),
           at(code_addr(copy.seg, copy.update)) {
@@ -167,9 +200,6 @@ public:
             ended = true;
         }
     }
-    Update(const Update&) = delete;
-    Update& operator=(const Update&) = delete;
-
     void run();
     // The step every update takes first: the position moved by the velocity,
     // one tick counted.
@@ -185,14 +215,8 @@ public:
         f.leave();
     }
 
-    // What run() works with.
+    // What run() works with, beside the frame's.
     bool ended = false;  // the update ended in the opening, its frame left
-    CpuRegs* const r;
-    const Copy& k;
-    CFrame f;
-    const Vars v;
-    const Caller c;
-    const BossPlace& b;
     const BlockRef blk;
     const uint16_t world;  // the world paragraph
     const uint32_t at;     // the routine's address, for fault reports

@@ -28,7 +28,7 @@ struct WreckAt {
     FarVar sub_phase, done_flag, fade_step, song, vulnerable;
     FarVar clip_area, clip_sink;
     DataGroup::u16 widths;
-    FarAddr song_start, enemy_call;
+    FarAddr enemy_call;
     bool own_sites;
     uint16_t song_ret, enemy_ret;
     HitRule hit;
@@ -64,7 +64,7 @@ constexpr WreckCopy wreck_copy(const WreckAt& a) {
             .frames = StageWorld<P>::frame_table_a,
             .rand = P::crt::rand,
             .spawn = P::boss_blast_spawn,
-            .song_start = a.song_start,
+            .song_start = P::mus_start_song,
             .enemy_call = a.enemy_call,
             .rand_ret = {ret(0x6C), ret(0x113), ret(0x1C0), ret(0x267)},
             .spawn_ret = {ret(0x1B1), ret(0x309)},
@@ -90,7 +90,6 @@ inline constexpr WreckCopy kWreckStg1 = wreck_copy<addr::Stg1>({.block = {0x0D5A
                                                                 .clip_area = var(0x0D7C, 0x1A),
                                                                 .clip_sink = var(0x0D80, 0x1A),
                                                                 .widths = {0x0D7E},
-                                                                .song_start = {.seg = 0, .off = 0},
                                                                 .enemy_call = addr::stg1::enm_spawn,
                                                                 .own_sites = false,
                                                                 .song_ret = 0,
@@ -121,7 +120,6 @@ inline constexpr WreckCopy kWreckStg2 = wreck_copy<addr::Stg2>({.block = {0x0DB4
                                                                 .clip_area = var(0x0DCE, 0x1A),
                                                                 .clip_sink = var(0x0DD2, 0x1A),
                                                                 .widths = {0x0DD0},
-                                                                .song_start = addr::stg2::mus_start_song,
                                                                 .enemy_call = {.seg = 0, .off = 0},
                                                                 .own_sites = false,
                                                                 .song_ret = 0,
@@ -152,7 +150,6 @@ inline constexpr WreckCopy kWreckStg3 = wreck_copy<addr::Stg3>({.block = {0x0D9E
                                                                 .clip_area = var(0x0DB6, 0x1A),
                                                                 .clip_sink = var(0x0DBA, 0x1A),
                                                                 .widths = {0x0DB8},
-                                                                .song_start = addr::stg3::mus_start_song,
                                                                 .enemy_call = {.seg = 0, .off = 0},
                                                                 .own_sites = false,
                                                                 .song_ret = 0,
@@ -183,7 +180,6 @@ inline constexpr WreckCopy kWreckStg4 = wreck_copy<addr::Stg4>({.block = {0x0E28
                                                                 .clip_area = var(0x0E3A, 0x1A),
                                                                 .clip_sink = var(0x0E3E, 0x1A),
                                                                 .widths = {0x0E3C},
-                                                                .song_start = addr::stg4::mus_start_song,
                                                                 .enemy_call = {.seg = 0, .off = 0},
                                                                 .own_sites = true,
                                                                 .song_ret = 0x36F,
@@ -214,7 +210,6 @@ inline constexpr WreckCopy kWreckStg5 = wreck_copy<addr::Stg5>({.block = {0x0C98
                                                                 .clip_area = var(0x0C90, 0x1A),
                                                                 .clip_sink = var(0x0C94, 0x1A),
                                                                 .widths = {0},
-                                                                .song_start = addr::stg5::mus_start_song,
                                                                 .enemy_call = addr::stg5::enm_clear_all,
                                                                 .own_sites = true,
                                                                 .song_ret = 0x382,

@@ -110,26 +110,44 @@ void land(const Step& s) {
     s.rec().set(EnemySlot::state, 2);
 }
 
-// Stage 1's hopper: pulled down above line 120, lands when its lower edge
-// reaches the screen bottom, fires nothing.
-void hop_stage1(const Step& s, int16_t hh) {
-    const RecordRef<EnemySlot>& rec = s.rec();
-    const EnemySlot::Layout& L = s.L();
-    switch (rec.get(EnemySlot::state)) {
+// Pulled down above `line`: the vertical speed grows by one.
+void pull(const Step& s, int16_t line) {
+    if (s.rec().get(s.L().y) < line) s.rec().add(s.L().vy, 1);
+}
+
+// A falling hopper: pulled down above `line`, lands when y reaches `ground`.
+void fall(const Step& s, int16_t line, int16_t ground) {
+    pull(s, line);
+    if (s.rec().get(s.L().y) >= ground) land(s);
+}
+
+// A hopper by its `state`: 1 rising (`rise`, the stage's own), 2 sliding
+// along the ground, 0 falling: pulled down above `line` until y reaches
+// `ground`.
+template <class Rise>
+void hop(const Step& s, int16_t line, int16_t ground, const Rise& rise) {
+    switch (s.rec().get(EnemySlot::state)) {
         case 1:
-            if (rec.get(L.vy) == 0) rec.set(EnemySlot::state, 0);
-            if (rec.get(L.y) < kGravityLine) rec.add(L.vy, 1);
+            rise();
             break;
         case 2:
             slide(s);
             break;
         case 0:
-            if (rec.get(L.y) < kGravityLine) rec.add(L.vy, 1);
-            if (rec.get(L.y) >= sw(sub_w(uw(kScreenBottom), uw(hh)))) land(s);
+            fall(s, line, ground);
             break;
         default:
             break;
     }
+}
+
+// Stage 1's hopper: pulled down above line 120, lands when its lower edge
+// reaches the screen bottom, fires nothing.
+void hop_stage1(const Step& s, int16_t hh) {
+    hop(s, kGravityLine, sw(sub_w(uw(kScreenBottom), uw(hh))), [&s] {
+        if (s.rec().get(s.L().vy) == 0) s.rec().set(EnemySlot::state, 0);
+        pull(s, kGravityLine);
+    });
 }
 
 // The hopper of stages 3 and 4: pulled down above its line (aux), fires
@@ -137,25 +155,15 @@ void hop_stage1(const Step& s, int16_t hh) {
 void hop_with_shot(const Step& s, const UpdCopy& u, CpuRegs* r, int16_t hh) {
     const RecordRef<EnemySlot>& rec = s.rec();
     const EnemySlot::Layout& L = s.L();
-    switch (rec.get(EnemySlot::state)) {
-        case 1:
-            if (rec.get(L.y) < rec.get(EnemySlot::aux)) rec.add(L.vy, 1);
-            if (rec.get(L.vy) == 0) {
-                rec.set(EnemySlot::state, 0);
-                const int16_t y = sw(add_w(sub_w(uw(rec.get(L.y)), uw(hh)), 11));
-                s.call_with(u.eshot_fire, {4, 2, 2, u.hop_shot_frame, uw(rec.get(L.x)), uw(y), 4});
-            }
-            break;
-        case 2:
-            slide(s);
-            break;
-        case 0:
-            if (rec.get(L.y) < rec.get(EnemySlot::aux)) rec.add(L.vy, 1);
-            if (rec.get(L.y) >= far_get(r, u.land_bottom)) land(s);
-            break;
-        default:
-            break;
-    }
+    const int16_t line = rec.get(EnemySlot::aux);
+    hop(s, line, far_get(r, u.land_bottom), [&] {
+        pull(s, line);
+        if (rec.get(L.vy) == 0) {
+            rec.set(EnemySlot::state, 0);
+            const int16_t y = sw(add_w(sub_w(uw(rec.get(L.y)), uw(hh)), 11));
+            s.call_with(u.eshot_fire, {4, 2, 2, u.hop_shot_frame, uw(rec.get(L.x)), uw(y), 4});
+        }
+    });
 }
 
 // Stage 2's chain link below the boss: hangs while the boss holds the
@@ -225,7 +233,7 @@ void body(const Step& s, const UpdCopy& u, CpuRegs* r, uint16_t p, int16_t hh) {
     switch (p) {
         case 1:  // rise, turn at the top, fall back
             if (rec.get(EnemySlot::state) == 1 && rec.get(L.vy) == 0) rec.set(EnemySlot::state, 0);
-            if (rec.get(L.y) < kGravityLine) rec.add(L.vy, 1);
+            pull(s, kGravityLine);
             break;
         case 2:  // rise drifting left, then dash left at the ship's old height
             if (rec.get(L.vx) > kDriftMax) rec.add(L.vx, -1);

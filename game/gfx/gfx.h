@@ -62,25 +62,30 @@ struct GfxScreen {
     uint32_t rect_rows;  // the rectangle copy's row loop (none in the menu)
 };
 
-// vretrace_off: the retrace wait's entry; rect_off: the rectangle copy's
-// entry (0 where the program has none).
+// What a program's screen module holds apart from its program's names: its
+// segment, the retrace wait's entry and the rectangle copy's entry (none in
+// the menu) come from the program's rows.
 struct GfxScreenAt {
-    uint16_t seg;
     uint16_t page_word;
     uint16_t copy_word;
-    uint16_t vretrace_off;
-    uint16_t rect_off;
     RectShape shape;
 };
+template <class P>
 constexpr GfxScreen gfx_screen(const GfxScreenAt& a) {
+    constexpr uint16_t seg = P::gfx_set_video_mode.seg;
+    constexpr uint16_t vretrace_off = P::gfx_wait_vretrace.off;
+    uint32_t rect_rows = 0;
+    if constexpr (requires { P::gfx_copy_rect; }) {
+        rect_rows = code_addr(seg, static_cast<uint16_t>(P::gfx_copy_rect.off + rect_row_loop(a.shape)));
+    }
     return GfxScreen{
-        .seg = a.seg,
+        .seg = seg,
         .page_word = {a.page_word},
         .copy_word = {a.copy_word},
-        .retrace_end = code_addr(a.seg, static_cast<uint16_t>(a.vretrace_off + 0x18)),
-        .retrace_start = code_addr(a.seg, static_cast<uint16_t>(a.vretrace_off + 0x1D)),
+        .retrace_end = code_addr(seg, static_cast<uint16_t>(vretrace_off + 0x18)),
+        .retrace_start = code_addr(seg, static_cast<uint16_t>(vretrace_off + 0x1D)),
         .rect_shape = a.shape,
-        .rect_rows = a.rect_off ? code_addr(a.seg, static_cast<uint16_t>(a.rect_off + rect_row_loop(a.shape))) : 0,
+        .rect_rows = rect_rows,
     };
 }
 

@@ -144,11 +144,15 @@ void item_update(CpuRegs* r, const ItemCopy& k) {
             const auto shield_max = [&] {
                 return static_cast<int16_t>(rd8(word_at(r, k, kWordShieldMax), static_cast<uint16_t>(k.record + 0x0A)));
             };
+            // One more, unless the field is at `top` already.
+            const auto raise = [&](auto field, auto top) {
+                if (s.get(field) != top) s.add(field, 1);
+            };
             switch (kind) {
                 case 23:
                 case 24:
                     s.set(PlayerBlock::main_weapon, kind);
-                    if (s.get(PlayerBlock::weapon_level) != 3) s.add(PlayerBlock::weapon_level, 1);
+                    raise(PlayerBlock::weapon_level, 3);
                     break;
                 case 25:
                 case 26:
@@ -163,7 +167,7 @@ void item_update(CpuRegs* r, const ItemCopy& k) {
                     wr16(word_at(r, k, kWordSweepActive), k.sweep_active, 1);
                     break;
                 case 31:
-                    if (s.get(PlayerBlock::shield) != shield_max()) s.add(PlayerBlock::shield, 1);
+                    raise(PlayerBlock::shield, shield_max());
                     break;
                 case 32:
                     s.set(PlayerBlock::shield, shield_max());
@@ -173,13 +177,13 @@ void item_update(CpuRegs* r, const ItemCopy& k) {
                     break;
                 case 34:
                     // A full byte stays full rather than turning over to 0.
-                    if (s.get(PlayerBlock::lives) != 0xFF) s.add(PlayerBlock::lives, 1);
+                    raise(PlayerBlock::lives, 0xFF);
                     break;
                 case 35:
                     s.set(PlayerBlock::orbiter, 1);
                     break;
                 case 36:
-                    if (s.get(PlayerBlock::bonus_draws) != 0xFF) s.add(PlayerBlock::bonus_draws, 1);
+                    raise(PlayerBlock::bonus_draws, 0xFF);
                     break;
                 default:
                     break;

@@ -13,40 +13,31 @@ namespace {
 constexpr uint8_t kVectorKbd = 0x09;
 constexpr uint8_t kMaxMake = 0x80;  // 80h itself counts as a make code
 
-// One row of the handler's key table: up to two bit steps, in order. A
-// break row with `gate` clears its first bit only while `gate` is held.
+// One key of the handler's table. Its make code sets `first`, then
+// `second`; its break code (the make code with bit 7 set) clears them in
+// the same order, but for a key whose `second` is `gated`: that key's break
+// clears `second` only while `first` is held, then `first`.
 struct KeyRow {
-    uint8_t code;
-    bool set;
+    uint8_t make;
     uint16_t first, second;
-    uint16_t gate;
+    bool gated;
 };
 
+constexpr uint8_t kBreak = 0x80;
+
 constexpr KeyRow kKeys[] = {
-    {.code = 0x1D, .set = true, .first = INPUT_CTRL, .second = INPUT_FIRE, .gate = 0},
-    {.code = 0x2A, .set = true, .first = INPUT_LSHIFT, .second = 0, .gate = 0},
-    {.code = 0x36, .set = true, .first = INPUT_RSHIFT, .second = 0, .gate = 0},
-    {.code = 0x38, .set = true, .first = INPUT_ALT, .second = INPUT_BUTTON2, .gate = 0},
-    {.code = 0x47, .set = true, .first = INPUT_LEFT, .second = INPUT_UP, .gate = 0},
-    {.code = 0x48, .set = true, .first = INPUT_UP, .second = 0, .gate = 0},
-    {.code = 0x49, .set = true, .first = INPUT_RIGHT, .second = INPUT_UP, .gate = 0},
-    {.code = 0x4B, .set = true, .first = INPUT_LEFT, .second = 0, .gate = 0},
-    {.code = 0x4D, .set = true, .first = INPUT_RIGHT, .second = 0, .gate = 0},
-    {.code = 0x4F, .set = true, .first = INPUT_LEFT, .second = INPUT_DOWN, .gate = 0},
-    {.code = 0x50, .set = true, .first = INPUT_DOWN, .second = 0, .gate = 0},
-    {.code = 0x51, .set = true, .first = INPUT_RIGHT, .second = INPUT_DOWN, .gate = 0},
-    {.code = 0x9D, .set = false, .first = INPUT_FIRE, .second = INPUT_CTRL, .gate = INPUT_CTRL},
-    {.code = 0xAA, .set = false, .first = INPUT_LSHIFT, .second = 0, .gate = 0},
-    {.code = 0xB6, .set = false, .first = INPUT_RSHIFT, .second = 0, .gate = 0},
-    {.code = 0xB8, .set = false, .first = INPUT_BUTTON2, .second = INPUT_ALT, .gate = INPUT_ALT},
-    {.code = 0xC7, .set = false, .first = INPUT_LEFT, .second = INPUT_UP, .gate = 0},
-    {.code = 0xC8, .set = false, .first = INPUT_UP, .second = 0, .gate = 0},
-    {.code = 0xC9, .set = false, .first = INPUT_RIGHT, .second = INPUT_UP, .gate = 0},
-    {.code = 0xCB, .set = false, .first = INPUT_LEFT, .second = 0, .gate = 0},
-    {.code = 0xCD, .set = false, .first = INPUT_RIGHT, .second = 0, .gate = 0},
-    {.code = 0xCF, .set = false, .first = INPUT_LEFT, .second = INPUT_DOWN, .gate = 0},
-    {.code = 0xD0, .set = false, .first = INPUT_DOWN, .second = 0, .gate = 0},
-    {.code = 0xD1, .set = false, .first = INPUT_RIGHT, .second = INPUT_DOWN, .gate = 0},
+    {.make = 0x1D, .first = INPUT_CTRL, .second = INPUT_FIRE, .gated = true},
+    {.make = 0x2A, .first = INPUT_LSHIFT, .second = 0, .gated = false},
+    {.make = 0x36, .first = INPUT_RSHIFT, .second = 0, .gated = false},
+    {.make = 0x38, .first = INPUT_ALT, .second = INPUT_BUTTON2, .gated = true},
+    {.make = 0x47, .first = INPUT_LEFT, .second = INPUT_UP, .gated = false},
+    {.make = 0x48, .first = INPUT_UP, .second = 0, .gated = false},
+    {.make = 0x49, .first = INPUT_RIGHT, .second = INPUT_UP, .gated = false},
+    {.make = 0x4B, .first = INPUT_LEFT, .second = 0, .gated = false},
+    {.make = 0x4D, .first = INPUT_RIGHT, .second = 0, .gated = false},
+    {.make = 0x4F, .first = INPUT_LEFT, .second = INPUT_DOWN, .gated = false},
+    {.make = 0x50, .first = INPUT_DOWN, .second = 0, .gated = false},
+    {.make = 0x51, .first = INPUT_RIGHT, .second = INPUT_DOWN, .gated = false},
 };
 
 constexpr uint8_t kFirstSpecial = kFirstSpecialWeapon, kLastSpecial = kLastSpecialWeapon;
@@ -61,12 +52,15 @@ uint8_t last_scan(CpuRegs* r, const KbdModule& m) { return far_get(r, m.last_sca
 void update_input(CpuRegs* r, const KbdModule& m) {
     const uint8_t scan = last_scan(r, m);
     for (const KeyRow& k : kKeys) {
-        if (k.code != scan) continue;
-        if (k.set) {
+        if (k.make != (scan & ~kBreak)) continue;
+        if (!(scan & kBreak)) {
             input_set(r, m.input, k.first);
             if (k.second) input_set(r, m.input, k.second);
+        } else if (k.gated) {
+            if (input_has(r, m.input, k.first)) input_clear(r, m.input, k.second);
+            input_clear(r, m.input, k.first);
         } else {
-            if (!k.gate || input_has(r, m.input, k.gate)) input_clear(r, m.input, k.first);
+            input_clear(r, m.input, k.first);
             if (k.second) input_clear(r, m.input, k.second);
         }
         break;

@@ -63,6 +63,22 @@ struct EventStart {
     FarPtr handler;
     uint16_t ret;
 };
+// The handler slot of a status (its data-group word and variable) and the
+// return offset of its call: F0h and F7h the SysEx slot, FFh the meta slot,
+// any other the channel slot.
+struct HandlerSlot {
+    DataGroup::u16 word;
+    MusicData::far_ptr field;
+    uint16_t ret;
+};
+HandlerSlot handler_slot(const SeqCopy& k, uint8_t status) {
+    const MusicDriverState& s = *k.s;
+    const auto& w = s.words.process_events;
+    if (status == 0xF0 || status == 0xF7) return {w.sysex_handler, s.sysex_handler, k.ret_sysex};
+    if (status == 0xFF) return {w.meta_handler, s.meta_handler, k.ret_meta};
+    return {w.channel_handler, s.channel_handler, k.ret_channel};
+}
+
 bool running_event(CpuRegs* r, const SeqCopy& k, EventStart* e) {
     const MusicDriverState& s = *k.s;
     const auto& w = s.words.process_events;
@@ -71,24 +87,28 @@ bool running_event(CpuRegs* r, const SeqCopy& k, EventStart* e) {
     const FarPtr slot = rd.far(rd.word(ds, w.track_cursor.off), s.track_cursor.off);
     if (rd.byte(rd.far(slot.seg, slot.off)) & 0x80) return false;
     const uint8_t status = rd.byte(rd.far(rd.word(ds, w.status_cursor.off), s.status_cursor.off));
-    DataGroup::u16 word = w.channel_handler;
-    MusicData::far_ptr field = s.channel_handler;
-    e->ret = k.ret_channel;
-    if (status == 0xF0 || status == 0xF7) {
-        word = w.sysex_handler;
-        field = s.sysex_handler;
-        e->ret = k.ret_sysex;
-    } else if (status == 0xFF) {
-        word = w.meta_handler;
-        field = s.meta_handler;
-        e->ret = k.ret_meta;
-    }
-    const uint16_t es = rd.word(ds, word.off);
-    e->handler = rd.far(es, field.off);
+    const HandlerSlot slot_of = handler_slot(k, status);
+    e->ret = slot_of.ret;
+    const uint16_t es = rd.word(ds, slot_of.word.off);
+    e->handler = rd.far(es, slot_of.field.off);
     if (!rd.ok()) return false;
     e->status = status;
     r->ES = es;
     return true;
+}
+
+// The six counters and lengths of the effect slots, each table's bytes
+// from `steps` and `lengths` one after the other, read eight bytes at a time
+// (the two bytes above them made not 0 and unlike each other): whether no
+// counter is 0 and none is at its length.
+bool sfx_counters_idle(uint32_t steps, uint32_t lengths) {
+    uint64_t counters, ends;
+    std::memcpy(&counters, &ram[steps], sizeof counters);
+    std::memcpy(&ends, &ram[lengths], sizeof ends);
+    constexpr uint64_t kAbove = 0xFFFF000000000000u, kOnes = 0x0101010101010101u, kTops = 0x8080808080808080u;
+    const uint64_t live = counters | kAbove, apart = (counters ^ ends) | kAbove;
+    const auto any_zero = [](uint64_t x) { return ((x - kOnes) & ~x & kTops) != 0; };
+    return !any_zero(live) && !any_zero(apart);
 }
 
 // The stage programs' effect step over the six effect slots when no slot
@@ -106,17 +126,8 @@ bool sfx_slots_idle(CpuRegs* r, const SeqCopy& k) {
     };
     const uint32_t steps = lin(word(w.sfx_step), 0), lengths = lin(word(w.sfx_length), 0);
     if (steps + 0x10000 > kVgaWindow || lengths + 0x10000 > kVgaWindow) return false;
-    // The six counters and lengths, each table's bytes one after the other
-    // in its segment, read eight bytes at a time (the two bytes above them
-    // made not 0 and unlike each other): no counter 0 and none at its length.
     if (s.sfx_step[0].off > 0xFFFA || s.sfx_length[0].off > 0xFFFA) return false;
-    uint64_t counters, ends;
-    std::memcpy(&counters, &ram[steps + s.sfx_step[0].off], sizeof counters);
-    std::memcpy(&ends, &ram[lengths + s.sfx_length[0].off], sizeof ends);
-    constexpr uint64_t kAbove = 0xFFFF000000000000u, kOnes = 0x0101010101010101u, kTops = 0x8080808080808080u;
-    const uint64_t live = counters | kAbove, apart = (counters ^ ends) | kAbove;
-    const auto any_zero = [](uint64_t x) { return ((x - kOnes) & ~x & kTops) != 0; };
-    if (any_zero(live) || any_zero(apart)) return false;
+    if (!sfx_counters_idle(steps + s.sfx_step[0].off, lengths + s.sfx_length[0].off)) return false;
     poll_edges_take(6);
     return true;
 }
@@ -159,6 +170,28 @@ bool scan_tracks(CpuRegs* r, const SeqCopy& k, uint16_t* next_out) {
 // ordinary memory. track_end_step then leaves memory, the write and change
 // counts, the registers and the poll countdown as the three routines do.
 
+// A routine that the step stands in for, at its address (load-relative
+// segment): the table entry last found there, looked up again only when it
+// no longer holds the address.
+struct HeldRoutine {
+    uint16_t seg = 0, off = 0;
+    int32_t key = -1;  // the table's key of the address
+    Routine fn = nullptr;
+    const FarEntry* entry = nullptr;
+
+    // Whether the table has the routine at its address, not as an interrupt
+    // handler.
+    [[gnu::always_inline]] bool held() {
+        if (!entry || entry->key != key) [[unlikely]] {
+            entry = far_find(seg_rel(seg), off);
+        }
+        return entry && entry->routine == fn && !(entry->flags & FAR_ISR);
+    }
+};
+HeldRoutine held_routine(uint16_t seg, uint16_t off, Routine fn) {
+    return HeldRoutine{.seg = seg, .off = off, .key = static_cast<int32_t>(lin(seg, off)), .fn = fn};
+}
+
 // What the step needs of a program's copy beyond its record, worked out
 // once: the parser's copy, the routines that the step stands in for, the
 // table entries last found at their addresses, and the stretches of the
@@ -166,25 +199,46 @@ bool scan_tracks(CpuRegs* r, const SeqCopy& k, uint16_t* next_out) {
 struct StepCopy {
     const SeqCopy* seq = nullptr;
     const SmfCopy* smf = nullptr;
-    Routine track_end_fn = nullptr, varlen_fn = nullptr;
-    const FarEntry *track_end = nullptr, *varlen = nullptr, *lshl = nullptr;
+    HeldRoutine track_end, varlen, lshl;
     uint16_t far_lo = 0, far_hi = 0;  // [lo, hi] in the driver data segment
     uint16_t ds_lo = 0, ds_hi = 0;    // [lo, hi] in the data group
     uint16_t words[7] = {};           // the data-group words naming the driver data segment
+    // The variables' offsets: in the driver data segment, then in the data group.
+    uint32_t track_cursor = 0, status_cursor = 0, track_count = 0, position = 0, next_time = 0, status = 0;
+    uint32_t current = 0, clock = 0;
+    // The dispatch's words and variables each lie whole in their segment.
+    bool dispatch_plain = false;
+    // The effect slots' counters and lengths as the idle test reads them:
+    // the data-group words naming their segments, and their first bytes
+    // there (each table's six bytes from it lie whole in its segment).
+    bool sfx_plain = false;
+    uint32_t sfx_step_word = 0, sfx_length_word = 0, sfx_step = 0, sfx_length = 0;
     bool usable = false;
 };
 
 // Where the step's stores go, worked out from the stack, the data group and
-// the poll's scratch area, and kept while they stay the same.
+// the poll's scratch area, and kept while they stay the same: the key is
+// SP, DS, SS and the load segment in one word, the scratch area in another.
 struct StepPlace {
-    const StepCopy* copy = nullptr;
-    uint16_t ss = 0, sp = 0, ds_seg = 0, load_seg = 0;
-    uint32_t scratch_lo = 0, scratch_len = 0;
-    bool valid = false;   // the key above was seen
+    const StepCopy* copy = nullptr;  // null: nothing seen yet
+    uint64_t regs = 0, scratch = 0;
+    bool plain = false;   // the data group and the driver data segment lie in ordinary memory
     bool usable = false;  // the stretches lie apart, each wholly in or out of the scratch area
     bool in_stack = false, in_far = false, in_ds = false;
     uint32_t stack = 0, ds = 0, far = 0;
+    uint16_t seg = 0;  // the driver data segment
+    // The dispatch's frame word for the wait (the stage programs'), 4 bytes
+    // above SP, where it lies whole in ordinary memory and wholly in or out
+    // of the scratch area.
+    bool local_ok = false, in_local = false;
+    uint32_t local = 0;
+    // The return addresses of the step's three calls (CS above IP).
+    uint32_t ret_track_end = 0, ret_varlen = 0, ret_lshl = 0;
 };
+uint64_t place_regs(const CpuRegs* r) {
+    return r->SP | uint64_t{r->DS} << 16 | uint64_t{r->SS} << 32 | uint64_t{g_load_seg} << 48;
+}
+uint64_t place_scratch() { return g_scratch_lo | uint64_t{g_scratch_len} << 32; }
 
 // The routine that a program's row has at seg:off (load-relative), or null.
 Routine row_routine(const char* program, uint16_t seg, uint16_t off) {
@@ -206,9 +260,11 @@ StepCopy make_step_copy(const SeqCopy& k) {
         if (m->s == k.s) c.smf = m;
     }
     if (!c.smf || c.smf->seg != k.read_varlen.seg || c.smf->read_varlen != k.read_varlen.off) return c;
-    c.track_end_fn = row_routine(s.program, k.seg, k.track_end);
-    c.varlen_fn = row_routine(s.program, k.read_varlen.seg, k.read_varlen.off);
-    if (!c.track_end_fn || !c.varlen_fn) return c;
+    c.track_end = held_routine(k.seg, k.track_end, row_routine(s.program, k.seg, k.track_end));
+    c.varlen = held_routine(k.read_varlen.seg, k.read_varlen.off,
+                            row_routine(s.program, k.read_varlen.seg, k.read_varlen.off));
+    c.lshl = held_routine(c.smf->crt_seg, c.smf->crt_lshl, s_lshl);
+    if (!c.track_end.fn || !c.varlen.fn) return c;
 
     // The variables' stretches; each must lie whole in its segment.
     uint32_t far_lo = 0xFFFF, far_hi = 0, ds_lo = 0xFFFF, ds_hi = 0;
@@ -236,6 +292,30 @@ StepCopy make_step_copy(const SeqCopy& k) {
     ds_var(s.current_track.off, 2);
     ds_var(s.song_clock.off, 4);
     if (far_hi > 0x10000 || ds_hi > 0x10000) return c;
+    const auto& pe = s.words.process_events;
+    c.dispatch_plain = true;
+    for (DataGroup::u16 word :
+         {pe.track_cursor, pe.status_cursor, pe.channel_handler, pe.meta_handler, pe.sysex_handler, pe.song_ended}) {
+        c.dispatch_plain &= word.off <= 0xFFFE;
+    }
+    for (MusicData::far_ptr field :
+         {s.track_cursor, s.status_cursor, s.channel_handler, s.meta_handler, s.sysex_handler}) {
+        c.dispatch_plain &= field.off <= 0xFFFC;
+    }
+    c.sfx_plain = k.effect_step && pe.sfx_step.off <= 0xFFFE && pe.sfx_length.off <= 0xFFFE &&
+                  s.sfx_step[0].off <= 0xFFFA && s.sfx_length[0].off <= 0xFFFA;
+    c.sfx_step_word = pe.sfx_step.off;
+    c.sfx_length_word = pe.sfx_length.off;
+    c.sfx_step = s.sfx_step[0].off;
+    c.sfx_length = s.sfx_length[0].off;
+    c.track_cursor = s.track_cursor.off;
+    c.status_cursor = s.status_cursor.off;
+    c.track_count = s.track_count.off;
+    c.position = s.track_position[0].off;
+    c.next_time = s.track_next_time[0].off;
+    c.status = s.track_status[0].off;
+    c.current = s.current_track.off;
+    c.clock = s.song_clock.off;
     c.far_lo = static_cast<uint16_t>(far_lo);
     c.far_hi = static_cast<uint16_t>(far_hi - 1);
     c.ds_lo = static_cast<uint16_t>(ds_lo);
@@ -250,9 +330,10 @@ StepCopy make_step_copy(const SeqCopy& k) {
 const StepCopy* step_copy(const SeqCopy& k) {
     static StepCopy copies[9];
     static size_t used = 0;
+    static StepCopy* last = nullptr;
     if (!music_direct_calls() || g_far_init != 1) return nullptr;
-    StepCopy* c = nullptr;
-    for (size_t i = 0; i < used; ++i) {
+    StepCopy* c = last && last->seq == &k ? last : nullptr;
+    for (size_t i = 0; !c && i < used; ++i) {
         if (copies[i].seq == &k) c = &copies[i];
     }
     if (!c) {
@@ -260,73 +341,10 @@ const StepCopy* step_copy(const SeqCopy& k) {
         c = &copies[used++];
         *c = make_step_copy(k);
     }
-    if (!c->usable) return nullptr;
-    const auto holds = [](const FarEntry*& e, uint16_t seg, uint16_t off, Routine fn) {
-        if (!e || e->key != static_cast<int32_t>(lin(seg, off))) e = far_find(seg_rel(seg), off);
-        return e && e->routine == fn && !(e->flags & FAR_ISR);
-    };
-    if (!holds(c->track_end, k.seg, k.track_end, c->track_end_fn) ||
-        !holds(c->varlen, k.read_varlen.seg, k.read_varlen.off, c->varlen_fn) ||
-        !holds(c->lshl, c->smf->crt_seg, c->smf->crt_lshl, s_lshl)) {
-        return nullptr;
-    }
+    last = c;
+    if (!c->usable || !c->track_end.held() || !c->varlen.held() || !c->lshl.held()) return nullptr;
     return c;
 }
-
-// Stores of ordinary memory, each counted as the store it stands for counts:
-// its writes, and a change for each byte that changes (a far call's return
-// address: one for the four bytes), in the poll's scratch area (`scratch`)
-// or out of it. The changes are gathered a byte position at a time (each
-// stays far below 256 over one step's stores) and summed at commit().
-class Stores {
-public:
-    void far_return(uint32_t l, uint16_t cs, uint16_t ip, bool scratch) {
-        const uint32_t v = ip | uint32_t{cs} << 16;
-        writes_ += 4;
-        note(ld32(l) != v, scratch);
-        std::memcpy(&ram[l], &v, sizeof v);
-    }
-    // The same return address stored again where it already is: its writes.
-    void far_return_again() { writes_ += 4; }
-    void word(uint32_t l, uint16_t v, bool scratch) {
-        writes_ += 2;
-        note(changed_bytes(ld16(l) ^ v), scratch);
-        std::memcpy(&ram[l], &v, sizeof v);
-    }
-    void dword(uint32_t l, uint32_t v, bool scratch) {
-        writes_ += 4;
-        note(changed_bytes(ld32(l) ^ v), scratch);
-        std::memcpy(&ram[l], &v, sizeof v);
-    }
-    void commit() const {
-        g_mem_writes += writes_;
-        g_mem_changes += sum(out_);
-        g_scratch_changes += sum(in_);
-    }
-    static uint32_t ld32(uint32_t l) {
-        uint32_t v;
-        std::memcpy(&v, &ram[l], sizeof v);
-        return v;
-    }
-    static uint16_t ld16(uint32_t l) {
-        uint16_t v;
-        std::memcpy(&v, &ram[l], sizeof v);
-        return v;
-    }
-
-private:
-    // 1 in each byte of d that is not 0: the byte's low seven bits plus 7Fh
-    // carry into its top bit and no further.
-    static uint32_t changed_bytes(uint32_t d) { return ((((d & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | d) & 0x80808080u) >> 7; }
-    // The four byte positions' counts summed in the top byte.
-    static uint32_t sum(uint32_t lanes) { return (lanes * 0x01010101u) >> 24; }
-    void note(uint32_t lanes, bool scratch) {
-        in_ += scratch ? lanes : 0;
-        out_ += scratch ? 0 : lanes;
-    }
-    uint32_t writes_ = 0;
-    uint32_t out_ = 0, in_ = 0;
-};
 
 // Where the n bytes from l lie against the poll's scratch area: wholly out
 // of it (0), wholly in it (1), or across its edge (-1).
@@ -347,74 +365,117 @@ bool ordinary(uint16_t seg) { return lin(seg, 0) + 0x10000 <= kVgaWindow; }
 // addresses of smf_read_varlen and _aFlshl.
 constexpr uint16_t kStepStack = 26;
 
-// The place of the step for the registers and the scratch area as they are.
-const StepPlace& step_place(const CpuRegs* r, const SeqCopy& k, const StepCopy& c) {
-    static StepPlace p;
-    if (p.valid && p.copy == &c && p.ss == r->SS && p.sp == r->SP && p.ds_seg == r->DS && p.load_seg == g_load_seg &&
-        p.scratch_lo == g_scratch_lo && p.scratch_len == g_scratch_len) {
-        return p;
-    }
-    p = StepPlace{.copy = &c,
-                  .ss = r->SS,
-                  .sp = r->SP,
-                  .ds_seg = r->DS,
-                  .load_seg = g_load_seg,
-                  .scratch_lo = g_scratch_lo,
-                  .scratch_len = g_scratch_len,
-                  .valid = true};
+// The place of the step worked out again for the registers and the scratch
+// area as they are.
+[[gnu::noinline]] void place_again(StepPlace& p, const CpuRegs* r, const SeqCopy& k, const StepCopy& c) {
+    p = StepPlace{.copy = &c, .regs = place_regs(r), .scratch = place_scratch()};
     const uint16_t seg = seg_rel(k.s->data_para);
-    if (p.sp < kStepStack || !ordinary(p.ds_seg) || !ordinary(seg)) return p;
-    p.stack = lin(p.ss, static_cast<uint16_t>(p.sp - kStepStack));
-    p.ds = lin(p.ds_seg, 0);
+    p.seg = seg;
+    p.ret_track_end = far_return_word(seg_rel(k.seg), k.ret_track_end);
+    p.ret_varlen = far_return_word(seg_rel(k.seg), k.ret_varlen);
+    p.ret_lshl = far_return_word(seg_rel(c.smf->seg), c.smf->ret_varlen_lshl);
+    if (k.effect_step && r->SP <= 0xFFFA) {
+        const uint32_t l = lin(r->SS, static_cast<uint16_t>(r->SP + 4));
+        const int side = scratch_side(l, 2);
+        p.local_ok = l + 2 <= kVgaWindow && side >= 0;
+        p.in_local = side > 0;
+        p.local = l;
+    }
+    if (!ordinary(r->DS) || !ordinary(seg)) return;
+    p.ds = lin(r->DS, 0);
     p.far = lin(seg, 0);
-    if (p.stack + kStepStack > kVgaWindow) return p;
+    p.plain = true;
+    if (r->SP < kStepStack) return;
+    p.stack = lin(r->SS, static_cast<uint16_t>(r->SP - kStepStack));
+    if (p.stack + kStepStack > kVgaWindow) return;
     // The stack's bytes and the two stretches of variables apart.
     const uint32_t far_n = c.far_hi - c.far_lo + 1u, ds_n = c.ds_hi - c.ds_lo + 1u;
     if (!apart(p.ds + c.ds_lo, ds_n, p.far + c.far_lo, p.far + c.far_hi) ||
         !apart(p.stack, kStepStack, p.far + c.far_lo, p.far + c.far_hi) ||
         !apart(p.stack, kStepStack, p.ds + c.ds_lo, p.ds + c.ds_hi)) {
-        return p;
+        return;
     }
     const int stack_side = scratch_side(p.stack, kStepStack);
     const int far_side = scratch_side(p.far + c.far_lo, far_n);
     const int ds_side = scratch_side(p.ds + c.ds_lo, ds_n);
-    if (stack_side < 0 || far_side < 0 || ds_side < 0) return p;
+    if (stack_side < 0 || far_side < 0 || ds_side < 0) return;
     p.in_stack = stack_side != 0;
     p.in_far = far_side != 0;
     p.in_ds = ds_side != 0;
     p.usable = true;
+}
+
+// The place of the step for the registers and the scratch area as they are.
+const StepPlace& step_place(const CpuRegs* r, const SeqCopy& k, const StepCopy& c) {
+    static StepPlace p;
+    if (p.copy != &c || p.regs != place_regs(r) || p.scratch != place_scratch()) place_again(p, r, k, c);
     return p;
 }
 
+// A bit in each byte of d that is not 0: the byte's low seven bits plus 7Fh
+// carry into its top bit and no further.
+uint64_t changed_bytes(uint64_t d) {
+    constexpr uint64_t kLow = 0x7F7F7F7F7F7F7F7Fu;
+    return ((((d & kLow) + kLow) | d) >> 7) & 0x0101010101010101u;
+}
+// The eight byte positions' counts summed.
+uint32_t lanes_sum(uint64_t lanes) { return static_cast<uint32_t>((lanes * 0x0101010101010101u) >> 56); }
+
+uint32_t ld32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+uint16_t ld16(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+// v stored at p; gives the bits that changed.
+uint32_t st32(uint8_t* p, uint32_t v) {
+    const uint32_t d = ld32(p) ^ v;
+    std::memcpy(p, &v, sizeof v);
+    return d;
+}
+uint32_t st16(uint8_t* p, uint16_t v) {
+    const uint32_t d = ld16(p) ^ v;
+    std::memcpy(p, &v, sizeof v);
+    return d;
+}
+
 // seq_track_end as CALL FAR from the dispatch with SP on the dispatch's
-// frame, as one step; false (nothing done) where it cannot stand in.
-bool track_end_step(CpuRegs* r, const SeqCopy& k, const StepCopy& c) {
-    const MusicDriverState& s = *k.s;
-    const StepPlace& place = step_place(r, k, c);
+// frame, as one step; false (nothing done) where it cannot stand in. The
+// stores go to three stretches that lie apart (the stack, the driver data
+// segment's variables and the data group's), so their order does not
+// matter: each stretch's changes are gathered a byte position at a time and
+// counted once, where the place says they count.
+bool track_end_step(CpuRegs* r, const StepCopy& c, const StepPlace& place) {
     if (!place.usable) return false;
-    const uint32_t stack = place.stack, ds = place.ds, far = place.far;
+    uint8_t* const ds = &ram[place.ds];
+    uint8_t* const far = &ram[place.far];
+    const uint16_t seg = place.seg;
 
     // Every data-group word names the driver data segment.
-    const uint16_t seg = seg_rel(s.data_para);
     for (const uint16_t word : c.words) {
-        if (Stores::ld16(ds + word) != seg) return false;
+        if (ld16(ds + word) != seg) return false;
     }
-    const uint16_t current = Stores::ld16(ds + s.current_track.off);
-    const auto count = sw(Stores::ld16(far + s.track_count.off));
+    const uint16_t current = ld16(ds + c.current);
+    const auto count = sw(ld16(far + c.track_count));
     if (current >= kSmfMaxTracks || count > static_cast<int16_t>(kSmfMaxTracks)) return false;
     // The cursors on the current track's elements, the track not ended.
-    const uint32_t position = s.track_position[current].off;
-    const uint32_t status = s.track_status[current].off;
-    if (Stores::ld32(far + s.track_cursor.off) != (position | uint32_t{seg} << 16) ||
-        Stores::ld32(far + s.status_cursor.off) != (status | uint32_t{seg} << 16) || ram[far + status] == kEndOfTrack) {
+    const uint32_t position = c.position + 4u * current;
+    const uint32_t status = c.status + current;
+    const uint32_t seg_hi = uint32_t{seg} << 16;
+    if (ld32(far + c.track_cursor) != (position | seg_hi) || ld32(far + c.status_cursor) != (status | seg_hi) ||
+        far[status] == kEndOfTrack) {
         return false;
     }
 
     // The delta time: at most four bytes, not wrapping in their segment.
-    const uint32_t at = Stores::ld32(far + position);
-    const FarPtr pos{static_cast<uint16_t>(at), static_cast<uint16_t>(at >> 16)};
-    if (pos.off > 0xFFFC || !ordinary(pos.seg)) return false;
-    const uint32_t bytes = lin(pos.seg, pos.off);
+    const uint32_t at = ld32(far + position);
+    const auto pos_off = static_cast<uint16_t>(at), pos_seg = static_cast<uint16_t>(at >> 16);
+    if (pos_off > 0xFFFC || !ordinary(pos_seg)) return false;
+    const uint32_t bytes = lin(pos_seg, pos_off);
     uint32_t n = 1;
     uint8_t b = ram[bytes];
     uint32_t delta = b;
@@ -430,51 +491,169 @@ bool track_end_step(CpuRegs* r, const SeqCopy& k, const StepCopy& c) {
     const uint32_t passes = count > 1 ? static_cast<uint32_t>(count - 1) : 0;
     if (poll_edges_free() < varlen_polls + passes) return false;
     // The track's bytes apart from the stack's.
-    if (!apart(stack, kStepStack, bytes, bytes + n - 1)) return false;
-    const bool in_stack = place.in_stack, in_far = place.in_far, in_ds = place.in_ds;
+    if (!apart(place.stack, kStepStack, bytes, bytes + n - 1)) return false;
 
-    // The earliest live track, the current one at its next time.
-    const auto time_of = [&](uint16_t i) { return static_cast<int32_t>(Stores::ld32(far + s.track_next_time[i].off)); };
-    const int32_t moved = static_cast<int32_t>(static_cast<uint32_t>(time_of(current)) + delta);
+    // The current track at its next time, as seq_track_end stores it before
+    // its scan; then the earliest live track. Where none is live but track
+    // 0 (which is the first candidate whatever its state) and that one has
+    // ended, the song ends: the time goes back and nothing is done.
+    uint8_t* const times = far + c.next_time;
+    const uint8_t* const states = far + c.status;
+    uint8_t* const time_at = times + 4u * current;
+    const uint32_t time_was = ld32(time_at);
+    const uint32_t moved = time_was + delta;
+    const uint32_t moved_d = st32(time_at, moved);
     uint16_t next = 0;
-    int32_t earliest = current == 0 ? moved : time_of(0);
+    auto earliest = static_cast<int32_t>(ld32(times));
     for (uint16_t i = 1; sw(i) < count; ++i) {
-        const int32_t t = i == current ? moved : time_of(i);
-        if (t < earliest && ram[far + s.track_status[i].off] != kEndOfTrack) {
+        const auto t = static_cast<int32_t>(ld32(times + 4u * i));
+        if (t < earliest && states[i] != kEndOfTrack) {
             next = i;
             earliest = t;
         }
     }
-    if (ram[far + s.track_status[next].off] == kEndOfTrack) return false;
+    if (next == 0 && states[0] == kEndOfTrack) {
+        std::memcpy(time_at, &time_was, sizeof time_was);
+        return false;
+    }
 
-    // The stores, in the order of the routines'.
-    Stores st;
-    const uint16_t cs = seg_rel(k.seg);
-    const auto on_stack = [&](uint16_t below) { return stack + kStepStack - below; };
-    st.far_return(on_stack(4), cs, k.ret_track_end, in_stack);
-    st.word(on_stack(6), r->BP, in_stack);
-    st.word(on_stack(16), r->SI, in_stack);
-    st.word(on_stack(18), r->DI, in_stack);
-    st.far_return(on_stack(22), cs, k.ret_varlen, in_stack);
+    // The stack: seq_track_end's return address, BP, SI and DI, the return
+    // addresses of smf_read_varlen and of _aFlshl (once for each byte after
+    // the first: CX ends at 0). A return address changes once for its four
+    // bytes.
+    uint8_t* const stack = &ram[place.stack];
+    const auto below = [&](uint16_t d) { return stack + kStepStack - d; };
+    uint32_t calls = (st32(below(4), place.ret_track_end) != 0) + (st32(below(22), place.ret_varlen) != 0);
+    const uint64_t frame =
+        st16(below(6), r->BP) | uint64_t{st16(below(16), r->SI)} << 16 | uint64_t{st16(below(18), r->DI)} << 32;
+    uint32_t writes = 4 + 6 + 4;
     if (n > 1) {
-        // _aFlshl once for each byte after the first: CX ends at 0.
-        st.far_return(on_stack(26), seg_rel(c.smf->seg), c.smf->ret_varlen_lshl, in_stack);
-        for (uint32_t i = 2; i < n; ++i) st.far_return_again();
+        calls += st32(below(26), place.ret_lshl) != 0;
+        writes += 4 * (n - 1);
         r->CX = 0;
     }
-    st.dword(far + position, static_cast<uint16_t>(pos.off + n) | uint32_t{pos.seg} << 16, in_far);
-    st.dword(far + s.track_next_time[current].off, static_cast<uint32_t>(moved), in_far);
+    const uint32_t stack_changes = calls + lanes_sum(changed_bytes(frame));
+    // The driver data segment's variables and the data group's.
+    const uint32_t moved_to = static_cast<uint16_t>(pos_off + n) | (at & 0xFFFF0000u);
+    const uint64_t far_a = st32(far + position, moved_to) | uint64_t{moved_d} << 32;
+    const uint64_t far_b = st32(far + c.track_cursor, (c.position + 4u * next) | seg_hi) |
+                           uint64_t{st32(far + c.status_cursor, (c.status + next) | seg_hi)} << 32;
+    const uint32_t far_changes = lanes_sum(changed_bytes(far_a) + changed_bytes(far_b));
+    const uint32_t wait = static_cast<uint32_t>(earliest) - ld32(ds + c.clock);
+    const uint64_t ds_d = st32(ds + c.clock, static_cast<uint32_t>(earliest)) | uint64_t{st16(ds + c.current, next)}
+                                                                                    << 32;
+    const uint32_t ds_changes = lanes_sum(changed_bytes(ds_d));
+    writes += 16 + 6;
     poll_edges_take(varlen_polls + passes);
-    const uint32_t wait = static_cast<uint32_t>(earliest) - Stores::ld32(ds + s.song_clock.off);
-    st.dword(ds + s.song_clock.off, static_cast<uint32_t>(earliest), in_ds);
-    st.dword(far + s.track_cursor.off, s.track_position[next].off | uint32_t{seg} << 16, in_far);
-    st.dword(far + s.status_cursor.off, s.track_status[next].off | uint32_t{seg} << 16, in_far);
-    st.word(ds + s.current_track.off, next, in_ds);
-    st.commit();
+    g_mem_writes += writes;
+    (place.in_stack ? g_scratch_changes : g_mem_changes) += stack_changes;
+    (place.in_far ? g_scratch_changes : g_mem_changes) += far_changes;
+    (place.in_ds ? g_scratch_changes : g_mem_changes) += ds_changes;
     r->ES = seg;
     r->AX = static_cast<uint16_t>(wait);
     r->DX = static_cast<uint16_t>(wait >> 16);
     return true;
+}
+
+// running_event where the place's verdict has the data group and the driver
+// data segment in ordinary memory and the copy's words and variables lie
+// whole in them: the words (which must name the driver data segment) and
+// the cursors and handler slots read straight, only the bytes that the
+// cursors lead to checked. False as for running_event, or where a word
+// names another segment.
+bool running_event_at(CpuRegs* r, const SeqCopy& k, const StepPlace& p, EventStart* e) {
+    const MusicDriverState& s = *k.s;
+    const auto& w = s.words.process_events;
+    const uint16_t seg = seg_rel(s.data_para);
+    const uint8_t* const ds = &ram[p.ds];
+    const uint8_t* const far = &ram[p.far];
+    if (ld16(ds + w.track_cursor.off) != seg || ld16(ds + w.status_cursor.off) != seg) return false;
+    PlainReads rd;
+    const uint32_t slot = ld32(far + s.track_cursor.off);
+    if (rd.byte(rd.far(static_cast<uint16_t>(slot >> 16), static_cast<uint16_t>(slot))) & 0x80) return false;
+    const uint32_t at = ld32(far + s.status_cursor.off);
+    const uint8_t status = rd.byte(FarPtr{static_cast<uint16_t>(at), static_cast<uint16_t>(at >> 16)});
+    const HandlerSlot slot_of = handler_slot(k, status);
+    e->ret = slot_of.ret;
+    if (!rd.ok() || ld16(ds + slot_of.word.off) != seg) return false;
+    const uint32_t handler = ld32(far + slot_of.field.off);
+    e->handler = FarPtr{static_cast<uint16_t>(handler), static_cast<uint16_t>(handler >> 16)};
+    e->status = status;
+    r->ES = seg;
+    return true;
+}
+
+// sfx_slots_idle through the place's verdict where the copy's tables and
+// words lie whole in their segments.
+bool sfx_idle(CpuRegs* r, const SeqCopy& k, const StepCopy* step, const StepPlace* p) {
+    if (!p || !p->plain || !step->sfx_plain) return sfx_slots_idle(r, k);
+    if (poll_edges_free() < 6) return false;
+    const uint8_t* const ds = &ram[p->ds];
+    const uint16_t steps = ld16(ds + step->sfx_step_word), lengths = ld16(ds + step->sfx_length_word);
+    if (!ordinary(steps) || !ordinary(lengths) ||
+        !sfx_counters_idle(lin(steps, 0) + step->sfx_step, lin(lengths, 0) + step->sfx_length)) {
+        return false;
+    }
+    poll_edges_take(6);
+    return true;
+}
+
+// The wait stored in the stage dispatch's frame word as MusicFrame's
+// set_local stores it, at once where the place has the word.
+void store_wait(CpuRegs* r, const MusicFrame& f, const StepPlace* p, uint16_t wait) {
+    if (!p || !p->local_ok || !rt_fast_paths || r->BP != static_cast<uint16_t>(r->SP + 6)) {
+        f.set_local(2, wait);
+        return;
+    }
+    const uint32_t d = st16(&ram[p->local], wait);
+    g_mem_writes += 2;
+    (p->in_local ? g_scratch_changes : g_mem_changes) += ((d & 0xFF) != 0) + (d > 0xFF);
+}
+
+// The handler slot's call as the dispatch makes it (PUSH of the status, CALL
+// FAR, the argument removed), where the place's stack stretch under SP takes
+// the pushed words and the handler may be entered directly; false (nothing
+// done) otherwise.
+bool call_handler_at(CpuRegs* r, const SeqCopy& k, const StepPlace& p, const EventStart& e, const FarEntry*& entry) {
+    if (!p.usable) return false;
+    const Routine fn = music_direct_routine_at(entry, e.handler.seg, e.handler.off);
+    if (!fn) return false;
+    uint8_t* const top = &ram[p.stack + kStepStack];
+    const uint32_t pushed =
+        (st16(top - 2, e.status) != 0) + (st32(top - 6, far_return_word(seg_rel(k.seg), e.ret)) != 0);
+    g_mem_writes += 6;
+    (p.in_stack ? g_scratch_changes : g_mem_changes) += pushed;
+    r->SP = static_cast<uint16_t>(r->SP - 6);
+    far_enter_pushed(r, fn, e.handler.seg);
+    drop_args(r, 2);
+    return true;
+}
+
+// The event's start through the place's verdict where the pass has one for
+// the dispatch, else through running_event.
+bool event_start(CpuRegs* r, const SeqCopy& k, const StepPlace* p, EventStart* e) {
+    if (!rt_fast_paths) return false;
+    if (p && p->plain) return running_event_at(r, k, *p, e);
+    return running_event(r, k, e);
+}
+
+// song_ended as the dispatch's loop reads it, ES left on the segment of its
+// word.
+uint8_t song_ended(CpuRegs* r, const SeqCopy& k, const StepPlace* p) {
+    const MusicDriverState& s = *k.s;
+    const auto& w = s.words.process_events;
+    if (p && p->plain && rt_fast_paths && ld16(&ram[p->ds + w.song_ended.off]) == p->seg) {
+        r->ES = p->seg;
+        return ram[p->far + s.song_ended.off];
+    }
+    return music_get(r, w.song_ended, s.song_ended);
+}
+
+// The place of the pass's fast steps for the registers as they are, where
+// the copy has a step and its dispatch's variables lie whole in their
+// segments; null otherwise.
+const StepPlace* pass_place(const CpuRegs* r, const SeqCopy& k, const StepCopy* step) {
+    return step && step->dispatch_plain ? &step_place(r, k, *step) : nullptr;
 }
 
 }  // namespace
@@ -504,9 +683,13 @@ void seq_process_events(CpuRegs* r, const SeqCopy& k) {
     // for the pass (the calls watched again before each step).
     const StepCopy* step = step_copy(k);
     uint16_t wait = 0;
+    // The place of the fast steps, looked up again after anything but the
+    // fast steps ran (a handler, an effect note, the routine of the step, a
+    // poll).
+    const StepPlace* place = pass_place(r, k, step);
     for (;;) {
         EventStart e;
-        if (!rt_fast_paths || !running_event(r, k, &e)) {
+        if (!event_start(r, k, place, &e)) {
             // The event's first byte: a status byte, or data under running status.
             const FarPtr slot = music_get(r, w.track_cursor, s.track_cursor);
             const FarPtr pos = follow(slot);
@@ -518,23 +701,19 @@ void seq_process_events(CpuRegs* r, const SeqCopy& k) {
             }
             const FarPtr st = music_get(r, w.status_cursor, s.status_cursor);
             e.status = rd8(st.seg, st.off);
-            if (e.status == 0xF0 || e.status == 0xF7) {
-                e.handler = music_get(r, w.sysex_handler, s.sysex_handler);
-                e.ret = k.ret_sysex;
-            } else if (e.status == 0xFF) {
-                e.handler = music_get(r, w.meta_handler, s.meta_handler);
-                e.ret = k.ret_meta;
-            } else {
-                e.handler = music_get(r, w.channel_handler, s.channel_handler);
-                e.ret = k.ret_channel;
-            }
+            const HandlerSlot slot_of = handler_slot(k, e.status);
+            e.handler = music_get(r, slot_of.word, slot_of.field);
+            e.ret = slot_of.ret;
         }
-        push16(r, e.status);
         static const FarEntry* handler_entry = nullptr;
-        music_call_far_at(r, handler_entry, e.handler.seg, e.handler.off, k.seg, e.ret);
-        drop_args(r, 2);
+        if (!place || !call_handler_at(r, k, *place, e, handler_entry)) {
+            push16(r, e.status);
+            music_call_far_at(r, handler_entry, e.handler.seg, e.handler.off, k.seg, e.ret);
+            drop_args(r, 2);
+        }
+        place = pass_place(r, k, step);
 
-        if (k.effect_step && !sfx_slots_idle(r, k)) {
+        if (k.effect_step && !sfx_idle(r, k, step, place)) {
             for (uint16_t i = 0; i < 6; ++i) {
                 loop_poll(r, k.poll_sfx_slot);
                 const DataRef counters(DataRef(r->DS).get(w.sfx_step));
@@ -557,21 +736,25 @@ void seq_process_events(CpuRegs* r, const SeqCopy& k) {
                 const DataRef again(DataRef(r->DS).get(w.sfx_step));
                 again.add(s.sfx_step[i], 1);
             }
+            place = pass_place(r, k, step);
         }
 
-        if (!step || !music_direct_calls() || g_far_init != 1 || !track_end_step(r, k, *step)) {
+        if (!place || !music_direct_calls() || g_far_init != 1 || !track_end_step(r, *step, *place)) {
             static const FarEntry* track_end_entry = nullptr;
             music_call_far_at(r, track_end_entry, seg_rel(k.seg), k.track_end, k.seg, k.ret_track_end);
+            place = pass_place(r, k, step);
         }
         wait = r->AX;
         if (k.effect_step) {
-            f.set_local(2, wait);
+            store_wait(r, f, place, wait);
         } else {
             r->SI = wait;
         }
         if (wait != 0) break;
-        if (music_get(r, w.song_ended, s.song_ended) != 0) break;
+        if (song_ended(r, k, place) != 0) break;
+        const bool polls = rt_poll_countdown <= 1;
         loop_poll(r, k.poll_events);
+        if (polls) place = pass_place(r, k, step);
     }
     r->AX = wait != 0 ? wait : 1;
     f.leave();

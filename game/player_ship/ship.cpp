@@ -37,27 +37,35 @@ uint16_t frame_word(CpuRegs* r, const PlyCopy& k, uint8_t frame, uint16_t field)
     return Segment(far_es(r, k.frames)).rd16(at);
 }
 
+// The ship at its start place on the left edge.
+void place_at_start(CpuRegs* r, const PlyCopy& k) {
+    ship(r, k).set(P::ship_x, 0);
+    ship(r, k).set(P::ship_y, kStartY);
+}
+
+// The state byte, the orbiter's angle and the bonus pass back to 0, last
+// in both the set-up and the reset.
+void clear_state(CpuRegs* r, const PlyCopy& k) {
+    ship(r, k).set(P::ship_state, 0);
+    ship(r, k).set(P::orbiter_angle, 0);
+    ship(r, k).set(P::bonus_draws, 0);
+}
+
 }  // namespace
 
 void ply_reset(CpuRegs* r, const PlyCopy& k) {
     CFrame f(r, 0, {Saved::SI, Saved::DI});
-    ship(r, k).set(P::ship_x, 0);
-    ship(r, k).set(P::ship_y, kStartY);
+    place_at_start(r, k);
     ship(r, k).set(P::ship_frame, kFrameLevel);
     ship(r, k).set(P::hit_flash, 0);
     ship(r, k).set(P::frame_counter, 0);
-    ship(r, k).set(P::ship_state, 0);
-    ship(r, k).set(P::orbiter_angle, 0);
-    ship(r, k).set(P::bonus_draws, 0);
+    clear_state(r, k);
     f.leave();
 }
 
 void ply_init(CpuRegs* r, const PlyCopy& k) {
     CFrame f(r, 0, {Saved::SI, Saved::DI});
-    if (k.init_sets_position) {
-        ship(r, k).set(P::ship_x, 0);
-        ship(r, k).set(P::ship_y, kStartY);
-    }
+    if (k.init_sets_position) place_at_start(r, k);
     ship(r, k).set(P::ship_frame, kFrameLevel);
     const uint8_t lives = far_get(r, k.init_start_lives);
     ship(r, k).set(P::lives, lives);
@@ -73,9 +81,7 @@ void ply_init(CpuRegs* r, const PlyCopy& k) {
     }
     ship(r, k).set(P::barrier, 0);
     ship(r, k).set(P::orbiter, 0);
-    ship(r, k).set(P::ship_state, 0);
-    ship(r, k).set(P::orbiter_angle, 0);
-    ship(r, k).set(P::bonus_draws, 0);
+    clear_state(r, k);
     f.leave();
 }
 

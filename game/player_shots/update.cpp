@@ -236,13 +236,21 @@ struct Update {
         hh = shr_w(rd16(world(), static_cast<uint16_t>(entry + 2)), 1);
     }
 
-    void main_shot() const {
-        if (!age()) return;
-        uint16_t hw = 0, hh = 0;
+    // The start of a live record's frame: the countdown and retirement,
+    // then the half sizes (taken before any hit) and the place `px`, `py`
+    // moved on by the speed. False where the record is not live.
+    bool advance(S::s16 px, S::s16 py, uint16_t& hw, uint16_t& hh) const {
+        if (!age()) return false;
         half_sizes(hw, hh);
         const RecordRef<S> s = shot();
-        s.set(l().x, sw(add_w(uw(s.get(l().x)), uw(s.get(l().vx)))));
-        s.set(l().y, sw(add_w(uw(s.get(l().y)), uw(s.get(l().vy)))));
+        s.set(px, sw(add_w(uw(s.get(px)), uw(s.get(l().vx)))));
+        s.set(py, sw(add_w(uw(s.get(py)), uw(s.get(l().vy)))));
+        return true;
+    }
+
+    void main_shot() const {
+        uint16_t hw = 0, hh = 0;
+        if (!advance(l().x, l().y, hw, hh)) return;
         enemies(false);
         boss(k.boss_main_damage != 0 ? k.boss_main_damage : sw(sar_w(uw(state()), 1)));  // half the shot's power
         clip_test(hw, hh);
@@ -318,12 +326,9 @@ struct Update {
         }
     }
     void special_shot() const {
-        if (!age()) return;
         uint16_t hw = 0, hh = 0;
-        half_sizes(hw, hh);
+        if (!advance(l().x100, l().y100, hw, hh)) return;
         const RecordRef<S> s = shot();
-        s.set(l().x100, sw(add_w(uw(s.get(l().x100)), uw(s.get(l().vx)))));
-        s.set(l().y100, sw(add_w(uw(s.get(l().y100)), uw(s.get(l().vy)))));
         s.set(l().x, static_cast<int16_t>(s.get(l().x100) / 100));
         s.set(l().y, static_cast<int16_t>(s.get(l().y100) / 100));
         const uint8_t kind = s.get(l().kind);

@@ -1132,6 +1132,6 @@ inline constexpr Stage5LoopCopy kLoopStg5{.seg = addr::stg5::stg_frame_loop.seg,
                                           .prompt_text = 0x0B10,
                                           .down_text = 0x0AFE,
                                           .pause_text = 0x0B28,
-                                          .loop_id = code_addr(0x0000, 0x02BF)};
+                                          .loop_id = code_addr(addr::stg5::stg_frame_loop)};
 
 }  // namespace stg

@@ -61,6 +61,16 @@ void play(CpuRegs* r, const StepsCopy& k, CFrame& f) {
     const auto draw_line = [&](int16_t y, uint16_t i, uint16_t ret) {
         s.caption(0, static_cast<uint16_t>(y), 255, r->DS, line(i), ret);
     };
+    // The rolling text's `count` lines from line `first` on, 20 rows apart
+    // from the roll's top, which then moves up 2 rows.
+    const auto roll_lines = [&](int16_t count, uint16_t first, uint16_t ret) {
+        for (f.set_local(kLineIndex, 0); local_s(kLineIndex) < count;
+             f.set_local(kLineIndex, add_w(f.local(kLineIndex), 1))) {
+            draw_line(static_cast<int16_t>(local_s(kLineY) + 20 * local_s(kLineIndex)),
+                      static_cast<uint16_t>(first + local_s(kLineIndex)), ret);
+        }
+        f.set_local(kLineY, sub_w(f.local(kLineY), 2));
+    };
     // A composition into the background page, written back to the page
     // word read at the script's entry.
     const auto compose = [&](uint16_t via, uint16_t x, uint16_t n, uint16_t ret_fill, uint16_t ret_image,
@@ -209,14 +219,7 @@ void play(CpuRegs* r, const StepsCopy& k, CFrame& f) {
         s.copy_background(0x0605);
         s.call(kRotate, 0x0612, {48, 63});
         s.voice_chain({0x175E, 5, 18, voice_a, handle_at, 0x0640, 0x066B, 0x0683}, kChainAt);
-        if (!s.voice_on(voice_a)) {
-            for (f.set_local(kLineIndex, 0); local_s(kLineIndex) < 4;
-                 f.set_local(kLineIndex, add_w(f.local(kLineIndex), 1))) {
-                draw_line(static_cast<int16_t>(local_s(kLineY) + 20 * local_s(kLineIndex)),
-                          static_cast<uint16_t>(3 + local_s(kLineIndex)), 0x06D9);
-            }
-            f.set_local(kLineY, sub_w(f.local(kLineY), 2));
-        }
+        if (!s.voice_on(voice_a)) roll_lines(4, 3, 0x06D9);
         s.flip(0x06F2);
         s.pace_tick();
     } while (local_s(kLineY) > 38 && f.local(kClipNo) <= 5 && !s.key_down(input_2));
@@ -293,14 +296,7 @@ void play(CpuRegs* r, const StepsCopy& k, CFrame& f) {
         s.wait_vretrace(0x0BBF);
         s.copy_background(0x0BC4);
         s.voice_chain({0x1782, 7, 18, voice_b, handle_at, 0x0BEF, 0x0C1A, 0x0C32}, kChainAt);
-        if (!s.voice_on(voice_b)) {
-            for (f.set_local(kLineIndex, 0); local_s(kLineIndex) <= 4;
-                 f.set_local(kLineIndex, add_w(f.local(kLineIndex), 1))) {
-                draw_line(static_cast<int16_t>(local_s(kLineY) + 20 * local_s(kLineIndex)),
-                          static_cast<uint16_t>(7 + local_s(kLineIndex)), 0x0C88);
-            }
-            f.set_local(kLineY, sub_w(f.local(kLineY), 2));
-        }
+        if (!s.voice_on(voice_b)) roll_lines(5, 7, 0x0C88);
         s.flip(0x0CA1);
         s.pace_tick();
         if (local_s(kLineY) <= 18 || f.local(kClipNo) > 7 || s.key_down(input_5)) break;

@@ -460,20 +460,28 @@ bool Script::flight() const {
         s.pace_tick();
     };
 
+    // A flight over half the screen, SI counting from 0 to 160 by 2 (the
+    // page word parked in its frame word meanwhile, the count left in the
+    // line slot): the sprite at x0 + SI, its top at y0 - SI.
+    const auto fly = [&](uint16_t x0, uint16_t y0, uint16_t ret_wait, uint16_t ret_copy, uint16_t text,
+                         uint16_t ret_text, uint16_t ret_blit, uint16_t ret_flip) {
+        f.set_local(kSavedPage, r->SI);
+        r->SI = 0;
+        while (sw(r->SI) < 160) {
+            poll();
+            if (s.key_down(input)) break;
+            pass(ret_wait, ret_copy, text, ret_text);
+            f.set_local(kScratch, sub_w(y0, r->SI));
+            animated(add_w(x0, r->SI), ret_blit, ret_flip);
+            r->SI = add_w(r->SI, 2);
+        }
+        f.set_local(kLineSlot, r->SI);
+        r->SI = f.local(kSavedPage);
+    };
+
     // The fly-in from the lower left.
     f.set_local(kAnim, 0);
-    f.set_local(kSavedPage, r->SI);
-    r->SI = 0;
-    do {
-        poll();
-        if (s.key_down(input)) break;
-        pass(0x1594, 0x1599, 0x12DC, 0x15B6);
-        f.set_local(kScratch, sub_w(260, r->SI));
-        animated(r->SI, 0x15F5, 0x1601);
-        r->SI = add_w(r->SI, 2);
-    } while (sw(r->SI) < 160);
-    f.set_local(kLineSlot, r->SI);
-    r->SI = f.local(kSavedPage);
+    fly(0, 260, 0x1594, 0x1599, 0x12DC, 0x15B6, 0x15F5, 0x1601);
     if (esc(0x12EC)) return false;
 
     // The hover at the centre.
@@ -498,18 +506,7 @@ bool Script::flight() const {
     // The fly-out to the upper right.
     f.set_local(kAnim, 0);
     s.clear_key(input);
-    f.set_local(kSavedPage, r->SI);
-    r->SI = 0;
-    while (sw(r->SI) < 160) {
-        poll();
-        if (s.key_down(input)) break;
-        pass(0x1766, 0x176B, 0x12FD, 0x1788);
-        f.set_local(kScratch, sub_w(100, r->SI));
-        animated(add_w(160, r->SI), 0x17CB, 0x17D7);
-        r->SI = add_w(r->SI, 2);
-    }
-    f.set_local(kLineSlot, r->SI);
-    r->SI = f.local(kSavedPage);
+    fly(160, 100, 0x1766, 0x176B, 0x12FD, 0x1788, 0x17CB, 0x17D7);
 
     // Until the song ends, or Esc.
     for (;;) {

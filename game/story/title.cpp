@@ -45,6 +45,15 @@ public:
         colours(kRotate, ret_rotate);
     }
     void set_y(uint16_t v) const { f.set_local(kSpriteY, v); }
+    // The zoom's sprite scaled to SI wide and the scaled height high,
+    // centred across and about its row, bobbing with DI in steps of three;
+    // then DI one step on.
+    void zoom_frame(uint16_t ret) const {
+        set_y(add_w(height(65), 69));
+        const uint16_t y = sub_w(add_w(f.local(kSpriteY), 2 * mod3(r->DI)), sar_w(f.local(kScaledH), 1));
+        scaled(sar_w(sub_w(320, r->SI), 1), y, r->SI, f.local(kScaledH), add_w(65, mod3(r->DI)), ret);
+        r->DI = add_w(r->DI, 1);
+    }
 
     // Returns false when a key ended the animation.
     bool first_part() const;
@@ -137,10 +146,7 @@ bool Title::first_part() const {
         poll();
         if (key()) return false;
         frame_start(0x20F2, 0x20F7, 0x2104);
-        set_y(add_w(height(65), 69));
-        const uint16_t y = sub_w(add_w(f.local(kSpriteY), 2 * mod3(r->DI)), sar_w(f.local(kScaledH), 1));
-        scaled(sar_w(sub_w(320, r->SI), 1), y, r->SI, f.local(kScaledH), add_w(65, mod3(r->DI)), 0x2159);
-        r->DI = add_w(r->DI, 1);
+        zoom_frame(0x2159);
         bool stuck = false;
         if (mod3(r->DI) == 0) {
             r->SI = sub_w(r->SI, f.local(kWidthStep));
@@ -221,10 +227,7 @@ bool Title::second_part() const {
         frame_start(0x242A, 0x242F, 0x243C);
         blit(k.sprite, f.local(kFromRight), 30, 63, 0x2453);
         blit(k.sprite, f.local(kFromLeft), 180, 64, 0x246A);
-        set_y(add_w(height(65), 69));
-        const uint16_t y = sub_w(add_w(f.local(kSpriteY), 2 * mod3(r->DI)), sar_w(f.local(kScaledH), 1));
-        scaled(sar_w(sub_w(320, r->SI), 1), y, r->SI, f.local(kScaledH), add_w(65, mod3(r->DI)), 0x24BF);
-        r->DI = add_w(r->DI, 1);
+        zoom_frame(0x24BF);
         bool stuck = false;
         if (mod3(r->DI) == 0) {
             r->SI = add_w(r->SI, f.local(kWidthStep));

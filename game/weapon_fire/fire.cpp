@@ -1,5 +1,7 @@
 // The free-record searches and the firing routines of the main and special
 // weapons.
+#include <optional>
+
 #include "core/arith.h"
 #include "core/frame.h"
 #include "game/player_ship/player_block.h"
@@ -98,27 +100,24 @@ void search_special(CpuRegs* r, const WpnCopy& k, uint16_t ret) {
 // The orbiting option's shots: each of its two ends fires from the first
 // free record of its group of four.
 void option_shots(CpuRegs* r, const WpnCopy& k, uint32_t loop_id) {
+    // An end fires from record `rec` where the record is free and the end
+    // has not fired yet, from the ship's place with the option's offset
+    // added (the first end) or taken away (the second).
+    const auto fire_end = [&](uint16_t rec, auto offset, bool& fired, uint16_t vx) {
+        if (state_of(r, k, k.main.state_word, k.main.start, rec) != 0 || fired) return;
+        set_state(r, k, k.main.state_word, k.main.start, rec, 1);
+        const uint16_t x = offset(uw(ship(r, k).get(P::ship_x)), uw(ship(r, k).get(P::orbiter_dx)));
+        const uint16_t y = offset(uw(ship(r, k).get(P::ship_y)), uw(ship(r, k).get(P::orbiter_dy)));
+        place_main(k, rec, {kFrameOption, sw(x), sw(y), sw(vx), 0});
+        fired = true;
+    };
     bool first = false, second = false;
     for (uint16_t i = 0; i < kOptionRecords; ++i) {
         if (i != 0) loop_poll(r, loop_id);
         if (ship(r, k).get(P::orbiter) == 0 || (first && second)) break;
         const uint16_t vx = shl_w(frame_width(r, k, k.frames_word_option, kFrameOption), 1);
-        const auto rec1 = static_cast<uint16_t>(kOptionFirst + i);
-        if (state_of(r, k, k.main.state_word, k.main.start, rec1) == 0 && !first) {
-            set_state(r, k, k.main.state_word, k.main.start, rec1, 1);
-            const uint16_t x = add_w(uw(ship(r, k).get(P::ship_x)), uw(ship(r, k).get(P::orbiter_dx)));
-            const uint16_t y = add_w(uw(ship(r, k).get(P::ship_y)), uw(ship(r, k).get(P::orbiter_dy)));
-            place_main(k, rec1, {kFrameOption, sw(x), sw(y), sw(vx), 0});
-            first = true;
-        }
-        const auto rec2 = static_cast<uint16_t>(kOptionSecond + i);
-        if (state_of(r, k, k.main.state_word, k.main.start, rec2) == 0 && !second) {
-            set_state(r, k, k.main.state_word, k.main.start, rec2, 1);
-            const uint16_t x = sub_w(uw(ship(r, k).get(P::ship_x)), uw(ship(r, k).get(P::orbiter_dx)));
-            const uint16_t y = sub_w(uw(ship(r, k).get(P::ship_y)), uw(ship(r, k).get(P::orbiter_dy)));
-            place_main(k, rec2, {kFrameOption, sw(x), sw(y), sw(vx), 0});
-            second = true;
-        }
+        fire_end(static_cast<uint16_t>(kOptionFirst + i), add_w, first, vx);
+        fire_end(static_cast<uint16_t>(kOptionSecond + i), sub_w, second, vx);
     }
 }
 
@@ -205,6 +204,15 @@ void wpn_fire_special(CpuRegs* r, const WpnCopy& k) {
     const auto special_state = [&](uint16_t i, int16_t v) {
         set_state(r, k, k.special.state_word, k.special.start, i, v);
     };
+    // The slot the search found, given its state and target, where the
+    // search reaches `need` (none where it does not).
+    const auto claim = [&](uint16_t ret, int16_t need, int16_t state, int16_t target) -> std::optional<uint16_t> {
+        if (!enough(ret, need)) return std::nullopt;
+        const uint16_t i = r->AX & 0xFF;
+        special_state(i, state);
+        set_target(k, i, target);
+        return i;
+    };
 
     switch (kind) {
         case 25: {
@@ -219,24 +227,14 @@ void wpn_fire_special(CpuRegs* r, const WpnCopy& k) {
             break;
         }
         case 26:
-            if (!enough(k.ret_special[0], 5)) break;
-            {
-                const uint16_t i = r->AX & 0xFF;
-                special_state(i, 100);
-                set_target(k, i, 0);
+            if (const auto i = claim(k.ret_special[0], 5, 100, 0)) {
                 const uint16_t half = shr_w(frame_width(r, k, k.frames_word, 54), 1);
                 const uint16_t vx = mul_lo(frame_width(r, k, k.frames_word, 56), 100);
-                place_special(k, i, kind, {54, sw(add_w(uw(x()), half)), y(), sw(vx), 0});
+                place_special(k, *i, kind, {54, sw(add_w(uw(x()), half)), y(), sw(vx), 0});
             }
             break;
         case 27:
-            if (!enough(k.ret_special[1], 8)) break;
-            {
-                const uint16_t i = r->AX & 0xFF;
-                special_state(i, 1);
-                set_target(k, i, 1);
-                place_special(k, i, kind, {58, x(), y(), 1000, 0});
-            }
+            if (const auto i = claim(k.ret_special[1], 8, 1, 1)) place_special(k, *i, kind, {58, x(), y(), 1000, 0});
             break;
         case 28:
             if (!enough(k.ret_special[2], 8)) break;

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <random>
 #include <string>
@@ -29,6 +31,37 @@ TEST_F(Memory, ResetLeavesOnlyTheCrtBase) {
     size_t nonzero = 0;
     for (uint32_t i = 0; i < kRamSize; ++i) nonzero += ram[i] != 0;
     EXPECT_EQ(nonzero, 2u);
+}
+
+// Ram holds nothing but the CRT base after a reset, whichever of its pages
+// are in memory: pages of it written (every third one, and the parts of
+// pages at its ends) beside pages not in memory (given back, as pages never
+// touched are). The pages that were not in memory stay out of it: a reset
+// costs no page faults for them.
+TEST_F(Memory, ResetClearsRamWithoutBringingItsUntouchedPagesIntoMemory) {
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(ram) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(ram) + kRamSize) & ~(page - 1);
+    const size_t pages = (end - first) / page;
+    ASSERT_GT(pages, 200u);
+    // One write brings in one page, not the huge page around it.
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_NOHUGEPAGE);
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_EQ(madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED), 0);
+        for (size_t i = 0; i < pages; i += 3) reinterpret_cast<uint8_t*>(first + i * page)[pass * 100] = 0xA5;
+        ram[0] = ram[kRamSize - 1] = 0x5A;
+        mem_reset();
+        std::vector<unsigned char> in_memory(pages);
+        ASSERT_EQ(mincore(reinterpret_cast<void*>(first), end - first, in_memory.data()), 0);
+        size_t untouched_in_memory = 0;
+        for (size_t i = 0; i < pages; ++i) untouched_in_memory += i % 3 != 0 && (in_memory[i] & 1);
+        EXPECT_EQ(untouched_in_memory, 0u) << "pass " << pass;
+        size_t nonzero = 0;
+        for (uint32_t i = 0; i < kRamSize; ++i) nonzero += ram[i] != 0;
+        EXPECT_EQ(nonzero, 2u) << "pass " << pass;
+        EXPECT_EQ(ram[0x463], 0xD4);
+        EXPECT_EQ(ram[0x464], 0x03);
+    }
 }
 
 TEST_F(Memory, RomWritesAreDroppedButCounted) {

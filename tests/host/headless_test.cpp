@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "tests/host/host_fixture.h"
 #include "tests/support/file_limit.h"
@@ -216,20 +217,52 @@ void expect_whole_wav(const std::vector<uint8_t>& data, uint32_t frames) {
     EXPECT_EQ(static_cast<int16_t>(data[last] | data[last + 1] << 8), static_cast<int16_t>(frames - 1));
 }
 
+// A file of `bytes` bytes of 0x5A at `path`, as a former run's WAV file.
+void write_former_file(const std::string& path, size_t bytes) {
+    const std::vector<char> junk(bytes, 0x5A);
+    std::ofstream(path, std::ios::binary).write(junk.data(), static_cast<std::streamsize>(junk.size()));
+}
+
+// The same in a new file and over a larger one from a former run.
 TEST_F(HeadlessTest, AWavWriteErrorEndsTheFileWithAMatchingHeaderAndTheRunGoesOn) {
-    const std::string wav = path("full.wav");
-    opt.wav = wav.c_str();
-    opt.seconds = 1;
-    testing::internal::CaptureStderr();
-    {
-        FileSizeLimit limit(44 + 4 * 16384 + 1000);  // one chunk fits, the next does not
-        run_game();                                  // expects the run's own end (exit 0)
+    for (const bool former : {false, true}) {
+        const std::string wav = path(former ? "former.wav" : "full.wav");
+        if (former) write_former_file(wav, 300000);
+        opt.wav = wav.c_str();
+        opt.seconds = 1;
+        testing::internal::CaptureStderr();
+        {
+            FileSizeLimit limit(44 + 4 * 16384 + 1000);  // one chunk fits, the next does not
+            run_game();                                  // expects the run's own end (exit 0)
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, "wav: cannot write " + wav + ": File too large; the sound ends there, the run goes on\n");
+        EXPECT_EQ(g_wav, nullptr);
+        expect_whole_wav(read_file(wav), 16384);
+        EXPECT_EQ(g_wav_frames, 44100u) << "the audio still ran to the end";
     }
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "wav: cannot write " + wav + ": File too large; the sound ends there, the run goes on\n");
-    EXPECT_EQ(g_wav, nullptr);
-    expect_whole_wav(read_file(wav), 16384);
-    EXPECT_EQ(g_wav_frames, 44100u) << "the audio still ran to the end";
+}
+
+// A WAV file over a longer one from a former run holds only the new sound,
+// byte for byte what a new file holds, even when it is closed at once.
+TEST_F(HeadlessTest, AWavFileOverAFormerOneHoldsOnlyTheNewSound) {
+    int16_t block[2 * 1000];
+    for (int i = 0; i < 2000; ++i) block[i] = static_cast<int16_t>(i);
+    for (const int blocks : {0, 20}) {
+        const std::string fresh = path("fresh.wav"), over = path("over.wav");
+        std::filesystem::remove(fresh);
+        write_former_file(over, 300000);
+        for (const std::string& wav : {fresh, over}) {
+            wav_open(wav.c_str());
+            ASSERT_NE(g_wav, nullptr);
+            for (int i = 0; i < blocks; ++i) wav_append(block, 1000);
+            wav_close();
+        }
+        const std::vector<uint8_t> written = read_file(over);
+        ASSERT_EQ(written.size(), 44u + 4u * 1000 * blocks) << blocks << " blocks";
+        EXPECT_EQ(le32(written, 40), 4u * 1000 * blocks);
+        EXPECT_EQ(written, read_file(fresh)) << blocks << " blocks";
+    }
 }
 
 TEST_F(HeadlessTest, AWavFileStopsAtTheFormatsSizeLimitWithAMessage) {

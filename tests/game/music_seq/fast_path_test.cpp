@@ -2,11 +2,16 @@
 // parsed by the driver's own parser and played tick by tick through the
 // recording handlers, with random effect slots and poll countdowns, in every
 // program. Both runs must leave the whole machine alike, play the same
-// events at the same clock and count the same changes of memory.
+// events at the same clock and count the same changes of memory. Between
+// ticks the stack, the poll's scratch area and the far-call table's entries
+// of the routines that the step stands in for now and then change for one
+// tick, so that what the fast steps keep from tick to tick is found out of
+// date.
 #include <cstdint>
 #include <random>
 
 #include "core/dispatch.h"
+#include "core/far_table.h"
 #include "tests/game/music_seq/seq_fixture.h"
 #include "tests/support/fast_path.h"
 
@@ -26,6 +31,33 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(AllPrograms, SeqFastPath, ::testing::ValuesIn(kAll));
+
+// A table entry that holds, for a while, a routine of its own that runs the
+// one it held and counts its calls in a byte of memory apart from the
+// program's: a step that went past it would leave the count behind.
+inline constexpr uint16_t kThroughSeg = 0x8F00;
+template <int N>
+struct Through {
+    static inline Routine held = nullptr;
+    static void run(CpuRegs* r) {
+        wr8(kThroughSeg, N, static_cast<uint8_t>(rd8(kThroughSeg, N) + 1));
+        held(r);
+    }
+};
+template <int N>
+class ThroughFor {
+public:
+    ThroughFor(uint16_t seg, uint16_t off) : entry_(const_cast<FarEntry*>(far_find(seg_rel(seg), off))) {
+        Through<N>::held = entry_->routine;
+        entry_->routine = &Through<N>::run;
+    }
+    ~ThroughFor() { entry_->routine = Through<N>::held; }
+    ThroughFor(const ThroughFor&) = delete;
+    ThroughFor& operator=(const ThroughFor&) = delete;
+
+private:
+    FarEntry* entry_;
+};
 
 // A delta time as a variable-length quantity.
 void put_varlen(std::vector<uint8_t>& out, uint32_t v) {
@@ -118,10 +150,35 @@ TEST_P(SeqFastPath, RandomSongsMatchTheStepByStepPath) {
 
         std::vector<std::vector<Played>> plays;
         std::vector<std::pair<uint32_t, uint32_t>> changes;
+        // What changes for one tick before it: nothing, SP, the scratch
+        // area, or the entry of seq_track_end or of smf_read_varlen.
+        std::vector<uint16_t> shakes(static_cast<size_t>(ticks));
+        for (uint16_t& shake : shakes) shake = rnd(3) ? 0 : rnd(5);
+        const auto tick = [&](uint16_t shake) {
+            const uint16_t sp = r.SP;
+            const uint32_t lo = g_scratch_lo, len = g_scratch_len;
+            if (shake == 1) r.SP = static_cast<uint16_t>(sp - 0x40);
+            if (shake == 2) {
+                g_scratch_lo = lin(r.SS, static_cast<uint16_t>(r.SP - 0x60));
+                g_scratch_len = len == 0 ? 0x30 : 0;
+            }
+            if (shake == 3) {
+                const ThroughFor<0> through(k->seg, k->track_end);
+                call_seq(k->tick);
+            } else if (shake == 4) {
+                const ThroughFor<1> through(k->read_varlen.seg, k->read_varlen.off);
+                call_seq(k->tick);
+            } else {
+                call_seq(k->tick);
+            }
+            r.SP = sp;
+            g_scratch_lo = lo;
+            g_scratch_len = len;
+        };
         const auto run = [&](CpuRegs&) {
             played.clear();
             const uint32_t c = g_mem_changes, sc = g_scratch_changes;
-            for (int t = 0; t < ticks; ++t) call_seq(k->tick);
+            for (int t = 0; t < ticks; ++t) tick(shakes[static_cast<size_t>(t)]);
             plays.push_back(played);
             changes.emplace_back(g_mem_changes - c, g_scratch_changes - sc);
         };
