@@ -23,7 +23,7 @@
 #include "core/programs/runtime.h"
 
 namespace addr {
-#define QX_ROW(prog, SEG, OFF, name, flags)                        \
+#define QX_ROW(prog, SEG, OFF, name, flags, ...)                   \
     namespace prog {                                               \
     inline constexpr FarAddr name{.seg = 0x##SEG, .off = 0x##OFF}; \
     }
@@ -40,7 +40,7 @@ namespace addr {
 }  // namespace addr
 
 namespace addr {
-#define QX_ROW(prog, SEG, OFF, name, flags) static constexpr FarAddr name{.seg = 0x##SEG, .off = 0x##OFF};
+#define QX_ROW(prog, SEG, OFF, name, flags, ...) static constexpr FarAddr name{.seg = 0x##SEG, .off = 0x##OFF};
 struct Menu : runtime::menu, paragraphs::menu {
 #include "core/programs/menu.def"
 };

@@ -1,8 +1,9 @@
-// A binding whose instance record the compiler sees as a constant, with the
-// record's own code segment and entry (`seg`, `entry`) checked against the
-// binding's address: QX_BIND(stg1, 0000, 0203, prg_main, kMainStg1) is
-// QX_ROUTINE(stg1, 0000, 0203) { prg_main(r, kMainStg1); }, and does not
-// compile with the record of another routine.
+// A hand-written binding whose instance record the compiler sees as a
+// constant, with the record's own code segment and entry (`seg`, `entry`)
+// checked against the binding's address as a row's binding checks them
+// (core/programs/copies.h): QX_BIND(stg5, 0000, 02BF, stg5_frame_loop,
+// kLoopStg5) is QX_ROUTINE(stg5, 0000, 02BF) { stg5_frame_loop(r, kLoopStg5); },
+// and does not compile with the record of another routine.
 #pragma once
 
 #include "core/routine.h"

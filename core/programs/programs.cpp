@@ -5,7 +5,7 @@
 #include "core/programs.h"
 #include "core/programs/routines.h"
 
-#define QX_ROW(prog, seg, off, name, flags) \
+#define QX_ROW(prog, seg, off, name, flags, ...) \
     RegRow{0x##seg, 0x##off, qx_rows::f_##prog##_##seg##_##off, "f_" #prog "_" #seg "_" #off, flags},
 
 // Each list ends with an empty sentinel row, so that a list may be empty.

@@ -7,7 +7,7 @@
 #include "core/cpu.h"
 
 namespace qx_rows {
-#define QX_ROW(prog, seg, off, name, flags) void f_##prog##_##seg##_##off(CpuRegs*);
+#define QX_ROW(prog, seg, off, name, flags, ...) void f_##prog##_##seg##_##off(CpuRegs*);
 #include "core/programs/menu.def"
 #include "core/programs/prolog.def"
 #include "core/programs/sel.def"

@@ -1,6 +1,6 @@
 // Each stage program's copy of the bonus module: its data places, its
-// data-group words and its callees, and one binding of every routine to
-// the program's record.
+// data-group words and its callees, in the record to which every routine's
+// row binds it.
 //
 // The loops of the five routines have no poll sites of their own on
 // record; they poll with their routine's entry address. bonus_read_input
@@ -117,26 +117,6 @@ const BonusCopy kBonusStg4 = bonus_copy<addr::Stg4>("stg4", {.hands = 0x019E,
                                                              .playing = 0x0E90,
                                                              .run_words = 0x0F96});
 
-QX_ROUTINE(stg1, 0C7C, 0000) { bonus::bonus_run(r, kBonusStg1); }
-QX_ROUTINE(stg1, 0C7C, 05ED) { bonus::bonus_select_item(r, kBonusStg1); }
-QX_ROUTINE(stg1, 0C7C, 085B) { bonus::bonus_read_input(r, kBonusStg1); }
-QX_ROUTINE(stg1, 0C7C, 0CEA) { bonus::bonus_message_loop(r, kBonusStg1); }
-QX_ROUTINE(stg1, 0C7C, 0E99) { bonus::bonus_chance_roll(r, kBonusStg1); }
-
-QX_ROUTINE(stg2, 0D5E, 000C) { bonus::bonus_run(r, kBonusStg2); }
-QX_ROUTINE(stg2, 0D5E, 05F9) { bonus::bonus_select_item(r, kBonusStg2); }
-QX_ROUTINE(stg2, 0D5E, 0867) { bonus::bonus_read_input(r, kBonusStg2); }
-QX_ROUTINE(stg2, 0D5E, 0CF6) { bonus::bonus_message_loop(r, kBonusStg2); }
-QX_ROUTINE(stg2, 0D5E, 0EA5) { bonus::bonus_chance_roll(r, kBonusStg2); }
-
-QX_ROUTINE(stg3, 0CB7, 0002) { bonus::bonus_run(r, kBonusStg3); }
-QX_ROUTINE(stg3, 0CB7, 05EF) { bonus::bonus_select_item(r, kBonusStg3); }
-QX_ROUTINE(stg3, 0CB7, 085D) { bonus::bonus_read_input(r, kBonusStg3); }
-QX_ROUTINE(stg3, 0CB7, 0CEC) { bonus::bonus_message_loop(r, kBonusStg3); }
-QX_ROUTINE(stg3, 0CB7, 0E9B) { bonus::bonus_chance_roll(r, kBonusStg3); }
-
-QX_ROUTINE(stg4, 0C7E, 000C) { bonus::bonus_run(r, kBonusStg4); }
-QX_ROUTINE(stg4, 0C7E, 05F9) { bonus::bonus_select_item(r, kBonusStg4); }
-QX_ROUTINE(stg4, 0C7E, 0867) { bonus::bonus_read_input(r, kBonusStg4); }
-QX_ROUTINE(stg4, 0C7E, 0CF6) { bonus::bonus_message_loop(r, kBonusStg4); }
-QX_ROUTINE(stg4, 0C7E, 0EA5) { bonus::bonus_chance_roll(r, kBonusStg4); }
+// The bindings of the rows whose component is bonus.
+#define QX_COPIES_bonus QX_COPIES_HERE
+#include "core/programs/copies.h"

@@ -1,5 +1,6 @@
-// Each stage program's enemy module: where its table and data lie, its
-// callees, and one binding of a family to the program's record per copy.
+// Each stage program's enemy module: where its table and data lie and its
+// callees, in the record to which each copy's row binds its family; stage
+// 5's update is bound here.
 //
 // No return offset of the module's calls and no poll site is on record:
 // calls push, and loops poll with, the calling routine's entry offset.
@@ -351,35 +352,8 @@ const enm::Upd5Copy kEnmUpdStg5{.base = &kEnmStg5,
                                 .col_rects_overlap = addr::stg5::col_rects_overlap,
                                 .ply_hit = addr::stg5::ply_hit};
 
-QX_ROUTINE(stg1, 0833, 0002) { enm::enm_clear_all(r, kEnmStg1); }
-QX_ROUTINE(stg1, 0833, 0034) { enm::enm_update_all(r, kEnmUpdStg1); }
-QX_ROUTINE(stg1, 0833, 0C1C) { enm::enm_spawn(r, kEnmStg1); }
-QX_ROUTINE(stg1, 0833, 137F) { enm::enm_find_free(r, kEnmStg1); }
-QX_ROUTINE(stg1, 0833, 1406) { enm::enm_remove(r, kEnmStg1); }
-QX_ROUTINE(stg1, 0833, 142D) { enm::enm_destroyed(r, kEnmStg1); }
-
-QX_ROUTINE(stg2, 08AA, 0008) { enm::enm_clear_all(r, kEnmStg2); }
-QX_ROUTINE(stg2, 08AA, 003A) { enm::enm_update_all(r, kEnmUpdStg2); }
-QX_ROUTINE(stg2, 08AA, 1247) { enm::enm_spawn(r, kEnmStg2); }
-QX_ROUTINE(stg2, 08AA, 1B40) { enm::enm_find_free(r, kEnmStg2); }
-QX_ROUTINE(stg2, 08AA, 1BC7) { enm::enm_remove(r, kEnmStg2); }
-QX_ROUTINE(stg2, 08AA, 1BEE) { enm::enm_destroyed(r, kEnmStg2); }
-
-QX_ROUTINE(stg3, 0865, 0002) { enm::enm_clear_all(r, kEnmStg3); }
-QX_ROUTINE(stg3, 0865, 0034) { enm::enm_update_all(r, kEnmUpdStg3); }
-QX_ROUTINE(stg3, 0865, 0CB8) { enm::enm_spawn(r, kEnmStg3); }
-QX_ROUTINE(stg3, 0865, 13F8) { enm::enm_find_free(r, kEnmStg3); }
-QX_ROUTINE(stg3, 0865, 147F) { enm::enm_remove(r, kEnmStg3); }
-QX_ROUTINE(stg3, 0865, 14A6) { enm::enm_destroyed(r, kEnmStg3); }
-
-QX_ROUTINE(stg4, 0807, 0002) { enm::enm_clear_all(r, kEnmStg4); }
-QX_ROUTINE(stg4, 0807, 0034) { enm::enm_update_all(r, kEnmUpdStg4); }
-QX_ROUTINE(stg4, 0807, 0DC6) { enm::enm_spawn(r, kEnmStg4); }
-QX_ROUTINE(stg4, 0807, 15E8) { enm::enm_find_free(r, kEnmStg4); }
-QX_ROUTINE(stg4, 0807, 166F) { enm::enm_remove(r, kEnmStg4); }
-QX_ROUTINE(stg4, 0807, 1696) { enm::enm_destroyed(r, kEnmStg4); }
-
-QX_ROUTINE(stg5, 0848, 0002) { enm::enm_clear_all(r, kEnmStg5); }
 QX_ROUTINE(stg5, 0848, 0034) { enm::enm_update_stage5(r, kEnmUpdStg5); }
-QX_ROUTINE(stg5, 0848, 06D0) { enm::enm_spawn_stage5(r, kEnmSpawnStg5); }
-QX_ROUTINE(stg5, 0848, 0994) { enm::enm_find_free(r, kEnmStg5); }
+
+// The bindings of the rows whose component is enemies.
+#define QX_COPIES_enemies QX_COPIES_HERE
+#include "core/programs/copies.h"

@@ -1,6 +1,6 @@
 // Each stage program's shot module: its tables, data-group words, callees
-// and return offsets, and one binding of a family to the program's record
-// per copy.
+// and return offsets, in the record to which each copy's row binds its
+// family.
 #include "core/routine.h"
 #include "core/programs/addresses.h"
 #include "core/programs/runtime.h"
@@ -179,46 +179,6 @@ const EshotCopy kEshotStg5 = eshot_copy<addr::Stg5>({
     .strength = false,
 });
 
-QX_ROUTINE(stg1, 058D, 000C) { eshot_clear_tables(r, kEshotStg1); }
-QX_ROUTINE(stg1, 058D, 1E75) { eshot_fire_aimed(r, kEshotStg1); }
-QX_ROUTINE(stg1, 058D, 1F07) { eshot_find_free(r, kEshotStg1); }
-QX_ROUTINE(stg1, 058D, 1F8E) { eshot_update(r, kEshotStg1); }
-QX_ROUTINE(stg1, 058D, 251B) { eshot_remove(r, kEshotStg1); }
-QX_ROUTINE(stg1, 058D, 2557) { eshot_fire(r, kEshotStg1); }
-QX_ROUTINE(stg1, 058D, 26A3) { dir_to_velocity(r, kEshotStg1); }
-QX_ROUTINE(stg1, 058D, 2820) { dir_from_vector(r, kEshotStg1); }
-
-QX_ROUTINE(stg2, 05CA, 0008) { eshot_clear_tables(r, kEshotStg2); }
-QX_ROUTINE(stg2, 05CA, 1F82) { eshot_fire_pattern(r, kEshotStg2); }
-QX_ROUTINE(stg2, 05CA, 22AE) { eshot_find_free(r, kEshotStg2); }
-QX_ROUTINE(stg2, 05CA, 2335) { eshot_update(r, kEshotStg2); }
-QX_ROUTINE(stg2, 05CA, 28C2) { eshot_remove(r, kEshotStg2); }
-QX_ROUTINE(stg2, 05CA, 28FE) { eshot_fire(r, kEshotStg2); }
-QX_ROUTINE(stg2, 05CA, 2A4A) { dir_to_velocity(r, kEshotStg2); }
-QX_ROUTINE(stg2, 05CA, 2BC7) { dir_from_vector(r, kEshotStg2); }
-
-QX_ROUTINE(stg3, 05B0, 0008) { eshot_clear_tables(r, kEshotStg3); }
-QX_ROUTINE(stg3, 05B0, 1F5B) { eshot_fire_aimed(r, kEshotStg3); }
-QX_ROUTINE(stg3, 05B0, 1FF8) { eshot_find_free(r, kEshotStg3); }
-QX_ROUTINE(stg3, 05B0, 207F) { eshot_update(r, kEshotStg3); }
-QX_ROUTINE(stg3, 05B0, 260C) { eshot_remove(r, kEshotStg3); }
-QX_ROUTINE(stg3, 05B0, 2648) { eshot_fire(r, kEshotStg3); }
-QX_ROUTINE(stg3, 05B0, 2794) { dir_to_velocity(r, kEshotStg3); }
-QX_ROUTINE(stg3, 05B0, 2911) { dir_from_vector(r, kEshotStg3); }
-
-QX_ROUTINE(stg4, 0560, 0002) { eshot_clear_tables(r, kEshotStg4); }
-QX_ROUTINE(stg4, 0560, 1E85) { eshot_fire_aimed(r, kEshotStg4); }
-QX_ROUTINE(stg4, 0560, 1F17) { eshot_find_free(r, kEshotStg4); }
-QX_ROUTINE(stg4, 0560, 1F9E) { eshot_update(r, kEshotStg4); }
-QX_ROUTINE(stg4, 0560, 252B) { eshot_remove(r, kEshotStg4); }
-QX_ROUTINE(stg4, 0560, 2567) { eshot_fire(r, kEshotStg4); }
-QX_ROUTINE(stg4, 0560, 26B3) { dir_to_velocity(r, kEshotStg4); }
-QX_ROUTINE(stg4, 0560, 2830) { dir_from_vector(r, kEshotStg4); }
-
-QX_ROUTINE(stg5, 05BB, 000C) { eshot_clear_tables(r, kEshotStg5); }
-QX_ROUTINE(stg5, 05BB, 1E15) { eshot_fire_aimed(r, kEshotStg5); }
-QX_ROUTINE(stg5, 05BB, 1EA7) { eshot_find_free(r, kEshotStg5); }
-QX_ROUTINE(stg5, 05BB, 1F2E) { eshot_update(r, kEshotStg5); }
-QX_ROUTINE(stg5, 05BB, 23C7) { eshot_fire(r, kEshotStg5); }
-QX_ROUTINE(stg5, 05BB, 2513) { dir_to_velocity(r, kEshotStg5); }
-QX_ROUTINE(stg5, 05BB, 2690) { dir_from_vector(r, kEshotStg5); }
+// The bindings of the rows whose component is enemy_shots.
+#define QX_COPIES_enemy_shots QX_COPIES_HERE
+#include "core/programs/copies.h"

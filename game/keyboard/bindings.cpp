@@ -1,5 +1,5 @@
-// Each program's keyboard module: its places and callees, and one binding of
-// a family to the program's record per copy.
+// Each program's keyboard module: its places and callees, in the record to
+// which each copy's row binds its family.
 #include "core/programs/addresses.h"
 #include "core/programs/runtime.h"
 #include "game/keyboard/keyboard.h"
@@ -151,40 +151,6 @@ const KbdModule kKbdStg5 = kbd_module<addr::Stg5>({.crt = kCrtStg5,
                                                    .stage = &kStageStg5,
                                                    .text = nullptr});
 
-QX_ROUTINE(menu, 02EA, 000A) { kbd_install(r, kKbdMenu); }
-QX_ROUTINE(menu, 02EA, 0114) { kbd_restore(r, kKbdMenu); }
-QX_ROUTINE(menu, 02EA, 013D) { kbd_isr(r, kKbdMenu); }
-
-QX_ROUTINE(prolog, 053F, 0006) { kbd_install(r, kKbdProlog); }
-QX_ROUTINE(prolog, 053F, 0110) { kbd_restore(r, kKbdProlog); }
-QX_ROUTINE(prolog, 053F, 0139) { kbd_isr(r, kKbdProlog); }
-
-QX_ROUTINE(sel, 00FB, 0008) { kbd_install(r, kKbdSel); }
-QX_ROUTINE(sel, 00FB, 0112) { kbd_restore(r, kKbdSel); }
-QX_ROUTINE(sel, 00FB, 013B) { kbd_isr(r, kKbdSel); }
-QX_ROUTINE(sel, 00FB, 064C) { kbd_scancode_to_char(r, kKbdSel); }
-QX_ROUTINE(sel, 00FB, 077E) { kbd_read_line(r, kKbdSel); }
-
-QX_ROUTINE(stg1, 0988, 000A) { kbd_install(r, kKbdStg1); }
-QX_ROUTINE(stg1, 0988, 0114) { kbd_restore(r, kKbdStg1); }
-QX_ROUTINE(stg1, 0988, 013D) { kbd_isr(r, kKbdStg1); }
-
-QX_ROUTINE(stg2, 0A7D, 0008) { kbd_install(r, kKbdStg2); }
-QX_ROUTINE(stg2, 0A7D, 0112) { kbd_restore(r, kKbdStg2); }
-QX_ROUTINE(stg2, 0A7D, 013B) { kbd_isr(r, kKbdStg2); }
-
-QX_ROUTINE(stg3, 09BF, 0004) { kbd_install(r, kKbdStg3); }
-QX_ROUTINE(stg3, 09BF, 010E) { kbd_restore(r, kKbdStg3); }
-QX_ROUTINE(stg3, 09BF, 0137) { kbd_isr(r, kKbdStg3); }
-
-QX_ROUTINE(stg4, 0986, 000E) { kbd_install(r, kKbdStg4); }
-QX_ROUTINE(stg4, 0986, 0118) { kbd_restore(r, kKbdStg4); }
-QX_ROUTINE(stg4, 0986, 0141) { kbd_isr(r, kKbdStg4); }
-
-QX_ROUTINE(stg5, 08E9, 000C) { kbd_install(r, kKbdStg5); }
-QX_ROUTINE(stg5, 08E9, 0116) { kbd_restore(r, kKbdStg5); }
-QX_ROUTINE(stg5, 08E9, 013F) { kbd_isr(r, kKbdStg5); }
-
-QX_ROUTINE(epilog, 03F9, 0002) { kbd_install(r, kKbdEpilog); }
-QX_ROUTINE(epilog, 03F9, 011C) { kbd_restore(r, kKbdEpilog); }
-QX_ROUTINE(epilog, 03F9, 0145) { kbd_isr(r, kKbdEpilog); }
+// The bindings of the rows whose component is keyboard.
+#define QX_COPIES_keyboard QX_COPIES_HERE
+#include "core/programs/copies.h"

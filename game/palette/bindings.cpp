@@ -1,6 +1,7 @@
-// Each program's copies of the palette module's routines: one binding of a
-// family to the copy's instance record per copy. Every program registers
-// the copies it links, also those that none of its routines calls.
+// Each program's copies of the palette module's routines: each copy's row
+// binds its family to the copy's instance record, and the copies that run
+// another family are bound here. Every program registers the copies it
+// links, also those that none of its routines calls.
 #include "core/programs/addresses.h"
 #include "core/programs/bind.h"
 #include "core/programs/runtime.h"
@@ -159,40 +160,18 @@ constexpr PalFillCopy kWhiteoutStg5{.seg = addr::stg5::pal_whiteout.seg,
 
 }  // namespace
 
-QX_BIND(menu, 028B, 0004, pal_load_dac_range, kLoadMenu)
-QX_BIND(menu, 028B, 0505, pal_read_record, kReadMenu)
-
-QX_BIND(prolog, 045E, 000C, pal_load_dac_range, kLoadProlog)
-QX_BIND(prolog, 045E, 0547, pal_rotate_range, kRotateProlog)
 QX_BIND(prolog, 045E, 0611, pal_rotate_range, kRotateReverseProlog)
-QX_BIND(prolog, 045E, 0700, pal_read_record, kReadProlog)
 
-QX_BIND(sel, 0000, 0052, pal_load_dac_range, kLoadSel)
-QX_BIND(sel, 0000, 087D, pal_read_record, kReadSel)
-
-QX_BIND(stg1, 0383, 028D, pal_load_dac_range, kLoadStg1)
-QX_BIND(stg1, 0383, 0A6B, pal_read_record, kReadStg1)
 QX_BIND(stg1, 0383, 0F75, pal_fill_dac, kBlackoutStg1)
 
-QX_BIND(stg2, 03BF, 02EC, pal_load_dac_range, kLoadStg2)
-QX_BIND(stg2, 03BF, 0B00, pal_read_record, kReadStg2)
 QX_BIND(stg2, 03BF, 100A, pal_fill_dac, kBlackoutStg2)
 
-QX_BIND(stg3, 03AC, 02C6, pal_load_dac_range, kLoadStg3)
-QX_BIND(stg3, 03AC, 0362, pal_set_dac_color, kSetColorStg3)
-QX_BIND(stg3, 03AC, 09E3, pal_rotate_range, kRotateStg3)
-QX_BIND(stg3, 03AC, 0C2D, pal_read_record, kReadStg3)
 QX_BIND(stg3, 03AC, 1137, pal_fill_dac, kBlackoutStg3)
 
-QX_BIND(stg4, 037D, 04AF, pal_load_dac_range, kLoadStg4)
-QX_BIND(stg4, 037D, 0B66, pal_rotate_range, kRotateStg4)
-QX_BIND(stg4, 037D, 0D82, pal_read_record, kReadStg4)
 QX_BIND(stg4, 037D, 128C, pal_fill_dac, kBlackoutStg4)
 
-QX_BIND(stg5, 0360, 0317, pal_load_dac_range, kLoadStg5)
 QX_BIND(stg5, 0360, 0923, pal_fill_dac, kWhiteoutStg5)
-QX_BIND(stg5, 0360, 0B81, pal_read_record, kReadStg5)
 
-QX_BIND(epilog, 0359, 000A, pal_load_dac_range, kLoadEpilog)
-QX_BIND(epilog, 0359, 0574, pal_rotate_range, kRotateEpilog)
-QX_BIND(epilog, 0359, 066D, pal_read_record, kReadEpilog)
+// The bindings of the rows whose component is palette.
+#define QX_COPIES_palette QX_COPIES_HERE
+#include "core/programs/copies.h"

@@ -3,9 +3,9 @@
 // whiteout.
 //
 // Each routine is one family function over the register record and the
-// copy's instance record; a program's copy is a one-line binding:
+// copy's instance record; a program's copy is bound by its row:
 //
-//   QX_BIND(stg2, 03BF, 02EC, pal_load_dac_range, kLoadStg2)
+//   QX_ROW(stg2, 03BF, 02EC, pal_load_dac_range, 0, palette, kLoadStg2)
 //
 // All are far routines of the Microsoft C convention: the caller pushes the
 // argument words last to first and removes them after the return. Every

@@ -1,5 +1,5 @@
-// Each program's copies of the palette fades: one binding of a family to the
-// copy's instance record per copy.
+// Each program's copies of the palette fades: each copy's row binds its
+// family to the copy's instance record.
 #include "core/programs/addresses.h"
 #include "core/programs/runtime.h"
 #include "game/palette_fade/palette_fade.h"
@@ -248,28 +248,6 @@ constexpr PalFlashCopy kFlashStg5{.seg = addr::stg5::pal_flash_step.seg,
 
 }  // namespace
 
-QX_ROUTINE(menu, 028B, 00B4) { pal_fade_blocking(r, kBlockingMenu); }
-
-QX_ROUTINE(prolog, 045E, 00BC) { pal_fade_blocking(r, kBlockingProlog); }
-QX_ROUTINE(prolog, 045E, 09DD) { pal_fade_step(r, kStepProlog); }
-
-QX_ROUTINE(sel, 0000, 0318) { pal_fade_blocking(r, kBlockingSel); }
-QX_ROUTINE(sel, 0000, 0927) { pal_fade_step(r, kStepSel); }
-
-QX_ROUTINE(stg1, 0383, 045F) { pal_fade_blocking(r, kBlockingStg1); }
-QX_ROUTINE(stg1, 0383, 0B15) { pal_fade_step(r, kStepStg1); }
-
-QX_ROUTINE(stg2, 03BF, 04CE) { pal_fade_blocking(r, kBlockingStg2); }
-QX_ROUTINE(stg2, 03BF, 0BAA) { pal_fade_step(r, kStepStg2); }
-
-QX_ROUTINE(stg3, 03AC, 04FE) { pal_fade_blocking(r, kBlockingStg3); }
-QX_ROUTINE(stg3, 03AC, 0CD7) { pal_fade_step(r, kStepStg3); }
-
-QX_ROUTINE(stg4, 037D, 0681) { pal_fade_blocking(r, kBlockingStg4); }
-QX_ROUTINE(stg4, 037D, 0E2C) { pal_fade_step(r, kStepStg4); }
-
-QX_ROUTINE(stg5, 0360, 04E2) { pal_fade_blocking(r, kBlockingStg5); }
-QX_ROUTINE(stg5, 0360, 0C2B) { pal_fade_step(r, kStepStg5); }
-QX_ROUTINE(stg5, 0360, 108B) { pal_flash_step(r, kFlashStg5); }
-
-QX_ROUTINE(epilog, 0359, 00BF) { pal_fade_blocking(r, kBlockingEpilog); }
+// The bindings of the rows whose component is palette_fade.
+#define QX_COPIES_palette_fade QX_COPIES_HERE
+#include "core/programs/copies.h"

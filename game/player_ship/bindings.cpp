@@ -1,6 +1,6 @@
 // Each stage program's ship module and the select program's pad reader:
-// their data places and callees, and one binding of a family to the
-// program's record per copy.
+// their data places and callees, in the records to which each copy's row
+// binds its family.
 //
 // The pad reader's one loop, the weapon step, has no poll site of its own
 // on record; it polls with the routine's entry address.
@@ -110,43 +110,6 @@ const PadCopy kPadSel{.seg = addr::sel::ply_read_lpt_pad.seg,
                       .vfx_play = {},
                       .weapon_step = false};
 
-QX_ROUTINE(stg1, 0A8A, 0008) { ply_init(r, kPlyStg1); }
-QX_ROUTINE(stg1, 0A8A, 00E4) { ply_update(r, kPlyStg1); }
-QX_ROUTINE(stg1, 0A8A, 03ED) { ply_lose_life(r, kPlyStg1); }
-QX_ROUTINE(stg1, 0A8A, 052D) { ply_destroy(r, kPlyStg1); }
-QX_ROUTINE(stg1, 0A8A, 0587) { ply_hit(r, kPlyStg1); }
-QX_ROUTINE(stg1, 0A8A, 0619) { ply_read_lpt_pad(r, kPlyStg1.pad); }
-
-QX_ROUTINE(stg2, 0B7F, 0006) { ply_reset(r, kPlyStg2); }
-QX_ROUTINE(stg2, 0B7F, 0065) { ply_update(r, kPlyStg2); }
-QX_ROUTINE(stg2, 0B7F, 036E) { ply_lose_life(r, kPlyStg2); }
-QX_ROUTINE(stg2, 0B7F, 04AE) { ply_destroy(r, kPlyStg2); }
-QX_ROUTINE(stg2, 0B7F, 0508) { ply_hit(r, kPlyStg2); }
-QX_ROUTINE(stg2, 0B7F, 059A) { ply_read_lpt_pad(r, kPlyStg2.pad); }
-QX_ROUTINE(stg2, 0B7F, 0878) { ply_init(r, kPlyStg2); }
-
-QX_ROUTINE(stg3, 0AC1, 0002) { ply_reset(r, kPlyStg3); }
-QX_ROUTINE(stg3, 0AC1, 0061) { ply_update(r, kPlyStg3); }
-QX_ROUTINE(stg3, 0AC1, 036A) { ply_lose_life(r, kPlyStg3); }
-QX_ROUTINE(stg3, 0AC1, 04AA) { ply_destroy(r, kPlyStg3); }
-QX_ROUTINE(stg3, 0AC1, 0504) { ply_hit(r, kPlyStg3); }
-QX_ROUTINE(stg3, 0AC1, 0596) { ply_read_lpt_pad(r, kPlyStg3.pad); }
-QX_ROUTINE(stg3, 0AC1, 0874) { ply_init(r, kPlyStg3); }
-
-QX_ROUTINE(stg4, 0A88, 000C) { ply_reset(r, kPlyStg4); }
-QX_ROUTINE(stg4, 0A88, 006B) { ply_update(r, kPlyStg4); }
-QX_ROUTINE(stg4, 0A88, 0374) { ply_lose_life(r, kPlyStg4); }
-QX_ROUTINE(stg4, 0A88, 04B4) { ply_destroy(r, kPlyStg4); }
-QX_ROUTINE(stg4, 0A88, 050E) { ply_hit(r, kPlyStg4); }
-QX_ROUTINE(stg4, 0A88, 05A0) { ply_read_lpt_pad(r, kPlyStg4.pad); }
-QX_ROUTINE(stg4, 0A88, 087E) { ply_init(r, kPlyStg4); }
-
-QX_ROUTINE(stg5, 098A, 0008) { ply_reset(r, kPlyStg5); }
-QX_ROUTINE(stg5, 098A, 0067) { ply_update(r, kPlyStg5); }
-QX_ROUTINE(stg5, 098A, 0370) { ply_lose_life(r, kPlyStg5); }
-QX_ROUTINE(stg5, 098A, 04B0) { ply_destroy(r, kPlyStg5); }
-QX_ROUTINE(stg5, 098A, 050A) { ply_hit(r, kPlyStg5); }
-QX_ROUTINE(stg5, 098A, 059C) { ply_read_lpt_pad(r, kPlyStg5.pad); }
-QX_ROUTINE(stg5, 098A, 087A) { ply_init(r, kPlyStg5); }
-
-QX_ROUTINE(sel, 0000, 0D87) { ply_read_lpt_pad(r, kPadSel); }
+// The bindings of the rows whose component is player_ship.
+#define QX_COPIES_player_ship QX_COPIES_HERE
+#include "core/programs/copies.h"

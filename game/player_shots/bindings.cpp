@@ -1,5 +1,5 @@
-// Each stage program's player-shot module and one binding of a family to
-// the program's record per copy.
+// Each stage program's player-shot module: the records to which each copy's
+// row binds its family.
 #include "core/routine.h"
 #include "core/programs/runtime.h"
 #include "core/programs/addresses.h"
@@ -312,13 +312,6 @@ const PshotCopy kPshotStg5 = entry_sites<addr::Stg5>(pshot_copy<addr::Stg5>({
                      .boss_hp_word = W{0x0CCC}},
 }));
 
-QX_ROUTINE(stg1, 058D, 0DBB) { pshot_step_kind27(r, kPshotStg1); }
-QX_ROUTINE(stg1, 058D, 0F54) { pshot_update(r, kPshotStg1); }
-QX_ROUTINE(stg2, 05CA, 0DB7) { pshot_step_kind27(r, kPshotStg2); }
-QX_ROUTINE(stg2, 05CA, 0F7B) { pshot_update(r, kPshotStg2); }
-QX_ROUTINE(stg3, 05B0, 0DB7) { pshot_step_kind27(r, kPshotStg3); }
-QX_ROUTINE(stg3, 05B0, 0F7B) { pshot_update(r, kPshotStg3); }
-QX_ROUTINE(stg4, 0560, 0DB1) { pshot_step_kind27(r, kPshotStg4); }
-QX_ROUTINE(stg4, 0560, 0F4B) { pshot_update(r, kPshotStg4); }
-QX_ROUTINE(stg5, 05BB, 0DAD) { pshot_step_kind27(r, kPshotStg5); }
-QX_ROUTINE(stg5, 05BB, 0F46) { pshot_update(r, kPshotStg5); }
+// The bindings of the rows whose component is player_shots.
+#define QX_COPIES_player_shots QX_COPIES_HERE
+#include "core/programs/copies.h"

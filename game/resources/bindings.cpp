@@ -1,5 +1,5 @@
-// Each program's copies of the resource module's routines: one binding of a
-// family to the program's instance record per copy.
+// Each program's copies of the resource module's routines: each copy's row
+// binds its family to the program's instance record.
 #include "core/programs/addresses.h"
 #include "core/programs/runtime.h"
 #include "game/resources/resources.h"
@@ -550,28 +550,6 @@ constexpr ResRleCopy kRleStg5 = rle_copy<addr::Stg5>("stg5");
 
 }  // namespace
 
-QX_ROUTINE(menu, 0593, 0008) { res_init(r, kInitMenu); }
-QX_ROUTINE(menu, 0593, 02F5) { res_load_picture(r, kPictureMenu); }
-QX_ROUTINE(menu, 0593, 0A91) { res_rle_unpack(r, kRleMenu); }
-
-QX_ROUTINE(prolog, 05A3, 000A) { res_init(r, kInitProlog); }
-QX_ROUTINE(prolog, 05A3, 03EB) { res_load_picture(r, kPictureProlog); }
-QX_ROUTINE(prolog, 05A3, 0C2A) { res_rle_unpack(r, kRleProlog); }
-
-QX_ROUTINE(sel, 0382, 0004) { res_init(r, kInitSel); }
-QX_ROUTINE(sel, 0382, 0F35) { res_rle_unpack(r, kRleSel); }
-
-QX_ROUTINE(epilog, 06A8, 0008) { res_init(r, kInitEpilog); }
-QX_ROUTINE(epilog, 06A8, 02F4) { res_load_picture(r, kPictureEpilog); }
-QX_ROUTINE(epilog, 06A8, 0AB1) { res_rle_unpack(r, kRleEpilog); }
-
-QX_ROUTINE(stg1, 0B78, 000A) { res_init(r, kInitStg1); }
-QX_ROUTINE(stg1, 0B78, 0F87) { res_rle_unpack(r, kRleStg1); }
-QX_ROUTINE(stg2, 0C5B, 0006) { res_init(r, kInitStg2); }
-QX_ROUTINE(stg2, 0C5B, 0F83) { res_rle_unpack(r, kRleStg2); }
-QX_ROUTINE(stg3, 0BB3, 000C) { res_init(r, kInitStg3); }
-QX_ROUTINE(stg3, 0BB3, 0F89) { res_rle_unpack(r, kRleStg3); }
-QX_ROUTINE(stg4, 0B7B, 0006) { res_init(r, kInitStg4); }
-QX_ROUTINE(stg4, 0B7B, 0F83) { res_rle_unpack(r, kRleStg4); }
-QX_ROUTINE(stg5, 0A7D, 0002) { res_init(r, kInitStg5); }
-QX_ROUTINE(stg5, 0A7D, 0F7F) { res_rle_unpack(r, kRleStg5); }
+// The bindings of the rows whose component is resources.
+#define QX_COPIES_resources QX_COPIES_HERE
+#include "core/programs/copies.h"

@@ -1,11 +1,10 @@
-// The select program's screens: their data places and callees, and the
-// bindings.
+// The select program's screens: their data places and callees, in the
+// records to which the screens' rows bind them.
 //
 // The high-score screen's far calls push its entry offset as their return
 // offset; the loops of both screens poll with their entry's address.
 #include "core/routine.h"
 #include "core/programs/addresses.h"
-#include "core/programs/bind.h"
 #include "core/programs/runtime.h"
 #include "game/blit/module_segs.h"
 #include "game/select_screens/select_screens.h"
@@ -111,5 +110,6 @@ constexpr selscreens::OptionsCopy kOptionsSel{
     .ret_stop_silent = 0x0900,
     .ret_stop_end = 0x097B};
 
-QX_BIND(sel, 06C5, 012B, selscreens::sel_select_loop, kOptionsSel)
-QX_BIND(sel, 06C5, 0C3C, selscreens::sel_info_screen, kInfoSel)
+// The bindings of the rows whose component is select_screens.
+#define QX_COPIES_select_screens QX_COPIES_HERE
+#include "core/programs/copies.h"

@@ -75,15 +75,9 @@ const SinCopy kSinStg4{.table = 0x01BC, .folds_in_place = false};
 const SinCopy kSinStg5{.table = 0x0190, .folds_in_place = false};
 const SinCopy kSinEpilog{.table = 0x0DBE, .folds_in_place = true};
 
-QX_ROUTINE(stg1, 0383, 003C) { bg_draw_stage1(r, kBgStage1); }
-QX_ROUTINE(stg2, 03BF, 0047) { bg_draw_stage2(r, kBgStage2); }
-QX_ROUTINE(stg3, 03AC, 0043) { bg_draw_stage3(r, kBgStage3); }
-QX_ROUTINE(stg4, 037D, 003F) { bg_draw_stage4(r, kBgStage4); }
-QX_ROUTINE(stg4, 0C7E, 0F74) { bg_sin_scaled(r, kSinStg4); }
-QX_ROUTINE(stg5, 0360, 003F) { bg_draw_stage5(r, kBgStage5); }
-QX_ROUTINE(stg5, 0BE1, 000A) { bg_sin_scaled(r, kSinStg5); }
-QX_ROUTINE(epilog, 0359, 080A) { bg_draw_ending(r, kBgEnding); }
-QX_ROUTINE(epilog, 075F, 0004) { bg_sin_scaled(r, kSinEpilog); }
+// The bindings of the rows whose component is stage_background.
+#define QX_COPIES_stage_background QX_COPIES_HERE
+#include "core/programs/copies.h"
 
 const SinCopy* bg_sin_copy(FarAddr at) {
     struct Copy {

@@ -1,6 +1,7 @@
 // Each stage program's copy of the frame render: its places, record layouts,
-// callees, return offsets and drawing rules, one binding per copy, and the
-// unused entries that three programs register inside their copies.
+// callees, return offsets and drawing rules (each copy's row binds the
+// render to them), and the unused entries that three programs register inside
+// their copies.
 //
 // The loops of the render have no poll sites of their own on record; they
 // poll with the routine's entry address.
@@ -355,13 +356,12 @@ const rnd::RndCopy kRndStg5 =
                                     .foreground = 0,
                                     .panel = 0x928}});
 
-QX_ROUTINE(stg1, 0000, 0C97) { rnd_draw_frame(r, kRndStg1); }
 QX_ROUTINE(stg1, 00FF, 005C) { rnd_unused_entry(r, 0x00FF, 0x005C, "f_stg1_00FF_005C"); }
-QX_ROUTINE(stg2, 0000, 0C6D) { rnd_draw_frame(r, kRndStg2); }
 QX_ROUTINE(stg2, 00FF, 005C) { rnd_unused_entry(r, 0x00FF, 0x005C, "f_stg2_00FF_005C"); }
-QX_ROUTINE(stg3, 0000, 0BB3) { rnd_draw_frame(r, kRndStg3); }
 QX_ROUTINE(stg3, 00FF, 016E) { rnd_unused_entry(r, 0x00FF, 0x016E, "f_stg3_00FF_016E"); }
-QX_ROUTINE(stg4, 0000, 09D4) { rnd_draw_frame(r, kRndStg4); }
 QX_ROUTINE(stg4, 00FF, 005C) { rnd_unused_entry(r, 0x00FF, 0x005C, "f_stg4_00FF_005C"); }
-QX_ROUTINE(stg5, 0000, 0860) { rnd_draw_frame(r, kRndStg5); }
 QX_ROUTINE(stg5, 00FF, 005C) { rnd_unused_entry(r, 0x00FF, 0x005C, "f_stg5_00FF_005C"); }
+
+// The bindings of the rows whose component is stage_render.
+#define QX_COPIES_stage_render QX_COPIES_HERE
+#include "core/programs/copies.h"

@@ -1,8 +1,7 @@
-// Each program's copies of the text module's two renderers: one binding of a
-// family to the program's instance record per copy. Every program carries
+// Each program's copies of the text module's two renderers: each copy's row
+// binds its family to the program's instance record. Every program carries
 // both, called or not.
 #include "core/programs/addresses.h"
-#include "core/programs/bind.h"
 #include "core/programs/runtime.h"
 #include "game/resources/records.h"
 #include "game/text/text.h"
@@ -199,29 +198,6 @@ constexpr TextCopies kTextStg5 = text_copies<addr::Stg5>({.fonts = kFontsStg5,
 
 }  // namespace
 
-QX_BIND(menu, 0593, 0545, txt_draw_ascii, kTextMenu.ascii)
-QX_BIND(menu, 0593, 05C6, txt_draw_string, kTextMenu.string)
-
-QX_BIND(prolog, 05A3, 063B, txt_draw_ascii, kTextProlog.ascii)
-QX_BIND(prolog, 05A3, 06BC, txt_draw_string, kTextProlog.string)
-
-QX_BIND(sel, 0382, 09E9, txt_draw_ascii, kTextSel.ascii)
-QX_BIND(sel, 0382, 0A6A, txt_draw_string, kTextSel.string)
-
-QX_BIND(epilog, 06A8, 0556, txt_draw_ascii, kTextEpilog.ascii)
-QX_BIND(epilog, 06A8, 05DB, txt_draw_string, kTextEpilog.string)
-
-QX_BIND(stg1, 0B78, 0A3B, txt_draw_ascii, kTextStg1.ascii)
-QX_BIND(stg1, 0B78, 0ABC, txt_draw_string, kTextStg1.string)
-
-QX_BIND(stg2, 0C5B, 0A37, txt_draw_ascii, kTextStg2.ascii)
-QX_BIND(stg2, 0C5B, 0AB8, txt_draw_string, kTextStg2.string)
-
-QX_BIND(stg3, 0BB3, 0A3D, txt_draw_ascii, kTextStg3.ascii)
-QX_BIND(stg3, 0BB3, 0ABE, txt_draw_string, kTextStg3.string)
-
-QX_BIND(stg4, 0B7B, 0A37, txt_draw_ascii, kTextStg4.ascii)
-QX_BIND(stg4, 0B7B, 0AB8, txt_draw_string, kTextStg4.string)
-
-QX_BIND(stg5, 0A7D, 0A33, txt_draw_ascii, kTextStg5.ascii)
-QX_BIND(stg5, 0A7D, 0AB4, txt_draw_string, kTextStg5.string)
+// The bindings of the rows whose component is text.
+#define QX_COPIES_text QX_COPIES_HERE
+#include "core/programs/copies.h"

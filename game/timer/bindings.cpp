@@ -1,6 +1,6 @@
 // Each program's game timer and music timer modules: their places, callees
-// and return offsets, and one binding of a family to the program's record
-// per copy.
+// and return offsets, in the record to which each copy's row binds its
+// family.
 #include "core/programs/addresses.h"
 #include "core/programs/runtime.h"
 #include "game/stage_loop/stage_world.h"
@@ -251,89 +251,6 @@ const MtmrModule kMtmrStg5 = mtmr_module(
 const MtmrModule kMtmrEpilog = mtmr_module(
     {.seg = addr::epilog::mtmr_install.seg, .shift = 6, .stack_top = 0x139A, .seq_tick = addr::epilog::seq_tick});
 
-// --- game timer ---------------------------------------------------------------
-
-QX_ROUTINE(menu, 0269, 0000) { tmr_install(r, kTmrMenu); }
-QX_ROUTINE(menu, 0269, 003C) { tmr_restore(r, kTmrMenu); }
-QX_ROUTINE(menu, 0269, 006A) { spk_tone(r, kTmrMenu); }
-QX_ROUTINE(menu, 0269, 010E) { spk_off(r, kTmrMenu); }
-QX_ROUTINE(menu, 0269, 012D) { tmr_isr(r, kTmrMenu); }
-QX_ROUTINE(menu, 0269, 01AA) { tmr_wait_ticks(r, kTmrMenu); }
-
-QX_ROUTINE(prolog, 040A, 0006) { tmr_install(r, kTmrProlog); }
-QX_ROUTINE(prolog, 040A, 0042) { tmr_restore(r, kTmrProlog); }
-QX_ROUTINE(prolog, 040A, 0070) { spk_tone(r, kTmrProlog); }
-QX_ROUTINE(prolog, 040A, 012B) { spk_off(r, kTmrProlog); }
-QX_ROUTINE(prolog, 040A, 014A) { tmr_isr_pad_poll(r, kTmrProlog); }
-QX_ROUTINE(prolog, 040A, 04BB) { tmr_wait_ticks(r, kTmrProlog); }
-
-QX_ROUTINE(sel, 018A, 0000) { tmr_install(r, kTmrSel); }
-QX_ROUTINE(sel, 018A, 003C) { tmr_restore(r, kTmrSel); }
-QX_ROUTINE(sel, 018A, 006A) { spk_tone(r, kTmrSel); }
-QX_ROUTINE(sel, 018A, 0125) { spk_off(r, kTmrSel); }
-QX_ROUTINE(sel, 018A, 0144) { tmr_isr_pad_poll(r, kTmrSel); }
-QX_ROUTINE(sel, 018A, 04B5) { tmr_wait_ticks(r, kTmrSel); }
-
-QX_ROUTINE(stg1, 0B19, 0008) { tmr_install(r, kTmrStg1); }
-QX_ROUTINE(stg1, 0B19, 0044) { tmr_restore(r, kTmrStg1); }
-QX_ROUTINE(stg1, 0B19, 0072) { spk_tone(r, kTmrStg1); }
-QX_ROUTINE(stg1, 0B19, 012D) { spk_off(r, kTmrStg1); }
-QX_ROUTINE(stg1, 0B19, 014C) { tmr_isr(r, kTmrStg1); }
-QX_ROUTINE(stg1, 0B19, 01D2) { tmr_wait_ticks(r, kTmrStg1); }
-
-QX_ROUTINE(stg2, 0C12, 000E) { tmr_install(r, kTmrStg2); }
-QX_ROUTINE(stg2, 0C12, 004A) { tmr_restore(r, kTmrStg2); }
-QX_ROUTINE(stg2, 0C12, 0078) { spk_tone(r, kTmrStg2); }
-QX_ROUTINE(stg2, 0C12, 0133) { spk_off(r, kTmrStg2); }
-QX_ROUTINE(stg2, 0C12, 0152) { tmr_isr(r, kTmrStg2); }
-QX_ROUTINE(stg2, 0C12, 01D8) { tmr_wait_ticks(r, kTmrStg2); }
-
-QX_ROUTINE(stg3, 0B54, 000A) { tmr_install(r, kTmrStg3); }
-QX_ROUTINE(stg3, 0B54, 0046) { tmr_restore(r, kTmrStg3); }
-QX_ROUTINE(stg3, 0B54, 0074) { spk_tone(r, kTmrStg3); }
-QX_ROUTINE(stg3, 0B54, 012F) { spk_off(r, kTmrStg3); }
-QX_ROUTINE(stg3, 0B54, 014E) { tmr_isr(r, kTmrStg3); }
-QX_ROUTINE(stg3, 0B54, 01D4) { tmr_wait_ticks(r, kTmrStg3); }
-
-QX_ROUTINE(stg4, 0B1C, 0004) { tmr_install(r, kTmrStg4); }
-QX_ROUTINE(stg4, 0B1C, 0040) { tmr_restore(r, kTmrStg4); }
-QX_ROUTINE(stg4, 0B1C, 006E) { spk_tone(r, kTmrStg4); }
-QX_ROUTINE(stg4, 0B1C, 0129) { spk_off(r, kTmrStg4); }
-QX_ROUTINE(stg4, 0B1C, 0148) { tmr_isr(r, kTmrStg4); }
-QX_ROUTINE(stg4, 0B1C, 01CE) { tmr_wait_ticks(r, kTmrStg4); }
-
-QX_ROUTINE(stg5, 0A1E, 0000) { tmr_install(r, kTmrStg5); }
-QX_ROUTINE(stg5, 0A1E, 003C) { tmr_restore(r, kTmrStg5); }
-QX_ROUTINE(stg5, 0A1E, 006A) { spk_tone(r, kTmrStg5); }
-QX_ROUTINE(stg5, 0A1E, 0125) { spk_off(r, kTmrStg5); }
-QX_ROUTINE(stg5, 0A1E, 0144) { tmr_isr(r, kTmrStg5); }
-QX_ROUTINE(stg5, 0A1E, 01CA) { tmr_wait_ticks(r, kTmrStg5); }
-
-QX_ROUTINE(epilog, 0337, 000A) { tmr_install(r, kTmrEpilog); }
-QX_ROUTINE(epilog, 0337, 0046) { tmr_restore(r, kTmrEpilog); }
-QX_ROUTINE(epilog, 0337, 0074) { spk_tone(r, kTmrEpilog); }
-QX_ROUTINE(epilog, 0337, 0130) { spk_off(r, kTmrEpilog); }
-QX_ROUTINE(epilog, 0337, 014F) { tmr_isr(r, kTmrEpilog); }
-QX_ROUTINE(epilog, 0337, 019C) { tmr_wait_ticks(r, kTmrEpilog); }
-
-// --- music timer ----------------------------------------------------------------
-
-#define QX_MTMR(prog, SEG, PIT, FLAGS, RATE, INSTALL, REMOVE, CALLBACK, ISR, rec) \
-    QX_ROUTINE(prog, SEG, PIT) { mtmr_program_pit(r, rec); }                      \
-    QX_ROUTINE(prog, SEG, FLAGS) { mtmr_restore_flags(r, rec); }                  \
-    QX_ROUTINE(prog, SEG, RATE) { mtmr_set_rate(r, rec); }                        \
-    QX_ROUTINE(prog, SEG, INSTALL) { mtmr_install(r, rec); }                      \
-    QX_ROUTINE(prog, SEG, REMOVE) { mtmr_remove(r, rec); }                        \
-    QX_ROUTINE(prog, SEG, CALLBACK) { mtmr_set_callback(r, rec); }                \
-    QX_ROUTINE(prog, SEG, ISR) { mtmr_isr(r, rec); }
-
-QX_MTMR(menu, 072A, 0019, 0028, 0038, 005C, 00A4, 00B9, 00C8, kMtmrMenu)
-QX_MTMR(prolog, 099B, 0017, 0026, 0036, 005A, 00A2, 00B7, 00C6, kMtmrProlog)
-QX_MTMR(sel, 0832, 001B, 002A, 003A, 005E, 00A6, 00BB, 00CA, kMtmrSel)
-QX_MTMR(stg1, 109C, 0017, 0026, 0036, 005A, 00A2, 00B7, 00C6, kMtmrStg1)
-QX_MTMR(stg2, 10C3, 0017, 0026, 0036, 005A, 00A2, 00B7, 00C6, kMtmrStg2)
-QX_MTMR(stg3, 1005, 0017, 0026, 0036, 005A, 00A2, 00B7, 00C6, kMtmrStg3)
-QX_MTMR(stg4, 0FD1, 0017, 0026, 0036, 005A, 00A2, 00B7, 00C6, kMtmrStg4)
-QX_MTMR(stg5, 0E3D, 0017, 0026, 0036, 005A, 00A2, 00B7, 00C6, kMtmrStg5)
-QX_MTMR(epilog, 0846, 001D, 002C, 003C, 0060, 00A8, 00BD, 00CC, kMtmrEpilog)
-#undef QX_MTMR
+// The bindings of the rows whose component is timer.
+#define QX_COPIES_timer QX_COPIES_HERE
+#include "core/programs/copies.h"

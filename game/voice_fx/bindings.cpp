@@ -1,4 +1,5 @@
-// Each program's voice module: its instance record and the bindings.
+// Each program's voice module: its instance record, to which each copy's row
+// binds its family.
 #include "core/programs/runtime.h"
 #include "core/programs/addresses.h"
 #include "game/bank_loader/instances.h"
@@ -140,52 +141,6 @@ constexpr VfxCopy kStg5 =
 
 using namespace vfx;
 
-QX_ROUTINE(menu, 0000, 0CB6) { vfx_init(r, kMenu); }
-QX_ROUTINE(menu, 0000, 0D11) { vfx_init_tail(r, kMenu); }
-QX_ROUTINE(menu, 0000, 0D1B) { vfx_speaker_off_and_shutdown(r, kMenu); }
-QX_ROUTINE(menu, 0001, 0D11) { vfx_speaker_off_body(r, kMenu); }
-QX_ROUTINE(menu, 0000, 0D51) { vfx_play_file(r, kMenu); }
-
-QX_ROUTINE(prolog, 026C, 0008) { vfx_init(r, kProlog); }
-QX_ROUTINE(prolog, 026C, 006D) { vfx_speaker_off_and_shutdown(r, kProlog); }
-QX_ROUTINE(prolog, 026C, 00A3) { vfx_play_file(r, kProlog); }
-
-QX_ROUTINE(epilog, 018F, 0000) { vfx_init(r, kEpilog); }
-QX_ROUTINE(epilog, 018F, 0065) { vfx_speaker_off_and_shutdown(r, kEpilog); }
-QX_ROUTINE(epilog, 018F, 009B) { vfx_play_file(r, kEpilog); }
-
-QX_ROUTINE(sel, 0355, 0002) { vfx_init(r, kSel); }
-QX_ROUTINE(sel, 0355, 0056) { vfx_shutdown(r, kSel); }
-QX_ROUTINE(sel, 0355, 007B) { vfx_play(r, kSel); }
-QX_ROUTINE(sel, 0355, 010D) { vfx_play_from_bank_start(r, kSel); }
-QX_ROUTINE(sel, 0355, 0178) { vfx_load_part(r, kSel); }
-
-QX_ROUTINE(stg1, 0B55, 000C) { vfx_init(r, kStg1); }
-QX_ROUTINE(stg1, 0B55, 006A) { vfx_shutdown(r, kStg1); }
-QX_ROUTINE(stg1, 0B55, 0094) { vfx_play(r, kStg1); }
-QX_ROUTINE(stg1, 0B55, 013E) { vfx_play_from_bank_start(r, kStg1); }
-QX_ROUTINE(stg1, 0B55, 01AE) { vfx_load_bank(r, kStg1); }
-
-QX_ROUTINE(stg2, 0C38, 0008) { vfx_init(r, kStg2); }
-QX_ROUTINE(stg2, 0C38, 0066) { vfx_shutdown(r, kStg2); }
-QX_ROUTINE(stg2, 0C38, 0090) { vfx_play(r, kStg2); }
-QX_ROUTINE(stg2, 0C38, 013A) { vfx_play_from_bank_start(r, kStg2); }
-QX_ROUTINE(stg2, 0C38, 01AA) { vfx_load_bank(r, kStg2); }
-
-QX_ROUTINE(stg3, 0B90, 000E) { vfx_init(r, kStg3); }
-QX_ROUTINE(stg3, 0B90, 006C) { vfx_shutdown(r, kStg3); }
-QX_ROUTINE(stg3, 0B90, 0096) { vfx_play(r, kStg3); }
-QX_ROUTINE(stg3, 0B90, 0140) { vfx_play_from_bank_start(r, kStg3); }
-QX_ROUTINE(stg3, 0B90, 01B0) { vfx_load_bank(r, kStg3); }
-
-QX_ROUTINE(stg4, 0B58, 0008) { vfx_init(r, kStg4); }
-QX_ROUTINE(stg4, 0B58, 0066) { vfx_shutdown(r, kStg4); }
-QX_ROUTINE(stg4, 0B58, 0090) { vfx_play(r, kStg4); }
-QX_ROUTINE(stg4, 0B58, 013A) { vfx_play_from_bank_start(r, kStg4); }
-QX_ROUTINE(stg4, 0B58, 01AA) { vfx_load_bank(r, kStg4); }
-
-QX_ROUTINE(stg5, 0A5A, 0004) { vfx_init(r, kStg5); }
-QX_ROUTINE(stg5, 0A5A, 0062) { vfx_shutdown(r, kStg5); }
-QX_ROUTINE(stg5, 0A5A, 008C) { vfx_play(r, kStg5); }
-QX_ROUTINE(stg5, 0A5A, 0136) { vfx_play_from_bank_start(r, kStg5); }
-QX_ROUTINE(stg5, 0A5A, 01A6) { vfx_load_bank(r, kStg5); }
+// The bindings of the rows whose component is voice_fx.
+#define QX_COPIES_voice_fx QX_COPIES_HERE
+#include "core/programs/copies.h"

@@ -1,6 +1,5 @@
 // Each stage program's weapon module: its tables, data-group words and
-// return offsets, and one binding of a family to the program's record per
-// copy.
+// return offsets, in the record to which each copy's row binds its family.
 #include "core/routine.h"
 #include "core/programs/runtime.h"
 #include "core/programs/addresses.h"
@@ -82,27 +81,6 @@ const WpnCopy kWpnStg5 = wpn_copy<addr::Stg5>({.layout = &ShotSlot::kShort,
                                                .target_boss = true,
                                                .special_shift = -0x0E});
 
-QX_ROUTINE(stg1, 058D, 0084) { wpn_fire_main(r, kWpnStg1); }
-QX_ROUTINE(stg1, 058D, 058F) { wpn_fire_special(r, kWpnStg1); }
-QX_ROUTINE(stg1, 058D, 0CAD) { wpn_find_free_main(r, kWpnStg1); }
-QX_ROUTINE(stg1, 058D, 0D34) { wpn_find_free_special(r, kWpnStg1); }
-
-QX_ROUTINE(stg2, 05CA, 0080) { wpn_fire_main(r, kWpnStg2); }
-QX_ROUTINE(stg2, 05CA, 058B) { wpn_fire_special(r, kWpnStg2); }
-QX_ROUTINE(stg2, 05CA, 0CA9) { wpn_find_free_main(r, kWpnStg2); }
-QX_ROUTINE(stg2, 05CA, 0D30) { wpn_find_free_special(r, kWpnStg2); }
-
-QX_ROUTINE(stg3, 05B0, 0080) { wpn_fire_main(r, kWpnStg3); }
-QX_ROUTINE(stg3, 05B0, 058B) { wpn_fire_special(r, kWpnStg3); }
-QX_ROUTINE(stg3, 05B0, 0CA9) { wpn_find_free_main(r, kWpnStg3); }
-QX_ROUTINE(stg3, 05B0, 0D30) { wpn_find_free_special(r, kWpnStg3); }
-
-QX_ROUTINE(stg4, 0560, 007A) { wpn_fire_main(r, kWpnStg4); }
-QX_ROUTINE(stg4, 0560, 0585) { wpn_fire_special(r, kWpnStg4); }
-QX_ROUTINE(stg4, 0560, 0CA3) { wpn_find_free_main(r, kWpnStg4); }
-QX_ROUTINE(stg4, 0560, 0D2A) { wpn_find_free_special(r, kWpnStg4); }
-
-QX_ROUTINE(stg5, 05BB, 0084) { wpn_fire_main(r, kWpnStg5); }
-QX_ROUTINE(stg5, 05BB, 058F) { wpn_fire_special(r, kWpnStg5); }
-QX_ROUTINE(stg5, 05BB, 0C9F) { wpn_find_free_main(r, kWpnStg5); }
-QX_ROUTINE(stg5, 05BB, 0D26) { wpn_find_free_special(r, kWpnStg5); }
+// The bindings of the rows whose component is weapon_fire.
+#define QX_COPIES_weapon_fire QX_COPIES_HERE
+#include "core/programs/copies.h"
