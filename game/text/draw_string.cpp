@@ -218,7 +218,8 @@ private:
     void put_glyph(const GlyphModule* direct, uint16_t entry, uint16_t ret, const uint16_t (&args)[5]) const {
         if (direct && calls_unwatched() && gfx_put_glyph_call(f.r, *direct, entry, seg_rel(k.seg), ret, args)) return;
         for (int i = 4; i >= 0; --i) push(args[i]);
-        call(k.calls.gfx_seg, entry, ret);
+        if (!direct || !gfx_put_glyph_enter(f.r, *direct, entry, seg_rel(k.seg), ret))
+            call(k.calls.gfx_seg, entry, ret);
         drop(10);
     }
 
@@ -254,7 +255,8 @@ private:
     }
 
     bool line_mode() const { return k.page_flag && lo(arg(kArgPage)) == 0; }
-    uint16_t native_passes(uint16_t i) const;
+    uint16_t passes(uint16_t i) const;
+    uint16_t native_passes(uint16_t i, bool& again) const;
     bool may_pass(const PassPlaces& at, bool cells) const;
     static uint32_t compose_edges(uint16_t code);
     void compose() const;
@@ -279,7 +281,7 @@ private:
 void Walk::run() {
     uint16_t i = 0;
     for (;;) {
-        i = native_passes(i);
+        i = passes(i);
         f.r->SI = i;
         f.set_local(kIndex, i);
         const uint16_t len = length(k.ret.fstrlen);
@@ -308,15 +310,26 @@ void Walk::run() {
     f.leave();
 }
 
+// The loop's passes from index i on: those in one step, again after each
+// pass that a poll falls in.
+uint16_t Walk::passes(uint16_t i) const {
+    for (bool again = true; again;) i = native_passes(i, again);
+    return i;
+}
+
 // The loop's passes from index i on, each in one step where nothing can
 // come between its stores: nothing watches the calls, the runtime's entries
 // are the shims and the blits the program's own, no poll falls due before
 // the pass's back edge, and what the passes read once lies apart from every
 // byte they store. Every pass stores what the routine-by-routine pass
-// stores, in its order, and leaves the registers as it leaves them. Gives
+// stores, in its order, and leaves the registers as it leaves them. A pass
+// over a single byte whose glyph call a poll falls in is made as the routine
+// makes it, the blit entered without the dispatcher's look-up; after it
+// nothing read once holds, and `again` tells the caller to look anew. Gives
 // the index reached.
-uint16_t Walk::native_passes(uint16_t i) const {
+uint16_t Walk::native_passes(uint16_t i, bool& again) const {
     CpuRegs* const r = f.r;
+    again = false;
     if (!fstrlen_direct || !calls_unwatched() || line_mode() || !below_window(r->SS) || !below_window(dg.seg())) {
         return i;
     }
@@ -371,13 +384,27 @@ uint16_t Walk::native_passes(uint16_t i) const {
         if (c < 0x80) {
             const uint16_t d = shl_w(sub_w(c, 0x20), 4);
             const FarPtr glyph{add_w(font.off, d), font.seg};
-            if (!bytes_ok || poll_edges_free() < bytes.edges() + 1 || !bytes.fits(r, x, glyph)) break;
+            if (!bytes_ok || !bytes.fits(r, x, glyph)) break;
+            const bool polled = poll_edges_free() < bytes.edges() + 1;
             r->SI = i;
             f.set_local(kIndex, i);
             store_call_words(fstrlen_words, s, k.ret.fstrlen);
+            if (polled) {
+                r->CX = i;
+                sub16(flags_of(r), r->CX, len, 0);
+            }
             r->AX = d;
             r->ES = font.seg;
             r->BX = font.off;
+            if (polled) {
+                bytes.make_polled(r, x, glyph);
+                set_arg(kArgX, add_w(arg(kArgX), 8));
+                ++i;
+                r->SI = i;
+                loop_poll(r, this->at + TXT_POLL_STRING);
+                again = true;
+                return i;
+            }
             bytes.make(r, x, glyph);
             x = add_w(x, 8);
         } else {

@@ -7,8 +7,11 @@
 // count, poll countdown and polls, and note the same changes where the
 // access rule notes them. Random poll countdowns make the fast paths stop
 // at the polls; a handler at some polls writes the map mask, the draw page
-// record, the cell, the string, the clip window, the font pointer or the x
-// argument, as an interrupt could.
+// record, the cell, the string, the clip window, the font pointer, the x
+// argument, the font's glyph bytes, the adapter's bit mask or the registers
+// saved on the stack, as an interrupt could. Every poll must see the same
+// registers and flags, and the same stack, both ways: an interrupt pushes
+// them.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -54,6 +57,57 @@ protected:
         return s;
     }
 
+    // What a poll sees that an interrupt would push: every register and
+    // the flags word.
+    static std::vector<uint16_t> poll_regs(const CpuRegs* cpu) {
+        return {cpu->AX, cpu->BX, cpu->CX, cpu->DX, cpu->SI, cpu->DI,           cpu->BP,
+                cpu->SP, cpu->CS, cpu->DS, cpu->ES, cpu->SS, flags_to_word(cpu)};
+    }
+
+    // What a handler at a poll may change, as an interrupt could: the map
+    // mask, the draw page record's row offset, the cell, a byte of the
+    // string, the clip window, the 8x16 font pointer, the x argument, a
+    // glyph byte of the font, the adapter's bit mask, a word of the stack
+    // just above SP (the registers a call saved there). 0: nothing.
+    static constexpr uint32_t kMeddles = 12;
+    void meddle(uint32_t what, const CpuRegs* cpu, uint32_t poll, const std::string& s) {
+        const DrawPageRef page(lay->gfx_seg);
+        if (what == 1) {
+            port_out8(0x3C4, 0x02);
+            port_out8(0x3C5, static_cast<uint8_t>(0x11 << (poll & 3)));
+        } else if (what == 2) {
+            page.set(DrawPage::dst_row, static_cast<uint16_t>(poll * 160));
+        } else if (what == 3) {
+            poke8(far_data(), static_cast<uint16_t>(lay->cell + poll % 32), static_cast<uint8_t>(poll));
+        } else if (what == 4) {
+            // A byte of the string ahead (a zero ends it there).
+            poke8(dgroup(), static_cast<uint16_t>(kStringOff + poll % (s.size() + 1)),
+                  static_cast<uint8_t>(poll % 5 ? '0' + poll % 10 : 0));
+        } else if (what == 5) {
+            page.set(DrawPage::clip_top, static_cast<int16_t>(kY + poll % 20));
+        } else if (what == 6) {
+            // The 8x16 font pointer's offset.
+            poke8(var_seg(kFontVars), lay->font16[1], static_cast<uint8_t>(poll));
+        } else if (what == 7) {
+            // The x argument.
+            poke8(r.SS, qxtest::kStackTop - 10, static_cast<uint8_t>(poll));
+        } else if (what == 8) {
+            // A row of a digit's glyph, drawn or still to be drawn.
+            poke8(kFont16Seg, static_cast<uint16_t>(font16_glyph(static_cast<uint8_t>('0' + poll % 10)) + poll % 16),
+                  static_cast<uint8_t>(poll * 37));
+        } else if (what == 9) {
+            // The bit mask: the adapter's writes are no longer plain.
+            port_out8(0x3CE, 0x08);
+            port_out8(0x3CF, static_cast<uint8_t>(poll % 2 ? 0x0F : 0xFF));
+        } else if (what == 10) {
+            // A saved register above the stack pointer: in a glyph blit's
+            // frame DI, SI or DS, in the string walk's its SI or a local.
+            poke16(cpu->SS, static_cast<uint16_t>(cpu->SP + 2 + 2 * (poll % 3)), static_cast<uint16_t>(poll * 0x0101));
+        } else if (what == 11) {
+            page.set(DrawPage::clip_bottom, static_cast<int16_t>(kY + 4 + poll % 16));
+        }
+    }
+
     std::mt19937 rnd{20261217};
 };
 
@@ -92,7 +146,7 @@ TEST_F(FastPaths, RandomStringsDrawAsStepByStep) {
         const auto colour = static_cast<uint16_t>(rnd() % 0x300);
         rt_poll_countdown = static_cast<int32_t>(rnd() % 3 ? 1 + rnd() % 1500 : 1 + rnd() % 40);
         rt_poll_interval = static_cast<int32_t>(rnd() % 3 ? 1024 : 1 + rnd() % 200);
-        const uint32_t meddle = rnd() % 8;  // what a handler at every seventh poll does
+        const uint32_t what = rnd() % kMeddles;  // what a handler at every seventh poll does
 
         uint32_t changes[2] = {}, scratch[2] = {};
         int run_no = 0;
@@ -107,38 +161,65 @@ TEST_F(FastPaths, RandomStringsDrawAsStepByStep) {
         // calls leave their words: a call in one step must leave there what
         // the dispatched call leaves, also where later calls overwrite it.
         std::vector<uint8_t> seen[2];
-        const auto handler = [&](CpuRegs*, uint32_t poll, uint32_t) {
+        std::vector<uint16_t> regs[2];
+        const auto handler = [&](CpuRegs* cpu, uint32_t poll, uint32_t) {
             const uint8_t* const stack_bytes = &ram[lin(r.SS, qxtest::kStackTop - 0x80)];
             seen[run_no].insert(seen[run_no].end(), stack_bytes, stack_bytes + 0x80);
-            if (poll % 7 != 0) return;
-            if (meddle == 1) {
-                port_out8(0x3C4, 0x02);
-                port_out8(0x3C5, static_cast<uint8_t>(0x11 << (poll & 3)));
-            } else if (meddle == 2) {
-                page.set(DrawPage::dst_row, static_cast<uint16_t>(poll * 160));
-            } else if (meddle == 3) {
-                poke8(far_data(), static_cast<uint16_t>(lay->cell + poll % 32), static_cast<uint8_t>(poll));
-            } else if (meddle == 4) {
-                // A byte of the string ahead (a zero ends it there).
-                poke8(dgroup(), static_cast<uint16_t>(kStringOff + poll % (s.size() + 1)),
-                      static_cast<uint8_t>(poll % 5 ? '0' + poll % 10 : 0));
-            } else if (meddle == 5) {
-                page.set(DrawPage::clip_top, static_cast<int16_t>(kY + poll % 20));
-            } else if (meddle == 6) {
-                // The 8x16 font pointer's offset.
-                poke8(var_seg(kFontVars), lay->font16[1], static_cast<uint8_t>(poll));
-            } else if (meddle == 7) {
-                // The x argument.
-                poke8(r.SS, qxtest::kStackTop - 10, static_cast<uint8_t>(poll));
-            }
+            const std::vector<uint16_t> now = poll_regs(cpu);
+            regs[run_no].insert(regs[run_no].end(), now.begin(), now.end());
+            if (poll % 7 == 0) meddle(what, cpu, poll, s);
         };
         SCOPED_TRACE(testing::Message() << "case " << n << ", " << lay->program << ", " << s.size()
                                         << " bytes, countdown " << rt_poll_countdown << "/" << rt_poll_interval
-                                        << ", meddle " << meddle);
+                                        << ", meddle " << what);
         ASSERT_TRUE(qxtest::fast_matches_slow(r, run, handler));
         EXPECT_EQ(changes[0], changes[1]) << "changes";
         EXPECT_EQ(scratch[0], scratch[1]) << "changes in the stack the last poll saw";
         EXPECT_TRUE(seen[0] == seen[1]) << "the stack as the polls see it";
+        EXPECT_TRUE(regs[0] == regs[1]) << "the registers as the polls see them";
+    }
+}
+
+TEST_F(FastPaths, PollAtEveryEdgeOfTheGlyphCallsAsStepByStep) {
+    // A line of digits with the poll due at each back edge of its first two
+    // glyph calls in turn (every pixel and row of theirs, and the string
+    // loop's edges after them), the top rows cut or not, each handler's
+    // meddling at every poll, a second poll soon after or not.
+    rt_call_log = nullptr;
+    vga_reset(&g_vga);
+    vga_qxr_set_mode_y(&g_vga);
+    use_program("stg4", true);
+    const DrawPageRef page(lay->gfx_seg);
+    const std::string s = "0123";
+    constexpr int32_t kCallEdges = 16 * 9 + 1;  // 16 rows of 9 edges, the string loop's
+    for (int32_t due = 1; due <= 2 * kCallEdges + 1; ++due) {
+        for (uint32_t what = 0; what < kMeddles; ++what) {
+            page.set(DrawPage::page_seg, 0xA000);
+            page.set(DrawPage::clip_top, static_cast<int16_t>(due % 3 ? 0 : kY + 5));
+            page.set(DrawPage::clip_bottom, 200);
+            g_vga.seq_index = SEQ_MAP_MASK;
+            g_vga.gc[GC_BIT_MASK] = 0xFF;
+            rt_poll_countdown = due;
+            rt_poll_interval = what % 2 ? 1024 : 3 + static_cast<int32_t>(what);
+            std::vector<uint8_t> seen[2];
+            std::vector<uint16_t> regs[2];
+            int run_no = 0;
+            const auto run = [&](CpuRegs&) {
+                draw_string(s, static_cast<uint16_t>(8 + due % 4), 0x000F);
+                ++run_no;
+            };
+            const auto handler = [&](CpuRegs* cpu, uint32_t poll, uint32_t) {
+                const uint8_t* const stack_bytes = &ram[lin(r.SS, qxtest::kStackTop - 0x80)];
+                seen[run_no].insert(seen[run_no].end(), stack_bytes, stack_bytes + 0x80);
+                const std::vector<uint16_t> now = poll_regs(cpu);
+                regs[run_no].insert(regs[run_no].end(), now.begin(), now.end());
+                meddle(what, cpu, poll, s);
+            };
+            SCOPED_TRACE(testing::Message() << "poll due at edge " << due << ", meddle " << what);
+            ASSERT_TRUE(qxtest::fast_matches_slow(r, run, handler));
+            EXPECT_TRUE(seen[0] == seen[1]) << "the stack as the polls see it";
+            ASSERT_TRUE(regs[0] == regs[1]) << "the registers as the polls see them";
+        }
     }
 }
 
