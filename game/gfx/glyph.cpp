@@ -569,6 +569,26 @@ bool GlyphCalls::fits(const CpuRegs* r, uint16_t x, FarPtr glyph) const {
            (hi <= rec_lo_ || rec_hi_ <= lo);
 }
 
+[[gnu::always_inline]] inline bool GlyphCalls::start(uint16_t x) const {
+    // The clip's stores.
+    const DrawPageRef rec(m_->seg);
+    const Segment& mem = rec.memory();
+    mem.wr16(rec.at(F::cut_top), 0);
+    mem.wr16(rec.at(F::cut_bottom), 0);
+    if (store_top_) mem.wr16(rec.at(F::cut_top), cut_top_);
+    if (store_bottom_) mem.wr16(rec.at(F::cut_bottom), cut_bottom_);
+    if (rows_ == 0) return false;
+    // The first row's offset, OUT 3C4h, 02h (what the adapter does with it,
+    // no port trace watching), the first row's mask.
+    mem.wr16(rec.at(F::dst_row), first_row(x));
+    ++g_vga.write_gen;
+    g_vga.seq_index = SEQ_MAP_MASK;
+    mem.wr8(rec.at(F::row_plane_mask), first_mask(x));
+    return true;
+}
+
+uint16_t GlyphCalls::first_row(uint16_t x) const { return add_w(add_w(mul_lo(80, y_), x >> 2), mul_lo(80, cut_top_)); }
+
 void GlyphCalls::make(CpuRegs* r, uint16_t x, FarPtr glyph) const {
     // The pushes, last argument first, CALL FAR, and the frame: BP, ES, DS,
     // SI, DI.
@@ -638,22 +658,3 @@ void GlyphCalls::make_polled(CpuRegs* r, uint16_t x, FarPtr glyph) const {
     drop_args(r, 10);
 }
 
-bool GlyphCalls::start(uint16_t x) const {
-    // The clip's stores.
-    const DrawPageRef rec(m_->seg);
-    const Segment& mem = rec.memory();
-    mem.wr16(rec.at(F::cut_top), 0);
-    mem.wr16(rec.at(F::cut_bottom), 0);
-    if (store_top_) mem.wr16(rec.at(F::cut_top), cut_top_);
-    if (store_bottom_) mem.wr16(rec.at(F::cut_bottom), cut_bottom_);
-    if (rows_ == 0) return false;
-    // The first row's offset, OUT 3C4h, 02h (what the adapter does with it,
-    // no port trace watching), the first row's mask.
-    mem.wr16(rec.at(F::dst_row), first_row(x));
-    ++g_vga.write_gen;
-    g_vga.seq_index = SEQ_MAP_MASK;
-    mem.wr8(rec.at(F::row_plane_mask), first_mask(x));
-    return true;
-}
-
-uint16_t GlyphCalls::first_row(uint16_t x) const { return add_w(add_w(mul_lo(80, y_), x >> 2), mul_lo(80, cut_top_)); }
