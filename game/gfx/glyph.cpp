@@ -657,4 +657,3 @@ void GlyphCalls::make_polled(CpuRegs* r, uint16_t x, FarPtr glyph) const {
     r->CS = cs;
     drop_args(r, 10);
 }
-

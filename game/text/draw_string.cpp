@@ -265,6 +265,7 @@ private:
     bool merge_fast(const JamoClass& c) const;
     void draw_cell() const;
     void draw_byte(uint8_t c) const;
+    uint16_t polled_call(const GlyphCalls& calls, uint16_t x, FarPtr glyph, uint16_t width, uint16_t i) const;
 
     CFrame f;
     const StringCopy& k;
@@ -323,8 +324,8 @@ uint16_t Walk::passes(uint16_t i) const {
 // the pass's back edge, and what the passes read once lies apart from every
 // byte they store. Every pass stores what the routine-by-routine pass
 // stores, in its order, and leaves the registers as it leaves them. A pass
-// over a single byte whose glyph call a poll falls in is made as the routine
-// makes it, the blit entered without the dispatcher's look-up; after it
+// whose glyph call a poll falls in is made as the routine
+// makes it (for a syllable, after its composition in one step); after it
 // nothing read once holds, and `again` tells the caller to look anew. Gives
 // the index reached.
 uint16_t Walk::native_passes(uint16_t i, bool& again) const {
@@ -397,13 +398,8 @@ uint16_t Walk::native_passes(uint16_t i, bool& again) const {
             r->ES = font.seg;
             r->BX = font.off;
             if (polled) {
-                bytes.make_polled(r, x, glyph);
-                set_arg(kArgX, add_w(arg(kArgX), 8));
-                ++i;
-                r->SI = i;
-                loop_poll(r, this->at + TXT_POLL_STRING);
                 again = true;
-                return i;
+                return polled_call(bytes, x, glyph, 8, i);
             }
             bytes.make(r, x, glyph);
             x = add_w(x, 8);
@@ -412,10 +408,9 @@ uint16_t Walk::native_passes(uint16_t i, bool& again) const {
             if (cells_state == 0) {
                 cells_state = cells.begin(r, *glyph16, GFX_PUT_GLYPH16, cs, k.ret.glyph16, y, colour) ? 1 : -1;
             }
-            if (cells_state < 0 || poll_edges_free() < compose_edges(code) + cells.edges() + 1 ||
-                !cells.fits(r, x, cell)) {
-                break;
-            }
+            // A poll may fall in the cell's glyph call, not in the composition.
+            if (cells_state < 0 || poll_edges_free() < compose_edges(code) || !cells.fits(r, x, cell)) break;
+            const bool polled = poll_edges_free() < compose_edges(code) + cells.edges() + 1;
             r->SI = i;
             f.set_local(kIndex, i);
             store_call_words(fstrlen_words, s, k.ret.fstrlen);
@@ -427,6 +422,10 @@ uint16_t Walk::native_passes(uint16_t i, bool& again) const {
             r->SI = i;
             store_code_byte(0, str[i]);
             compose();
+            if (polled) {
+                again = true;
+                return polled_call(cells, x, cell, 16, i);
+            }
             cells.make(r, x, cell);
             x = add_w(x, 16);
         }
@@ -717,6 +716,19 @@ void Walk::draw_cell() const {
     }
     const uint16_t args[5] = {arg(kArgX), arg(kArgY), arg(kArgColour), k.cell, far_data};
     put_glyph(glyph16, GFX_PUT_GLYPH16, k.ret.glyph16, args);
+}
+
+// A pass's glyph call at x that a poll falls in, made as the routine makes
+// it, then the rest of the pass at index i to its back edge: the x argument
+// read again (the poll may have changed it) and moved on by `width`. Gives
+// the index after the pass.
+uint16_t Walk::polled_call(const GlyphCalls& calls, uint16_t x, FarPtr glyph, uint16_t width, uint16_t i) const {
+    calls.make_polled(f.r, x, glyph);
+    set_arg(kArgX, add_w(arg(kArgX), width));
+    ++i;
+    f.r->SI = i;
+    loop_poll(f.r, at + TXT_POLL_STRING);
+    return i;
 }
 
 // A single byte from the 8x16 font: (c - 20h) * 16 added to the font

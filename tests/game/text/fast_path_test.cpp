@@ -181,44 +181,50 @@ TEST_F(FastPaths, RandomStringsDrawAsStepByStep) {
 }
 
 TEST_F(FastPaths, PollAtEveryEdgeOfTheGlyphCallsAsStepByStep) {
-    // A line of digits with the poll due at each back edge of its first two
-    // glyph calls in turn (every pixel and row of theirs, and the string
-    // loop's edges after them), the top rows cut or not, each handler's
-    // meddling at every poll, a second poll soon after or not.
+    // A line of digits and one of syllables with the poll due at each back
+    // edge of their first two passes in turn (every pixel and row of the
+    // glyph calls, the compositions' edges, the string loop's), the top rows
+    // cut or not, each handler's meddling at every poll, a second poll soon
+    // after or not.
     rt_call_log = nullptr;
     vga_reset(&g_vga);
     vga_qxr_set_mode_y(&g_vga);
     use_program("stg4", true);
     const DrawPageRef page(lay->gfx_seg);
-    const std::string s = "0123";
-    constexpr int32_t kCallEdges = 16 * 9 + 1;  // 16 rows of 9 edges, the string loop's
-    for (int32_t due = 1; due <= 2 * kCallEdges + 1; ++due) {
-        for (uint32_t what = 0; what < kMeddles; ++what) {
-            page.set(DrawPage::page_seg, 0xA000);
-            page.set(DrawPage::clip_top, static_cast<int16_t>(due % 3 ? 0 : kY + 5));
-            page.set(DrawPage::clip_bottom, 200);
-            g_vga.seq_index = SEQ_MAP_MASK;
-            g_vga.gc[GC_BIT_MASK] = 0xFF;
-            rt_poll_countdown = due;
-            rt_poll_interval = what % 2 ? 1024 : 3 + static_cast<int32_t>(what);
-            std::vector<uint8_t> seen[2];
-            std::vector<uint16_t> regs[2];
-            int run_no = 0;
-            const auto run = [&](CpuRegs&) {
-                draw_string(s, static_cast<uint16_t>(8 + due % 4), 0x000F);
-                ++run_no;
-            };
-            const auto handler = [&](CpuRegs* cpu, uint32_t poll, uint32_t) {
-                const uint8_t* const stack_bytes = &ram[lin(r.SS, qxtest::kStackTop - 0x80)];
-                seen[run_no].insert(seen[run_no].end(), stack_bytes, stack_bytes + 0x80);
-                const std::vector<uint16_t> now = poll_regs(cpu);
-                regs[run_no].insert(regs[run_no].end(), now.begin(), now.end());
-                meddle(what, cpu, poll, s);
-            };
-            SCOPED_TRACE(testing::Message() << "poll due at edge " << due << ", meddle " << what);
-            ASSERT_TRUE(qxtest::fast_matches_slow(r, run, handler));
-            EXPECT_TRUE(seen[0] == seen[1]) << "the stack as the polls see it";
-            ASSERT_TRUE(regs[0] == regs[1]) << "the registers as the polls see them";
+    // 16 rows of 9 edges, the string loop's, a syllable's two merges
+    constexpr int32_t kPassEdges = 16 * 9 + 1 + 2 * 32;
+    for (const std::string s : {"0123",
+                                "\x88\x61\x89\xB7\x94\x62"
+                                "5"}) {
+        for (int32_t due = 1; due <= 2 * kPassEdges + 1; ++due) {
+            for (uint32_t what = 0; what < kMeddles; ++what) {
+                page.set(DrawPage::page_seg, 0xA000);
+                page.set(DrawPage::clip_top, static_cast<int16_t>(due % 3 ? 0 : kY + 5));
+                page.set(DrawPage::clip_bottom, 200);
+                g_vga.seq_index = SEQ_MAP_MASK;
+                g_vga.gc[GC_BIT_MASK] = 0xFF;
+                rt_poll_countdown = due;
+                rt_poll_interval = what % 2 ? 1024 : 3 + static_cast<int32_t>(what);
+                std::vector<uint8_t> seen[2];
+                std::vector<uint16_t> regs[2];
+                int run_no = 0;
+                const auto run = [&](CpuRegs&) {
+                    draw_string(s, static_cast<uint16_t>(8 + due % 4), 0x000F);
+                    ++run_no;
+                };
+                const auto handler = [&](CpuRegs* cpu, uint32_t poll, uint32_t) {
+                    const uint8_t* const stack_bytes = &ram[lin(r.SS, qxtest::kStackTop - 0x80)];
+                    seen[run_no].insert(seen[run_no].end(), stack_bytes, stack_bytes + 0x80);
+                    const std::vector<uint16_t> now = poll_regs(cpu);
+                    regs[run_no].insert(regs[run_no].end(), now.begin(), now.end());
+                    meddle(what, cpu, poll, s);
+                };
+                SCOPED_TRACE(testing::Message()
+                             << s.size() << " bytes, poll due at edge " << due << ", meddle " << what);
+                ASSERT_TRUE(qxtest::fast_matches_slow(r, run, handler));
+                EXPECT_TRUE(seen[0] == seen[1]) << "the stack as the polls see it";
+                ASSERT_TRUE(regs[0] == regs[1]) << "the registers as the polls see them";
+            }
         }
     }
 }
