@@ -9,6 +9,7 @@
 #include "dos/crt_shims.h"
 #include "game/gfx/gfx.h"
 #include "game/gfx/stack_words.h"  // byte_flags, flags_count
+#include "game/text/compose.h"
 #include "game/text/text.h"
 
 namespace {
@@ -24,41 +25,7 @@ constexpr uint16_t kGlyphBytes = 32;
 // Argument words.
 constexpr int kArgX = 0, kArgY = 1, kArgColour = 2, kArgString = 3, kArgPage = 5;
 
-// Johab fill codes.
-constexpr uint16_t kNoInitial = 1, kNoMedial = 2, kNoFinal = 1;
-
 bool below_window(uint16_t seg) { return lin(seg, 0) + 0x10000 <= kVgaWindow; }
-
-// Linear addresses lo..hi-1.
-struct Span {
-    uint32_t lo, hi;
-    bool apart(Span b) const { return hi <= b.lo || b.hi <= lo; }
-};
-
-// A few spans.
-class Spans {
-public:
-    void add(uint32_t lo, uint32_t n) {
-        if (n_ < kMax) span_[n_++] = Span{lo, lo + n};
-    }
-    bool apart_from(Span b) const {
-        for (uint32_t j = 0; j < n_; ++j) {
-            if (!span_[j].apart(b)) return false;
-        }
-        return n_ < kMax;
-    }
-    bool apart_from(const Spans& o) const {
-        for (uint32_t j = 0; j < o.n_; ++j) {
-            if (!apart_from(o.span_[j])) return false;
-        }
-        return o.n_ < kMax;
-    }
-
-private:
-    static constexpr uint32_t kMax = 16;
-    Span span_[kMax];
-    uint32_t n_ = 0;
-};
 
 // The glyph ORed into the cell where the two do not overlap; gives the bytes
 // that changed.
@@ -100,7 +67,7 @@ struct PassPlaces {
     const GlyphModule *bytes_blit, *cells_blit;  // the blits called in one step, null: none
     bool shims;                                  // _fmemset and _fmemmove are the shims
     uint16_t load_seg, ds, ss, sp, bp, string_off, string_seg, len;
-    uint16_t font_word, code_word_seg, code_byte_seg, merge_seg, set_seg[3];
+    uint16_t font_word, code_word_seg, code_byte_seg, merge_seg, set_seg[3], set_read_seg[3];
     FarPtr code_word, code_byte;
     bool operator==(const PassPlaces&) const = default;
 };
@@ -109,6 +76,7 @@ struct PassPlaces {
 struct PassVerdict {
     PassPlaces at;
     bool bytes = false, cells = false;
+    SyllablePlaces syllables;  // where syllables are composed in one step
 };
 PassVerdict g_passes;
 
@@ -256,7 +224,6 @@ private:
     bool line_mode() const { return k.page_flag && lo(arg(kArgPage)) == 0; }
     uint16_t native_passes(uint16_t i) const;
     bool may_pass(const PassPlaces& at, bool cells) const;
-    static uint32_t compose_edges(uint16_t code);
     void compose() const;
     void choose_sets() const;
     void merge(const JamoClass& c, uint16_t code, uint32_t poll) const;
@@ -348,9 +315,24 @@ uint16_t Walk::native_passes(uint16_t i) const {
         .code_byte_seg = code_byte_seg,
         .merge_seg = plain(k.merge_cell.seg_word),
         .set_seg = {plain(k.initial.set.write_word), plain(k.medial.set.write_word), plain(k.final.set.write_word)},
+        .set_read_seg = {plain(k.initial.set.read_word), plain(k.medial.set.read_word), plain(k.final.set.read_word)},
         .code_word = plain_far(code_word_seg, k.code_word.off),
         .code_byte = plain_far(code_byte_seg, k.code_byte.off)};
-    if (!(g_passes.at == at)) g_passes = PassVerdict{at, may_pass(at, false), may_pass(at, true)};
+    if (!(g_passes.at == at)) {
+        g_passes = PassVerdict{at, may_pass(at, false), may_pass(at, true), SyllablePlaces{}};
+        if (g_passes.cells) {
+            g_passes.syllables = syllable_places(
+                k, SyllableWords{.ds = at.ds,
+                                 .ss = at.ss,
+                                 .sp = sp,
+                                 .bp = bp,
+                                 .set_write = {at.set_seg[0], at.set_seg[1], at.set_seg[2]},
+                                 .set_read = {at.set_read_seg[0], at.set_read_seg[1], at.set_read_seg[2]},
+                                 .merge_seg = at.merge_seg,
+                                 .code_byte = at.code_byte,
+                                 .code_word = at.code_word});
+        }
+    }
 
     const uint16_t y = arg(kArgY), colour = arg(kArgColour), cs = seg_rel(k.seg);
     GlyphCalls bytes, cells;
@@ -395,11 +377,13 @@ uint16_t Walk::native_passes(uint16_t i) const {
             r->AX = len;
             r->CX = i;
             sub16(flags_of(r), r->CX, len, 0);
-            store_code_byte(1, c);
             ++i;
             r->SI = i;
-            store_code_byte(0, str[i]);
-            compose();
+            if (!g_passes.syllables.ok || !compose_syllable(r, k, g_passes.syllables, code)) {
+                store_code_byte(1, c);
+                store_code_byte(0, str[i]);
+                compose();
+            }
             cells.make(r, x, cell);
             x = add_w(x, 16);
         }
@@ -476,14 +460,6 @@ bool Walk::may_pass(const PassPlaces& at, bool cells) const {
            reads.apart_from(x_slot) && reads.apart_from(record) && x_slot.apart(record);
 }
 
-// The back edges of the composition of `code`: the medial-code dispatch, the
-// final-set branch, the two merges.
-uint32_t Walk::compose_edges(uint16_t code) {
-    const uint16_t m = (code >> 5) & 0x1Fu, fc = code & 0x1Fu;
-    const uint32_t merge = kGlyphBytes - 1;
-    return (sub_w(m, 2) <= 27 ? 1u : 0u) + (fc != kNoFinal ? 1u + merge : 0u) + (m != kNoMedial ? merge : 0u);
-}
-
 // The set bytes from the medial code and the presence of a final consonant.
 void Walk::choose_sets() const {
     write_set(k.medial.set, final_code() == kNoFinal ? 0 : 1);
@@ -491,65 +467,12 @@ void Walk::choose_sets() const {
     const uint16_t m = medial_code();
     if (sub_w(m, 2) <= 27) {
         loop_poll(f.r, at + TXT_POLL_MEDIAL_DISPATCH);
-        const bool open = final_code() == kNoFinal;
-        int set = -1;
-        switch (m) {
-            case 2:
-            case 3:
-            case 4:
-            case 5:
-            case 6:
-            case 7:
-            case 10:
-            case 11:
-            case 12:
-            case 29:
-                set = open ? 0 : 5;  // fill, a ae ya yae eo e yeo ye i
-                break;
-            case 13:
-            case 19:
-            case 27:
-                set = open ? 1 : 6;
-                break;  // o yo eu
-            case 20:
-            case 26:
-                set = open ? 2 : 6;
-                break;  // u yu
-            case 14:
-            case 15:
-            case 18:
-            case 28:
-                set = open ? 3 : 7;
-                break;  // wa wae oe ui
-            case 21:
-            case 22:
-            case 23:
-                set = open ? 4 : 7;
-                break;  // wo we wi
-            default:
-                break;  // codes without a vowel: the set byte stays
-        }
+        const int set = initial_set(m, final_code() == kNoFinal);
         if (set >= 0) write_set(k.initial.set, static_cast<uint8_t>(set));
     }
 
     if (final_code() != kNoFinal) {
-        uint8_t set = 1;
-        switch (medial_code()) {
-            case 3:
-            case 5:
-            case 14:
-                set = 0;
-                break;  // a ya wa
-            case 13:
-            case 19:
-            case 20:
-            case 26:
-            case 27:
-                set = 2;
-                break;  // o yo u yu eu
-            default:
-                break;
-        }
+        const uint8_t set = final_set(medial_code());
         loop_poll(f.r, at + TXT_POLL_FINAL_SET);
         write_set(k.final.set, set);
     }
