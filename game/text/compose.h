@@ -55,6 +55,10 @@ uint8_t final_set(uint16_t m);
 // medial-code dispatch, the final-set branch, the two merges.
 uint32_t compose_edges(uint16_t code);
 
+// The stack bytes a composition stores: the piece below the loop's SP that
+// holds the _fmemmove or _fmemset call's words, and the locals below BP.
+inline constexpr uint16_t kCallPiece = 16, kLocalBytes = 10;
+
 // The words that place a line's compositions (absolute segments, as read
 // from DGROUP and the far variables when the pass began).
 struct SyllableWords {
@@ -74,23 +78,38 @@ struct SyllablePlaces {
     uint16_t ss = 0, sp = 0, bp = 0;
     uint16_t merge_seg = 0;
     FarPtr code_word;
-    uint32_t cell = 0;                    // linear: the cell, as the copies and the merges address it
-    uint32_t code_block = 0;              // linear: the code block's low byte
-    uint32_t tables[3] = {};              // linear: the DGROUP code tables
+    uint32_t cell = 0;        // linear: the cell, as the copies and the merges address it
+    uint32_t code_block = 0;  // linear: the code block's low byte
+    uint32_t tables[3] = {};  // linear: the DGROUP code tables
     uint32_t set_write[3] = {}, set_read[3] = {};
     int8_t set_alias[3] = {-1, -1, -1};  // the class whose set byte a class's read reaches, -1: none
+    Span far_stores[6] = {};             // the stores that reach into the far data segment
+    uint32_t far_store_count = 0;
 };
 
 // The places of the compositions for the words `w`: every store of a
 // composition (stack words, cell, set bytes, code block) lies apart from the
 // others and from what it reads (code tables, the set bytes' read words, a
-// set byte read that is not one written), and all of it lies below the VGA
-// window.
+// set byte read that is not one written), the call's words apart from the
+// locals, and all of it below the VGA window.
 SyllablePlaces syllable_places(const StringCopy& k, const SyllableWords& w);
+
+// How far compose_syllable went.
+struct Composed {
+    enum Kind : uint8_t {
+        kNothing,      // nothing done: the composition is the step-by-step one's
+        kAll,          // the whole composition
+        kMedialMerge,  // up to the medial merge's back edge after byte `last`, whose poll falls due
+        kFinalMerge,   // the same in the final merge
+    } kind = kNothing;
+    uint16_t last = 0;
+};
 
 // The syllable `code` (first byte high) stored into the code block and
 // composed, as the loop's pass does it step by step with SI at the code's
-// second byte, where no poll falls due in it (the caller checks). False,
-// and nothing done, where a glyph reaches into the cell or wraps in the far
-// data segment, or the cell lies partly in the stack the last poll saw.
-bool compose_syllable(CpuRegs* r, const StringCopy& k, const SyllablePlaces& p, uint16_t code);
+// second byte: all of it where no poll falls due in it, else up to the
+// merge back edge whose poll falls due (not taken). Nothing is done where a
+// glyph reaches into the cell, wraps in the far data segment or into a
+// store, where the cell or the stack words lie partly in the stack the last
+// poll saw, or where the poll falls due before the merges.
+Composed compose_syllable(CpuRegs* r, const StringCopy& k, const SyllablePlaces& p, uint16_t code);

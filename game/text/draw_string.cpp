@@ -223,11 +223,14 @@ private:
 
     bool line_mode() const { return k.page_flag && lo(arg(kArgPage)) == 0; }
     uint16_t native_passes(uint16_t i) const;
+    uint16_t passes_to_poll(uint16_t i, bool* again) const;
     bool may_pass(const PassPlaces& at, bool cells) const;
     void compose() const;
     void choose_sets() const;
     void merge(const JamoClass& c, uint16_t code, uint32_t poll) const;
-    bool merge_fast(const JamoClass& c) const;
+    void merge_from(const JamoClass& c, uint16_t from, uint32_t poll) const;
+    bool merge_fast(const JamoClass& c, uint16_t from) const;
+    void compose_rest(Composed done) const;
     void draw_cell() const;
     void draw_byte(uint8_t c) const;
 
@@ -283,6 +286,16 @@ void Walk::run() {
 // stores, in its order, and leaves the registers as it leaves them. Gives
 // the index reached.
 uint16_t Walk::native_passes(uint16_t i) const {
+    bool again = true;
+    while (again) i = passes_to_poll(i, &again);
+    return i;
+}
+
+// The passes from index i on up to one that a poll falls in: where that
+// pass's syllable may be composed in one step up to the poll, the pass made
+// to its end (the poll and what follows step by step) and *again set.
+uint16_t Walk::passes_to_poll(uint16_t i, bool* again) const {
+    *again = false;
     CpuRegs* const r = f.r;
     if (!fstrlen_direct || !calls_unwatched() || line_mode() || !below_window(r->SS) || !below_window(dg.seg())) {
         return i;
@@ -367,10 +380,11 @@ uint16_t Walk::native_passes(uint16_t i) const {
             if (cells_state == 0) {
                 cells_state = cells.begin(r, *glyph16, GFX_PUT_GLYPH16, cs, k.ret.glyph16, y, colour) ? 1 : -1;
             }
-            if (cells_state < 0 || poll_edges_free() < compose_edges(code) + cells.edges() + 1 ||
-                !cells.fits(r, x, cell)) {
-                break;
-            }
+            // The blit in one step where no poll falls due before the back
+            // edge; else the composition up to the poll where it may be.
+            const bool blit = cells_state > 0 && poll_edges_free() >= compose_edges(code) + cells.edges() + 1 &&
+                              cells.fits(r, x, cell);
+            if (!blit && !g_passes.syllables.ok) break;
             r->SI = i;
             f.set_local(kIndex, i);
             store_call_words(fstrlen_words, s, k.ret.fstrlen);
@@ -379,10 +393,22 @@ uint16_t Walk::native_passes(uint16_t i) const {
             sub16(flags_of(r), r->CX, len, 0);
             ++i;
             r->SI = i;
-            if (!g_passes.syllables.ok || !compose_syllable(r, k, g_passes.syllables, code)) {
+            const Composed done = g_passes.syllables.ok ? compose_syllable(r, k, g_passes.syllables, code) : Composed{};
+            if (done.kind == Composed::kNothing) {
                 store_code_byte(1, c);
                 store_code_byte(0, str[i]);
                 compose();
+            } else if (done.kind != Composed::kAll) {
+                compose_rest(done);
+            }
+            if (!blit) {
+                draw_cell();
+                set_arg(kArgX, add_w(arg(kArgX), 16));
+                ++i;
+                r->SI = i;
+                loop_poll(r, Walk::at + TXT_POLL_STRING);
+                *again = true;
+                return i;
             }
             cells.make(r, x, cell);
             x = add_w(x, 16);
@@ -510,19 +536,37 @@ void Walk::compose() const {
     if (fc != kNoFinal) merge(k.final, fc, at + TXT_POLL_FINAL_MERGE);
 }
 
+// The rest of a composition that compose_syllable made up to a merge's back
+// edge whose poll falls due: the poll, the merge's other bytes, the final
+// merge after the medial one.
+void Walk::compose_rest(Composed done) const {
+    const bool medial = done.kind == Composed::kMedialMerge;
+    const uint32_t poll = at + (medial ? TXT_POLL_MEDIAL_MERGE : TXT_POLL_FINAL_MERGE);
+    loop_poll(f.r, poll);
+    merge_from(medial ? k.medial : k.final, static_cast<uint16_t>(done.last + 1), poll);
+    if (!medial) return;
+    const uint16_t fc = final_code();
+    if (fc != kNoFinal) merge(k.final, fc, at + TXT_POLL_FINAL_MERGE);
+}
+
 // The glyph of `code` in the class's current set ORed into the cell, byte by
 // byte; the set byte is read again for every byte.
 void Walk::merge(const JamoClass& c, uint16_t code, uint32_t poll) const {
+    f.r->DI = shl_w(byte(c.codes[code]), 5);
+    f.set_local(kSavedSi, f.r->SI);
+    merge_from(c, 0, poll);
+}
+
+// A merge's bytes from `from` on (the back edge before it taken) and its end.
+void Walk::merge_from(const JamoClass& c, uint16_t from, uint32_t poll) const {
     CpuRegs* const r = f.r;
-    r->DI = shl_w(byte(c.codes[code]), 5);
-    f.set_local(kSavedSi, r->SI);
     const Segment glyphs(far_data);
-    if (merge_fast(c)) {
+    if (merge_fast(c, from)) {
         f.set_local(kMergeEnd, kGlyphBytes);
         r->SI = f.local(kSavedSi);
         return;
     }
-    for (uint16_t n = 0;;) {
+    for (uint16_t n = from;;) {
         r->SI = n;
         const uint8_t set = Segment(word(c.set.read_word)).rd8(c.set.off);
         const uint16_t src = add_w(add_w(add_w(c.array, mul_lo(set, c.set_size)), r->DI), n);
@@ -538,16 +582,16 @@ void Walk::merge(const JamoClass& c, uint16_t code, uint32_t poll) const {
     r->SI = f.local(kSavedSi);
 }
 
-// The 32 bytes of a merge in one native pass, where nothing comes between
+// A merge's bytes from `from` on in one native pass, where nothing comes between
 // them: no poll falls due at the loop's back edges, and every segment it
 // reaches lies below the VGA window, where reads have no side effect. The
 // set byte and the two DGROUP words that the step-by-step loop reads again
 // for every byte are read once, which holds while no byte of the cell is one
 // of them; the cell and the glyph are read and written byte by byte in the
 // loop's order. False (nothing done) where this does not apply.
-bool Walk::merge_fast(const JamoClass& c) const {
-    constexpr uint32_t kEdges = kGlyphBytes - 1;
-    if (!rt_fast_paths || poll_edges_free() < kEdges) return false;
+bool Walk::merge_fast(const JamoClass& c, uint16_t from) const {
+    const uint32_t edges = kGlyphBytes - 1 - from;
+    if (!rt_fast_paths || poll_edges_free() < edges) return false;
     const uint16_t set_seg = word(c.set.read_word);
     const uint16_t cell_seg = word(k.merge_cell.seg_word);
     if (!below_window(dg.seg()) || !below_window(set_seg) || !below_window(cell_seg) || !below_window(far_data)) {
@@ -574,11 +618,11 @@ bool Walk::merge_fast(const JamoClass& c) const {
     const bool apart = cell_at + kGlyphBytes <= g_scratch_lo || cell_at >= g_scratch_lo + g_scratch_len;
     const uint16_t src = add_w(add_w(c.array, mul_lo(ram[lin(set_seg, c.set.off)], c.set_size)), r->DI);
     uint32_t changes = 0;
-    if (apart && src <= 0x10000 - kGlyphBytes &&
+    if (from == 0 && apart && src <= 0x10000 - kGlyphBytes &&
         (glyphs + src + kGlyphBytes <= cell || cell + kGlyphBytes <= glyphs + src)) {
         changes = or_apart(cell, glyphs + src);
     } else {
-        for (uint16_t n = 0; n < kGlyphBytes; ++n) {
+        for (uint16_t n = from; n < kGlyphBytes; ++n) {
             const auto v = static_cast<uint8_t>(cell[n] | glyphs[add_w(src, n)]);
             if (cell[n] != v) {
                 if (apart) {
@@ -590,10 +634,10 @@ bool Walk::merge_fast(const JamoClass& c) const {
             cell[n] = v;
         }
     }
-    writes_count(kGlyphBytes, changes);
+    writes_count(kGlyphBytes - from, changes);
     r->SI = kGlyphBytes - 1;
     r->ES = cell_seg;
-    poll_edges_take(kEdges);
+    poll_edges_take(edges);
     return true;
 }
 
