@@ -163,13 +163,17 @@ namespace {
 // The first `bytes` bytes of a glyph ORed into the cell's pieces; gives the
 // flags of the bytes that changed.
 uint64_t or_into(uint64_t (&cell)[4], const uint8_t* glyph, uint32_t bytes) {
+    uint64_t more[4];
+    std::memcpy(more, glyph, sizeof more);
+    if (bytes < kGlyphBytes) {
+        for (uint32_t n = 0; n < 4; ++n) {
+            if (bytes < 8 * n + 8) more[n] &= bytes <= 8 * n ? 0 : ~uint64_t{0} >> (64 - 8 * (bytes - 8 * n));
+        }
+    }
     uint64_t changed = 0;
     for (uint32_t n = 0; n < 4; ++n) {
-        uint64_t more;
-        std::memcpy(&more, glyph + 8 * n, 8);
-        if (bytes < 8 * n + 8) more &= bytes <= 8 * n ? 0 : ~uint64_t{0} >> (64 - 8 * (bytes - 8 * n));
-        changed += byte_flags(more & ~cell[n]);
-        cell[n] |= more;
+        changed += byte_flags(more[n] & ~cell[n]);
+        cell[n] |= more[n];
     }
     return changed;
 }

@@ -231,6 +231,8 @@ private:
     void merge_from(const JamoClass& c, uint16_t from, uint32_t poll) const;
     bool merge_fast(const JamoClass& c, uint16_t from) const;
     void compose_rest(Composed done) const;
+    [[gnu::noinline]] void compose_cell(uint16_t code) const;
+    [[gnu::noinline]] uint16_t cell_pass_end(uint16_t i) const;
     void draw_cell() const;
     void draw_byte(uint8_t c) const;
 
@@ -393,22 +395,10 @@ uint16_t Walk::passes_to_poll(uint16_t i, bool* again) const {
             sub16(flags_of(r), r->CX, len, 0);
             ++i;
             r->SI = i;
-            const Composed done = g_passes.syllables.ok ? compose_syllable(r, k, g_passes.syllables, code) : Composed{};
-            if (done.kind == Composed::kNothing) {
-                store_code_byte(1, c);
-                store_code_byte(0, str[i]);
-                compose();
-            } else if (done.kind != Composed::kAll) {
-                compose_rest(done);
-            }
+            compose_cell(code);
             if (!blit) {
-                draw_cell();
-                set_arg(kArgX, add_w(arg(kArgX), 16));
-                ++i;
-                r->SI = i;
-                loop_poll(r, Walk::at + TXT_POLL_STRING);
                 *again = true;
-                return i;
+                return cell_pass_end(i);
             }
             cells.make(r, x, cell);
             x = add_w(x, 16);
@@ -534,6 +524,30 @@ void Walk::compose() const {
     if (m != kNoMedial) merge(k.medial, m, at + TXT_POLL_MEDIAL_MERGE);
     const uint16_t fc = final_code();
     if (fc != kNoFinal) merge(k.final, fc, at + TXT_POLL_FINAL_MERGE);
+}
+
+// A pass's composition of the syllable `code`, in one step as far as it may
+// be made so (SI at the code's second byte).
+void Walk::compose_cell(uint16_t code) const {
+    const Composed done = g_passes.syllables.ok ? compose_syllable(f.r, k, g_passes.syllables, code) : Composed{};
+    if (done.kind == Composed::kNothing) {
+        store_code_byte(1, static_cast<uint8_t>(code >> 8));
+        store_code_byte(0, static_cast<uint8_t>(code));
+        compose();
+    } else if (done.kind != Composed::kAll) {
+        compose_rest(done);
+    }
+}
+
+// The end of a syllable's pass step by step, from the cell's blit on (i at
+// the code's second byte); gives the next index.
+uint16_t Walk::cell_pass_end(uint16_t i) const {
+    draw_cell();
+    set_arg(kArgX, add_w(arg(kArgX), 16));
+    ++i;
+    f.r->SI = i;
+    loop_poll(f.r, at + TXT_POLL_STRING);
+    return i;
 }
 
 // The rest of a composition that compose_syllable made up to a merge's back
