@@ -225,6 +225,16 @@ void gfx_put_glyph8x16_linear(CpuRegs* r, const GlyphModule& m);
 bool gfx_put_glyph_call(CpuRegs* r, const GlyphModule& m, uint16_t entry, uint16_t caller_cs, uint16_t ret_off,
                         const uint16_t (&args)[5]);
 
+// CALL FAR to gfx_put_glyph16 or gfx_put_glyph8x16 (entry: the module offset)
+// of blitter module m from caller_cs:ret_off (absolute segment), the argument
+// words already pushed: the return address stored as the dispatcher stores
+// it and the routine run in the module's CS, without the dispatcher's
+// look-up, where nothing watches the calls and the return address goes to
+// ordinary memory. The routine polls as the dispatched one does; the
+// dispatcher's own records do not list the call. Gives false, having done
+// nothing, where it does not apply.
+bool gfx_put_glyph_enter(CpuRegs* r, const GlyphModule& m, uint16_t entry, uint16_t caller_cs, uint16_t ret_off);
+
 // Calls of one glyph blit made in one step as gfx_put_glyph_call makes them,
 // one after another from one place with the same stack pointer, y and
 // colour: what holds for all of them is looked at once, by begin(). Until
@@ -253,8 +263,17 @@ public:
     bool fits(const CpuRegs* r, uint16_t x, FarPtr glyph) const;
     // The call that fits() allowed, with no poll falling due in its edges.
     void make(CpuRegs* r, uint16_t x, FarPtr glyph) const;
+    // The call that fits() allowed, a poll falling due in it: made as the
+    // routine makes it from its entry on, the pushes and the clip in one
+    // step, then its row walk with its polls as the routine walks them.
+    void make_polled(CpuRegs* r, uint16_t x, FarPtr glyph) const;
 
 private:
+    // The clip's stores, and where rows are left the first row's offset,
+    // the map mask index and the first mask; false where no row is left.
+    bool start(uint16_t x) const;
+    uint16_t first_row(uint16_t x) const;
+
     const GlyphModule* m_ = nullptr;
     bool wide_ = false;
     uint16_t caller_cs_ = 0, ret_off_ = 0, y_ = 0, colour_ = 0, sp_ = 0;

@@ -433,6 +433,16 @@ GlyphRows glyph8_rows(uint16_t colour, const GlyphLoops& transparent, const Glyp
         .colour = lo(colour), .wide = false, .opaque = o, .count_on_stack = true, .loops = o ? opaque : transparent};
 }
 
+// The rows of a call of gfx_put_glyph16 (wide) or gfx_put_glyph8x16.
+GlyphRows call_rows(const GlyphModule& m, bool wide, uint16_t colour) {
+    return wide ? GlyphRows{.colour = lo(colour),
+                            .wide = true,
+                            .opaque = false,
+                            .count_on_stack = false,
+                            .loops = m.glyph16}
+                : glyph8_rows(colour, m.glyph8x16_transparent, m.glyph8x16_opaque);
+}
+
 }  // namespace
 
 void gfx_put_glyph16(CpuRegs* r, const GlyphModule& m) {
@@ -442,8 +452,7 @@ void gfx_put_glyph16(CpuRegs* r, const GlyphModule& m) {
     if (rows == 0) return c.leave();
     // Both halves of a row share a plane in each column step: pixel x + i
     // and x + 8 + i are two bytes apart in one plane.
-    walk(c, rows,
-         GlyphRows{.colour = lo(a.colour), .wide = true, .opaque = false, .count_on_stack = false, .loops = m.glyph16});
+    walk(c, rows, call_rows(m, true, a.colour));
     c.leave();
 }
 
@@ -452,7 +461,7 @@ void gfx_put_glyph8x16(CpuRegs* r, const GlyphModule& m) {
     const GlyphArgs a = take_args(c);
     const uint16_t rows = start_clipped_rows(c, a, 1);
     if (rows == 0) return c.leave();
-    walk(c, rows, glyph8_rows(a.colour, m.glyph8x16_transparent, m.glyph8x16_opaque));
+    walk(c, rows, call_rows(m, false, a.colour));
     c.leave();
 }
 
@@ -473,6 +482,25 @@ bool gfx_put_glyph_call(CpuRegs* r, const GlyphModule& m, uint16_t entry, uint16
         return false;
     }
     calls.make(r, args[0], glyph);
+    return true;
+}
+
+bool gfx_put_glyph_enter(CpuRegs* r, const GlyphModule& m, uint16_t entry, uint16_t caller_cs, uint16_t ret_off) {
+    const uint32_t l = far_return_at(r);
+    if (!rt_fast_paths || far_calls_watched() || !far_return_in_ram(r, l) ||
+        (entry != GFX_PUT_GLYPH16 && entry != GFX_PUT_GLYPH8X16)) {
+        return false;
+    }
+    r->SP = static_cast<uint16_t>(r->SP - 4);
+    store_far_return(l, caller_cs, ret_off);
+    const uint16_t cs = r->CS;
+    r->CS = seg_rel(m.seg);
+    if (entry == GFX_PUT_GLYPH16) {
+        gfx_put_glyph16(r, m);
+    } else {
+        gfx_put_glyph8x16(r, m);
+    }
+    r->CS = cs;
     return true;
 }
 
@@ -541,6 +569,26 @@ bool GlyphCalls::fits(const CpuRegs* r, uint16_t x, FarPtr glyph) const {
            (hi <= rec_lo_ || rec_hi_ <= lo);
 }
 
+[[gnu::always_inline]] inline bool GlyphCalls::start(uint16_t x) const {
+    // The clip's stores.
+    const DrawPageRef rec(m_->seg);
+    const Segment& mem = rec.memory();
+    mem.wr16(rec.at(F::cut_top), 0);
+    mem.wr16(rec.at(F::cut_bottom), 0);
+    if (store_top_) mem.wr16(rec.at(F::cut_top), cut_top_);
+    if (store_bottom_) mem.wr16(rec.at(F::cut_bottom), cut_bottom_);
+    if (rows_ == 0) return false;
+    // The first row's offset, OUT 3C4h, 02h (what the adapter does with it,
+    // no port trace watching), the first row's mask.
+    mem.wr16(rec.at(F::dst_row), first_row(x));
+    ++g_vga.write_gen;
+    g_vga.seq_index = SEQ_MAP_MASK;
+    mem.wr8(rec.at(F::row_plane_mask), first_mask(x));
+    return true;
+}
+
+uint16_t GlyphCalls::first_row(uint16_t x) const { return add_w(add_w(mul_lo(80, y_), x >> 2), mul_lo(80, cut_top_)); }
+
 void GlyphCalls::make(CpuRegs* r, uint16_t x, FarPtr glyph) const {
     // The pushes, last argument first, CALL FAR, and the frame: BP, ES, DS,
     // SI, DI.
@@ -561,33 +609,51 @@ void GlyphCalls::make(CpuRegs* r, uint16_t x, FarPtr glyph) const {
     }
     stack.done();
 
-    // The clip's stores.
-    const DrawPageRef rec(m_->seg);
-    const Segment& mem = rec.memory();
-    mem.wr16(rec.at(F::cut_top), 0);
-    mem.wr16(rec.at(F::cut_bottom), 0);
-    if (store_top_) mem.wr16(rec.at(F::cut_top), cut_top_);
-    if (store_bottom_) mem.wr16(rec.at(F::cut_bottom), cut_bottom_);
-    if (rows_ == 0) return;
-
-    const uint16_t bytes_per_row = wide_ ? 2 : 1;
-    const uint16_t first = add_w(add_w(mul_lo(80, y_), x >> 2), mul_lo(80, cut_top_));
-    mem.wr16(rec.at(F::dst_row), first);
-    port_out8(kSeqIndex, kSeqMapMask);
-    mem.wr8(rec.at(F::row_plane_mask), first_mask(x));
-    const GlyphRows g = wide_ ? GlyphRows{.colour = lo(colour_),
-                                          .wide = true,
-                                          .opaque = false,
-                                          .count_on_stack = false,
-                                          .loops = m_->glyph16}
-                              : glyph8_rows(colour_, m_->glyph8x16_transparent, m_->glyph8x16_opaque);
+    if (!start(x)) return;
+    const uint16_t first = first_row(x);
+    const GlyphRows g = call_rows(*m_, wide_, colour_);
     const ColumnSteps& steps = kColumnSteps[first_mask(x)];
     const uint32_t reach = steps.delta[7] + (wide_ ? 2u : 0u);
-    put_rows(g, steps, glyph.seg, add_w(glyph.off, mul_lo(bytes_per_row, cut_top_)), page_ + first - kVgaWindow, rows_,
+    put_rows(g, steps, glyph.seg, add_w(glyph.off, mul_lo(wide_ ? 2 : 1, cut_top_)), page_ + first - kVgaWindow, rows_,
              80u * (rows_ - 1u) + reach + 1u);
     // The row count's slot below the frame, and dst_row.
     if (g.count_on_stack) PlainWord(r->SS, static_cast<uint16_t>(sp - 12)).write_steps(rows_, -1, rows_);
-    PlainWord(rec.seg(), rec.at(F::dst_row)).write_steps(add_w(first, 80), 80, rows_);
+    PlainWord(DrawPageRef(m_->seg).seg(), DrawPageRef(m_->seg).at(F::dst_row)).write_steps(add_w(first, 80), 80, rows_);
     // The frame popped, RETF, and the arguments removed: every register as
     // it was.
+}
+
+void GlyphCalls::make_polled(CpuRegs* r, uint16_t x, FarPtr glyph) const {
+    // The pushes, last argument first, and CALL FAR: the return address and
+    // the first two arguments as one piece where they may be stored so.
+    const uint16_t s0 = sp_;
+    const auto sp = static_cast<uint16_t>(s0 - 14);
+    StackWords stack(r->SS, sp, s0);
+    stack.set(static_cast<uint16_t>(s0 - 2), glyph.seg);
+    stack.set(static_cast<uint16_t>(s0 - 4), glyph.off);
+    stack.set(static_cast<uint16_t>(s0 - 6), colour_);
+    const uint64_t piece = word_piece(ret_off_, caller_cs_, x, y_);
+    if (!stack.set_pieces(sp, &piece, 1, 0)) {
+        stack.set(static_cast<uint16_t>(s0 - 8), y_);
+        stack.set(static_cast<uint16_t>(s0 - 10), x);
+        stack.far_return(sp, caller_cs_, ret_off_);
+    }
+    stack.done();
+    r->SP = sp;
+    const uint16_t cs = r->CS;
+    r->CS = seg_rel(m_->seg);
+
+    // The routine: its frame, ES := the page, DS:SI := the glyph, the clip,
+    // then the walk with its polls.
+    BlitCall c(r, m_->seg);
+    r->ES = static_cast<uint16_t>(page_ >> 4);
+    r->DS = glyph.seg;
+    r->SI = glyph.off;
+    if (start(x)) {
+        r->SI = add_w(r->SI, mul_lo(wide_ ? 2 : 1, cut_top_));
+        walk(c, rows_, call_rows(*m_, wide_, colour_));
+    }
+    c.leave();
+    r->CS = cs;
+    drop_args(r, 10);
 }

@@ -9,6 +9,7 @@
 #include "dos/crt_shims.h"
 #include "game/gfx/gfx.h"
 #include "game/gfx/stack_words.h"  // byte_flags, flags_count
+#include "game/text/compose.h"
 #include "game/text/text.h"
 
 namespace {
@@ -24,41 +25,7 @@ constexpr uint16_t kGlyphBytes = 32;
 // Argument words.
 constexpr int kArgX = 0, kArgY = 1, kArgColour = 2, kArgString = 3, kArgPage = 5;
 
-// Johab fill codes.
-constexpr uint16_t kNoInitial = 1, kNoMedial = 2, kNoFinal = 1;
-
 bool below_window(uint16_t seg) { return lin(seg, 0) + 0x10000 <= kVgaWindow; }
-
-// Linear addresses lo..hi-1.
-struct Span {
-    uint32_t lo, hi;
-    bool apart(Span b) const { return hi <= b.lo || b.hi <= lo; }
-};
-
-// A few spans.
-class Spans {
-public:
-    void add(uint32_t lo, uint32_t n) {
-        if (n_ < kMax) span_[n_++] = Span{lo, lo + n};
-    }
-    bool apart_from(Span b) const {
-        for (uint32_t j = 0; j < n_; ++j) {
-            if (!span_[j].apart(b)) return false;
-        }
-        return n_ < kMax;
-    }
-    bool apart_from(const Spans& o) const {
-        for (uint32_t j = 0; j < o.n_; ++j) {
-            if (!apart_from(o.span_[j])) return false;
-        }
-        return o.n_ < kMax;
-    }
-
-private:
-    static constexpr uint32_t kMax = 16;
-    Span span_[kMax];
-    uint32_t n_ = 0;
-};
 
 // The glyph ORed into the cell where the two do not overlap; gives the bytes
 // that changed.
@@ -100,7 +67,7 @@ struct PassPlaces {
     const GlyphModule *bytes_blit, *cells_blit;  // the blits called in one step, null: none
     bool shims;                                  // _fmemset and _fmemmove are the shims
     uint16_t load_seg, ds, ss, sp, bp, string_off, string_seg, len;
-    uint16_t font_word, code_word_seg, code_byte_seg, merge_seg, set_seg[3];
+    uint16_t font_word, code_word_seg, code_byte_seg, merge_seg, set_seg[3], set_read_seg[3];
     FarPtr code_word, code_byte;
     bool operator==(const PassPlaces&) const = default;
 };
@@ -109,6 +76,7 @@ struct PassPlaces {
 struct PassVerdict {
     PassPlaces at;
     bool bytes = false, cells = false;
+    SyllablePlaces syllables;  // where syllables are composed in one step
 };
 PassVerdict g_passes;
 
@@ -218,7 +186,8 @@ private:
     void put_glyph(const GlyphModule* direct, uint16_t entry, uint16_t ret, const uint16_t (&args)[5]) const {
         if (direct && calls_unwatched() && gfx_put_glyph_call(f.r, *direct, entry, seg_rel(k.seg), ret, args)) return;
         for (int i = 4; i >= 0; --i) push(args[i]);
-        call(k.calls.gfx_seg, entry, ret);
+        if (!direct || !gfx_put_glyph_enter(f.r, *direct, entry, seg_rel(k.seg), ret))
+            call(k.calls.gfx_seg, entry, ret);
         drop(10);
     }
 
@@ -255,14 +224,20 @@ private:
 
     bool line_mode() const { return k.page_flag && lo(arg(kArgPage)) == 0; }
     uint16_t native_passes(uint16_t i) const;
+    uint16_t passes_to_poll(uint16_t i, bool* again) const;
     bool may_pass(const PassPlaces& at, bool cells) const;
-    static uint32_t compose_edges(uint16_t code);
     void compose() const;
     void choose_sets() const;
     void merge(const JamoClass& c, uint16_t code, uint32_t poll) const;
-    bool merge_fast(const JamoClass& c) const;
+    void merge_from(const JamoClass& c, uint16_t from, uint32_t poll) const;
+    bool merge_fast(const JamoClass& c, uint16_t from) const;
+    void compose_rest(Composed done) const;
+    [[gnu::noinline]] void compose_cell(uint16_t code) const;
+    [[gnu::noinline]] uint16_t cell_pass_end(uint16_t i) const;
     void draw_cell() const;
     void draw_byte(uint8_t c) const;
+    uint16_t polled_call(const GlyphCalls& calls, uint16_t x, FarPtr glyph, uint16_t width, uint16_t i) const;
+    uint16_t pass_end(uint16_t width, uint16_t i) const;
 
     CFrame f;
     const StringCopy& k;
@@ -296,14 +271,11 @@ void Walk::run() {
             store_code_byte(0, rd8(s.seg, add_w(s.off, i)));
             compose();
             draw_cell();
-            set_arg(kArgX, add_w(arg(kArgX), 16));
+            i = pass_end(16, i);
         } else {
             draw_byte(c);
-            set_arg(kArgX, add_w(arg(kArgX), 8));
+            i = pass_end(8, i);
         }
-        ++i;
-        f.r->SI = i;
-        loop_poll(f.r, at + TXT_POLL_STRING);
     }
     f.leave();
 }
@@ -316,6 +288,20 @@ void Walk::run() {
 // stores, in its order, and leaves the registers as it leaves them. Gives
 // the index reached.
 uint16_t Walk::native_passes(uint16_t i) const {
+    bool again = true;
+    while (again) i = passes_to_poll(i, &again);
+    return i;
+}
+
+// The passes from index i on up to one that a poll falls in, which is made
+// to its end and sets *again: after it nothing read once holds. A single
+// byte's glyph call that the poll falls in is made as the routine makes it;
+// so is a syllable's after its composition in one step where the poll falls
+// in the call; where it falls in the composition, the syllable is composed
+// in one step up to the poll where it may be, the poll and what follows step
+// by step.
+uint16_t Walk::passes_to_poll(uint16_t i, bool* again) const {
+    *again = false;
     CpuRegs* const r = f.r;
     if (!fstrlen_direct || !calls_unwatched() || line_mode() || !below_window(r->SS) || !below_window(dg.seg())) {
         return i;
@@ -348,9 +334,24 @@ uint16_t Walk::native_passes(uint16_t i) const {
         .code_byte_seg = code_byte_seg,
         .merge_seg = plain(k.merge_cell.seg_word),
         .set_seg = {plain(k.initial.set.write_word), plain(k.medial.set.write_word), plain(k.final.set.write_word)},
+        .set_read_seg = {plain(k.initial.set.read_word), plain(k.medial.set.read_word), plain(k.final.set.read_word)},
         .code_word = plain_far(code_word_seg, k.code_word.off),
         .code_byte = plain_far(code_byte_seg, k.code_byte.off)};
-    if (!(g_passes.at == at)) g_passes = PassVerdict{at, may_pass(at, false), may_pass(at, true)};
+    if (!(g_passes.at == at)) {
+        g_passes = PassVerdict{at, may_pass(at, false), may_pass(at, true), SyllablePlaces{}};
+        if (g_passes.cells) {
+            g_passes.syllables = syllable_places(
+                k, SyllableWords{.ds = at.ds,
+                                 .ss = at.ss,
+                                 .sp = sp,
+                                 .bp = bp,
+                                 .set_write = {at.set_seg[0], at.set_seg[1], at.set_seg[2]},
+                                 .set_read = {at.set_read_seg[0], at.set_read_seg[1], at.set_read_seg[2]},
+                                 .merge_seg = at.merge_seg,
+                                 .code_byte = at.code_byte,
+                                 .code_word = at.code_word});
+        }
+    }
 
     const uint16_t y = arg(kArgY), colour = arg(kArgColour), cs = seg_rel(k.seg);
     GlyphCalls bytes, cells;
@@ -371,13 +372,22 @@ uint16_t Walk::native_passes(uint16_t i) const {
         if (c < 0x80) {
             const uint16_t d = shl_w(sub_w(c, 0x20), 4);
             const FarPtr glyph{add_w(font.off, d), font.seg};
-            if (!bytes_ok || poll_edges_free() < bytes.edges() + 1 || !bytes.fits(r, x, glyph)) break;
+            if (!bytes_ok || !bytes.fits(r, x, glyph)) break;
+            const bool polled = poll_edges_free() < bytes.edges() + 1;
             r->SI = i;
             f.set_local(kIndex, i);
             store_call_words(fstrlen_words, s, k.ret.fstrlen);
+            if (polled) {
+                r->CX = i;
+                sub16(flags_of(r), r->CX, len, 0);
+            }
             r->AX = d;
             r->ES = font.seg;
             r->BX = font.off;
+            if (polled) {
+                *again = true;
+                return polled_call(bytes, x, glyph, 8, i);
+            }
             bytes.make(r, x, glyph);
             x = add_w(x, 8);
         } else {
@@ -385,21 +395,30 @@ uint16_t Walk::native_passes(uint16_t i) const {
             if (cells_state == 0) {
                 cells_state = cells.begin(r, *glyph16, GFX_PUT_GLYPH16, cs, k.ret.glyph16, y, colour) ? 1 : -1;
             }
-            if (cells_state < 0 || poll_edges_free() < compose_edges(code) + cells.edges() + 1 ||
-                !cells.fits(r, x, cell)) {
-                break;
-            }
+            // The blit in one step where no poll falls due in the
+            // composition (made as the routine makes it where one falls in
+            // the blit); else the composition up to the poll where it may be.
+            const uint32_t edges = compose_edges(code);
+            const bool blit = cells_state > 0 && poll_edges_free() >= edges && cells.fits(r, x, cell);
+            if (!blit && !g_passes.syllables.ok) break;
+            const bool polled = blit && poll_edges_free() < edges + cells.edges() + 1;
             r->SI = i;
             f.set_local(kIndex, i);
             store_call_words(fstrlen_words, s, k.ret.fstrlen);
             r->AX = len;
             r->CX = i;
             sub16(flags_of(r), r->CX, len, 0);
-            store_code_byte(1, c);
             ++i;
             r->SI = i;
-            store_code_byte(0, str[i]);
-            compose();
+            compose_cell(code);
+            if (!blit) {
+                *again = true;
+                return cell_pass_end(i);
+            }
+            if (polled) {
+                *again = true;
+                return polled_call(cells, x, cell, 16, i);
+            }
             cells.make(r, x, cell);
             x = add_w(x, 16);
         }
@@ -476,14 +495,6 @@ bool Walk::may_pass(const PassPlaces& at, bool cells) const {
            reads.apart_from(x_slot) && reads.apart_from(record) && x_slot.apart(record);
 }
 
-// The back edges of the composition of `code`: the medial-code dispatch, the
-// final-set branch, the two merges.
-uint32_t Walk::compose_edges(uint16_t code) {
-    const uint16_t m = (code >> 5) & 0x1Fu, fc = code & 0x1Fu;
-    const uint32_t merge = kGlyphBytes - 1;
-    return (sub_w(m, 2) <= 27 ? 1u : 0u) + (fc != kNoFinal ? 1u + merge : 0u) + (m != kNoMedial ? merge : 0u);
-}
-
 // The set bytes from the medial code and the presence of a final consonant.
 void Walk::choose_sets() const {
     write_set(k.medial.set, final_code() == kNoFinal ? 0 : 1);
@@ -491,65 +502,12 @@ void Walk::choose_sets() const {
     const uint16_t m = medial_code();
     if (sub_w(m, 2) <= 27) {
         loop_poll(f.r, at + TXT_POLL_MEDIAL_DISPATCH);
-        const bool open = final_code() == kNoFinal;
-        int set = -1;
-        switch (m) {
-            case 2:
-            case 3:
-            case 4:
-            case 5:
-            case 6:
-            case 7:
-            case 10:
-            case 11:
-            case 12:
-            case 29:
-                set = open ? 0 : 5;  // fill, a ae ya yae eo e yeo ye i
-                break;
-            case 13:
-            case 19:
-            case 27:
-                set = open ? 1 : 6;
-                break;  // o yo eu
-            case 20:
-            case 26:
-                set = open ? 2 : 6;
-                break;  // u yu
-            case 14:
-            case 15:
-            case 18:
-            case 28:
-                set = open ? 3 : 7;
-                break;  // wa wae oe ui
-            case 21:
-            case 22:
-            case 23:
-                set = open ? 4 : 7;
-                break;  // wo we wi
-            default:
-                break;  // codes without a vowel: the set byte stays
-        }
+        const int set = initial_set(m, final_code() == kNoFinal);
         if (set >= 0) write_set(k.initial.set, static_cast<uint8_t>(set));
     }
 
     if (final_code() != kNoFinal) {
-        uint8_t set = 1;
-        switch (medial_code()) {
-            case 3:
-            case 5:
-            case 14:
-                set = 0;
-                break;  // a ya wa
-            case 13:
-            case 19:
-            case 20:
-            case 26:
-            case 27:
-                set = 2;
-                break;  // o yo u yu eu
-            default:
-                break;
-        }
+        const uint8_t set = final_set(medial_code());
         loop_poll(f.r, at + TXT_POLL_FINAL_SET);
         write_set(k.final.set, set);
     }
@@ -587,19 +545,57 @@ void Walk::compose() const {
     if (fc != kNoFinal) merge(k.final, fc, at + TXT_POLL_FINAL_MERGE);
 }
 
+// A pass's composition of the syllable `code`, in one step as far as it may
+// be made so (SI at the code's second byte).
+void Walk::compose_cell(uint16_t code) const {
+    const Composed done = g_passes.syllables.ok ? compose_syllable(f.r, k, g_passes.syllables, code) : Composed{};
+    if (done.kind == Composed::kNothing) {
+        store_code_byte(1, static_cast<uint8_t>(code >> 8));
+        store_code_byte(0, static_cast<uint8_t>(code));
+        compose();
+    } else if (done.kind != Composed::kAll) {
+        compose_rest(done);
+    }
+}
+
+// The end of a syllable's pass step by step, from the cell's blit on (i at
+// the code's second byte); gives the next index.
+uint16_t Walk::cell_pass_end(uint16_t i) const {
+    draw_cell();
+    return pass_end(16, i);
+}
+
+// The rest of a composition that compose_syllable made up to a merge's back
+// edge whose poll falls due: the poll, the merge's other bytes, the final
+// merge after the medial one.
+void Walk::compose_rest(Composed done) const {
+    const bool medial = done.kind == Composed::kMedialMerge;
+    const uint32_t poll = at + (medial ? TXT_POLL_MEDIAL_MERGE : TXT_POLL_FINAL_MERGE);
+    loop_poll(f.r, poll);
+    merge_from(medial ? k.medial : k.final, static_cast<uint16_t>(done.last + 1), poll);
+    if (!medial) return;
+    const uint16_t fc = final_code();
+    if (fc != kNoFinal) merge(k.final, fc, at + TXT_POLL_FINAL_MERGE);
+}
+
 // The glyph of `code` in the class's current set ORed into the cell, byte by
 // byte; the set byte is read again for every byte.
 void Walk::merge(const JamoClass& c, uint16_t code, uint32_t poll) const {
+    f.r->DI = shl_w(byte(c.codes[code]), 5);
+    f.set_local(kSavedSi, f.r->SI);
+    merge_from(c, 0, poll);
+}
+
+// A merge's bytes from `from` on (the back edge before it taken) and its end.
+void Walk::merge_from(const JamoClass& c, uint16_t from, uint32_t poll) const {
     CpuRegs* const r = f.r;
-    r->DI = shl_w(byte(c.codes[code]), 5);
-    f.set_local(kSavedSi, r->SI);
     const Segment glyphs(far_data);
-    if (merge_fast(c)) {
+    if (merge_fast(c, from)) {
         f.set_local(kMergeEnd, kGlyphBytes);
         r->SI = f.local(kSavedSi);
         return;
     }
-    for (uint16_t n = 0;;) {
+    for (uint16_t n = from;;) {
         r->SI = n;
         const uint8_t set = Segment(word(c.set.read_word)).rd8(c.set.off);
         const uint16_t src = add_w(add_w(add_w(c.array, mul_lo(set, c.set_size)), r->DI), n);
@@ -615,16 +611,16 @@ void Walk::merge(const JamoClass& c, uint16_t code, uint32_t poll) const {
     r->SI = f.local(kSavedSi);
 }
 
-// The 32 bytes of a merge in one native pass, where nothing comes between
+// A merge's bytes from `from` on in one native pass, where nothing comes between
 // them: no poll falls due at the loop's back edges, and every segment it
 // reaches lies below the VGA window, where reads have no side effect. The
 // set byte and the two DGROUP words that the step-by-step loop reads again
 // for every byte are read once, which holds while no byte of the cell is one
 // of them; the cell and the glyph are read and written byte by byte in the
 // loop's order. False (nothing done) where this does not apply.
-bool Walk::merge_fast(const JamoClass& c) const {
-    constexpr uint32_t kEdges = kGlyphBytes - 1;
-    if (!rt_fast_paths || poll_edges_free() < kEdges) return false;
+bool Walk::merge_fast(const JamoClass& c, uint16_t from) const {
+    const uint32_t edges = kGlyphBytes - 1 - from;
+    if (!rt_fast_paths || poll_edges_free() < edges) return false;
     const uint16_t set_seg = word(c.set.read_word);
     const uint16_t cell_seg = word(k.merge_cell.seg_word);
     if (!below_window(dg.seg()) || !below_window(set_seg) || !below_window(cell_seg) || !below_window(far_data)) {
@@ -651,11 +647,11 @@ bool Walk::merge_fast(const JamoClass& c) const {
     const bool apart = cell_at + kGlyphBytes <= g_scratch_lo || cell_at >= g_scratch_lo + g_scratch_len;
     const uint16_t src = add_w(add_w(c.array, mul_lo(ram[lin(set_seg, c.set.off)], c.set_size)), r->DI);
     uint32_t changes = 0;
-    if (apart && src <= 0x10000 - kGlyphBytes &&
+    if (from == 0 && apart && src <= 0x10000 - kGlyphBytes &&
         (glyphs + src + kGlyphBytes <= cell || cell + kGlyphBytes <= glyphs + src)) {
         changes = or_apart(cell, glyphs + src);
     } else {
-        for (uint16_t n = 0; n < kGlyphBytes; ++n) {
+        for (uint16_t n = from; n < kGlyphBytes; ++n) {
             const auto v = static_cast<uint8_t>(cell[n] | glyphs[add_w(src, n)]);
             if (cell[n] != v) {
                 if (apart) {
@@ -667,10 +663,10 @@ bool Walk::merge_fast(const JamoClass& c) const {
             cell[n] = v;
         }
     }
-    writes_count(kGlyphBytes, changes);
+    writes_count(kGlyphBytes - from, changes);
     r->SI = kGlyphBytes - 1;
     r->ES = cell_seg;
-    poll_edges_take(kEdges);
+    poll_edges_take(edges);
     return true;
 }
 
@@ -690,6 +686,25 @@ void Walk::draw_cell() const {
     }
     const uint16_t args[5] = {arg(kArgX), arg(kArgY), arg(kArgColour), k.cell, far_data};
     put_glyph(glyph16, GFX_PUT_GLYPH16, k.ret.glyph16, args);
+}
+
+// A pass's glyph call at x that a poll falls in, made as the routine makes
+// it, then the rest of the pass at index i to its back edge; gives the index
+// after the pass.
+uint16_t Walk::polled_call(const GlyphCalls& calls, uint16_t x, FarPtr glyph, uint16_t width, uint16_t i) const {
+    calls.make_polled(f.r, x, glyph);
+    return pass_end(width, i);
+}
+
+// A pass's end after its glyph call (i at its last byte): the x argument
+// read again (a poll may have changed it) and moved on by `width`, the index
+// past the byte, the loop's poll. Gives the next index.
+uint16_t Walk::pass_end(uint16_t width, uint16_t i) const {
+    set_arg(kArgX, add_w(arg(kArgX), width));
+    ++i;
+    f.r->SI = i;
+    loop_poll(f.r, at + TXT_POLL_STRING);
+    return i;
 }
 
 // A single byte from the 8x16 font: (c - 20h) * 16 added to the font
