@@ -445,25 +445,26 @@ GlyphRows call_rows(const GlyphModule& m, bool wide, uint16_t colour) {
 
 }  // namespace
 
-void gfx_put_glyph16(CpuRegs* r, const GlyphModule& m) {
+namespace {
+
+// A call of gfx_put_glyph16 (wide: two glyph bytes a row) or
+// gfx_put_glyph8x16 (one). In a wide glyph both halves of a row share a
+// plane in each column step: pixel x + i and x + 8 + i are two bytes apart
+// in one plane.
+inline void put_glyph16_call(CpuRegs* r, const GlyphModule& m, bool wide) {
     BlitCall c(r, m.seg);
     const GlyphArgs a = take_args(c);
-    const uint16_t rows = start_clipped_rows(c, a, 2);
+    const uint16_t rows = start_clipped_rows(c, a, wide ? 2 : 1);
     if (rows == 0) return c.leave();
-    // Both halves of a row share a plane in each column step: pixel x + i
-    // and x + 8 + i are two bytes apart in one plane.
-    walk(c, rows, call_rows(m, true, a.colour));
+    walk(c, rows, call_rows(m, wide, a.colour));
     c.leave();
 }
 
-void gfx_put_glyph8x16(CpuRegs* r, const GlyphModule& m) {
-    BlitCall c(r, m.seg);
-    const GlyphArgs a = take_args(c);
-    const uint16_t rows = start_clipped_rows(c, a, 1);
-    if (rows == 0) return c.leave();
-    walk(c, rows, call_rows(m, false, a.colour));
-    c.leave();
-}
+}  // namespace
+
+void gfx_put_glyph16(CpuRegs* r, const GlyphModule& m) { put_glyph16_call(r, m, true); }
+
+void gfx_put_glyph8x16(CpuRegs* r, const GlyphModule& m) { put_glyph16_call(r, m, false); }
 
 void gfx_put_glyph8(CpuRegs* r, const GlyphModule& m) {
     BlitCall c(r, m.seg);
