@@ -3,6 +3,9 @@
 // step of the 16-pixel cell) selects its plane with its own map mask write.
 #include <array>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/arith.h"
 #include "core/memory.h"
@@ -265,6 +268,121 @@ void store_plane_piece(uint8_t* p, uint64_t w) {
     std::memcpy(p, &x, sizeof x);
 }
 
+#if defined(__SSE2__)
+
+// The sum of the sixteen byte lanes of x.
+inline uint32_t lane_sum(__m128i x) {
+    const __m128i s = _mm_sad_epu8(x, _mm_setzero_si128());
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(s) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(s, s)));
+}
+
+// Glyph rows from glyph + si on (the offset wrapping), one byte a row (two
+// with kWide), into the planes from plane offset off on under the one-plane
+// steps s, rows 80 bytes apart: set bits as v, clear bits as 0 with kOpaque.
+// A glyph byte's row is its four plane words, two rows to a 128-bit piece;
+// the 16-pixel cell's row its four plane double words, a piece of its own.
+// Each piece is stored with what it had where a transparent bit leaves a
+// byte: the same bytes and values as the stores one by one (those are
+// distinct, so their order makes no difference). At most kRowsAtOnce rows.
+// Gives the bytes stored; adds the stores that changed a byte to `changes`.
+template <bool kWide, bool kOpaque>
+[[gnu::noinline]] uint32_t draw_rows(const ColumnSteps& s, const uint8_t* glyph, uint16_t si, uint32_t off,
+                                     uint32_t rows, uint8_t v, uint32_t& changes) {
+    uint8_t* const p0 = g_vga.planes[s.plane[0]] + s.delta[0] + off;
+    uint8_t* const p1 = g_vga.planes[s.plane[1]] + s.delta[1] + off;
+    uint8_t* const p2 = g_vga.planes[s.plane[2]] + s.delta[2] + off;
+    uint8_t* const p3 = g_vga.planes[s.plane[3]] + s.delta[3] + off;
+    const __m128i value = _mm_set1_epi8(static_cast<char>(v));
+    // Byte lanes, at most kRowsAtOnce / 2 + 1 a lane: the bytes of the set
+    // bits, and the lanes that kept their byte.
+    __m128i set = _mm_setzero_si128(), same = _mm_setzero_si128();
+    uint32_t pieces = 0;
+    // A piece's bytes: the bits of m set as v, the others of `stored` as 0,
+    // the rest as they were.
+    const auto merge = [&](__m128i was, __m128i m, __m128i stored) {
+        const __m128i now = _mm_or_si128(_mm_and_si128(m, value), _mm_andnot_si128(stored, was));
+        same = _mm_sub_epi8(same, _mm_cmpeq_epi8(was, now));
+        set = _mm_sub_epi8(set, m);
+        ++pieces;
+        return now;
+    };
+    const auto word = [](const uint8_t* q) {
+        uint16_t w;
+        std::memcpy(&w, q, sizeof w);
+        return static_cast<int>(w);
+    };
+    const auto put_word = [](uint8_t* q, int w) {
+        const auto x = static_cast<uint16_t>(w);
+        std::memcpy(q, &x, sizeof x);
+    };
+    const auto dword = [](const uint8_t* q) {
+        int32_t w;
+        std::memcpy(&w, q, sizeof w);
+        return _mm_cvtsi32_si128(w);
+    };
+    const auto put_dword = [](uint8_t* q, __m128i x) {
+        const int32_t w = _mm_cvtsi128_si32(x);
+        std::memcpy(q, &w, sizeof w);
+    };
+    uint32_t row = 0, o = 0;
+    if constexpr (kWide) {
+        for (; row < rows; ++row, o += 80) {
+            const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kDwordSpread[glyph[si]].data()));
+            const __m128i right =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(kDwordSpread[glyph[add_w(si, 1)]].data()));
+            const __m128i m = _mm_or_si128(left, _mm_slli_epi64(right, 16));
+            const __m128i was = _mm_unpacklo_epi64(_mm_unpacklo_epi32(dword(p0 + o), dword(p1 + o)),
+                                                   _mm_unpacklo_epi32(dword(p2 + o), dword(p3 + o)));
+            const __m128i now = merge(was, m, m);
+            put_dword(p0 + o, now);
+            put_dword(p1 + o, _mm_srli_si128(now, 4));
+            put_dword(p2 + o, _mm_srli_si128(now, 8));
+            put_dword(p3 + o, _mm_srli_si128(now, 12));
+            si = add_w(si, 2);
+        }
+    } else {
+        const __m128i all = _mm_set1_epi8(-1);
+        for (; row + 1 < rows; row += 2, o += 160) {
+            const __m128i m = _mm_set_epi64x(static_cast<int64_t>(kWordSpread[glyph[add_w(si, 1)]]),
+                                             static_cast<int64_t>(kWordSpread[glyph[si]]));
+            __m128i was = _mm_cvtsi32_si128(word(p0 + o));
+            was = _mm_insert_epi16(was, word(p1 + o), 1);
+            was = _mm_insert_epi16(was, word(p2 + o), 2);
+            was = _mm_insert_epi16(was, word(p3 + o), 3);
+            was = _mm_insert_epi16(was, word(p0 + o + 80), 4);
+            was = _mm_insert_epi16(was, word(p1 + o + 80), 5);
+            was = _mm_insert_epi16(was, word(p2 + o + 80), 6);
+            was = _mm_insert_epi16(was, word(p3 + o + 80), 7);
+            const __m128i now = merge(was, m, kOpaque ? all : m);
+            put_word(p0 + o, _mm_extract_epi16(now, 0));
+            put_word(p1 + o, _mm_extract_epi16(now, 1));
+            put_word(p2 + o, _mm_extract_epi16(now, 2));
+            put_word(p3 + o, _mm_extract_epi16(now, 3));
+            put_word(p0 + o + 80, _mm_extract_epi16(now, 4));
+            put_word(p1 + o + 80, _mm_extract_epi16(now, 5));
+            put_word(p2 + o + 80, _mm_extract_epi16(now, 6));
+            put_word(p3 + o + 80, _mm_extract_epi16(now, 7));
+            si = add_w(si, 2);
+        }
+        if (row < rows) {  // the last of an odd count: the low half alone
+            const __m128i m = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kWordSpread[glyph[si]]));
+            __m128i was = _mm_cvtsi32_si128(word(p0 + o));
+            was = _mm_insert_epi16(was, word(p1 + o), 1);
+            was = _mm_insert_epi16(was, word(p2 + o), 2);
+            was = _mm_insert_epi16(was, word(p3 + o), 3);
+            const __m128i now = merge(was, m, kOpaque ? _mm_set_epi64x(0, -1) : m);
+            put_word(p0 + o, _mm_extract_epi16(now, 0));
+            put_word(p1 + o, _mm_extract_epi16(now, 1));
+            put_word(p2 + o, _mm_extract_epi16(now, 2));
+            put_word(p3 + o, _mm_extract_epi16(now, 3));
+        }
+    }
+    changes += 16 * pieces - lane_sum(same);
+    return kOpaque ? 8 * rows : lane_sum(set);
+}
+
+#else
+
 // Glyph rows from glyph + si on (the offset wrapping), one byte a row (two
 // with kWide), into the planes from plane offset off on under the one-plane
 // steps s, rows 80 bytes apart: set bits as v, clear bits as 0 with kOpaque.
@@ -322,6 +440,8 @@ template <bool kWide, bool kOpaque>
     changes += lane_sum(changed);
     return lane_sum(set);
 }
+
+#endif  // __SSE2__
 
 // The rows from glyph bytes ds:si on into the planes from plane offset
 // `first` on, `span` bytes from the first row's first byte to the last
