@@ -269,9 +269,10 @@ public:
     void make_polled(CpuRegs* r, uint16_t x, FarPtr glyph) const;
 
 private:
-    // The clip's stores, and where rows are left the first row's offset,
-    // the map mask index and the first mask; false where no row is left.
-    bool start(uint16_t x) const;
+    // The clip's stores, and where rows are left the first row's offset
+    // (with store_row; else the caller's), the map mask index and the first
+    // mask; false where no row is left.
+    bool start(uint16_t x, bool store_row) const;
     uint16_t first_row(uint16_t x) const;
 
     const GlyphModule* m_ = nullptr;

@@ -448,17 +448,19 @@ template <bool kWide, bool kOpaque>
 // row's last, with what their map mask writes and back edges leave: the
 // last mask in the adapter, its write generations, the write count and the
 // poll countdown. The walk's own words are the caller's.
-void put_rows(const GlyphRows& g, const ColumnSteps& steps, uint16_t ds, uint16_t si, uint32_t first, uint16_t rows,
-              uint32_t span) {
+void put_rows(bool wide, bool opaque, uint8_t colour, const ColumnSteps& steps, uint16_t ds, uint16_t si,
+              uint32_t first, uint16_t rows, uint32_t span) {
     const uint8_t* glyph = &ram[lin(ds, 0)];
     uint32_t changes = 0, writes = 0;
-    for (uint32_t done = 0; done < rows; done += kRowsAtOnce) {
+    for (uint32_t done = 0;;) {
         const uint32_t n = rows - done < kRowsAtOnce ? rows - done : kRowsAtOnce;
-        const auto at = static_cast<uint16_t>(si + done * (g.wide ? 2 : 1));
         const uint32_t off = first + 80 * done;
-        writes += g.wide     ? draw_rows<true, false>(steps, glyph, at, off, n, g.colour, changes)
-                  : g.opaque ? draw_rows<false, true>(steps, glyph, at, off, n, g.colour, changes)
-                             : draw_rows<false, false>(steps, glyph, at, off, n, g.colour, changes);
+        writes += wide     ? draw_rows<true, false>(steps, glyph, si, off, n, colour, changes)
+                  : opaque ? draw_rows<false, true>(steps, glyph, si, off, n, colour, changes)
+                           : draw_rows<false, false>(steps, glyph, si, off, n, colour, changes);
+        done += n;
+        if (done == rows) break;
+        si = static_cast<uint16_t>(si + n * (wide ? 2 : 1));
     }
     if (writes) vga_note_span(&g_vga, first, span);
     writes_count(writes, changes);
@@ -496,7 +498,7 @@ bool rows_fast(BlitCall& c, const GlyphRows& g, RowWalk& w) {
         return false;
     }
 
-    put_rows(g, steps, r->DS, r->SI, base + w.di - kVgaWindow, rows, last - w.di + 1);
+    put_rows(g.wide, g.opaque, g.colour, steps, r->DS, r->SI, base + w.di - kVgaWindow, rows, last - w.di + 1);
     if (g.count_on_stack) slot.write_steps(w.row, -1, rows);
     dst.write_steps(add_w(w.di, 80), 80, rows);
     w.di = static_cast<uint16_t>(w.di + 80u * rows);
@@ -690,7 +692,7 @@ bool GlyphCalls::fits(const CpuRegs* r, uint16_t x, FarPtr glyph) const {
            (hi <= rec_lo_ || rec_hi_ <= lo);
 }
 
-[[gnu::always_inline]] inline bool GlyphCalls::start(uint16_t x) const {
+[[gnu::always_inline]] inline bool GlyphCalls::start(uint16_t x, bool store_row) const {
     // The clip's stores.
     const DrawPageRef rec(m_->seg);
     const Segment& mem = rec.memory();
@@ -701,7 +703,7 @@ bool GlyphCalls::fits(const CpuRegs* r, uint16_t x, FarPtr glyph) const {
     if (rows_ == 0) return false;
     // The first row's offset, OUT 3C4h, 02h (what the adapter does with it,
     // no port trace watching), the first row's mask.
-    mem.wr16(rec.at(F::dst_row), first_row(x));
+    if (store_row) mem.wr16(rec.at(F::dst_row), first_row(x));
     ++g_vga.write_gen;
     g_vga.seq_index = SEQ_MAP_MASK;
     mem.wr8(rec.at(F::row_plane_mask), first_mask(x));
@@ -730,16 +732,17 @@ void GlyphCalls::make(CpuRegs* r, uint16_t x, FarPtr glyph) const {
     }
     stack.done();
 
-    if (!start(x)) return;
+    if (!start(x, false)) return;
     const uint16_t first = first_row(x);
-    const GlyphRows g = call_rows(*m_, wide_, colour_);
     const ColumnSteps& steps = kColumnSteps[first_mask(x)];
     const uint32_t reach = steps.delta[7] + (wide_ ? 2u : 0u);
-    put_rows(g, steps, glyph.seg, add_w(glyph.off, mul_lo(wide_ ? 2 : 1, cut_top_)), page_ + first - kVgaWindow, rows_,
+    put_rows(wide_, !wide_ && hi(colour_) != 0, lo(colour_), steps, glyph.seg,
+             add_w(glyph.off, mul_lo(wide_ ? 2 : 1, cut_top_)), page_ + first - kVgaWindow, rows_,
              80u * (rows_ - 1u) + reach + 1u);
-    // The row count's slot below the frame, and dst_row.
-    if (g.count_on_stack) PlainWord(r->SS, static_cast<uint16_t>(sp - 12)).write_steps(rows_, -1, rows_);
-    PlainWord(DrawPageRef(m_->seg).seg(), DrawPageRef(m_->seg).at(F::dst_row)).write_steps(add_w(first, 80), 80, rows_);
+    // The row count's slot below the frame (the 8-pixel glyph's), and
+    // dst_row: the first row's offset and each row end's.
+    if (!wide_) PlainWord(r->SS, static_cast<uint16_t>(sp - 12)).write_steps(rows_, -1, rows_);
+    PlainWord(DrawPageRef(m_->seg).seg(), DrawPageRef(m_->seg).at(F::dst_row)).write_steps(first, 80, rows_ + 1);
     // The frame popped, RETF, and the arguments removed: every register as
     // it was.
 }
@@ -770,7 +773,7 @@ void GlyphCalls::make_polled(CpuRegs* r, uint16_t x, FarPtr glyph) const {
     r->ES = static_cast<uint16_t>(page_ >> 4);
     r->DS = glyph.seg;
     r->SI = glyph.off;
-    if (start(x)) {
+    if (start(x, true)) {
         r->SI = add_w(r->SI, mul_lo(wide_ ? 2 : 1, cut_top_));
         walk(c, rows_, call_rows(*m_, wide_, colour_));
     }
