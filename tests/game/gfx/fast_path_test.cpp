@@ -134,6 +134,9 @@ TEST_F(FastPaths, GlyphBlits) {
         // count on the stack are noted apart: none, or around the stack.
         g_scratch_lo = rnd() % 2 ? lin(r.SS, static_cast<uint16_t>(r.SP - rnd() % 40)) : 0;
         g_scratch_len = g_scratch_lo ? rnd() % 64 : 0;
+        // Some glyphs drawn twice over: the second call's stores mostly
+        // leave their bytes as they are.
+        const bool twice = rnd() % 4 == 0;
         // The changes the two runs note, each where the access rule notes it.
         uint32_t changes[2] = {}, scratch[2] = {};
         int run_no = 0;
@@ -141,6 +144,7 @@ TEST_F(FastPaths, GlyphBlits) {
             [&] {
                 const uint32_t c0 = g_mem_changes, s0 = g_scratch_changes;
                 glyph_call(entry, {x, y, colour, kGlyphOff, kGlyphSeg});
+                if (twice) glyph_call(entry, {x, y, colour, kGlyphOff, kGlyphSeg});
                 changes[run_no] = g_mem_changes - c0;
                 scratch[run_no++] = g_scratch_changes - s0;
             },
