@@ -293,8 +293,8 @@ template <bool kWide, bool kOpaque>
     uint8_t* const p2 = g_vga.planes[s.plane[2]] + s.delta[2] + off;
     uint8_t* const p3 = g_vga.planes[s.plane[3]] + s.delta[3] + off;
     const __m128i value = _mm_set1_epi8(static_cast<char>(v));
-    // Byte lanes, at most kRowsAtOnce / 2 + 1 a lane: the bytes of the set
-    // bits, and the lanes that kept their byte.
+    // Byte lanes, at most kRowsAtOnce a lane (one a piece): the bytes of
+    // the set bits, and the lanes that kept their byte.
     __m128i set = _mm_setzero_si128(), same = _mm_setzero_si128();
     uint32_t pieces = 0;
     // A piece's bytes: the bits of m set as v, the others of `stored` as 0,
