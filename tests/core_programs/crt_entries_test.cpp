@@ -13,7 +13,7 @@ namespace {
 
 // Each field of the record with the Microsoft C name of its entry.
 struct FieldName {
-    uint16_t CrtEntries::* field;
+    uint16_t CrtEntries::*field;
     const char* c_name;
 };
 const FieldName kFields[] = {
@@ -62,9 +62,9 @@ struct Program {
     const CrtEntries& crt;
 };
 const Program kPrograms[] = {
-    {"menu", addr::menu::crt_entries}, {"prolog", addr::prolog::crt_entries}, {"sel", addr::sel::crt_entries},
-    {"epilog", addr::epilog::crt_entries}, {"stg1", addr::stg1::crt_entries}, {"stg2", addr::stg2::crt_entries},
-    {"stg3", addr::stg3::crt_entries},     {"stg4", addr::stg4::crt_entries}, {"stg5", addr::stg5::crt_entries},
+    {"menu", addr::menu::crt_entries},     {"prolog", addr::prolog::crt_entries}, {"sel", addr::sel::crt_entries},
+    {"epilog", addr::epilog::crt_entries}, {"stg1", addr::stg1::crt_entries},     {"stg2", addr::stg2::crt_entries},
+    {"stg3", addr::stg3::crt_entries},     {"stg4", addr::stg4::crt_entries},     {"stg5", addr::stg5::crt_entries},
 };
 
 // The name of the loader's runtime row at `off`, or null where none is.
