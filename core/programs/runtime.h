@@ -252,29 +252,92 @@
     X(fmemcpy, 2F2C, "_fmemcpy")           \
     X(fmemset2, 2F8A, "_fmemset")
 
+// Every entry that some program links, in the runtime's order: the fields
+// of CrtEntries. A program's list naming an entry missing here does not
+// compile.
+#define QX_CRT_NAMES(X) \
+    X(exit)             \
+    X(fclose)           \
+    X(fopen)            \
+    X(fread)            \
+    X(fwrite)           \
+    X(puts)             \
+    X(fmalloc)          \
+    X(ffree)            \
+    X(fmsize)           \
+    X(fstrcpy)          \
+    X(fstrlen)          \
+    X(fcloseall)        \
+    X(fseek)            \
+    X(sprintf)          \
+    X(inp)              \
+    X(outp)             \
+    X(time)             \
+    X(fmemmove)         \
+    X(fmemset)          \
+    X(abs)              \
+    X(srand)            \
+    X(rand)             \
+    X(execl)            \
+    X(dos_allocmem)     \
+    X(chain_intr)       \
+    X(dos_close)        \
+    X(dos_getvect)      \
+    X(dos_open)         \
+    X(dos_setvect)      \
+    X(disable)          \
+    X(enable)           \
+    X(ldiv)             \
+    X(lmul)             \
+    X(lrem)             \
+    X(lshl)             \
+    X(lshr)             \
+    X(fmemcpy)          \
+    X(fmemset2)
+
+// One program's C runtime: its code segment and the offset of every entry
+// it links, 0 where the program does not link the entry. Each program has
+// one, made from its entry list (addr::<program>::crt_entries,
+// addr::<Program>::crt_entries); the records of the modules that call into
+// the runtime hold a reference to it.
+struct CrtEntries {
+    uint16_t seg = 0;  // load-relative
+#define QX_CRT_FIELD(name) uint16_t name = 0;
+    QX_CRT_NAMES(QX_CRT_FIELD)
+#undef QX_CRT_FIELD
+    // The far address of one of the entries.
+    constexpr FarAddr at(uint16_t entry) const { return FarAddr{.seg = seg, .off = entry}; }
+};
+
 namespace addr {
 #define QX_CRT_ENTRY(name, OFF, c_name) inline constexpr FarAddr name{.seg = crt_seg, .off = 0x##OFF};
 #define QX_CRT_MEMBER(name, OFF, c_name) static constexpr FarAddr name{.seg = crt_seg, .off = 0x##OFF};
 // QX_PROGRAM_RUNTIME(program, runtime segment, data group, entry list): the
-// names in namespace addr::<program>, and the same names as members of
-// addr::runtime::<program>, which addr::<Program> (core/programs/addresses.h)
-// builds on.
-#define QX_PROGRAM_RUNTIME(prog, CRT, DGROUP, entries) \
-    namespace prog {                                   \
-    inline constexpr uint16_t crt_seg = 0x##CRT;       \
-    inline constexpr uint16_t dgroup = 0x##DGROUP;     \
-    namespace crt {                                    \
-    entries(QX_CRT_ENTRY)                              \
-    }                                                  \
-    }                                                  \
-    namespace runtime {                                \
-    struct prog {                                      \
-        static constexpr uint16_t crt_seg = 0x##CRT;   \
-        static constexpr uint16_t dgroup = 0x##DGROUP; \
-        struct crt {                                   \
-            entries(QX_CRT_MEMBER)                     \
-        };                                             \
-    };                                                 \
+// names and the program's CrtEntries as members of addr::runtime::<program>,
+// which addr::<Program> (core/programs/addresses.h) builds on, and the same
+// in namespace addr::<program>.
+#define QX_CRT_SET(name, OFF, c_name) e.name = 0x##OFF;
+#define QX_PROGRAM_RUNTIME(prog, CRT, DGROUP, entries)                           \
+    namespace runtime {                                                          \
+    struct prog {                                                                \
+        static constexpr uint16_t crt_seg = 0x##CRT;                             \
+        static constexpr uint16_t dgroup = 0x##DGROUP;                           \
+        struct crt {                                                             \
+            entries(QX_CRT_MEMBER)                                               \
+        };                                                                       \
+        static constexpr CrtEntries crt_entries = [] {                           \
+            CrtEntries e{.seg = crt_seg};                                        \
+            entries(QX_CRT_SET) return e;                                        \
+        }();                                                                     \
+    };                                                                           \
+    }                                                                            \
+    namespace prog {                                                             \
+    inline constexpr uint16_t crt_seg = 0x##CRT;                                 \
+    inline constexpr uint16_t dgroup = 0x##DGROUP;                               \
+    namespace crt {                                                              \
+    entries(QX_CRT_ENTRY)                                                        \
+    }                                                                            \
+    inline constexpr const CrtEntries& crt_entries = runtime::prog::crt_entries; \
     }
 QX_PROGRAM_RUNTIME(menu, 073F, 0F76, QX_CRT_MENU)
 QX_PROGRAM_RUNTIME(prolog, 09B0, 11B0, QX_CRT_PROLOG)
@@ -286,6 +349,7 @@ QX_PROGRAM_RUNTIME(stg4, 10B8, 19B9, QX_CRT_STG134)
 QX_PROGRAM_RUNTIME(stg5, 0F24, 16E6, QX_CRT_STG5)
 QX_PROGRAM_RUNTIME(epilog, 085B, 103E, QX_CRT_EPILOG)
 #undef QX_PROGRAM_RUNTIME
+#undef QX_CRT_SET
 #undef QX_CRT_MEMBER
 #undef QX_CRT_ENTRY
 

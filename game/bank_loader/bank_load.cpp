@@ -170,7 +170,7 @@ void BankRun::music_names() {
         const uint16_t dest = f.local_at(static_cast<uint16_t>(kNameRows - kNameRowBytes * row));
         crt(k.crt.fmemcpy, k.ret.names[call_no++], {dest, r->SS, k.strings.names[row], dgroup(), kCopied[row]});
         if (kCopied[row] == kNameRowBytes) continue;
-        crt(k.crt.fmemset, k.ret.names[call_no++],
+        crt(k.crt.fmemset2, k.ret.names[call_no++],
             {add_w(dest, kCopied[row]), r->SS, 0, static_cast<uint16_t>(kNameRowBytes - kCopied[row])});
     }
 }

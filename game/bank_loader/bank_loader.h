@@ -30,17 +30,11 @@
 
 #include "core/cpu.h"
 #include "core/field.h"
+#include "core/programs/runtime.h"
 #include "core/routine.h"
 #include "game/resources/resources.h"
 
 enum class BankForm : uint8_t { kStage, kSelect };
-
-// The C runtime functions the loader calls, at their offsets in the
-// program's runtime segment (load-relative).
-struct BankCrt {
-    uint16_t seg;
-    uint16_t fmemcpy, fmemset, fopen, fread, fclose, fseek, fmalloc, ffree;
-};
 
 // Data-group words that hold the paragraph of a far segment; the loader
 // reads the word anew at each access.
@@ -101,10 +95,10 @@ struct BankSites {
 struct BankCopy {
     const char* program;
     BankForm form;
-    uint16_t seg;     // load-relative code segment of the routine
-    uint16_t dgroup;  // load-relative paragraph of the data group
-    uint16_t world;   // load-relative paragraph of the world (select: F)
-    BankCrt crt;
+    uint16_t seg;              // load-relative code segment of the routine
+    uint16_t dgroup;           // load-relative paragraph of the data group
+    uint16_t world;            // load-relative paragraph of the world (select: F)
+    const CrtEntries& crt;     // the program's C runtime
     FarAddr rle, blit, chain;  // res_rle_unpack, blit_image, prg_chain_next
     BankWords words;
     BankStrings strings;

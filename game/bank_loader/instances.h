@@ -115,20 +115,6 @@ constexpr BankStrings shifted(BankStrings s, int d) {
             .music_mode = m(s.music_mode)};
 }
 
-// The runtime entries a copy calls, from the program's names.
-template <class P>
-constexpr BankCrt bank_crt() {
-    return {.seg = P::crt_seg,
-            .fmemcpy = P::crt::fmemcpy.off,
-            .fmemset = P::crt::fmemset2.off,
-            .fopen = P::crt::fopen.off,
-            .fread = P::crt::fread.off,
-            .fclose = P::crt::fclose.off,
-            .fseek = P::crt::fseek.off,
-            .fmalloc = P::crt::fmalloc.off,
-            .ffree = P::crt::ffree.off};
-}
-
 // The state record's device byte, the song requests and the song table, as
 // the program's music driver places them.
 constexpr BankPlaces music_places(BankPlaces at, const MusicDriverState& m) {
@@ -163,7 +149,7 @@ constexpr BankCopy stage_copy(const StageCopy& s) {
         .seg = seg,
         .dgroup = P::dgroup,
         .world = P::world,
-        .crt = bank_crt<P>(),
+        .crt = P::crt_entries,
         .rle = P::res_rle_unpack,
         .blit = P::blit_image,
         .chain = P::prg_chain_next,
@@ -221,7 +207,7 @@ inline constexpr BankCopy kSel{
     .seg = addr::sel::bank_load_graphics.seg,
     .dgroup = addr::sel::dgroup,
     .world = addr::sel::far_data,
-    .crt = bank_crt<addr::Sel>(),
+    .crt = addr::Sel::crt_entries,
     .rle = addr::sel::res_rle_unpack,
     .blit = addr::sel::blit_image,
     .chain = addr::sel::prg_chain_next,

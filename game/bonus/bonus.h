@@ -27,13 +27,6 @@
 
 namespace bonus {
 
-// The C runtime functions the module calls, in the program's runtime
-// segment.
-struct BonusCrt {
-    uint16_t seg;
-    uint16_t time, srand, rand, fmemset, inp, outp;
-};
-
 // The data-group words of bonus_run, word k at run_words + 2k: the page
 // paragraph, the phase byte, the clip top, the clip bottom, the ship block
 // (holdings read at entry), the held marks, frame 7's size, the border
@@ -83,7 +76,7 @@ struct BonusCopy {
     // bonus_chance_roll's word for the odds.
     uint16_t roll_odds;
 
-    BonusCrt crt;
+    const CrtEntries& crt;  // the program's C runtime
     FarAddr pal_fade, gfx_fill, gfx_vretrace, pal_read, chain_next, mus_start, tmr_wait, sfx_note;
 };
 

@@ -41,8 +41,7 @@ constexpr GfxWipe kWipeProlog{
     .frame_off = 0x132A,
     .fill_off = addr::prolog::gfx_fill_page.off,
     .rect_off = addr::prolog::gfx_copy_rect.off,
-    .crt_seg = addr::prolog::crt::abs.seg,
-    .abs_off = addr::prolog::crt::abs.off,
+    .crt = addr::prolog::crt_entries,
     .ret_off = addr::prolog::gfx_wipe_transition.off,
 };
 

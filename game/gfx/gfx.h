@@ -23,6 +23,7 @@
 
 #include "core/cpu.h"
 #include "core/field.h"
+#include "core/programs/runtime.h"
 #include "core/routine.h"
 
 // --- The screen module -------------------------------------------------------
@@ -142,7 +143,7 @@ struct GfxWipe {
     Field<DataGroup, uint16_t> far_data;  // DGROUP word: paragraph of the far data block
     uint16_t frame_off;                   // wipe_frame in that block
     uint16_t fill_off, rect_off;          // the fill and the rectangle copy it calls
-    uint16_t crt_seg, abs_off;            // the C runtime's abs
+    const CrtEntries& crt;                // the program's C runtime: abs
     // The callers' return offsets are not known; the wipe's entry offset
     // stands for all of them in the call history.
     uint16_t ret_off;

@@ -31,7 +31,7 @@ void div4(CpuRegs* r, uint16_t a, uint32_t at) {
 // rectangle copy.
 void slice(CpuRegs* r, const CFrame& f, const GfxWipe& w, uint16_t row, uint32_t div_at, uint32_t div2_at) {
     div4(r, f.local(kPos), div_at);
-    call_far_args(r, FarAddr{w.crt_seg, w.abs_off}, w.seg, w.ret_off, {r->DX});
+    call_far_args(r, FarAddr{w.crt.seg, w.crt.abs}, w.seg, w.ret_off, {r->DX});
     f.set_local(kSrcCol, mul_lo(r->AX, 20));
     div4(r, f.local(kPos), div2_at);
     f.set_local(kPos, r->AX);

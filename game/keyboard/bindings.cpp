@@ -44,7 +44,6 @@ constexpr KbdStage kbd_stage(const StagePlaces& p) {
 // A program's module: its routines from the program's names, its variables
 // reached through three data-group words one after the other from `words`.
 struct ModulePlaces {
-    const CrtCalls& crt;
     uint16_t words;
     uint16_t input, old_vector, last_scan;
     const KbdStage* stage;
@@ -60,7 +59,7 @@ constexpr KbdModule kbd_module(const ModulePlaces& p) {
             .input = {W{p.words}, p.input},
             .old_vector = {W{static_cast<uint16_t>(p.words + 2)}, p.old_vector},
             .last_scan = {W{static_cast<uint16_t>(p.words + 4)}, p.last_scan},
-            .crt = p.crt,
+            .crt = P::crt_entries,
             .quit = P::prg_quit_to_dos,
             .stage = p.stage,
             .text = p.text};
@@ -87,64 +86,39 @@ constexpr KbdText kTextSel{
 
 }  // namespace
 
-const KbdModule kKbdMenu = kbd_module<addr::Menu>({.crt = kCrtMenu,
-                                                   .words = 0x0C5E,
-                                                   .input = 0x1040,
-                                                   .old_vector = 0x237C,
-                                                   .last_scan = 0x101C,
-                                                   .stage = nullptr,
-                                                   .text = nullptr});
-const KbdModule kKbdProlog = kbd_module<addr::Prolog>({.crt = kCrtProlog,
-                                                       .words = 0x13E6,
-                                                       .input = 0x1336,
-                                                       .old_vector = 0x2676,
-                                                       .last_scan = 0x1311,
-                                                       .stage = nullptr,
-                                                       .text = nullptr});
-const KbdModule kKbdSel = kbd_module<addr::Sel>({.crt = kCrtSel,
-                                                 .words = 0x0A7C,
-                                                 .input = 0x10AE,
-                                                 .old_vector = 0x2430,
-                                                 .last_scan = 0x1087,
-                                                 .stage = nullptr,
-                                                 .text = &kTextSel});
-const KbdModule kKbdEpilog = kbd_module<addr::Epilog>({.crt = kCrtEpilog,
-                                                       .words = 0x1886,
-                                                       .input = 0x10AC,
-                                                       .old_vector = 0x23F4,
-                                                       .last_scan = 0x1089,
-                                                       .stage = nullptr,
-                                                       .text = nullptr});
-const KbdModule kKbdStg1 = kbd_module<addr::Stg1>({.crt = kCrtStg1,
-                                                   .words = 0x0DDC,
+const KbdModule kKbdMenu = kbd_module<addr::Menu>(
+    {.words = 0x0C5E, .input = 0x1040, .old_vector = 0x237C, .last_scan = 0x101C, .stage = nullptr, .text = nullptr});
+const KbdModule kKbdProlog = kbd_module<addr::Prolog>(
+    {.words = 0x13E6, .input = 0x1336, .old_vector = 0x2676, .last_scan = 0x1311, .stage = nullptr, .text = nullptr});
+const KbdModule kKbdSel = kbd_module<addr::Sel>(
+    {.words = 0x0A7C, .input = 0x10AE, .old_vector = 0x2430, .last_scan = 0x1087, .stage = nullptr, .text = &kTextSel});
+const KbdModule kKbdEpilog = kbd_module<addr::Epilog>(
+    {.words = 0x1886, .input = 0x10AC, .old_vector = 0x23F4, .last_scan = 0x1089, .stage = nullptr, .text = nullptr});
+const KbdModule kKbdStg1 = kbd_module<addr::Stg1>({.words = 0x0DDC,
                                                    .input = StageWorld<addr::Stg1>::input,
                                                    .old_vector = 0x3C04,
                                                    .last_scan = 0x25F2,
                                                    .stage = &kStageStg1,
                                                    .text = nullptr});
-const KbdModule kKbdStg2 = kbd_module<addr::Stg2>({.crt = kCrtStg2,
-                                                   .words = 0x0E34,
+const KbdModule kKbdStg2 = kbd_module<addr::Stg2>({.words = 0x0E34,
                                                    .input = StageWorld<addr::Stg2>::input,
                                                    .old_vector = 0x3CA0,
                                                    .last_scan = 0x2674,
                                                    .stage = &kStageStg2,
                                                    .text = nullptr});
-const KbdModule kKbdStg3 = kbd_module<addr::Stg3>({.crt = kCrtStg3,
-                                                   .words = 0x0E1C,
+const KbdModule kKbdStg3 = kbd_module<addr::Stg3>({.words = 0x0E1C,
                                                    .input = StageWorld<addr::Stg3>::input,
                                                    .old_vector = 0x3C32,
                                                    .last_scan = 0x2606,
                                                    .stage = &kStageStg3,
                                                    .text = nullptr});
-const KbdModule kKbdStg4 = kbd_module<addr::Stg4>({.crt = kCrtStg4,
-                                                   .words = 0x0EA0,
+const KbdModule kKbdStg4 = kbd_module<addr::Stg4>({.words = 0x0EA0,
                                                    .input = StageWorld<addr::Stg4>::input,
                                                    .old_vector = 0x3BAE,
                                                    .last_scan = 0x2582,
                                                    .stage = &kStageStg4,
                                                    .text = nullptr});
-const KbdModule kKbdStg5 = kbd_module<addr::Stg5>({.crt = kCrtStg5,
-                                                   .words = 0x0CF0,
+const KbdModule kKbdStg5 = kbd_module<addr::Stg5>({.words = 0x0CF0,
                                                    .input = StageWorld<addr::Stg5>::input,
                                                    .old_vector = 0x2B58,
                                                    .last_scan = 0x1544,

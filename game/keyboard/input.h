@@ -42,47 +42,39 @@ inline void input_clear(CpuRegs* r, FarVarOf<uint16_t> input, uint16_t bit) {
 }
 inline bool input_has(CpuRegs* r, FarVarOf<uint16_t> input, uint16_t bit) { return (far_get(r, input) & bit) != 0; }
 
-// The offsets of the C runtime functions that these modules call, in the
-// program's C runtime segment.
-struct CrtCalls {
-    uint16_t seg;  // load-relative C runtime segment
-    uint16_t inp, outp, disable, enable;
-    uint16_t getvect, setvect, chain_intr;
-    uint16_t ldiv, lrem;  // _aFldiv, _aFlrem
-};
-
 // A far call into the C runtime from code segment my_seg with its argument
 // words (call_far_args).
-inline void crt_call(CpuRegs* r, const CrtCalls& c, uint16_t fn_off, uint16_t my_seg, uint16_t ret_off,
+inline void crt_call(CpuRegs* r, const CrtEntries& c, uint16_t fn_off, uint16_t my_seg, uint16_t ret_off,
                      std::initializer_list<uint16_t> args = {}) {
     call_far_args(r, FarAddr{c.seg, fn_off}, my_seg, ret_off, args);
 }
 // outp(port, value).
-inline void crt_outp(CpuRegs* r, const CrtCalls& c, uint16_t port, uint16_t value, uint16_t my_seg, uint16_t ret_off) {
+inline void crt_outp(CpuRegs* r, const CrtEntries& c, uint16_t port, uint16_t value, uint16_t my_seg,
+                     uint16_t ret_off) {
     crt_call(r, c, c.outp, my_seg, ret_off, {port, value});
 }
 // _dos_getvect(vector): the handler's far address in DX:AX.
-inline FarPtr crt_getvect(CpuRegs* r, const CrtCalls& c, uint16_t vector, uint16_t my_seg, uint16_t ret_off) {
-    call_far_args(r, {c.seg, c.getvect}, my_seg, ret_off, {vector});
+inline FarPtr crt_getvect(CpuRegs* r, const CrtEntries& c, uint16_t vector, uint16_t my_seg, uint16_t ret_off) {
+    call_far_args(r, {c.seg, c.dos_getvect}, my_seg, ret_off, {vector});
     return FarPtr{r->AX, r->DX};
 }
 // _dos_setvect(vector, handler): the handler's segment pushed first.
-inline void crt_setvect(CpuRegs* r, const CrtCalls& c, uint16_t vector, FarPtr handler, uint16_t my_seg,
+inline void crt_setvect(CpuRegs* r, const CrtEntries& c, uint16_t vector, FarPtr handler, uint16_t my_seg,
                         uint16_t ret_off) {
-    call_far_args(r, {c.seg, c.setvect}, my_seg, ret_off, {vector, handler.off, handler.seg});
+    call_far_args(r, {c.seg, c.dos_setvect}, my_seg, ret_off, {vector, handler.off, handler.seg});
 }
 // inp(port): the byte in AL, AH 0.
-inline void crt_inp(CpuRegs* r, const CrtCalls& c, uint16_t port, uint16_t my_seg, uint16_t ret_off) {
+inline void crt_inp(CpuRegs* r, const CrtEntries& c, uint16_t port, uint16_t my_seg, uint16_t ret_off) {
     crt_call(r, c, c.inp, my_seg, ret_off, {port});
 }
 // The end of interrupt between _disable and _enable: outp(20h, 20h).
-inline void crt_end_of_interrupt(CpuRegs* r, const CrtCalls& c, uint16_t my_seg, uint16_t ret_off) {
+inline void crt_end_of_interrupt(CpuRegs* r, const CrtEntries& c, uint16_t my_seg, uint16_t ret_off) {
     crt_call(r, c, c.disable, my_seg, ret_off);
     crt_outp(r, c, kPortPic, kEndOfInterrupt, my_seg, ret_off);
     crt_call(r, c, c.enable, my_seg, ret_off);
 }
 // _chain_intr(vector). Inside a handler it does not come back.
-inline void crt_chain_intr(CpuRegs* r, const CrtCalls& c, FarPtr vector, uint16_t my_seg, uint16_t ret_off) {
+inline void crt_chain_intr(CpuRegs* r, const CrtEntries& c, FarPtr vector, uint16_t my_seg, uint16_t ret_off) {
     crt_call(r, c, c.chain_intr, my_seg, ret_off, {vector.off, vector.seg});
 }
 
@@ -124,30 +116,3 @@ inline void int_leave(CpuRegs* r) {
     r->AX = pop16(r);
     iret(r);
 }
-
-// The C runtime functions of each program that the keyboard and timer
-// modules call.
-// The runtime entries of a program: the same list in each but for where
-// its runtime lies.
-template <class P>
-constexpr CrtCalls crt_calls() {
-    return {.seg = P::crt_seg,
-            .inp = P::crt::inp.off,
-            .outp = P::crt::outp.off,
-            .disable = P::crt::disable.off,
-            .enable = P::crt::enable.off,
-            .getvect = P::crt::dos_getvect.off,
-            .setvect = P::crt::dos_setvect.off,
-            .chain_intr = P::crt::chain_intr.off,
-            .ldiv = P::crt::ldiv.off,
-            .lrem = P::crt::lrem.off};
-}
-inline constexpr CrtCalls kCrtMenu = crt_calls<addr::Menu>();
-inline constexpr CrtCalls kCrtProlog = crt_calls<addr::Prolog>();
-inline constexpr CrtCalls kCrtSel = crt_calls<addr::Sel>();
-inline constexpr CrtCalls kCrtEpilog = crt_calls<addr::Epilog>();
-inline constexpr CrtCalls kCrtStg1 = crt_calls<addr::Stg1>();
-inline constexpr CrtCalls kCrtStg2 = crt_calls<addr::Stg2>();
-inline constexpr CrtCalls kCrtStg3 = crt_calls<addr::Stg3>();
-inline constexpr CrtCalls kCrtStg4 = crt_calls<addr::Stg4>();
-inline constexpr CrtCalls kCrtStg5 = crt_calls<addr::Stg5>();

@@ -49,7 +49,7 @@ struct KbdModule {
     FarVarOf<uint16_t> input;     // kbd_input, through kbd_input_seg
     FarVarOf<FarPtr> old_vector;  // kbd_old_vector
     FarVarOf<uint8_t> last_scan;  // kbd_last_scan, through kbd_scan_seg
-    CrtCalls crt;
+    const CrtEntries& crt;
     FarAddr quit;           // prg_quit_to_dos
     const KbdStage* stage;  // the stage build, else null
     const KbdText* text;    // the select program's text entry, else null

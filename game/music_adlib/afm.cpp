@@ -269,7 +269,7 @@ void afm_meta_event(CpuRegs* r, const AfmCopy& k) {
         r->AX = static_cast<uint16_t>(a);
         r->DX = static_cast<uint16_t>(a >> 16);
         r->CX = 8;
-        call_far(r, nullptr, k.crt_lshl.seg, k.crt_lshl.off, k.seg, ret);
+        call_far(r, nullptr, k.crt.seg, k.crt.lshl, k.seg, ret);
         const uint32_t b = get_b();
         r->AX = add16(flags_of(r), r->AX, static_cast<uint16_t>(b), 0);
         r->DX = add16(flags_of(r), r->DX, static_cast<uint16_t>(b >> 16), r->CF);

@@ -23,6 +23,7 @@
 
 #include "core/cpu.h"
 #include "core/field.h"
+#include "core/programs/runtime.h"
 #include "game/adlib_chip/adlib_chip.h"
 #include "game/music_control/music_state.h"
 
@@ -107,9 +108,10 @@ struct AfmCopy {
     // The AdLib driver's voice and chip layer routines.
     FarAddr adl_note_off, adl_note_on, adl_set_voice_volume, adl_set_voice_pitch, adl_set_voice_timbre, adl_set_mode,
         adl_set_pitch_range;
-    // The song parser's routines (in `seg`) and the C runtime's long shift.
+    // The song parser's routines (in `seg`) and the program's C runtime (its
+    // long shift).
     uint16_t smf_read_varlen, smf_apply_tempo;
-    FarAddr crt_lshl;
+    const CrtEntries& crt;
 
     // Variables, each with the word through which its routine reaches it.
     MusicVar<MusicData::array<uint16_t>> note_voice_volume;     // afm_note

@@ -89,13 +89,7 @@ constexpr MusControlCopy file_copy(const MusicDriverState* s, const FileCopy& c)
         .music_file_names = {c.music_file_names[0], c.music_file_names[1], c.music_file_names[2],
                              c.music_file_names[3]},
         .mode_string = c.mode_string,
-        .crt_seg = P::crt_seg,
-        .crt_fmemcpy = P::crt::fmemcpy.off,
-        .crt_fmemset = P::crt::fmemset2.off,
-        .crt_fopen = P::crt::fopen.off,
-        .crt_fread = P::crt::fread.off,
-        .crt_fseek = P::crt::fseek.off,
-        .crt_fclose = P::crt::fclose.off,
+        .crt = P::crt_entries,
         .prg_chain_next = chain,
     };
 }
@@ -230,13 +224,7 @@ constexpr MusControlCopy mus_sel_stage(const MusicDriverState* s, FarAddr sbd_se
         .ret_mpu_init = 0x2B,
         .music_file_names = {0, 0, 0, 0},
         .mode_string = 0,
-        .crt_seg = 0,
-        .crt_fmemcpy = 0,
-        .crt_fmemset = 0,
-        .crt_fopen = 0,
-        .crt_fread = 0,
-        .crt_fseek = 0,
-        .crt_fclose = 0,
+        .crt = P::crt_entries,
         .prg_chain_next = kNone,
     };
 }

@@ -21,7 +21,7 @@ constexpr uint16_t kNameSlot = 13;
 // CALL FAR into the program's C runtime with the words pushed last to first;
 // the caller removes them.
 void crt_call(CpuRegs* r, const MusControlCopy& k, uint16_t fn, std::initializer_list<uint16_t> args) {
-    call_far_args(r, FarAddr{k.crt_seg, fn}, k.seg, k.load_music_file, args);
+    call_far_args(r, FarAddr{k.crt.seg, fn}, k.seg, k.load_music_file, args);
 }
 
 // The bytes of the DOS memory block that seg:off lies in, from seg:off to
@@ -60,9 +60,9 @@ void mus_load_music_file(CpuRegs* r, const MusControlCopy& k) {
     static constexpr uint16_t kCopied[4] = {13, 10, 9, 9};
     for (uint16_t n = 0; n < 4; ++n) {
         const uint16_t slot = frame(static_cast<uint16_t>(kNames - n * kNameSlot));
-        crt_call(r, k, k.crt_fmemcpy, {slot, ss, k.music_file_names[n], ds, kCopied[n]});
+        crt_call(r, k, k.crt.fmemcpy, {slot, ss, k.music_file_names[n], ds, kCopied[n]});
         if (kCopied[n] < kNameSlot) {
-            crt_call(r, k, k.crt_fmemset,
+            crt_call(r, k, k.crt.fmemset2,
                      {add_w(slot, kCopied[n]), ss, 0, static_cast<uint16_t>(kNameSlot - kCopied[n])});
         }
     }
@@ -79,7 +79,7 @@ void mus_load_music_file(CpuRegs* r, const MusControlCopy& k) {
         return;
     }
     const uint16_t name = add_w(frame(kNames), static_cast<uint16_t>(device * kNameSlot - kNameSlot));
-    crt_call(r, k, k.crt_fopen, {name, ss, k.mode_string, ds});
+    crt_call(r, k, k.crt.fopen, {name, ss, k.mode_string, ds});
     const FarPtr stream{r->AX, r->DX};
     f.set_local(kStream, stream.off);
     f.set_local(kStream - 2, stream.seg);
@@ -90,7 +90,7 @@ void mus_load_music_file(CpuRegs* r, const MusControlCopy& k) {
         return;
     }
 
-    crt_call(r, k, k.crt_fread, {frame(kSizes), ss, kMusicSizeTable, 1, stream.off, stream.seg});
+    crt_call(r, k, k.crt.fread, {frame(kSizes), ss, kMusicSizeTable, 1, stream.off, stream.seg});
     if (r->AX != 1) std::fprintf(stderr, "qx: %s: the table of song sizes is cut short\n", file);
     const auto size_of = [&](uint16_t slot) { return f.stack.rd16(add_w(frame(kSizes), 2 * slot)); };
 
@@ -98,7 +98,7 @@ void mus_load_music_file(CpuRegs* r, const MusControlCopy& k) {
     for (uint16_t i = 0; i < kMusicSlots; ++i) {
         r->SI = i;
         if (requests.get(s.song_request[i]) == 0) {
-            crt_call(r, k, k.crt_fseek, {stream.off, stream.seg, size_of(i), 0, 1});
+            crt_call(r, k, k.crt.fseek, {stream.off, stream.seg, size_of(i), 0, 1});
             loop_poll(r, code_addr(k.seg, k.load_music_file));
             continue;
         }
@@ -109,13 +109,13 @@ void mus_load_music_file(CpuRegs* r, const MusControlCopy& k) {
         if (n < size) {
             std::fprintf(stderr, "qx: %s: song slot %u (%u bytes) is cut to its %u-byte buffer\n", file, i, size, n);
         }
-        crt_call(r, k, k.crt_fread, {buffer.off, buffer.seg, n, 1, stream.off, stream.seg});
+        crt_call(r, k, k.crt.fread, {buffer.off, buffer.seg, n, 1, stream.off, stream.seg});
         if (n != 0 && r->AX != 1) {
             std::fprintf(stderr, "qx: %s: song slot %u is cut short by the end of the file\n", file, i);
         }
         music_unscramble(buffer.seg, buffer.off, n, file, i, r, code_addr(k.seg, k.load_music_file));
         break;
     }
-    crt_call(r, k, k.crt_fclose, {stream.off, stream.seg});
+    crt_call(r, k, k.crt.fclose, {stream.off, stream.seg});
     f.leave();
 }

@@ -16,6 +16,7 @@
 
 #include "core/cpu.h"
 #include "core/field.h"
+#include "core/programs/runtime.h"
 #include "game/music_control/music_state.h"
 
 // How a program's copies of the song start are laid out.
@@ -71,9 +72,9 @@ struct MusControlCopy {
     uint16_t ret_shutdown_stop, ret_remove, ret_mpu_init;
 
     // mus_load_music_file (prolog, epilog): its strings in the data group and
-    // the C runtime it calls.
+    // the program's C runtime, which it calls.
     uint16_t music_file_names[4], mode_string;
-    uint16_t crt_seg, crt_fmemcpy, crt_fmemset, crt_fopen, crt_fread, crt_fseek, crt_fclose;
+    const CrtEntries& crt;
     FarAddr prg_chain_next;  // none on record: {0, 0}
 };
 

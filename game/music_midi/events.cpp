@@ -45,8 +45,8 @@ const MpuCopy* mpu_direct(const MidCopy& k) {
         const auto& e = seen[i];
         if (g_far_init == 1 && !g_io.trace && holds(e.data, m.seg, m.write_data.entry) &&
             (m.write_data2.entry == kNoEntry || holds(e.data2, m.seg, m.write_data2.entry)) &&
-            holds(e.runtime.inp, m.crt_inp.seg, m.crt_inp.off) && e.runtime.inp->routine == s_inp &&
-            holds(e.runtime.outp, m.crt_outp.seg, m.crt_outp.off) && e.runtime.outp->routine == s_outp) {
+            holds(e.runtime.inp, m.crt.seg, m.crt.inp) && e.runtime.inp->routine == s_inp &&
+            holds(e.runtime.outp, m.crt.seg, m.crt.outp) && e.runtime.outp->routine == s_outp) {
             return &m;
         }
         const uint16_t seg = seg_rel(m.seg);
@@ -270,7 +270,7 @@ void mid_meta_event(CpuRegs* r, const MidCopy& k) {
             r->DX = 0;
             b.set(r->AX);
             a.load(r);
-            call_far(r, nullptr, k.crt_lshl.seg, k.crt_lshl.off, k.seg, ret);
+            call_far(r, nullptr, k.crt.seg, k.crt.lshl, k.seg, ret);
             r->CX = f.local(b.low);
             r->BX = f.local(b.high);
             r->AX = add16(flags_of(r), r->AX, r->CX, 0);

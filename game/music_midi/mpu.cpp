@@ -14,7 +14,7 @@ namespace {
 // inp(port) through the C runtime; AX = the byte read.
 uint16_t crt_inp(CpuRegs* r, const MpuCopy& k, uint16_t port, uint16_t ret) {
     push16(r, port);
-    music_call_far(r, k.crt_inp.seg, k.crt_inp.off, k.seg, ret);
+    music_call_far(r, k.crt.seg, k.crt.inp, k.seg, ret);
     drop_args(r, 2);
     return r->AX;
 }
@@ -23,7 +23,7 @@ uint16_t crt_inp(CpuRegs* r, const MpuCopy& k, uint16_t port, uint16_t ret) {
 void crt_outp(CpuRegs* r, const MpuCopy& k, uint16_t port, uint16_t value, uint16_t ret) {
     push16(r, value);
     push16(r, port);
-    music_call_far(r, k.crt_outp.seg, k.crt_outp.off, k.seg, ret);
+    music_call_far(r, k.crt.seg, k.crt.outp, k.seg, ret);
     drop_args(r, 4);
 }
 
@@ -140,9 +140,8 @@ void mpu_command(CpuRegs* r, const MpuCopy& k) {
 // --- mpu_write_data, mpu_write_data2 ---------------------------------------------------
 
 bool mpu_write_data_direct(const MpuCopy& k, MpuRuntimeEntries& seen) {
-    return rt_fast_paths && !g_io.trace &&
-           music_direct_routine_at(seen.inp, seg_rel(k.crt_inp.seg), k.crt_inp.off) == s_inp &&
-           music_direct_routine_at(seen.outp, seg_rel(k.crt_outp.seg), k.crt_outp.off) == s_outp;
+    return rt_fast_paths && !g_io.trace && music_direct_routine_at(seen.inp, seg_rel(k.crt.seg), k.crt.inp) == s_inp &&
+           music_direct_routine_at(seen.outp, seg_rel(k.crt.seg), k.crt.outp) == s_outp;
 }
 
 namespace {

@@ -32,6 +32,7 @@
 #include "core/cpu.h"
 #include "core/far_table.h"
 #include "core/field.h"
+#include "core/programs/runtime.h"
 #include "game/music_control/music_state.h"
 
 // --- the MPU-401 module ----------------------------------------------------------
@@ -65,7 +66,7 @@ struct MpuCopy {
     uint16_t seg;         // the module's code segment
     uint16_t init, command;
     MpuWrite write_data, write_data2;
-    FarAddr crt_inp, crt_outp;  // the C runtime's inp and outp
+    const CrtEntries& crt;  // the program's C runtime: inp and outp
 
     // mpu_init: after the data read and after the two commands.
     uint16_t ret_init_inp, ret_init_reset, ret_init_uart;
@@ -117,9 +118,10 @@ struct MidCopy {
     bool separate_build;                              // the ending program's build of the channel handler
     uint16_t seg;                                     // the driver's code segment
     uint16_t channel_event, meta_event, sysex_event;  // entry offsets
-    // The song parser's routines (in `seg`) and the C runtime's long shift.
+    // The song parser's routines (in `seg`) and the program's C runtime (its
+    // long shift).
     uint16_t smf_read_varlen, smf_apply_tempo;
-    FarAddr crt_lshl;
+    const CrtEntries& crt;
 
     // mid_channel_event: its variables; the ending program's build reaches
     // the first data byte of a two-byte event through `ch_track_cursor_first`.

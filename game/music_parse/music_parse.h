@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "core/cpu.h"
+#include "core/programs/runtime.h"
 #include "game/music_control/music_state.h"
 
 inline constexpr uint16_t kSmfMaxTracks = 16;
@@ -39,8 +40,8 @@ struct SmfCopy {
     // Entry offsets.
     uint16_t read_be16, read_be32, find_track_chunk, read_varlen, parse_header, start_playback, apply_tempo, skip_sysex;
 
-    // The C runtime's long functions.
-    uint16_t crt_seg, crt_lshl, crt_ldiv, crt_lmul;
+    // The program's C runtime: its long shift, divide and multiply.
+    const CrtEntries& crt;
     // The music timer module's routines and the sequencer's event loop.
     uint16_t timer_seg, mtmr_set_rate, mtmr_set_callback;
     uint16_t process_events;

@@ -19,7 +19,7 @@ void set_dxax(CpuRegs* r, uint32_t v) {
 uint32_t long_shl(CpuRegs* r, const SmfCopy& k, uint32_t v, uint8_t n, uint16_t ret_off) {
     set_dxax(r, v);
     r->CX = static_cast<uint16_t>((r->CX & 0xFF00) | n);
-    music_call_far(r, k.crt_seg, k.crt_lshl, k.seg, ret_off);
+    music_call_far(r, k.crt.seg, k.crt.lshl, k.seg, ret_off);
     return dxax(r);
 }
 

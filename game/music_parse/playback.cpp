@@ -40,7 +40,7 @@ void smf_apply_tempo(CpuRegs* r, const SmfCopy& k) {
         push16(r, 1000);
         push16(r, f.arg(2));
         push16(r, f.arg(1));
-        call_far(r, nullptr, k.crt_seg, k.crt_ldiv, k.seg, k.ret_tempo_div_ms);
+        call_far(r, nullptr, k.crt.seg, k.crt.ldiv, k.seg, k.ret_tempo_div_ms);
         f.set_arg(1, r->AX);
         f.set_arg(2, r->DX);
         // (ms * 1194) / division; the divisor is pushed first and stays on
@@ -51,10 +51,10 @@ void smf_apply_tempo(CpuRegs* r, const SmfCopy& k) {
         push16(r, kPitClocksPerMs);
         push16(r, f.arg(2));
         push16(r, f.arg(1));
-        call_far(r, nullptr, k.crt_seg, k.crt_lmul, k.seg, k.ret_tempo_mul);
+        call_far(r, nullptr, k.crt.seg, k.crt.lmul, k.seg, k.ret_tempo_mul);
         push16(r, r->DX);
         push16(r, r->AX);
-        call_far(r, nullptr, k.crt_seg, k.crt_ldiv, k.seg, k.ret_tempo_div_division);
+        call_far(r, nullptr, k.crt.seg, k.crt.ldiv, k.seg, k.ret_tempo_div_division);
         count = uint32_t{r->DX} << 16 | r->AX;
     }
     // The timer takes the low word. A real song asks for a few hundred song

@@ -47,7 +47,7 @@ struct SeqCopy {
     // Routines of other components.
     FarAddr read_varlen, parse_header, apply_tempo, mus_stop;
     FarAddr spk_tone, spk_off, adl_set_voice_pitch, adl_note_on, adl_note_off;
-    uint16_t crt_seg, crt_lmul, crt_lshl, crt_lshr;
+    const CrtEntries& crt;  // the program's C runtime: its long multiply and shifts
 
     // seq_tick
     uint16_t ret_tick_events;

@@ -263,7 +263,7 @@ StepCopy make_step_copy(const SeqCopy& k) {
     c.track_end = held_routine(k.seg, k.track_end, row_routine(s.program, k.seg, k.track_end));
     c.varlen = held_routine(k.read_varlen.seg, k.read_varlen.off,
                             row_routine(s.program, k.read_varlen.seg, k.read_varlen.off));
-    c.lshl = held_routine(c.smf->crt_seg, c.smf->crt_lshl, s_lshl);
+    c.lshl = held_routine(c.smf->crt.seg, c.smf->crt.lshl, s_lshl);
     if (!c.track_end.fn || !c.varlen.fn) return c;
 
     // The variables' stretches; each must lie whole in its segment.

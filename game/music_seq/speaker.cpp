@@ -30,7 +30,7 @@ uint32_t crt_shift(CpuRegs* r, const SeqCopy& k, uint16_t fn, uint32_t v, uint8_
     r->AX = static_cast<uint16_t>(v);
     r->DX = static_cast<uint16_t>(v >> 16);
     set_lo(r->CX, count);
-    call_far(r, nullptr, k.crt_seg, fn, k.seg, ret);
+    call_far(r, nullptr, k.crt.seg, fn, k.seg, ret);
     return uint32_t{r->DX} << 16 | r->AX;
 }
 uint32_t crt_mul(CpuRegs* r, const SeqCopy& k, uint32_t a, uint32_t b, uint16_t ret) {
@@ -38,7 +38,7 @@ uint32_t crt_mul(CpuRegs* r, const SeqCopy& k, uint32_t a, uint32_t b, uint16_t 
     push16(r, static_cast<uint16_t>(a));
     push16(r, static_cast<uint16_t>(b >> 16));
     push16(r, static_cast<uint16_t>(b));
-    call_far(r, nullptr, k.crt_seg, k.crt_lmul, k.seg, ret);  // removes its operands
+    call_far(r, nullptr, k.crt.seg, k.crt.lmul, k.seg, ret);  // removes its operands
     return uint32_t{r->DX} << 16 | r->AX;
 }
 
@@ -67,21 +67,21 @@ void mspk_note(CpuRegs* r, const SeqCopy& k) {
             const uint16_t amount = sub_w(kBendCentre, bend);
             uint32_t target = semitone(r, s, sw(sub_w(uw(note), range)));
             if (target > freq) {
-                target = crt_shift(r, k, k.crt_lshr, target, 1, k.ret_note_down_halve);
+                target = crt_shift(r, k, k.crt.lshr, target, 1, k.ret_note_down_halve);
             }
             const uint32_t p =
                 crt_mul(r, k, static_cast<uint32_t>(int32_t{sw(amount)}), uint32_t{freq} - target, k.ret_note_down_mul);
-            const uint32_t d = crt_shift(r, k, k.crt_lshr, p, 13, k.ret_note_down_shr);
+            const uint32_t d = crt_shift(r, k, k.crt.lshr, p, 13, k.ret_note_down_shr);
             freq = static_cast<uint16_t>(uint32_t{freq} - d);
         } else {
             const uint16_t amount = sub_w(bend, kBendCentre);
             uint32_t target = semitone(r, s, sw(add_w(uw(note), range)));
             if (target < freq) {
-                target = crt_shift(r, k, k.crt_lshl, target, 1, k.ret_note_lshl);
+                target = crt_shift(r, k, k.crt.lshl, target, 1, k.ret_note_lshl);
             }
             const uint32_t p =
                 crt_mul(r, k, static_cast<uint32_t>(int32_t{sw(amount)}), target - freq, k.ret_note_up_mul);
-            const uint32_t d = crt_shift(r, k, k.crt_lshr, p, 13, k.ret_note_up_shr);
+            const uint32_t d = crt_shift(r, k, k.crt.lshr, p, 13, k.ret_note_up_shr);
             freq = static_cast<uint16_t>(uint32_t{freq} + d);
         }
     }

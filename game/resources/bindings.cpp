@@ -8,41 +8,6 @@ namespace {
 
 using addr::past;
 
-// --- the C runtime offsets the module calls ------------------------------------------
-
-// What a copy calls besides the allocations, the files and the seek: the
-// message and exit of the open test, the select program's name copies and
-// long multiply (0 where a copy calls none).
-struct CrtMore {
-    uint16_t puts, exit, fstrcpy, aflmul;
-};
-constexpr CrtMore kNoMore{.puts = 0, .exit = 0, .fstrcpy = 0, .aflmul = 0};
-template <class P>
-constexpr CrtMore kOpenTested{.puts = P::crt::puts.off, .exit = P::crt::exit.off, .fstrcpy = 0, .aflmul = 0};
-
-template <class P>
-constexpr ResCrt res_crt(const CrtMore& m = kNoMore) {
-    return ResCrt{.seg = P::crt_seg,
-                  .fmalloc = P::crt::fmalloc.off,
-                  .fopen = P::crt::fopen.off,
-                  .fread = P::crt::fread.off,
-                  .fclose = P::crt::fclose.off,
-                  .dos_allocmem = P::crt::dos_allocmem.off,
-                  .fseek = P::crt::fseek.off,
-                  .puts = m.puts,
-                  .exit = m.exit,
-                  .fstrcpy = m.fstrcpy,
-                  .aflmul = m.aflmul};
-}
-
-constexpr ResCrt kCrtMenu = res_crt<addr::Menu>(kOpenTested<addr::Menu>);
-constexpr ResCrt kCrtProlog = res_crt<addr::Prolog>();
-constexpr ResCrt kCrtSel = res_crt<addr::Sel>({.puts = addr::Sel::crt::puts.off,
-                                               .exit = addr::Sel::crt::exit.off,
-                                               .fstrcpy = addr::Sel::crt::fstrcpy.off,
-                                               .aflmul = addr::Sel::crt::lmul.off});
-constexpr ResCrt kCrtEpilog = res_crt<addr::Epilog>(kOpenTested<addr::Epilog>);
-
 constexpr FarVar var(uint16_t word, uint16_t off) { return FarVar{{word}, off}; }
 
 // --- res_init ----------------------------------------------------------------------
@@ -183,7 +148,6 @@ constexpr ResInitSites sites_past(FarAddr routine, const ResInitSites& d) {
 struct InitAt {
     const char* program;
     uint16_t locals;
-    ResCrt crt;
     const FontSetPlaces* fonts;
     FarVar palette, bank_file, res_scratch, scratch_read, scratch_copy;
     uint16_t font_mode, second_mode;
@@ -201,7 +165,7 @@ constexpr ResInitCopy init_copy(uint16_t far_seg, const InitAt& a) {
                        .dgroup = P::dgroup,
                        .far_seg = far_seg,
                        .locals = a.locals,
-                       .crt = a.crt,
+                       .crt = P::crt_entries,
                        .fonts = a.fonts,
                        .palette = a.palette,
                        .code_read = a.fonts->code_read_var(),
@@ -227,7 +191,6 @@ constexpr ResInitCopy init_copy(uint16_t far_seg, const InitAt& a) {
 
 constexpr ResInitCopy kInitMenu = init_copy<addr::Menu>(addr::Menu::far_data, {.program = "menu",
                                                                                .locals = 4,
-                                                                               .crt = kCrtMenu,
                                                                                .fonts = &kFontsMenu,
                                                                                .palette = var(0x0C66, 0x0F80),
                                                                                .bank_file = var(0x0C78, 0x0004),
@@ -247,7 +210,6 @@ constexpr ResInitCopy kInitMenu = init_copy<addr::Menu>(addr::Menu::far_data, {.
 constexpr ResInitCopy kInitProlog =
     init_copy<addr::Prolog>(addr::Prolog::far_data, {.program = "prolog",
                                                      .locals = 6,
-                                                     .crt = kCrtProlog,
                                                      .fonts = &kFontsProlog,
                                                      .palette = var(0x13EE, 0x0FC0),
                                                      .bank_file = var(0x1400, 0x0004),
@@ -266,7 +228,6 @@ constexpr ResInitCopy kInitProlog =
                                                      .scores = nullptr});
 constexpr ResInitCopy kInitSel = init_copy<addr::Sel>(addr::Sel::far_data, {.program = "sel",
                                                                             .locals = 8,
-                                                                            .crt = kCrtSel,
                                                                             .fonts = &kFontsSel,
                                                                             .palette = var(0x0AFE, 0x0FCA),
                                                                             .bank_file = var(0x0B10, 0x0006),
@@ -286,7 +247,6 @@ constexpr ResInitCopy kInitSel = init_copy<addr::Sel>(addr::Sel::far_data, {.pro
 constexpr ResInitCopy kInitEpilog =
     init_copy<addr::Epilog>(addr::Epilog::far_data, {.program = "epilog",
                                                      .locals = 4,
-                                                     .crt = kCrtEpilog,
                                                      .fonts = &kFontsEpilog,
                                                      .palette = var(0x188E, 0x0F8A),
                                                      .bank_file = var(0x18A0, 0x0004),
@@ -319,7 +279,6 @@ template <class P>
 constexpr ResInitCopy stage_init(const StageInit& s) {
     return init_copy<P>(P::world, {.program = s.program,
                                    .locals = 4,
-                                   .crt = res_crt<P>(),
                                    .fonts = s.fonts,
                                    .palette = s.palette,
                                    .bank_file = s.bank_file,
@@ -438,7 +397,6 @@ struct PictureAt {
     uint16_t records, table;
     Field<DataGroup, uint16_t> flags_word, bank_file_word, scratch_word, width_word;
     uint16_t mode;
-    const ResCrt& crt;
     Routine rle_fn;
     const PictureLayout& layout;
 };
@@ -459,7 +417,7 @@ constexpr ResPictureCopy picture_copy(const PictureAt& a) {
                           .width_word = a.width_word,
                           .mode = a.mode,
                           .name = static_cast<uint16_t>(a.mode + 3),
-                          .crt = a.crt,
+                          .crt = P::crt_entries,
                           .rle = P::res_rle_unpack,
                           .rle_fn = a.rle_fn,
                           .ret_fopen = past(e, l.ret_fopen),
@@ -483,7 +441,6 @@ constexpr ResPictureCopy kPictureMenu = picture_copy<addr::Menu>({.program = "me
                                                                   .scratch_word = {0x0CB4},
                                                                   .width_word = {0x0CB2},
                                                                   .mode = 0x0CA6,
-                                                                  .crt = kCrtMenu,
                                                                   .rle_fn = f_menu_0593_0A91,
                                                                   .layout = kPicturePlain});
 constexpr ResPictureCopy kPictureProlog = picture_copy<addr::Prolog>({.program = "prolog",
@@ -494,7 +451,6 @@ constexpr ResPictureCopy kPictureProlog = picture_copy<addr::Prolog>({.program =
                                                                       .scratch_word = {0x1424},
                                                                       .width_word = {0x1438},
                                                                       .mode = 0x142A,
-                                                                      .crt = kCrtProlog,
                                                                       .rle_fn = f_prolog_05A3_0C2A,
                                                                       .layout = kPicturePlain});
 constexpr ResPictureCopy kPictureEpilog = picture_copy<addr::Epilog>({.program = "epilog",
@@ -505,7 +461,6 @@ constexpr ResPictureCopy kPictureEpilog = picture_copy<addr::Epilog>({.program =
                                                                       .scratch_word = {0x18E4},
                                                                       .width_word = {0x18E2},
                                                                       .mode = 0x18D4,
-                                                                      .crt = kCrtEpilog,
                                                                       .rle_fn = f_epilog_06A8_0AB1,
                                                                       .layout = kPictureInFrame});
 
@@ -528,9 +483,7 @@ constexpr ResRleCopy rle_copy(const char* program, const RleLayout& l = kRlePlai
     const uint16_t seg = P::res_rle_unpack.seg, e = P::res_rle_unpack.off;
     return ResRleCopy{.program = program,
                       .seg = seg,
-                      .crt_seg = P::crt_seg,
-                      .fmemset = P::crt::fmemset.off,
-                      .fmemmove = P::crt::fmemmove.off,
+                      .crt = P::crt_entries,
                       .ret_fill = past(e, l.ret_fill),
                       .ret_literal = past(e, l.ret_literal),
                       .site_high = code_addr(seg, past(e, l.site_high)),

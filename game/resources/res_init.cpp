@@ -175,7 +175,7 @@ void InitRun::score_table(const ResScoreSetup& s) {
         r->AX = sub_w(ScoreEntry::kEntries, i);
         r->DX = 0;
         push_args(r, {r->AX, r->DX, 10000, 0});
-        crt(k.crt.aflmul, s.ret_aflmul);  // removes its own arguments
+        crt(k.crt.lmul, s.ret_aflmul);  // removes its own arguments
         r->CX = ScoreEntry::kSize;
         f.set_local(8, r->AX);
         f.set_local(6, r->DX);

@@ -19,16 +19,9 @@
 
 #include "core/cpu.h"
 #include "core/field.h"
+#include "core/programs/runtime.h"
 #include "core/routine.h"
 #include "game/resources/records.h"
-
-// The program's C runtime functions that the module calls (0 where a copy
-// calls none), at their offsets in the runtime segment.
-struct ResCrt {
-    uint16_t seg;  // load-relative
-    uint16_t fmalloc, fopen, fread, fclose, dos_allocmem, fseek;
-    uint16_t puts, exit, fstrcpy, aflmul;
-};
 
 // --- res_init ---------------------------------------------------------------------
 
@@ -79,11 +72,11 @@ struct ResScoreSetup {
 
 struct ResInitCopy {
     const char* program;
-    uint16_t seg;      // load-relative code segment of the module
-    uint16_t dgroup;   // load-relative paragraph of the data group
-    uint16_t far_seg;  // load-relative paragraph of the far data segment (F)
-    uint16_t locals;   // bytes of local words
-    ResCrt crt;
+    uint16_t seg;           // load-relative code segment of the module
+    uint16_t dgroup;        // load-relative paragraph of the data group
+    uint16_t far_seg;       // load-relative paragraph of the far data segment (F)
+    uint16_t locals;        // bytes of local words
+    const CrtEntries& crt;  // the program's C runtime
     const FontSetPlaces* fonts;
     FarVar palette, code_read, code_write;
     FarVar bank_file;                                         // the stream of each file in turn
@@ -116,9 +109,9 @@ struct ResPictureCopy {
     uint16_t records;  // N
     uint16_t table;    // PictureEntry 0 in the block
     Field<DataGroup, uint16_t> flags_word, bank_file_word, scratch_word, width_word;
-    uint16_t mode, name;  // the archive, data-group offsets
-    ResCrt crt;
-    FarAddr rle;  // res_rle_unpack of the same module
+    uint16_t mode, name;    // the archive, data-group offsets
+    const CrtEntries& crt;  // the program's C runtime
+    FarAddr rle;            // res_rle_unpack of the same module
     Routine rle_fn;
     uint16_t ret_fopen, ret_fseek_size, ret_fseek_packed, ret_fmalloc, ret_fread_raw, ret_fread_packed, ret_rle,
         ret_fclose;
@@ -140,8 +133,8 @@ void res_load_picture(CpuRegs* r, const ResPictureCopy& k);
 
 struct ResRleCopy {
     const char* program;
-    uint16_t seg;  // load-relative code segment
-    uint16_t crt_seg, fmemset, fmemmove;
+    uint16_t seg;           // load-relative code segment
+    const CrtEntries& crt;  // the program's C runtime: _fmemset, _fmemmove
     uint16_t ret_fill, ret_literal;
     uint32_t site_high, site_low;  // the two back edges: count high word above 0; high 0, low not 0
     bool n_in_frame;               // the ending keeps the unit's length at [BP-2], the others in SI

@@ -58,12 +58,12 @@ void res_rle_unpack(CpuRegs* r, const ResRleCopy& k) {
             f.set_arg(kSrcOff, add_w(f.arg(kSrcOff), 1));
             const uint16_t length = n();
             r->AX = control();  // the value byte
-            call_far_args(r, FarAddr{k.crt_seg, k.fmemset}, k.seg, k.ret_fill,
+            call_far_args(r, FarAddr{k.crt.seg, k.crt.fmemset}, k.seg, k.ret_fill,
                           {f.arg(kDstOff), f.arg(kDstSeg), r->AX, length});
             f.set_arg(kSrcOff, add_w(f.arg(kSrcOff), 1));
         } else {
             f.set_arg(kSrcOff, add_w(f.arg(kSrcOff), 1));
-            call_far_args(r, FarAddr{k.crt_seg, k.fmemmove}, k.seg, k.ret_literal,
+            call_far_args(r, FarAddr{k.crt.seg, k.crt.fmemmove}, k.seg, k.ret_literal,
                           {f.arg(kDstOff), f.arg(kDstSeg), f.arg(kSrcOff), f.arg(kSrcSeg), n()});
             r->AX = n();
             f.set_arg(kSrcOff, add_w(f.arg(kSrcOff), r->AX));

@@ -42,13 +42,13 @@ struct Screen {
     void far(FarAddr to, std::initializer_list<uint16_t> args = {}) const {
         call_far_args(r, to, k.seg, k.entry, args);
     }
-    void crt(uint16_t fn, std::initializer_list<uint16_t> args) const { far(FarAddr{k.crt_seg, fn}, args); }
+    void crt(uint16_t fn, std::initializer_list<uint16_t> args) const { far(FarAddr{k.crt.seg, fn}, args); }
     // The shown score: the stored one times ten; the multiply removes its
     // own arguments.
     uint32_t shown(uint16_t i) const {
         const uint32_t s = score(i);
         push_args(r, {static_cast<uint16_t>(s), static_cast<uint16_t>(s >> 16), 10, 0});
-        call_far(r, nullptr, k.crt_seg, k.lmul, k.seg, k.entry);
+        call_far(r, nullptr, k.crt.seg, k.crt.lmul, k.seg, k.entry);
         return r->AX | uint32_t{r->DX} << 16;
     }
     void draw_line(uint16_t i) const { far(k.draw_string, {kRowX, row_y(i), kRowColour, f.local_at(kLocLine), r->SS}); }
@@ -82,7 +82,8 @@ void sel_info_screen(CpuRegs* r, const InfoCopy& k) {
             continue;
         }
         for (uint16_t j = kEntries - 1; j > r->SI; --j) {
-            s.crt(k.fmemmove, {s.entry_at(j), s.data(), s.entry_at(static_cast<uint16_t>(j - 1)), s.data(), kEntry});
+            s.crt(k.crt.fmemmove,
+                  {s.entry_at(j), s.data(), s.entry_at(static_cast<uint16_t>(j - 1)), s.data(), kEntry});
         }
         far_set<uint16_t>(r, s.score_lo(r->SI), static_cast<uint16_t>(result));
         far_set<uint16_t>(r, s.score_hi(r->SI), static_cast<uint16_t>(result >> 16));
@@ -108,11 +109,11 @@ void sel_info_screen(CpuRegs* r, const InfoCopy& k) {
     for (r->SI = 0; r->SI < kEntries; r->SI = static_cast<uint16_t>(r->SI + 1)) {
         const uint8_t lives = data.rd8(static_cast<uint16_t>(s.entry_at(r->SI) + SelBestEntry::lives_setting.off));
         const uint16_t label = lives == 1 ? k.label_one : lives == 3 ? k.label_three : k.label_other;
-        s.crt(k.fstrcpy, {f.local_at(kLocLabel), r->SS, label, r->DS});
+        s.crt(k.crt.fstrcpy, {f.local_at(kLocLabel), r->SS, label, r->DS});
         const uint32_t v = s.shown(r->SI);
-        s.crt(k.sprintf, {f.local_at(kLocLine), r->SS, k.row_format, r->DS, static_cast<uint16_t>(r->SI + 1),
-                          static_cast<uint16_t>(v), static_cast<uint16_t>(v >> 16), s.name_at(r->SI), s.data(),
-                          f.local_at(kLocLabel), r->SS});
+        s.crt(k.crt.sprintf, {f.local_at(kLocLine), r->SS, k.row_format, r->DS, static_cast<uint16_t>(r->SI + 1),
+                              static_cast<uint16_t>(v), static_cast<uint16_t>(v >> 16), s.name_at(r->SI), s.data(),
+                              f.local_at(kLocLabel), r->SS});
         s.draw_line(r->SI);
         loop_poll(r, code_addr(k.seg, k.entry));
     }
@@ -141,8 +142,9 @@ void sel_info_screen(CpuRegs* r, const InfoCopy& k) {
             far_set<uint8_t>(r, loop, 0);
             far_set<uint16_t>(r, s.page(), kStoredPage);
             const uint32_t v = s.shown(r->DI);
-            s.crt(k.sprintf, {f.local_at(kLocLine), r->SS, k.name_format, r->DS, static_cast<uint16_t>(r->DI + 1),
-                              static_cast<uint16_t>(v), static_cast<uint16_t>(v >> 16), s.name_at(r->DI), s.data()});
+            s.crt(k.crt.sprintf,
+                  {f.local_at(kLocLine), r->SS, k.name_format, r->DS, static_cast<uint16_t>(r->DI + 1),
+                   static_cast<uint16_t>(v), static_cast<uint16_t>(v >> 16), s.name_at(r->DI), s.data()});
             s.draw_line(r->DI);
             far_set<uint16_t>(r, s.page(), f.local(kLocSavedPage));
             input_clear(r, input, INPUT_KEY_DOWN);

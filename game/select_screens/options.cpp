@@ -65,9 +65,10 @@ void sel_select_loop(CpuRegs* r, const OptionsCopy& k) {
     f.set_local(kLocSavedPage, far_get(r, o.page()));
 
     for (const OptionsCopy::TableRow& row : k.rows) {
-        o.far(FarAddr{k.crt_seg, k.fmemcpy}, row.ret_copy, {f.local_at(row.bp_d), r->SS, row.string, r->DS, row.bytes});
+        o.far(FarAddr{k.crt.seg, k.crt.fmemcpy}, row.ret_copy,
+              {f.local_at(row.bp_d), r->SS, row.string, r->DS, row.bytes});
         if (row.ret_fill != 0) {
-            o.far(FarAddr{k.crt_seg, k.fmemset}, row.ret_fill,
+            o.far(FarAddr{k.crt.seg, k.crt.fmemset2}, row.ret_fill,
                   {f.local_at(static_cast<uint16_t>(row.bp_d - row.bytes)), r->SS, 0,
                    static_cast<uint16_t>(row.length - row.bytes)});
         }

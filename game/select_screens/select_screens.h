@@ -10,6 +10,7 @@
 
 #include "core/cpu.h"
 #include "core/field.h"
+#include "core/programs/runtime.h"
 
 namespace selscreens {
 
@@ -28,7 +29,7 @@ struct InfoCopy {
     // table's row format and the row format after the name entry.
     uint16_t label_one, label_three, label_other, row_format, name_format;
 
-    uint16_t crt_seg, fmemmove, fstrcpy, lmul, sprintf;
+    const CrtEntries& crt;  // the program's C runtime: _fmemmove, _fstrcpy, _aFlmul, sprintf
     FarAddr draw_string, start_song, copy_page, flip, fade, toggle_page, read_line, chain_next;
 };
 
@@ -54,7 +55,7 @@ struct OptionsCopy {
     };
     Label labels[4];
 
-    uint16_t crt_seg, fmemcpy, fmemset;
+    const CrtEntries& crt;  // the program's C runtime: _fmemcpy, the second _fmemset
     FarAddr wait_retrace, copy_page, draw_string, flip, fade, start_song, stop;
     uint16_t ret_retrace_first, ret_retrace, ret_copy_page, ret_strings[7], ret_flip, ret_fade_in, ret_fade_out,
         ret_start_song, ret_stop_silent, ret_stop_end;

@@ -15,7 +15,7 @@ void txt_draw_ascii(CpuRegs* r, const AsciiCopy& k) {
         r->SI = i;
         f.set_local(kIndex, i);
         const FarPtr s = f.arg_far(3);
-        call_far_args(r, FarAddr{k.calls.crt_seg, k.calls.fstrlen}, k.seg, k.ret_fstrlen, {s.off, s.seg});
+        call_far_args(r, FarAddr{k.calls.crt.seg, k.calls.crt.fstrlen}, k.seg, k.ret_fstrlen, {s.off, s.seg});
         r->CX = f.local(kIndex);
         sub16(flags_of(r), r->CX, r->AX, 0);
         if (r->CX >= r->AX) break;

@@ -48,7 +48,7 @@ bool calls_unwatched() { return rt_fast_paths && !rt_call_hook && !rt_call_log &
 // The runtime's entry at off when it is `shim`, the native routine that
 // does all the call does; null when not (or with the fast paths off).
 Routine direct_crt(const StringCopy& k, uint16_t off, Routine shim) {
-    return rt_fast_paths && far_lookup(seg_rel(k.calls.crt_seg), off) == shim ? shim : nullptr;
+    return rt_fast_paths && far_lookup(seg_rel(k.calls.crt.seg), off) == shim ? shim : nullptr;
 }
 
 // The program's own blitter entry at the copy's glyph blit `entry`, when
@@ -99,11 +99,11 @@ public:
           dg(r->DS),
           far_data(seg_rel(k.far_data)),
           at(code_addr(k.seg, k.entry)),
-          fstrlen_direct(rt_fast_paths && far_lookup(seg_rel(k.calls.crt_seg), k.calls.fstrlen) == &s_fstrlen),
+          fstrlen_direct(rt_fast_paths && far_lookup(seg_rel(k.calls.crt.seg), k.calls.crt.fstrlen) == &s_fstrlen),
           glyph16(direct_glyph(k, GFX_PUT_GLYPH16)),
           glyph8x16(direct_glyph(k, GFX_PUT_GLYPH8X16)),
-          fmemset(direct_crt(k, k.calls.fmemset, &s_fmemset)),
-          fmemmove(direct_crt(k, k.calls.fmemmove, &s_fmemmove)) {}
+          fmemset(direct_crt(k, k.calls.crt.fmemset, &s_fmemset)),
+          fmemmove(direct_crt(k, k.calls.crt.fmemmove, &s_fmemmove)) {}
 
     void run();
 
@@ -119,7 +119,7 @@ private:
     [[gnu::always_inline]] void set_arg(int i, uint16_t v) const { f.stack.wr16(f.arg_at(i), v); }
     void drop(uint16_t bytes) const { drop_args(f.r, bytes); }
     void call(uint16_t seg, uint16_t off, uint16_t ret) const { call_far(f.r, nullptr, seg, off, k.seg, ret); }
-    void call_crt(uint16_t off, uint16_t ret) const { call(k.calls.crt_seg, off, ret); }
+    void call_crt(uint16_t off, uint16_t ret) const { call(k.calls.crt.seg, off, ret); }
     // CALL FAR to a runtime entry whose routine is `shim` (null: not known):
     // where nothing watches the calls, the return address stored and the
     // shim run without the dispatcher's look-up.
@@ -153,7 +153,7 @@ private:
             store_far_return(l, seg_rel(k.seg), ret);
             f.r->AX = crt_fstrlen(s.seg, s.off);
         } else {
-            call_crt(k.calls.fstrlen, ret);
+            call_crt(k.calls.crt.fstrlen, ret);
         }
         drop(4);
         return f.r->AX;
@@ -523,7 +523,7 @@ void Walk::compose() const {
         push(0);
         push(far_data);
         push(k.cell);
-        call_crt(fmemset, k.calls.fmemset, k.ret.fmemset);
+        call_crt(fmemset, k.calls.crt.fmemset, k.ret.fmemset);
         drop(8);
     } else {
         const uint16_t base = add_w(k.initial.array, mul_lo(read_set(k.initial.set), k.initial.set_size));
@@ -535,7 +535,7 @@ void Walk::compose() const {
         push(src);
         push(far_data);
         push(k.cell);
-        call_crt(fmemmove, k.calls.fmemmove, k.ret.fmemmove);
+        call_crt(fmemmove, k.calls.crt.fmemmove, k.ret.fmemmove);
         drop(10);
     }
 

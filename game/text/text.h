@@ -38,11 +38,10 @@ struct JamoClass {
     DataGroup::array<uint8_t> codes;  // 32 entries
 };
 
-// Where a copy calls out: the C runtime's segment and the offsets of its
-// functions, the blitter module's paragraph.
+// Where a copy calls out: the program's C runtime (_fstrlen, _fmemset,
+// _fmemmove), the blitter module's paragraph.
 struct TextCalls {
-    uint16_t crt_seg;
-    uint16_t fstrlen, fmemset, fmemmove;
+    const CrtEntries& crt;
     uint16_t gfx_seg;
 };
 
@@ -87,7 +86,7 @@ enum : uint32_t {
 // back edge, is labelled code_addr(seg, entry) + 1.
 struct AsciiCopy {
     uint16_t seg, entry;
-    TextCalls calls;  // fmemset and fmemmove are not called
+    TextCalls calls;  // of the runtime, only _fstrlen is called
     uint16_t ret_fstrlen, ret_glyph8;
     FarVar font8;  // far pointer to the 8x8 font
 };

@@ -23,7 +23,6 @@ constexpr FarVarOf<T> far(uint16_t word, uint16_t off) {
 // the pacing flag's and the input's), and the last frequency after the tick
 // count.
 struct StagePlaces {
-    CrtCalls crt;
     uint16_t ticks;
     uint16_t words;
     uint16_t old_vector;
@@ -47,7 +46,7 @@ constexpr TmrModule stage_module(const StagePlaces& p) {
         .wait_off = wait,
         .spk_tone_off = at(0x6A),
         .spk_off_off = at(0x125),
-        .crt = p.crt,
+        .crt = P::crt_entries,
         .ticks = D{p.ticks},
         .old_vector = far<FarPtr>(word(0), p.old_vector),
         .handler = TmrHandler::Stage,
@@ -96,7 +95,6 @@ constexpr TmrHandlerData frame_flag_only(FarVarOf<uint8_t> frame_flag, FarVarOf<
 }
 struct PlainPlaces {
     FarAddr isr;
-    CrtCalls crt;
     uint16_t ticks;
     FarVarOf<FarPtr> old_vector;
     TmrHandler handler;
@@ -117,7 +115,7 @@ constexpr TmrModule plain_module(const PlainPlaces& p) {
         .wait_off = P::tmr_wait_ticks.off,
         .spk_tone_off = tone,
         .spk_off_off = P::spk_off.off,
-        .crt = p.crt,
+        .crt = P::crt_entries,
         .ticks = D{p.ticks},
         .old_vector = p.old_vector,
         .handler = p.handler,
@@ -143,7 +141,6 @@ constexpr TmrModule plain_module(const PlainPlaces& p) {
 
 const TmrModule kTmrMenu = plain_module<addr::Menu>({
     .isr = addr::menu::tmr_isr,
-    .crt = kCrtMenu,
     .ticks = 0x00BA,
     .old_vector = far<FarPtr>(0x0C42, 0x23E6),
     .handler = TmrHandler::Menu,
@@ -155,7 +152,6 @@ const TmrModule kTmrMenu = plain_module<addr::Menu>({
 constexpr uint16_t kPrologPoll = addr::prolog::tmr_isr_pad_poll.off;
 const TmrModule kTmrProlog = plain_module<addr::Prolog>({
     .isr = addr::prolog::tmr_isr_pad_poll,
-    .crt = kCrtProlog,
     .ticks = 0x08FC,
     .old_vector = far<FarPtr>(0x13BC, 0x26E2),
     .handler = TmrHandler::PadPoll,
@@ -174,7 +170,6 @@ const TmrModule kTmrProlog = plain_module<addr::Prolog>({
 
 const TmrModule kTmrEpilog = plain_module<addr::Epilog>({
     .isr = addr::epilog::tmr_isr,
-    .crt = kCrtEpilog,
     .ticks = 0x0D2C,
     .old_vector = far<FarPtr>(0x1866, 0x2460),
     .handler = TmrHandler::Ending,
@@ -192,7 +187,7 @@ const TmrModule kTmrSel{
     .wait_off = addr::sel::tmr_wait_ticks.off,
     .spk_tone_off = addr::sel::spk_tone.off,
     .spk_off_off = addr::sel::spk_off.off,
-    .crt = kCrtSel,
+    .crt = addr::Sel::crt_entries,
     .ticks = D{0x006E},
     .old_vector = far<FarPtr>(0x0A86, 0x245A),
     .handler = TmrHandler::PadPoll,
@@ -221,16 +216,11 @@ const TmrModule kTmrSel{
             .ret_off = 0x013B},
 };
 
-const TmrModule kTmrStg1 =
-    stage_module<addr::Stg1>({.crt = kCrtStg1, .ticks = 0x0118, .words = 0x0E28, .old_vector = 0x3C2E});
-const TmrModule kTmrStg2 =
-    stage_module<addr::Stg2>({.crt = kCrtStg2, .ticks = 0x012A, .words = 0x0E7E, .old_vector = 0x3CCA});
-const TmrModule kTmrStg3 =
-    stage_module<addr::Stg3>({.crt = kCrtStg3, .ticks = 0x012A, .words = 0x0E66, .old_vector = 0x3C5C});
-const TmrModule kTmrStg4 =
-    stage_module<addr::Stg4>({.crt = kCrtStg4, .ticks = 0x0118, .words = 0x0EEA, .old_vector = 0x3BD8});
-const TmrModule kTmrStg5 =
-    stage_module<addr::Stg5>({.crt = kCrtStg5, .ticks = 0x010A, .words = 0x0D20, .old_vector = 0x2B82});
+const TmrModule kTmrStg1 = stage_module<addr::Stg1>({.ticks = 0x0118, .words = 0x0E28, .old_vector = 0x3C2E});
+const TmrModule kTmrStg2 = stage_module<addr::Stg2>({.ticks = 0x012A, .words = 0x0E7E, .old_vector = 0x3CCA});
+const TmrModule kTmrStg3 = stage_module<addr::Stg3>({.ticks = 0x012A, .words = 0x0E66, .old_vector = 0x3C5C});
+const TmrModule kTmrStg4 = stage_module<addr::Stg4>({.ticks = 0x0118, .words = 0x0EEA, .old_vector = 0x3BD8});
+const TmrModule kTmrStg5 = stage_module<addr::Stg5>({.ticks = 0x010A, .words = 0x0D20, .old_vector = 0x2B82});
 
 const MtmrModule kMtmrMenu = mtmr_module(
     {.seg = addr::menu::mtmr_install.seg, .shift = 2, .stack_top = 0x064A, .seq_tick = addr::menu::seq_tick});

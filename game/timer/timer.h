@@ -50,7 +50,7 @@ struct TmrModule {
     uint16_t seg;     // load-relative paragraph of the module's code
     uint16_t dgroup;  // load-relative data group
     uint16_t install_off, restore_off, isr_off, wait_off, spk_tone_off, spk_off_off;
-    CrtCalls crt;
+    const CrtEntries& crt;
     Field<DataGroup, uint32_t> ticks;  // tmr_ticks
     FarVarOf<FarPtr> old_vector;       // tmr_old_vector
     TmrHandler handler;

@@ -14,7 +14,7 @@ constexpr FarVar var(uint16_t seg_word, uint16_t off) { return FarVar{DataGroup:
 constexpr FarVar kNone{.seg_word = DataGroup::u16{0}, .off = 0};
 
 // A disk copy (menu, prolog, epilog): the module's routines and runtime
-// entry from the program's names; its voice flag and input word through two
+// from the program's names; its voice flag and input word through two
 // data-group words one after the other from `words`.
 struct DiskVfx {
     const SbcModule& sb;
@@ -23,30 +23,27 @@ struct DiskVfx {
 };
 template <class P>
 constexpr VfxCopy disk(const DiskVfx& a) {
-    return VfxCopy{
-        .seg = P::vfx_init.seg,
-        .form = VfxForm::Disk,
-        .sb = &a.sb,
-        .voice_on = var(a.words, a.voice_on),
-        .voice_unavailable = 0,
-        .phase = kNone,
-        .load_block = kNone,
-        .load_file = kNone,
-        .play_ptr = kNone,
-        .input_word = var(static_cast<uint16_t>(a.words + 2), a.input_word),
-        .lengths = 0,
-        .mode_str = 0,
-        .name_str = 0,
-        .walk_from = 0,
-        .crt =
-            VfxCrt{
-                .seg = P::crt_seg, .fopen = 0, .fread = 0, .fclose = 0, .fseek = 0, .dos_open = P::crt::dos_open.off},
-        .init = P::vfx_init.off,
-        .shutdown = P::vfx_speaker_off_and_shutdown.off,
-        .play = 0,
-        .play_start = 0,
-        .load = 0,
-        .play_file = P::vfx_play_file.off};
+    return VfxCopy{.seg = P::vfx_init.seg,
+                   .form = VfxForm::Disk,
+                   .sb = &a.sb,
+                   .voice_on = var(a.words, a.voice_on),
+                   .voice_unavailable = 0,
+                   .phase = kNone,
+                   .load_block = kNone,
+                   .load_file = kNone,
+                   .play_ptr = kNone,
+                   .input_word = var(static_cast<uint16_t>(a.words + 2), a.input_word),
+                   .lengths = 0,
+                   .mode_str = 0,
+                   .name_str = 0,
+                   .walk_from = 0,
+                   .crt = P::crt_entries,
+                   .init = P::vfx_init.off,
+                   .shutdown = P::vfx_speaker_off_and_shutdown.off,
+                   .play = 0,
+                   .play_start = 0,
+                   .load = 0,
+                   .play_file = P::vfx_play_file.off};
 }
 
 // What a stage copy holds of its own: the offset of the play pointer, which
@@ -79,12 +76,7 @@ constexpr VfxCopy stage(const StageVfx& a) {
                    .mode_str = word(8),
                    .name_str = word(8 + 3),
                    .walk_from = 0,
-                   .crt = VfxCrt{.seg = P::crt_seg,
-                                 .fopen = P::crt::fopen.off,
-                                 .fread = P::crt::fread.off,
-                                 .fclose = P::crt::fclose.off,
-                                 .fseek = 0,
-                                 .dos_open = 0},
+                   .crt = P::crt_entries,
                    .init = P::vfx_init.off,
                    .shutdown = P::vfx_shutdown.off,
                    .play = P::vfx_play.off,
@@ -114,12 +106,7 @@ constexpr VfxCopy kSel{.seg = addr::sel::vfx_init.seg,
                        .mode_str = 0x0AEC,
                        .name_str = 0x0AEF,
                        .walk_from = 8,
-                       .crt = VfxCrt{.seg = addr::sel::crt_seg,
-                                     .fopen = addr::sel::crt::fopen.off,
-                                     .fread = addr::sel::crt::fread.off,
-                                     .fclose = addr::sel::crt::fclose.off,
-                                     .fseek = addr::sel::crt::fseek.off,
-                                     .dos_open = 0},
+                       .crt = addr::sel::crt_entries,
                        .init = addr::sel::vfx_init.off,
                        .shutdown = addr::sel::vfx_shutdown.off,
                        .play = addr::sel::vfx_play.off,

@@ -18,15 +18,11 @@
 
 #include "core/cpu.h"
 #include "core/field.h"
+#include "core/programs/runtime.h"
 #include "core/routine.h"
 #include "game/sound_blaster/sound_blaster.h"
 
 enum class VfxForm : uint8_t { Disk, Stage, Select };
-
-struct VfxCrt {
-    uint16_t seg;  // the runtime's code segment
-    uint16_t fopen, fread, fclose, fseek, dos_open;
-};
 
 // One program's voice module. The return offsets of its far calls and the
 // sites of its two walk loops are not known: each takes the entry offset of
@@ -46,7 +42,7 @@ struct VfxCopy {
     uint16_t lengths;             // vfx_lengths in DGROUP
     uint16_t mode_str, name_str;  // the bank's open mode and file name in DGROUP
     uint16_t walk_from;           // first element of the play walk: 0, sel 8
-    VfxCrt crt;
+    const CrtEntries& crt;        // the program's C runtime
 
     // Entries (load-relative offsets in `seg`).
     uint16_t init, shutdown, play, play_start, load, play_file;

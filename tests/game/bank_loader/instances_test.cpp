@@ -274,10 +274,10 @@ TEST_P(Stages, InstanceHoldsTheProgramsValues) {
     EXPECT_EQ(k->form, BankForm::kStage);
     EXPECT_EQ(k->dgroup, w.dgroup);
     EXPECT_EQ(k->world, w.world);
-    const BankCrt& c = k->crt;
+    const CrtEntries& c = k->crt;
     EXPECT_EQ(c.seg, w.crt);
     EXPECT_EQ(c.fmemcpy, w.fmemcpy);
-    EXPECT_EQ(c.fmemset, w.fmemset);
+    EXPECT_EQ(c.fmemset2, w.fmemset);
     EXPECT_EQ(c.fopen, 0x079C);
     EXPECT_EQ(c.fread, 0x07B8);
     EXPECT_EQ(c.fclose, 0x06A2);
@@ -349,8 +349,8 @@ TEST(BankCopies, SelectInstanceHoldsItsValues) {
     EXPECT_EQ(k.world, 0x0DF2);
     EXPECT_EQ(k.crt.seg, 0x0919);
     const uint16_t crt[8] = {0x2FD0, 0x302E, 0x07A0, 0x07BC, 0x06A6, 0x1E38, 0x19CC, 0x19D2};
-    const uint16_t have_crt[8] = {k.crt.fmemcpy, k.crt.fmemset, k.crt.fopen,   k.crt.fread,
-                                  k.crt.fclose,  k.crt.fseek,   k.crt.fmalloc, k.crt.ffree};
+    const uint16_t have_crt[8] = {k.crt.fmemcpy, k.crt.fmemset2, k.crt.fopen,   k.crt.fread,
+                                  k.crt.fclose,  k.crt.fseek,    k.crt.fmalloc, k.crt.ffree};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(have_crt[i], crt[i]) << i;
     EXPECT_EQ(k.rle.seg, 0x0382);
     EXPECT_EQ(k.rle.off, 0x0F35);

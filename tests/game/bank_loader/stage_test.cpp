@@ -102,11 +102,11 @@ protected:
     // The loader's calls for the files above, from the copy's record.
     std::vector<Call> expected_calls(bool skip, const std::vector<uint16_t>& marked) const {
         const BankReturns& t = k->ret;
-        const BankCrt& c = k->crt;
+        const CrtEntries& c = k->crt;
         std::vector<Call> out;
         const auto crt = [&](uint16_t fn, uint16_t ret) { out.push_back(Call{c.seg, fn, ret, {}}); };
         const auto to = [&](FarAddr f, uint16_t ret) { out.push_back(Call{f.seg, f.off, ret, {}}); };
-        for (int n = 0; n < 7; ++n) crt(n == 0 || n == 1 || n == 3 || n == 5 ? c.fmemcpy : c.fmemset, t.names[n]);
+        for (int n = 0; n < 7; ++n) crt(n == 0 || n == 1 || n == 3 || n == 5 ? c.fmemcpy : c.fmemset2, t.names[n]);
         if (k->form == BankForm::kStage) {
             crt(c.fopen, t.pic_fopen);
             crt(c.fmalloc, t.pic_fmalloc);

@@ -44,12 +44,12 @@ protected:
         MusicTest::SetUp();
         const MusControlCopy& k = control_of(GetParam());
         // The real shims, watched.
-        spies.at(k.crt_seg, k.crt_fopen, [this](CpuRegs* rr) {
+        spies.at(k.crt.seg, k.crt.fopen, [this](CpuRegs* rr) {
             opened.push_back(read_name(rr));
             s_fopen(rr);
             rr->SP = static_cast<uint16_t>(rr->SP - 4);
         });
-        spies.at(k.crt_seg, k.crt_fseek, [this](CpuRegs* rr) {
+        spies.at(k.crt.seg, k.crt.fseek, [this](CpuRegs* rr) {
             seeks.push_back({rd16(rr->SS, static_cast<uint16_t>(rr->SP + 8)),
                              rd16(rr->SS, static_cast<uint16_t>(rr->SP + 10)),
                              rd16(rr->SS, static_cast<uint16_t>(rr->SP + 12))});

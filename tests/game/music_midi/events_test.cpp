@@ -198,7 +198,7 @@ TEST_P(Events, Tempo) {
     spies.at(k.seg, k.smf_apply_tempo);
     // The C runtime's long shift, as a spy that shifts.
     std::vector<uint16_t> shifts;
-    spies.at(k.crt_lshl.seg, k.crt_lshl.off, [&shifts](CpuRegs* rr) {
+    spies.at(k.crt.seg, k.crt.lshl, [&shifts](CpuRegs* rr) {
         shifts.push_back(rr->CX);
         const uint32_t v = (uint32_t{rr->DX} << 16 | rr->AX) << (rr->CX & 0xFF);
         rr->AX = static_cast<uint16_t>(v);

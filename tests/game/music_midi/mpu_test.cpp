@@ -34,7 +34,7 @@ protected:
 
     void script_inp() {
         const MpuCopy& k = mpu_of(GetParam());
-        spies.at(k.crt_inp.seg, k.crt_inp.off, [this](CpuRegs* rr) {
+        spies.at(k.crt.seg, k.crt.inp, [this](CpuRegs* rr) {
             const uint16_t port = rd16(rr->SS, static_cast<uint16_t>(rr->SP + 4));
             const int n = port == kMpuData ? reads_330++ : reads_331++;
             const uint8_t v = script(port, n);
@@ -111,7 +111,7 @@ TEST_P(Mpu, FrameWords) {
 // mpu_init's calls: its program's inp and mpu_command, with its offsets.
 TEST_P(Mpu, InitCallsItsRoutinesWithItsOffsets) {
     const MpuCopy& k = mpu_of(GetParam());
-    spies.at(k.crt_inp.seg, k.crt_inp.off, [](CpuRegs* rr) { rr->AX = 0x55; });
+    spies.at(k.crt.seg, k.crt.inp, [](CpuRegs* rr) { rr->AX = 0x55; });
     spies.at(k.seg, k.command, [](CpuRegs* rr) { rr->AX = 0x0077; });
     use_program(GetParam());
     call_with(k.seg, k.init, {});
@@ -266,7 +266,7 @@ TEST_P(Mpu, CommandWaits) {
 // The offsets that mpu_command's calls push, in order.
 TEST_P(Mpu, CommandCallsWithItsOffsets) {
     const MpuCopy& k = mpu_of(GetParam());
-    spies.at(k.crt_outp.seg, k.crt_outp.off);
+    spies.at(k.crt.seg, k.crt.outp);
     script_inp();
     use_program(GetParam());
     script = [](uint16_t port, int n) -> uint8_t {

@@ -70,7 +70,7 @@ public:
     std::vector<qxtest::SpyCall> others() const {
         std::vector<qxtest::SpyCall> out;
         for (const qxtest::SpyCall& c : spies.calls) {
-            if (!(c.seg == kSmfMenu.crt_seg && c.off == kSmfMenu.crt_lshl)) out.push_back(c);
+            if (!(c.seg == kSmfMenu.crt.seg && c.off == kSmfMenu.crt.lshl)) out.push_back(c);
         }
         return out;
     }
@@ -99,7 +99,7 @@ public:
 protected:
     void SetUp() override {
         MusicTest::SetUp();
-        spies.at(kSmfMenu.crt_seg, kSmfMenu.crt_lshl, [this](CpuRegs* rr) {
+        spies.at(kSmfMenu.crt.seg, kSmfMenu.crt.lshl, [this](CpuRegs* rr) {
             shift_returns.push_back(rd16(rr->SS, rr->SP));
             s_lshl(rr);
             rr->SP = static_cast<uint16_t>(rr->SP - 4);

@@ -15,7 +15,7 @@ protected:
         MusicTest::SetUp();
         const SmfCopy& q = parser_of(GetParam());
         // The real long shift, counted.
-        spies.at(q.crt_seg, q.crt_lshl, [this](CpuRegs* rr) {
+        spies.at(q.crt.seg, q.crt.lshl, [this](CpuRegs* rr) {
             ++shifts;
             shift_returns.push_back(rd16(rr->SS, rr->SP));
             s_lshl(rr);

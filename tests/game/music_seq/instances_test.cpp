@@ -91,10 +91,10 @@ TEST(SeqInstances, CalleesAndReturnOffsets) {
         EXPECT_EQ(k.ret_ch_off, c.ret_ch_off);
         EXPECT_EQ(k.ret_ch_note, c.ret_ch_note);
         EXPECT_EQ(k.ret_ch_pitch, c.ret_ch_pitch);
-        EXPECT_EQ(k.crt_seg, c.crt_seg);
-        EXPECT_EQ(k.crt_lmul, c.lmul);
-        EXPECT_EQ(k.crt_lshl, c.lshl);
-        EXPECT_EQ(k.crt_lshr, c.lshr);
+        EXPECT_EQ(k.crt.seg, c.crt_seg);
+        EXPECT_EQ(k.crt.lmul, c.lmul);
+        EXPECT_EQ(k.crt.lshl, c.lshl);
+        EXPECT_EQ(k.crt.lshr, c.lshr);
         // The effect step and its note routine belong to the stages alone.
         EXPECT_EQ(k.effect_step, k.sfx_note != 0);
     }

@@ -101,7 +101,7 @@ protected:
         g_crt_calls.clear();
         g_options = this;
         rt_call_hook = [](CpuRegs* r, int, uint16_t seg, uint16_t off) {
-            if (seg == g_options->k.crt_seg) {
+            if (seg == g_options->k.crt.seg) {
                 CrtCall c{off, rd16(r->SS, r->SP), {}};
                 for (uint16_t i = 0; i < 5; ++i)
                     c.args.push_back(rd16(r->SS, static_cast<uint16_t>(r->SP + 4 + 2 * i)));
@@ -160,9 +160,9 @@ TEST_F(Options, SetUpBuildsTheTablesAndLabels) {
     // Nineteen copies and seventeen fills, in order, with their places.
     std::vector<CrtCall> want;
     for (const auto& row : k.rows) {
-        want.push_back({k.fmemcpy, row.ret_copy, {0, 0, row.string, dgroup, row.bytes}});
+        want.push_back({k.crt.fmemcpy, row.ret_copy, {0, 0, row.string, dgroup, row.bytes}});
         if (row.bytes < row.length) {
-            want.push_back({k.fmemset, row.ret_fill, {0, 0, 0, static_cast<uint16_t>(row.length - row.bytes), 0}});
+            want.push_back({k.crt.fmemset2, row.ret_fill, {0, 0, 0, static_cast<uint16_t>(row.length - row.bytes), 0}});
         }
     }
     ASSERT_EQ(g_crt_calls.size(), want.size());
@@ -173,7 +173,7 @@ TEST_F(Options, SetUpBuildsTheTablesAndLabels) {
         SCOPED_TRACE(i);
         EXPECT_EQ(g_crt_calls[i].off, want[i].off);
         EXPECT_EQ(g_crt_calls[i].ret, want[i].ret);
-        if (want[i].off == k.fmemcpy) {
+        if (want[i].off == k.crt.fmemcpy) {
             EXPECT_EQ(g_crt_calls[i].args[2], want[i].args[2]);
             EXPECT_EQ(g_crt_calls[i].args[3], want[i].args[3]);
             EXPECT_EQ(g_crt_calls[i].args[4], want[i].args[4]);

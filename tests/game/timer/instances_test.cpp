@@ -345,14 +345,14 @@ TEST(InstanceRecords, RuntimeOffsetsMatchTheRuntimeTables) {
             }
             return 0xFFFF;
         };
-        for (const CrtCalls* c : {&m.tmr->crt, &m.kbd->crt}) {
+        for (const CrtEntries* c : {&m.tmr->crt, &m.kbd->crt}) {
             EXPECT_EQ(c->seg, pm.crt_seg) << p;
             EXPECT_EQ(c->inp, offset_of("inp")) << p;
             EXPECT_EQ(c->outp, offset_of("outp")) << p;
             EXPECT_EQ(c->disable, offset_of("_disable")) << p;
             EXPECT_EQ(c->enable, offset_of("_enable")) << p;
-            EXPECT_EQ(c->getvect, offset_of("_dos_getvect")) << p;
-            EXPECT_EQ(c->setvect, offset_of("_dos_setvect")) << p;
+            EXPECT_EQ(c->dos_getvect, offset_of("_dos_getvect")) << p;
+            EXPECT_EQ(c->dos_setvect, offset_of("_dos_setvect")) << p;
             EXPECT_EQ(c->chain_intr, offset_of("_chain_intr")) << p;
             EXPECT_EQ(c->ldiv, offset_of("_aFldiv")) << p;
             EXPECT_EQ(c->lrem, offset_of("_aFlrem")) << p;
