@@ -2,6 +2,7 @@
 // to the program's instance record, every copy registered whether the
 // program calls it or not; the intro's wipe, which takes two records, is
 // bound here.
+#include "core/programs/bind.h"
 #include "core/programs/runtime.h"
 #include "game/blit/module_segs.h"
 #include "game/gfx/gfx.h"
@@ -39,11 +40,7 @@ QX_ROUTINE(prolog, 045E, 08B7) { gfx_wipe_transition(r, gfx_screens::kProlog, kW
 #include "core/programs/copies.h"
 
 const GfxScreen* gfx_copy_rect_screen(Routine fn) {
-    struct Copy {
-        Routine fn;
-        const GfxScreen* m;
-    };
-    static constexpr Copy kCopies[] = {
+    static constexpr RoutineRecord<GfxScreen> kCopies[] = {
         {&QX_ROUTINE_NAME(prolog, 045E, 07AA), &gfx_screens::kProlog},
         {&QX_ROUTINE_NAME(sel, 0000, 07D5), &gfx_screens::kSel},
         {&QX_ROUTINE_NAME(stg1, 0383, 09C3), &gfx_screens::kStg1},
@@ -53,10 +50,7 @@ const GfxScreen* gfx_copy_rect_screen(Routine fn) {
         {&QX_ROUTINE_NAME(stg5, 0360, 0AAB), &gfx_screens::kStg5},
         {&QX_ROUTINE_NAME(epilog, 0359, 0717), &gfx_screens::kEpilog},
     };
-    for (const Copy& c : kCopies) {
-        if (c.fn == fn) return c.m;
-    }
-    return nullptr;
+    return record_of(fn, kCopies);
 }
 
 const GlyphModule* gfx_glyph_module(Routine fn, uint16_t entry) {
