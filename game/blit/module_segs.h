@@ -1,7 +1,8 @@
 // Where each program links the blitter module: the load-relative paragraph
 // of the module's code segment, which is also the segment of its draw page
 // record. The blitter's entries and the glyph blits of the same module both
-// take their paragraph from this one list.
+// take their paragraph from `of`, by the program's type; the names by
+// program are the same values, for the tests and the synthetic game folder.
 #pragma once
 
 #include <cstdint>
