@@ -15,7 +15,7 @@
 // entry is written once, as a family function over the register record and the
 // program's module record below; a program's copy is a one-line binding:
 //
-//   QX_ROUTINE(stg1, 14CE, 003B) { blit_sprite(r, kBlitStg1); }
+//   QX_ROUTINE(stg1, 14CE, 003B) { blit_sprite(r, kBlit<addr::Stg1>); }
 //
 // The entries are far routines of the Microsoft C convention: the caller
 // pushes the argument words last to first and removes them after the return.

@@ -11,8 +11,8 @@
 // record and the program's instance record; a program's copy is a one-line
 // binding:
 //
-//   QX_ROUTINE(stg1, 0383, 099E) { gfx_wait_vretrace(r, kScreenStg1); }
-//   QX_ROUTINE(stg1, 14CE, 0765) { gfx_put_glyph16(r, kGlyphStg1); }
+//   QX_ROUTINE(stg1, 0383, 099E) { gfx_wait_vretrace(r, gfx_screens::kStg1); }
+//   QX_ROUTINE(stg1, 14CE, 0765) { gfx_put_glyph16(r, kGlyph<addr::Stg1>); }
 //
 // All are far routines of the Microsoft C convention: the caller pushes the
 // argument words last to first and removes them after the return.

@@ -33,20 +33,12 @@ constexpr PalDacCopy dac_copy(FarAddr routine, const DacLayout& l) {
                       .ret = {past(e, l.ret[0]), past(e, l.ret[1]), past(e, l.ret[2]), past(e, l.ret[3])},
                       .counter_in_frame = l.counter_in_frame};
 }
+// Every program's copy of pal_load_dac_range from its names; the ending's
+// has a layout of its own.
 template <class P>
-constexpr PalDacCopy load_copy(const DacLayout& l = kLoadLayout) {
-    return dac_copy<P>(P::pal_load_dac_range, l);
-}
-
-constexpr PalDacCopy kLoadMenu = load_copy<addr::Menu>();
-constexpr PalDacCopy kLoadProlog = load_copy<addr::Prolog>();
-constexpr PalDacCopy kLoadSel = load_copy<addr::Sel>();
-constexpr PalDacCopy kLoadEpilog = load_copy<addr::Epilog>(kLoadLayoutEpilog);
-constexpr PalDacCopy kLoadStg1 = load_copy<addr::Stg1>();
-constexpr PalDacCopy kLoadStg2 = load_copy<addr::Stg2>();
-constexpr PalDacCopy kLoadStg3 = load_copy<addr::Stg3>();
-constexpr PalDacCopy kLoadStg4 = load_copy<addr::Stg4>();
-constexpr PalDacCopy kLoadStg5 = load_copy<addr::Stg5>();
+constexpr PalDacCopy kLoad = dac_copy<P>(P::pal_load_dac_range, kLoadLayout);
+template <>
+constexpr PalDacCopy kLoad<addr::Epilog> = dac_copy<addr::Epilog>(addr::Epilog::pal_load_dac_range, kLoadLayoutEpilog);
 constexpr PalDacCopy kSetColorStg3 = dac_copy<addr::Stg3>(addr::Stg3::pal_set_dac_color, kSetColorLayout);
 
 // --- pal_read_record ----------------------------------------------------------------
@@ -145,11 +137,9 @@ constexpr PalFillCopy blackout_copy() {
                        .load = P::pal_load_dac_range,
                        .ret = {past(e, 0x24), past(e, 0x36)}};
 }
+template <class P>
+constexpr PalFillCopy kBlackout = blackout_copy<P>();
 
-constexpr PalFillCopy kBlackoutStg1 = blackout_copy<addr::Stg1>();
-constexpr PalFillCopy kBlackoutStg2 = blackout_copy<addr::Stg2>();
-constexpr PalFillCopy kBlackoutStg3 = blackout_copy<addr::Stg3>();
-constexpr PalFillCopy kBlackoutStg4 = blackout_copy<addr::Stg4>();
 constexpr PalFillCopy kWhiteoutStg5{.seg = addr::stg5::pal_whiteout.seg,
                                     .entry = addr::stg5::pal_whiteout.off,
                                     .value = 63,
@@ -162,13 +152,13 @@ constexpr PalFillCopy kWhiteoutStg5{.seg = addr::stg5::pal_whiteout.seg,
 
 QX_BIND(prolog, 045E, 0611, pal_rotate_range, kRotateReverseProlog)
 
-QX_BIND(stg1, 0383, 0F75, pal_fill_dac, kBlackoutStg1)
+QX_BIND(stg1, 0383, 0F75, pal_fill_dac, kBlackout<addr::Stg1>)
 
-QX_BIND(stg2, 03BF, 100A, pal_fill_dac, kBlackoutStg2)
+QX_BIND(stg2, 03BF, 100A, pal_fill_dac, kBlackout<addr::Stg2>)
 
-QX_BIND(stg3, 03AC, 1137, pal_fill_dac, kBlackoutStg3)
+QX_BIND(stg3, 03AC, 1137, pal_fill_dac, kBlackout<addr::Stg3>)
 
-QX_BIND(stg4, 037D, 128C, pal_fill_dac, kBlackoutStg4)
+QX_BIND(stg4, 037D, 128C, pal_fill_dac, kBlackout<addr::Stg4>)
 
 QX_BIND(stg5, 0360, 0923, pal_fill_dac, kWhiteoutStg5)
 

@@ -5,7 +5,7 @@
 // Each routine is one family function over the register record and the
 // copy's instance record; a program's copy is bound by its row:
 //
-//   QX_ROW(stg2, 03BF, 02EC, pal_load_dac_range, 0, palette, kLoadStg2)
+//   QX_ROW(stg2, 03BF, 02EC, pal_load_dac_range, 0, palette, kLoad<addr::Stg2>)
 //
 // All are far routines of the Microsoft C convention: the caller pushes the
 // argument words last to first and removes them after the return. Every

@@ -3,6 +3,7 @@
 
 #include "core/routine.h"
 #include "core/programs/addresses.h"
+#include "core/programs/bind.h"
 #include "core/programs/runtime.h"
 
 // The scroll and wave variables lie in the data group itself, reached
@@ -80,18 +81,10 @@ const SinCopy kSinEpilog{.table = 0x0DBE, .folds_in_place = true};
 #include "core/programs/copies.h"
 
 const SinCopy* bg_sin_copy(FarAddr at) {
-    struct Copy {
-        Routine fn;
-        const SinCopy* k;
-    };
-    static constexpr Copy kCopies[] = {
+    static constexpr RoutineRecord<SinCopy> kCopies[] = {
         {&QX_ROUTINE_NAME(stg4, 0C7E, 0F74), &kSinStg4},
         {&QX_ROUTINE_NAME(stg5, 0BE1, 000A), &kSinStg5},
         {&QX_ROUTINE_NAME(epilog, 075F, 0004), &kSinEpilog},
     };
-    const Routine fn = far_lookup(seg_rel(at.seg), at.off);
-    for (const Copy& c : kCopies) {
-        if (fn && c.fn == fn) return c.k;
-    }
-    return nullptr;
+    return record_of(far_lookup(seg_rel(at.seg), at.off), kCopies);
 }
