@@ -24,6 +24,7 @@
 #include "core/field.h"
 #include "game/blit/blit.h"
 #include "game/keyboard/input.h"
+#include "game/stage_loop/stage_world.h"
 
 namespace bonus {
 
@@ -79,9 +80,6 @@ struct BonusCopy {
     const CrtEntries& crt;  // the program's C runtime
     FarAddr pal_fade, gfx_fill, gfx_vretrace, pal_read, chain_next, mus_start, tmr_wait, sfx_note;
 };
-
-// The frame-pacing flag's place in the ship block.
-inline constexpr uint16_t kPacingFlag = 0x4D;
 
 // What bonus_select_item returns when no slot is open: nothing was drawn
 // or changed, and no prize is applied.

@@ -703,7 +703,7 @@ constexpr LoopCopy stage_loop(const LoopAt& a) {
                     .fade_word = a.fade_word,
                     .scenery = a.scenery,
                     .pad_on = world(a.words.pad_on, W::state_record + StateRecord::pad_on.off),
-                    .pacing = world(a.words.pacing, W::player + bonus::kPacingFlag),
+                    .pacing = world(a.words.pacing, W::pacing),
                     .last_scan = world(a.words.last_scan, W::last_scan),
                     .prompt_scan = world(a.words.prompt_scan, W::last_scan),
                     .song = world(a.words.song, W::song),

@@ -12,6 +12,10 @@
 template <class P>
 struct StageWorld;  // only the five stage programs have a world
 
+// The frame-pacing flag's place in the ship block: the frame loops and the
+// bonus screen set it, the stage's timer handler clears it.
+inline constexpr uint16_t kPacingFlag = 0x4D;
+
 template <>
 struct StageWorld<addr::Stg1> {
     static constexpr uint16_t phase = 0x3C09;          // the StagePhase byte
@@ -33,7 +37,7 @@ struct StageWorld<addr::Stg1> {
     static constexpr uint16_t boss_frame = 0x2671;     // the boss's frame byte
     static constexpr uint16_t boss_x = 0x2677;         // the boss's position
     static constexpr uint16_t boss_y = 0x2679;
-    static constexpr uint16_t pacing = 0x289B;  // PlayerBlock +4Dh: the pacing flag the timer sets
+    static constexpr uint16_t pacing = player + kPacingFlag;
 };
 template <>
 struct StageWorld<addr::Stg2> {
@@ -56,7 +60,7 @@ struct StageWorld<addr::Stg2> {
     static constexpr uint16_t boss_frame = 0x26F8;
     static constexpr uint16_t boss_x = 0x26FE;
     static constexpr uint16_t boss_y = 0x2700;
-    static constexpr uint16_t pacing = 0x2937;
+    static constexpr uint16_t pacing = player + kPacingFlag;
 };
 template <>
 struct StageWorld<addr::Stg3> {
@@ -79,7 +83,7 @@ struct StageWorld<addr::Stg3> {
     static constexpr uint16_t boss_frame = 0x268A;
     static constexpr uint16_t boss_x = 0x2690;
     static constexpr uint16_t boss_y = 0x2692;
-    static constexpr uint16_t pacing = 0x28C9;
+    static constexpr uint16_t pacing = player + kPacingFlag;
 };
 template <>
 struct StageWorld<addr::Stg4> {
@@ -102,7 +106,7 @@ struct StageWorld<addr::Stg4> {
     static constexpr uint16_t boss_frame = 0x2606;
     static constexpr uint16_t boss_x = 0x260C;
     static constexpr uint16_t boss_y = 0x260E;
-    static constexpr uint16_t pacing = 0x2845;
+    static constexpr uint16_t pacing = player + kPacingFlag;
 };
 template <>
 struct StageWorld<addr::Stg5> {
@@ -125,5 +129,5 @@ struct StageWorld<addr::Stg5> {
     static constexpr uint16_t boss_frame = 0x15C3;
     static constexpr uint16_t boss_x = 0x15CA;
     static constexpr uint16_t boss_y = 0x15CC;
-    static constexpr uint16_t pacing = 0x17EF;
+    static constexpr uint16_t pacing = player + kPacingFlag;
 };

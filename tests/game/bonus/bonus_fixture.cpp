@@ -98,7 +98,7 @@ void BonusTest::poll_fn(CpuRegs*, uint32_t loop_id) {
     BonusTest* t = active_;
     if (t == nullptr) return;
     ++t->ticks;
-    wr8(t->world(), static_cast<uint16_t>(t->k->block + bonus::kPacingFlag), 0);
+    wr8(t->world(), static_cast<uint16_t>(t->k->block + kPacingFlag), 0);
     if (rd8(kMusicSeg, t->k->playing) != 0 && t->ticks - t->song_started_at >= t->song_ticks) {
         wr8(kMusicSeg, t->k->playing, 0);
     }

@@ -71,7 +71,7 @@ protected:
     void set_input(uint16_t v) { wr16(world(), k->input, v); }
     uint8_t scan() const { return rd8(world(), k->last_scan); }
     void set_scan(uint8_t v) { wr8(world(), k->last_scan, v); }
-    uint8_t pacing() const { return rd8(world(), static_cast<uint16_t>(k->block + bonus::kPacingFlag)); }
+    uint8_t pacing() const { return rd8(world(), static_cast<uint16_t>(k->block + kPacingFlag)); }
     uint8_t playing() const { return rd8(kMusicSeg, k->playing); }
     uint8_t record(uint16_t d) const { return rd8(world(), static_cast<uint16_t>(k->record + d)); }
     void set_record(uint16_t d, uint8_t v) { wr8(world(), static_cast<uint16_t>(k->record + d), v); }
