@@ -1,13 +1,16 @@
 // A song track's read position as both back-ends of the music driver reach
 // it: through a routine's segment word and the far pointer field that holds
-// the current track's position (`track_cursor`), read afresh at every use.
+// the current track's position (`track_cursor`), read afresh at every use;
+// and the first steps that both back-ends' meta handlers share.
 #pragma once
 
 #include <cstdint>
 
 #include "core/arith.h"
 #include "core/cpu.h"
+#include "core/frame.h"
 #include "core/memory.h"
+#include "core/routine.h"
 #include "core/segment.h"
 #include "game/music_control/music_state.h"
 
@@ -62,5 +65,67 @@ inline bool meta_end_of_track(CpuRegs* r, const PtrVar& cursor, const PtrVar& st
     r->ES = st.seg;
     wr8(r->ES, r->BX, kMetaEndOfTrack);
     advance_position(r, cursor, 0xFFFF);
+    return true;
+}
+
+// A 32-bit frame value, low word at BP-low and high word at BP-high.
+struct FrameLong {
+    const CFrame& f;
+    uint16_t low, high;
+    uint32_t get() const { return uint32_t{f.local(high)} << 16 | f.local(low); }
+    void set(uint32_t v) const {
+        f.set_local(low, static_cast<uint16_t>(v));
+        f.set_local(high, static_cast<uint16_t>(v >> 16));
+    }
+    void load(CpuRegs* r) const {
+        r->AX = f.local(low);
+        r->DX = f.local(high);
+    }
+};
+
+// The types that both back-ends' meta handlers act on alike, `k` being
+// either back-end's record; true when the event has been dealt with. An end
+// of track as meta_end_of_track leaves it. A set tempo: the type and the
+// length byte passed (the length is not read: three tempo bytes are taken
+// for granted); the tempo, most significant byte first, built in `tempo`,
+// each next byte widened into `next` and added to the tempo shifted left by
+// 8 through the C runtime; the position moved past the three bytes; the song's
+// division and the tempo handed to `smf_apply_tempo`. With
+// `sum_through_cx_bx` the next byte's long is added from CX and BX, which
+// keep it; else from the frame, CX keeping what the shift left. Any other
+// type: false, AX := the type, read afresh.
+template <class Copy>
+bool meta_end_or_tempo(CpuRegs* r, const Copy& k, const FrameLong& tempo, const FrameLong& next,
+                       bool sum_through_cx_bx) {
+    const PtrVar& cursor = k.meta_track_cursor;
+    if (meta_end_of_track(r, cursor, k.meta_status_cursor)) return true;
+    r->AX = event_byte(r, cursor, 0);
+    if (r->AX != kMetaTempo) return false;
+    advance_position(r, cursor, 2);
+    r->AX = event_byte(r, cursor, 0);
+    r->DX = 0;
+    tempo.set(r->AX);
+    const uint16_t rets[] = {k.ret_lshl_1, k.ret_lshl_2};
+    for (uint16_t i = 1; i <= 2; ++i) {
+        r->AX = event_byte(r, cursor, i);
+        r->CX = 8;
+        r->DX = 0;
+        next.set(r->AX);
+        tempo.load(r);
+        call_far(r, nullptr, k.crt_lshl.seg, k.crt_lshl.off, k.seg, rets[i - 1]);
+        const uint32_t n = next.get();
+        if (sum_through_cx_bx) {
+            r->CX = static_cast<uint16_t>(n);
+            r->BX = static_cast<uint16_t>(n >> 16);
+        }
+        r->AX = add16(flags_of(r), r->AX, static_cast<uint16_t>(n), 0);
+        r->DX = add16(flags_of(r), r->DX, static_cast<uint16_t>(n >> 16), r->CF);
+        tempo.set(uint32_t{r->DX} << 16 | r->AX);
+    }
+    advance_position(r, cursor, 3);
+    const uint32_t t = tempo.get();
+    call_far_args(r, FarAddr{k.seg, k.smf_apply_tempo}, k.seg, k.ret_tempo,
+                  {music_ref(r, k.meta_division.word).get(k.meta_division.field), static_cast<uint16_t>(t),
+                   static_cast<uint16_t>(t >> 16)});
     return true;
 }
