@@ -251,7 +251,7 @@ enum : uint16_t { kCLocal = 10 };
 
 void afm_meta_event(CpuRegs* r, const AfmCopy& k) {
     CFrame f(r, 10, {Saved::SI, Saved::DI});
-    const auto& cursor = k.meta_track_cursor;
+    const auto& cursor = k.meta.track_cursor;
     // A: the tempo being built, or the payload's address; B: the next tempo
     // byte, or the event's length.
     const FrameLong a{f, 4, 2}, b{f, 8, 6};

@@ -231,7 +231,7 @@ void mid_channel_event(CpuRegs* r, const MidCopy& k) {
 
 void mid_meta_event(CpuRegs* r, const MidCopy& k) {
     CFrame f(r, 8, {Saved::SI, Saved::DI});
-    const PtrVar& cursor = k.meta_track_cursor;
+    const PtrVar& cursor = k.meta.track_cursor;
     const PtrVar& vector = k.meta_out_vector;
     // The tempo being built, or the event's length; the next tempo byte, or
     // the count of data bytes sent.

@@ -97,15 +97,15 @@ struct FrameLong {
 template <class Copy>
 bool meta_end_or_tempo(CpuRegs* r, const Copy& k, const FrameLong& tempo, const FrameLong& next,
                        bool sum_through_cx_bx) {
-    const PtrVar& cursor = k.meta_track_cursor;
-    if (meta_end_of_track(r, cursor, k.meta_status_cursor)) return true;
+    const PtrVar& cursor = k.meta.track_cursor;
+    if (meta_end_of_track(r, cursor, k.meta.status_cursor)) return true;
     r->AX = event_byte(r, cursor, 0);
     if (r->AX != kMetaTempo) return false;
     advance_position(r, cursor, 2);
     r->AX = event_byte(r, cursor, 0);
     r->DX = 0;
     tempo.set(r->AX);
-    const uint16_t rets[] = {k.ret_lshl_1, k.ret_lshl_2};
+    const uint16_t rets[] = {k.meta.ret_lshl_1, k.meta.ret_lshl_2};
     for (uint16_t i = 1; i <= 2; ++i) {
         r->AX = event_byte(r, cursor, i);
         r->CX = 8;
@@ -124,8 +124,8 @@ bool meta_end_or_tempo(CpuRegs* r, const Copy& k, const FrameLong& tempo, const 
     }
     advance_position(r, cursor, 3);
     const uint32_t t = tempo.get();
-    call_far_args(r, FarAddr{k.seg, k.smf_apply_tempo}, k.seg, k.ret_tempo,
-                  {music_ref(r, k.meta_division.word).get(k.meta_division.field), static_cast<uint16_t>(t),
+    call_far_args(r, FarAddr{k.seg, k.smf_apply_tempo}, k.seg, k.meta.ret_tempo,
+                  {music_ref(r, k.meta.division.word).get(k.meta.division.field), static_cast<uint16_t>(t),
                    static_cast<uint16_t>(t >> 16)});
     return true;
 }
