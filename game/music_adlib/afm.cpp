@@ -256,7 +256,7 @@ void afm_meta_event(CpuRegs* r, const AfmCopy& k) {
     // byte, or the event's length.
     const FrameLong a{f, 4, 2}, b{f, 8, 6};
 
-    if (meta_end_or_tempo(r, k, a, b, false)) {
+    if (meta_end_or_tempo(r, k, a, b, TempoSum::FromFrame)) {
         f.leave();
         return;
     }

@@ -237,7 +237,7 @@ void mid_meta_event(CpuRegs* r, const MidCopy& k) {
     // the count of data bytes sent.
     const FrameLong a{f, 4, 2}, b{f, 8, 6};
 
-    if (meta_end_or_tempo(r, k, a, b, true)) {
+    if (meta_end_or_tempo(r, k, a, b, TempoSum::ThroughCxBx)) {
         f.leave();
         return;
     }

@@ -89,14 +89,16 @@ struct FrameLong {
 // length byte passed (the length is not read: three tempo bytes are taken
 // for granted); the tempo, most significant byte first, built in `tempo`,
 // each next byte widened into `next` and added to the tempo shifted left by
-// 8 through the C runtime; the position moved past the three bytes; the song's
-// division and the tempo handed to `smf_apply_tempo`. With
-// `sum_through_cx_bx` the next byte's long is added from CX and BX, which
-// keep it; else from the frame, CX keeping what the shift left. Any other
-// type: false, AX := the type, read afresh.
+// 8 through the C runtime (`sum` says where the addend is taken from); the
+// position moved past the three bytes; the song's division and the tempo
+// handed to `smf_apply_tempo`. Any other type: false, AX := the type, read
+// afresh.
+enum class TempoSum : uint8_t {
+    FromFrame,    // CX keeps what the shift left
+    ThroughCxBx,  // the next byte's long loaded into CX and BX, which keep it
+};
 template <class Copy>
-bool meta_end_or_tempo(CpuRegs* r, const Copy& k, const FrameLong& tempo, const FrameLong& next,
-                       bool sum_through_cx_bx) {
+bool meta_end_or_tempo(CpuRegs* r, const Copy& k, const FrameLong& tempo, const FrameLong& next, TempoSum sum) {
     const PtrVar& cursor = k.meta.track_cursor;
     if (meta_end_of_track(r, cursor, k.meta.status_cursor)) return true;
     r->AX = event_byte(r, cursor, 0);
@@ -114,7 +116,7 @@ bool meta_end_or_tempo(CpuRegs* r, const Copy& k, const FrameLong& tempo, const 
         tempo.load(r);
         call_far(r, nullptr, k.crt_lshl.seg, k.crt_lshl.off, k.seg, rets[i - 1]);
         const uint32_t n = next.get();
-        if (sum_through_cx_bx) {
+        if (sum == TempoSum::ThroughCxBx) {
             r->CX = static_cast<uint16_t>(n);
             r->BX = static_cast<uint16_t>(n >> 16);
         }
