@@ -400,6 +400,8 @@ TEST_P(Backend, TempoEvents) {
         EXPECT_EQ(sc.args[0], 192);
         EXPECT_EQ(sc.args[1] | uint32_t{sc.args[2]} << 16, c.tempo);
         EXPECT_EQ(sc.ret_off, k.meta.ret_tempo);
+        // The bytes are added from the frame: CX is as the long shift left it.
+        EXPECT_EQ(sc.regs.CX, 0);
         EXPECT_EQ(position(), 0x0805);
     }
 }

@@ -229,6 +229,8 @@ TEST_P(Events, Tempo) {
         EXPECT_EQ(call.args[2], static_cast<uint16_t>(c.tempo >> 16));
         EXPECT_EQ(call.ret_off, k.meta.ret_tempo);
         EXPECT_EQ(call.caller_cs, seg_rel(k.seg));
+        // The last byte was added from CX, which still holds it.
+        EXPECT_EQ(call.regs.CX, c.tempo & 0xFF);
         EXPECT_EQ(position(), c.end);
         EXPECT_EQ(peek16(kFar, kPositionField + 2), kImage);
     }
