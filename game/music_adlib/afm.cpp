@@ -244,56 +244,19 @@ void afm_set_timbre(CpuRegs* r, const AfmCopy& k) {
 namespace {
 
 enum : uint8_t { kMetaSequencer = 0x7F };
-// Locals: A at BP-4 (low word) and BP-2, B at BP-8 and BP-6, C at BP-10.
-enum : uint16_t { kALow = 4, kAHigh = 2, kBLow = 8, kBHigh = 6, kCLocal = 10 };
+// Local C at BP-10.
+enum : uint16_t { kCLocal = 10 };
 
 }  // namespace
 
 void afm_meta_event(CpuRegs* r, const AfmCopy& k) {
     CFrame f(r, 10, {Saved::SI, Saved::DI});
-    const auto& cursor = k.meta_track_cursor;
+    const auto& cursor = k.meta.track_cursor;
+    // A: the tempo being built, or the payload's address; B: the next tempo
+    // byte, or the event's length.
+    const FrameLong a{f, 4, 2}, b{f, 8, 6};
 
-    auto set_a = [&](uint32_t v) {
-        f.set_local(kALow, static_cast<uint16_t>(v));
-        f.set_local(kAHigh, static_cast<uint16_t>(v >> 16));
-    };
-    auto get_a = [&] { return uint32_t{f.local(kAHigh)} << 16 | f.local(kALow); };
-    auto set_b = [&](uint32_t v) {
-        f.set_local(kBLow, static_cast<uint16_t>(v));
-        f.set_local(kBHigh, static_cast<uint16_t>(v >> 16));
-    };
-    auto get_b = [&] { return uint32_t{f.local(kBHigh)} << 16 | f.local(kBLow); };
-    // DX:AX := A shifted left by 8 through the C runtime, then + B.
-    auto shift_in = [&](uint16_t ret) {
-        const uint32_t a = get_a();
-        r->AX = static_cast<uint16_t>(a);
-        r->DX = static_cast<uint16_t>(a >> 16);
-        r->CX = 8;
-        call_far(r, nullptr, k.crt.seg, k.crt.lshl, k.seg, ret);
-        const uint32_t b = get_b();
-        r->AX = add16(flags_of(r), r->AX, static_cast<uint16_t>(b), 0);
-        r->DX = add16(flags_of(r), r->DX, static_cast<uint16_t>(b >> 16), r->CF);
-        set_a(uint32_t{r->DX} << 16 | r->AX);
-    };
-
-    if (meta_end_of_track(r, cursor, k.meta_status_cursor)) {
-        f.leave();
-        return;
-    }
-    r->AX = event_byte(r, cursor, 0);
-    if (r->AX == kMetaTempo) {
-        // The length byte is not read: three tempo bytes are taken for granted.
-        advance_position(r, cursor, 2);
-        set_a(event_byte(r, cursor, 0));
-        set_b(event_byte(r, cursor, 1));
-        shift_in(k.ret_lshl_1);
-        set_b(event_byte(r, cursor, 2));
-        shift_in(k.ret_lshl_2);
-        advance_position(r, cursor, 3);
-        const uint32_t tempo = get_a();
-        call_far_args(r, FarAddr{k.seg, k.smf_apply_tempo}, k.seg, k.ret_tempo,
-                      {music_ref(r, k.meta_division.word).get(k.meta_division.field), static_cast<uint16_t>(tempo),
-                       static_cast<uint16_t>(tempo >> 16)});
+    if (meta_end_or_tempo(r, k, a, b, TempoSum::FromFrame)) {
         f.leave();
         return;
     }
@@ -301,9 +264,9 @@ void afm_meta_event(CpuRegs* r, const AfmCopy& k) {
     if (r->AX == kMetaSequencer) {
         advance_position(r, cursor, 1);
         call_far(r, nullptr, k.seg, k.smf_read_varlen, k.seg, k.ret_varlen_7f);
-        set_b(uint32_t{r->DX} << 16 | r->AX);
+        b.set(uint32_t{r->DX} << 16 | r->AX);
         const FarPtr p = read_position(r, cursor);
-        set_a(uint32_t{p.seg} << 16 | p.off);
+        a.set(uint32_t{p.seg} << 16 | p.off);
         // The declared length is compared with nothing: the identification
         // and sub-type bytes are read wherever they lie.
         auto pb = [&](uint16_t i) { return rd8(p.seg, add_w(p.off, i)); };
@@ -323,9 +286,7 @@ void afm_meta_event(CpuRegs* r, const AfmCopy& k) {
             call_far(r, nullptr, k.seg, k.set_timbre, k.seg, k.ret_set_timbre);
             drop_args(r, 6);
         }
-        const uint32_t len = get_b();
-        r->AX = static_cast<uint16_t>(len);
-        r->DX = static_cast<uint16_t>(len >> 16);
+        b.load(r);
     } else {
         advance_position(r, cursor, 1);
         call_far(r, nullptr, k.seg, k.smf_read_varlen, k.seg, k.ret_varlen_other);

@@ -26,6 +26,7 @@
 #include "core/programs/runtime.h"
 #include "game/adlib_chip/adlib_chip.h"
 #include "game/music_control/music_state.h"
+#include "game/music_midi/meta_common.h"
 
 // The sequencer-specific meta event FF 7F of the AdLib music files: its
 // payload starts with these three bytes, then a big-endian 16-bit sub-type
@@ -122,17 +123,14 @@ struct AfmCopy {
     // table is seven words; kind 7 reads the word behind it, the first of the
     // speaker back-end's table, as the DOS code does.
     DataGroup::array<uint16_t> fm_event_lengths;
-    MusicVar<MusicData::far_ptr> meta_track_cursor;   // afm_meta_event
-    MusicVar<MusicData::far_ptr> meta_status_cursor;  // afm_meta_event
-    MusicVar<MusicData::u16> meta_division;           // afm_meta_event
+    MetaCommon meta;  // afm_meta_event, with the return offsets of its set-tempo step
 
     // Offsets pushed with the far calls.
     uint16_t ret_note_off, ret_note_volume, ret_note_on;  // afm_note
     uint16_t ret_ch_note_off, ret_ch_note, ret_ch_key_pressure, ret_ch_channel_pressure,
-        ret_ch_pitch;                          // afm_channel_event
-    uint16_t ret_timbre, ret_mode, ret_range;  // afm_set_timbre
-    uint16_t ret_lshl_1, ret_lshl_2, ret_tempo, ret_varlen_7f, ret_set_timbre,
-        ret_varlen_other;  // afm_meta_event
+        ret_ch_pitch;                                          // afm_channel_event
+    uint16_t ret_timbre, ret_mode, ret_range;                  // afm_set_timbre
+    uint16_t ret_varlen_7f, ret_set_timbre, ret_varlen_other;  // afm_meta_event
     // Poll sites: the dispatch's jumps into the note-off, note-on, key
     // pressure, channel pressure and pitch-bend steps; the timbre copy loop.
     uint32_t poll_dispatch[5];

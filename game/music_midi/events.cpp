@@ -95,25 +95,10 @@ void send_byte(CpuRegs* r, const PtrVar& vector, uint8_t byte, uint16_t my_seg, 
     send_word(r, vector, r->AX, my_seg, ret, mpu);
 }
 
-// A 32-bit frame value, low word at BP-low and high word at BP-high.
-struct Long {
-    const CFrame& f;
-    uint16_t low, high;
-    uint32_t get() const { return uint32_t{f.local(high)} << 16 | f.local(low); }
-    void set(uint32_t v) const {
-        f.set_local(low, static_cast<uint16_t>(v));
-        f.set_local(high, static_cast<uint16_t>(v >> 16));
-    }
-    void load(CpuRegs* r) const {
-        r->AX = f.local(low);
-        r->DX = f.local(high);
-    }
-};
-
 // counter < size, both signed 32-bit, as the DOS loop test makes it: the
 // high words first (signed), then the low words (unsigned). Each branch back
 // into the loop body counts towards the host poll with its own site.
-bool loop_test(CpuRegs* r, const Long& counter, const Long& size, const uint32_t polls[2]) {
+bool loop_test(CpuRegs* r, const FrameLong& counter, const FrameLong& size, const uint32_t polls[2]) {
     size.load(r);
     const uint16_t high = counter.f.local(counter.high);
     if (sw(high) < sw(r->DX)) {
@@ -129,7 +114,7 @@ bool loop_test(CpuRegs* r, const Long& counter, const Long& size, const uint32_t
 }
 
 // The counter's next value, the carry of its low word into its high word.
-void count_up(CpuRegs* r, const Long& counter) {
+void count_up(CpuRegs* r, const FrameLong& counter) {
     const uint16_t low = add16(flags_of(r), counter.f.local(counter.low), 1, 0);
     counter.f.set_local(counter.low, low);
     counter.f.set_local(counter.high, add16(flags_of(r), counter.f.local(counter.high), 0, r->CF));
@@ -137,7 +122,7 @@ void count_up(CpuRegs* r, const Long& counter) {
 
 // Data byte i of a passed-on event: at the position plus the counter's low
 // word, the position itself not moving.
-uint8_t data_byte(CpuRegs* r, const PtrVar& cursor, const Long& counter) {
+uint8_t data_byte(CpuRegs* r, const PtrVar& cursor, const FrameLong& counter) {
     counter.load(r);
     at_position_field(r, cursor);
     const Segment field(r->ES);
@@ -151,7 +136,7 @@ uint8_t data_byte(CpuRegs* r, const PtrVar& cursor, const Long& counter) {
 // position, each sent with the return offset `ret` as `counter` runs from 0,
 // then the position moved past them by the size's low word (DX:AX keep the
 // size).
-void send_data(CpuRegs* r, const PtrVar& vector, const PtrVar& cursor, const Long& counter, const Long& size,
+void send_data(CpuRegs* r, const PtrVar& vector, const PtrVar& cursor, const FrameLong& counter, const FrameLong& size,
                uint16_t seg, uint16_t ret, const uint32_t polls[2]) {
     counter.set(0);
     while (loop_test(r, counter, size, polls)) {
@@ -246,42 +231,13 @@ void mid_channel_event(CpuRegs* r, const MidCopy& k) {
 
 void mid_meta_event(CpuRegs* r, const MidCopy& k) {
     CFrame f(r, 8, {Saved::SI, Saved::DI});
-    const PtrVar& cursor = k.meta_track_cursor;
+    const PtrVar& cursor = k.meta.track_cursor;
     const PtrVar& vector = k.meta_out_vector;
     // The tempo being built, or the event's length; the next tempo byte, or
     // the count of data bytes sent.
-    const Long a{f, 4, 2}, b{f, 8, 6};
+    const FrameLong a{f, 4, 2}, b{f, 8, 6};
 
-    if (meta_end_of_track(r, cursor, k.meta_status_cursor)) {
-        f.leave();
-        return;
-    }
-    r->AX = event_byte(r, cursor, 0);
-    if (r->AX == kMetaTempo) {
-        // The length byte is stepped over unread: three tempo bytes, most
-        // significant first, are taken for granted.
-        advance_position(r, cursor, 2);
-        r->AX = event_byte(r, cursor, 0);
-        r->DX = 0;
-        a.set(r->AX);
-        auto shift_in = [&](uint16_t i, uint16_t ret) {
-            r->AX = event_byte(r, cursor, i);
-            r->CX = 8;
-            r->DX = 0;
-            b.set(r->AX);
-            a.load(r);
-            call_far(r, nullptr, k.crt.seg, k.crt.lshl, k.seg, ret);
-            r->CX = f.local(b.low);
-            r->BX = f.local(b.high);
-            r->AX = add16(flags_of(r), r->AX, r->CX, 0);
-            r->DX = add16(flags_of(r), r->DX, r->BX, r->CF);
-            a.set(uint32_t{r->DX} << 16 | r->AX);
-        };
-        shift_in(1, k.ret_lshl_1);
-        shift_in(2, k.ret_lshl_2);
-        advance_position(r, cursor, 3);
-        call_far_args(r, FarAddr{k.seg, k.smf_apply_tempo}, k.seg, k.ret_tempo,
-                      {music_ref(r, k.meta_division.word).get(k.meta_division.field), f.local(a.low), f.local(a.high)});
+    if (meta_end_or_tempo(r, k, a, b, TempoSum::ThroughCxBx)) {
         f.leave();
         return;
     }
@@ -303,7 +259,7 @@ void mid_sysex_event(CpuRegs* r, const MidCopy& k) {
     CFrame f(r, 8, {Saved::SI, Saved::DI});
     const PtrVar& cursor = k.sx_track_cursor;
     const PtrVar& vector = k.sx_out_vector;
-    const Long count{f, 4, 2}, size{f, 8, 6};
+    const FrameLong count{f, 4, 2}, size{f, 8, 6};
 
     call_far(r, nullptr, k.seg, k.smf_read_varlen, k.seg, k.ret_sx_varlen);
     size.set(uint32_t{r->DX} << 16 | r->AX);

@@ -34,6 +34,7 @@
 #include "core/field.h"
 #include "core/programs/runtime.h"
 #include "game/music_control/music_state.h"
+#include "game/music_midi/meta_common.h"
 
 // --- the MPU-401 module ----------------------------------------------------------
 
@@ -133,9 +134,9 @@ struct MidCopy {
     uint32_t poll_ch_dispatch;  // the kind dispatch's table jump
 
     // mid_meta_event.
-    MusicVar<MusicData::far_ptr> meta_out_vector, meta_track_cursor, meta_status_cursor;
-    MusicVar<MusicData::u16> meta_division;
-    uint16_t ret_lshl_1, ret_lshl_2, ret_tempo, ret_meta_status, ret_meta_type, ret_meta_data, ret_meta_varlen;
+    MetaCommon meta;
+    MusicVar<MusicData::far_ptr> meta_out_vector;
+    uint16_t ret_meta_status, ret_meta_type, ret_meta_data, ret_meta_varlen;
     uint32_t poll_meta[2];  // the data loop's two backward jumps
 
     // mid_sysex_event.

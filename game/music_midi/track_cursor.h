@@ -1,13 +1,16 @@
 // A song track's read position as both back-ends of the music driver reach
 // it: through a routine's segment word and the far pointer field that holds
-// the current track's position (`track_cursor`), read afresh at every use.
+// the current track's position (`track_cursor`), read afresh at every use;
+// and the first steps that both back-ends' meta handlers share.
 #pragma once
 
 #include <cstdint>
 
 #include "core/arith.h"
 #include "core/cpu.h"
+#include "core/frame.h"
 #include "core/memory.h"
+#include "core/routine.h"
 #include "core/segment.h"
 #include "game/music_control/music_state.h"
 
@@ -62,5 +65,69 @@ inline bool meta_end_of_track(CpuRegs* r, const PtrVar& cursor, const PtrVar& st
     r->ES = st.seg;
     wr8(r->ES, r->BX, kMetaEndOfTrack);
     advance_position(r, cursor, 0xFFFF);
+    return true;
+}
+
+// A 32-bit frame value, low word at BP-low and high word at BP-high.
+struct FrameLong {
+    const CFrame& f;
+    uint16_t low, high;
+    uint32_t get() const { return uint32_t{f.local(high)} << 16 | f.local(low); }
+    void set(uint32_t v) const {
+        f.set_local(low, static_cast<uint16_t>(v));
+        f.set_local(high, static_cast<uint16_t>(v >> 16));
+    }
+    void load(CpuRegs* r) const {
+        r->AX = f.local(low);
+        r->DX = f.local(high);
+    }
+};
+
+// The types that both back-ends' meta handlers act on alike, `k` being
+// either back-end's record; true when the event has been dealt with. An end
+// of track as meta_end_of_track leaves it. A set tempo: the type and the
+// length byte passed (the length is not read: three tempo bytes are taken
+// for granted); the tempo, most significant byte first, built in `tempo`,
+// each next byte widened into `next` and added to the tempo shifted left by
+// 8 through the C runtime (`sum` says where the addend is taken from); the
+// position moved past the three bytes; the song's division and the tempo
+// handed to `smf_apply_tempo`. Any other type: false, AX := the type, read
+// afresh.
+enum class TempoSum : uint8_t {
+    FromFrame,    // CX keeps what the shift left
+    ThroughCxBx,  // the next byte's long loaded into CX and BX, which keep it
+};
+template <class Copy>
+bool meta_end_or_tempo(CpuRegs* r, const Copy& k, const FrameLong& tempo, const FrameLong& next, TempoSum sum) {
+    const PtrVar& cursor = k.meta.track_cursor;
+    if (meta_end_of_track(r, cursor, k.meta.status_cursor)) return true;
+    r->AX = event_byte(r, cursor, 0);
+    if (r->AX != kMetaTempo) return false;
+    advance_position(r, cursor, 2);
+    r->AX = event_byte(r, cursor, 0);
+    r->DX = 0;
+    tempo.set(r->AX);
+    const uint16_t rets[] = {k.meta.ret_lshl_1, k.meta.ret_lshl_2};
+    for (uint16_t i = 1; i <= 2; ++i) {
+        r->AX = event_byte(r, cursor, i);
+        r->CX = 8;
+        r->DX = 0;
+        next.set(r->AX);
+        tempo.load(r);
+        call_far(r, nullptr, k.crt.seg, k.crt.lshl, k.seg, rets[i - 1]);
+        const uint32_t n = next.get();
+        if (sum == TempoSum::ThroughCxBx) {
+            r->CX = static_cast<uint16_t>(n);
+            r->BX = static_cast<uint16_t>(n >> 16);
+        }
+        r->AX = add16(flags_of(r), r->AX, static_cast<uint16_t>(n), 0);
+        r->DX = add16(flags_of(r), r->DX, static_cast<uint16_t>(n >> 16), r->CF);
+        tempo.set(uint32_t{r->DX} << 16 | r->AX);
+    }
+    advance_position(r, cursor, 3);
+    const uint32_t t = tempo.get();
+    call_far_args(r, FarAddr{k.seg, k.smf_apply_tempo}, k.seg, k.meta.ret_tempo,
+                  {music_ref(r, k.meta.division.word).get(k.meta.division.field), static_cast<uint16_t>(t),
+                   static_cast<uint16_t>(t >> 16)});
     return true;
 }

@@ -3,6 +3,7 @@
 // PIT channel 0's divisor.
 #include "game/sound_blaster/dsp_port.h"
 #include "game/sound_blaster/sb_call.h"
+#include "game/timer/pit.h"
 #include "host/ports.h"
 
 using namespace sbc_detail;
@@ -145,13 +146,9 @@ void sbc_reset_dsp(CpuRegs* r, const SbcModule& m) {
     retf(r);
 }
 
+// The high byte goes out through AL, which keeps it.
 void sbc_set_pit_divisor(CpuRegs* r, const SbcModule&) {
-    push16(r, r->AX);
-    set_lo(r->AX, kPitCh0Square);
-    port_out8(kPortPitControl, lo(r->AX));
-    r->AX = pop16(r);
-    port_out8(kPortPitCh0, lo(r->AX));
+    pit_load_ch0(r);
     set_lo(r->AX, hi(r->AX));
-    port_out8(kPortPitCh0, lo(r->AX));
     ret_near(r);
 }

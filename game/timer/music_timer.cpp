@@ -3,6 +3,7 @@
 // INT 08h handler reached d times in every 65536 interrupts at divisor d.
 #include "core/pc_ports.h"
 #include "dos/dos_services.h"
+#include "game/timer/pit.h"
 #include "game/timer/timer.h"
 #include "host/ports.h"
 
@@ -22,12 +23,7 @@ void program_pit(CpuRegs* r, const MtmrModule& m, uint16_t ret_off) {
 }  // namespace
 
 void mtmr_program_pit(CpuRegs* r, const MtmrModule&) {
-    push16(r, r->AX);
-    set_lo(r->AX, kPitCh0Square);
-    port_out8(kPortPitControl, lo(r->AX));
-    r->AX = pop16(r);
-    port_out8(kPortPitCh0, lo(r->AX));
-    port_out8(kPortPitCh0, hi(r->AX));
+    pit_load_ch0(r);
     retf(r);
 }
 

@@ -80,13 +80,13 @@ protected:
         qxtest::bind_program(p.c_str());
         const AfmCopy& k = *afm;
         for (DataGroup::u16 w : {k.note_voice_volume.word, k.channel_track_cursor.word, k.channel_voice_volume.word,
-                                 k.meta_track_cursor.word, k.meta_status_cursor.word, k.meta_division.word}) {
+                                 k.meta.track_cursor.word, k.meta.status_cursor.word, k.meta.division.word}) {
             ds().set(w, kFar);
         }
         // The current track: its position field and status byte.
         far().set(k.channel_track_cursor.field, FarPtr{kPositionField, kFar});
-        far().set(k.meta_track_cursor.field, FarPtr{kPositionField, kFar});
-        far().set(k.meta_status_cursor.field, FarPtr{kStatusByte, kFar});
+        far().set(k.meta.track_cursor.field, FarPtr{kPositionField, kFar});
+        far().set(k.meta.status_cursor.field, FarPtr{kStatusByte, kFar});
     }
 
     DataRef ds() const { return DataRef(kDs); }

@@ -389,7 +389,7 @@ TEST_P(Backend, TempoEvents) {
         {{0x51, 0x03, 0x00, 0x00, 0x00}, 0},
         {{0x51, 0x04, 0x07, 0xA1, 0x20, 0x99}, 500000},
     };
-    far().set(k.meta_division.field, 192);
+    far().set(k.meta.division.field, 192);
     for (const Tempo& c : cases) {
         spies.calls.clear();
         place_event(0x0800, c.bytes);
@@ -399,7 +399,9 @@ TEST_P(Backend, TempoEvents) {
         EXPECT_EQ(sc.spy, tempo_spy);
         EXPECT_EQ(sc.args[0], 192);
         EXPECT_EQ(sc.args[1] | uint32_t{sc.args[2]} << 16, c.tempo);
-        EXPECT_EQ(sc.ret_off, k.ret_tempo);
+        EXPECT_EQ(sc.ret_off, k.meta.ret_tempo);
+        // The bytes are added from the frame: CX is as the long shift left it.
+        EXPECT_EQ(sc.regs.CX, 0);
         EXPECT_EQ(position(), 0x0805);
     }
 }
@@ -442,7 +444,7 @@ TEST_P(RealTempo, DefaultTempoAtDivision96GivesTheTimer6218) {
     const SmfCopy& q = parser_of(p);
     spies.at(q.timer_seg, q.mtmr_set_rate);
     use_program(p);
-    far().set(afm->meta_division.field, 96);
+    far().set(afm->meta.division.field, 96);
     place_event(0x0900, {0x51, 0x03, 0x07, 0xA1, 0x20});
     call_with(afm->seg, afm->meta_event, {0xFF});
     ASSERT_EQ(spies.calls.size(), 1u);

@@ -196,9 +196,9 @@ TEST(Instances, BackEndOffsetsFollowTheirBuild) {
         EXPECT_EQ(k.ret_range, t + (e ? 0x9E : 0x96));
         EXPECT_EQ(k.poll_timbre_copy, code_addr(k.seg, t) + (e ? 0x49u : 0x41u));
         const uint16_t m = k.meta_event;
-        EXPECT_EQ(k.ret_lshl_1, m + 0xAC);
-        EXPECT_EQ(k.ret_lshl_2, m + 0xE6);
-        EXPECT_EQ(k.ret_tempo, m + 0x117);
+        EXPECT_EQ(k.meta.ret_lshl_1, m + 0xAC);
+        EXPECT_EQ(k.meta.ret_lshl_2, m + 0xE6);
+        EXPECT_EQ(k.meta.ret_tempo, m + 0x117);
         EXPECT_EQ(k.ret_varlen_7f, m + 0x149);
         EXPECT_EQ(k.ret_set_timbre, m + 0x1D0);
         EXPECT_EQ(k.ret_varlen_other, m + 0x1FA);
@@ -225,9 +225,9 @@ TEST(Instances, AgreeWithTheMusicDriverState) {
             }
         };
         same(s->track_cursor.off, k.channel_track_cursor.field.off);
-        same(s->track_cursor.off, k.meta_track_cursor.field.off);
-        same(s->status_cursor.off, k.meta_status_cursor.field.off);
-        same(s->division.off, k.meta_division.field.off);
+        same(s->track_cursor.off, k.meta.track_cursor.field.off);
+        same(s->status_cursor.off, k.meta.status_cursor.field.off);
+        same(s->division.off, k.meta.division.field.off);
         same(s->voice_volume.off, k.note_voice_volume.field.off);
         same(s->voice_volume.off, k.channel_voice_volume.field.off);
         same(s->afm_pressure_enable.off, k.afm_pressure_enable.off);
@@ -240,9 +240,9 @@ TEST(Instances, AgreeWithTheMusicDriverState) {
         same(s->words.afm_note.voice_volume.off, k.note_voice_volume.word.off);
         same(s->words.afm_channel.track_cursor.off, k.channel_track_cursor.word.off);
         same(s->words.afm_channel.voice_volume.off, k.channel_voice_volume.word.off);
-        same(s->words.afm_meta.track_cursor.off, k.meta_track_cursor.word.off);
-        same(s->words.afm_meta.status_cursor.off, k.meta_status_cursor.word.off);
-        same(s->words.afm_meta.division.off, k.meta_division.word.off);
+        same(s->words.afm_meta.track_cursor.off, k.meta.track_cursor.word.off);
+        same(s->words.afm_meta.status_cursor.off, k.meta.status_cursor.word.off);
+        same(s->words.afm_meta.division.off, k.meta.division.word.off);
     }
 }
 

@@ -207,7 +207,7 @@ TEST_P(Events, Tempo) {
     });
     use_program(GetParam());
     vector_to_sink();
-    far().set(k.meta_division.field, 96);
+    far().set(k.meta.division.field, 96);
     const TempoCase cases[] = {
         {"500000", {0x51, 0x03, 0x07, 0xA1, 0x20, 0x00}, kAt, 0x0007A120, kAt + 5},
         {"no carries", {0x51, 0x03, 0xFF, 0xFF, 0xFF}, kAt, 0x00FFFFFF, kAt + 5},
@@ -221,14 +221,16 @@ TEST_P(Events, Tempo) {
         EXPECT_EQ(run(k.meta_event, 0xFF, c.event, c.at), Words{});
         EXPECT_EQ(shifts, (Words{8, 8}));
         ASSERT_EQ(spies.calls.size(), 3u);
-        EXPECT_EQ(spies.calls[0].ret_off, k.ret_lshl_1);
-        EXPECT_EQ(spies.calls[1].ret_off, k.ret_lshl_2);
+        EXPECT_EQ(spies.calls[0].ret_off, k.meta.ret_lshl_1);
+        EXPECT_EQ(spies.calls[1].ret_off, k.meta.ret_lshl_2);
         const auto& call = spies.calls[2];
         EXPECT_EQ(call.args[0], 96);
         EXPECT_EQ(call.args[1], static_cast<uint16_t>(c.tempo));
         EXPECT_EQ(call.args[2], static_cast<uint16_t>(c.tempo >> 16));
-        EXPECT_EQ(call.ret_off, k.ret_tempo);
+        EXPECT_EQ(call.ret_off, k.meta.ret_tempo);
         EXPECT_EQ(call.caller_cs, seg_rel(k.seg));
+        // The last byte was added from CX, which still holds it.
+        EXPECT_EQ(call.regs.CX, c.tempo & 0xFF);
         EXPECT_EQ(position(), c.end);
         EXPECT_EQ(peek16(kFar, kPositionField + 2), kImage);
     }
@@ -241,7 +243,7 @@ TEST_P(Events, TempoReachesTheTimer) {
     spies.at(smf->timer_seg, smf->mtmr_set_rate);
     use_program(GetParam());
     vector_to_sink();
-    far().set(mid->meta_division.field, 96);
+    far().set(mid->meta.division.field, 96);
     EXPECT_EQ(run(mid->meta_event, 0xFF, {0x51, 0x03, 0x07, 0xA1, 0x20}), Words{});
     ASSERT_EQ(spies.calls.size(), 1u);
     EXPECT_EQ(spies.calls[0].args[0], 6218);  // (500000 / 1000) * 1194 / 96

@@ -137,7 +137,7 @@ TEST_P(Copies, RegisteredAndBoundToItsFamilyAndInstance) {
             EXPECT_EQ(poll.loop_ids, (std::vector<uint32_t>{k.poll_ch_dispatch}));
             break;
         case kMeta:
-            far().set(k.meta_division.field, 120);
+            far().set(k.meta.division.field, 120);
             place_event(0x0200, {0x51, 0x03, 0x01, 0x02, 0x03});
             call_with(c.seg, c.off, {0xFF});
             ASSERT_EQ(spies.calls.size(), 1u);
@@ -194,9 +194,9 @@ TEST(MidiCopies, OffsetsFollowTheEntries) {
         EXPECT_EQ(k.ret_ch_second, ch + (e ? 0xDB : 0xD6));
         EXPECT_EQ(k.poll_ch_dispatch, site(k.seg, ch, e ? 0x12C : 0x127));
         const uint16_t me = k.meta_event;
-        EXPECT_EQ(k.ret_lshl_1, me + 0xAC);
-        EXPECT_EQ(k.ret_lshl_2, me + 0xE6);
-        EXPECT_EQ(k.ret_tempo, me + 0x117);
+        EXPECT_EQ(k.meta.ret_lshl_1, me + 0xAC);
+        EXPECT_EQ(k.meta.ret_lshl_2, me + 0xE6);
+        EXPECT_EQ(k.meta.ret_tempo, me + 0x117);
         EXPECT_EQ(k.ret_meta_status, me + 0x12D);
         EXPECT_EQ(k.ret_meta_type, me + 0x14C);
         EXPECT_EQ(k.ret_meta_data, me + 0x19E);
@@ -224,11 +224,11 @@ TEST(MidiCopies, VariablesAgreeWithTheDriverRecord) {
         for (const auto* v : {&k.ch_out_vector, &k.meta_out_vector, &k.sx_out_vector}) {
             EXPECT_EQ(v->field.off, s->out_vector.off);
         }
-        for (const auto* v : {&k.ch_track_cursor, &k.ch_track_cursor_first, &k.meta_track_cursor, &k.sx_track_cursor}) {
+        for (const auto* v : {&k.ch_track_cursor, &k.ch_track_cursor_first, &k.meta.track_cursor, &k.sx_track_cursor}) {
             EXPECT_EQ(v->field.off, s->track_cursor.off);
         }
-        EXPECT_EQ(k.meta_status_cursor.field.off, s->status_cursor.off);
-        EXPECT_EQ(k.meta_division.field.off, s->division.off);
+        EXPECT_EQ(k.meta.status_cursor.field.off, s->status_cursor.off);
+        EXPECT_EQ(k.meta.division.field.off, s->division.off);
         EXPECT_EQ(k.ch_velocity_cut.field.off, s->velocity_cut.off);
         EXPECT_EQ(k.ch_velocity_cut_on.field.off, s->velocity_cut_on.off);
         EXPECT_EQ(k.ch_velocity_cut_on.word.off, s->velocity_cut_on.seg_word.off);
@@ -240,9 +240,9 @@ TEST(MidiCopies, VariablesAgreeWithTheDriverRecord) {
         EXPECT_EQ(k.ch_velocity_cut.word.off, w.mid_channel.velocity_cut.off);
         EXPECT_EQ(k.ch_velocity_cut_on.word.off, w.mid_channel.velocity_cut_on.off);
         EXPECT_EQ(k.meta_out_vector.word.off, w.mid_meta.out_vector.off);
-        EXPECT_EQ(k.meta_division.word.off, w.mid_meta.division.off);
-        EXPECT_EQ(k.meta_track_cursor.word.off, w.mid_meta.track_cursor.off);
-        EXPECT_EQ(k.meta_status_cursor.word.off, w.mid_meta.status_cursor.off);
+        EXPECT_EQ(k.meta.division.word.off, w.mid_meta.division.off);
+        EXPECT_EQ(k.meta.track_cursor.word.off, w.mid_meta.track_cursor.off);
+        EXPECT_EQ(k.meta.status_cursor.word.off, w.mid_meta.status_cursor.off);
         EXPECT_EQ(k.sx_out_vector.word.off, w.mid_sysex.out_vector.off);
         EXPECT_EQ(k.sx_track_cursor.word.off, w.mid_sysex.track_cursor.off);
     }

@@ -162,16 +162,16 @@ protected:
         qxtest::bind_program(p.c_str());
         for (DataGroup::u16 w :
              {k.ch_out_vector.word, k.ch_track_cursor.word, k.ch_track_cursor_first.word, k.ch_velocity_cut.word,
-              k.meta_out_vector.word, k.meta_track_cursor.word, k.meta_status_cursor.word, k.meta_division.word,
+              k.meta_out_vector.word, k.meta.track_cursor.word, k.meta.status_cursor.word, k.meta.division.word,
               k.sx_out_vector.word, k.sx_track_cursor.word}) {
             ds().set(w, kFar);
         }
         ds().set(k.ch_velocity_cut_on.word, kFade);
         if (const SmfCopy* s = smf_of(p)) ds().set(s->s->words.read_varlen.track_cursor, kFar);
-        for (const auto* c : {&k.ch_track_cursor, &k.ch_track_cursor_first, &k.meta_track_cursor, &k.sx_track_cursor}) {
+        for (const auto* c : {&k.ch_track_cursor, &k.ch_track_cursor_first, &k.meta.track_cursor, &k.sx_track_cursor}) {
             far().set(c->field, FarPtr{kPositionField, kFar});
         }
-        far().set(k.meta_status_cursor.field, FarPtr{kStatusByte, kFar});
+        far().set(k.meta.status_cursor.field, FarPtr{kStatusByte, kFar});
         vector_to_mpu();
     }
 
