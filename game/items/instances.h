@@ -123,37 +123,26 @@ inline constexpr FrameLinkCopy kLinksStg5 = links_copy<addr::Stg5>(
 
 // --- item slots -----------------------------------------------------------------------
 
-// What a program's copy holds of its own.
-struct StageItems {
-    uint16_t sweep_x;
-    uint16_t words;
-    uint16_t sweep_active, sfx_pickup;
-    const EnemySlot::Layout* enemy;
-};
 inline constexpr uint16_t kItemTableFromShip = 0x2E;  // slot 0, from the PlayerBlock
 inline constexpr uint16_t kVfxRet = 0x03D1;           // vfx_play's return, from item_update's entry
 template <class P>
-constexpr ItemCopy item_copy(const StageItems& a) {
+constexpr ItemCopy item_copy(const ItemAt& a) {
     using V = StageWorld<P>;
-    return {.seg = P::item_clear_all.seg,
-            .clear_all = P::item_clear_all.off,
-            .find_free = P::item_find_free.off,
-            .drop = P::item_drop.off,
-            .update = P::item_update.off,
-            .world = P::world,
-            .ship = V::player,
-            .table = static_cast<uint16_t>(V::player + kItemTableFromShip),
-            .frames = V::frame_table_b,
-            .record = V::state_record,
-            .sweep_x = a.sweep_x,
-            .words = a.words,
-            .sweep_active = a.sweep_active,
-            .sfx_pickup = a.sfx_pickup,
-            .enemies = V::enemies,
-            .enemy = a.enemy,
-            .rand = P::crt::rand,
-            .vfx = P::vfx_play,
-            .vfx_ret = addr::past(P::item_update.off, kVfxRet)};
+    return {a,
+            {.seg = P::item_clear_all.seg,
+             .clear_all = P::item_clear_all.off,
+             .find_free = P::item_find_free.off,
+             .drop = P::item_drop.off,
+             .update = P::item_update.off,
+             .world = P::world,
+             .ship = V::player,
+             .table = static_cast<uint16_t>(V::player + kItemTableFromShip),
+             .frames = V::frame_table_b,
+             .record = V::state_record,
+             .enemies = V::enemies,
+             .rand = P::crt::rand,
+             .vfx = P::vfx_play,
+             .vfx_ret = addr::past(P::item_update.off, kVfxRet)}};
 }
 
 inline constexpr ItemCopy kItemsStg1 = item_copy<addr::Stg1>(

@@ -79,7 +79,15 @@ enum ItemWord : uint8_t {
     kItemWords
 };
 
-struct ItemCopy {
+// What a program's copy of the item slots holds of its own.
+struct ItemAt {
+    uint16_t sweep_x;                   // world offset
+    uint16_t words;                     // DGROUP offset of the first segment word
+    uint16_t sweep_active, sfx_pickup;  // DGROUP offsets
+    const EnemySlot::Layout* enemy;
+};
+// What a copy takes from its program's names and the stage's world.
+struct ItemDerived {
     uint16_t seg;
     uint16_t clear_all, find_free, drop, update;  // entries
     uint16_t world;                               // paragraph
@@ -87,15 +95,12 @@ struct ItemCopy {
     uint16_t table;                               // world offset of slot 0 (PlayerBlock + 2Eh)
     uint16_t frames;                              // world offset of the second frame table
     uint16_t record;                              // world offset of the state record copy
-    uint16_t sweep_x;                             // world offset
-    uint16_t words;                               // DGROUP offset of the first segment word
-    uint16_t sweep_active, sfx_pickup;            // DGROUP offsets
     uint16_t enemies;                             // world offset of enemy record 0
-    const EnemySlot::Layout* enemy;
     FarAddr rand;
     FarAddr vfx;
     uint16_t vfx_ret;
 };
+struct ItemCopy : ItemAt, ItemDerived {};
 void item_clear_all(CpuRegs* r, const ItemCopy& k);
 void item_find_free(CpuRegs* r, const ItemCopy& k);
 void item_drop(CpuRegs* r, const ItemCopy& k);
