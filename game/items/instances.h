@@ -14,18 +14,9 @@ namespace items {
 
 // --- collision -------------------------------------------------------------------
 
-// What a program's copy holds of its own.
-struct StageCollide {
-    uint16_t lmul_ret[5];
-    bool inner_a;
-};
 template <class P>
-constexpr CollideCopy collide_copy(const StageCollide& a) {
-    return {.seg = P::col_rects_overlap.seg,
-            .entry = P::col_rects_overlap.off,
-            .lmul = P::crt::lmul,
-            .lmul_ret = {a.lmul_ret[0], a.lmul_ret[1], a.lmul_ret[2], a.lmul_ret[3], a.lmul_ret[4]},
-            .inner_a = a.inner_a};
+constexpr CollideCopy collide_copy(const CollideAt& a) {
+    return {a, {.seg = P::col_rects_overlap.seg, .entry = P::col_rects_overlap.off, .lmul = P::crt::lmul}};
 }
 
 inline constexpr CollideCopy kCollideStg1 =
@@ -50,33 +41,19 @@ constexpr LinkStep set(uint8_t t, int16_t frame, int16_t next) {
 }
 inline constexpr LinkStep kKindLoops{.op = LinkStep::kKinds, .table = 1, .a = 0, .b = 0};
 
-// What a program's copy holds of its own: its kind table, the two data-group
-// words one after the other from `words` (the set-2 one, then the first
-// one), the set-1 one (stg1 and stg5 only), its steps and return offsets.
-struct StageLinks {
-    uint16_t kinds, kind_count;
-    uint16_t words;
-    DataGroup::u16 set1_word;
-    Few<LinkStep, 14> steps;
-    Few<uint16_t, 10> rets;
-};
 template <class P>
-constexpr FrameLinkCopy links_copy(const StageLinks& a) {
-    return {.seg = P::frm_setup_links.seg,
-            .setup = P::frm_setup_links.off,
-            .still = P::frm_link_static.off,
-            .loop = P::frm_link_cycle.off,
-            .world = P::world,
-            .table1 = StageWorld<P>::frame_table_a,
-            .table2 = StageWorld<P>::frame_table_b,
-            .dgroup = P::dgroup,
-            .kinds = a.kinds,
-            .kind_count = a.kind_count,
-            .set2_word = {a.words},
-            .first_word = {static_cast<uint16_t>(a.words + 2)},
-            .set1_word = a.set1_word,
-            .steps = a.steps,
-            .rets = a.rets};
+constexpr FrameLinkCopy links_copy(const FrameLinkAt& a) {
+    return {a,
+            {.seg = P::frm_setup_links.seg,
+             .setup = P::frm_setup_links.off,
+             .still = P::frm_link_static.off,
+             .loop = P::frm_link_cycle.off,
+             .world = P::world,
+             .table1 = StageWorld<P>::frame_table_a,
+             .table2 = StageWorld<P>::frame_table_b,
+             .dgroup = P::dgroup,
+             .set2_word = {a.words},
+             .first_word = {static_cast<uint16_t>(a.words + 2)}}};
 }
 
 inline constexpr FrameLinkCopy kLinksStg1 =
