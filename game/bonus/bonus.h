@@ -51,7 +51,22 @@ enum RunWord : uint16_t {
     kRunWords
 };
 
-struct BonusCopy {
+// What a copy holds of its own: the first of the hand and prize bytes in the
+// data group (the opponent's hand, the player's, the nine prizes left, the
+// prize codes), the world offsets of the bonus screen's own variables and the
+// first of bonus_run's data-group words, which the other routines' words
+// follow.
+struct BonusAt {
+    uint16_t opponent_hand;
+    // Offsets in the world segment.
+    uint16_t owned, border_anim, pad_dirs, pad_buttons;
+    uint16_t playing;    // the music driver's playing flag, in the segment of word kWPlaying
+    uint16_t run_words;  // first of bonus_run's fourteen words
+};
+
+// What a copy takes from its program's names and the stage's world
+// variables, and what follows from its own values.
+struct BonusDerived {
     const char* program;
     uint16_t seg;  // load-relative code segment of the module
     uint16_t run_off, select_off, read_off, message_off, roll_off;
@@ -59,14 +74,10 @@ struct BonusCopy {
     uint16_t blit;   // load-relative paragraph of the blitter module
 
     // Data-group bytes and words.
-    uint16_t opponent_hand, player_hand, prize_left, prize_code, win_odds;
+    uint16_t player_hand, prize_left, prize_code, win_odds;
 
     // Offsets in the world segment.
-    uint16_t owned, border_anim, frames, block, phase, song, record, input, last_scan;
-    uint16_t pad_dirs, pad_buttons;
-    uint16_t playing;  // the music driver's playing flag, in the segment of word kWPlaying
-
-    uint16_t run_words;  // first of bonus_run's fourteen words
+    uint16_t frames, block, phase, song, record, input, last_scan;
 
     // bonus_read_input's words.
     uint16_t rd_passes, rd_border, rd_record, rd_dirs, rd_buttons, rd_input, rd_scan;
@@ -80,6 +91,8 @@ struct BonusCopy {
     const CrtEntries& crt;  // the program's C runtime
     FarAddr pal_fade, gfx_fill, gfx_vretrace, pal_read, chain_next, mus_start, tmr_wait, sfx_note;
 };
+
+struct BonusCopy : BonusAt, BonusDerived {};
 
 // What bonus_select_item returns when no slot is open: nothing was drawn
 // or changed, and no prize is applied.

@@ -80,25 +80,37 @@ enum class SinkRule : uint8_t {
     kStage5,  // last form: phase 15, song 2; the others: phase 1
 };
 
-struct WreckCopy {
+// What a copy holds of its own and its record takes whole: the far
+// variables it reaches, the clip window, the widths' word, its enemy call
+// and the rules of its hit and its wreck.
+struct WreckAt {
+    FarVar sfx_hit, sfx_wreck, cue;
+    FarVar sub_phase, done_flag, fade_step, song, vulnerable;  // where the stage has them
+    FarVar clip_area, clip_sink;                               // the clip window's bottom, for the two tests
+    DataGroup::u16 widths;                                     // 0: the widths through the world segment too
+    FarAddr enemy_call;                                        // stage 1 enm_spawn, stage 5 enm_clear_all
+    HitRule hit;
+    SinkRule sink;
+};
+
+// What a copy takes from its program's names and the stage's world, and
+// what follows from its data-group words and the distances of its returns.
+struct WreckDerived {
     uint16_t seg, take_hit, destroy;  // entries
     uint16_t world;                   // paragraph
     BossPlace boss;
     // Segment words of the boss record: the hit's fields and its hit points,
     // the wreck's reads, its hit points and its move (one word in stages 1-4).
     DataGroup::u16 hit_block, hit_hp, read_block, hp_block, move_block;
-    FarVar score, sfx_hit, sfx_wreck, cue, phase;
-    FarVar sub_phase, done_flag, fade_step, song, vulnerable;  // where the stage has them
-    FarVar clip_area, clip_sink;                               // the clip window's bottom, for the two tests
-    DataGroup::u16 widths;                                     // 0: the widths through the world segment too
-    uint16_t frames;                                           // world offset of the first frame table
-    FarAddr rand, spawn, song_start, enemy_call;               // enemy_call: stage 1 enm_spawn, stage 5 enm_clear_all
-    uint16_t rand_ret[4];                                      // area A y, x; area B y, x
-    uint16_t spawn_ret[2];                                     // area A, B
+    FarVar score, phase;
+    uint16_t frames;  // world offset of the first frame table
+    FarAddr rand, spawn, song_start;
+    uint16_t rand_ret[4];   // area A y, x; area B y, x
+    uint16_t spawn_ret[2];  // area A, B
     uint16_t song_ret, enemy_ret;
-    HitRule hit;
-    SinkRule sink;
 };
+
+struct WreckCopy : WreckAt, WreckDerived {};
 
 void boss_take_hit(CpuRegs* r, const WreckCopy& k);
 void boss_destroy_sequence(CpuRegs* r, const WreckCopy& k);

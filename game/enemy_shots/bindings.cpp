@@ -16,77 +16,46 @@ using E = EnemySlot;
 
 constexpr uint16_t kClipLeft = 0x14, kClipRight = 0x16, kClipTop = 0x18, kClipBottom = 0x1A;
 
-// What a program's copy holds of its own. Its data-group words lie one after
-// the other: from `words` the three tables' (enemy shots, main, special);
-// from `clip_words` the update's clip right, (a word between), clip bottom,
-// the ship's, clip left and clip top. The update's return offsets and its
-// slot loop's poll site lie at the same distances from its entry in every
-// copy that has them on record; in the others the entry stands in for them.
-struct StageEshot {
-    const char* program;
-    const ShotSlot::Layout* layout;
-    uint16_t words, clip_words;
-    uint16_t remove_off, aimed_off, pattern_off;  // 0: the program has no such routine
-    const EnemySlot::Layout* enemy_layout;
-    Field<EnemySlot, uint8_t> shot_kind;
-    int16_t aimed_strength;
-    uint8_t aimed_frame;
-    bool aimed_frame_drawn;
-    FarAddr ply_destroy;
-    bool strength;
-    bool sites_on_record = false;
-};
 // The distances from the update's entry: its return offsets in their order,
 // then the slot loop's back edge.
 constexpr uint16_t kUpdateRets[12] = {0x00AE, 0x00EA, 0x0277, 0x029E, 0x0340, 0x03A6,
                                       0x03AE, 0x03B4, 0x0448, 0x04D1, 0x053E, 0x0565};
 constexpr uint16_t kUpdateLoop = 0x0584;
 template <class P>
-constexpr EshotCopy eshot_copy(const StageEshot& a) {
+constexpr EshotCopy eshot_copy(const EshotAt& a) {
     using S = StageWorld<P>;
     const auto word = [](uint16_t base, int i) { return W{static_cast<uint16_t>(base + 2 * i)}; };
     const auto clip = [&](int i, uint16_t off) { return V<uint16_t>{word(a.clip_words, i), off}; };
     constexpr uint16_t update = P::eshot_update.off;
     EshotCopy k{
-        .program = a.program,
-        .seg = P::eshot_clear_tables.seg,
-        .world = P::world,
-        .layout = a.layout,
-        .shots_word = word(a.words, 0),
-        .main_word = word(a.words, 1),
-        .special_word = word(a.words, 2),
-        .main_start = S::main_shots,
-        .special_start = S::special_shots,
-        .clear_off = P::eshot_clear_tables.off,
-        .find_off = P::eshot_find_free.off,
-        .remove_off = a.remove_off,
-        .fire_off = P::eshot_fire.off,
-        .aimed_off = a.aimed_off,
-        .update_off = update,
-        .pattern_off = a.pattern_off,
-        .to_velocity_off = P::dir_to_velocity.off,
-        .from_vector_off = P::dir_from_vector.off,
-        .abs = P::crt::abs,
-        .rand = P::crt::rand,
-        .ship = clip(3, S::player),
-        .enemies = S::enemies,
-        .enemy_layout = a.enemy_layout,
-        .shot_kind = a.shot_kind,
-        .aimed_strength = a.aimed_strength,
-        .aimed_frame = a.aimed_frame,
-        .aimed_frame_drawn = a.aimed_frame_drawn,
-        .clip_right = clip(0, kClipRight),
-        .clip_left = clip(4, kClipLeft),
-        .clip_bottom = clip(2, kClipBottom),
-        .clip_top = clip(5, kClipTop),
-        .shot_frames = S::frame_table_a,
-        .ship_frames = S::frame_table_b,
-        .overlap = P::col_rects_overlap,
-        .ply_hit = P::ply_hit,
-        .ply_destroy = a.ply_destroy,
-        .strength = a.strength,
-        .update_loop = a.sites_on_record ? addr::past(update, kUpdateLoop) : update,
-        .ret_update = {},
+        a,
+        {.seg = P::eshot_clear_tables.seg,
+         .world = P::world,
+         .shots_word = word(a.words, 0),
+         .main_word = word(a.words, 1),
+         .special_word = word(a.words, 2),
+         .main_start = S::main_shots,
+         .special_start = S::special_shots,
+         .clear_off = P::eshot_clear_tables.off,
+         .find_off = P::eshot_find_free.off,
+         .fire_off = P::eshot_fire.off,
+         .update_off = update,
+         .to_velocity_off = P::dir_to_velocity.off,
+         .from_vector_off = P::dir_from_vector.off,
+         .abs = P::crt::abs,
+         .rand = P::crt::rand,
+         .ship = clip(3, S::player),
+         .enemies = S::enemies,
+         .clip_right = clip(0, kClipRight),
+         .clip_left = clip(4, kClipLeft),
+         .clip_bottom = clip(2, kClipBottom),
+         .clip_top = clip(5, kClipTop),
+         .shot_frames = S::frame_table_a,
+         .ship_frames = S::frame_table_b,
+         .overlap = P::col_rects_overlap,
+         .ply_hit = P::ply_hit,
+         .update_loop = a.sites_on_record ? addr::past(update, kUpdateLoop) : update,
+         .ret_update = {}},
     };
     for (int i = 0; i < 12; ++i) k.ret_update[i] = a.sites_on_record ? addr::past(update, kUpdateRets[i]) : update;
     return k;

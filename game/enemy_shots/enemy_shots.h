@@ -33,28 +33,23 @@ inline constexpr uint16_t kEnemyShots = 32, kMainShots = 23, kSpecialShots = 8;
 inline constexpr uint16_t kEnemyShotTable = 0x0002;
 inline constexpr int16_t kRemovedX = 500;
 
-// One stage program's shot module. Where no poll site or return offset is
-// on record, the routine's entry offset stands in (traces only).
-struct EshotCopy {
+// What a program's copy of the shot module holds of its own. Its data-group
+// words lie one after the other: from `words` the three tables' (enemy
+// shots, main, special); from `clip_words` the update's clip right, (a word
+// between), clip bottom, the ship's, clip left and clip top. The update's
+// return offsets and its slot loop's poll site lie at the same distances
+// from its entry in every copy that has them on record (`sites_on_record`);
+// in the others the routine's entry offset stands in for them (traces only).
+struct EshotAt {
     const char* program;
-    uint16_t seg;    // load-relative code segment of the module
-    uint16_t world;  // load-relative world paragraph
     const ShotSlot::Layout* layout;
+    uint16_t words, clip_words;
 
-    // The data-group words through which the three tables' state words are
-    // reached (enemy shots, main shots, special shots); the other fields go
-    // through the world paragraph.
-    Field<DataGroup, uint16_t> shots_word, main_word, special_word;
-    uint16_t main_start, special_start;
+    // Entry offsets in `seg` of the routines not every program has; 0: the
+    // program has no such routine.
+    uint16_t remove_off, aimed_off, pattern_off;
 
-    // Entry offsets in `seg`; 0: the program has no such routine.
-    uint16_t clear_off, find_off, remove_off, fire_off, aimed_off, update_off, pattern_off;
-    uint16_t to_velocity_off, from_vector_off;
-    FarAddr abs, rand;  // the C runtime's abs and rand
-
-    // The ship (its shield word) and the enemy records that aim.
-    FarVarOf<uint16_t> ship;
-    uint16_t enemies;
+    // The enemy records that aim.
     const EnemySlot::Layout* enemy_layout;
     Field<EnemySlot, uint8_t> shot_kind;  // the byte an aimed shot takes as its kind
 
@@ -63,20 +58,48 @@ struct EshotCopy {
     uint8_t aimed_frame;
     bool aimed_frame_drawn;
 
+    FarAddr ply_destroy;
+    // false: stage 5's update, in which every contact ends the shot, nothing
+    // accelerates and a removal only clears the state word.
+    bool strength;
+    bool sites_on_record = false;
+};
+
+// What a copy takes from its program's names and the stage's world, and
+// what follows from its own values.
+struct EshotDerived {
+    uint16_t seg;    // load-relative code segment of the module
+    uint16_t world;  // load-relative world paragraph
+
+    // The data-group words through which the three tables' state words are
+    // reached (enemy shots, main shots, special shots); the other fields go
+    // through the world paragraph.
+    Field<DataGroup, uint16_t> shots_word, main_word, special_word;
+    uint16_t main_start, special_start;
+
+    // Entry offsets in `seg` of the routines every program has.
+    uint16_t clear_off, find_off, fire_off, update_off;
+    uint16_t to_velocity_off, from_vector_off;
+    FarAddr abs, rand;  // the C runtime's abs and rand
+
+    // The ship (its shield word) and the enemy records.
+    FarVarOf<uint16_t> ship;
+    uint16_t enemies;
+
     // The per-frame update: the clip words, the two sprite-frame tables
     // (enemy shots; ship, barrier and pods), the callees.
     FarVarOf<uint16_t> clip_right, clip_left, clip_bottom, clip_top;
     uint16_t shot_frames, ship_frames;
-    FarAddr overlap, ply_hit, ply_destroy;
-    // false: stage 5's update, in which every contact ends the shot, nothing
-    // accelerates and a removal only clears the state word.
-    bool strength;
+    FarAddr overlap, ply_hit;
     uint16_t update_loop;  // the slot loop's back edge
     // The update's return offsets: clip removal, abs, barrier test, barrier
     // removal, ship test, ply_destroy, ply_hit, removal after ply_hit, pod
     // tests 1..3, pod removal.
     uint16_t ret_update[12];
 };
+
+// One stage program's shot module.
+struct EshotCopy : EshotAt, EshotDerived {};
 
 void dir_to_velocity(CpuRegs* r, const EshotCopy& k);
 void dir_from_vector(CpuRegs* r, const EshotCopy& k);

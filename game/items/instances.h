@@ -14,18 +14,9 @@ namespace items {
 
 // --- collision -------------------------------------------------------------------
 
-// What a program's copy holds of its own.
-struct StageCollide {
-    uint16_t lmul_ret[5];
-    bool inner_a;
-};
 template <class P>
-constexpr CollideCopy collide_copy(const StageCollide& a) {
-    return {.seg = P::col_rects_overlap.seg,
-            .entry = P::col_rects_overlap.off,
-            .lmul = P::crt::lmul,
-            .lmul_ret = {a.lmul_ret[0], a.lmul_ret[1], a.lmul_ret[2], a.lmul_ret[3], a.lmul_ret[4]},
-            .inner_a = a.inner_a};
+constexpr CollideCopy collide_copy(const CollideAt& a) {
+    return {a, {.seg = P::col_rects_overlap.seg, .entry = P::col_rects_overlap.off, .lmul = P::crt::lmul}};
 }
 
 inline constexpr CollideCopy kCollideStg1 =
@@ -50,33 +41,19 @@ constexpr LinkStep set(uint8_t t, int16_t frame, int16_t next) {
 }
 inline constexpr LinkStep kKindLoops{.op = LinkStep::kKinds, .table = 1, .a = 0, .b = 0};
 
-// What a program's copy holds of its own: its kind table, the two data-group
-// words one after the other from `words` (the set-2 one, then the first
-// one), the set-1 one (stg1 and stg5 only), its steps and return offsets.
-struct StageLinks {
-    uint16_t kinds, kind_count;
-    uint16_t words;
-    DataGroup::u16 set1_word;
-    Few<LinkStep, 14> steps;
-    Few<uint16_t, 10> rets;
-};
 template <class P>
-constexpr FrameLinkCopy links_copy(const StageLinks& a) {
-    return {.seg = P::frm_setup_links.seg,
-            .setup = P::frm_setup_links.off,
-            .still = P::frm_link_static.off,
-            .loop = P::frm_link_cycle.off,
-            .world = P::world,
-            .table1 = StageWorld<P>::frame_table_a,
-            .table2 = StageWorld<P>::frame_table_b,
-            .dgroup = P::dgroup,
-            .kinds = a.kinds,
-            .kind_count = a.kind_count,
-            .set2_word = {a.words},
-            .first_word = {static_cast<uint16_t>(a.words + 2)},
-            .set1_word = a.set1_word,
-            .steps = a.steps,
-            .rets = a.rets};
+constexpr FrameLinkCopy links_copy(const FrameLinkAt& a) {
+    return {a,
+            {.seg = P::frm_setup_links.seg,
+             .setup = P::frm_setup_links.off,
+             .still = P::frm_link_static.off,
+             .loop = P::frm_link_cycle.off,
+             .world = P::world,
+             .table1 = StageWorld<P>::frame_table_a,
+             .table2 = StageWorld<P>::frame_table_b,
+             .dgroup = P::dgroup,
+             .set2_word = {a.words},
+             .first_word = {static_cast<uint16_t>(a.words + 2)}}};
 }
 
 inline constexpr FrameLinkCopy kLinksStg1 =
@@ -123,37 +100,26 @@ inline constexpr FrameLinkCopy kLinksStg5 = links_copy<addr::Stg5>(
 
 // --- item slots -----------------------------------------------------------------------
 
-// What a program's copy holds of its own.
-struct StageItems {
-    uint16_t sweep_x;
-    uint16_t words;
-    uint16_t sweep_active, sfx_pickup;
-    const EnemySlot::Layout* enemy;
-};
 inline constexpr uint16_t kItemTableFromShip = 0x2E;  // slot 0, from the PlayerBlock
 inline constexpr uint16_t kVfxRet = 0x03D1;           // vfx_play's return, from item_update's entry
 template <class P>
-constexpr ItemCopy item_copy(const StageItems& a) {
+constexpr ItemCopy item_copy(const ItemAt& a) {
     using V = StageWorld<P>;
-    return {.seg = P::item_clear_all.seg,
-            .clear_all = P::item_clear_all.off,
-            .find_free = P::item_find_free.off,
-            .drop = P::item_drop.off,
-            .update = P::item_update.off,
-            .world = P::world,
-            .ship = V::player,
-            .table = static_cast<uint16_t>(V::player + kItemTableFromShip),
-            .frames = V::frame_table_b,
-            .record = V::state_record,
-            .sweep_x = a.sweep_x,
-            .words = a.words,
-            .sweep_active = a.sweep_active,
-            .sfx_pickup = a.sfx_pickup,
-            .enemies = V::enemies,
-            .enemy = a.enemy,
-            .rand = P::crt::rand,
-            .vfx = P::vfx_play,
-            .vfx_ret = addr::past(P::item_update.off, kVfxRet)};
+    return {a,
+            {.seg = P::item_clear_all.seg,
+             .clear_all = P::item_clear_all.off,
+             .find_free = P::item_find_free.off,
+             .drop = P::item_drop.off,
+             .update = P::item_update.off,
+             .world = P::world,
+             .ship = V::player,
+             .table = static_cast<uint16_t>(V::player + kItemTableFromShip),
+             .frames = V::frame_table_b,
+             .record = V::state_record,
+             .enemies = V::enemies,
+             .rand = P::crt::rand,
+             .vfx = P::vfx_play,
+             .vfx_ret = addr::past(P::item_update.off, kVfxRet)}};
 }
 
 inline constexpr ItemCopy kItemsStg1 = item_copy<addr::Stg1>(

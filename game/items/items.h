@@ -26,12 +26,16 @@ inline constexpr uint8_t kFirstItem = 23, kItemKinds = 14;
 
 // --- collision -----------------------------------------------------------------
 
-struct CollideCopy {
-    uint16_t seg, entry;
-    FarAddr lmul;          // _aFlmul of the program's runtime
+// What a program's copy of the collision test holds of its own.
+struct CollideAt {
     uint16_t lmul_ret[5];  // return offsets of the five multiplications
     bool inner_a;          // A's right and bottom edges one pixel in
 };
+struct CollideDerived {
+    uint16_t seg, entry;
+    FarAddr lmul;  // _aFlmul of the program's runtime
+};
+struct CollideCopy : CollideAt, CollideDerived {};
 void col_rects_overlap(CpuRegs* r, const CollideCopy& k);
 
 // --- frame links ---------------------------------------------------------------
@@ -43,17 +47,26 @@ struct LinkStep {
     uint8_t table;  // 1 or 2
     int16_t a, b;   // still/loop: first, last; set: frame, next frame
 };
-struct FrameLinkCopy {
+// What a program's copy of the frame links holds of its own: its kind table,
+// the two data-group words one after the other from `words` (the set-2 one,
+// then the first one), the set-1 one (stg1 and stg5 only), its steps and
+// return offsets.
+struct FrameLinkAt {
+    uint16_t kinds;  // DGROUP offset of the enemy kind table
+    uint16_t kind_count;
+    uint16_t words;
+    DataGroup::u16 set1_word;
+    Few<LinkStep, 14> steps;
+    Few<uint16_t, 10> rets;  // return offsets in call order; the last serves the kind loop
+};
+struct FrameLinkDerived {
     uint16_t seg, setup, still, loop;  // entries of the three routines
     uint16_t world;                    // paragraph of the frame tables
     uint16_t table1, table2;           // world offsets
     uint16_t dgroup;                   // paragraph of the kind table, as a constant
-    uint16_t kinds;                    // DGROUP offset of the enemy kind table
-    uint16_t kind_count;
-    DataGroup::u16 set2_word, first_word, set1_word;  // set1_word: stg1 and stg5 only
-    Few<LinkStep, 14> steps;
-    Few<uint16_t, 10> rets;  // return offsets in call order; the last serves the kind loop
+    DataGroup::u16 set2_word, first_word;
 };
+struct FrameLinkCopy : FrameLinkAt, FrameLinkDerived {};
 void frm_link_static(CpuRegs* r, const FrameLinkCopy& k);
 void frm_link_cycle(CpuRegs* r, const FrameLinkCopy& k);
 void frm_setup_links(CpuRegs* r, const FrameLinkCopy& k);
@@ -79,7 +92,15 @@ enum ItemWord : uint8_t {
     kItemWords
 };
 
-struct ItemCopy {
+// What a program's copy of the item slots holds of its own.
+struct ItemAt {
+    uint16_t sweep_x;                   // world offset
+    uint16_t words;                     // DGROUP offset of the first segment word
+    uint16_t sweep_active, sfx_pickup;  // DGROUP offsets
+    const EnemySlot::Layout* enemy;
+};
+// What a copy takes from its program's names and the stage's world.
+struct ItemDerived {
     uint16_t seg;
     uint16_t clear_all, find_free, drop, update;  // entries
     uint16_t world;                               // paragraph
@@ -87,15 +108,12 @@ struct ItemCopy {
     uint16_t table;                               // world offset of slot 0 (PlayerBlock + 2Eh)
     uint16_t frames;                              // world offset of the second frame table
     uint16_t record;                              // world offset of the state record copy
-    uint16_t sweep_x;                             // world offset
-    uint16_t words;                               // DGROUP offset of the first segment word
-    uint16_t sweep_active, sfx_pickup;            // DGROUP offsets
     uint16_t enemies;                             // world offset of enemy record 0
-    const EnemySlot::Layout* enemy;
     FarAddr rand;
     FarAddr vfx;
     uint16_t vfx_ret;
 };
+struct ItemCopy : ItemAt, ItemDerived {};
 void item_clear_all(CpuRegs* r, const ItemCopy& k);
 void item_find_free(CpuRegs* r, const ItemCopy& k);
 void item_drop(CpuRegs* r, const ItemCopy& k);

@@ -64,32 +64,53 @@ constexpr StageFade kFadeStg5{.pal_buffer = {W{0x0C38}, 0x1414},
                               .words = 0x0C50,
                               .fade_step = 0x17F0};
 
-// pal_fade_blocking of the stages: no level step, no retrace wait, no
-// velocity cut. Stage 1's copy takes green and blue by the red rule, which
-// moves its calls.
-constexpr BlockingLayout kBlockingStage{.ret_in = {0x02A6, 0x042D, 0}, .ret_out = {0x0031, 0x0280, 0}};
-constexpr BlockingLayout kBlockingRedRule{.ret_in = {0x0280, 0x0407, 0}, .ret_out = {0x0031, 0x025A, 0}};
-
+// What a copy of pal_fade_blocking holds apart from its program's names.
+// The stages' build: no level step, no retrace wait, no velocity cut, its
+// own channel tables. The paced build of the menu, intro, select program and
+// ending: a level step and a retrace wait; what becomes of the velocity is
+// the copy's own. Where the calls lie is the copy's own in both.
+struct BlockingAt {
+    uint8_t step = 0;  // 0: the stages' build
+    FarVar pal_buffer;
+    FarVar fade_red = kNone, fade_green = kNone, fade_blue = kNone;
+    bool green_blue_red_rule = false;
+    BlockingLayout at;
+    VelocityCut velocity_mode = VelocityCut::Untouched;
+    FarVar velocity_cut = kNone;
+};
 template <class P>
-constexpr PalFadeBlockingCopy stage_blocking(const StageFade& f, bool green_blue_red_rule) {
-    const BlockingLayout& l = green_blue_red_rule ? kBlockingRedRule : kBlockingStage;
+constexpr PalFadeBlockingCopy blocking_copy(const BlockingAt& b) {
     return PalFadeBlockingCopy{
         .seg = P::pal_fade_blocking.seg,
         .off = P::pal_fade_blocking.off,
-        .step = 0,
-        .pal_buffer = f.pal_buffer,
-        .fade_red = f.fade_red,
-        .fade_green = f.fade_green,
-        .fade_blue = f.fade_blue,
-        .green_blue_red_rule = green_blue_red_rule,
+        .step = b.step,
+        .pal_buffer = b.pal_buffer,
+        .fade_red = b.fade_red,
+        .fade_green = b.fade_green,
+        .fade_blue = b.fade_blue,
+        .green_blue_red_rule = b.green_blue_red_rule,
         .fmemset = P::crt::fmemset2,
         .fmemmove = P::crt::fmemmove,
         .load = P::pal_load_dac_range,
-        .wait_vretrace = kNoWait,
-        .ret_in = {ret_past<P>(l.ret_in[0]), ret_past<P>(l.ret_in[1]), ret_past<P>(l.ret_in[2])},
-        .ret_out = {ret_past<P>(l.ret_out[0]), ret_past<P>(l.ret_out[1]), ret_past<P>(l.ret_out[2])},
-        .velocity_mode = VelocityCut::Untouched,
-        .velocity_cut = kNone};
+        .wait_vretrace = b.step != 0 ? P::gfx_wait_vretrace : kNoWait,
+        .ret_in = {ret_past<P>(b.at.ret_in[0]), ret_past<P>(b.at.ret_in[1]), ret_past<P>(b.at.ret_in[2])},
+        .ret_out = {ret_past<P>(b.at.ret_out[0]), ret_past<P>(b.at.ret_out[1]), ret_past<P>(b.at.ret_out[2])},
+        .velocity_mode = b.velocity_mode,
+        .velocity_cut = b.velocity_cut};
+}
+
+// The stages' copies. Stage 1's takes green and blue by the red rule, which
+// moves its calls.
+constexpr BlockingLayout kBlockingStage{.ret_in = {0x02A6, 0x042D, 0}, .ret_out = {0x0031, 0x0280, 0}};
+constexpr BlockingLayout kBlockingRedRule{.ret_in = {0x0280, 0x0407, 0}, .ret_out = {0x0031, 0x025A, 0}};
+template <class P>
+constexpr PalFadeBlockingCopy stage_blocking(const StageFade& f, bool green_blue_red_rule) {
+    return blocking_copy<P>({.pal_buffer = f.pal_buffer,
+                             .fade_red = f.fade_red,
+                             .fade_green = f.fade_green,
+                             .fade_blue = f.fade_blue,
+                             .green_blue_red_rule = green_blue_red_rule,
+                             .at = green_blue_red_rule ? kBlockingRedRule : kBlockingStage});
 }
 
 constexpr PalFadeBlockingCopy kBlockingStg1 = stage_blocking<addr::Stg1>(kFadeStg1, true);
@@ -98,61 +119,30 @@ constexpr PalFadeBlockingCopy kBlockingStg3 = stage_blocking<addr::Stg3>(kFadeSt
 constexpr PalFadeBlockingCopy kBlockingStg4 = stage_blocking<addr::Stg4>(kFadeStg4, false);
 constexpr PalFadeBlockingCopy kBlockingStg5 = stage_blocking<addr::Stg5>(kFadeStg5, false);
 
-// The paced copies of the menu, intro, select program and ending: a level
-// step and a retrace wait; where the calls lie and what becomes of the
-// velocity are the copy's own.
-struct PacedBlocking {
-    uint8_t step;
-    FarVar pal_buffer;
-    BlockingLayout at;
-    VelocityCut velocity_mode;
-    FarVar velocity_cut;
-};
-template <class P>
-constexpr PalFadeBlockingCopy paced_blocking(const PacedBlocking& b) {
-    return PalFadeBlockingCopy{
-        .seg = P::pal_fade_blocking.seg,
-        .off = P::pal_fade_blocking.off,
-        .step = b.step,
-        .pal_buffer = b.pal_buffer,
-        .fade_red = kNone,
-        .fade_green = kNone,
-        .fade_blue = kNone,
-        .green_blue_red_rule = false,
-        .fmemset = P::crt::fmemset2,
-        .fmemmove = P::crt::fmemmove,
-        .load = P::pal_load_dac_range,
-        .wait_vretrace = P::gfx_wait_vretrace,
-        .ret_in = {ret_past<P>(b.at.ret_in[0]), ret_past<P>(b.at.ret_in[1]), ret_past<P>(b.at.ret_in[2])},
-        .ret_out = {ret_past<P>(b.at.ret_out[0]), ret_past<P>(b.at.ret_out[1]), ret_past<P>(b.at.ret_out[2])},
-        .velocity_mode = b.velocity_mode,
-        .velocity_cut = b.velocity_cut};
-}
-
 constexpr PalFadeBlockingCopy kBlockingMenu =
-    paced_blocking<addr::Menu>({.step = 2,
-                                .pal_buffer = {W{0x0C4A}, 0x0F80},
-                                .at = {.ret_in = {0x228, 0x3C4, 0x3CC}, .ret_out = {0x31, 0x1FD, 0x205}},
-                                .velocity_mode = VelocityCut::Zero,
-                                .velocity_cut = {W{0x0C4C}, 0x2444}});
+    blocking_copy<addr::Menu>({.step = 2,
+                               .pal_buffer = {W{0x0C4A}, 0x0F80},
+                               .at = {.ret_in = {0x228, 0x3C4, 0x3CC}, .ret_out = {0x31, 0x1FD, 0x205}},
+                               .velocity_mode = VelocityCut::Zero,
+                               .velocity_cut = {W{0x0C4C}, 0x2444}});
 constexpr PalFadeBlockingCopy kBlockingProlog =
-    paced_blocking<addr::Prolog>({.step = 4,
-                                  .pal_buffer = {W{0x13CC}, 0x0FC0},
-                                  .at = {.ret_in = {0x232, 0x3CE, 0x3D6}, .ret_out = {0x31, 0x207, 0x20F}},
-                                  .velocity_mode = VelocityCut::ZeroThenRaise,
-                                  .velocity_cut = {W{0x13CE}, 0x2744}});
+    blocking_copy<addr::Prolog>({.step = 4,
+                                 .pal_buffer = {W{0x13CC}, 0x0FC0},
+                                 .at = {.ret_in = {0x232, 0x3CE, 0x3D6}, .ret_out = {0x31, 0x207, 0x20F}},
+                                 .velocity_mode = VelocityCut::ZeroThenRaise,
+                                 .velocity_cut = {W{0x13CE}, 0x2744}});
 constexpr PalFadeBlockingCopy kBlockingSel =
-    paced_blocking<addr::Sel>({.step = 4,
-                               .pal_buffer = {W{0x0A00}, 0x0FCA},
-                               .at = {.ret_in = {0x21E, 0x3B0, 0x3B8}, .ret_out = {0x31, 0x1F3, 0x1FB}},
-                               .velocity_mode = VelocityCut::Untouched,
-                               .velocity_cut = kNone});
+    blocking_copy<addr::Sel>({.step = 4,
+                              .pal_buffer = {W{0x0A00}, 0x0FCA},
+                              .at = {.ret_in = {0x21E, 0x3B0, 0x3B8}, .ret_out = {0x31, 0x1F3, 0x1FB}},
+                              .velocity_mode = VelocityCut::Untouched,
+                              .velocity_cut = kNone});
 constexpr PalFadeBlockingCopy kBlockingEpilog =
-    paced_blocking<addr::Epilog>({.step = 2,
-                                  .pal_buffer = {W{0x186E}, 0x0F8A},
-                                  .at = {.ret_in = {0x245, 0x3FC, 0x404}, .ret_out = {0x31, 0x218, 0x220}},
-                                  .velocity_mode = VelocityCut::Zero,
-                                  .velocity_cut = {W{0x1870}, 0x24BE}});
+    blocking_copy<addr::Epilog>({.step = 2,
+                                 .pal_buffer = {W{0x186E}, 0x0F8A},
+                                 .at = {.ret_in = {0x245, 0x3FC, 0x404}, .ret_out = {0x31, 0x218, 0x220}},
+                                 .velocity_mode = VelocityCut::Zero,
+                                 .velocity_cut = {W{0x1870}, 0x24BE}});
 
 // --- pal_fade_step ----------------------------------------------------------------------
 

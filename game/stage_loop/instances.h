@@ -8,7 +8,9 @@
 // sweep's two loops are the routine's entry address.
 #pragma once
 
-#include <initializer_list>
+#include <array>
+#include <bit>
+#include <type_traits>
 
 #include "core/programs/addresses.h"
 #include "core/programs/runtime.h"
@@ -20,6 +22,17 @@
 #include "game/stage_loop/stage_world.h"
 
 namespace stg {
+
+// A record of return offsets, each given as a distance past `entry`, with
+// every one taken past it (a distance of 0 gives the entry itself). The
+// record holds nothing but its 16-bit returns.
+template <class Returns>
+constexpr Returns past_each(uint16_t entry, const Returns& distances) {
+    static_assert(std::has_unique_object_representations_v<Returns> && sizeof(Returns) % sizeof(uint16_t) == 0);
+    auto words = std::bit_cast<std::array<uint16_t, sizeof(Returns) / sizeof(uint16_t)>>(distances);
+    for (uint16_t& w : words) w = addr::past(entry, w);
+    return std::bit_cast<Returns>(words);
+}
 
 // --- main -----------------------------------------------------------------------
 
@@ -39,7 +52,6 @@ struct StageMain {
 template <class P>
 constexpr MainCopy stage_main(const StageMain& s) {
     constexpr uint16_t e = P::prg_main.off;
-    const auto ret = [](uint16_t distance) { return addr::past(e, distance); };
     return MainCopy{.seg = P::prg_main.seg,
                     .entry = e,
                     .locals = s.locals,
@@ -52,15 +64,7 @@ constexpr MainCopy stage_main(const StageMain& s) {
                     .init = P::prg_init,
                     .setup = P::stg_setup,
                     .frame_loop = P::stg_frame_loop,
-                    .rets = {.exit = ret(s.rets.exit),
-                             .load_state = ret(s.rets.load_state),
-                             .sbd_midi_init = ret(s.rets.sbd_midi_init),
-                             .mpu_init = ret(s.rets.mpu_init),
-                             .vfx_init = ret(s.rets.vfx_init),
-                             .fmemset = ret(s.rets.fmemset),
-                             .init = ret(s.rets.init),
-                             .setup = ret(s.rets.setup),
-                             .frame_loop = ret(s.rets.frame_loop)},
+                    .rets = past_each(e, s.rets),
                     .record = far_via(s.record_word, StageWorld<P>::state_record),
                     .flags_para = P::world,
                     .flags = s.flags,
@@ -121,35 +125,6 @@ inline constexpr MainCopy kMainStg5 = stage_main<addr::Stg5>({.record_word = 0x0
 
 // --- stage setup ---------------------------------------------------------------------
 
-// What the set-ups hold apart from their program's names and the stage's
-// world variables (stage 5 reads no schedule). The calls lie as far from
-// the first call of their part in every copy: the five clears 5 bytes apart,
-// the render's call 5 bytes past the background's, the schedule's read and
-// close 33h and 49h bytes past its open, the palette's load 1Eh bytes past
-// its read, the state's reload 0Eh bytes past the entry; `rets` holds the
-// parts' first calls as distances past the entry (0: none).
-struct SetupAt {
-    bool reloads_state;
-    Few<StartStore, 10> starts;
-    FarAddr ship_clear;  // ply_init or ply_reset
-    uint16_t phase_word;
-    FarAddr bg_draw;
-    bool reads_schedule;
-    uint16_t name, mode;
-    FarPlace stream;
-    uint16_t block_off;
-    uint16_t song_word;
-    uint8_t song_value;
-    uint16_t counters;
-    bool counters_early;
-    uint16_t palette_record;
-    FarPlace palette, fade_step;
-    bool randomizes;
-    FarAddr randomize;
-    struct Returns {
-        uint16_t clears, bg_draw, fopen, mus_start_song, pal_read, randomize, vfx_load_bank;
-    } rets;
-};
 template <class P>
 constexpr SetupCopy stage_setup(const SetupAt& a) {
     constexpr uint16_t e = P::stg_setup.off;
@@ -160,50 +135,35 @@ constexpr SetupCopy stage_setup(const SetupAt& a) {
     };
     const auto runtime = [&a](FarAddr entry) { return a.reads_schedule ? entry : FarAddr{}; };
     return SetupCopy{
-        .seg = P::stg_setup.seg,
-        .entry = e,
-        .dgroup = P::dgroup,
-        .reloads_state = a.reloads_state,
-        .load_state = a.reloads_state ? P::prg_load_state : FarAddr{},
-        .ret_load_state = a.reloads_state ? at(0x0E) : uint16_t{0},
-        .starts = a.starts,
-        .clears = {P::enm_clear_all, P::eshot_clear_tables, P::item_clear_all, P::boss_blast_clear_all, a.ship_clear},
-        .ret_clears = {clear(0), clear(1), clear(2), clear(3), clear(4)},
-        .phase = far_via(a.phase_word, StageWorld<P>::phase),
-        .bg_draw = a.bg_draw,
-        .rnd_draw = P::rnd_draw_frame,
-        .ret_bg_draw = at(a.rets.bg_draw),
-        .ret_rnd_draw = addr::past(e, a.rets.bg_draw + 5),
-        .reads_schedule = a.reads_schedule,
-        .fopen = runtime(P::crt::fopen),
-        .fread = runtime(P::crt::fread),
-        .fclose = runtime(P::crt::fclose),
-        .ret_fopen = schedule(0),
-        .ret_fread = schedule(0x33),
-        .ret_fclose = schedule(0x49),
-        .name = a.name,
-        .mode = a.mode,
-        .stream = a.stream,
-        .block_para = a.reads_schedule ? P::world : uint16_t{0},
-        .block_off = a.block_off,
-        .song = far_via(a.song_word, StageWorld<P>::song),
-        .song_value = a.song_value,
-        .mus_start_song = P::mus_start_song,
-        .ret_mus_start_song = at(a.rets.mus_start_song),
-        .counters = a.counters,
-        .counters_early = a.counters_early,
-        .pal_read = P::pal_read_record,
-        .pal_load = P::pal_load_dac_range,
-        .ret_pal_read = at(a.rets.pal_read),
-        .ret_pal_load = addr::past(e, a.rets.pal_read + 0x1E),
-        .palette_record = a.palette_record,
-        .palette = a.palette,
-        .fade_step = a.fade_step,
-        .randomizes = a.randomizes,
-        .randomize = a.randomize,
-        .ret_randomize = at(a.rets.randomize),
-        .vfx_load_bank = P::vfx_load_bank,
-        .ret_vfx_load_bank = at(a.rets.vfx_load_bank)};
+        a,
+        {.seg = P::stg_setup.seg,
+         .entry = e,
+         .dgroup = P::dgroup,
+         .load_state = a.reloads_state ? P::prg_load_state : FarAddr{},
+         .ret_load_state = a.reloads_state ? at(0x0E) : uint16_t{0},
+         .clears = {P::enm_clear_all, P::eshot_clear_tables, P::item_clear_all, P::boss_blast_clear_all, a.ship_clear},
+         .ret_clears = {clear(0), clear(1), clear(2), clear(3), clear(4)},
+         .phase = far_via(a.phase_word, StageWorld<P>::phase),
+         .rnd_draw = P::rnd_draw_frame,
+         .ret_bg_draw = at(a.rets.bg_draw),
+         .ret_rnd_draw = addr::past(e, a.rets.bg_draw + 5),
+         .fopen = runtime(P::crt::fopen),
+         .fread = runtime(P::crt::fread),
+         .fclose = runtime(P::crt::fclose),
+         .ret_fopen = schedule(0),
+         .ret_fread = schedule(0x33),
+         .ret_fclose = schedule(0x49),
+         .block_para = a.reads_schedule ? P::world : uint16_t{0},
+         .song = far_via(a.song_word, StageWorld<P>::song),
+         .mus_start_song = P::mus_start_song,
+         .ret_mus_start_song = at(a.rets.mus_start_song),
+         .pal_read = P::pal_read_record,
+         .pal_load = P::pal_load_dac_range,
+         .ret_pal_read = at(a.rets.pal_read),
+         .ret_pal_load = addr::past(e, a.rets.pal_read + 0x1E),
+         .ret_randomize = at(a.rets.randomize),
+         .vfx_load_bank = P::vfx_load_bank,
+         .ret_vfx_load_bank = at(a.rets.vfx_load_bank)}};
 }
 
 inline constexpr SetupCopy kSetupStg1 =
@@ -447,70 +407,7 @@ inline constexpr SweepCopy kSweepStg4 = sweep<addr::Stg4>({.sweep_x = far_via(0x
 // stages 1 to 3 have return offsets on record only for the stage clear, the
 // continue prompt and the pad; every back edge of every copy polls with the
 // routine's entry address as its identifier.
-constexpr LoopReturns entry_returns(uint16_t e) {
-    LoopReturns x{};
-    for (uint16_t* p : {&x.fade_in,
-                        &x.item,
-                        &x.boss,
-                        &x.enm,
-                        &x.ply,
-                        &x.pshot,
-                        &x.eshot,
-                        &x.blast,
-                        &x.timeline_fade,
-                        &x.timeline_load,
-                        &x.blink_fade,
-                        &x.blink_red,
-                        &x.blink_palette,
-                        &x.cue_stop,
-                        &x.cue_theme,
-                        &x.cue_boss,
-                        &x.cue_boss_song,
-                        &x.cue_approach_song,
-                        &x.late_boss,
-                        &x.spawn,
-                        &x.wait,
-                        &x.bg,
-                        &x.storm_fade,
-                        &x.storm_rand,
-                        &x.storm_load,
-                        &x.storm_frame,
-                        &x.storm_x,
-                        &x.storm_blit,
-                        &x.storm_blackout,
-                        &x.rnd,
-                        &x.wait_find,
-                        &x.wait_song,
-                        &x.down_text,
-                        &x.down_fade,
-                        &x.clear_blit,
-                        &x.clear_song,
-                        &x.clear_bonus,
-                        &x.clear_chain,
-                        &x.prompt_blit,
-                        &x.prompt_text,
-                        &x.y_stop,
-                        &x.y_fade,
-                        &x.y_fill,
-                        &x.y_flip,
-                        &x.y_setup,
-                        &x.y_ply_init,
-                        &x.n_chain,
-                        &x.timeout_chain,
-                        &x.approach_blit,
-                        &x.approach_fade,
-                        &x.approach_song,
-                        &x.approach_boss,
-                        &x.sweep,
-                        &x.pause_text,
-                        &x.randomize,
-                        &x.flip,
-                        &x.pad,
-                        &x.esc_chain}) {
-        *p = e;
-    }
-    return x;
-}
+constexpr LoopReturns entry_returns(uint16_t e) { return past_each(e, LoopReturns{}); }
 
 // Stages 1 to 3: the stage clear, the continue prompt and the pad, on record
 // (a call without a return offset on record: 0, labelled with the entry).
@@ -627,132 +524,58 @@ constexpr LoopReturns kLoopRetsStg4 = [] {
     return x;
 }();
 
-// What the frame loops of stages 1 to 4 hold apart from their program's
-// names: their frame, the callees not every copy makes, the returns, the
-// places and values of their variables and the ways they differ.
-struct LoopAt {
-    uint16_t locals;
-    FarAddr load_dac, blackout, set_dac_color, bg_draw, randomize, rand, enm_find_free;
-    // The segment words of the accesses to the stage's world variables, the
-    // ship's and the state record's fields (0: through the world paragraph).
-    struct Words {
-        uint16_t phase_ply, phase_boss, phase_timeline, phase, phase_pause, frame_count, pad_on, pacing, last_scan,
-            prompt_scan, song, lives, ship_frame, bonus_pass, ship_x, ship_y, continues, start_lives;
-    } words;
-    LoopReturns rets;
-    FarPlace palette, fade_step_reset, fade_step_test, fade_word, scenery, cue_flag, cue_flag_start, cue_timer,
-        fade_red, flyoff, sweep_x, approach_x, playing, playing_prompt, approach_height;
-    uint16_t stage_block, clear_sprite, continue_sprite, approach_sprite, bolt_frames, prompt_text, down_text,
-        pause_text, limits, cue_state, fade_first;
-    uint8_t spawn_after, cue_step, theme, approach_fade_level;
-    uint16_t fade_resets[2];
-    LoopPalette palette_kind;
-    bool entry_speed, entry_marker, boss_early, approach_speed_up, midboss, approach_fades, screen_clear_wait,
-        down_fades, continue_speed, continue_ply_init, pause_in_11;
-};
 template <class P>
 constexpr LoopCopy stage_loop(const LoopAt& a) {
     using W = StageWorld<P>;
     const auto world = [](uint16_t word, uint16_t off) { return word ? far_via(word, off) : far_at(P::world, off); };
-    return LoopCopy{.seg = P::stg_frame_loop.seg,
-                    .entry = P::stg_frame_loop.off,
-                    .locals = a.locals,
-                    .world = P::world,
-                    .fade_step = P::pal_fade_step,
-                    .load_dac = a.load_dac,
-                    .blackout = a.blackout,
-                    .set_dac_color = a.set_dac_color,
-                    .item_update = P::item_update,
-                    .enm_update_all = P::enm_update_all,
-                    .ply_update = P::ply_update,
-                    .pshot_update = P::pshot_update,
-                    .eshot_update = P::eshot_update,
-                    .blast_update = P::boss_blast_update,
-                    .boss_update = P::boss_update,
-                    .enm_spawn = P::enm_spawn,
-                    .wait_vretrace = P::gfx_wait_vretrace,
-                    .bg_draw = a.bg_draw,
-                    .rnd_draw = P::rnd_draw_frame,
-                    .sweep_step = P::stg_sweep_step,
-                    .randomize = a.randomize,
-                    .rand = a.rand,
-                    .blit_sprite = P::blit_sprite,
-                    .flip_page = P::blit_flip_page,
-                    .pad = P::ply_read_lpt_pad,
-                    .chain_next = P::prg_chain_next,
-                    .mus_stop = P::mus_stop,
-                    .mus_start_song = P::mus_start_song,
-                    .boss_begin_phase = P::boss_begin_phase,
-                    .txt_draw_string = P::txt_draw_string,
-                    .fade_blocking = P::pal_fade_blocking,
-                    .fill_page = P::gfx_fill_page,
-                    .setup = P::stg_setup,
-                    .ply_init = P::ply_init,
-                    .bonus_run = P::bonus_run,
-                    .enm_find_free = a.enm_find_free,
-                    .rets = a.rets,
-                    .phase_ply = world(a.words.phase_ply, W::phase),
-                    .phase_boss = world(a.words.phase_boss, W::phase),
-                    .phase_timeline = world(a.words.phase_timeline, W::phase),
-                    .phase = world(a.words.phase, W::phase),
-                    .phase_pause = world(a.words.phase_pause, W::phase),
-                    .frame_count = world(a.words.frame_count, W::player + PlayerBlock::frame_counter.off),
-                    .palette = a.palette,
-                    .fade_step_reset = a.fade_step_reset,
-                    .fade_step_test = a.fade_step_test,
-                    .fade_word = a.fade_word,
-                    .scenery = a.scenery,
-                    .pad_on = world(a.words.pad_on, W::state_record + StateRecord::pad_on.off),
-                    .pacing = world(a.words.pacing, W::pacing),
-                    .last_scan = world(a.words.last_scan, W::last_scan),
-                    .prompt_scan = world(a.words.prompt_scan, W::last_scan),
-                    .song = world(a.words.song, W::song),
-                    .cue_flag = a.cue_flag,
-                    .cue_flag_start = a.cue_flag_start,
-                    .cue_timer = a.cue_timer,
-                    .fade_red = a.fade_red,
-                    .lives = world(a.words.lives, W::player + PlayerBlock::lives.off),
-                    .ship_frame = world(a.words.ship_frame, W::player + PlayerBlock::ship_frame.off),
-                    .bonus_pass = world(a.words.bonus_pass, W::player + PlayerBlock::bonus_draws.off),
-                    .ship_x = world(a.words.ship_x, W::player + PlayerBlock::ship_x.off),
-                    .ship_y = world(a.words.ship_y, W::player + PlayerBlock::ship_y.off),
-                    .continues = world(a.words.continues, W::state_record + StateRecord::continues.off),
-                    .start_lives = world(a.words.start_lives, W::state_record + StateRecord::start_lives.off),
-                    .flyoff = a.flyoff,
-                    .sweep_x = a.sweep_x,
-                    .approach_x = a.approach_x,
-                    .playing = a.playing,
-                    .playing_prompt = a.playing_prompt,
-                    .approach_height = a.approach_height,
-                    .stage_block = a.stage_block,
-                    .clear_sprite = a.clear_sprite,
-                    .continue_sprite = a.continue_sprite,
-                    .approach_sprite = a.approach_sprite,
-                    .bolt_frames = a.bolt_frames,
-                    .prompt_text = a.prompt_text,
-                    .down_text = a.down_text,
-                    .pause_text = a.pause_text,
-                    .limits = a.limits,
-                    .cue_state = a.cue_state,
-                    .fade_first = a.fade_first,
-                    .spawn_after = a.spawn_after,
-                    .cue_step = a.cue_step,
-                    .theme = a.theme,
-                    .approach_fade_level = a.approach_fade_level,
-                    .fade_resets = {a.fade_resets[0], a.fade_resets[1]},
-                    .palette_kind = a.palette_kind,
-                    .entry_speed = a.entry_speed,
-                    .entry_marker = a.entry_marker,
-                    .boss_early = a.boss_early,
-                    .approach_speed_up = a.approach_speed_up,
-                    .midboss = a.midboss,
-                    .approach_fades = a.approach_fades,
-                    .screen_clear_wait = a.screen_clear_wait,
-                    .down_fades = a.down_fades,
-                    .continue_speed = a.continue_speed,
-                    .continue_ply_init = a.continue_ply_init,
-                    .pause_in_11 = a.pause_in_11,
-                    .loop_id = code_addr(P::stg_frame_loop.seg, P::stg_frame_loop.off)};
+    return LoopCopy{a,
+                    {.seg = P::stg_frame_loop.seg,
+                     .entry = P::stg_frame_loop.off,
+                     .world = P::world,
+                     .fade_step = P::pal_fade_step,
+                     .item_update = P::item_update,
+                     .enm_update_all = P::enm_update_all,
+                     .ply_update = P::ply_update,
+                     .pshot_update = P::pshot_update,
+                     .eshot_update = P::eshot_update,
+                     .blast_update = P::boss_blast_update,
+                     .boss_update = P::boss_update,
+                     .enm_spawn = P::enm_spawn,
+                     .wait_vretrace = P::gfx_wait_vretrace,
+                     .rnd_draw = P::rnd_draw_frame,
+                     .sweep_step = P::stg_sweep_step,
+                     .blit_sprite = P::blit_sprite,
+                     .flip_page = P::blit_flip_page,
+                     .pad = P::ply_read_lpt_pad,
+                     .chain_next = P::prg_chain_next,
+                     .mus_stop = P::mus_stop,
+                     .mus_start_song = P::mus_start_song,
+                     .boss_begin_phase = P::boss_begin_phase,
+                     .txt_draw_string = P::txt_draw_string,
+                     .fade_blocking = P::pal_fade_blocking,
+                     .fill_page = P::gfx_fill_page,
+                     .setup = P::stg_setup,
+                     .ply_init = P::ply_init,
+                     .bonus_run = P::bonus_run,
+                     .phase_ply = world(a.words.phase_ply, W::phase),
+                     .phase_boss = world(a.words.phase_boss, W::phase),
+                     .phase_timeline = world(a.words.phase_timeline, W::phase),
+                     .phase = world(a.words.phase, W::phase),
+                     .phase_pause = world(a.words.phase_pause, W::phase),
+                     .frame_count = world(a.words.frame_count, W::player + PlayerBlock::frame_counter.off),
+                     .pad_on = world(a.words.pad_on, W::state_record + StateRecord::pad_on.off),
+                     .pacing = world(a.words.pacing, W::pacing),
+                     .last_scan = world(a.words.last_scan, W::last_scan),
+                     .prompt_scan = world(a.words.prompt_scan, W::last_scan),
+                     .song = world(a.words.song, W::song),
+                     .lives = world(a.words.lives, W::player + PlayerBlock::lives.off),
+                     .ship_frame = world(a.words.ship_frame, W::player + PlayerBlock::ship_frame.off),
+                     .bonus_pass = world(a.words.bonus_pass, W::player + PlayerBlock::bonus_draws.off),
+                     .ship_x = world(a.words.ship_x, W::player + PlayerBlock::ship_x.off),
+                     .ship_y = world(a.words.ship_y, W::player + PlayerBlock::ship_y.off),
+                     .continues = world(a.words.continues, W::state_record + StateRecord::continues.off),
+                     .start_lives = world(a.words.start_lives, W::state_record + StateRecord::start_lives.off),
+                     .loop_id = code_addr(P::stg_frame_loop.seg, P::stg_frame_loop.off)}};
 }
 
 // Where the copies of stages 1 to 3 have no segment word on record for an

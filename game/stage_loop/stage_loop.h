@@ -77,47 +77,69 @@ constexpr StartStore far_dword(FarPlace var, uint32_t v) {
     return {.where = StartStore::kFar, .var = var, .width = 4, .value = v};
 }
 
-struct SetupCopy {
-    uint16_t seg, entry;
-    uint16_t dgroup;     // load-relative: the segment of the file name strings
-    bool reloads_state;  // prg_load_state first (all but stage 1)
-    FarAddr load_state;
-    uint16_t ret_load_state;
+// What the set-ups hold apart from their program's names and the stage's
+// world variables (stage 5 reads no schedule). The calls lie as far from
+// the first call of their part in every copy: the five clears 5 bytes apart,
+// the render's call 5 bytes past the background's, the schedule's read and
+// close 33h and 49h bytes past its open, the palette's load 1Eh bytes past
+// its read, the state's reload 0Eh bytes past the entry; `rets` holds the
+// parts' first calls as distances past the entry (0: none).
+struct SetupAt {
+    bool reloads_state;          // prg_load_state first (all but stage 1)
     Few<StartStore, 10> starts;  // the start values, in their order
-    FarAddr clears[5];           // enm, eshot, item, blast, ship (ply_init or ply_reset)
-    uint16_t ret_clears[5];
-    FarPlace phase;
-    FarAddr bg_draw, rnd_draw;
-    uint16_t ret_bg_draw, ret_rnd_draw;
+    FarAddr ship_clear;          // ply_init or ply_reset
+    uint16_t phase_word;
+    FarAddr bg_draw;
     // The spawn schedule (none in stage 5).
     bool reads_schedule;
-    FarAddr fopen, fread, fclose;
-    uint16_t ret_fopen, ret_fread, ret_fclose;
-    uint16_t name, mode;             // data-group strings
-    FarPlace stream;                 // the stage file pointer
-    uint16_t block_para, block_off;  // load-relative world paragraph of the block
+    uint16_t name, mode;  // data-group strings
+    FarPlace stream;      // the stage file pointer
+    uint16_t block_off;   // in the world paragraph
     // The song.
-    FarPlace song;
+    uint16_t song_word;
     uint8_t song_value;
-    FarAddr mus_start_song;
-    uint16_t ret_mus_start_song;
     // Effect counters: six bytes from the DS offset, written from the last
     // down, right after the song (early) or after the fade level.
     uint16_t counters;
     bool counters_early;
     // The palette.
-    FarAddr pal_read, pal_load;
-    uint16_t ret_pal_read, ret_pal_load;
     uint16_t palette_record;
     FarPlace palette;  // the far pointer of the palette buffer
     FarPlace fade_step;
     // Stage 3: the scenery placed before the voice bank.
     bool randomizes;
     FarAddr randomize;
+    struct Returns {
+        uint16_t clears, bg_draw, fopen, mus_start_song, pal_read, randomize, vfx_load_bank;
+    } rets;
+};
+
+// What a set-up takes from its program's names and the stage's world
+// variables, and the return offsets that follow from its own distances.
+struct SetupDerived {
+    uint16_t seg, entry;
+    uint16_t dgroup;  // load-relative: the segment of the file name strings
+    FarAddr load_state;
+    uint16_t ret_load_state;
+    FarAddr clears[5];  // enm, eshot, item, blast, ship (ply_init or ply_reset)
+    uint16_t ret_clears[5];
+    FarPlace phase;
+    FarAddr rnd_draw;
+    uint16_t ret_bg_draw, ret_rnd_draw;
+    FarAddr fopen, fread, fclose;
+    uint16_t ret_fopen, ret_fread, ret_fclose;
+    uint16_t block_para;  // load-relative world paragraph of the schedule's block
+    FarPlace song;
+    FarAddr mus_start_song;
+    uint16_t ret_mus_start_song;
+    FarAddr pal_read, pal_load;
+    uint16_t ret_pal_read, ret_pal_load;
     uint16_t ret_randomize;
     FarAddr vfx_load_bank;
     uint16_t ret_vfx_load_bank;
 };
+
+struct SetupCopy : SetupAt, SetupDerived {};
 // Start values, empty object tables, the ship, phase 1, the first picture,
 // the spawn schedule, the song, the palette, the effect counters idle, the
 // voice bank. A schedule of which no whole item could be read is reported on
@@ -188,25 +210,21 @@ struct LoopReturns {
     uint16_t sweep, pause_text, randomize, flip, pad, esc_chain;
 };
 
-// Stages 1 to 4. Variables of the data group sit at the same offsets in the
-// four programs (timeline_step 42h, scroll_pos 44h, scroll_speed 46h,
-// sweep_active 4Ah, spawn_divider 4Dh, clear_song_pending 4Eh, effect
-// counters 50h..55h); far variables are reached through the places given.
-struct LoopCopy {
-    uint16_t seg, entry;
+// What the frame loops of stages 1 to 4 hold apart from their program's
+// names: their frame, the callees not every copy makes, the returns, the
+// places and values of their variables and the ways they differ.
+struct LoopAt {
     uint16_t locals;  // fade_frame at BP-2, continue_marker at BP-4 (stage 3: flash_rgb at BP-14)
-    uint16_t world;   // load-relative world paragraph: the schedule, the sprite frames
-    FarAddr fade_step, load_dac, blackout, set_dac_color, item_update, enm_update_all, ply_update, pshot_update,
-        eshot_update, blast_update, boss_update, enm_spawn, wait_vretrace, bg_draw, rnd_draw, sweep_step, randomize,
-        rand, blit_sprite, flip_page, pad, chain_next, mus_stop, mus_start_song, boss_begin_phase, txt_draw_string,
-        fade_blocking, fill_page, setup, ply_init, bonus_run, enm_find_free;
+    FarAddr load_dac, blackout, set_dac_color, bg_draw, randomize, rand, enm_find_free;
+    // The segment words of the accesses to the stage's world variables, the
+    // ship's and the state record's fields (0: through the world paragraph).
+    struct Words {
+        uint16_t phase_ply, phase_boss, phase_timeline, phase, phase_pause, frame_count, pad_on, pacing, last_scan,
+            prompt_scan, song, lives, ship_frame, bonus_pass, ship_x, ship_y, continues, start_lives;
+    } words;
     LoopReturns rets;
-
-    // The phase byte, as each group of tests reaches it.
-    FarPlace phase_ply, phase_boss, phase_timeline, phase, phase_pause;
-    FarPlace frame_count, palette, fade_step_reset, fade_step_test, fade_word, scenery, pad_on, pacing, last_scan,
-        prompt_scan, song, cue_flag, cue_flag_start, cue_timer, fade_red, lives, ship_frame, bonus_pass, ship_x, ship_y,
-        continues, start_lives, flyoff, sweep_x, approach_x, playing, playing_prompt, approach_height;
+    FarPlace palette, fade_step_reset, fade_step_test, fade_word, scenery, cue_flag, cue_flag_start, cue_timer,
+        fade_red, flyoff, sweep_x, approach_x, playing, playing_prompt, approach_height;
     uint16_t stage_block;  // world offsets
     uint16_t clear_sprite, continue_sprite, approach_sprite, bolt_frames;
     uint16_t prompt_text, down_text, pause_text;  // data-group strings
@@ -228,8 +246,29 @@ struct LoopCopy {
     bool continue_speed;     // the 'Y' branch stores 10 into scroll_speed
     bool continue_ply_init;  // the 'Y' branch calls ply_init
     bool pause_in_11;        // the pause text also in phase 11
-    uint32_t loop_id;        // poll identifier of every back edge
 };
+
+// What a frame loop takes from its program's names and the stage's world
+// variables.
+struct LoopDerived {
+    uint16_t seg, entry;
+    uint16_t world;  // load-relative world paragraph: the schedule, the sprite frames
+    FarAddr fade_step, item_update, enm_update_all, ply_update, pshot_update, eshot_update, blast_update, boss_update,
+        enm_spawn, wait_vretrace, rnd_draw, sweep_step, blit_sprite, flip_page, pad, chain_next, mus_stop,
+        mus_start_song, boss_begin_phase, txt_draw_string, fade_blocking, fill_page, setup, ply_init, bonus_run;
+
+    // The phase byte, as each group of tests reaches it.
+    FarPlace phase_ply, phase_boss, phase_timeline, phase, phase_pause;
+    FarPlace frame_count, pad_on, pacing, last_scan, prompt_scan, song, lives, ship_frame, bonus_pass, ship_x, ship_y,
+        continues, start_lives;
+    uint32_t loop_id;  // poll identifier of every back edge
+};
+
+// Stages 1 to 4. Variables of the data group sit at the same offsets in the
+// four programs (timeline_step 42h, scroll_pos 44h, scroll_speed 46h,
+// sweep_active 4Ah, spawn_divider 4Dh, clear_song_pending 4Eh, effect
+// counters 50h..55h); far variables are reached through the places given.
+struct LoopCopy : LoopAt, LoopDerived {};
 // The stage's frames until the program leaves: fade-in, updates gated by
 // the phase, scroll, timeline with the spawn schedule and palette effects,
 // the music cue, the render, the phase cases (approach, screen-clear wait,
