@@ -33,7 +33,7 @@ void Begin<Stage1BossCopy>::run() {
 void boss_begin_phase_stage1(CpuRegs* r, const Stage1BossCopy& k) { Begin<Stage1BossCopy>(r, k).run(); }
 
 template <>
-void Update<Stage1BossCopy>::run() {
+void Update<Stage1BossCopy>::modes() {
     const auto tick = [&] { return v.get8(k.block, b.tick); };
     const auto set_tick = [&](int t) { v.set8(k.block, b.tick, static_cast<uint8_t>(t)); };
     const auto mode = [&](uint8_t m) { v.set8(k.block, b.mode, m); };
@@ -42,9 +42,7 @@ void Update<Stage1BossCopy>::run() {
         c.call(k.calls.eshot_fire, k.ret, {dir, 1, 1, frame, x, y, speed});
     };
     const auto y_plus = [&](int d) { return add_w(blk.get(b.y), uw(d)); };
-    step();
-    const int16_t vy = sw(blk.get(b.vy)), y = sw(blk.get(b.y));
-    if ((vy < 0 && y < sw(half_h)) || (vy > 0 && y > 200 - sw(half_h))) blk.set(b.vy, -vy);
+    bounce();
 
     const auto x = [&] { return sw(blk.get(b.x)); };
     const auto left = [&] { return sw(sub_w(blk.get(b.x), half_w)); };
@@ -177,7 +175,6 @@ void Update<Stage1BossCopy>::run() {
             }
         }
     }
-    end_with_contact();
 }
 
 void boss_update_stage1(CpuRegs* r, const Stage1BossCopy& k) { run_stage_update(r, k, 6, k.ret); }

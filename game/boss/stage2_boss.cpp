@@ -35,9 +35,8 @@ void Begin<Stage2BossCopy>::run() {
 void boss_begin_phase_stage2(CpuRegs* r, const Stage2BossCopy& k) { Begin<Stage2BossCopy>(r, k).run(); }
 
 template <>
-void Update<Stage2BossCopy>::run() {
+void Update<Stage2BossCopy>::modes() {
     const auto rand = [&] { return c.call(k.calls.rand, k.ret); };
-    step();
 
     const int16_t x = sw(blk.get(b.x)), y = sw(blk.get(b.y));
     const int16_t hw = sw(half_w), hh = sw(half_h);
@@ -137,7 +136,6 @@ void Update<Stage2BossCopy>::run() {
                 break;
         }
     }
-    end_with_contact();
 }
 
 void boss_update_stage2(CpuRegs* r, const Stage2BossCopy& k) { run_stage_update(r, k, 6, k.ret); }

@@ -36,9 +36,8 @@ void Begin<Stage3BossCopy>::run() {
 void boss_begin_phase_stage3(CpuRegs* r, const Stage3BossCopy& k) { Begin<Stage3BossCopy>(r, k).run(); }
 
 template <>
-void Update<Stage3BossCopy>::run() {
+void Update<Stage3BossCopy>::modes() {
     const auto rand_mod = [&](int16_t n) { return imod(r, c.call(k.calls.rand, k.ret), n, at); };
-    step();
 
     const uint8_t form = v.get8(k.block, b.form);
     if (form == 0) {
@@ -147,7 +146,6 @@ void Update<Stage3BossCopy>::run() {
                 break;
         }
     }
-    end_with_contact();
 }
 
 void boss_update_stage3(CpuRegs* r, const Stage3BossCopy& k) { run_stage_update(r, k, 4, k.ret); }
