@@ -37,7 +37,7 @@ void Update<Stage1BossCopy>::modes() {
     const auto tick = [&] { return v.get8(k.block, b.tick); };
     const auto set_tick = [&](int t) { v.set8(k.block, b.tick, static_cast<uint8_t>(t)); };
     const auto mode = [&](uint8_t m) { v.set8(k.block, b.mode, m); };
-    const auto draw = [&] { return imod(r, c.call(k.calls.rand, k.ret), 100, at) + 1; };
+    const auto draw = [&] { return rand_mod(100) + 1; };
     const auto shot = [&](uint16_t dir, uint16_t frame, uint16_t x, uint16_t y, uint16_t speed) {
         c.call(k.calls.eshot_fire, k.ret, {dir, 1, 1, frame, x, y, speed});
     };
@@ -153,11 +153,9 @@ void Update<Stage1BossCopy>::modes() {
                     if (tick() % 36 == 1 && sw(blk.get(b.hp)) < 100) {
                         const uint16_t fx = add_w(left_x, 10);
                         shot(4, 15, fx, y_plus(-30), 5);
-                        shot(static_cast<uint16_t>(imod(r, c.call(k.calls.rand, k.ret), 3, at) + 3), 15, fx,
-                             y_plus(-10), 4);
+                        shot(static_cast<uint16_t>(rand_mod(3) + 3), 15, fx, y_plus(-10), 4);
                         shot(4, 15, fx, y_plus(0), 4);
-                        shot(static_cast<uint16_t>(imod(r, c.call(k.calls.rand, k.ret), 3, at) + 3), 15, fx, y_plus(10),
-                             4);
+                        shot(static_cast<uint16_t>(rand_mod(3) + 3), 15, fx, y_plus(10), 4);
                         shot(4, 15, fx, y_plus(30), 5);
                     }
                     back_right();

@@ -37,8 +37,6 @@ void boss_begin_phase_stage3(CpuRegs* r, const Stage3BossCopy& k) { Begin<Stage3
 
 template <>
 void Update<Stage3BossCopy>::modes() {
-    const auto rand_mod = [&](int16_t n) { return imod(r, c.call(k.calls.rand, k.ret), n, at); };
-
     const uint8_t form = v.get8(k.block, b.form);
     if (form == 0) {
         const uint8_t mode = v.get8(k.block, b.mode);

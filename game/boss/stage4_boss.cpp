@@ -26,7 +26,6 @@ void boss_begin_phase_stage4(CpuRegs* r, const Stage4BossCopy& k) { Begin<Stage4
 
 template <>
 void Update<Stage4BossCopy>::modes() {
-    const auto rand_mod = [&](int16_t n) { return imod(r, c.call(k.calls.rand, k.ret), n, at); };
     const RecordRef<PlayerBlock> ship(v.seg(k.contact.ship_word), k.contact.ship);
     const auto aim = [&] {
         const uint16_t dx = sub_w(uw(ship.get(PlayerBlock::ship_x)), blk.get(b.x));

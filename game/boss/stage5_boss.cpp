@@ -13,7 +13,6 @@ namespace boss {
 
 template <>
 void Update<Stage5BossCopy>::modes() {
-    const auto rand_mod = [&](int16_t n) { return imod(r, c.call(k.calls.rand, k.ret), n, at); };
     const auto shot = [&](uint16_t dir, uint16_t a, uint16_t bb, uint16_t frame, uint16_t x, uint16_t y, uint16_t s) {
         c.call(k.calls.eshot_fire, k.ret, {dir, a, bb, frame, x, y, s});
     };

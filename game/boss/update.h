@@ -208,6 +208,8 @@ public:
         blk.set(b.y, add_w(blk.get(b.y), blk.get(b.vy)));
         blk.set_byte(b.tick, blk.byte(b.tick) + 1);
     }
+    // A draw of the C runtime's rand reduced by a signed divide by n.
+    int16_t rand_mod(int16_t n) const { return imod(this->r, c.call(k.calls.rand, k.ret), n, at); }
     // The stage's own part of the update, after the step.
     void modes();
     // The contact with the ship, after the modes: the one of stages 1 to 4;
