@@ -1,8 +1,9 @@
 // What the stage bosses' phase starts and updates share: far calls with
 // their arguments, the 8086's signed division, the contact with the ship,
-// the frame and the first and last writes of every phase start, and the
-// opening of every update (the pose's half extents, the two early ends, the
-// step and the tick).
+// the frame and the first and last writes of every phase start, and all of
+// every update but the stage's own modes: the opening (the pose's half
+// extents, the two early ends), the step and the tick, and the close (the
+// contact with the ship, the frame's end).
 #pragma once
 
 #include <cstdint>
