@@ -33,18 +33,16 @@ void Begin<Stage1BossCopy>::run() {
 void boss_begin_phase_stage1(CpuRegs* r, const Stage1BossCopy& k) { Begin<Stage1BossCopy>(r, k).run(); }
 
 template <>
-void Update<Stage1BossCopy>::run() {
+void Update<Stage1BossCopy>::modes() {
     const auto tick = [&] { return v.get8(k.block, b.tick); };
     const auto set_tick = [&](int t) { v.set8(k.block, b.tick, static_cast<uint8_t>(t)); };
     const auto mode = [&](uint8_t m) { v.set8(k.block, b.mode, m); };
-    const auto draw = [&] { return imod(r, c.call(k.calls.rand, k.ret), 100, at) + 1; };
+    const auto draw = [&] { return rand_mod(100) + 1; };
     const auto shot = [&](uint16_t dir, uint16_t frame, uint16_t x, uint16_t y, uint16_t speed) {
         c.call(k.calls.eshot_fire, k.ret, {dir, 1, 1, frame, x, y, speed});
     };
     const auto y_plus = [&](int d) { return add_w(blk.get(b.y), uw(d)); };
-    step();
-    const int16_t vy = sw(blk.get(b.vy)), y = sw(blk.get(b.y));
-    if ((vy < 0 && y < sw(half_h)) || (vy > 0 && y > 200 - sw(half_h))) blk.set(b.vy, -vy);
+    bounce();
 
     const auto x = [&] { return sw(blk.get(b.x)); };
     const auto left = [&] { return sw(sub_w(blk.get(b.x), half_w)); };
@@ -155,11 +153,9 @@ void Update<Stage1BossCopy>::run() {
                     if (tick() % 36 == 1 && sw(blk.get(b.hp)) < 100) {
                         const uint16_t fx = add_w(left_x, 10);
                         shot(4, 15, fx, y_plus(-30), 5);
-                        shot(static_cast<uint16_t>(imod(r, c.call(k.calls.rand, k.ret), 3, at) + 3), 15, fx,
-                             y_plus(-10), 4);
+                        shot(static_cast<uint16_t>(rand_mod(3) + 3), 15, fx, y_plus(-10), 4);
                         shot(4, 15, fx, y_plus(0), 4);
-                        shot(static_cast<uint16_t>(imod(r, c.call(k.calls.rand, k.ret), 3, at) + 3), 15, fx, y_plus(10),
-                             4);
+                        shot(static_cast<uint16_t>(rand_mod(3) + 3), 15, fx, y_plus(10), 4);
                         shot(4, 15, fx, y_plus(30), 5);
                     }
                     back_right();
@@ -177,7 +173,6 @@ void Update<Stage1BossCopy>::run() {
             }
         }
     }
-    end_with_contact();
 }
 
 void boss_update_stage1(CpuRegs* r, const Stage1BossCopy& k) { run_stage_update(r, k, 6, k.ret); }

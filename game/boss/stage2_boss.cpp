@@ -35,10 +35,7 @@ void Begin<Stage2BossCopy>::run() {
 void boss_begin_phase_stage2(CpuRegs* r, const Stage2BossCopy& k) { Begin<Stage2BossCopy>(r, k).run(); }
 
 template <>
-void Update<Stage2BossCopy>::run() {
-    const auto rand = [&] { return c.call(k.calls.rand, k.ret); };
-    step();
-
+void Update<Stage2BossCopy>::modes() {
     const int16_t x = sw(blk.get(b.x)), y = sw(blk.get(b.y));
     const int16_t hw = sw(half_w), hh = sw(half_h);
     const uint8_t form = blk.byte(b.form);
@@ -101,7 +98,7 @@ void Update<Stage2BossCopy>::run() {
                     blk.set_byte(k.speed_step, 0);
                     if (blk.byte(k.sweep) != 0) {
                         if (blk.byte(k.rested) == 0) {
-                            if (imod(r, rand(), 100, at) + 1 > 60) {
+                            if (rand_mod(100) + 1 > 60) {
                                 blk.set_byte(b.mode, 3);
                                 blk.set_byte(b.tick, 0);
                                 blk.set_byte(k.rested, 1);
@@ -117,9 +114,9 @@ void Update<Stage2BossCopy>::run() {
                 }
                 if (blk.byte(k.sweep) == 0 && blk.byte(b.tick) % 4 == 1) {
                     static constexpr uint16_t kRingSpeeds[8] = {4, 3, 3, 2, 3, 3, 3, 4};
-                    const int16_t first = imod(r, rand(), 2, at);
+                    const int16_t first = rand_mod(2);
                     for (uint16_t i = 0; i < 8; ++i) {
-                        const int16_t jitter = imod(r, rand(), 11, at);
+                        const int16_t jitter = rand_mod(11);
                         c.call(k.calls.eshot_fire, k.ret,
                                {uw(first + 2 * i), 2, 2, 39, blk.get(b.x), uw(sw(blk.get(b.y)) + jitter - 5),
                                 kRingSpeeds[i]});
@@ -137,7 +134,6 @@ void Update<Stage2BossCopy>::run() {
                 break;
         }
     }
-    end_with_contact();
 }
 
 void boss_update_stage2(CpuRegs* r, const Stage2BossCopy& k) { run_stage_update(r, k, 6, k.ret); }

@@ -36,10 +36,7 @@ void Begin<Stage3BossCopy>::run() {
 void boss_begin_phase_stage3(CpuRegs* r, const Stage3BossCopy& k) { Begin<Stage3BossCopy>(r, k).run(); }
 
 template <>
-void Update<Stage3BossCopy>::run() {
-    const auto rand_mod = [&](int16_t n) { return imod(r, c.call(k.calls.rand, k.ret), n, at); };
-    step();
-
+void Update<Stage3BossCopy>::modes() {
     const uint8_t form = v.get8(k.block, b.form);
     if (form == 0) {
         const uint8_t mode = v.get8(k.block, b.mode);
@@ -147,7 +144,6 @@ void Update<Stage3BossCopy>::run() {
                 break;
         }
     }
-    end_with_contact();
 }
 
 void boss_update_stage3(CpuRegs* r, const Stage3BossCopy& k) { run_stage_update(r, k, 4, k.ret); }

@@ -25,8 +25,7 @@ void Begin<Stage4BossCopy>::run() {
 void boss_begin_phase_stage4(CpuRegs* r, const Stage4BossCopy& k) { Begin<Stage4BossCopy>(r, k).run(); }
 
 template <>
-void Update<Stage4BossCopy>::run() {
-    const auto rand_mod = [&](int16_t n) { return imod(r, c.call(k.calls.rand, k.ret), n, at); };
+void Update<Stage4BossCopy>::modes() {
     const RecordRef<PlayerBlock> ship(v.seg(k.contact.ship_word), k.contact.ship);
     const auto aim = [&] {
         const uint16_t dx = sub_w(uw(ship.get(PlayerBlock::ship_x)), blk.get(b.x));
@@ -38,7 +37,6 @@ void Update<Stage4BossCopy>::run() {
         blk.set(b.vx, uw(idiv(r, sw(blk.get(b.vx)), 15, at)));
         blk.set(b.vy, uw(idiv(r, sw(blk.get(b.vy)), 15, at)));
     };
-    step();
 
     switch (v.get8(k.block, b.mode)) {
         case 0:
@@ -78,7 +76,6 @@ void Update<Stage4BossCopy>::run() {
         default:
             break;
     }
-    end_with_contact();
 }
 
 void boss_update_stage4(CpuRegs* r, const Stage4BossCopy& k) { run_stage_update(r, k, 6, k.ret_destroy); }

@@ -12,8 +12,7 @@
 namespace boss {
 
 template <>
-void Update<Stage5BossCopy>::run() {
-    const auto rand_mod = [&](int16_t n) { return imod(r, c.call(k.calls.rand, k.ret), n, at); };
+void Update<Stage5BossCopy>::modes() {
     const auto shot = [&](uint16_t dir, uint16_t a, uint16_t bb, uint16_t frame, uint16_t x, uint16_t y, uint16_t s) {
         c.call(k.calls.eshot_fire, k.ret, {dir, a, bb, frame, x, y, s});
     };
@@ -21,11 +20,7 @@ void Update<Stage5BossCopy>::run() {
     const auto set_hp = [&](int x) { v.set16(k.hp_word, b.hp, uw(x)); };
     const int16_t hw = sw(half_w), hh = sw(half_h);
 
-    step();
-    {
-        const int16_t vy = sw(blk.get(b.vy)), y = sw(blk.get(b.y));
-        if ((vy < 0 && y < hh) || (vy > 0 && y > 200 - hh)) blk.set(b.vy, -vy);
-    }
+    bounce();
     const auto x = [&] { return sw(blk.get(b.x)); };
     const auto y = [&] { return sw(blk.get(b.y)); };
     const auto aim = [&] {
@@ -207,12 +202,15 @@ void Update<Stage5BossCopy>::run() {
         default:
             break;
     }
+}
 
-    // The contact: the barrier takes the hit while it has charges, else
-    // the ship; the boss scores it only while it can be hurt.
+// The contact: the barrier takes the hit while it has charges, else the
+// ship; the boss scores it only while it can be hurt.
+template <>
+void Update<Stage5BossCopy>::contact_with_ship() {
     const RecordRef<PlayerBlock> ship(v.seg(k.ship_word), k.ship);
     const int16_t shield = ship.get(PlayerBlock::shield);
-    if (shield > 0 && shield < kAlive && hp() < kAlive) {
+    if (shield > 0 && shield < kAlive && sw(v.get16(k.hp_word, b.hp)) < kAlive) {
         const bool guarded = (ship.get(PlayerBlock::barrier) & 0x7F) != 0;
         const uint16_t bs = v.seg(guarded ? k.shape_block.seg_word : k.plain_block);
         const uint16_t frame = guarded ? 63 : ship.get(PlayerBlock::ship_frame);
@@ -229,7 +227,6 @@ void Update<Stage5BossCopy>::run() {
             if (v.get8(k.vulnerable) != 0) c.call(k.calls.take_hit, k.ret);
         }
     }
-    f.leave();
 }
 
 void boss_update_stage5(CpuRegs* r, const Stage5BossCopy& k) {

@@ -1,8 +1,9 @@
 // What the stage bosses' phase starts and updates share: far calls with
 // their arguments, the 8086's signed division, the contact with the ship,
-// the frame and the first and last writes of every phase start, and the
-// opening of every update (the pose's half extents, the two early ends, the
-// step and the tick).
+// the frame and the first and last writes of every phase start, and all of
+// every update but the stage's own modes: the opening (the pose's half
+// extents, the two early ends), the step and the tick, and the close (the
+// contact with the ship, the frame's end).
 #pragma once
 
 #include <cstdint>
@@ -170,8 +171,9 @@ private:
 // The update of a stage's boss. The constructor is the opening every update
 // shares: the frame, the pose's frame record and half extents and the two
 // early ends (a boss past kAlive hit points is destroyed, one with none left
-// rests). run() is the rest, the stage's own, written in that stage's file;
-// it begins with step().
+// rests). run_update() runs the rest: step(), the stage's own modes(),
+// written in that stage's file, the contact with the ship and the frame's
+// end.
 template <class Copy>
 class Update : public BossFrame<Copy> {
 public:
@@ -200,7 +202,6 @@ public:
             ended = true;
         }
     }
-    void run();
     // The step every update takes first: the position moved by the velocity,
     // one tick counted.
     void step() const {
@@ -208,14 +209,22 @@ public:
         blk.set(b.y, add_w(blk.get(b.y), blk.get(b.vy)));
         blk.set_byte(b.tick, blk.byte(b.tick) + 1);
     }
-    // The end of the updates of stages 1 to 4: the contact with the ship,
-    // then the frame left.
-    void end_with_contact() {
-        contact(v, c, k.calls, k.contact, world, b, k.block, k.frames);
-        f.leave();
+    // A draw of the C runtime's rand reduced by a signed divide by n.
+    int16_t rand_mod(int16_t n) const { return imod(this->r, c.call(k.calls.rand, k.ret), n, at); }
+    // The stage's own part of the update, after the step.
+    void modes();
+    // The contact with the ship, after the modes: the one of stages 1 to 4;
+    // stage 5 has its own.
+    void contact_with_ship() { contact(v, c, k.calls, k.contact, world, b, k.block, k.frames); }
+
+    // The boss turns back at the top and the bottom of the field, where its
+    // half height reaches past the edge (stages 1 and 5).
+    void bounce() const {
+        const int16_t vy = sw(blk.get(b.vy)), y = sw(blk.get(b.y));
+        if ((vy < 0 && y < sw(half_h)) || (vy > 0 && y > 200 - sw(half_h))) blk.set(b.vy, -vy);
     }
 
-    // What run() works with, beside the frame's.
+    // What modes() works with, beside the frame's.
     bool ended = false;  // the update ended in the opening, its frame left
     const BlockRef blk;
     const uint16_t world;  // the world paragraph
@@ -224,11 +233,16 @@ public:
     uint16_t left_x = 0;  // the frame's left edge
 };
 
-// An update: the opening, then the stage's own part unless it ended there.
+// An update: the opening; unless it ended there, the step, the stage's own
+// modes, the contact with the ship and the frame left.
 template <class Copy>
 void run_update(CpuRegs* r, const Copy& k, uint16_t locals, const OpeningCopy& o) {
     Update<Copy> u(r, k, locals, o);
-    if (!u.ended) u.run();
+    if (u.ended) return;
+    u.step();
+    u.modes();
+    u.contact_with_ship();
+    u.f.leave();
 }
 
 // The updates of stages 1 to 4: the pose's frames in the one frame table,

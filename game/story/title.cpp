@@ -44,6 +44,13 @@ public:
         s.copy_background(ret_copy);
         colours(kRotate, ret_rotate);
     }
+    // The poll, then a frame started unless a key ends the animation (false).
+    bool next_frame(uint16_t ret_wait, uint16_t ret_copy, uint16_t ret_rotate) const {
+        poll();
+        if (key()) return false;
+        frame_start(ret_wait, ret_copy, ret_rotate);
+        return true;
+    }
     void set_y(uint16_t v) const { f.set_local(kSpriteY, v); }
     // The zoom's sprite scaled to SI wide and the scaled height high,
     // centred across and about its row, bobbing with DI in steps of three;
@@ -93,9 +100,7 @@ bool Title::first_part() const {
         r->SI = 0;
         r->DI = 1;
         while (sw(r->SI) < end) {
-            poll();
-            if (key()) return false;
-            frame_start(ret_wait, ret_copy, ret_rotate);
+            if (!next_frame(ret_wait, ret_copy, ret_rotate)) return false;
             set_y(sub_w(add_w(height(65), base), r->SI));
             blit(k.sprite, 160, add_w(f.local(kSpriteY), 2 * mod3(r->DI)), add_w(65, mod3(r->DI)), ret_blit);
             r->DI = add_w(r->DI, 1);
@@ -114,9 +119,7 @@ bool Title::first_part() const {
                            uint16_t ret_second, uint16_t ret_flip) {
         r->SI = 0;
         do {
-            poll();
-            if (key()) return false;
-            frame_start(ret_wait, ret_copy, ret_rotate);
+            if (!next_frame(ret_wait, ret_copy, ret_rotate)) return false;
             const uint16_t wobble = 2 * mod3(r->SI);
             blit(k.sprite, 160, add_w(add_w(height(65), base), wobble), add_w(65, mod3(r->SI)), ret_first);
             blit(k.sprite, 160, add_w(add_w(height(65), base - 8), wobble),
@@ -143,9 +146,7 @@ bool Title::first_part() const {
     // A size of 0 or below is no size to draw: the loop ends there. With
     // both size steps 0 it ends after the first size's three frames.
     while (sw(r->SI) > 0 && sw(f.local(kScaledH)) > 0) {
-        poll();
-        if (key()) return false;
-        frame_start(0x20F2, 0x20F7, 0x2104);
+        if (!next_frame(0x20F2, 0x20F7, 0x2104)) return false;
         zoom_frame(0x2159);
         bool stuck = false;
         if (mod3(r->DI) == 0) {
@@ -222,9 +223,7 @@ bool Title::second_part() const {
     f.set_local(kWidthStep, r->SI);
     r->SI = f.local(kScaledW);
     for (;;) {
-        poll();
-        if (key()) return false;
-        frame_start(0x242A, 0x242F, 0x243C);
+        if (!next_frame(0x242A, 0x242F, 0x243C)) return false;
         blit(k.sprite, f.local(kFromRight), 30, 63, 0x2453);
         blit(k.sprite, f.local(kFromLeft), 180, 64, 0x246A);
         zoom_frame(0x24BF);
@@ -252,9 +251,7 @@ bool Title::second_part() const {
 
     // Phase E: the idle loop until the song ends.
     for (;;) {
-        poll();
-        if (key()) return false;
-        frame_start(0x257D, 0x2582, 0x258F);
+        if (!next_frame(0x257D, 0x2582, 0x258F)) return false;
         const uint16_t wobble = 2 * mod3(r->DI);
         blit(k.sprite, 160, add_w(r->SI, wobble), add_w(65, mod3(r->DI)), 0x25C4);
         set_y(sub_w(r->SI, 17));
