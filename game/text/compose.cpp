@@ -148,12 +148,12 @@ Composed compose_syllable(CpuRegs* r, const StringCopy& k, const SyllablePlaces&
         if (free < before) return Composed{};
         uint32_t e = free - before;  // merge edges taken without a poll
         if (used[1] && e < kMergeEdges) {
-            done = Composed{Composed::kMedialMerge, static_cast<uint16_t>(e)};
+            done = Composed{Composed::kMedialMerge, e};
             merged[1] = e + 1;
             merged[2] = 0;
         } else {
             e -= used[1] ? kMergeEdges : 0;
-            done = Composed{Composed::kFinalMerge, static_cast<uint16_t>(e)};
+            done = Composed{Composed::kFinalMerge, e};
             merged[2] = e + 1;
         }
     }
@@ -282,7 +282,7 @@ Composed compose_syllable(CpuRegs* r, const StringCopy& k, const SyllablePlaces&
         poll_edges_take(compose_edges(code));
     } else {
         r->ES = p.merge_seg;
-        r->SI = done.last;
+        r->SI = static_cast<uint16_t>(done.last);
         poll_edges_take(free);
     }
     return done;

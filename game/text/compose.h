@@ -147,13 +147,13 @@ SyllablePlaces syllable_places(const StringCopy& k, const SyllableWords& w);
 
 // How far compose_syllable went.
 struct Composed {
-    enum Kind : uint8_t {
+    enum Kind : uint32_t {
         kNothing,      // nothing done: the composition is the step-by-step one's
         kAll,          // the whole composition
         kMedialMerge,  // up to the medial merge's back edge after byte `last`, whose poll falls due
         kFinalMerge,   // the same in the final merge
     } kind = kNothing;
-    uint16_t last = 0;
+    uint32_t last = 0;
 };
 
 // The syllable `code` (first byte high) stored into the code block and

@@ -91,6 +91,26 @@ FarPtr plain_far(uint16_t seg, uint16_t off) {
                   off <= 0xFFFC ? plain_word(seg, static_cast<uint16_t>(off + 2)) : uint16_t{0xFFFF}};
 }
 
+// A stack word that the loop's passes store at every pass (the index
+// local, the x argument), in ordinary memory at l: where both its bytes lie
+// on one side of the stack the last poll saw (which passes in one step do
+// not move), the count its changes go to; else null.
+uint32_t* word_side(uint32_t l) {
+    const uint32_t s = l - g_scratch_lo;
+    const bool first = s < g_scratch_len, second = s + 1 < g_scratch_len;
+    if (first != second) return nullptr;
+    return first ? &g_scratch_changes : &g_mem_changes;
+}
+// v stored into such a word at p, as the access rule stores it: two writes,
+// a change for each byte that changes.
+[[gnu::always_inline]] inline void store_word(uint8_t* p, uint32_t* side, uint16_t v) {
+    g_mem_writes += 2;
+    const auto d = static_cast<uint16_t>((p[0] | p[1] << 8) ^ v);
+    *side += (static_cast<uint8_t>(d) != 0) + (d > 0xFF);
+    p[0] = lo(v);
+    p[1] = hi(v);
+}
+
 class Walk {
 public:
     Walk(CpuRegs* r, const StringCopy& k)
@@ -365,6 +385,10 @@ uint16_t Walk::passes_to_poll(uint16_t i, bool* again) const {
     const uint32_t fstrlen_words = lin(r->SS, 0) + sp - 8u;
     const FarPtr cell{k.cell, far_data};
     uint16_t x = arg(kArgX);
+    uint8_t* const index_word = &ram[lin(r->SS, f.local_at(kIndex))];
+    uint8_t* const x_word = &ram[lin(r->SS, f.arg_at(kArgX))];
+    uint32_t* const index_side = word_side(static_cast<uint32_t>(index_word - ram));
+    uint32_t* const x_side = word_side(static_cast<uint32_t>(x_word - ram));
     uint16_t tested = i;  // the index of a byte pass's loop test not made yet
     bool test_due = false;
     while (i < len) {
@@ -375,7 +399,11 @@ uint16_t Walk::passes_to_poll(uint16_t i, bool* again) const {
             if (!bytes_ok || !bytes.fits(r, x, glyph)) break;
             const bool polled = poll_edges_free() < bytes.edges() + 1;
             r->SI = i;
-            f.set_local(kIndex, i);
+            if (index_side) {
+                store_word(index_word, index_side, i);
+            } else {
+                f.set_local(kIndex, i);
+            }
             store_call_words(fstrlen_words, s, k.ret.fstrlen);
             if (polled) {
                 r->CX = i;
@@ -403,7 +431,11 @@ uint16_t Walk::passes_to_poll(uint16_t i, bool* again) const {
             if (!blit && !g_passes.syllables.ok) break;
             const bool polled = blit && poll_edges_free() < edges + cells.edges() + 1;
             r->SI = i;
-            f.set_local(kIndex, i);
+            if (index_side) {
+                store_word(index_word, index_side, i);
+            } else {
+                f.set_local(kIndex, i);
+            }
             store_call_words(fstrlen_words, s, k.ret.fstrlen);
             r->AX = len;
             r->CX = i;
@@ -424,7 +456,11 @@ uint16_t Walk::passes_to_poll(uint16_t i, bool* again) const {
         }
         test_due = c < 0x80;
         tested = i;
-        set_arg(kArgX, x);
+        if (x_side) {
+            store_word(x_word, x_side, x);
+        } else {
+            set_arg(kArgX, x);
+        }
         ++i;
         r->SI = i;
         poll_edges_take(1);
