@@ -252,7 +252,7 @@ private:
     void merge_from(const JamoClass& c, uint16_t from, uint32_t poll) const;
     bool merge_fast(const JamoClass& c, uint16_t from) const;
     void compose_rest(Composed done) const;
-    [[gnu::noinline]] void compose_cell(uint16_t code) const;
+    [[gnu::noinline]] void compose_cell(uint16_t code, Composed done) const;
     [[gnu::noinline]] uint16_t cell_pass_end(uint16_t i) const;
     void draw_cell() const;
     void draw_byte(uint8_t c) const;
@@ -418,6 +418,8 @@ uint16_t Walk::passes_to_poll(uint16_t i, bool* again) const {
             }
             bytes.make(r, x, glyph);
             x = add_w(x, 8);
+            test_due = true;
+            tested = i;
         } else {
             const auto code = static_cast<uint16_t>(c << 8 | str[i + 1]);
             if (cells_state == 0) {
@@ -438,11 +440,20 @@ uint16_t Walk::passes_to_poll(uint16_t i, bool* again) const {
             }
             store_call_words(fstrlen_words, s, k.ret.fstrlen);
             r->AX = len;
-            r->CX = i;
-            sub16(flags_of(r), r->CX, len, 0);
+            const uint16_t first = i;
             ++i;
             r->SI = i;
-            compose_cell(code);
+            // The loop test, which neither a composition in one step nor the
+            // blit reads or changes, made now only where the pass is not
+            // made in one step to its end.
+            const Composed done = g_passes.syllables.ok ? compose_syllable(r, k, g_passes.syllables, code) : Composed{};
+            test_due = blit && !polled && done.kind == Composed::kAll;
+            tested = first;
+            if (!test_due) {
+                r->CX = first;
+                sub16(flags_of(r), r->CX, len, 0);
+                if (done.kind != Composed::kAll) compose_cell(code, done);
+            }
             if (!blit) {
                 *again = true;
                 return cell_pass_end(i);
@@ -454,8 +465,6 @@ uint16_t Walk::passes_to_poll(uint16_t i, bool* again) const {
             cells.make(r, x, cell);
             x = add_w(x, 16);
         }
-        test_due = c < 0x80;
-        tested = i;
         if (x_side) {
             store_word(x_word, x_side, x);
         } else {
@@ -581,10 +590,9 @@ void Walk::compose() const {
     if (fc != kNoFinal) merge(k.final, fc, at + TXT_POLL_FINAL_MERGE);
 }
 
-// A pass's composition of the syllable `code`, in one step as far as it may
-// be made so (SI at the code's second byte).
-void Walk::compose_cell(uint16_t code) const {
-    const Composed done = g_passes.syllables.ok ? compose_syllable(f.r, k, g_passes.syllables, code) : Composed{};
+// The rest of a pass's composition of the syllable `code` after
+// compose_syllable went as far as `done` (SI at the code's second byte).
+void Walk::compose_cell(uint16_t code, Composed done) const {
     if (done.kind == Composed::kNothing) {
         store_code_byte(1, static_cast<uint8_t>(code >> 8));
         store_code_byte(0, static_cast<uint8_t>(code));
