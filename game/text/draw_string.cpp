@@ -86,7 +86,7 @@ uint16_t plain_word(uint16_t seg, uint16_t off) {
     const uint32_t l = lin(seg, off);
     return static_cast<uint16_t>(ram[l] | ram[l + 1] << 8);
 }
-FarPtr plain_far(uint16_t seg, uint16_t off) {
+[[gnu::always_inline]] inline FarPtr plain_far(uint16_t seg, uint16_t off) {
     return FarPtr{plain_word(seg, off),
                   off <= 0xFFFC ? plain_word(seg, static_cast<uint16_t>(off + 2)) : uint16_t{0xFFFF}};
 }
@@ -182,7 +182,7 @@ private:
     // that the two pushes of s and the CALL FAR to ret store, at once: the
     // same values, writes and changes (each byte of the pushed words, one
     // for the return address) as the stores one by one.
-    void store_call_words(uint32_t l, FarPtr s, uint16_t ret) const {
+    [[gnu::always_inline]] void store_call_words(uint32_t l, FarPtr s, uint16_t ret) const {
         const uint64_t v =
             uint64_t{ret} | uint64_t{seg_rel(k.seg)} << 16 | uint64_t{s.off} << 32 | uint64_t{s.seg} << 48;
         uint64_t was;
@@ -375,11 +375,11 @@ uint16_t Walk::passes_to_poll(uint16_t i, bool* again) const {
 
     const uint16_t y = arg(kArgY), colour = arg(kArgColour), cs = seg_rel(k.seg);
     GlyphCalls bytes, cells;
-    const bool bytes_ok =
-        g_passes.bytes && bytes.begin(r, *glyph8x16, GFX_PUT_GLYPH8X16, cs, k.ret.glyph8x16, y, colour);
-    int cells_state = g_passes.cells ? 0 : -1;  // 0: not begun yet, 1: may be drawn so
-    if (!bytes_ok && cells_state < 0) return i;
-    const FarPtr font = bytes_ok ? plain_far(at.font_word, k.font16.off) : FarPtr{};
+    // The glyph calls of each kind begun at the first pass that makes one.
+    int bytes_state = g_passes.bytes ? 0 : -1;  // 0: not begun yet, 1: may be drawn so
+    int cells_state = g_passes.cells ? 0 : -1;
+    if (bytes_state < 0 && cells_state < 0) return i;
+    const FarPtr font = bytes_state == 0 ? plain_far(at.font_word, k.font16.off) : FarPtr{};
 
     const uint8_t* const str = &ram[lin(s.seg, s.off)];
     const uint32_t fstrlen_words = lin(r->SS, 0) + sp - 8u;
@@ -396,7 +396,10 @@ uint16_t Walk::passes_to_poll(uint16_t i, bool* again) const {
         if (c < 0x80) {
             const uint16_t d = shl_w(sub_w(c, 0x20), 4);
             const FarPtr glyph{add_w(font.off, d), font.seg};
-            if (!bytes_ok || !bytes.fits(r, x, glyph)) break;
+            if (bytes_state == 0) {
+                bytes_state = bytes.begin(r, *glyph8x16, GFX_PUT_GLYPH8X16, cs, k.ret.glyph8x16, y, colour) ? 1 : -1;
+            }
+            if (bytes_state < 0 || !bytes.fits(r, x, glyph)) break;
             const bool polled = poll_edges_free() < bytes.edges() + 1;
             r->SI = i;
             if (index_side) {
