@@ -2,6 +2,7 @@
 // stores of the composing code made at once.
 #include "game/text/compose.h"
 
+#include <array>
 #include <cstring>
 
 #include "core/arith.h"
@@ -10,66 +11,9 @@
 #include "core/segment.h"
 #include "game/gfx/stack_words.h"  // StackWords, byte_flags, flags_count
 
-int initial_set(uint16_t m, bool open) {
-    switch (m) {
-        case 2:
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-        case 7:
-        case 10:
-        case 11:
-        case 12:
-        case 29:
-            return open ? 0 : 5;  // fill, a ae ya yae eo e yeo ye i
-        case 13:
-        case 19:
-        case 27:
-            return open ? 1 : 6;  // o yo eu
-        case 20:
-        case 26:
-            return open ? 2 : 6;  // u yu
-        case 14:
-        case 15:
-        case 18:
-        case 28:
-            return open ? 3 : 7;  // wa wae oe ui
-        case 21:
-        case 22:
-        case 23:
-            return open ? 4 : 7;  // wo we wi
-        default:
-            return -1;  // codes without a vowel
-    }
-}
-
-uint8_t final_set(uint16_t m) {
-    switch (m) {
-        case 3:
-        case 5:
-        case 14:
-            return 0;  // a ya wa
-        case 13:
-        case 19:
-        case 20:
-        case 26:
-        case 27:
-            return 2;  // o yo u yu eu
-        default:
-            return 1;
-    }
-}
-
 namespace {
 constexpr uint32_t kGlyphBytes = 32;
 }  // namespace
-
-uint32_t compose_edges(uint16_t code) {
-    const uint16_t m = (code >> 5) & 0x1Fu, fc = code & 0x1Fu;
-    const uint32_t merge = kGlyphBytes - 1;
-    return (sub_w(m, 2) <= 27 ? 1u : 0u) + (fc != kNoFinal ? 1u + merge : 0u) + (m != kNoMedial ? merge : 0u);
-}
 
 namespace {
 
@@ -160,30 +104,37 @@ SyllablePlaces syllable_places(const StringCopy& k, const SyllableWords& w) {
 
 namespace {
 
-// The first `bytes` bytes of a glyph ORed into the cell's pieces; gives the
-// flags of the bytes that changed.
-uint64_t or_into(uint64_t (&cell)[4], const uint8_t* glyph, uint32_t bytes) {
-    uint64_t more[4];
-    std::memcpy(more, glyph, sizeof more);
-    if (bytes < kGlyphBytes) {
-        for (uint32_t n = 0; n < 4; ++n) {
-            if (bytes < 8 * n + 8) more[n] &= bytes <= 8 * n ? 0 : ~uint64_t{0} >> (64 - 8 * (bytes - 8 * n));
-        }
-    }
-    uint64_t changed = 0;
-    for (uint32_t n = 0; n < 4; ++n) {
-        changed += byte_flags(more[n] & ~cell[n]);
-        cell[n] |= more[n];
-    }
-    return changed;
+// Sixteen bytes of a cell or glyph as one value; comparing two gives -1 in
+// each byte that differs.
+using Bytes16 = int8_t __attribute__((vector_size(16)));
+
+Bytes16 load16(const uint8_t* p) {
+    Bytes16 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
+
+// The set choices of each medial code (open without a final consonant,
+// closed with one): the initial set (-1: left as it is) and the final set.
+struct SetChoice {
+    int8_t initial[2];  // open, closed
+    uint8_t final;
+};
+constexpr auto kSetChoices = [] {
+    std::array<SetChoice, 32> t{};
+    for (uint16_t m = 0; m < 32; ++m) {
+        t[m] = SetChoice{{static_cast<int8_t>(initial_set(m, true)), static_cast<int8_t>(initial_set(m, false))},
+                         final_set(m)};
+    }
+    return t;
+}();
 
 }  // namespace
 
 Composed compose_syllable(CpuRegs* r, const StringCopy& k, const SyllablePlaces& p, uint16_t code) {
     const uint16_t ic = (code >> 10) & 0x1Fu, m = (code >> 5) & 0x1Fu, fc = code & 0x1Fu;
     const bool open = fc == kNoFinal;
-    const bool vowel = sub_w(m, 2) <= 27;
+    const bool vowel = m - 2u <= 27u;
     const bool used[3] = {ic != kNoInitial, m != kNoMedial, !open};
 
     // The bytes each merge makes before the polling back edge, if one falls
@@ -197,19 +148,19 @@ Composed compose_syllable(CpuRegs* r, const StringCopy& k, const SyllablePlaces&
         if (free < before) return Composed{};
         uint32_t e = free - before;  // merge edges taken without a poll
         if (used[1] && e < kMergeEdges) {
-            done = Composed{Composed::kMedialMerge, static_cast<uint16_t>(e)};
+            done = Composed{Composed::kMedialMerge, e};
             merged[1] = e + 1;
             merged[2] = 0;
         } else {
             e -= used[1] ? kMergeEdges : 0;
-            done = Composed{Composed::kFinalMerge, static_cast<uint16_t>(e)};
+            done = Composed{Composed::kFinalMerge, e};
             merged[2] = e + 1;
         }
     }
 
     // The set bytes the choice writes (initial, medial, final), -1: none.
-    const int initial = vowel ? initial_set(m, open) : -1;
-    const int wrote[3] = {initial, open ? 0 : 1, open ? -1 : final_set(m)};
+    const int initial = kSetChoices[m].initial[open ? 0 : 1];
+    const int wrote[3] = {initial, open ? 0 : 1, open ? -1 : kSetChoices[m].final};
     const auto set_of = [&](int c) {
         const int j = p.set_alias[c];
         return static_cast<uint8_t>(j >= 0 && wrote[j] >= 0 ? wrote[j] : ram[p.set_read[c]]);
@@ -293,24 +244,34 @@ Composed compose_syllable(CpuRegs* r, const StringCopy& k, const SyllablePlaces&
     stack_writes += (used[0] ? 4 : 0) + 2 * begun + 2 * ended;
     stack_changes += flags_count(stack_flags);
 
-    // The cell: the initial glyph (or zeros), the merges ORed in.
-    uint64_t cell_was[4], cell[4] = {};
+    // The cell: the initial glyph (or zeros), the merges ORed in, each
+    // byte that a step changes counted in its lane.
     uint8_t* const to = &ram[p.cell];
-    std::memcpy(cell_was, to, sizeof cell_was);
-    if (used[0]) std::memcpy(cell, glyph[0], sizeof cell);
-    uint64_t changed = 0;  // byte flags
-    for (int n = 0; n < 4; ++n) changed += byte_flags(cell_was[n] ^ cell[n]);
+    const Bytes16 first[2] = {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+                              {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31}};
+    Bytes16 cell[2] = {}, changed = {};
+    for (int h = 0; h < 2; ++h) {
+        if (used[0]) cell[h] = load16(glyph[0] + 16 * h);
+        changed -= cell[h] != load16(to + 16 * h);
+    }
     uint32_t writes = kGlyphBytes;
     for (int c = 1; c < 3; ++c) {
         if (merged[c] == 0) continue;
-        changed += or_into(cell, glyph[c], merged[c]);
+        const auto bytes = static_cast<int8_t>(merged[c]);
+        for (int h = 0; h < 2; ++h) {
+            const Bytes16 more = load16(glyph[c] + 16 * h) & (first[h] < bytes);
+            changed -= (cell[h] | more) != cell[h];
+            cell[h] |= more;
+        }
         writes += merged[c];
         r->DI = glyph_off[c];
     }
     std::memcpy(to, cell, sizeof cell);
+    uint64_t lanes[2];
+    std::memcpy(lanes, &changed, sizeof lanes);
 
     g_mem_writes += writes + stack_writes;
-    (cell_outside ? g_mem_changes : g_scratch_changes) += flags_count(changed);
+    (cell_outside ? g_mem_changes : g_scratch_changes) += flags_count(lanes[0] + lanes[1]);
     (stack_outside ? g_mem_changes : g_scratch_changes) += stack_changes;
 
     r->AX = k.cell;
@@ -321,7 +282,7 @@ Composed compose_syllable(CpuRegs* r, const StringCopy& k, const SyllablePlaces&
         poll_edges_take(compose_edges(code));
     } else {
         r->ES = p.merge_seg;
-        r->SI = done.last;
+        r->SI = static_cast<uint16_t>(done.last);
         poll_edges_take(free);
     }
     return done;

@@ -47,13 +47,64 @@ inline constexpr uint16_t kNoInitial = 1, kNoMedial = 2, kNoFinal = 1;
 
 // The initial set for the medial code m (2..29), open without a final
 // consonant; -1 for the codes without a vowel, which leave the set byte.
-int initial_set(uint16_t m, bool open);
+constexpr int initial_set(uint16_t m, bool open) {
+    switch (m) {
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 10:
+        case 11:
+        case 12:
+        case 29:
+            return open ? 0 : 5;  // fill, a ae ya yae eo e yeo ye i
+        case 13:
+        case 19:
+        case 27:
+            return open ? 1 : 6;  // o yo eu
+        case 20:
+        case 26:
+            return open ? 2 : 6;  // u yu
+        case 14:
+        case 15:
+        case 18:
+        case 28:
+            return open ? 3 : 7;  // wa wae oe ui
+        case 21:
+        case 22:
+        case 23:
+            return open ? 4 : 7;  // wo we wi
+        default:
+            return -1;  // codes without a vowel
+    }
+}
 // The final set for the medial code m.
-uint8_t final_set(uint16_t m);
+constexpr uint8_t final_set(uint16_t m) {
+    switch (m) {
+        case 3:
+        case 5:
+        case 14:
+            return 0;  // a ya wa
+        case 13:
+        case 19:
+        case 20:
+        case 26:
+        case 27:
+            return 2;  // o yo u yu eu
+        default:
+            return 1;
+    }
+}
 
 // The back edges of the composition of `code` that take no poll: the
 // medial-code dispatch, the final-set branch, the two merges.
-uint32_t compose_edges(uint16_t code);
+constexpr uint32_t compose_edges(uint16_t code) {
+    const uint16_t m = (code >> 5) & 0x1Fu, fc = code & 0x1Fu;
+    constexpr uint32_t kMerge = 31;  // a merge's back edges: one between each two of its 32 bytes
+    return (m - 2u <= 27u ? 1u : 0u) + (fc != kNoFinal ? 1u + kMerge : 0u) + (m != kNoMedial ? kMerge : 0u);
+}
 
 // The stack bytes a composition stores: the piece below the loop's SP that
 // holds the _fmemmove or _fmemset call's words, and the locals below BP.
@@ -96,13 +147,13 @@ SyllablePlaces syllable_places(const StringCopy& k, const SyllableWords& w);
 
 // How far compose_syllable went.
 struct Composed {
-    enum Kind : uint8_t {
+    enum Kind : uint32_t {
         kNothing,      // nothing done: the composition is the step-by-step one's
         kAll,          // the whole composition
         kMedialMerge,  // up to the medial merge's back edge after byte `last`, whose poll falls due
         kFinalMerge,   // the same in the final merge
     } kind = kNothing;
-    uint16_t last = 0;
+    uint32_t last = 0;
 };
 
 // The syllable `code` (first byte high) stored into the code block and

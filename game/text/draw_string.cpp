@@ -86,9 +86,29 @@ uint16_t plain_word(uint16_t seg, uint16_t off) {
     const uint32_t l = lin(seg, off);
     return static_cast<uint16_t>(ram[l] | ram[l + 1] << 8);
 }
-FarPtr plain_far(uint16_t seg, uint16_t off) {
+[[gnu::always_inline]] inline FarPtr plain_far(uint16_t seg, uint16_t off) {
     return FarPtr{plain_word(seg, off),
                   off <= 0xFFFC ? plain_word(seg, static_cast<uint16_t>(off + 2)) : uint16_t{0xFFFF}};
+}
+
+// A stack word that the loop's passes store at every pass (the index
+// local, the x argument), in ordinary memory at l: where both its bytes lie
+// on one side of the stack the last poll saw (which passes in one step do
+// not move), the count its changes go to; else null.
+uint32_t* word_side(uint32_t l) {
+    const uint32_t s = l - g_scratch_lo;
+    const bool first = s < g_scratch_len, second = s + 1 < g_scratch_len;
+    if (first != second) return nullptr;
+    return first ? &g_scratch_changes : &g_mem_changes;
+}
+// v stored into such a word at p, as the access rule stores it: two writes,
+// a change for each byte that changes.
+[[gnu::always_inline]] inline void store_word(uint8_t* p, uint32_t* side, uint16_t v) {
+    g_mem_writes += 2;
+    const auto d = static_cast<uint16_t>((p[0] | p[1] << 8) ^ v);
+    *side += (static_cast<uint8_t>(d) != 0) + (d > 0xFF);
+    p[0] = lo(v);
+    p[1] = hi(v);
 }
 
 class Walk {
@@ -162,7 +182,7 @@ private:
     // that the two pushes of s and the CALL FAR to ret store, at once: the
     // same values, writes and changes (each byte of the pushed words, one
     // for the return address) as the stores one by one.
-    void store_call_words(uint32_t l, FarPtr s, uint16_t ret) const {
+    [[gnu::always_inline]] void store_call_words(uint32_t l, FarPtr s, uint16_t ret) const {
         const uint64_t v =
             uint64_t{ret} | uint64_t{seg_rel(k.seg)} << 16 | uint64_t{s.off} << 32 | uint64_t{s.seg} << 48;
         uint64_t was;
@@ -232,7 +252,7 @@ private:
     void merge_from(const JamoClass& c, uint16_t from, uint32_t poll) const;
     bool merge_fast(const JamoClass& c, uint16_t from) const;
     void compose_rest(Composed done) const;
-    [[gnu::noinline]] void compose_cell(uint16_t code) const;
+    [[gnu::noinline]] void compose_cell(uint16_t code, Composed done) const;
     [[gnu::noinline]] uint16_t cell_pass_end(uint16_t i) const;
     void draw_cell() const;
     void draw_byte(uint8_t c) const;
@@ -355,16 +375,20 @@ uint16_t Walk::passes_to_poll(uint16_t i, bool* again) const {
 
     const uint16_t y = arg(kArgY), colour = arg(kArgColour), cs = seg_rel(k.seg);
     GlyphCalls bytes, cells;
-    const bool bytes_ok =
-        g_passes.bytes && bytes.begin(r, *glyph8x16, GFX_PUT_GLYPH8X16, cs, k.ret.glyph8x16, y, colour);
-    int cells_state = g_passes.cells ? 0 : -1;  // 0: not begun yet, 1: may be drawn so
-    if (!bytes_ok && cells_state < 0) return i;
-    const FarPtr font = bytes_ok ? plain_far(at.font_word, k.font16.off) : FarPtr{};
+    // The glyph calls of each kind begun at the first pass that makes one.
+    int bytes_state = g_passes.bytes ? 0 : -1;  // 0: not begun yet, 1: may be drawn so
+    int cells_state = g_passes.cells ? 0 : -1;
+    if (bytes_state < 0 && cells_state < 0) return i;
+    const FarPtr font = bytes_state == 0 ? plain_far(at.font_word, k.font16.off) : FarPtr{};
 
     const uint8_t* const str = &ram[lin(s.seg, s.off)];
     const uint32_t fstrlen_words = lin(r->SS, 0) + sp - 8u;
     const FarPtr cell{k.cell, far_data};
     uint16_t x = arg(kArgX);
+    uint8_t* const index_word = &ram[lin(r->SS, f.local_at(kIndex))];
+    uint8_t* const x_word = &ram[lin(r->SS, f.arg_at(kArgX))];
+    uint32_t* const index_side = word_side(static_cast<uint32_t>(index_word - ram));
+    uint32_t* const x_side = word_side(static_cast<uint32_t>(x_word - ram));
     uint16_t tested = i;  // the index of a byte pass's loop test not made yet
     bool test_due = false;
     while (i < len) {
@@ -372,10 +396,17 @@ uint16_t Walk::passes_to_poll(uint16_t i, bool* again) const {
         if (c < 0x80) {
             const uint16_t d = shl_w(sub_w(c, 0x20), 4);
             const FarPtr glyph{add_w(font.off, d), font.seg};
-            if (!bytes_ok || !bytes.fits(r, x, glyph)) break;
+            if (bytes_state == 0) {
+                bytes_state = bytes.begin(r, *glyph8x16, GFX_PUT_GLYPH8X16, cs, k.ret.glyph8x16, y, colour) ? 1 : -1;
+            }
+            if (bytes_state < 0 || !bytes.fits(r, x, glyph)) break;
             const bool polled = poll_edges_free() < bytes.edges() + 1;
             r->SI = i;
-            f.set_local(kIndex, i);
+            if (index_side) {
+                store_word(index_word, index_side, i);
+            } else {
+                f.set_local(kIndex, i);
+            }
             store_call_words(fstrlen_words, s, k.ret.fstrlen);
             if (polled) {
                 r->CX = i;
@@ -390,6 +421,8 @@ uint16_t Walk::passes_to_poll(uint16_t i, bool* again) const {
             }
             bytes.make(r, x, glyph);
             x = add_w(x, 8);
+            test_due = true;
+            tested = i;
         } else {
             const auto code = static_cast<uint16_t>(c << 8 | str[i + 1]);
             if (cells_state == 0) {
@@ -403,14 +436,27 @@ uint16_t Walk::passes_to_poll(uint16_t i, bool* again) const {
             if (!blit && !g_passes.syllables.ok) break;
             const bool polled = blit && poll_edges_free() < edges + cells.edges() + 1;
             r->SI = i;
-            f.set_local(kIndex, i);
+            if (index_side) {
+                store_word(index_word, index_side, i);
+            } else {
+                f.set_local(kIndex, i);
+            }
             store_call_words(fstrlen_words, s, k.ret.fstrlen);
             r->AX = len;
-            r->CX = i;
-            sub16(flags_of(r), r->CX, len, 0);
+            const uint16_t first = i;
             ++i;
             r->SI = i;
-            compose_cell(code);
+            // The loop test, which neither a composition in one step nor the
+            // blit reads or changes, made now only where the pass is not
+            // made in one step to its end.
+            const Composed done = g_passes.syllables.ok ? compose_syllable(r, k, g_passes.syllables, code) : Composed{};
+            test_due = blit && !polled && done.kind == Composed::kAll;
+            tested = first;
+            if (!test_due) {
+                r->CX = first;
+                sub16(flags_of(r), r->CX, len, 0);
+                if (done.kind != Composed::kAll) compose_cell(code, done);
+            }
             if (!blit) {
                 *again = true;
                 return cell_pass_end(i);
@@ -422,9 +468,11 @@ uint16_t Walk::passes_to_poll(uint16_t i, bool* again) const {
             cells.make(r, x, cell);
             x = add_w(x, 16);
         }
-        test_due = c < 0x80;
-        tested = i;
-        set_arg(kArgX, x);
+        if (x_side) {
+            store_word(x_word, x_side, x);
+        } else {
+            set_arg(kArgX, x);
+        }
         ++i;
         r->SI = i;
         poll_edges_take(1);
@@ -545,10 +593,9 @@ void Walk::compose() const {
     if (fc != kNoFinal) merge(k.final, fc, at + TXT_POLL_FINAL_MERGE);
 }
 
-// A pass's composition of the syllable `code`, in one step as far as it may
-// be made so (SI at the code's second byte).
-void Walk::compose_cell(uint16_t code) const {
-    const Composed done = g_passes.syllables.ok ? compose_syllable(f.r, k, g_passes.syllables, code) : Composed{};
+// The rest of a pass's composition of the syllable `code` after
+// compose_syllable went as far as `done` (SI at the code's second byte).
+void Walk::compose_cell(uint16_t code, Composed done) const {
     if (done.kind == Composed::kNothing) {
         store_code_byte(1, static_cast<uint8_t>(code >> 8));
         store_code_byte(0, static_cast<uint8_t>(code));
