@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/arith.h"
 #include "core/cpu.h"
 #include "core/field.h"
 #include "core/programs/runtime.h"
@@ -260,8 +261,25 @@ public:
     uint32_t rec_lo() const { return rec_lo_; }
     uint32_t rec_hi() const { return rec_hi_; }
     // Whether the call at x of the glyph may be made in one step (the
-    // glyph's bytes are read during the call).
-    bool fits(const CpuRegs* r, uint16_t x, FarPtr glyph) const;
+    // glyph's bytes are read during the call). Made before every call of a
+    // line: inline.
+    [[gnu::always_inline]] bool fits(const CpuRegs* r, uint16_t x, FarPtr glyph) const {
+        // Each of the 16 rows the cell may draw lies in the window, the
+        // offset not wrapping: a row reaches the eighth column step's byte
+        // (one byte on from the first where x is a multiple of 4, else two),
+        // and the right half two bytes further.
+        const uint16_t di = add_w(mul_lo(80, y_), x >> 2);
+        const uint32_t last = di + 80u * 15 + ((x & 3u) != 0 ? 2u : 1u) + (wide_ ? 2u : 0u);
+        if (r->SP != sp_ || last > 0xFFFF || page_ + di < kVgaWindow || page_ + last >= kVgaWindow + 0x10000) {
+            return false;
+        }
+        // The glyph's bytes lie apart from the stack bytes the call stores and
+        // from the record: nothing the call reads is one it has stored.
+        const uint32_t bytes = wide_ ? 32u : 16u;
+        const uint32_t lo = lin(glyph.seg, glyph.off), hi = lo + bytes;
+        return lin(glyph.seg, 0) + 0x10000 <= kVgaWindow && glyph.off <= 0x10000 - bytes &&
+               (hi <= stack_lo_ || stack_hi_ <= lo) && (hi <= rec_lo_ || rec_hi_ <= lo);
+    }
     // The call that fits() allowed, with no poll falling due in its edges.
     void make(CpuRegs* r, uint16_t x, FarPtr glyph) const;
     // The call that fits() allowed, a poll falling due in it: made as the
@@ -276,15 +294,17 @@ private:
     bool start(uint16_t x, bool store_row) const;
     uint16_t first_row(uint16_t x) const;
 
-    const GlyphModule* m_ = nullptr;
-    bool wide_ = false;
-    uint16_t caller_cs_ = 0, ret_off_ = 0, y_ = 0, colour_ = 0, sp_ = 0;
-    uint32_t page_ = 0;  // linear address of the drawing page
-    uint32_t stack_lo_ = 0, stack_hi_ = 0, rec_lo_ = 0, rec_hi_ = 0;
+    // Set by begin() (a record not begun is never read: it is made on the
+    // stack of every pass loop, where zeroing it would cost each loop).
+    const GlyphModule* m_;
+    bool wide_;
+    uint16_t caller_cs_, ret_off_, y_, colour_, sp_;
+    uint32_t page_;  // linear address of the drawing page
+    uint32_t stack_lo_, stack_hi_, rec_lo_, rec_hi_;
     // What the clip leaves: the cut stores after the two zeros, the rows.
-    bool store_top_ = false, store_bottom_ = false;
-    uint16_t cut_top_ = 0, cut_bottom_ = 0, rows_ = 0;
-    uint32_t edges_ = 0;
+    bool store_top_, store_bottom_;
+    uint16_t cut_top_, cut_bottom_, rows_;
+    uint32_t edges_;
 };
 // The blitter module whose entry (GFX_PUT_GLYPH16 or GFX_PUT_GLYPH8X16) the
 // routine fn is (one of the programs' bindings), null for any other routine.

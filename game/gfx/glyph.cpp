@@ -676,21 +676,10 @@ bool GlyphCalls::begin(const CpuRegs* r, const GlyphModule& m, uint16_t entry, u
     return true;
 }
 
-bool GlyphCalls::fits(const CpuRegs* r, uint16_t x, FarPtr glyph) const {
-    // Each of the 16 rows the cell may draw lies in the window, the offset
-    // not wrapping.
-    const uint16_t di = add_w(mul_lo(80, y_), x >> 2);
-    const uint32_t last = di + 80u * 15 + kColumnSteps[first_mask(x)].delta[7] + (wide_ ? 2u : 0u);
-    if (r->SP != sp_ || last > 0xFFFF || page_ + di < kVgaWindow || page_ + last >= kVgaWindow + 0x10000) {
-        return false;
-    }
-    // The glyph's bytes lie apart from the stack bytes the call stores and
-    // from the record: nothing the call reads is one it has stored.
-    const uint32_t bytes = wide_ ? 32u : 16u;
-    const uint32_t lo = lin(glyph.seg, glyph.off), hi = lo + bytes;
-    return below_window(glyph.seg) && glyph.off <= 0x10000 - bytes && (hi <= stack_lo_ || stack_hi_ <= lo) &&
-           (hi <= rec_lo_ || rec_hi_ <= lo);
-}
+// fits() reaches, in a row, the byte of the eighth column step after the
+// first byte: one byte on where x is a multiple of 4, else two.
+static_assert(kColumnSteps[0x11].delta[7] == 1 && kColumnSteps[0x22].delta[7] == 2 &&
+              kColumnSteps[0x44].delta[7] == 2 && kColumnSteps[0x88].delta[7] == 2);
 
 [[gnu::always_inline]] inline bool GlyphCalls::start(uint16_t x, bool store_row) const {
     // The clip's stores.

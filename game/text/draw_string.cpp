@@ -156,14 +156,15 @@ private:
 
     // _fstrlen of the string argument: AX. Where the runtime's entry is the
     // shim and nothing watches the call, the call's stack effects and the
-    // shim's AX in one step.
-    uint16_t length(uint16_t ret) const {
+    // shim's AX in one step; `known` (when not -1) is the length the passes
+    // in one step measured, nothing having stored into the string since.
+    uint16_t length(uint16_t ret, int32_t known = -1) const {
         const FarPtr s = arg_far(kArgString);
         const uint16_t sp = f.r->SP;
         const uint32_t l8 = lin(f.r->SS, static_cast<uint16_t>(sp - 8));
         if (fstrlen_direct && sp >= 8 && l8 + 8 <= kVgaWindow && calls_unwatched()) {
             store_call_words(l8, s, ret);
-            f.r->AX = crt_fstrlen(s.seg, s.off);
+            f.r->AX = known >= 0 ? static_cast<uint16_t>(known) : crt_fstrlen(s.seg, s.off);
             return f.r->AX;
         }
         push(s.seg);
@@ -171,7 +172,7 @@ private:
         const uint32_t l = far_return_at(f.r);
         if (fstrlen_direct && calls_unwatched() && far_return_in_ram(f.r, l)) {
             store_far_return(l, seg_rel(k.seg), ret);
-            f.r->AX = crt_fstrlen(s.seg, s.off);
+            f.r->AX = known >= 0 ? static_cast<uint16_t>(known) : crt_fstrlen(s.seg, s.off);
         } else {
             call_crt(k.calls.crt.fstrlen, ret);
         }
@@ -243,8 +244,8 @@ private:
     }
 
     bool line_mode() const { return k.page_flag && lo(arg(kArgPage)) == 0; }
-    uint16_t native_passes(uint16_t i) const;
-    uint16_t passes_to_poll(uint16_t i, bool* again) const;
+    uint16_t native_passes(uint16_t i, int32_t* len) const;
+    uint16_t passes_to_poll(uint16_t i, bool* again, int32_t* len) const;
     bool may_pass(const PassPlaces& at, bool cells) const;
     void compose() const;
     void choose_sets() const;
@@ -274,10 +275,11 @@ private:
 void Walk::run() {
     uint16_t i = 0;
     for (;;) {
-        i = native_passes(i);
+        int32_t known = -1;
+        i = native_passes(i, &known);
         f.r->SI = i;
         f.set_local(kIndex, i);
-        const uint16_t len = length(k.ret.fstrlen);
+        const uint16_t len = length(k.ret.fstrlen, known);
         f.r->CX = f.local(kIndex);
         sub16(flags_of(f.r), f.r->CX, len, 0);
         if (f.r->CX >= len) break;
@@ -306,10 +308,11 @@ void Walk::run() {
 // the pass's back edge, and what the passes read once lies apart from every
 // byte they store. Every pass stores what the routine-by-routine pass
 // stores, in its order, and leaves the registers as it leaves them. Gives
-// the index reached.
-uint16_t Walk::native_passes(uint16_t i) const {
+// the index reached, and in *len the string's length where the last of
+// them measured it (-1 where not).
+uint16_t Walk::native_passes(uint16_t i, int32_t* len) const {
     bool again = true;
-    while (again) i = passes_to_poll(i, &again);
+    while (again) i = passes_to_poll(i, &again, len);
     return i;
 }
 
@@ -320,8 +323,11 @@ uint16_t Walk::native_passes(uint16_t i) const {
 // in the call; where it falls in the composition, the syllable is composed
 // in one step up to the poll where it may be, the poll and what follows step
 // by step.
-uint16_t Walk::passes_to_poll(uint16_t i, bool* again) const {
+// *len: the string's length where it was measured (the passes store
+// nothing into the string), else -1.
+uint16_t Walk::passes_to_poll(uint16_t i, bool* again, int32_t* len_out) const {
     *again = false;
+    *len_out = -1;
     CpuRegs* const r = f.r;
     if (!fstrlen_direct || !calls_unwatched() || line_mode() || !below_window(r->SS) || !below_window(dg.seg())) {
         return i;
@@ -332,6 +338,7 @@ uint16_t Walk::passes_to_poll(uint16_t i, bool* again) const {
     const uint16_t args_end = k.page_flag ? 18 : 16;
     if (sp < 26 || bp < sp || bp > 0xFFFF - args_end) return i;
     const uint16_t len = crt_fstrlen(s.seg, s.off);
+    *len_out = len;
     if (i >= len || uint32_t{s.off} + len >= 0x10000) return i;
 
     const auto plain = [this](DataGroup::u16 w) { return plain_word(dg.seg(), dg.at(w)); };
