@@ -49,6 +49,18 @@ public:
         }
         r->SP = sp;
     }
+    // The opening of a far routine with no locals whose words the caller
+    // has stored already (BP, then `saved` in the order given, below SP):
+    // BP and SP as the opening leaves them, nothing stored.
+    struct Stored {};
+    CFrame(CpuRegs* regs, Stored, std::initializer_list<Saved> saved) : r(regs), stack(regs->SS), kind_(Far) {
+        for (Saved s : saved) {
+            if (n_ == kMaxSaved) break;
+            saved_[n_++] = s;
+        }
+        r->BP = static_cast<uint16_t>(r->SP - 2);
+        r->SP = static_cast<uint16_t>(r->BP - 2 * n_);
+    }
     CFrame(const CFrame&) = delete;
     CFrame& operator=(const CFrame&) = delete;
 

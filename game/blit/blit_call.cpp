@@ -15,6 +15,11 @@ BlitCall::BlitCall(CpuRegs* regs, uint16_t module_seg)
       rec(module_seg),
       page(rec.get(DrawPage::page_seg)) {}
 
+BlitCall::BlitCall(CpuRegs* regs, uint16_t module_seg, Stored)
+    : CFrame(regs, Stored{}, {Saved::ES, Saved::DS, Saved::SI, Saved::DI}),
+      rec(module_seg),
+      page(rec.get(DrawPage::page_seg)) {}
+
 void BlitCall::select_map_mask() { port_out8(kSeqIndex, kSeqMapMask); }
 
 void BlitCall::set_mask(uint8_t mask) { port_out8(kSeqData, mask); }

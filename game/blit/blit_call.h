@@ -96,6 +96,8 @@ public:
     BlitCall(CpuRegs* r, const BlitModule& m) : BlitCall(r, m.seg) {}
     // The module by its load-relative paragraph alone (the glyph blits).
     BlitCall(CpuRegs* r, uint16_t module_seg);
+    // The same, the frame's words (BP, ES, DS, SI, DI) stored by the caller.
+    BlitCall(CpuRegs* r, uint16_t module_seg, Stored);
 
     // The far pointer in argument words i (offset) and i + 1 (segment).
     FrameInfo frame_arg(int i) const { return read_frame(arg(i + 1), arg(i)); }

@@ -237,6 +237,8 @@ bool gfx_put_glyph_call(CpuRegs* r, const GlyphModule& m, uint16_t entry, uint16
 // nothing, where it does not apply.
 bool gfx_put_glyph_enter(CpuRegs* r, const GlyphModule& m, uint16_t entry, uint16_t caller_cs, uint16_t ret_off);
 
+class StackWords;
+
 // Calls of one glyph blit made in one step as gfx_put_glyph_call makes them,
 // one after another from one place with the same stack pointer, y and
 // colour: what holds for all of them is looked at once, by begin(). Until
@@ -293,6 +295,8 @@ private:
     // mask; false where no row is left.
     bool start(uint16_t x, bool store_row) const;
     uint16_t first_row(uint16_t x) const;
+    bool store_frame_pieces(StackWords& stack, const CpuRegs* r, uint16_t x, FarPtr glyph) const;
+    void first_rows(uint16_t ss, uint16_t x, FarPtr glyph, uint16_t n, bool row_stored) const;
 
     // Set by begin() (a record not begun is never read: it is made on the
     // stack of every pass loop, where zeroing it would cost each loop).

@@ -701,18 +701,23 @@ static_assert(kColumnSteps[0x11].delta[7] == 1 && kColumnSteps[0x22].delta[7] ==
 
 uint16_t GlyphCalls::first_row(uint16_t x) const { return add_w(add_w(mul_lo(80, y_), x >> 2), mul_lo(80, cut_top_)); }
 
+// The 24 bytes from the last frame word on as three pieces, where they may
+// be stored so (true): DI SI DS ES, BP and the return address and the first
+// argument, the other four arguments.
+[[gnu::always_inline]] inline bool GlyphCalls::store_frame_pieces(StackWords& stack, const CpuRegs* r, uint16_t x,
+                                                                  FarPtr glyph) const {
+    const uint64_t pieces[3] = {word_piece(r->DI, r->SI, r->DS, r->ES), word_piece(r->BP, ret_off_, caller_cs_, x),
+                                word_piece(y_, colour_, glyph.off, glyph.seg)};
+    return stack.set_pieces(static_cast<uint16_t>(sp_ - 24), pieces, 3, 10);
+}
+
 void GlyphCalls::make(CpuRegs* r, uint16_t x, FarPtr glyph) const {
     // The pushes, last argument first, CALL FAR, and the frame: BP, ES, DS,
     // SI, DI.
     const uint16_t s0 = sp_;
     StackWords stack(r->SS, static_cast<uint16_t>(s0 - kCallStack), s0);
     const auto sp = static_cast<uint16_t>(s0 - 14);
-    // The 24 bytes from the last frame word on as three pieces, where they
-    // may be stored so: DI SI DS ES, BP and the return address and the first
-    // argument, the other four arguments.
-    const uint64_t pieces[3] = {word_piece(r->DI, r->SI, r->DS, r->ES), word_piece(r->BP, ret_off_, caller_cs_, x),
-                                word_piece(y_, colour_, glyph.off, glyph.seg)};
-    if (!stack.set_pieces(static_cast<uint16_t>(sp - 10), pieces, 3, 10)) {
+    if (!store_frame_pieces(stack, r, x, glyph)) {
         const uint16_t args[5] = {x, y_, colour_, glyph.off, glyph.seg};
         for (int i = 4; i >= 0; --i) stack.set(static_cast<uint16_t>(s0 - 10 + 2 * i), args[i]);
         stack.far_return(sp, caller_cs_, ret_off_);
@@ -722,49 +727,78 @@ void GlyphCalls::make(CpuRegs* r, uint16_t x, FarPtr glyph) const {
     stack.done();
 
     if (!start(x, false)) return;
-    const uint16_t first = first_row(x);
-    const ColumnSteps& steps = kColumnSteps[first_mask(x)];
-    const uint32_t reach = steps.delta[7] + (wide_ ? 2u : 0u);
-    put_rows(wide_, !wide_ && hi(colour_) != 0, lo(colour_), steps, glyph.seg,
-             add_w(glyph.off, mul_lo(wide_ ? 2 : 1, cut_top_)), page_ + first - kVgaWindow, rows_,
-             80u * (rows_ - 1u) + reach + 1u);
-    // The row count's slot below the frame (the 8-pixel glyph's), and
-    // dst_row: the first row's offset and each row end's.
-    if (!wide_) PlainWord(r->SS, static_cast<uint16_t>(sp - 12)).write_steps(rows_, -1, rows_);
-    PlainWord(DrawPageRef(m_->seg).seg(), DrawPageRef(m_->seg).at(F::dst_row)).write_steps(first, 80, rows_ + 1);
+    first_rows(r->SS, x, glyph, rows_, false);
     // The frame popped, RETF, and the arguments removed: every register as
     // it was.
 }
 
+// The first n rows kept natively, what their map mask writes and back
+// edges leave, and the walk's words as its rows store them: the row count's
+// slot below the frame (the 8-pixel glyph's), and dst_row at each row end
+// (the first row's offset before them where start() did not store it).
+[[gnu::always_inline]] inline void GlyphCalls::first_rows(uint16_t ss, uint16_t x, FarPtr glyph, uint16_t n,
+                                                          bool row_stored) const {
+    const uint16_t first = first_row(x);
+    const ColumnSteps& steps = kColumnSteps[first_mask(x)];
+    const uint32_t reach = steps.delta[7] + (wide_ ? 2u : 0u);
+    put_rows(wide_, !wide_ && hi(colour_) != 0, lo(colour_), steps, glyph.seg,
+             add_w(glyph.off, mul_lo(wide_ ? 2 : 1, cut_top_)), page_ + first - kVgaWindow, n,
+             80u * (n - 1u) + reach + 1u);
+    if (!wide_) PlainWord(ss, static_cast<uint16_t>(sp_ - kCallStack)).write_steps(rows_, -1, n);
+    const DrawPageRef rec(m_->seg);
+    const PlainWord dst(rec.seg(), rec.at(F::dst_row));
+    if (row_stored) {
+        dst.write_steps(add_w(first, 80), 80, n);
+    } else {
+        dst.write_steps(first, 80, n + 1);
+    }
+}
+
 void GlyphCalls::make_polled(CpuRegs* r, uint16_t x, FarPtr glyph) const {
-    // The pushes, last argument first, and CALL FAR: the return address and
-    // the first two arguments as one piece where they may be stored so.
+    // The pushes, last argument first, CALL FAR and the routine's frame
+    // (BP, ES, DS, SI, DI) in one step where they may be stored so; else
+    // the pushes and the return address, the return address and the first
+    // two arguments as one piece where they may be stored so, and the frame
+    // as the routine stores it.
     const uint16_t s0 = sp_;
     const auto sp = static_cast<uint16_t>(s0 - 14);
-    StackWords stack(r->SS, sp, s0);
-    stack.set(static_cast<uint16_t>(s0 - 2), glyph.seg);
-    stack.set(static_cast<uint16_t>(s0 - 4), glyph.off);
-    stack.set(static_cast<uint16_t>(s0 - 6), colour_);
-    const uint64_t piece = word_piece(ret_off_, caller_cs_, x, y_);
-    if (!stack.set_pieces(sp, &piece, 1, 0)) {
-        stack.set(static_cast<uint16_t>(s0 - 8), y_);
-        stack.set(static_cast<uint16_t>(s0 - 10), x);
-        stack.far_return(sp, caller_cs_, ret_off_);
+    StackWords whole(r->SS, static_cast<uint16_t>(sp - 10), s0);
+    const bool framed = store_frame_pieces(whole, r, x, glyph);
+    whole.done();
+    if (!framed) {
+        StackWords stack(r->SS, sp, s0);
+        stack.set(static_cast<uint16_t>(s0 - 2), glyph.seg);
+        stack.set(static_cast<uint16_t>(s0 - 4), glyph.off);
+        stack.set(static_cast<uint16_t>(s0 - 6), colour_);
+        const uint64_t piece = word_piece(ret_off_, caller_cs_, x, y_);
+        if (!stack.set_pieces(sp, &piece, 1, 0)) {
+            stack.set(static_cast<uint16_t>(s0 - 8), y_);
+            stack.set(static_cast<uint16_t>(s0 - 10), x);
+            stack.far_return(sp, caller_cs_, ret_off_);
+        }
+        stack.done();
     }
-    stack.done();
     r->SP = sp;
     const uint16_t cs = r->CS;
     r->CS = seg_rel(m_->seg);
 
     // The routine: its frame, ES := the page, DS:SI := the glyph, the clip,
     // then the walk with its polls.
-    BlitCall c(r, m_->seg);
+    BlitCall c = framed ? BlitCall(r, m_->seg, BlitCall::Stored{}) : BlitCall(r, m_->seg);
     r->ES = static_cast<uint16_t>(page_ >> 4);
     r->DS = glyph.seg;
     r->SI = glyph.off;
     if (start(x, true)) {
         r->SI = add_w(r->SI, mul_lo(wide_ ? 2 : 1, cut_top_));
-        walk(c, rows_, call_rows(*m_, wide_, colour_));
+        // The rows before the one the poll falls in natively (what fits()
+        // and begin() looked at holds until the poll), the rest walked.
+        const uint32_t fit = poll_edges_free() / kRowEdges;
+        const auto ahead = static_cast<uint16_t>(fit < rows_ ? fit : rows_);
+        if (ahead) {
+            first_rows(r->SS, x, glyph, ahead, true);
+            r->SI = add_w(r->SI, mul_lo(wide_ ? 2 : 1, ahead));
+        }
+        if (ahead < rows_) walk(c, static_cast<uint16_t>(rows_ - ahead), call_rows(*m_, wide_, colour_));
     }
     c.leave();
     r->CS = cs;
