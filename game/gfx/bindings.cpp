@@ -39,36 +39,26 @@ QX_ROUTINE(prolog, 045E, 08B7) { gfx_wipe_transition(r, gfx_screens::kProlog, kW
 #include "core/programs/copies.h"
 
 const GfxScreen* gfx_copy_rect_screen(Routine fn) {
+#define QX_TABLE_gfx_copy_rect QX_TABLE_HERE
     static constexpr RoutineRecord<GfxScreen> kCopies[] = {
-        {&QX_ROUTINE_NAME(prolog, 045E, 07AA), &gfx_screens::kProlog},
-        {&QX_ROUTINE_NAME(sel, 0000, 07D5), &gfx_screens::kSel},
-        {&QX_ROUTINE_NAME(stg1, 0383, 09C3), &gfx_screens::kStg1},
-        {&QX_ROUTINE_NAME(stg2, 03BF, 0A58), &gfx_screens::kStg2},
-        {&QX_ROUTINE_NAME(stg3, 03AC, 0B57), &gfx_screens::kStg3},
-        {&QX_ROUTINE_NAME(stg4, 037D, 0CDA), &gfx_screens::kStg4},
-        {&QX_ROUTINE_NAME(stg5, 0360, 0AAB), &gfx_screens::kStg5},
-        {&QX_ROUTINE_NAME(epilog, 0359, 0717), &gfx_screens::kEpilog},
+#include "core/programs/copy_table.h"
     };
+#undef QX_TABLE_gfx_copy_rect
     return record_of(fn, kCopies);
 }
 
 const GlyphModule* gfx_glyph_module(Routine fn, uint16_t entry) {
-    struct Glyph {
-        Routine fn16, fn8x16;
-        const GlyphModule* m;
+#define QX_TABLE_gfx_put_glyph16 QX_TABLE_HERE
+    static constexpr RoutineRecord<GlyphModule> kGlyph16[] = {
+#include "core/programs/copy_table.h"
     };
-#define QX_GLYPHS(prog, seg, m) \
-    { &QX_ROUTINE_NAME(prog, seg, 0765), &QX_ROUTINE_NAME(prog, seg, 083E), &m }
-    static constexpr Glyph kGlyphs[] = {
-        QX_GLYPHS(menu, 0C26, kGlyph<addr::Menu>),     QX_GLYPHS(prolog, 0E50, kGlyph<addr::Prolog>),
-        QX_GLYPHS(sel, 0D07, kGlyph<addr::Sel>),       QX_GLYPHS(stg1, 14CE, kGlyph<addr::Stg1>),
-        QX_GLYPHS(stg2, 15D8, kGlyph<addr::Stg2>),     QX_GLYPHS(stg3, 1509, kGlyph<addr::Stg3>),
-        QX_GLYPHS(stg4, 14D5, kGlyph<addr::Stg4>),     QX_GLYPHS(stg5, 1308, kGlyph<addr::Stg5>),
-        QX_GLYPHS(epilog, 0D06, kGlyph<addr::Epilog>),
+#undef QX_TABLE_gfx_put_glyph16
+#define QX_TABLE_gfx_put_glyph8x16 QX_TABLE_HERE
+    static constexpr RoutineRecord<GlyphModule> kGlyph8x16[] = {
+#include "core/programs/copy_table.h"
     };
-#undef QX_GLYPHS
-    for (const Glyph& g : kGlyphs) {
-        if (entry == GFX_PUT_GLYPH16 ? g.fn16 == fn : entry == GFX_PUT_GLYPH8X16 && g.fn8x16 == fn) return g.m;
-    }
+#undef QX_TABLE_gfx_put_glyph8x16
+    if (entry == GFX_PUT_GLYPH16) return record_of(fn, kGlyph16);
+    if (entry == GFX_PUT_GLYPH8X16) return record_of(fn, kGlyph8x16);
     return nullptr;
 }

@@ -81,10 +81,10 @@ const SinCopy kSinEpilog{.table = 0x0DBE, .folds_in_place = true};
 #include "core/programs/copies.h"
 
 const SinCopy* bg_sin_copy(FarAddr at) {
+#define QX_TABLE_bg_sin_scaled QX_TABLE_HERE
     static constexpr RoutineRecord<SinCopy> kCopies[] = {
-        {&QX_ROUTINE_NAME(stg4, 0C7E, 0F74), &kSinStg4},
-        {&QX_ROUTINE_NAME(stg5, 0BE1, 000A), &kSinStg5},
-        {&QX_ROUTINE_NAME(epilog, 075F, 0004), &kSinEpilog},
+#include "core/programs/copy_table.h"
     };
+#undef QX_TABLE_bg_sin_scaled
     return record_of(far_lookup(seg_rel(at.seg), at.off), kCopies);
 }

@@ -356,11 +356,15 @@ const rnd::RndCopy kRndStg5 =
                                     .foreground = 0,
                                     .panel = 0x928}});
 
-QX_ROUTINE(stg1, 00FF, 005C) { rnd_unused_entry(r, 0x00FF, 0x005C, "f_stg1_00FF_005C"); }
-QX_ROUTINE(stg2, 00FF, 005C) { rnd_unused_entry(r, 0x00FF, 0x005C, "f_stg2_00FF_005C"); }
-QX_ROUTINE(stg3, 00FF, 016E) { rnd_unused_entry(r, 0x00FF, 0x016E, "f_stg3_00FF_016E"); }
-QX_ROUTINE(stg4, 00FF, 005C) { rnd_unused_entry(r, 0x00FF, 0x005C, "f_stg4_00FF_005C"); }
-QX_ROUTINE(stg5, 00FF, 005C) { rnd_unused_entry(r, 0x00FF, 0x005C, "f_stg5_00FF_005C"); }
+// A jump into the unused entry is a fault, named by its binding.
+#define QX_UNUSED_ENTRY(prog, SEG, OFF) \
+    QX_ROUTINE(prog, SEG, OFF) { rnd_unused_entry(r, 0x##SEG, 0x##OFF, "f_" #prog "_" #SEG "_" #OFF); }
+QX_UNUSED_ENTRY(stg1, 00FF, 005C)
+QX_UNUSED_ENTRY(stg2, 00FF, 005C)
+QX_UNUSED_ENTRY(stg3, 00FF, 016E)
+QX_UNUSED_ENTRY(stg4, 00FF, 005C)
+QX_UNUSED_ENTRY(stg5, 00FF, 005C)
+#undef QX_UNUSED_ENTRY
 
 // The bindings of the rows whose component is stage_render.
 #define QX_COPIES_stage_render QX_COPIES_HERE

@@ -293,6 +293,26 @@ TEST_F(FastPaths, GlyphModulesOfTheBindings) {
     EXPECT_EQ(gfx_glyph_module(nullptr, GFX_PUT_GLYPH16), nullptr);
 }
 
+// Each program's two 16-row glyph bindings find that program's module, and
+// no other's.
+TEST_F(FastPaths, GlyphModuleOfEachProgram) {
+    struct Case {
+        const char* program;
+        uint16_t seg;
+    };
+    const Case cases[] = {{"menu", 0x0C26}, {"prolog", 0x0E50}, {"sel", 0x0D07},  {"stg1", 0x14CE},  {"stg2", 0x15D8},
+                          {"stg3", 0x1509}, {"stg4", 0x14D5},   {"stg5", 0x1308}, {"epilog", 0x0D06}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        use_program(c.program);
+        for (const uint16_t entry : {GFX_PUT_GLYPH16, GFX_PUT_GLYPH8X16}) {
+            const GlyphModule* m = gfx_glyph_module(far_lookup(module_abs(), entry), entry);
+            ASSERT_NE(m, nullptr) << entry;
+            EXPECT_EQ(m->seg, c.seg) << entry;
+        }
+    }
+}
+
 TEST_F(FastPaths, RectangleCopies) {
     fill_planes_with_pattern();
     for (int n = 0; n < 200; ++n) {
