@@ -396,6 +396,17 @@ uint16_t Walk::passes_to_poll(uint16_t i, bool* again, int32_t* len_out) const {
     uint8_t* const x_word = &ram[lin(r->SS, f.arg_at(kArgX))];
     uint32_t* const index_side = word_side(static_cast<uint32_t>(index_word - ram));
     uint32_t* const x_side = word_side(static_cast<uint32_t>(x_word - ram));
+    // A pass's start: SI and the index local := the pass's index, and the
+    // words of the loop test's _fstrlen call stored as the call stores them.
+    const auto enter_pass = [&](uint16_t at) {
+        r->SI = at;
+        if (index_side) {
+            store_word(index_word, index_side, at);
+        } else {
+            f.set_local(kIndex, at);
+        }
+        store_call_words(fstrlen_words, s, k.ret.fstrlen);
+    };
     uint16_t tested = i;  // the index of a byte pass's loop test not made yet
     bool test_due = false;
     while (i < len) {
@@ -408,13 +419,7 @@ uint16_t Walk::passes_to_poll(uint16_t i, bool* again, int32_t* len_out) const {
             }
             if (bytes_state < 0 || !bytes.fits(r, x, glyph)) break;
             const bool polled = poll_edges_free() < bytes.edges() + 1;
-            r->SI = i;
-            if (index_side) {
-                store_word(index_word, index_side, i);
-            } else {
-                f.set_local(kIndex, i);
-            }
-            store_call_words(fstrlen_words, s, k.ret.fstrlen);
+            enter_pass(i);
             if (polled) {
                 r->CX = i;
                 sub16(flags_of(r), r->CX, len, 0);
@@ -442,13 +447,7 @@ uint16_t Walk::passes_to_poll(uint16_t i, bool* again, int32_t* len_out) const {
             const bool blit = cells_state > 0 && poll_edges_free() >= edges && cells.fits(r, x, cell);
             if (!blit && !g_passes.syllables.ok) break;
             const bool polled = blit && poll_edges_free() < edges + cells.edges() + 1;
-            r->SI = i;
-            if (index_side) {
-                store_word(index_word, index_side, i);
-            } else {
-                f.set_local(kIndex, i);
-            }
-            store_call_words(fstrlen_words, s, k.ret.fstrlen);
+            enter_pass(i);
             r->AX = len;
             const uint16_t first = i;
             ++i;
