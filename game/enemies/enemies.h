@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "core/cpu.h"
+#include "core/few.h"
 #include "core/field.h"
 #include "game/enemies/enemy_slot.h"
 #include "game/keyboard/input.h"
@@ -51,8 +52,7 @@ struct EnmCopy {
     FarVarOf<uint16_t> score;  // low word of the 32-bit score; the high word follows
     FarVarOf<uint8_t> sfx;     // request byte of sound effect 1
     WreckFrame wreck;
-    uint8_t spared[2];  // type bytes the routine leaves alone
-    uint8_t spared_count;
+    Few<uint8_t, 2> spared;  // type bytes the routine leaves alone
     DropDi drop_di;
     FarAddr item_drop;
 
@@ -112,8 +112,7 @@ struct UpdCopy {
     UpdBodies bodies;
     uint32_t bodies_mask;  // patterns with a body; entering one polls
     uint8_t hop_shot_frame;
-    uint8_t quiet[2];  // types that never fire
-    uint8_t quiet_count;
+    Few<uint8_t, 2> quiet;       // types that never fire
     bool barrier_spares_strong;  // the barrier destroys only enemies below 10
     uint8_t hull_flash;
     bool has_harmless;

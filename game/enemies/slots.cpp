@@ -70,10 +70,10 @@ void enm_destroyed(CpuRegs* r, const EnmCopy& k) {
     const uint16_t slot = f.arg(0);
 
     // Types the routine spares, tested on the full byte.
-    if (k.spared_count != 0) {
+    if (k.spared.size() != 0) {
         const uint8_t type = via_world(r, k, slot).get(L.type);
-        for (uint8_t i = 0; i < k.spared_count; ++i) {
-            if (type == k.spared[i]) {
+        for (const uint8_t spared : k.spared) {
+            if (type == spared) {
                 f.leave();
                 return;
             }

@@ -297,8 +297,8 @@ bool inside(const Step& s, const UpdCopy& u, CpuRegs* r, uint16_t hw, uint16_t h
 
 void fire(const Step& s, const UpdCopy& u, CpuRegs* r) {
     const uint8_t type = s.rec().get(s.L().type);
-    for (uint8_t i = 0; i < u.quiet_count; ++i) {
-        if (type == u.quiet[i]) return;
+    for (const uint8_t quiet : u.quiet) {
+        if (type == quiet) return;
     }
     const uint16_t period = mul_lo(10, far_get(r, u.lives));
     // A factor of 0 from the state file would divide by zero: no shot.

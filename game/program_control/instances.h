@@ -161,7 +161,6 @@ inline constexpr InitCopy kInitMenu{
     .seg = addr::menu::prg_init.seg,
     .calls = {call(addr::menu::res_init, 0x0606), call(addr::menu::tmr_install, 0x05F8),
               call(addr::menu::kbd_install, 0x05F8), call(addr::menu::mus_select_device, 0x05F8)},
-    .count = 4,
     .song_bytes = 0,
     .song_buffer = {},
     .exit = {},
@@ -175,7 +174,6 @@ inline constexpr InitCopy kInitProlog{
               call(addr::prolog::tmr_install, 0x19AA),
               call(addr::prolog::kbd_install, 0x19AF),
               call(addr::prolog::mus_select_device, 0x19B4)},
-    .count = 5,
     .song_bytes = 40000,
     .song_buffer = far_via(0x1324, 0x0A7A),
     .exit = addr::prolog::crt::exit,
@@ -191,7 +189,6 @@ inline constexpr InitCopy kInitSel{
               call(addr::sel::mus_select_device, 0x0022),
               {.step = InitStep::kPaletteRead, .callee = addr::sel::pal_read_record, .ret = 0x002B},
               {.step = InitStep::kPaletteLoad, .callee = addr::sel::pal_load_dac_range, .ret = 0x0049}},
-    .count = 7,
     .song_bytes = 0,
     .song_buffer = {},
     .exit = {},
@@ -205,7 +202,6 @@ inline constexpr InitCopy kInitEpilog{
               call(addr::epilog::tmr_install, 0x17B4),
               call(addr::epilog::kbd_install, 0x17B9),
               call(addr::epilog::mus_select_device, 0x17BE)},
-    .count = 5,
     .song_bytes = 43000,
     .song_buffer = far_via(0x17CC, 0x0A44),
     .exit = addr::epilog::crt::exit,
@@ -221,19 +217,18 @@ constexpr InitCopy stage_init(const char* program, const FarAddr* second) {
     InitCopy k{.program = program,
                .seg = P::prg_init.seg,
                .calls = {},
-               .count = 0,
                .song_bytes = 0,
                .song_buffer = {},
                .exit = {},
                .palette_record = 0,
                .palette = {}};
-    k.calls[k.count++] = call(P::res_init, e);
-    if (second) k.calls[k.count++] = call(*second, e);
-    k.calls[k.count++] = call(P::frm_setup_links, e);
-    k.calls[k.count++] = InitCall{.step = InitStep::kBankLoad, .callee = P::bank_load_graphics, .ret = e};
-    k.calls[k.count++] = call(P::tmr_install, e);
-    k.calls[k.count++] = call(P::kbd_install, e);
-    k.calls[k.count++] = call(P::mus_select_device, e);
+    k.calls.items[k.calls.count++] = call(P::res_init, e);
+    if (second) k.calls.items[k.calls.count++] = call(*second, e);
+    k.calls.items[k.calls.count++] = call(P::frm_setup_links, e);
+    k.calls.items[k.calls.count++] = InitCall{.step = InitStep::kBankLoad, .callee = P::bank_load_graphics, .ret = e};
+    k.calls.items[k.calls.count++] = call(P::tmr_install, e);
+    k.calls.items[k.calls.count++] = call(P::kbd_install, e);
+    k.calls.items[k.calls.count++] = call(P::mus_select_device, e);
     return k;
 }
 inline constexpr InitCopy kInitStg1 = stage_init<addr::Stg1>("stg1", nullptr);
@@ -326,7 +321,6 @@ inline constexpr LeaveCopy kLeaveProlog{.program = "prolog",
                                         .closing_message = 0,
                                         .choice = ListChoice::kOne,
                                         .lists = {exec_list({.path = 0x131C, .ret = 0x193A})},
-                                        .list_count = 1,
                                         .chain = {.mus = 0x18C9,
                                                   .kbd = 0x18CE,
                                                   .tmr = 0x18D3,
@@ -388,7 +382,6 @@ inline constexpr LeaveCopy kLeaveSel{
     .choice = ListChoice::kSelector,
     .lists = {exec_list({.path = 0x0A22, .ret = 0x01ED}), exec_list({.path = 0x0A38, .ret = 0x0230}),
               exec_list({.path = 0x0A4E, .ret = 0x026B})},
-    .list_count = 3,
     .chain = {.mus = 0x0113,
               .kbd = 0x0118,
               .tmr = 0x011D,
@@ -448,7 +441,6 @@ inline constexpr LeaveCopy kLeaveEpilog{.program = "epilog",
                                         .closing_message = 0,
                                         .choice = ListChoice::kOne,
                                         .lists = {exec_list({.path = 0x17C4, .ret = 0x1744})},
-                                        .list_count = 1,
                                         .chain = {.mus = 0x16CB,
                                                   .kbd = 0x16D0,
                                                   .tmr = 0x16D5,
@@ -514,7 +506,6 @@ inline constexpr LeaveCopy kLeaveMenu{.program = "menu",
                                       .closing_message = 0,
                                       .choice = ListChoice::kOne,
                                       .lists = {},
-                                      .list_count = 0,
                                       .chain = {},
                                       .quit = {.video = 0x05AD,
                                                .mus = 0x05AD,
@@ -584,7 +575,6 @@ constexpr LeaveCopy stage_leave(const StageLeave& s) {
                      .closing_message = s.closing_message,
                      .choice = s.inline_mode ? ListChoice::kAbandonedThenOnward : ListChoice::kAbandoned,
                      .lists = {list(0x10), list(0x26), {}},
-                     .list_count = 2,
                      .chain = {.mus = c,
                                .kbd = c,
                                .tmr = c,

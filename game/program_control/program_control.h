@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "core/cpu.h"
+#include "core/few.h"
 #include "core/field.h"
 #include "core/routine.h"
 
@@ -78,8 +79,7 @@ struct InitCall {
 struct InitCopy {
     const char* program;
     uint16_t seg;
-    InitCall calls[7];
-    uint8_t count;
+    Few<InitCall, 7> calls;
     // Intro and ending: the song buffer.
     uint16_t song_bytes;
     FarPlace song_buffer;
@@ -148,8 +148,7 @@ struct LeaveCopy {
     uint16_t table_name_chain, table_mode_chain, table_name_quit, table_mode_quit;
     uint16_t closing_message;  // data-group string printed by the quit (0: none)
     ListChoice choice;
-    ExecList lists[3];
-    uint8_t list_count;
+    Few<ExecList, 3> lists;
     ChainReturns chain;
     QuitReturns quit;
     // The menu's quit first ends the menu sound (none: {0, 0}).

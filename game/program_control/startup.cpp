@@ -9,8 +9,7 @@
 void prg_init(CpuRegs* r, const InitCopy& k) {
     CFrame f(r, 0, {Saved::SI, Saved::DI});
     const pc::Calls c(r, k.seg);
-    for (uint8_t i = 0; i < k.count; ++i) {
-        const InitCall& s = k.calls[i];
+    for (const InitCall& s : k.calls) {
         switch (s.step) {
             case InitStep::kCall:
                 c.call(s.callee, s.ret);

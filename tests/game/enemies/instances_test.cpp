@@ -133,11 +133,11 @@ TEST(EnemyInstances, StageDifferences) {
     for (const enm::EnmCopy* k : {&kEnmStg1, &kEnmStg2, &kEnmStg4}) EXPECT_EQ(k->wreck, enm::WreckFrame::kTypeRow);
     EXPECT_EQ(kEnmStg3.drop_di, enm::DropDi::kCaller);
     for (const enm::EnmCopy* k : {&kEnmStg1, &kEnmStg2, &kEnmStg4}) EXPECT_EQ(k->drop_di, enm::DropDi::kWorld);
-    EXPECT_EQ(kEnmStg1.spared_count, 0);
-    EXPECT_EQ(kEnmStg3.spared_count, 0);
-    ASSERT_EQ(kEnmStg2.spared_count, 1);
+    EXPECT_EQ(kEnmStg1.spared.size(), 0u);
+    EXPECT_EQ(kEnmStg3.spared.size(), 0u);
+    ASSERT_EQ(kEnmStg2.spared.size(), 1u);
     EXPECT_EQ(kEnmStg2.spared[0], 9);
-    ASSERT_EQ(kEnmStg4.spared_count, 2);
+    ASSERT_EQ(kEnmStg4.spared.size(), 2u);
     EXPECT_EQ(kEnmStg4.spared[0], 4);
     EXPECT_EQ(kEnmStg4.spared[1], 5);
     EXPECT_EQ(kEnmStg1.last_case, 8);

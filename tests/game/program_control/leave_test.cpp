@@ -42,7 +42,7 @@ protected:
         // The blitter module's paragraph in the draw page word.
         poke16(r.DS, k->draw_page_word, seg_rel(0x0D07));
         draw_page().set(DrawPage::page_seg, 0xA400);
-        for (uint8_t i = 0; i < k->list_count; ++i) {
+        for (size_t i = 0; i < k->lists.size(); ++i) {
             const ExecList& l = k->lists[i];
             put_ds_str(l.path, "QVX.EXE");
             put_ds_str(l.argv0, "QVX");
