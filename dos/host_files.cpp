@@ -6,12 +6,12 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <strings.h>
 #include <unistd.h>
 #if __has_include(<linux/openat2.h>)
 #include <linux/openat2.h>
 #endif
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -286,28 +286,30 @@ static int replace_target(const char* path, char (&real)[PATH_MAX]) {
     return n > 0 && static_cast<size_t>(n) < sizeof real ? 0 : ENAMETOOLONG;
 }
 
+// The mark between the saved name and mkostemp's six letters or digits.
+static constexpr char kTempMark[] = ".qx-save-";
+
 FILE* host_replace_open(const char* path, const char* host_mode, HostReplace* rep, int* err) {
     int dummy = 0;
     if (!err) err = &dummy;
     rep->active = false;
+    const auto refuse = [](int reason, int* out) {
+        *out = reason;
+        return nullptr;
+    };
     char real[PATH_MAX];
-    if ((*err = replace_target(path, real)) != 0) return nullptr;
+    if (const int reason = replace_target(path, real)) return refuse(reason, err);
     const char* slash = std::strrchr(real, '/');
     const int dir_len = static_cast<int>(slash - real);
     if (std::snprintf(rep->target, sizeof rep->target, "%s", real) >= static_cast<int>(sizeof rep->target)) {
-        *err = ENAMETOOLONG;
-        return nullptr;
+        return refuse(ENAMETOOLONG, err);
     }
-    const int len = std::snprintf(rep->temp, sizeof rep->temp, "%.*s/.%s.XXXXXX", dir_len, real, slash + 1);
-    if (len < 0 || static_cast<size_t>(len) >= sizeof rep->temp) {
-        *err = ENAMETOOLONG;
-        return nullptr;
-    }
+    const char* name = std::strrchr(path, '/');
+    name = name ? name + 1 : path;
+    const int len = std::snprintf(rep->temp, sizeof rep->temp, "%.*s/.%s%sXXXXXX", dir_len, real, name, kTempMark);
+    if (len < 0 || static_cast<size_t>(len) >= sizeof rep->temp) return refuse(ENAMETOOLONG, err);
     const int fd = mkostemp(rep->temp, O_CLOEXEC);
-    if (fd < 0) {
-        *err = errno;
-        return nullptr;
-    }
+    if (fd < 0) return refuse(errno, err);
     flock(fd, LOCK_EX);  // it is ours until closed, even if this process is killed
     struct stat st;
     mode_t mode;
@@ -320,10 +322,10 @@ FILE* host_replace_open(const char* path, const char* host_mode, HostReplace* re
     }
     FILE* f = fchmod(fd, mode) == 0 ? fdopen(fd, host_mode) : nullptr;
     if (!f) {
-        *err = errno;
+        const int reason = errno;
         close(fd);
         std::remove(rep->temp);
-        return nullptr;
+        return refuse(reason, err);
     }
     std::snprintf(rep->shown, sizeof rep->shown, "%s", path);
     rep->active = true;
@@ -361,16 +363,29 @@ void host_report_unsaved(const char* shown, int err) {
 
 // --- what killed replacements leave ------------------------------------------------
 
+// The files the game saves, whatever case the folder holds them in: the
+// state record and the select program's score table.
+static const char* const kSavedFiles[] = {"qvx.ref", "qvx.sco"};
 static constexpr int kTempSuffix = 6;           // mkostemp's X's
 static constexpr time_t kTempQuietSeconds = 5;  // far longer than any save
 
+// mkostemp fills its X's with these.
+static bool temp_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
 bool host_is_replace_temporary(const char* name) {
-    const size_t n = std::strlen(name);
-    if (name[0] != '.' || n < 3 + kTempSuffix || name[n - kTempSuffix - 1] != '.') return false;
-    for (size_t i = n - kTempSuffix; i < n; ++i) {
-        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    if (name[0] != '.') return false;
+    for (const char* saved : kSavedFiles) {
+        const size_t n = std::strlen(saved);
+        if (strncasecmp(name + 1, saved, n) != 0) continue;
+        const char* rest = name + 1 + n;
+        if (std::strncmp(rest, kTempMark, sizeof kTempMark - 1) != 0) return false;
+        rest += sizeof kTempMark - 1;
+        for (int i = 0; i < kTempSuffix; ++i) {
+            if (!temp_letter(rest[i])) return false;
+        }
+        return rest[kTempSuffix] == '\0';
     }
-    return true;
+    return false;
 }
 
 int host_remove_stale_temporaries(const char* folder) {

@@ -52,11 +52,12 @@ struct HostReplace {
     int err;                        // the first refusal's reason (errno), 0 before one
     char target[kHostPathSize];     // the real path that is replaced
     char shown[kHostPathSize];      // the path as asked for, for messages
-    char temp[kHostPathSize + 16];  // the target's folder, ".", its name, ".XXXXXX"
+    char temp[kHostPathSize + 32];  // the target's folder, ".", the saved name, ".qx-save-XXXXXX"
 };
 // Opens a temporary file beside the resolved host path (beside the file a
-// link inside the folder points to), with the target's permissions or those
-// of a new file; host_mode as for fopen. Null with the reason in *err.
+// link inside the folder points to, named after the path's own name), with
+// the target's permissions or those of a new file; host_mode as for fopen.
+// Null with the reason in *err.
 FILE* host_replace_open(const char* path, const char* host_mode, HostReplace* rep, int* err);
 // A write to the replacement was refused for the reason err (errno).
 void host_replace_failed(HostReplace* rep, int err);
@@ -69,8 +70,9 @@ int host_replace_finish(FILE* f, HostReplace* rep);
 // write NAME: REASON", and "; the old file is kept" when there is one.
 void host_report_unsaved(const char* shown, int err);
 
-// Whether name has the form of a replacement's temporary file: ".", the
-// target's name, "." and six letters or digits.
+// Whether name is that of a temporary file of one of the game's own saves,
+// the state record's or the score table's: ".", the saved name in any case,
+// ".qx-save-" and six letters or digits.
 bool host_is_replace_temporary(const char* name);
 // Removes from folder the temporary files that replacements killed before
 // their rename left behind: those no process holds (each replacement locks

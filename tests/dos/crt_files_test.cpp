@@ -388,7 +388,7 @@ TEST_F(CrtFilesTest, TemporariesOfKilledSavesAreRemoved) {
     HostReplace running;
     FILE* live = replacement("QVX.SCO", &running);  // a save of another run, still going
     ASSERT_NE(live, nullptr);
-    game.write(".QVX.SCO.Fresh1", "a save that only just began");
+    game.write(".QVX.SCO.qx-save-Fresh1", "a save that only just began");
     for (const char* other : {".hidden", ".qvx.ref.bak", ".qvx.ref.12345", "qvx.ref.ABCDEF"}) game.write(other, "x");
 
     std::vector<std::string> temporaries;
@@ -396,7 +396,7 @@ TEST_F(CrtFilesTest, TemporariesOfKilledSavesAreRemoved) {
         if (host_is_replace_temporary(name.c_str())) temporaries.push_back(name);
     }
     ASSERT_EQ(temporaries.size(), 3u);  // the killed one, the running one, the fresh one
-    const std::string fresh = game.at(".QVX.SCO.Fresh1");
+    const std::string fresh = game.at(".QVX.SCO.qx-save-Fresh1");
     const timespec long_ago[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
     for (const std::string& name : temporaries) {
         if (game.at(name) != fresh) utimensat(AT_FDCWD, game.at(name).c_str(), long_ago, 0);
@@ -412,6 +412,50 @@ TEST_F(CrtFilesTest, TemporariesOfKilledSavesAreRemoved) {
     EXPECT_EQ(host_replace_finish(live, &running), 0);
     EXPECT_EQ(game.read("QVX.SCO"), "half a record");
     EXPECT_EQ(game.read("qvx.ref"), "the state record");
+}
+
+// Only what the game's own saves leave goes at start, in whatever case the
+// folder holds the saved file and through a link too: files of the player's
+// named like a save's temporary stay, however old and free they are.
+TEST_F(CrtFilesTest, OnlyTheTemporariesOfTheGamesSavesAreRemoved) {
+    game.write("qvx.ref", "the state record");
+    game.write("scores.bin", "the score table");
+    ASSERT_EQ(symlink("scores.bin", game.at("QVX.SCO").c_str()), 0);
+    for (const char* saved : {"qvx.ref", "QVX.SCO"}) {  // saves killed before their rename
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            HostReplace rep;
+            if (FILE* f = host_replace_open(game.at(saved).c_str(), "wb", &rep, nullptr)) {
+                std::fputs("half a record", f);
+                std::fflush(f);
+            }
+            raise(SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+    }
+    const char* const players[] = {
+        ".QVX.SCO.backup",      ".qvx.ref.manual",        ".config.SAVED1",           ".STAGE1.DAT.qx-save-Ab12Cd",
+        ".qvx.ref.save-Ab12Cd", ".qvx.ref.qx-save-Ab12C", ".qvx.ref.qx-save-Ab12Cde", ".qvx.ref.qx-save-Ab-2Cd",
+    };
+    for (const char* name : players) game.write(name, "the player's");
+    std::vector<std::string> kept(std::begin(players), std::end(players));
+    for (const char* name : {"QVX.SCO", "qvx.ref", "scores.bin"}) kept.push_back(name);
+    std::sort(kept.begin(), kept.end());
+    const std::vector<std::string> before = game.names();
+    std::vector<std::string> killed;
+    std::set_difference(before.begin(), before.end(), kept.begin(), kept.end(), std::back_inserter(killed));
+    ASSERT_EQ(killed.size(), 2u);
+    EXPECT_EQ(killed[0].rfind(".QVX.SCO.qx-save-", 0), 0u) << killed[0] << ": named as the link is";
+    EXPECT_EQ(killed[1].rfind(".qvx.ref.qx-save-", 0), 0u) << killed[1];
+    const timespec long_ago[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+    for (const std::string& name : before) utimensat(AT_FDCWD, game.at(name).c_str(), long_ago, AT_SYMLINK_NOFOLLOW);
+
+    EXPECT_EQ(host_remove_stale_temporaries(game.path().c_str()), 2);
+    EXPECT_EQ(game.names(), kept);
+    for (const char* name : players) EXPECT_EQ(game.read(name), "the player's") << name;
 }
 
 TEST_F(CrtFilesTest, ACloseErrorKeepsTheOldFile) {

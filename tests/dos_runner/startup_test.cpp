@@ -351,11 +351,11 @@ TEST_F(Startup, AFolderWithoutTheGamesProgramsIsNotWrittenTo) {
 // the next run starts.
 TEST_F(Startup, ATemporaryFileOfAKilledSaveGoesAtStart) {
     add_program("alpha", [](CpuRegs* r) { r->AX = 0; });
-    game.write(".qvx.ref.Ab12Cd", "half a record");
-    std::filesystem::last_write_time(game.at(".qvx.ref.Ab12Cd"),
+    game.write(".qvx.ref.qx-save-Ab12Cd", "half a record");
+    std::filesystem::last_write_time(game.at(".qvx.ref.qx-save-Ab12Cd"),
                                      std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     EXPECT_EQ(main_with(headless_run({"alpha.exe"})), 0);
-    EXPECT_EQ(game.read(".qvx.ref.Ab12Cd"), "<missing>");
+    EXPECT_EQ(game.read(".qvx.ref.qx-save-Ab12Cd"), "<missing>");
 }
 
 TEST_F(Startup, TheGameStartsWithTheFrontProgramAndTheIniIsNotApplied) {

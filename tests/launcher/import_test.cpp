@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -185,21 +186,29 @@ TEST_F(ImportTest, WhatIsCopied) {
     EXPECT_EQ(read_file(data + "/LINK.TXT"), "m");
 }
 
-// What a save killed before its rename leaves (".NAME.XXXXXX") is neither
-// copied from the source nor carried over from the old import.
+// What a save killed before its rename leaves (".NAME.qx-save-XXXXXX") is
+// neither copied from the source nor carried over from the old import; the
+// player's own files named like one are both.
 TEST_F(ImportTest, TemporariesOfKilledSavesAreNotImported) {
     make_game(false);
-    put(".qvx.ref.aB3xYz", "cut record");
+    put(".qvx.ref.qx-save-aB3xYz", "cut record");
     put(".qvx.ref.bak", "kept: not a temporary");
+    put(".QVX.SCO.backup", "the player's copy of the scores");
     ASSERT_EQ(import(src), 0) << status;
-    write_file(data + "/.QVX.SCO.Q1w2E3", "cut scores");
+    write_file(data + "/.QVX.SCO.qx-save-Q1w2E3", "cut scores");
+    write_file(data + "/.qvx.ref.manual", "the player's copy of the record");
+    write_file(data + "/.config.SAVED1", "the player's settings");
     ASSERT_EQ(import(src), 0) << status;
     std::vector<std::string> dotted;
     for (const auto& e : fs::directory_iterator(data)) {
         const std::string name = e.path().filename().string();
         if (name[0] == '.') dotted.push_back(name);
     }
-    EXPECT_EQ(dotted, std::vector<std::string>{".QVX.REF.BAK"});
+    std::sort(dotted.begin(), dotted.end());
+    EXPECT_EQ(dotted,
+              (std::vector<std::string>{".QVX.REF.BAK", ".QVX.SCO.BACKUP", ".config.SAVED1", ".qvx.ref.manual"}));
+    EXPECT_EQ(read_file(data + "/.qvx.ref.manual"), "the player's copy of the record");
+    EXPECT_EQ(read_file(data + "/.config.SAVED1"), "the player's settings");
 }
 
 TEST_F(ImportTest, ReadErrorFailsTheCopy) {
