@@ -293,7 +293,12 @@ FILE* host_replace_open(const char* path, const char* host_mode, HostReplace* re
     int dummy = 0;
     if (!err) err = &dummy;
     rep->active = false;
-    const auto refuse = [](int reason, int* out) {
+    // Taken before the target is resolved: a folder put in place of the
+    // game folder meanwhile is the one saved into.
+    rep->folder_lock = host_lock_folder(dos_game_dir(), false);
+    const auto refuse = [rep](int reason, int* out) {
+        host_unlock_folder(rep->folder_lock);
+        rep->folder_lock = -1;
         *out = reason;
         return nullptr;
     };
@@ -346,10 +351,10 @@ int host_replace_finish(FILE* f, HostReplace* rep) {
     if (!err && fsync(fileno(f)) != 0) err = errno;
     if (std::fclose(f) != 0 && !err) err = errno ? errno : EIO;
     if (!err && std::rename(rep->temp, rep->target) != 0) err = errno;
-    if (err) {
-        std::remove(rep->temp);
-        host_report_unsaved(rep->shown, err);
-    }
+    if (err) std::remove(rep->temp);
+    host_unlock_folder(rep->folder_lock);
+    rep->folder_lock = -1;
+    if (err) host_report_unsaved(rep->shown, err);
     rep->active = false;
     return err ? -1 : 0;
 }
@@ -359,6 +364,32 @@ void host_report_unsaved(const char* shown, int err) {
     const bool old_kept = stat(shown, &st) == 0;
     std::fprintf(stderr, "qx: could not write %s: %s%s\n", shown, host_err_text(err),
                  old_kept ? "; the old file is kept" : "");
+}
+
+// --- the game folder's lock ------------------------------------------------------
+
+int host_lock_folder(const char* folder, bool alone) {
+    for (;;) {
+        const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return -1;
+        int locked;
+        do {
+            locked = flock(fd, alone ? LOCK_EX : LOCK_SH);
+        } while (locked != 0 && errno == EINTR);
+        struct stat held, there;
+        const bool found = stat(folder, &there) == 0;
+        if (locked == 0 && found && fstat(fd, &held) == 0 && held.st_dev == there.st_dev &&
+            held.st_ino == there.st_ino) {
+            return fd;
+        }
+        close(fd);
+        if (locked != 0 || !found) return -1;
+        // Another folder took its place while this one waited: lock that.
+    }
+}
+
+void host_unlock_folder(int fd) {
+    if (fd >= 0) close(fd);
 }
 
 // --- what killed replacements leave ------------------------------------------------

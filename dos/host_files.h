@@ -53,22 +53,32 @@ struct HostReplace {
     char target[kHostPathSize];     // the real path that is replaced
     char shown[kHostPathSize];      // the path as asked for, for messages
     char temp[kHostPathSize + 32];  // the target's folder, ".", the saved name, ".qx-save-XXXXXX"
+    int folder_lock;                // the game folder's lock (host_lock_folder), -1 when it could not be taken
 };
-// Opens a temporary file beside the resolved host path (beside the file a
-// link inside the folder points to, named after the path's own name), with
-// the target's permissions or those of a new file; host_mode as for fopen.
-// Null with the reason in *err.
+// Takes the game folder's lock, shared, and opens a temporary file beside
+// the resolved host path (beside the file a link inside the folder points
+// to, named after the path's own name), with the target's permissions or
+// those of a new file; host_mode as for fopen. Null with the reason in *err.
 FILE* host_replace_open(const char* path, const char* host_mode, HostReplace* rep, int* err);
 // A write to the replacement was refused for the reason err (errno).
 void host_replace_failed(HostReplace* rep, int err);
 // Closes f and, when every write succeeded, renames the temporary file over
 // the target; otherwise removes it, reports it (host_report_unsaved) and
-// gives -1.
+// gives -1. Either way the game folder's lock is let go.
 int host_replace_finish(FILE* f, HostReplace* rep);
 
 // The one message of a game file that could not be saved: "qx: could not
 // write NAME: REASON", and "; the old file is kept" when there is one.
 void host_report_unsaved(const char* shown, int err);
+
+// Locks folder: shared for a save, from the creation of its temporary file
+// to its rename; alone for the import, which must see every save finished
+// while it takes the player's files over and puts a new folder in its place.
+// Waits for the lock; when the folder was replaced meanwhile, locks the one
+// now there. The descriptor, or -1 when the folder cannot be opened.
+int host_lock_folder(const char* folder, bool alone);
+// Lets go of a lock of host_lock_folder (nothing for -1).
+void host_unlock_folder(int fd);
 
 // Whether name is that of a temporary file of one of the game's own saves,
 // the state record's or the score table's: ".", the saved name in any case,

@@ -428,6 +428,8 @@ bool swap_in(const std::string& fresh, const std::string& data, const std::strin
 
 }  // namespace
 
+void (*g_qx_import_before_swap)() = nullptr;
+
 int qx_data_dir(char* buf, size_t size) {
     char path[1024];
     if (xdg_dir("XDG_DATA_HOME", ".local/share", "Quavix/game", path, sizeof path) != 0) return -1;
@@ -526,6 +528,12 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
             return fail();
         }
     }
+    // No save of a running game may fall between the taking over of the
+    // player's files and the swap: it waits for the lock.
+    struct FolderLock {
+        int fd;
+        ~FolderLock() { host_unlock_folder(fd); }
+    } const lock{host_lock_folder(data, true)};  // -1 when there is no earlier import
     if (!carry_over(data, fresh.c_str(), failed, sizeof failed)) {
         set_status(status, status_size, "Could not keep %s of the earlier import.", failed);
         return fail();
@@ -536,6 +544,7 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
         set_status(status, status_size, "Import incomplete.");
         return fail();
     }
+    if (g_qx_import_before_swap) g_qx_import_before_swap();
     if (!swap_in(fresh, data_path, parent)) {
         set_status(status, status_size, "Cannot write the game folder %s.", data);
         return fail();

@@ -31,5 +31,12 @@ const char* qx_pack_file(int device);
 // place only when it is complete; on failure the earlier import stays as it
 // was and nothing is left behind. 0 when the data folder is ready to play
 // (game_dir then holds its path), -1 otherwise (game_dir unchanged). status
-// receives a one-line message in every case.
+// receives a one-line message in every case. From the taking over of the
+// earlier import's files to the swap, the import holds the data folder's
+// lock alone, so that a save of a game running meanwhile lands whole in one
+// folder or the other and is never lost with the old one.
 int qx_import(const char* src, char game_dir[512], char* status, size_t status_size);
+
+// Tests set it to act in the moment between the taking over of the earlier
+// import's files and the swap.
+extern void (*g_qx_import_before_swap)();

@@ -134,6 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!realpath(target_dir.empty() ? "/" : target_dir.c_str(), real) || !beneath(real)) __builtin_trap();
             std::fclose(f);
             unlink(rep.temp);  // never renamed: the tree stays as it was
+            host_unlock_folder(rep.folder_lock);
         }
     }
     check_outside();

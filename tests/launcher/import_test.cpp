@@ -1,4 +1,5 @@
 // The game folder: exists, the ready test, the data folder and the import.
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,9 +14,12 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "dos/dos_services.h"
+#include "dos/host_files.h"
 #include "dos/program_files.h"
 #include "launcher/game_import.h"
 #include "launcher/unpack.h"
@@ -209,6 +213,106 @@ TEST_F(ImportTest, TemporariesOfKilledSavesAreNotImported) {
               (std::vector<std::string>{".QVX.REF.BAK", ".QVX.SCO.BACKUP", ".config.SAVED1", ".qvx.ref.manual"}));
     EXPECT_EQ(read_file(data + "/.qvx.ref.manual"), "the player's copy of the record");
     EXPECT_EQ(read_file(data + "/.config.SAVED1"), "the player's settings");
+}
+
+// Whether process pid waits for a file lock.
+bool waits_for_a_lock(pid_t pid) {
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        std::istringstream in(line);
+        std::string number, arrow, kind, advisory, mode;
+        long owner = 0;
+        if (in >> number >> arrow >> kind >> advisory >> mode >> owner && arrow == "->" && owner == pid) return true;
+    }
+    return false;
+}
+
+// Another run of the game, in a process of its own, that saves the state
+// record of the data folder while a re-import runs: either a save begun
+// before the import that it finishes only when the import waits for it or
+// reaches the swap, or one it begins when the import reaches the swap.
+struct SaveMeanwhile {
+    bool begun_before;
+    pid_t run = -1;
+    pid_t importer = getpid();
+    int go[2] = {-1, -1};      // the import reached the swap
+    int opened[2] = {-1, -1};  // the save begun before has its temporary file
+    bool ended = false;
+    int status = 0;
+
+    void start(const std::string& data) {
+        ASSERT_EQ(pipe(go), 0);
+        ASSERT_EQ(pipe(opened), 0);
+        run = fork();
+        ASSERT_GE(run, 0);
+        if (run == 0) _exit(save(data));
+        close(opened[1]);  // go[0] stays open: the save may have ended before the swap
+        if (begun_before) {
+            char c;
+            ASSERT_EQ(read(opened[0], &c, 1), 1);
+        }
+    }
+    int save(const std::string& data) {
+        close(go[1]);
+        close(opened[0]);
+        if (dos_init(data.c_str()) != 0) return 2;
+        char c;
+        if (!begun_before && read(go[0], &c, 1) != 1) return 3;
+        HostReplace rep;
+        FILE* f = host_replace_open((data + "/qvx.ref").c_str(), "wb", &rep, nullptr);
+        if (!f) return 4;
+        std::fputs("the record saved meanwhile", f);
+        if (begun_before) {
+            if (write(opened[1], "o", 1) != 1) return 5;
+            pollfd at_swap{go[0], POLLIN, 0};
+            while (poll(&at_swap, 1, 0) == 0 && !waits_for_a_lock(importer)) usleep(1000);
+        }
+        return host_replace_finish(f, &rep) == 0 ? 0 : 6;
+    }
+    // At the swap: lets the save go on and waits until it has ended or
+    // waits for the import's lock.
+    void at_swap() {
+        if (write(go[1], "g", 1) != 1) return;
+        while (!ended && !waits_for_a_lock(run)) {
+            ended = waitpid(run, &status, WNOHANG) == run;
+            if (!ended) usleep(1000);
+        }
+    }
+    void finish() {
+        if (!ended && run > 0) ended = waitpid(run, &status, 0) == run;
+        for (int fd : {go[0], go[1], opened[0]}) close(fd);
+    }
+};
+SaveMeanwhile* g_save_meanwhile = nullptr;
+
+// A save of a game that runs while the folder is imported again lands in the
+// new folder, whether it was under way when the import began or is made
+// between the taking over of the player's files and the swap.
+TEST_F(ImportTest, ASaveDuringAReimportIsKept) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    for (const bool begun_before : {true, false}) {
+        SCOPED_TRACE(begun_before ? "begun before the import" : "made before the swap");
+        write_file(data + "/qvx.ref", "the record before");
+        SaveMeanwhile save{begun_before};
+        ASSERT_NO_FATAL_FAILURE(save.start(data));
+        g_save_meanwhile = &save;
+        g_qx_import_before_swap = [] { g_save_meanwhile->at_swap(); };
+        const int imported = import(src);
+        g_qx_import_before_swap = nullptr;
+        save.finish();
+        ASSERT_EQ(imported, 0) << status;
+        ASSERT_TRUE(save.ended);
+        EXPECT_TRUE(WIFEXITED(save.status) && WEXITSTATUS(save.status) == 0) << save.status;
+        EXPECT_EQ(read_file(data + "/qvx.ref"), "the record saved meanwhile");
+        std::vector<std::string> dotted;
+        for (const auto& e : fs::directory_iterator(data)) {
+            if (e.path().filename().string()[0] == '.') dotted.push_back(e.path().filename().string());
+        }
+        EXPECT_EQ(dotted, std::vector<std::string>{}) << "no temporary file is left";
+        EXPECT_FALSE(file_exists(data + "/QVX.REF")) << "one file per name";
+    }
 }
 
 TEST_F(ImportTest, ReadErrorFailsTheCopy) {
