@@ -30,6 +30,7 @@
 #include "dos/program_files.h"
 #include "dos/runner.h"
 #include "dos/traces.h"
+#include "game/music_parse/music_parse.h"
 #include "host/audio.h"
 #include "host/midi.h"
 #include "host/poll.h"
@@ -482,6 +483,7 @@ int qx_main(int argc, char** argv) {
             break;
     }
     traces_from_env();
+    song_tick_floor_from_env();
 
     launcher_config_use("quavix.ini", "Quavix");
     LauncherConfig cfg;

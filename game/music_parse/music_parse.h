@@ -25,9 +25,17 @@ inline constexpr uint16_t kSmfMaxTracks = 16;
 inline constexpr uint32_t kVarlenMaxBytes = 0x10000;  // one full turn of a segment
 inline constexpr uint32_t kDefaultTempo = 500000;     // microseconds per quarter note
 inline constexpr uint16_t kPitClocksPerMs = 1194;
-// The smallest count the tempo gives the music timer: song ticks of at
-// least 1 ms (at most 1 kHz), whatever a damaged song asks.
-inline constexpr uint16_t kFastestSongTickCount = kPitClocksPerMs;
+// The smallest count the tempo gives the music timer, whatever a damaged
+// song asks: song ticks of at least 84 us (at most about 12,000 a second).
+// Real songs ask for longer ones: 600 beats a minute at 960 ticks a beat is
+// a count of 124, 240 beats a minute at 1920 ticks a beat one of 155.
+inline constexpr uint16_t kFastestSongTickCount = 100;
+// Whether smf_apply_tempo raises a smaller count to kFastestSongTickCount:
+// on, unless the environment gives QX_SONG_TICK_FLOOR=0 (read by
+// song_tick_floor_from_env at start), for tests and for anyone who doubts
+// a run.
+extern bool g_song_tick_floor;
+void song_tick_floor_from_env();
 
 // What differs between the programs' copies. Return offsets are the
 // offsets pushed with each far call, as absolute offsets in the driver's
@@ -75,7 +83,8 @@ void smf_parse_header(CpuRegs* r, const SmfCopy& k);
 // time 0 played, the timer's countdown armed, playing set last.
 void smf_start_playback(CpuRegs* r, const SmfCopy& k);
 // smf_apply_tempo(division, tempo): the music timer's count for one song
-// tick, ((tempo / 1000) * 1194) / division, 0 for division 0; a count below
+// tick, ((tempo / 1000) * 1194) / division, 0 for division 0; the timer
+// takes its low word, and with g_song_tick_floor a low word below
 // kFastestSongTickCount (other than 0) is raised to it.
 void smf_apply_tempo(CpuRegs* r, const SmfCopy& k);
 // smf_skip_sysex(status): the current track moves past a SysEx event's data.

@@ -1,4 +1,7 @@
 // Playback start and the tempo that sets the music timer's rate.
+#include <cstdlib>
+#include <cstring>
+
 #include "core/arith.h"
 #include "core/frame.h"
 #include "core/routine.h"
@@ -29,6 +32,13 @@ void smf_start_playback(CpuRegs* r, const SmfCopy& k) {
     retf(r);
 }
 
+bool g_song_tick_floor = true;
+
+void song_tick_floor_from_env() {
+    const char* v = std::getenv("QX_SONG_TICK_FLOOR");
+    g_song_tick_floor = !(v && std::strcmp(v, "0") == 0);
+}
+
 void smf_apply_tempo(CpuRegs* r, const SmfCopy& k) {
     CFrame f(r, 4, {Saved::SI});
     const uint16_t division = f.arg(0);
@@ -57,11 +67,12 @@ void smf_apply_tempo(CpuRegs* r, const SmfCopy& k) {
         call_far(r, nullptr, k.crt.seg, k.crt.ldiv, k.seg, k.ret_tempo_div_division);
         count = uint32_t{r->DX} << 16 | r->AX;
     }
-    // The timer takes the low word. A real song asks for a few hundred song
-    // ticks a second (96 per beat at 200 beats a minute is 320); a damaged
-    // tempo or division can give a count of a few dozen clocks, tens of
-    // thousands of ticks a second. No song tick is made shorter than 1 ms.
-    if (static_cast<uint16_t>(count) != 0 && static_cast<uint16_t>(count) < kFastestSongTickCount) {
+    // The timer takes the low word. A real song asks for at most about ten
+    // thousand song ticks a second (960 a beat at 600 beats a minute is
+    // 9,600); a damaged tempo or division can give a count of a few clocks,
+    // hundreds of thousands of ticks a second.
+    if (g_song_tick_floor && static_cast<uint16_t>(count) != 0 &&
+        static_cast<uint16_t>(count) < kFastestSongTickCount) {
         count = kFastestSongTickCount;
     }
     f.set_local(4, static_cast<uint16_t>(count));

@@ -6,9 +6,11 @@
 // On the MPU-401 every byte that port 330h receives (QX_TRACE_PORTS, each
 // line with the virtual time) is checked in order, and every event's time
 // against the song's tempo map with the music timer's count rounding; a
-// looping song keeps its length over five passes. On the AdLib the pitch of
-// each sustained note, measured from the WAV, is what its F-number gives;
-// on the speaker the tone is 1193182 / divisor Hz.
+// looping song keeps its length over five passes. The floor on the song
+// tick (QX_SONG_TICK_FLOOR) leaves real songs as they are and holds a
+// damaged one at its fastest tick. On the AdLib the pitch of each sustained
+// note, measured from the WAV, is what its F-number gives; on the speaker
+// the tone is 1193182 / divisor Hz.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -149,33 +151,50 @@ protected:
         return read_wav(wav_path());
     }
 
-    Outcome play(Device dev, double seconds, bool wav) {
+    // `floor`: the floor on the song tick's timer count (QX_SONG_TICK_FLOOR).
+    Outcome play(Device dev, double seconds, bool wav, bool floor = true) {
         GameRun r;
         r.seconds = seconds;
         r.sound = dev.letter;
         r.wav = wav;
         r.voice = false;
         r.env = {"QX_TRACE_PORTS=1"};
+        if (!floor) r.env.push_back("QX_SONG_TICK_FLOOR=0");
         r.run.assign(std::begin(kIntro), std::end(kIntro));
         return start(r);
     }
 };
 
+// How far the driver's song time may stray from the tempo map's, as a part
+// of that time: its timer count is whole clocks, from the tempo in whole
+// milliseconds at 1194 clocks a millisecond (0.07% more than the timer's
+// 1193.18), truncated (one clock short of 310.9 at 240 beats a minute and
+// 960 ticks a beat, 0.3%).
+constexpr double kCountRounding = 0.003;
+
 // Compares what the port received from `from` on with `passes` plays of the
 // song (or as much of them as came); gives the time of each pass's first
-// byte.
+// byte. `max_error` is the largest distance from the driver's time,
+// `max_drift` the largest from the tempo map's as a part of that time.
 std::vector<uint64_t> check_passes(const std::vector<Out>& got, size_t from, const Song& song, int passes,
-                                   double* max_error) {
+                                   double* max_error, double* max_drift) {
     std::vector<uint64_t> starts;
     size_t at = from;
     for (int p = 0; p < passes && at < got.size(); ++p) {
         starts.push_back(got[at].us);
         for (const Event& e : song.events) {
             if (at >= got.size()) break;
-            const double late = static_cast<double>(got[at].us) - static_cast<double>(starts.back()) - e.driver_us;
+            const double since = static_cast<double>(got[at].us) - static_cast<double>(starts.back());
+            const double late = since - e.driver_us;
             *max_error = std::max(*max_error, std::fabs(late));
             EXPECT_LE(std::fabs(late), e.tick_us)
                 << "pass " << p << ", tick " << e.tick << ": " << late << " us off the song time";
+            // The song's own tempo, as the library reads it.
+            const double drift = since - e.tempo_us;
+            if (e.tempo_us > 0) *max_drift = std::max(*max_drift, std::fabs(drift) / e.tempo_us);
+            EXPECT_LE(std::fabs(drift), e.tick_us + kCountRounding * e.tempo_us)
+                << "pass " << p << ", tick " << e.tick << ": " << drift << " us off the tempo map's " << e.tempo_us
+                << " us";
             for (const uint8_t b : e.bytes) {
                 if (at >= got.size()) break;
                 EXPECT_EQ(got[at].byte, b) << "pass " << p << ", tick " << e.tick << ", byte " << at;
@@ -195,7 +214,8 @@ class MpuSongs : public MusicTiming, public ::testing::WithParamInterface<TimedC
 
 // Format 0 and 1, tempo changes (one at a tick shared with notes), running
 // status, SysEx, text meta events: every byte in order, every event within
-// one song tick of its time.
+// one song tick of its time, and of the tempo map's but for the count's
+// rounding.
 TEST_P(MpuSongs, EveryByteInOrderAndOnTime) {
     const Song song = read_song(GetParam().song);
     ASSERT_FALSE(song.smf.empty());
@@ -215,8 +235,8 @@ TEST_P(MpuSongs, EveryByteInOrderAndOnTime) {
     EXPECT_EQ(bytes, want);
     ASSERT_GT(got.size(), lead);
 
-    double max_error = 0;
-    const std::vector<uint64_t> starts = check_passes(got, lead, song, 1, &max_error);
+    double max_error = 0, max_drift = 0;
+    const std::vector<uint64_t> starts = check_passes(got, lead, song, 1, &max_error, &max_drift);
     ASSERT_EQ(starts.size(), 1u);
     // The song's end: all notes off on time.
     const size_t end = want.size() - off.size();
@@ -224,11 +244,15 @@ TEST_P(MpuSongs, EveryByteInOrderAndOnTime) {
         const double late = static_cast<double>(got[end].us - starts[0]) - song.end.driver_us;
         EXPECT_LE(std::fabs(late), song.end.tick_us) << "the song ends " << late << " us off its time";
     }
-    std::printf("[ figures  ] %s: %zu events, largest time error %.1f us\n", GetParam().song, song.events.size(),
-                max_error);
+    std::printf("[ figures  ] %s: %zu events, largest time error %.1f us, largest drift from the tempo map %.3f%%\n",
+                GetParam().song, song.events.size(), max_error, 100 * max_drift);
 }
 
-INSTANTIATE_TEST_SUITE_P(Songs, MpuSongs, ::testing::Values(TimedCase{"format1", 6.3}, TimedCase{"format0", 3.2}),
+// Divisions 480 and 960, as sequencers commonly write, at 120 and 240 beats
+// a minute: song ticks of 1 ms down to a quarter of one.
+INSTANTIATE_TEST_SUITE_P(Songs, MpuSongs,
+                         ::testing::Values(TimedCase{"format1", 6.3}, TimedCase{"format0", 3.2},
+                                           TimedCase{"div480", 6.3}, TimedCase{"div960", 6.3}),
                          [](const auto& info) { return std::string(info.param.song); });
 
 // A looping song: every pass is the whole song again, each starting one
@@ -245,8 +269,8 @@ TEST_F(MusicTiming, ALoopingSongKeepsItsLengthOverFivePasses) {
     const size_t lead = lead_bytes.size();
     ASSERT_GT(got.size(), lead);
     for (size_t i = 0; i < lead; ++i) EXPECT_EQ(got[i].byte, lead_bytes[i]) << i;
-    double max_error = 0;
-    const std::vector<uint64_t> starts = check_passes(got, lead, song, 6, &max_error);
+    double max_error = 0, max_drift = 0;
+    const std::vector<uint64_t> starts = check_passes(got, lead, song, 6, &max_error, &max_drift);
     ASSERT_EQ(starts.size(), 6u) << "five whole passes and the start of a sixth";
     std::vector<double> lengths;
     for (size_t p = 1; p < starts.size(); ++p) lengths.push_back(static_cast<double>(starts[p] - starts[p - 1]));
@@ -255,6 +279,96 @@ TEST_F(MusicTiming, ALoopingSongKeepsItsLengthOverFivePasses) {
     for (const double l : lengths) EXPECT_NEAR(l, song.end.driver_us, song.end.tick_us);
     std::printf("[ figures  ] loop: passes of %.0f to %.0f us (song %.1f us), largest time error %.1f us\n", *shortest,
                 *longest, song.end.driver_us, max_error);
+}
+
+// --- the floor on the song tick ----------------------------------------------------
+
+// The port trace's lines for port 330h: every byte and its time.
+std::vector<std::string> midi_lines(const std::string& err) {
+    std::vector<std::string> lines;
+    std::istringstream in(err);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("OUT 330 ", 0) == 0) lines.push_back(line);
+    }
+    return lines;
+}
+
+// The floor changes nothing that a real song asks: the fastest songs here
+// (960 ticks a beat at 240 beats a minute, a count of 310) play the same
+// bytes at the same times with it on and off, on the MPU-401 and, through
+// the AdLib back-end's own tempo events, into the same WAV.
+TEST_F(MusicTiming, TheSongTickFloorChangesNoRealSong) {
+    for (const char* name : {"div960", "div480", "format1"}) {
+        SCOPED_TRACE(name);
+        const Song song = read_song(name);
+        install(song, kMpu, false);
+        const double seconds = song.end.driver_us / 1e6 + 0.2;
+        const Outcome on = play(kMpu, seconds, false, true);
+        EXPECT_CLEAN_RUN(on);
+        const Outcome off = play(kMpu, seconds, false, false);
+        EXPECT_CLEAN_RUN(off);
+        const std::vector<std::string> with = midi_lines(on.err), without = midi_lines(off.err);
+        EXPECT_GT(with.size(), song_lead().size() + song.events.size());
+        EXPECT_TRUE(with == without) << with.size() << " bytes with the floor, " << without.size() << " without";
+    }
+    const Song song = read_song("div960");
+    install(song, kAdlib, false);
+    const double seconds = song.end.driver_us / 1e6 + 0.2;
+    EXPECT_CLEAN_RUN(play(kAdlib, seconds, true, true));
+    const std::string with = slurp(wav_path());
+    EXPECT_CLEAN_RUN(play(kAdlib, seconds, true, false));
+    const std::string without = slurp(wav_path());
+    EXPECT_GT(with.size(), 44u * 1000);
+    EXPECT_TRUE(with == without) << "the AdLib WAVs differ";
+}
+
+// The song tick the floor keeps: a count of 100 clocks, 83.81 us.
+constexpr double kFloorTickUs = 100 / 1193181.667 * 1e6;
+
+// A damaged song asks for a count of 24 (about 50,000 song ticks a second).
+// Without the floor it plays so, every event within one such tick of its
+// time; with it every song tick lasts 100 clocks instead, the same bytes
+// each at its tick's time at that rate.
+TEST_F(MusicTiming, TheSongTickFloorHoldsADamagedSongAtTheFastestTick) {
+    const Song song = read_song("fast");
+    ASSERT_GE(song.events.size(), 20u);
+    ASSERT_LT(song.events[0].tick_us, kFloorTickUs) << "the song asks for ticks shorter than the floor's";
+    install(song, kMpu, false);
+    const double seconds = song.end.tick * kFloorTickUs / 1e6 + 0.2;
+    std::vector<uint8_t> want = song_lead();
+    const size_t lead = want.size();
+    for (const Event& e : song.events) want.insert(want.end(), e.bytes.begin(), e.bytes.end());
+    const std::vector<uint8_t> off_bytes = channel_mode(0x7B);
+    want.insert(want.end(), off_bytes.begin(), off_bytes.end());
+    const size_t end = want.size() - off_bytes.size();
+
+    for (const bool floor : {false, true}) {
+        SCOPED_TRACE(floor ? "with the floor" : "without the floor");
+        const Outcome o = play(kMpu, seconds, false, floor);
+        EXPECT_CLEAN_RUN(o);
+        const std::vector<Out> got = midi_out(o.err);
+        std::vector<uint8_t> bytes;
+        for (const Out& b : got) bytes.push_back(b.byte);
+        EXPECT_EQ(bytes, want);
+        ASSERT_GT(got.size(), end);
+        const uint64_t start = got[lead].us;
+        double max_error = 0;
+        size_t at = lead;
+        for (const Event& e : song.events) {
+            const double when = floor ? e.tick * kFloorTickUs : e.driver_us;
+            const double tick = floor ? kFloorTickUs : e.tick_us;
+            const double late = static_cast<double>(got[at].us - start) - when;
+            max_error = std::max(max_error, std::fabs(late));
+            EXPECT_LE(std::fabs(late), tick) << "tick " << e.tick << ": " << late << " us off " << when << " us";
+            at += e.bytes.size();
+        }
+        const double song_us = static_cast<double>(got[end].us - start);
+        EXPECT_NEAR(song_us, floor ? song.end.tick * kFloorTickUs : song.end.driver_us,
+                    floor ? kFloorTickUs : song.end.tick_us);
+        std::printf("[ figures  ] fast song %s the floor: %.0f us long, largest time error %.1f us\n",
+                    floor ? "with" : "without", song_us, max_error);
+    }
 }
 
 // --- pitch ---------------------------------------------------------------------------

@@ -137,6 +137,55 @@ def song_loop():
     return mid
 
 
+def song_div480():
+    """Format 1, division 480, as sequencers commonly write: a conductor
+    track at 120 beats a minute for two bars of 4/4, then 240 for two
+    more; two instrument tracks, one of quarter notes and one of eighths
+    that fall between them."""
+    mid = mido.MidiFile(type=1, ticks_per_beat=480)
+    conductor = [(0, mido.MetaMessage('set_tempo', tempo=500000)),
+                 (0, mido.MetaMessage('time_signature', numerator=4, denominator=4)),
+                 (3840, mido.MetaMessage('set_tempo', tempo=250000)),
+                 (7680, mido.MetaMessage('end_of_track'))]
+    lead = [(0, mido.Message('program_change', channel=0, program=0))]
+    lead += notes(0, 0, 480, 400, [60, 62, 64, 65, 67, 69, 71, 72, 72, 71, 69, 67, 65, 64, 62, 60])
+    lead.append((7680, mido.MetaMessage('end_of_track')))
+    eighths = [(0, mido.Message('program_change', channel=1, program=32))]
+    eighths += notes(1, 240, 480, 200, [48, 55, 52, 55, 48, 55, 52, 55, 43, 50, 47, 50, 43, 50, 47, 50])
+    eighths.append((7680, mido.MetaMessage('end_of_track')))
+    for events in (conductor, lead, eighths):
+        mid.tracks.append(track(sorted(events, key=lambda e: e[0])))
+    return mid
+
+
+def song_div960():
+    """Format 0, division 960: no tempo event at the start, so it plays at
+    the default 120 beats a minute (the library's default too), eight
+    quarter notes; then a tempo of 240 and eight more."""
+    mid = mido.MidiFile(type=0, ticks_per_beat=960)
+    events = [(0, mido.Message('program_change', channel=4, program=48))]
+    events += notes(4, 0, 960, 900, [60, 64, 67, 72, 67, 64, 60, 55])
+    events.append((7680, mido.MetaMessage('set_tempo', tempo=250000)))
+    events += notes(4, 7680, 960, 900, [62, 65, 69, 74, 69, 65, 62, 57])
+    events.append((15360, mido.MetaMessage('end_of_track')))
+    mid.tracks.append(track(sorted(events, key=lambda e: e[0])))
+    return mid
+
+
+def song_fast():
+    """Format 0, a song no sequencer writes: 1194 ticks a beat and 24 ms a
+    beat (2,500 beats a minute), a timer count of 24, about 50,000 song
+    ticks a second; ten notes a beat apart. Its driver times are those of
+    the count as the tempo gives it (QX_SONG_TICK_FLOOR=0)."""
+    mid = mido.MidiFile(type=0, ticks_per_beat=1194)
+    events = [(0, mido.MetaMessage('set_tempo', tempo=24000)),
+              (0, mido.Message('program_change', channel=5, program=80))]
+    events += notes(5, 0, 1194, 597, [60, 62, 64, 65, 67, 69, 71, 72, 74, 76])
+    events.append((11940, mido.MetaMessage('end_of_track')))
+    mid.tracks.append(track(sorted(events, key=lambda e: e[0])))
+    return mid
+
+
 ADLIB_ID = [0x00, 0x00, 0x3F]
 # A sine instrument: the modulator silent in frequency modulation, the
 # carrier loud; both sustained. Per operator: KSL, MULT, FB, AR, SL, EG, DR,
@@ -170,7 +219,8 @@ def song_tones():
     return mid
 
 
-SONGS = {'format1': song_format1, 'format0': song_format0, 'loop': song_loop, 'tones': song_tones}
+SONGS = {'format1': song_format1, 'format0': song_format0, 'loop': song_loop, 'tones': song_tones,
+         'div480': song_div480, 'div960': song_div960, 'fast': song_fast}
 
 
 def device_bytes(msg):
@@ -203,13 +253,13 @@ def events_text(data):
     timed.sort(key=lambda e: (e[0], e[1], e[2]))
 
     lines = []
-    tempo = None       # the tempo map's (mido's default before a tempo event)
-    count = None       # the timer's; the driver starts the song at 65536
+    # Before a song's first tempo event both the tempo map and the driver
+    # play at the default tempo of 500000 us a beat.
     tick_at = 0
     tempo_us = 0.0
     driver_us = 0.0
     tempo_now = 500000
-    count_now = 65536
+    count_now = timer_count(tempo_now, division)
 
     def advance(to):
         nonlocal tick_at, tempo_us, driver_us

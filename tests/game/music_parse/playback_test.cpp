@@ -23,21 +23,35 @@ struct TempoRow {
 #include "tests/game/music_parse/oracle_fixtures.inc"
 
 // division / tempo -> count by the formula, and the count the timer gets:
-// no song tick shorter than 1 ms (1194 clocks).
+// no song tick shorter than 100 clocks (84 us).
 struct TempoTimerRow {
     uint32_t division, tempo;
     uint16_t count, timer;
 };
 const TempoTimerRow kTempoTable[] = {
-    {96, 500000, 6218, 6218}, {120, 500000, 4975, 4975},    {480, 500000, 1243, 1243},  {96, 999, 0, 0},
-    {0, 123456, 0, 0},        {1, 500000, 7176, 7176},      {0x8000, 500000, 18, 1194}, {16, 1000000, 0x2381, 0x2381},
+    {96, 500000, 6218, 6218}, {120, 500000, 4975, 4975},    {480, 500000, 1243, 1243}, {96, 999, 0, 0},
+    {0, 123456, 0, 0},        {1, 500000, 7176, 7176},      {0x8000, 500000, 18, 100}, {16, 1000000, 0x2381, 0x2381},
     {65535, 2000, 0, 0},      {96, 468750, 0x16BC, 0x16BC},
 };
-// Damaged songs beyond the formula table: the timer never goes above 1 kHz.
-const TempoTimerRow kFastTempos[] = {
-    {1000, 1000000, 1194, 1194},  // exactly 1 ms
-    {1001, 1000000, 1192, 1194},   {96, 1000, 12, 1194},
-    {0x7FFF, 16000000, 583, 1194}, {2, 110000, 134, 1194},  // 65,670 clocks, of which the timer takes the low word
+// Beyond the formula table. What real songs ask is given as it is: the
+// divisions sequencers commonly write at 120 and 240 beats a minute, and
+// the fastest songs (600 beats a minute at 960 ticks a beat, 240 at 1920).
+const TempoTimerRow
+    kRealTempos[] =
+        {
+            {480, 250000, 621, 621},     {960, 500000, 621, 621},
+            {960, 250000, 310, 310},     {384, 300000, 932, 932},
+            {960, 100000, 124, 124},     {1920, 250000, 155, 155},
+            {1000, 1000000, 1194, 1194},  // exactly 1 ms
+            {1001, 1000000, 1192, 1192}, {0x7FFF, 16000000, 583, 583},
+            {2, 110000, 134, 134},  // 65,670 clocks, of which the timer takes the low word
+};
+// Damaged songs: the timer never goes above about 12 kHz.
+const TempoTimerRow kDamagedTempos[] = {
+    {1194, 100000, 100, 100},  // the fastest tick kept
+    {1194, 99000, 99, 100},    {96, 1000, 12, 100},
+    {0xE728, 500000, 10, 100},  // a time-code division, taken as ticks a beat
+    {9, 494000, 1, 100},        // 65,537 clocks: the low word is 1
 };
 
 class Playback : public MusicTest, public ::testing::WithParamInterface<const char*> {
@@ -62,22 +76,49 @@ TEST(TempoTable, AgreesWithTheFormula) {
 
 TEST_P(Playback, TempoToTimerCount) {
     std::vector<TempoTimerRow> rows(std::begin(kTempoTable), std::end(kTempoTable));
-    rows.insert(rows.end(), std::begin(kFastTempos), std::end(kFastTempos));
-    for (const TempoTimerRow& t : rows) {
-        SCOPED_TRACE(testing::Message() << t.division << "/" << t.tempo);
-        spies.calls.clear();
-        push_args(
-            {static_cast<uint16_t>(t.division), static_cast<uint16_t>(t.tempo), static_cast<uint16_t>(t.tempo >> 16)});
-        call(smf->seg, smf->apply_tempo);
-        const auto rate = calls_at(set_rate());
-        ASSERT_EQ(rate.size(), 1u);
-        EXPECT_EQ(rate[0].args[0], t.timer);
-        EXPECT_EQ(rate[0].ret_off, smf->ret_tempo_set_rate);
-        // The tempo in whole milliseconds replaces the argument.
-        if (t.division != 0) {
-            EXPECT_EQ(peek16(r.SS, static_cast<uint16_t>(r.SP - 4)), static_cast<uint16_t>(t.tempo / 1000));
+    rows.insert(rows.end(), std::begin(kRealTempos), std::end(kRealTempos));
+    rows.insert(rows.end(), std::begin(kDamagedTempos), std::end(kDamagedTempos));
+    for (const bool floor : {true, false}) {
+        g_song_tick_floor = floor;
+        for (const TempoTimerRow& t : rows) {
+            SCOPED_TRACE(testing::Message() << t.division << "/" << t.tempo << (floor ? "" : ", no floor"));
+            spies.calls.clear();
+            push_args({static_cast<uint16_t>(t.division), static_cast<uint16_t>(t.tempo),
+                       static_cast<uint16_t>(t.tempo >> 16)});
+            call(smf->seg, smf->apply_tempo);
+            const auto rate = calls_at(set_rate());
+            ASSERT_EQ(rate.size(), 1u);
+            // Without the floor the timer gets the formula's count.
+            EXPECT_EQ(rate[0].args[0], floor ? t.timer : t.count);
+            EXPECT_EQ(rate[0].ret_off, smf->ret_tempo_set_rate);
+            // The tempo in whole milliseconds replaces the argument.
+            if (t.division != 0) {
+                EXPECT_EQ(peek16(r.SS, static_cast<uint16_t>(r.SP - 4)), static_cast<uint16_t>(t.tempo / 1000));
+            }
         }
     }
+    g_song_tick_floor = true;
+}
+
+TEST(SongTickFloor, IsOnUnlessTheEnvironmentTurnsItOff) {
+    struct Row {
+        const char* value;  // QX_SONG_TICK_FLOOR, null: unset
+        bool on;
+    };
+    const Row rows[] = {{nullptr, true}, {"0", false}, {"1", true}, {"", true}, {"00", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.value ? row.value : "(unset)");
+        g_song_tick_floor = !row.on;
+        if (row.value) {
+            setenv("QX_SONG_TICK_FLOOR", row.value, 1);
+        } else {
+            unsetenv("QX_SONG_TICK_FLOOR");
+        }
+        song_tick_floor_from_env();
+        EXPECT_EQ(g_song_tick_floor, row.on);
+    }
+    unsetenv("QX_SONG_TICK_FLOOR");
+    g_song_tick_floor = true;
 }
 
 TEST_P(Playback, StartsOnTrackZeroAtTheDefaultTempo) {
