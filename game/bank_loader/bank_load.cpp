@@ -231,13 +231,21 @@ void BankRun::frames(uint16_t table, Field<DataGroup, uint16_t> width_word, uint
         count() = mul_lo(f.local(kBlockSeg), e.get(SpriteFrame::height));
         const uint16_t n = count();
 
-        char what[64];
-        std::snprintf(what, sizeof what, "%s %u (%u bytes)", pattern ? "pattern image" : "sprite frame", unsigned{i},
+        char block[64];
+        std::snprintf(block, sizeof block, "%s %u (%u bytes)", pattern ? "pattern image" : "sprite frame", unsigned{i},
                       unsigned{n});
-        allocate(n, pattern ? t.pat_fmalloc : t.frm_fmalloc, what);
+        allocate(n, pattern ? t.pat_fmalloc : t.frm_fmalloc, block);
         f.set_local(kBlockOff, r->AX);
         f.set_local(kBlockSeg, r->DX);
         e.set(SpriteFrame::pixels, FarPtr{f.local(kBlockOff), f.local(kBlockSeg)});
+
+        // An entry too large for its block is named and made 0 x 0; its
+        // record is still read, so the records after it come from their
+        // places, but not decoded.
+        const uint16_t name = pattern ? k.strings.second_name : k.strings.first_name;
+        char what[32];
+        std::snprintf(what, sizeof what, "%s %u", pattern ? "pattern image" : "frame", unsigned{i});
+        const bool fits = res_frame_fits(e, res_name_at(FarPtr{name, r->DS}).c_str(), what);
 
         const uint16_t packed = e.get(SpriteFrame::packed_size);
         if (packed == 0) {
@@ -245,10 +253,7 @@ void BankRun::frames(uint16_t table, Field<DataGroup, uint16_t> width_word, uint
         } else {
             check_packed(packed, pattern ? "pattern image" : "frame", i);
             read_scratch(e.get(SpriteFrame::packed_size), pattern ? t.pat_packed : t.frm_packed);
-            char what[32];
-            std::snprintf(what, sizeof what, "%s %u", pattern ? "pattern image" : "frame", unsigned{i});
-            unpack(e.get(SpriteFrame::pixels), packed, n, pattern ? t.pat_rle : t.frm_rle,
-                   pattern ? k.strings.second_name : k.strings.first_name, what);
+            if (fits) unpack(e.get(SpriteFrame::pixels), packed, n, pattern ? t.pat_rle : t.frm_rle, name, what);
         }
         index() = add_w(index(), 1);
         if (index() > last) break;

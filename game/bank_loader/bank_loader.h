@@ -23,7 +23,10 @@
 // 0000:0000), as does a select bank record too large for the 64,000-byte
 // scratch block. A bank or music file that cannot be opened, or a sound
 // device byte outside 1 to 4, is reported on stderr and the program leaves
-// through `prg_chain_next`.
+// through `prg_chain_next`. A picture entry, frame or pattern image larger
+// than what it is drawn from (res_picture_fits, res_frame_fits) is named on
+// stderr and made 0 x 0; its record is still read, so the records after it
+// come from their places.
 #pragma once
 
 #include <cstdint>

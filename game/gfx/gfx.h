@@ -36,6 +36,12 @@ enum class RectShape : uint8_t {
     ColumnClip,  // clips the destination columns to 0-79, sets mask and write mode
 };
 
+// The two frames of the pixel plot.
+enum class PlotShape : uint8_t {
+    QuarterXLocal,  // x >> 2 kept in a fourth local word (8 bytes of locals)
+    QuarterXInDx,   // x >> 2 in DX, three local words (6 bytes): the ending
+};
+
 // The place of the rectangle copy's row loop, after its entry.
 constexpr uint16_t rect_row_loop(RectShape s) {
     switch (s) {
@@ -62,6 +68,7 @@ struct GfxScreen {
     uint32_t retrace_end, retrace_start;  // the retrace wait's two loops
     RectShape rect_shape;
     uint32_t rect_rows;  // the rectangle copy's row loop (none in the menu)
+    PlotShape plot_shape;
 };
 
 // What a program's screen module holds apart from its program's names: its
@@ -71,6 +78,7 @@ struct GfxScreenAt {
     uint16_t page_word;
     uint16_t copy_word;
     RectShape shape;
+    PlotShape plot = PlotShape::QuarterXLocal;
 };
 template <class P>
 constexpr GfxScreen gfx_screen(const GfxScreenAt& a) {
@@ -88,6 +96,7 @@ constexpr GfxScreen gfx_screen(const GfxScreenAt& a) {
         .retrace_start = code_addr(seg, static_cast<uint16_t>(vretrace_off + 0x1D)),
         .rect_shape = a.shape,
         .rect_rows = rect_rows,
+        .plot_shape = a.plot,
     };
 }
 

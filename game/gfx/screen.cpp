@@ -133,23 +133,32 @@ void gfx_copy_page_latched(CpuRegs* r, const GfxScreen& m) {
 // x >> 2 is an arithmetic shift and the row product a signed multiply, both
 // kept to 16 bits: nothing is clipped and the offset wraps in the page.
 void gfx_plot_pixel(CpuRegs* r, const GfxScreen& m) {
-    CFrame f(r, 8, {Saved::SI, Saved::DI});
+    constexpr uint16_t kOffset = 2, kPage = 4, kMask = 6, kQuarterX = 8;
+    const bool quarter_local = m.plot_shape == PlotShape::QuarterXLocal;
+    CFrame f(r, quarter_local ? kQuarterX : kMask, {Saved::SI, Saved::DI});
     const RecordRef<DrawPage> rec = screen_draw_page(r, m.page_word);
-    f.set_local(4, rec.get(DrawPage::page_seg));
+    f.set_local(kPage, rec.get(DrawPage::page_seg));
     const uint16_t x = f.arg(0);
-    f.set_local(8, sar_w(x, 2));
-    r->AX = 80;
-    imul_ax(r, f.arg(1));
-    r->CX = add_w(f.local(8), r->AX);
-    f.set_local(2, r->CX);
+    if (quarter_local) {
+        f.set_local(kQuarterX, sar_w(x, 2));
+        r->AX = 80;
+        imul_ax(r, f.arg(1));
+        r->CX = add_w(f.local(kQuarterX), r->AX);
+        f.set_local(kOffset, r->CX);
+    } else {
+        r->AX = 80;
+        imul_ax(r, f.arg(1));
+        r->DX = add_w(sar_w(x, 2), r->AX);
+        f.set_local(kOffset, r->DX);
+    }
     r->CX = x & 3u;
     r->AX = shl_w(1, r->CX);
-    f.set_local8(6, lo(r->AX));
+    f.set_local8(kMask, lo(r->AX));
     r->DX = kSeqIndex;
-    r->AX = static_cast<uint16_t>(f.local8(6) << 8 | kSeqMapMask);
+    r->AX = static_cast<uint16_t>(f.local8(kMask) << 8 | kSeqMapMask);
     port_out16(r->DX, r->AX);
-    r->ES = f.local(4);
-    r->DI = f.local(2);
+    r->ES = f.local(kPage);
+    r->DI = f.local(kOffset);
     set_lo(r->AX, lo(f.arg(2)));
     wr8(r->ES, r->DI, lo(r->AX));
     f.leave();

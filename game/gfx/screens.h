@@ -24,6 +24,6 @@ inline constexpr GfxScreen kStg4 =
     gfx_screen<addr::Stg4>({.page_word = 0x0DD0, .copy_word = 0x0DD0, .shape = RectShape::Standard});
 inline constexpr GfxScreen kStg5 =
     gfx_screen<addr::Stg5>({.page_word = 0x0C0A, .copy_word = 0x0C0A, .shape = RectShape::RowClip});
-inline constexpr GfxScreen kEpilog =
-    gfx_screen<addr::Epilog>({.page_word = 0x1872, .copy_word = 0x1882, .shape = RectShape::Standard});
+inline constexpr GfxScreen kEpilog = gfx_screen<addr::Epilog>(
+    {.page_word = 0x1872, .copy_word = 0x1882, .shape = RectShape::Standard, .plot = PlotShape::QuarterXInDx});
 }  // namespace gfx_screens

@@ -4,6 +4,7 @@
 // points its entry at it. Pictures that are not wanted are passed over by
 // relative seeks; the pass ends after the last wanted picture.
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 
@@ -175,14 +176,32 @@ void PictureRun::run() {
 
 void res_load_picture(CpuRegs* r, const ResPictureCopy& k) { PictureRun(r, k).run(); }
 
-bool res_picture_fits(const RecordRef<SpriteFrame>& entry, uint32_t buffer, const char* file, const char* what) {
+namespace {
+
+// `limit` ends the message's "more than ..." (e.g. "its 64000-byte picture").
+bool size_fits(const RecordRef<SpriteFrame>& entry, uint32_t buffer, const char* limit, const char* file,
+               const char* what) {
     const uint16_t w = entry.get(SpriteFrame::width), h = entry.get(SpriteFrame::height);
-    if (uint32_t{w} * h <= buffer) return true;
-    std::fprintf(stderr, "qx: %s: %s is %u x %u pixels, more than its %u-byte picture; it is not drawn\n", file, what,
-                 unsigned{w}, unsigned{h}, static_cast<unsigned>(buffer));
+    if (uint32_t{w} * h <= buffer || std::getenv(kResNoSizeCheck) != nullptr) return true;
+    std::fprintf(stderr, "qx: %s: %s is %u x %u pixels, more than %s; it is not drawn\n", file, what, unsigned{w},
+                 unsigned{h}, limit);
     entry.set(SpriteFrame::width, 0);
     entry.set(SpriteFrame::height, 0);
     return false;
+}
+
+}  // namespace
+
+bool res_picture_fits(const RecordRef<SpriteFrame>& entry, uint32_t buffer, const char* file, const char* what) {
+    char limit[40];
+    std::snprintf(limit, sizeof limit, "its %u-byte picture", static_cast<unsigned>(buffer));
+    return size_fits(entry, buffer, limit, file, what);
+}
+
+bool res_frame_fits(const RecordRef<SpriteFrame>& entry, const char* file, const char* what) {
+    char limit[48];
+    std::snprintf(limit, sizeof limit, "the %u bytes a block can hold", static_cast<unsigned>(kResLargestFrame));
+    return size_fits(entry, kResLargestFrame, limit, file, what);
 }
 
 std::string res_name_at(FarPtr at) { return dos_string(at.seg, at.off, {.max = kResNameMax, .printable = true}); }

@@ -166,6 +166,14 @@ std::string res_name_at(FarPtr at);
 // the entry is made 0 x 0, which every blitter draws as nothing. Gives
 // whether the entry fits.
 bool res_picture_fits(const RecordRef<SpriteFrame>& entry, uint32_t buffer, const char* file, const char* what);
+// The same for a sprite frame or pattern image, which gets a block of the low
+// 16 bits of width x height: one above 65,535 pixels (its block holds less
+// than the blitters read) is refused the same way.
+inline constexpr uint32_t kResLargestFrame = 0xFFFF;
+bool res_frame_fits(const RecordRef<SpriteFrame>& entry, const char* file, const char* what);
+// Both checks are off while QX_NO_SIZE_CHECK is set: every entry is then
+// drawn as its directory gives it (for comparing runs on damaged data).
+inline constexpr const char* kResNoSizeCheck = "QX_NO_SIZE_CHECK";
 
 // --- the stop ---------------------------------------------------------------------
 

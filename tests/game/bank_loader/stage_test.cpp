@@ -668,5 +668,99 @@ INSTANTIATE_TEST_SUITE_P(
                       SelFailure{"device9", nullptr, 9, "sound device byte 9 names no music file", false}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// --- entries too large for their blocks -------------------------------------------
+
+// One entry of a frame table or pattern bank made larger than a block can
+// be. Its record holds `stored` pixels: a raw one the n bytes of the low 16
+// bits of width x height, as the loader reads it; a packed one those of the
+// entry before its size was damaged.
+struct SizeCase {
+    const char* name;
+    const BankCopy* copy;
+    bool pattern;  // an entry of the pattern bank, else of the first file
+    uint16_t i, w, h;
+    bool packed;
+    uint16_t stored;
+    const char* line;  // what stderr says with the check on; nullptr: the entry fits
+};
+class Sizes : public LoadTest, public ::testing::WithParamInterface<std::tuple<SizeCase, bool>> {
+protected:
+    void TearDown() override {
+        unsetenv("QX_NO_SIZE_CHECK");
+        LoadTest::TearDown();
+    }
+};
+
+// Width x height above 65,535 is refused (named, made 0 x 0, not decoded)
+// with the check on, and loaded as the directory says with it off; 65,535
+// itself fits. Either way the block is allocated as before and the record
+// read whole, so every other entry loads as before.
+TEST_P(Sizes, AnEntryAboveWhatABlockHoldsIsRefusedUnlessTheCheckIsOff) {
+    const auto& [c, check] = GetParam();
+    prepare(*c.copy);
+    if (!check) setenv("QX_NO_SIZE_CHECK", "1", 1);
+    standard_files();
+    const auto n = static_cast<uint16_t>(uint32_t{c.w} * c.h);
+    ASSERT_TRUE(c.packed || c.stored == n);
+    Image big{c.w, c.h, std::vector<uint8_t>(c.stored), c.packed};
+    for (uint32_t j = 0; j < c.stored; ++j) big.pixels[j] = static_cast<uint8_t>(c.packed ? 0x41 : 1 + j % 251);
+    std::vector<Image>& images = c.pattern ? pats : first;
+    images[c.i] = big;
+    if (c.pattern) {
+        pattern_bank(pats);
+    } else {
+        first_file(first, k->form == BankForm::kStage ? "BANK.DAT" : "SEL.PAT");
+    }
+    ASSERT_EQ(run(1), Outcome::kReturned) << err;
+
+    const bool refused = check && c.line != nullptr;
+    EXPECT_EQ(err, refused ? c.line : "");
+    const RecordRef<SpriteFrame> e = c.pattern ? frame_b(c.i) : frame_a(c.i);
+    EXPECT_EQ(e.get(SpriteFrame::width), refused ? 0 : c.w);
+    EXPECT_EQ(e.get(SpriteFrame::height), refused ? 0 : c.h);
+    const auto allocs = calls_to(k->crt.seg, k->crt.fmalloc);
+    const size_t nth = c.pattern ? 1 + (first.size() - 2) + c.i : 1 + (c.i - 2u);
+    ASSERT_GT(allocs.size(), nth);
+    EXPECT_EQ(allocs[nth].args[0], n);
+    const uint16_t rle_ret = c.pattern ? k->ret.pat_rle : k->ret.frm_rle;
+    size_t decodes = 0, packed_entries = 0;
+    for (const Call& call : calls) decodes += call.ret == rle_ret;
+    for (size_t j = c.pattern ? 0 : 2; j < images.size(); ++j) packed_entries += images[j].packed;
+    ASSERT_NE(big.packed_size(), c.packed ? 0 : 1);
+    EXPECT_EQ(decodes, packed_entries - (refused && c.packed ? 1 : 0));
+    if ((!refused && c.stored == n) || (refused && !c.packed)) {
+        EXPECT_EQ(block_of(e.get(SpriteFrame::pixels), n), big.pixels) << "a raw record is read all the same";
+    }
+    for (uint16_t j = 2; j < first.size(); ++j) {
+        if (!c.pattern && j == c.i) continue;
+        EXPECT_EQ(block_of(frame_a(j).get(SpriteFrame::pixels), first[j].pixels.size()), first[j].pixels) << j;
+    }
+    for (uint16_t j = 0; j < pats.size(); ++j) {
+        if (c.pattern && j == c.i) continue;
+        EXPECT_EQ(block_of(frame_b(j).get(SpriteFrame::pixels), pats[j].pixels.size()), pats[j].pixels) << j;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Sizes,
+    ::testing::Combine(
+        ::testing::Values(
+            SizeCase{"pattern38Height8000", &bank::kStg1, true, 38, 56, 0x8000, true, 56 * 28,
+                     "qx: PATS.PAT: pattern image 38 is 56 x 32768 pixels, more than the 65535 bytes a block can "
+                     "hold; it is not drawn\n"},
+            SizeCase{"pattern10RawFFFF", &bank::kStg3, true, 10, 0x140, 0xFFFF, false, 0xFEC0,
+                     "qx: PATS.PAT: pattern image 10 is 320 x 65535 pixels, more than the 65535 bytes a block can "
+                     "hold; it is not drawn\n"},
+            SizeCase{"frame4Raw", &bank::kStg5, false, 4, 257, 256, false, 256,
+                     "qx: BANK.DAT: frame 4 is 257 x 256 pixels, more than the 65535 bytes a block can hold; it is "
+                     "not drawn\n"},
+            SizeCase{"selFrame7", &bank::kSel, false, 7, 0x8000, 2, true, 64,
+                     "qx: SEL.PAT: frame 7 is 32768 x 2 pixels, more than the 65535 bytes a block can hold; it is "
+                     "not drawn\n"},
+            SizeCase{"pattern20Largest", &bank::kStg1, true, 20, 255, 257, false, 0xFFFF, nullptr},
+            SizeCase{"selFrame9Largest", &bank::kSel, false, 9, 257, 255, true, 0xFFFF, nullptr}),
+        ::testing::Bool()),
+    [](const auto& p) { return std::string(std::get<0>(p.param).name) + (std::get<1>(p.param) ? "" : "CheckOff"); });
+
 }  // namespace
 }  // namespace banktest

@@ -188,6 +188,45 @@ INSTANTIATE_TEST_SUITE_P(Pixels, Plot,
                                                               PlotCase{0, 0, 0x1234, kPage0, 0x0000, 0x01},
                                                               PlotCase{0, 0, 0x0005, kPage1, 0x4000, 0x01})));
 
+struct PlotFrameCase {
+    const char* program;
+    uint16_t off;
+    // The words the routine leaves below its saved BP, from BP-2 down: the
+    // byte offset, the page, the mask (a byte: the word's high byte is
+    // untouched), then the copy's other locals and the saved SI and DI;
+    // what lies below them is untouched.
+    std::vector<uint16_t> below_bp;
+};
+
+class PlotFrame : public GfxTest, public ::testing::WithParamInterface<PlotFrameCase> {};
+
+// The stack below the caller's SP after the call shows the routine's
+// frame: four local words, or three in the ending, which keeps x >> 2 in a
+// register, with SI and DI saved right below them.
+TEST_P(PlotFrame, LeavesItsLocalsAndSavedRegistersBelowBp) {
+    const PlotFrameCase& c = GetParam();
+    use_program(c.program);
+    constexpr uint16_t kUntouched = 0xEEEE;
+    constexpr uint16_t kArgs = 3 * 2, kReturn = 4;
+    const auto bp = static_cast<uint16_t>(qxtest::kStackTop - kArgs - kReturn - 2);
+    for (uint16_t at = bp - 32; at < bp; at += 2) poke16(qxtest::kStackSeg, at, kUntouched);
+    set_page(kPage0);
+    r.SI = 0x5151;
+    r.DI = 0xD1D1;
+    screen_call(c.off, {6, 1, 0x0005});
+    for (size_t i = 0; i < c.below_bp.size(); ++i) {
+        const auto at = static_cast<uint16_t>(bp - 2 * (i + 1));
+        const uint16_t got = peek16(qxtest::kStackSeg, at);
+        EXPECT_EQ(got, c.below_bp[i]) << "BP-" << 2 * (i + 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, PlotFrame,
+    ::testing::Values(PlotFrameCase{"stg1", kPlot, {0x0051, kPage0, 0xEE04, 0x0001, 0x5151, 0xD1D1, 0xEEEE}},
+                      PlotFrameCase{"prolog", 0x04A3, {0x0051, kPage0, 0xEE04, 0x0001, 0x5151, 0xD1D1, 0xEEEE}},
+                      PlotFrameCase{"epilog", 0x04D6, {0x0051, kPage0, 0xEE04, 0x5151, 0xD1D1, 0xEEEE}}));
+
 // In write mode 1 the byte carries no colour: the plane takes its latch.
 TEST_F(GfxTest, PlotInWriteModeOneStoresTheLatch) {
     g_vga.gc[GC_MODE] = 0x41;

@@ -249,6 +249,24 @@ TEST_P(Pictures, APictureAboveTheSizeOfAScreenIsMadeEmpty) {
     EXPECT_EQ(entry(1).get(PictureEntry::width), 2);
 }
 
+// With the size check off (for comparing runs on damaged data) the same
+// picture keeps its size and nothing is said.
+TEST_P(Pictures, WithTheSizeCheckOffAPictureAboveTheSizeOfAScreenKeepsItsSize) {
+    const PictureCopy& k = GetParam();
+    archive({{0x8000, 0xFFFF, 0, seq(0x8000, 0)}, {2, 1, 0, "ok"}});
+    want(0);
+    want(1);
+    setenv("QX_NO_SIZE_CHECK", "1", 1);
+    testing::internal::CaptureStderr();
+    run(k.seg, k.entry);
+    const std::string err = testing::internal::GetCapturedStderr();
+    unsetenv("QX_NO_SIZE_CHECK");
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(entry(0).get(PictureEntry::width), 0x8000);
+    EXPECT_EQ(entry(0).get(PictureEntry::height), 0xFFFF);
+    EXPECT_EQ(pixels(1, 2), "ok");
+}
+
 // A packed picture whose stored size ends inside its data: the decode is
 // asked for what those bytes give (one fill of 8), not for a fill whose
 // value byte was never read; the next picture comes from the right place.

@@ -11,9 +11,11 @@
 // argument, the font's glyph bytes, the adapter's bit mask or the registers
 // saved on the stack, as an interrupt could. Every poll must see the same
 // registers and flags, and the same stack, both ways: an interrupt pushes
-// them. Every Johab syllable is drawn both ways too, with polls falling due
-// inside the compositions and handlers that change the jamo code tables, the
-// jamo glyphs, the set bytes and their words, the code block and the cell.
+// them; and the same cell, set bytes and code block, which a handler may
+// read in the middle of a composition. Every Johab syllable is drawn both
+// ways too, with polls falling due inside the compositions and handlers that
+// change the jamo code tables, the jamo glyphs, the set bytes and their
+// words, the code block and the cell.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -156,15 +158,23 @@ protected:
         // What each poll sees of the stack below the arguments, where the
         // calls leave their words: a call in one step must leave there what
         // the dispatched call leaves, also where later calls overwrite it.
+        // What each poll sees of the stores of a syllable's composition:
+        // the cell (a merge cut by a poll has ORed in only the bytes before
+        // it), the set bytes and the code block.
         // And the registers and flags each poll sees, and all the registers
         // each poll of a syllable's composition sees.
-        std::vector<uint8_t> seen[2];
+        std::vector<uint8_t> seen[2], composed[2];
         std::vector<uint16_t> regs[2];
         std::vector<CpuRegs> regs_seen[2];
         const uint32_t routine = code_addr(lay->seg, lay->string_entry);
         const auto handler = [&](CpuRegs* at_poll, uint32_t poll, uint32_t loop) {
             const uint8_t* const stack_bytes = &ram[lin(r.SS, qxtest::kStackTop - 0x80)];
             seen[run_no].insert(seen[run_no].end(), stack_bytes, stack_bytes + 0x80);
+            const std::vector<uint8_t> cell_now = cell();
+            composed[run_no].insert(composed[run_no].end(), cell_now.begin(), cell_now.end());
+            for (const Jamo cls : {kInitial, kMedial, kFinal}) composed[run_no].push_back(set_byte(cls));
+            composed[run_no].push_back(peek8(kCodeSeg, kCodeOff));
+            composed[run_no].push_back(peek8(kCodeSeg, kCodeOff + 1));
             const std::vector<uint16_t> now = poll_regs(at_poll);
             regs[run_no].insert(regs[run_no].end(), now.begin(), now.end());
             if (loop - routine >= TXT_POLL_MEDIAL_MERGE && loop - routine <= TXT_POLL_FINAL_SET) {
@@ -176,6 +186,7 @@ protected:
         EXPECT_EQ(changes[0], changes[1]) << "changes";
         EXPECT_EQ(scratch[0], scratch[1]) << "changes in the stack the last poll saw";
         EXPECT_TRUE(seen[0] == seen[1]) << "the stack as the polls see it";
+        EXPECT_TRUE(composed[0] == composed[1]) << "the cell, set bytes and code block as the polls see them";
         EXPECT_TRUE(regs[0] == regs[1]) << "the registers as the polls see them";
         ASSERT_EQ(regs_seen[0].size(), regs_seen[1].size()) << "polls in the compositions";
         for (size_t i = 0; i < regs_seen[0].size(); ++i) {
