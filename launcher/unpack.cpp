@@ -66,21 +66,27 @@ long long exepack_msg_at(const uint8_t* data, long long x, long long image_end) 
 }
 
 // The relocation table behind the stub's error text: 16 groups, group g in
-// segment g * 1000h.
-bool exepack_relocs(const uint8_t* data, long long x, long long image_end, std::vector<uint32_t>* relocs) {
+// segment g * 1000h. The groups lie inside the image, or in the zero_tail
+// bytes behind its end that an earlier pass left out of the file as zeros;
+// a table cut short, or a count that runs on into the next group's count
+// word, is damage.
+bool exepack_relocs(const uint8_t* data, long long x, long long image_end, size_t zero_tail,
+                    std::vector<uint32_t>* relocs) {
     const long long p = exepack_msg_at(data, x, image_end);
     if (p < 0) return false;
+    const long long table_end = image_end + static_cast<long long>(zero_tail);
+    const auto word = [data, image_end](long long at) {
+        const uint8_t lo = at < image_end ? data[at] : 0, hi = at + 1 < image_end ? data[at + 1] : 0;
+        return static_cast<uint16_t>(lo | (hi << 8));
+    };
     long long r = p + static_cast<long long>(kExepackMsgLen);
     relocs->reserve(64);
     for (uint32_t g = 0; g < 16; ++g) {
-        if (r + 2 > image_end) {
-            r += 2;
-            continue;
-        }
-        const uint16_t count = le16(data + r);
+        if (r + 2 > table_end) return false;
+        const uint16_t count = word(r);
         r += 2;
-        if (r + 2LL * count > image_end) return false;
-        for (uint16_t i = 0; i < count; ++i, r += 2) relocs->push_back(g * 0x10000 + le16(data + r));
+        if (r + 2LL * count > table_end) return false;
+        for (uint16_t i = 0; i < count; ++i, r += 2) relocs->push_back(g * 0x10000 + word(r));
     }
     return true;
 }
@@ -142,7 +148,7 @@ void packer_text(const PackerMarks& m, char* buf, size_t size) {
     }
 }
 
-int exepack_unpack(const uint8_t* data, size_t size, UnpackedProgram* out) {
+int exepack_unpack(const uint8_t* data, size_t size, UnpackedProgram* out, size_t zero_tail) {
     (void)size;  // exepack_detect has checked the image end against it
     const long long x = exepack_header(data);
     const long long image_end = mz_image_end(data);
@@ -156,7 +162,7 @@ int exepack_unpack(const uint8_t* data, size_t size, UnpackedProgram* out) {
         result.image.assign(unpacked ? unpacked : 1, 0);
         std::memcpy(result.image.data(), data + le16(data + 8) * 16, packed);
         if (!exepack_expand(result.image.data(), packed, unpacked)) return -1;
-        if (!exepack_relocs(data, x, image_end, &result.relocs)) return -1;
+        if (!exepack_relocs(data, x, image_end, zero_tail, &result.relocs)) return -1;
     } catch (const std::bad_alloc&) {
         return -1;
     }
@@ -216,6 +222,7 @@ int exe_unpack(const uint8_t* data, size_t size, uint8_t** out, size_t* out_size
     MallocBuffer owned(nullptr, &std::free);
     const uint8_t* cur = data;
     size_t cur_size = size;
+    size_t zero_tail = 0;  // the image's trailing zeros that build_mz left out of cur
     auto refuse = [why](UnpackFailure::Reason reason, const PackerMarks& marks) {
         if (why) *why = UnpackFailure{reason, marks};
         return -1;
@@ -237,7 +244,7 @@ int exe_unpack(const uint8_t* data, size_t size, uint8_t** out, size_t* out_size
             if (marks.header_len != kExepackIp) return refuse(UnpackFailure::Unsupported, marks);
             // A header cut short by the file or the image end.
             if (!exepack_detect(cur, cur_size)) return refuse(UnpackFailure::Damaged, marks);
-            r = exepack_unpack(cur, cur_size, &step);
+            r = exepack_unpack(cur, cur_size, &step, zero_tail);
             if (r < 0 && exepack_msg_at(cur, exepack_header(cur), mz_image_end(cur)) < 0) {
                 return refuse(UnpackFailure::UnknownStub, marks);
             }
@@ -249,6 +256,8 @@ int exe_unpack(const uint8_t* data, size_t size, uint8_t** out, size_t* out_size
                      step.cs, step.ip, le16(cur + 0x0A), &mz, &mz_size) < 0) {
             return refuse(UnpackFailure::Damaged, marks);
         }
+        const size_t kept = mz_size - le16(mz + 8) * size_t{16};
+        zero_tail = step.image_len > kept ? step.image_len - kept : 0;
         owned.reset(mz);
         cur = mz;
         cur_size = mz_size;

@@ -55,9 +55,10 @@ struct UnpackFailure {
 int exe_unpack(const uint8_t* data, size_t size, uint8_t** out, size_t* out_size, UnpackFailure* why = nullptr);
 
 // The EXEPACK test (EXEPACK's 16-byte header inside the image, the image
-// inside the file) and step.
+// inside the file) and step. zero_tail: zero bytes that belong to the image
+// behind its end in the file, as build_mz leaves them out of a pass's output.
 bool exepack_detect(const uint8_t* data, size_t size);
-int exepack_unpack(const uint8_t* data, size_t size, UnpackedProgram* out);
+int exepack_unpack(const uint8_t* data, size_t size, UnpackedProgram* out, size_t zero_tail = 0);
 
 // Writes a plain MZ file: the relocation entries are sorted in place, the
 // image's trailing zero bytes are left out. 0 with a new buffer (free() it),

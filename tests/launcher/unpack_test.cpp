@@ -409,15 +409,39 @@ TEST(Exepack, RelocationTableCut) {
     DosProgram p = qxpack::sample_program(5, 1024);
     p.relocs = {0x00010, 0x10020, 0x30030, 0x40040};
     qxpack::ExepackOptions opt;
-    opt.cut_after_group = 4;  // group 4's count word lies past the image end
-    const Unpacked u = unpack(qxpack::exepack_pack(p, opt));
-    ASSERT_EQ(u.result, 0);
-    const DosProgram got = qxpack::read_mz(u.file);
-    EXPECT_EQ(got.relocs, (std::vector<uint32_t>{0x00010, 0x10020, 0x30030}));
+    // The image end cuts the table off after group 3, or before the last
+    // group's count: damaged.
+    for (int groups : {4, 15}) {
+        opt.cut_after_group = groups;
+        const Outcome o = unpack_why(qxpack::exepack_pack(p, opt));
+        EXPECT_EQ(o.result, -1) << groups;
+        EXPECT_EQ(o.reason, UnpackFailure::Damaged) << groups;
+    }
 
     // A count inside the image whose offsets are not.
     opt.cut_after_group = 2;
     EXPECT_EQ(unpack(qxpack::chop(qxpack::exepack_pack(p, opt), 1)).result, -1);
+}
+
+// A group count that runs past the table takes the next group's count word
+// for an offset: the file is damaged.
+TEST(Exepack, RelocationCountPastItsTable) {
+    DosProgram p = qxpack::sample_program(47, 1024);
+    p.relocs = {0x00010, 0x00120, 0x10020};
+    const Bytes good = qxpack::exepack_pack(p);
+    const char kMsg[] = "Packed file is corrupt";
+    const auto msg = std::search(good.begin(), good.end(), kMsg, kMsg + sizeof kMsg - 1);
+    ASSERT_NE(msg, good.end());
+    const size_t table = static_cast<size_t>(msg - good.begin()) + sizeof kMsg - 1;
+    ASSERT_EQ(w(good, table), 2);  // group 0: two entries
+    for (const size_t group_at : {table, table + 6 /* group 1 */}) {
+        Bytes f = good;
+        put_w(f, group_at, static_cast<uint16_t>(w(f, group_at) + 1));
+        const Outcome o = unpack_why(f);
+        EXPECT_EQ(o.result, -1) << group_at - table;
+        EXPECT_EQ(o.reason, UnpackFailure::Damaged) << group_at - table;
+        EXPECT_EQ(o.packer, "EXEPACK (16-byte header)") << group_at - table;
+    }
 }
 
 TEST(Exepack, Failures) {
@@ -483,6 +507,8 @@ TEST(Exepack, HeaderFlaws) {
     EXPECT_EQ(unpack(Bytes(pk.begin(), pk.end() - 1)).result, -1);
 }
 
+// The inner table's empty groups are trailing zeros of the first pass's
+// image, which its output leaves out: they still count as the table's.
 TEST(ExeUnpack, TwoLayers) {
     const DosProgram p = qxpack::sample_program(17, 2048);
     const Bytes inner = qxpack::exepack_pack(p);
