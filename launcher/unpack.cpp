@@ -18,6 +18,7 @@ constexpr size_t kExepackMsgLen = sizeof kExepackMsg - 1;
 constexpr size_t kMaxRelocs = 0xFFFF;            // the MZ header's count is 16 bits
 constexpr uint16_t kExepackIp = 0x0010;          // the stub behind the 16-byte header
 constexpr uint16_t kExepackLongIp = 0x0012;      // the stub behind the 18-byte header
+constexpr size_t kPkliteVersionAt = 0x1C;        // PKLITE's version word, behind the MZ header's fields
 constexpr uint16_t kPkliteVersionBits = 0x0FFF;  // the version word without its flag bits
 constexpr uint16_t kPkliteUnpacked = 0x010C;     // 1.12
 // The PKLITE versions that were released, as their version words: 1.00,
@@ -107,7 +108,8 @@ PackerMarks packer_marks(const uint8_t* data, size_t size) {
     if (size < 28 || data[0] != 'M' || data[1] != 'Z') return m;
     if (pklite_entry_code(data, size)) {
         m.kind = PackerMarks::Pklite;
-        m.version = le16(data + 0x1C) & kPkliteVersionBits;
+        // A file too short to hold the version word holds no version.
+        m.version = size >= kPkliteVersionAt + 2 ? le16(data + kPkliteVersionAt) & kPkliteVersionBits : 0;
         return m;
     }
     // EXEPACK's stub starts just behind its header at CS:0000, which "RB"

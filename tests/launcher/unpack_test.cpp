@@ -316,6 +316,14 @@ TEST(ExeUnpack, PackerIsKnownByItsEntryCode) {
     Bytes no_rb = qxpack::exepack_pack(p);
     put_w(no_rb, exepack_header_at(no_rb) + 0x0E, 0);
     const Bytes exepack_over_pklite = qxpack::exepack_pack(as_program(qxpack::pklite_pack(p)));
+    // 29 bytes: the MZ header's fields and the landmark inside them, no room for a version word.
+    Bytes short_file(29, 0);
+    short_file[0] = 'M';
+    short_file[1] = 'Z';
+    short_file[2] = 29;
+    short_file[4] = 1;
+    const uint8_t landmark[7] = {0xFD, 0x8C, 0xDB, 0x53, 0x83, 0xC3, 0x11};
+    std::memcpy(short_file.data() + 10, landmark, sizeof landmark);
 
     constexpr auto kNo = UnpackFailure::Unsupported;
     const struct {
@@ -335,6 +343,8 @@ TEST(ExeUnpack, PackerIsKnownByItsEntryCode) {
         {"PKLITE decompressor, no version word", pklite(0x00, 0x00), -1, kNo, "PKLITE of an unknown version"},
         {"EXEPACK with \"RB\" blanked", no_rb, 0, kNo, ""},
         {"EXEPACK over PKLITE", exepack_over_pklite, -1, kNo, "PKLITE of an unknown version"},
+        {"PKLITE decompressor in a file too short for the version word", short_file, -1, kNo,
+         "PKLITE of an unknown version"},
     };
     for (const auto& c : cases) {
         const Outcome o = unpack_why(c.file);
