@@ -1,5 +1,6 @@
 #include "launcher/pklite.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -141,6 +142,19 @@ bool inflate(BitReader* br, const Model& m, bool extra, uint8_t* work, size_t* n
 
 bool pklite_detect(const uint8_t* data, size_t size) {
     return size >= 64 && data[0] == 'M' && data[1] == 'Z' && (data[0x1D] & 0x0F) * 256 + data[0x1C] == 0x10C;
+}
+
+bool pklite_entry_code(const uint8_t* data, size_t size) {
+    if (size < 28 || data[0] != 'M' || data[1] != 'Z') return false;
+    const long long image_end = std::min(mz_image_end(data), static_cast<long long>(size));
+    const long long header_end = le16(data + 8) * 16LL;
+    // CS is relative to the image and wraps like any segment (FFF0h:0100h
+    // is the image start).
+    const long long entry = header_end + ((le16(data + 0x16) * 16LL + le16(data + 0x14)) & 0xFFFFF);
+    for (long long p = entry; p < header_end + kLandmarkSpan && p + 9 <= image_end; ++p) {
+        if (std::memcmp(data + p, kLandmark, sizeof kLandmark) == 0) return true;
+    }
+    return false;
 }
 
 int decode(BitReader* br, const char* const* table) {

@@ -24,8 +24,16 @@ extern const char* const LEN_SM[];
 extern const char* const LEN_LG[];
 extern const char* const OFFS[];
 
-// True when the file carries PKLITE's version word 10Ch.
+// True when the file carries PKLITE's version word 10Ch, whose flag bits
+// choose the model. The word alone does not make a file packed: a plain
+// program's header can hold it (the first relocation entry, say), so the
+// passes first ask pklite_entry_code.
 bool pklite_detect(const uint8_t* data, size_t size);
+
+// True when the code at the program's entry point is PKLITE's decompressor:
+// the landmark of its stub lies at or behind the entry, within the stretch
+// behind the header end that pklite_unpack searches.
+bool pklite_entry_code(const uint8_t* data, size_t size);
 
 // Unpacks a file that passed pklite_detect. 0 with the image (work buffer of
 // 40000h bytes, the first image_len of them the image), relocations and

@@ -1,5 +1,6 @@
 #include "launcher/unpack.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,13 +15,15 @@ constexpr int kMaxPasses = 4;
 constexpr uint16_t kExepackSignature = 0x4252;  // "RB"
 constexpr char kExepackMsg[] = "Packed file is corrupt";
 constexpr size_t kExepackMsgLen = sizeof kExepackMsg - 1;
-constexpr size_t kMaxRelocs = 0xFFFF;        // the MZ header's count is 16 bits
-constexpr uint16_t kExepackIp = 0x0010;      // the stub behind the 16-byte header
-constexpr uint16_t kExepackLongIp = 0x0012;  // the stub behind the 18-byte header
-constexpr char kPkliteBanner[] = "PKLITE";   // at 1Eh, in either case
-constexpr size_t kPkliteBannerAt = 0x1E;
+constexpr size_t kMaxRelocs = 0xFFFF;            // the MZ header's count is 16 bits
+constexpr uint16_t kExepackIp = 0x0010;          // the stub behind the 16-byte header
+constexpr uint16_t kExepackLongIp = 0x0012;      // the stub behind the 18-byte header
+constexpr size_t kPkliteVersionAt = 0x1C;        // PKLITE's version word, behind the MZ header's fields
 constexpr uint16_t kPkliteVersionBits = 0x0FFF;  // the version word without its flag bits
 constexpr uint16_t kPkliteUnpacked = 0x010C;     // 1.12
+// The PKLITE versions that were released, as their version words: 1.00,
+// 1.03, 1.05, 1.12, 1.13, 1.14, 1.15, 1.50 and 2.01.
+constexpr uint16_t kPkliteReleases[] = {0x100, 0x103, 0x105, 0x10C, 0x10D, 0x10E, 0x10F, 0x132, 0x201};
 
 void put16(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v);
@@ -64,21 +67,27 @@ long long exepack_msg_at(const uint8_t* data, long long x, long long image_end) 
 }
 
 // The relocation table behind the stub's error text: 16 groups, group g in
-// segment g * 1000h.
-bool exepack_relocs(const uint8_t* data, long long x, long long image_end, std::vector<uint32_t>* relocs) {
+// segment g * 1000h. The groups lie inside the image, or in the zero_tail
+// bytes behind its end that an earlier pass left out of the file as zeros;
+// a table cut short, or a count that runs on into the next group's count
+// word, is damage.
+bool exepack_relocs(const uint8_t* data, long long x, long long image_end, size_t zero_tail,
+                    std::vector<uint32_t>* relocs) {
     const long long p = exepack_msg_at(data, x, image_end);
     if (p < 0) return false;
+    const long long table_end = image_end + static_cast<long long>(zero_tail);
+    const auto word = [data, image_end](long long at) {
+        const uint8_t lo = at < image_end ? data[at] : 0, hi = at + 1 < image_end ? data[at + 1] : 0;
+        return static_cast<uint16_t>(lo | (hi << 8));
+    };
     long long r = p + static_cast<long long>(kExepackMsgLen);
     relocs->reserve(64);
     for (uint32_t g = 0; g < 16; ++g) {
-        if (r + 2 > image_end) {
-            r += 2;
-            continue;
-        }
-        const uint16_t count = le16(data + r);
+        if (r + 2 > table_end) return false;
+        const uint16_t count = word(r);
         r += 2;
-        if (r + 2LL * count > image_end) return false;
-        for (uint16_t i = 0; i < count; ++i, r += 2) relocs->push_back(g * 0x10000 + le16(data + r));
+        if (r + 2LL * count > table_end) return false;
+        for (uint16_t i = 0; i < count; ++i, r += 2) relocs->push_back(g * 0x10000 + word(r));
     }
     return true;
 }
@@ -94,44 +103,46 @@ int cmp_u32(const void* a, const void* b) {
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-bool exepack_detect(const uint8_t* data, size_t size) {
-    if (size < 64 || data[0] != 'M' || data[1] != 'Z') return false;
-    const long long s = mz_image_end(data);
-    const long long x = exepack_header(data);
-    return s <= static_cast<long long>(size) && le16(data + 0x14) == kExepackIp && x + 16 <= s &&
-           le16(data + x + 0x0E) == kExepackSignature;
-}
-
 PackerMarks packer_marks(const uint8_t* data, size_t size) {
     PackerMarks m;
     if (size < 28 || data[0] != 'M' || data[1] != 'Z') return m;
-    bool banner = size >= kPkliteBannerAt + sizeof kPkliteBanner - 1;
-    for (size_t i = 0; banner && kPkliteBanner[i]; ++i) {
-        const uint8_t c = data[kPkliteBannerAt + i];
-        banner = (c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c) == kPkliteBanner[i];
-    }
-    if (pklite_detect(data, size) || banner) {
+    if (pklite_entry_code(data, size)) {
         m.kind = PackerMarks::Pklite;
-        m.version = le16(data + 0x1C) & kPkliteVersionBits;
+        // A file too short to hold the version word holds no version.
+        m.version = size >= kPkliteVersionAt + 2 ? le16(data + kPkliteVersionAt) & kPkliteVersionBits : 0;
         return m;
     }
-    // "RB" ends the EXEPACK header, and IP points just behind it.
+    // EXEPACK's stub starts just behind its header at CS:0000, which "RB"
+    // closes; the stub's error text lies behind the entry.
     const uint16_t ip = le16(data + 0x14);
     if (ip != kExepackIp && ip != kExepackLongIp) return m;
     const long long s = mz_image_end(data);
     const long long end = s < static_cast<long long>(size) ? s : static_cast<long long>(size);
     const long long x = exepack_header(data);
-    if (x + ip <= end && le16(data + x + ip - 2) == kExepackSignature) {
+    if (x + ip > end) return m;
+    if (le16(data + x + ip - 2) == kExepackSignature || (ip == kExepackIp && exepack_msg_at(data, x + ip, end) >= 0)) {
         m.kind = PackerMarks::Exepack;
         m.header_len = ip;
     }
     return m;
 }
 
+bool exepack_detect(const uint8_t* data, size_t size) {
+    if (size < 64) return false;
+    const PackerMarks m = packer_marks(data, size);  // its header lies inside the image
+    return m.kind == PackerMarks::Exepack && m.header_len == kExepackIp &&
+           mz_image_end(data) <= static_cast<long long>(size);
+}
+
 void packer_text(const PackerMarks& m, char* buf, size_t size) {
     if (size == 0) return;
     if (m.kind == PackerMarks::Pklite) {
-        std::snprintf(buf, size, "PKLITE %u.%02u", (m.version >> 8) & 0x0Fu, m.version & 0xFFu);
+        const uint16_t* const releases_end = kPkliteReleases + sizeof kPkliteReleases / sizeof *kPkliteReleases;
+        if (std::find(kPkliteReleases, releases_end, m.version) != releases_end) {
+            std::snprintf(buf, size, "PKLITE %u.%02u", (m.version >> 8) & 0x0Fu, m.version & 0xFFu);
+        } else {
+            std::snprintf(buf, size, "PKLITE of an unknown version");
+        }
     } else if (m.kind == PackerMarks::Exepack) {
         std::snprintf(buf, size, "EXEPACK (%d-byte header)", m.header_len);
     } else {
@@ -139,7 +150,7 @@ void packer_text(const PackerMarks& m, char* buf, size_t size) {
     }
 }
 
-int exepack_unpack(const uint8_t* data, size_t size, UnpackedProgram* out) {
+int exepack_unpack(const uint8_t* data, size_t size, UnpackedProgram* out, size_t zero_tail) {
     (void)size;  // exepack_detect has checked the image end against it
     const long long x = exepack_header(data);
     const long long image_end = mz_image_end(data);
@@ -153,7 +164,7 @@ int exepack_unpack(const uint8_t* data, size_t size, UnpackedProgram* out) {
         result.image.assign(unpacked ? unpacked : 1, 0);
         std::memcpy(result.image.data(), data + le16(data + 8) * 16, packed);
         if (!exepack_expand(result.image.data(), packed, unpacked)) return -1;
-        if (!exepack_relocs(data, x, image_end, &result.relocs)) return -1;
+        if (!exepack_relocs(data, x, image_end, zero_tail, &result.relocs)) return -1;
     } catch (const std::bad_alloc&) {
         return -1;
     }
@@ -213,6 +224,7 @@ int exe_unpack(const uint8_t* data, size_t size, uint8_t** out, size_t* out_size
     MallocBuffer owned(nullptr, &std::free);
     const uint8_t* cur = data;
     size_t cur_size = size;
+    size_t zero_tail = 0;  // the image's trailing zeros that build_mz left out of cur
     auto refuse = [why](UnpackFailure::Reason reason, const PackerMarks& marks) {
         if (why) *why = UnpackFailure{reason, marks};
         return -1;
@@ -226,19 +238,18 @@ int exe_unpack(const uint8_t* data, size_t size, uint8_t** out, size_t* out_size
         }
         UnpackedProgram step;
         int r;
-        if (pklite_detect(cur, cur_size)) {
+        if (marks.kind == PackerMarks::Pklite) {
+            if (marks.version != kPkliteUnpacked) return refuse(UnpackFailure::Unsupported, marks);
+            if (!pklite_detect(cur, cur_size)) return refuse(UnpackFailure::Damaged, marks);
             r = pklite_unpack(cur, cur_size, &step);
-        } else if (exepack_detect(cur, cur_size)) {
-            r = exepack_unpack(cur, cur_size, &step);
+        } else {
+            if (marks.header_len != kExepackIp) return refuse(UnpackFailure::Unsupported, marks);
+            // A header cut short by the file or the image end.
+            if (!exepack_detect(cur, cur_size)) return refuse(UnpackFailure::Damaged, marks);
+            r = exepack_unpack(cur, cur_size, &step, zero_tail);
             if (r < 0 && exepack_msg_at(cur, exepack_header(cur), mz_image_end(cur)) < 0) {
                 return refuse(UnpackFailure::UnknownStub, marks);
             }
-        } else {
-            // Marks of a packer version or header form that is not unpacked
-            // here, or of one that is but whose header is cut short.
-            const bool known = (marks.kind == PackerMarks::Exepack && marks.header_len == 16) ||
-                               (marks.kind == PackerMarks::Pklite && marks.version == kPkliteUnpacked);
-            return refuse(known ? UnpackFailure::Damaged : UnpackFailure::Unsupported, marks);
         }
         if (r < 0) return refuse(UnpackFailure::Damaged, marks);
         uint8_t* mz = nullptr;
@@ -247,6 +258,8 @@ int exe_unpack(const uint8_t* data, size_t size, uint8_t** out, size_t* out_size
                      step.cs, step.ip, le16(cur + 0x0A), &mz, &mz_size) < 0) {
             return refuse(UnpackFailure::Damaged, marks);
         }
+        const size_t kept = mz_size - le16(mz + 8) * size_t{16};
+        zero_tail = step.image_len > kept ? step.image_len - kept : 0;
         owned.reset(mz);
         cur = mz;
         cur_size = mz_size;

@@ -1,7 +1,8 @@
 // Unpacking of packed DOS programs (PKLITE 1.12 and Microsoft EXEPACK with
 // its 16-byte header) into plain MZ executables that the program runner's MZ
-// loader accepts. A program that carries the marks of a packer this cannot
-// unpack is refused, never passed on as plain.
+// loader accepts. A packer is known by its decompressor at the program's
+// entry point; a program packed in a way this cannot unpack is refused, never
+// passed on as plain.
 #pragma once
 
 #include <cstddef>
@@ -17,10 +18,12 @@ struct UnpackedProgram {
     uint16_t ss = 0, sp = 0, cs = 0, ip = 0;
 };
 
-// The marks a packer leaves in a program file: PKLITE's version word 1.12
-// alone, or any version word with PKLITE's banner ("PKLITE Copr. ..." at 1Eh);
-// EXEPACK's "RB" closing its header at CS:0000 (16 bytes, IP 0010h) or the
-// 18-byte header of later EXEPACK versions (IP 0012h).
+// The packer whose decompressor a program starts in: PKLITE when the
+// landmark of its stub lies in the code at the entry point (pklite_entry_code),
+// with the version word at 1Ch-1Dh; EXEPACK when the entry lies just behind a
+// header at CS:0000 that "RB" closes (16 bytes, IP 0010h, or the 18 bytes of
+// later versions, IP 0012h), or, with IP 0010h, when the stub's error text
+// lies behind the entry. Words or text in the MZ header alone mark nothing.
 struct PackerMarks {
     enum Kind { None, Pklite, Exepack } kind = None;
     uint16_t version = 0;  // PKLITE: the version word less its flag bits, 10Ch for 1.12
@@ -28,7 +31,8 @@ struct PackerMarks {
 };
 PackerMarks packer_marks(const uint8_t* data, size_t size);
 // The packer and its version in words ("PKLITE 1.13", "EXEPACK (18-byte
-// header)"); empty for no marks.
+// header)"); a PKLITE version word that no release carries is not named
+// ("PKLITE of an unknown version"); empty for no marks.
 void packer_text(const PackerMarks& m, char* buf, size_t size);
 
 // Why exe_unpack refused a file: the marks of the layer it stopped at.
@@ -50,9 +54,11 @@ struct UnpackFailure {
 // *out and *out_size are untouched.
 int exe_unpack(const uint8_t* data, size_t size, uint8_t** out, size_t* out_size, UnpackFailure* why = nullptr);
 
-// The EXEPACK test (made after the PKLITE test has failed) and step.
+// The EXEPACK test (EXEPACK's 16-byte header inside the image, the image
+// inside the file) and step. zero_tail: zero bytes that belong to the image
+// behind its end in the file, as build_mz leaves them out of a pass's output.
 bool exepack_detect(const uint8_t* data, size_t size);
-int exepack_unpack(const uint8_t* data, size_t size, UnpackedProgram* out);
+int exepack_unpack(const uint8_t* data, size_t size, UnpackedProgram* out, size_t zero_tail = 0);
 
 // Writes a plain MZ file: the relocation entries are sorted in place, the
 // image's trailing zero bytes are left out. 0 with a new buffer (free() it),

@@ -142,7 +142,7 @@ TEST_F(ImportTest, MissingProgramStopsAtItsRow) {
 TEST_F(ImportTest, BrokenPackedProgram) {
     make_game(false);
     Bytes sel = qxpack::pklite_pack(qxpack::sample_program(5, 512));
-    sel[0x20] = 0;  // the landmark behind the header is gone
+    sel[0x26] = 0xFF;  // the data start that the landmark gives lies past the image end
     put("SEL.P2", to_string(sel));
     EXPECT_EQ(import(src), -1);
     EXPECT_STREQ(status, "SEL.P2 is packed with PKLITE 1.12 but damaged; import a folder with a good copy of it.");
@@ -360,10 +360,11 @@ TEST_F(ImportTest, DataFolderLocation) {
     EXPECT_STREQ(tiny, "keep");
 }
 
-// A PKLITE file whose landmark behind the header is gone: it cannot be unpacked.
+// A PKLITE file whose landmark gives a data start past the image end: it
+// cannot be unpacked.
 std::string broken_program() {
     Bytes b = qxpack::pklite_pack(qxpack::sample_program(5, 512));
-    b[0x20] = 0;
+    b[0x26] = 0xFF;
     return to_string(b);
 }
 constexpr char kBrokenStatus[] =

@@ -274,9 +274,11 @@ TEST(Pklite, HeaderBounds) {
     EXPECT_EQ(run(no_landmark).result, -1);
 }
 
-// The decompressor takes version 1.12 alone, whatever its flag bits; a file
-// with another version word and PKLITE's banner is refused by exe_unpack
-// (unpack_test.cpp), never taken as plain.
+// The decompressor takes version 1.12 alone, whatever its flag bits. The
+// word does not make a file packed, nor does PKLITE's banner beside it: a
+// file without PKLITE's decompressor at its entry point is plain. With the
+// decompressor there, a file of any version word that cannot be unpacked is
+// refused (the versions named: unpack_test.cpp).
 TEST(Pklite, VersionWord) {
     Bytes f(64, 0);
     f[0] = 'M';
@@ -294,11 +296,60 @@ TEST(Pklite, VersionWord) {
         EXPECT_EQ(pklite_detect(f.data(), f.size()), c.pklite) << std::hex << int(c.hi) << int(c.lo);
         uint8_t* out = nullptr;
         size_t size = 0;
+        EXPECT_EQ(exe_unpack(f.data(), f.size(), &out, &size), 1) << std::hex << int(c.hi) << int(c.lo);
         std::memcpy(f.data() + 0x1E, banner, 0x20);  // the banner's first 32 characters fill the file
-        EXPECT_EQ(exe_unpack(f.data(), f.size(), &out, &size), -1) << std::hex << int(c.hi) << int(c.lo);
+        EXPECT_EQ(exe_unpack(f.data(), f.size(), &out, &size), 1) << std::hex << int(c.hi) << int(c.lo);
+        EXPECT_EQ(out, nullptr);
+
+        // The landmark at the entry point, and a stream of zeros that runs out.
+        Bytes stub = hand_file(kSmall, {});
+        stub[0x1C] = c.lo;
+        stub[0x1D] = c.hi;
+        EXPECT_EQ(exe_unpack(stub.data(), stub.size(), &out, &size), -1) << std::hex << int(c.hi) << int(c.lo);
         EXPECT_EQ(out, nullptr);
     }
     EXPECT_FALSE(pklite_detect(f.data(), 63));
+}
+
+// The decompressor is known by its landmark in the code the entry point
+// starts: at the entry or behind it, within the stretch behind the header
+// that the landmark is searched in.
+TEST(Pklite, EntryCode) {
+    const Bytes f = hand_file(kSmall, {0x34, 0x00, 'A', 'B', 0xFF});  // landmark at the header end, 20h
+    auto with_entry = [&f](uint16_t cs, uint16_t ip) {
+        Bytes g = f;
+        g[0x14] = static_cast<uint8_t>(ip);
+        g[0x15] = static_cast<uint8_t>(ip >> 8);
+        g[0x16] = static_cast<uint8_t>(cs);
+        g[0x17] = static_cast<uint8_t>(cs >> 8);
+        return g;
+    };
+    const struct {
+        uint16_t cs, ip;
+        bool stub;
+    } cases[] = {
+        {0x0000, 0x0000, true},                            // the landmark is the first code
+        {0xFFF0, 0x0100, true},                            // the same place: CS wraps
+        {0x0000, 0x0001, false},                           // the entry lies behind the landmark
+        {0x0001, 0x0000, false}, {0x1000, 0x0000, false},  // far into the image
+    };
+    for (const auto& c : cases) {
+        const Bytes g = with_entry(c.cs, c.ip);
+        EXPECT_EQ(pklite_entry_code(g.data(), g.size()), c.stub) << std::hex << c.cs << ":" << c.ip;
+    }
+    // Behind the entry, within the stretch: found; past it: not.
+    PkliteOptions opt;
+    opt.tokens = {lit('A')};
+    opt.data_gap = 1008;
+    opt.landmark_at = 999;
+    Bytes far = qxpack::pklite_pack(program_of(""), opt);
+    EXPECT_TRUE(pklite_entry_code(far.data(), far.size()));
+    opt.data_gap = 1024;
+    opt.landmark_at = 1000;
+    far = qxpack::pklite_pack(program_of(""), opt);
+    EXPECT_FALSE(pklite_entry_code(far.data(), far.size()));
+    // The landmark must lie inside the file and the image.
+    EXPECT_FALSE(pklite_entry_code(f.data(), 0x20 + 8));
 }
 
 TEST(Pklite, DecodeGivesUpAfterFifteenBits) {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "launcher/unpack.h"
 #include "tests/launcher/packers.h"
@@ -218,7 +220,7 @@ TEST(ExeUnpack, PackerMarksAreUnpackedOrRefused) {
         return qxpack::exepack_pack(p, opt);
     };
     Bytes broken_pklite = pklite(0x0C, 0x01, kBanner);
-    broken_pklite[0x60] ^= 0xFF;  // the landmark behind the header with its banner
+    broken_pklite[0x66] = 0xFF;  // the data start that the landmark gives lies past the image end
     const Bytes exepack16 = exepack(false, "Packed file is corrupt");
     constexpr auto kNo = UnpackFailure::Unsupported;
     constexpr auto kBad = UnpackFailure::Damaged;
@@ -259,6 +261,127 @@ TEST(ExeUnpack, PackerMarksAreUnpackedOrRefused) {
     }
 }
 
+// The EXEPACK header's place in a file: its CS:0000.
+size_t exepack_header_at(const Bytes& f) { return w(f, 0x08) * 16u + w(f, 0x16) * 16u; }
+void put_w(Bytes& f, size_t at, uint16_t v) {
+    f[at] = static_cast<uint8_t>(v);
+    f[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+// A plain MZ file whose relocation table starts at 1Ch, as linkers write
+// it: the first entry's offset word lies where PKLITE keeps its version.
+Bytes mz_table_at_1c(const DosProgram& p, const std::vector<std::pair<uint16_t, uint16_t>>& entries) {
+    const size_t header = (0x1C + 4 * entries.size() + 15) & ~size_t{15};
+    Bytes f(header, 0);
+    f[0] = 'M';
+    f[1] = 'Z';
+    put_w(f, 0x06, static_cast<uint16_t>(entries.size()));
+    put_w(f, 0x08, static_cast<uint16_t>(header / 16));
+    put_w(f, 0x0C, 0xFFFF);
+    put_w(f, 0x0E, p.ss);
+    put_w(f, 0x10, p.sp);
+    put_w(f, 0x14, p.ip);
+    put_w(f, 0x16, p.cs);
+    put_w(f, 0x18, 0x1C);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        put_w(f, 0x1C + 4 * i, entries[i].first);
+        put_w(f, 0x1E + 4 * i, entries[i].second);
+    }
+    f.insert(f.end(), p.image.begin(), p.image.end());
+    put_w(f, 0x02, static_cast<uint16_t>(f.size() % 512));
+    put_w(f, 0x04, static_cast<uint16_t>((f.size() + 511) / 512));
+    return f;
+}
+
+// A packer is known by the decompressor at the program's entry point, not by
+// words or text in the header: a plain program that carries PKLITE's version
+// word or banner is plain; a packed one whose marks are gone is unpacked, or
+// refused naming the packer.
+TEST(ExeUnpack, PackerIsKnownByItsEntryCode) {
+    const DosProgram p = qxpack::sample_program(43, 1024);
+    const char kBanner[] = "PKLITE Copr. 1990-92 PKWARE Inc. All Rights Reserved";
+    auto with_word = [&](uint8_t lo, uint8_t hi, const char* banner) {
+        Bytes f = qxpack::write_mz(p);  // its relocation table lies at 40h
+        f[0x1C] = lo;
+        f[0x1D] = hi;
+        std::memcpy(f.data() + 0x1E, banner, std::min<size_t>(std::strlen(banner), 0x40 - 0x1E));
+        return f;
+    };
+    auto pklite = [&](uint8_t lo, uint8_t hi) {
+        qxpack::PkliteOptions opt;
+        opt.version_lo = lo;
+        opt.version_hi = hi;
+        return qxpack::pklite_pack(p, opt);
+    };
+    Bytes no_rb = qxpack::exepack_pack(p);
+    put_w(no_rb, exepack_header_at(no_rb) + 0x0E, 0);
+    const Bytes exepack_over_pklite = qxpack::exepack_pack(as_program(qxpack::pklite_pack(p)));
+    // 29 bytes: the MZ header's fields and the landmark inside them, no room for a version word.
+    Bytes short_file(29, 0);
+    short_file[0] = 'M';
+    short_file[1] = 'Z';
+    short_file[2] = 29;
+    short_file[4] = 1;
+    const uint8_t landmark[7] = {0xFD, 0x8C, 0xDB, 0x53, 0x83, 0xC3, 0x11};
+    std::memcpy(short_file.data() + 10, landmark, sizeof landmark);
+
+    constexpr auto kNo = UnpackFailure::Unsupported;
+    const struct {
+        const char* what;
+        Bytes file;
+        int result;
+        UnpackFailure::Reason reason;
+        const char* packer;
+    } cases[] = {
+        {"plain, PKLITE 1.12's version word", with_word(0x0C, 0x01, ""), 1, kNo, ""},
+        {"plain, PKLITE 1.12's version word with the model bits", with_word(0x0C, 0x31, ""), 1, kNo, ""},
+        {"plain, first relocation offset 010Ch", mz_table_at_1c(p, {{0x010C, 0x0000}, {0x0004, 0x0012}}), 1, kNo, ""},
+        {"plain, PKLITE's banner", with_word(0x01, 0x00, kBanner), 1, kNo, ""},
+        {"plain, PKLITE's banner and version word", with_word(0x0C, 0x01, kBanner), 1, kNo, ""},
+        {"PKLITE 1.15 without its banner", pklite(0x0F, 0x01), -1, kNo, "PKLITE 1.15"},
+        {"PKLITE 2.01 without its banner", pklite(0x01, 0x02), -1, kNo, "PKLITE 2.01"},
+        {"PKLITE decompressor, no version word", pklite(0x00, 0x00), -1, kNo, "PKLITE of an unknown version"},
+        {"EXEPACK with \"RB\" blanked", no_rb, 0, kNo, ""},
+        {"EXEPACK over PKLITE", exepack_over_pklite, -1, kNo, "PKLITE of an unknown version"},
+        {"PKLITE decompressor in a file too short for the version word", short_file, -1, kNo,
+         "PKLITE of an unknown version"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = unpack_why(c.file);
+        EXPECT_EQ(o.result, c.result) << c.what;
+        EXPECT_EQ(o.packer, c.packer) << c.what;
+        if (c.result < 0) {
+            EXPECT_EQ(o.reason, c.reason) << c.what;
+        }
+    }
+    const Unpacked u = unpack(no_rb);
+    ASSERT_EQ(u.result, 0);
+    expect_program(u.file, p);
+}
+
+// Only versions that exist are named.
+TEST(PackerText, NamesOnlyVersionsThatExist) {
+    const struct {
+        PackerMarks marks;
+        const char* text;
+    } cases[] = {
+        {{PackerMarks::Pklite, 0x10C, 0}, "PKLITE 1.12"},
+        {{PackerMarks::Pklite, 0x100, 0}, "PKLITE 1.00"},
+        {{PackerMarks::Pklite, 0x132, 0}, "PKLITE 1.50"},
+        {{PackerMarks::Pklite, 0x201, 0}, "PKLITE 2.01"},
+        {{PackerMarks::Pklite, 0x001, 0}, "PKLITE of an unknown version"},
+        {{PackerMarks::Pklite, 0x10B, 0}, "PKLITE of an unknown version"},
+        {{PackerMarks::Pklite, 0x1FF, 0}, "PKLITE of an unknown version"},
+        {{PackerMarks::Exepack, 0, 18}, "EXEPACK (18-byte header)"},
+        {{PackerMarks::None, 0, 0}, ""},
+    };
+    for (const auto& c : cases) {
+        char text[64] = "junk";
+        packer_text(c.marks, text, sizeof text);
+        EXPECT_STREQ(text, c.text) << std::hex << c.marks.version;
+    }
+}
+
 TEST(Exepack, RoundTrip) {
     for (uint32_t seed = 1; seed <= 4; ++seed) {
         const DosProgram p = qxpack::sample_program(seed, 4096);
@@ -296,15 +419,39 @@ TEST(Exepack, RelocationTableCut) {
     DosProgram p = qxpack::sample_program(5, 1024);
     p.relocs = {0x00010, 0x10020, 0x30030, 0x40040};
     qxpack::ExepackOptions opt;
-    opt.cut_after_group = 4;  // group 4's count word lies past the image end
-    const Unpacked u = unpack(qxpack::exepack_pack(p, opt));
-    ASSERT_EQ(u.result, 0);
-    const DosProgram got = qxpack::read_mz(u.file);
-    EXPECT_EQ(got.relocs, (std::vector<uint32_t>{0x00010, 0x10020, 0x30030}));
+    // The image end cuts the table off after group 3, or before the last
+    // group's count: damaged.
+    for (int groups : {4, 15}) {
+        opt.cut_after_group = groups;
+        const Outcome o = unpack_why(qxpack::exepack_pack(p, opt));
+        EXPECT_EQ(o.result, -1) << groups;
+        EXPECT_EQ(o.reason, UnpackFailure::Damaged) << groups;
+    }
 
     // A count inside the image whose offsets are not.
     opt.cut_after_group = 2;
     EXPECT_EQ(unpack(qxpack::chop(qxpack::exepack_pack(p, opt), 1)).result, -1);
+}
+
+// A group count that runs past the table takes the next group's count word
+// for an offset: the file is damaged.
+TEST(Exepack, RelocationCountPastItsTable) {
+    DosProgram p = qxpack::sample_program(47, 1024);
+    p.relocs = {0x00010, 0x00120, 0x10020};
+    const Bytes good = qxpack::exepack_pack(p);
+    const char kMsg[] = "Packed file is corrupt";
+    const auto msg = std::search(good.begin(), good.end(), kMsg, kMsg + sizeof kMsg - 1);
+    ASSERT_NE(msg, good.end());
+    const size_t table = static_cast<size_t>(msg - good.begin()) + sizeof kMsg - 1;
+    ASSERT_EQ(w(good, table), 2);  // group 0: two entries
+    for (const size_t group_at : {table, table + 6 /* group 1 */}) {
+        Bytes f = good;
+        put_w(f, group_at, static_cast<uint16_t>(w(f, group_at) + 1));
+        const Outcome o = unpack_why(f);
+        EXPECT_EQ(o.result, -1) << group_at - table;
+        EXPECT_EQ(o.reason, UnpackFailure::Damaged) << group_at - table;
+        EXPECT_EQ(o.packer, "EXEPACK (16-byte header)") << group_at - table;
+    }
 }
 
 TEST(Exepack, Failures) {
@@ -370,6 +517,8 @@ TEST(Exepack, HeaderFlaws) {
     EXPECT_EQ(unpack(Bytes(pk.begin(), pk.end() - 1)).result, -1);
 }
 
+// The inner table's empty groups are trailing zeros of the first pass's
+// image, which its output leaves out: they still count as the table's.
 TEST(ExeUnpack, TwoLayers) {
     const DosProgram p = qxpack::sample_program(17, 2048);
     const Bytes inner = qxpack::exepack_pack(p);

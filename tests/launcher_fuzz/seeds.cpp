@@ -56,6 +56,23 @@ int main(int argc, char** argv) {
         qxpack::ExepackOptions spanish;
         spanish.message = "Fichero corrompido";
         put(all, "ep_es" + std::to_string(seed), qxpack::exepack_pack(p, spanish));
+        // Packings whose header marks are gone (another PKLITE version
+        // without its banner, EXEPACK without "RB", EXEPACK over PKLITE) and
+        // a plain program that carries PKLITE 1.12's version word.
+        qxpack::PkliteOptions v115;
+        v115.version_lo = 0x0F;
+        put(all, "pk115_" + std::to_string(seed), qxpack::pklite_pack(p, v115));
+        qxpack::Bytes no_rb = e;
+        const size_t x = (no_rb[8] | no_rb[9] << 8) * 16u + (no_rb[0x16] | no_rb[0x17] << 8) * 16u;
+        no_rb[x + 0x0E] = no_rb[x + 0x0F] = 0;
+        put(all, "ep_norb" + std::to_string(seed), no_rb);
+        qxpack::DosProgram inner = qxpack::read_mz(qxpack::pklite_pack(p));
+        inner.image.resize((inner.image.size() + 15) / 16 * 16 + 64, 0);
+        put(all, "ep_pk" + std::to_string(seed), qxpack::exepack_pack(inner));
+        qxpack::Bytes plain = qxpack::write_mz(p);
+        plain[0x1C] = 0x0C;
+        plain[0x1D] = 0x01;
+        put(all, "plain10c_" + std::to_string(seed), plain);
     }
     const char* const inis[] = {
         "# Zelkor Recomp Configuration\n\n[game]\ngame_dir = /home/u/Quavix Game\nexe_path = work/QXR_EN_FINAL.EXE\n"
