@@ -31,6 +31,7 @@
 #include "dos/runner.h"
 #include "dos/traces.h"
 #include "host/audio.h"
+#include "host/capture.h"
 #include "host/midi.h"
 #include "host/poll.h"
 #include "host/ports.h"
@@ -500,7 +501,7 @@ int qx_main(int argc, char** argv) {
         errno = 0;
         if (qx_launcher_snapshot(o.launcher_shot, &cfg) == 0) return 0;
         std::fprintf(stderr, "qx: cannot write the launcher picture %s: %s\n", o.launcher_shot,
-                     errno ? std::strerror(errno) : "write failed");
+                     errno ? output_error_text(errno) : "write failed");
         return 1;
     }
     // The folder given, else the launcher's, else work/game.

@@ -1,7 +1,9 @@
 // Start-up: the options, and whole runs of qx_main over synthetic programs
 // in temporary folders (working folder, home and game folder).
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +30,7 @@
 #include "host/platform.h"
 #include "host/voice.h"
 #include "tests/dos_runner/runner_fixture.h"
+#include "tests/support/call_watch.h"
 #include "tests/support/private_x.h"
 
 namespace qxtest {
@@ -499,6 +502,28 @@ TEST_F(Startup, TheLauncherRunsWithoutDirectStartOptions) {
     cwd.mkdir("folder.ppm");
     EXPECT_EQ(main_with({"--launcher-shot", cwd.at("folder.ppm")}, &err2), 1);
     EXPECT_EQ(err2, "qx: cannot write the launcher picture " + cwd.at("folder.ppm") + ": Is a directory\n");
+}
+
+// A launcher picture named by a FIFO is refused at once, whether anybody
+// reads the FIFO or not, and nothing goes into it.
+TEST_F(Startup, ALauncherPictureNamedByAFifoIsRefusedAtOnce) {
+    for (const bool held : {false, true}) {
+        const std::string fifo = cwd.at(held ? "read.ppm" : "fifo.ppm");
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+        const int reader = held ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        ASSERT_EQ(reader >= 0, held);
+        std::string err;
+        {
+            CallWatch watch(20);
+            EXPECT_EQ(main_with({"--launcher-shot", fifo}, &err), 1);
+        }
+        EXPECT_EQ(err, "qx: cannot write the launcher picture " + fifo + ": not a regular file\n");
+        if (held) {
+            char byte;
+            EXPECT_LE(read(reader, &byte, 1), 0) << "nothing was written into the FIFO";
+            close(reader);
+        }
+    }
 }
 
 TEST_F(Startup, TheSoundFontSearchEndsAtTheSystemsGeneralMidiSoundFonts) {
