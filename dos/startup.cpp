@@ -177,6 +177,13 @@ StartParse parse_options(int argc, char** argv, StartOptions* o) {
             return bad_option(argv[0]);
         }
     }
+    // A window's sound goes to the audio device only: rather than end the
+    // run without the file asked for, and without a word, it is refused.
+    if (p.wav && !p.headless) {
+        std::fprintf(stderr, "--wav writes the sound of a headless run only: add --headless, or leave out --wav (%s)\n",
+                     p.wav);
+        return StartParse::Error;
+    }
     return StartParse::Run;
 }
 

@@ -29,7 +29,8 @@ struct StartOptions {
 enum class StartParse { Run, Help, Error };
 
 // Reads the options left to right; on Help and Error the usage text (and
-// for an unknown argument "Unknown option: ...") is already on stderr.
+// for an unknown argument "Unknown option: ...") is already on stderr, or
+// for --wav without --headless the one line that says so.
 StartParse parse_options(int argc, char** argv, StartOptions* out);
 // The usage text with argv[0].
 void print_usage(const char* argv0);

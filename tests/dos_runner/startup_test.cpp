@@ -115,18 +115,24 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(o.direct, 1);
                       EXPECT_STREQ(o.platform.record, "frames");
                   }},
-        ParseCase{{"--seconds", "2.5", "--record-fps", "30", "--wav", "o.wav", "--verbose", "--fullscreen", "--scale",
-                   "2", "--scale", "4"},
+        ParseCase{
+            {"--seconds", "2.5", "--record-fps", "30", "--verbose", "--fullscreen", "--scale", "2", "--scale", "4"},
+            StartParse::Run,
+            "",
+            [](const StartOptions& o) {
+                EXPECT_EQ(o.direct, 0);  // none of these starts directly
+                EXPECT_EQ(o.platform.seconds, 2.5);
+                EXPECT_EQ(o.platform.record_fps, 30.0);
+                EXPECT_EQ(o.platform.verbose, 1);
+                EXPECT_EQ(o.platform.fullscreen, 1);
+                EXPECT_EQ(o.platform.scale, 4);  // the later one counts
+            }},
+        ParseCase{{"--wav", "o.wav", "--headless"},
                   StartParse::Run,
                   "",
                   [](const StartOptions& o) {
-                      EXPECT_EQ(o.direct, 0);  // none of these starts directly
-                      EXPECT_EQ(o.platform.seconds, 2.5);
-                      EXPECT_EQ(o.platform.record_fps, 30.0);
                       EXPECT_STREQ(o.platform.wav, "o.wav");
-                      EXPECT_EQ(o.platform.verbose, 1);
-                      EXPECT_EQ(o.platform.fullscreen, 1);
-                      EXPECT_EQ(o.platform.scale, 4);  // the later one counts
+                      EXPECT_EQ(o.platform.headless, 1);
                   }},
         ParseCase{{"--sound", "S", "--soundfont", "f.sf2", "--no-voice", "--skip-intro", "--no-stage-fade", "--game",
                    "g", "--launcher-shot", "l.ppm"},
@@ -203,6 +209,29 @@ TEST(Usage, EndsWithTheDebugVariables) {
     ASSERT_GE(err.size(), tail.size());
     EXPECT_EQ(err.substr(err.size() - tail.size()), tail);
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 22);
+}
+
+// A windowed run does not write its sound: --wav without --headless is
+// refused before anything starts, with one line and no usage text, whatever
+// else is asked for (--headless after --run belongs to the program).
+TEST(StartupOptions, WavWithoutHeadlessIsRefusedWithOneLine) {
+    const std::vector<std::vector<const char*>> cases = {
+        {"--wav", "o.wav"},
+        {"--no-launcher", "--game", "g", "--wav", "o.wav"},
+        {"--wav", "o.wav", "--shots", "1:a.ppm", "--record", "frames"},
+        {"--launcher-shot", "l.ppm", "--wav", "o.wav"},
+        {"--wav", "o.wav", "--run", "stg1", "k", "--headless"},
+    };
+    for (const auto& args : cases) {
+        std::vector<char*> argv = {const_cast<char*>("quavix")};
+        for (const char* a : args) argv.push_back(const_cast<char*>(a));
+        StartOptions o;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(parse_options(static_cast<int>(argv.size()), argv.data(), &o), StartParse::Error) << args[0];
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "--wav writes the sound of a headless run only: add --headless, or leave out --wav (o.wav)\n")
+            << args[0];
+    }
 }
 
 // --- whole runs ------------------------------------------------------------------------
