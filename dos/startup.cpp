@@ -35,6 +35,7 @@
 #include "host/midi.h"
 #include "host/poll.h"
 #include "host/ports.h"
+#include "host/sdl_video.h"
 #include "host/thread_times.h"
 #include "host/vga.h"
 #include "host/voice.h"
@@ -424,7 +425,7 @@ static std::string kept_message() {
     return out;
 }
 
-static void sdl_error_box(const char* text) { SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quavix", text, g_win); }
+static void sdl_error_box(const char* text) { sdl_show_box(SDL_MESSAGEBOX_ERROR, "Quavix", text, g_win); }
 
 void (*qx_error_box)(const char* text) = sdl_error_box;
 
