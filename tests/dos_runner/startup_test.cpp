@@ -32,6 +32,7 @@
 #include "tests/dos_runner/runner_fixture.h"
 #include "tests/support/call_watch.h"
 #include "tests/support/private_x.h"
+#include "tests/support/unreadable.h"
 
 namespace qxtest {
 namespace {
@@ -339,6 +340,19 @@ TEST_F(Startup, AMissingProgramOrGameFolderEndsWithStatusOne) {
     EXPECT_EQ(main_with({"--headless", "--game", gone, "--run", "zeta.exe"}, &err), 1);
     EXPECT_EQ(last_line(err),
               "qx: game folder not found: " + gone + " (import the game in the launcher, or give --game DIR)\n");
+}
+
+// A game folder the user may not read is named as such, with the reason,
+// not as a folder without the game's programs.
+TEST_F(Startup, AGameFolderThatCannotBeReadIsNamedWithTheReason) {
+    add_program("prolog", [](CpuRegs* r) { r->AX = 0; });
+    UnreadableFolder closed(game.path());
+    if (!closed.refuses_reads()) GTEST_SKIP() << "this process reads a folder of mode 000";
+    std::string err;
+    EXPECT_EQ(main_with({"--headless", "--game", game.path()}, &err), 1);
+    EXPECT_EQ(err, "qx: the game folder " + game.path() +
+                       " cannot be read: Permission denied; give your user read access to it, or import the game in "
+                       "the launcher\n");
 }
 
 // A folder without the game's programs is named as such, with what it
