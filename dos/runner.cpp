@@ -245,6 +245,10 @@ int qx_folder_read_error(const char* folder) {
     return faccessat(AT_FDCWD, folder, X_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
+int qx_folder_write_error(const char* folder) {
+    return faccessat(AT_FDCWD, folder, W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
 int qx_check_game_folder() {
     if (!game_folder_found()) return -1;
     if (const int err = qx_folder_read_error(dos_game_dir())) {

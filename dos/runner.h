@@ -59,6 +59,11 @@ uint8_t* read_game_file(const char* name, size_t* size, bool* missing = nullptr)
 // effective rights).
 int qx_folder_read_error(const char* folder);
 
+// Why no file can be made in folder (a save makes its new file there and
+// renames it over the old): 0 when it can, else the errno (EACCES, EROFS)
+// for this process's effective rights.
+int qx_folder_write_error(const char* folder);
+
 // Whether the game folder is one to play, before anything is written
 // there: it must exist, be readable and hold the image ("unpacked/NAME.EXE",
 // or one in work/pristine) of every program of the runner's table. 0, or -1

@@ -429,6 +429,27 @@ static void sdl_error_box(const char* text) { sdl_show_box(SDL_MESSAGEBOX_ERROR,
 
 void (*qx_error_box)(const char* text) = sdl_error_box;
 
+static void sdl_notice_box(const char* text) { sdl_show_box(SDL_MESSAGEBOX_WARNING, "Quavix", text, g_win); }
+
+void (*qx_notice_box)(const char* text) = sdl_notice_box;
+
+// A game folder where no save can be made: the game plays, but every save
+// fails (each with its line on stderr), so the player is told once, before
+// play, that scores and progress are not kept. The line goes to the
+// terminal (not to what a windowed run keeps for an error box); a windowed
+// run shows it in a box as well.
+static void tell_if_nothing_is_kept(const char* game, bool windowed) {
+    const int err = qx_folder_write_error(game);
+    if (!err) return;
+    char text[kHostPathSize + 256];
+    std::snprintf(text, sizeof text,
+                  "qx: the game folder %s cannot be written (%s): scores and progress are not kept in this run; "
+                  "give your user write access to it to keep them\n",
+                  game, std::strerror(err));
+    std::fputs(text, s_plain_stderr ? s_plain_stderr : stderr);
+    if (windowed && qx_notice_box) qx_notice_box(text);
+}
+
 // A windowed run ends on an error: the kept message in a box as well.
 static void show_kept_errors() {
     const std::string text = kept_message();
@@ -558,6 +579,7 @@ int qx_main(int argc, char** argv) {
         }
         return 1;
     }
+    tell_if_nothing_is_kept(dos_game_dir(), windowed);
     const int32_t headless = o.platform.headless;
     g_dos_host.headless_clock_us = headless ? platform_now_us : nullptr;
     if (audio_init(44100, !headless) != 0 && !headless) {

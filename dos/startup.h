@@ -59,5 +59,10 @@ extern const char* qx_system_soundfont_dir;
 // An SDL message box; tests put their own function here.
 extern void (*qx_error_box)(const char* text);
 
+// Tells the player, once before play starts, what the run will not keep:
+// its text (a message box over the game's window; tests put their own
+// function here). Headless runs print the text only.
+extern void (*qx_notice_box)(const char* text);
+
 // The whole program; the process exit code.
 int qx_main(int argc, char** argv);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,7 @@
 #include "tests/dos_runner/runner_fixture.h"
 #include "tests/support/call_watch.h"
 #include "tests/support/private_x.h"
+#include "tests/support/read_only.h"
 #include "tests/support/unreadable.h"
 
 namespace qxtest {
@@ -701,6 +703,59 @@ TEST_F(Startup, AWindowedRunThatEndsOnAnErrorShowsItsMessageInABox) {
     EXPECT_DEATH(qx_main(static_cast<int>(args.size()), argv.data()),
                  "BOX\\[call to 0777:1234: no recompiled or native function \\(from [0-9A-F:]+, ds=[0-9A-F]+\\)\n\\]");
     qx_error_box = saved;
+}
+
+std::vector<std::string> g_notices;
+void record_notice(const char* text) { g_notices.emplace_back(text); }
+size_t g_notices_at_start = 0;  // how many the program found when it started
+
+// A game folder where nothing can be saved: the game plays, and the player
+// is told once, before play starts, that scores and progress are not kept:
+// in a box over the window, and on the terminal (a headless run there
+// only). A folder that can be written says nothing.
+TEST_F(Startup, AReadOnlyGameFolderIsToldOnceBeforePlayStarts) {
+    add_program("alpha", [](CpuRegs* r) {
+        g_notices_at_start = g_notices.size();
+        r->AX = 0;
+    });
+    void (*saved)(const char*) = qx_notice_box;
+    qx_notice_box = record_notice;
+    const std::string notice = "qx: the game folder " + game.path() +
+                               " cannot be written (Permission denied): scores and progress are not kept in this "
+                               "run; give your user write access to it to keep them\n";
+    const std::vector<std::string> headless = {"--headless", "--game", game.path(), "--run", "alpha.exe"};
+    const std::vector<std::string> windowed = {"--no-launcher", "--scale", "1",        "--game",
+                                               game.path(),     "--run",   "alpha.exe"};
+    std::string err;
+    EXPECT_EQ(main_with(headless, &err), 0);
+    EXPECT_EQ(err, "") << "a folder that can be written";
+    {
+        ReadOnlyFolder read_only(game.path());
+        if (!read_only.refuses_writes()) {
+            qx_notice_box = saved;
+            GTEST_SKIP() << "this process writes into a folder without write bits";
+        }
+        EXPECT_EQ(qx_folder_write_error(game.path().c_str()), EACCES);
+        g_notices.clear();
+        EXPECT_EQ(main_with(headless, &err), 0);
+        EXPECT_EQ(err, notice);
+        EXPECT_TRUE(g_notices.empty()) << "no box without a window";
+
+        PrivateX x;
+        if (x.display().empty()) {
+            qx_notice_box = saved;
+            GTEST_SKIP() << "no X server could be started (Xvfb missing or failed)";
+        }
+        setenv("DISPLAY", x.display().c_str(), 1);
+        g_notices.clear();
+        EXPECT_EQ(main_with(windowed, &err), 0);
+        EXPECT_EQ(g_notices, std::vector<std::string>{notice});
+        EXPECT_EQ(g_notices_at_start, 1u) << "told before the program started";
+        EXPECT_EQ(err, notice) << "and on the terminal";
+        SDL_Quit();
+    }
+    EXPECT_EQ(qx_folder_write_error(game.path().c_str()), 0);
+    qx_notice_box = saved;
 }
 
 TEST_F(Startup, AGameFolderNameTooLongForItsBufferIsRefusedNotCut) {
