@@ -713,7 +713,7 @@ size_t g_notices_at_start = 0;  // how many the program found when it started
 // is told once, before play starts, that scores and progress are not kept:
 // in a box over the window, and on the terminal (a headless run there
 // only). A folder that can be written says nothing.
-TEST_F(Startup, AReadOnlyGameFolderIsToldOnceBeforePlayStarts) {
+TEST_F(Startup, AReadOnlyGameFolderIsToldOnceBeforePlayWindowedAndHeadless) {
     add_program("alpha", [](CpuRegs* r) {
         g_notices_at_start = g_notices.size();
         r->AX = 0;
