@@ -50,11 +50,12 @@ inline constexpr uint64_t kWavMaxFrames = (0xFFFFFFFFull - 36) / 4;
 extern uint64_t g_wav_max_frames;
 
 // Opens the WAV file with an empty header (a former file there is emptied
-// on a thread of its own while the run starts); one that output_open refuses
-// is left out with one message; the data that follows is appended in chunks, each followed by a
-// header rewrite, so the file on disk is a valid WAV at all times. A write
-// error ends the file with one message, its header counting what it holds;
-// so does reaching g_wav_max_frames. The run goes on either way.
+// on a thread of its own while the run starts); one that output_open
+// refuses is left out with one message; the data that follows is appended
+// in chunks, each followed by a header rewrite, so the file on disk is a
+// valid WAV at all times. A write error ends the file with one message, its
+// header counting what it holds; so does reaching g_wav_max_frames. The run
+// goes on either way.
 void wav_open(const char* path);
 void wav_append(const int16_t* stereo, uint32_t frames);
 // Writes what is pending, the final header, and closes the file.
