@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -705,57 +706,72 @@ TEST_F(Startup, AWindowedRunThatEndsOnAnErrorShowsItsMessageInABox) {
     qx_error_box = saved;
 }
 
+// The line of a game folder where nothing can be saved.
+std::string nothing_kept(const std::string& folder) {
+    return "qx: the game folder " + folder +
+           " cannot be written (Permission denied): scores and progress are not kept in this run; give your user "
+           "write access to it to keep them\n";
+}
+
+// A game folder where nothing can be saved: the game plays, and a headless
+// run says once, before play starts, that scores and progress are not kept.
+// A folder that can be written says nothing.
+TEST_F(Startup, AReadOnlyGameFolderIsToldOnceBeforePlayHeadless) {
+    add_program("alpha", [](CpuRegs* r) {
+        std::fputs("alpha plays\n", stderr);
+        r->AX = 0;
+    });
+    const std::vector<std::string> headless = {"--headless", "--game", game.path(), "--run", "alpha.exe"};
+    std::string err;
+    EXPECT_EQ(main_with(headless, &err), 0);
+    EXPECT_EQ(err, "alpha plays\n") << "a folder that can be written";
+    ReadOnlyFolder read_only(game.path());
+    if (!read_only.refuses_writes()) GTEST_SKIP() << "this process writes into a folder without write bits";
+    EXPECT_EQ(main_with(headless, &err), 0);
+    EXPECT_EQ(err, nothing_kept(game.path()) + "alpha plays\n");
+}
+
 std::vector<std::string> g_notices;
 void record_notice(const char* text) { g_notices.emplace_back(text); }
 size_t g_notices_at_start = 0;  // how many the program found when it started
 
-// A game folder where nothing can be saved: the game plays, and the player
-// is told once, before play starts, that scores and progress are not kept:
-// in a box over the window, and on the terminal (a headless run there
-// only). A folder that can be written says nothing.
-TEST_F(Startup, AReadOnlyGameFolderIsToldOnceBeforePlayWindowedAndHeadless) {
+// A windowed run tells it in a box over the window, before the program
+// starts, and on the terminal; a headless run shows no box. The folder is
+// found out by whether a file can be made in it.
+TEST_F(Startup, AReadOnlyGameFolderIsToldInABoxBeforePlayWindowed) {
     add_program("alpha", [](CpuRegs* r) {
         g_notices_at_start = g_notices.size();
         r->AX = 0;
     });
-    void (*saved)(const char*) = qx_notice_box;
-    qx_notice_box = record_notice;
-    const std::string notice = "qx: the game folder " + game.path() +
-                               " cannot be written (Permission denied): scores and progress are not kept in this "
-                               "run; give your user write access to it to keep them\n";
-    const std::vector<std::string> headless = {"--headless", "--game", game.path(), "--run", "alpha.exe"};
+    PrivateX x;
+    if (x.display().empty()) GTEST_SKIP() << "no X server could be started (Xvfb missing or failed)";
+    setenv("DISPLAY", x.display().c_str(), 1);
+    struct NoticeHook {
+        void (*saved)(const char*) = qx_notice_box;
+        NoticeHook() { qx_notice_box = record_notice; }
+        ~NoticeHook() { qx_notice_box = saved; }
+    } hook;
     const std::vector<std::string> windowed = {"--no-launcher", "--scale", "1",        "--game",
                                                game.path(),     "--run",   "alpha.exe"};
     std::string err;
-    EXPECT_EQ(main_with(headless, &err), 0);
-    EXPECT_EQ(err, "") << "a folder that can be written";
     {
         ReadOnlyFolder read_only(game.path());
-        if (!read_only.refuses_writes()) {
-            qx_notice_box = saved;
-            GTEST_SKIP() << "this process writes into a folder without write bits";
-        }
+        if (!read_only.refuses_writes()) GTEST_SKIP() << "this process writes into a folder without write bits";
         EXPECT_EQ(qx_folder_write_error(game.path().c_str()), EACCES);
         g_notices.clear();
-        EXPECT_EQ(main_with(headless, &err), 0);
-        EXPECT_EQ(err, notice);
-        EXPECT_TRUE(g_notices.empty()) << "no box without a window";
-
-        PrivateX x;
-        if (x.display().empty()) {
-            qx_notice_box = saved;
-            GTEST_SKIP() << "no X server could be started (Xvfb missing or failed)";
-        }
-        setenv("DISPLAY", x.display().c_str(), 1);
-        g_notices.clear();
         EXPECT_EQ(main_with(windowed, &err), 0);
-        EXPECT_EQ(g_notices, std::vector<std::string>{notice});
+        EXPECT_EQ(g_notices, std::vector<std::string>{nothing_kept(game.path())});
         EXPECT_EQ(g_notices_at_start, 1u) << "told before the program started";
-        EXPECT_EQ(err, notice) << "and on the terminal";
-        SDL_Quit();
+        EXPECT_EQ(err, nothing_kept(game.path())) << "and on the terminal";
+        g_notices.clear();
+        EXPECT_EQ(main_with({"--headless", "--game", game.path(), "--run", "alpha.exe"}, &err), 0);
+        EXPECT_TRUE(g_notices.empty()) << "no box without a window";
     }
     EXPECT_EQ(qx_folder_write_error(game.path().c_str()), 0);
-    qx_notice_box = saved;
+    g_notices.clear();
+    EXPECT_EQ(main_with(windowed, &err), 0);
+    EXPECT_TRUE(g_notices.empty()) << "a folder that can be written: " << g_notices.front();
+    SDL_Quit();  // while its display is there
 }
 
 TEST_F(Startup, AGameFolderNameTooLongForItsBufferIsRefusedNotCut) {
