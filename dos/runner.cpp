@@ -1,5 +1,6 @@
 #include "dos/runner.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -237,8 +238,26 @@ static bool game_folder_found() {
     return false;
 }
 
+int qx_folder_read_error(const char* folder) {
+    DIR* dir = opendir(folder);
+    if (!dir) return errno;
+    closedir(dir);
+    return faccessat(AT_FDCWD, folder, X_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+int qx_folder_write_error(const char* folder) {
+    return faccessat(AT_FDCWD, folder, W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
 int qx_check_game_folder() {
     if (!game_folder_found()) return -1;
+    if (const int err = qx_folder_read_error(dos_game_dir())) {
+        std::fprintf(stderr,
+                     "qx: the game folder %s cannot be read: %s; give your user read access to it, or import the "
+                     "game in the launcher\n",
+                     dos_game_dir(), std::strerror(err));
+        return -1;
+    }
     std::string missing;
     int programs = 0, absent = 0;
     for (const ProgramModule* m = s_modules; m->name; ++m) {

@@ -54,10 +54,21 @@ void set_req(const char* path, int argc, const char* const* argv);
 // is reported on stderr.
 uint8_t* read_game_file(const char* name, size_t* size, bool* missing = nullptr);
 
+// Why folder cannot be read: 0 when its entries can be listed and its files
+// reached, else the errno of the first that fails (for this process's
+// effective rights).
+int qx_folder_read_error(const char* folder);
+
+// Why no file can be made in folder (a save makes its new file there and
+// renames it over the old): 0 when it can, else the errno (EACCES, EROFS)
+// for this process's effective rights.
+int qx_folder_write_error(const char* folder);
+
 // Whether the game folder is one to play, before anything is written
-// there: it must exist and hold the image ("unpacked/NAME.EXE", or one in
-// work/pristine) of every program of the runner's table. 0, or -1 after one
-// message naming what is missing and how to get a game folder.
+// there: it must exist, be readable and hold the image ("unpacked/NAME.EXE",
+// or one in work/pristine) of every program of the runner's table. 0, or -1
+// after one message naming what is missing or why the folder cannot be read,
+// and how to get a game folder.
 int qx_check_game_folder();
 
 // The program-module row whose name equals name ignoring case, or null.

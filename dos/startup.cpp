@@ -32,9 +32,11 @@
 #include "dos/traces.h"
 #include "game/music_parse/music_parse.h"
 #include "host/audio.h"
+#include "host/capture.h"
 #include "host/midi.h"
 #include "host/poll.h"
 #include "host/ports.h"
+#include "host/sdl_video.h"
 #include "host/thread_times.h"
 #include "host/vga.h"
 #include "host/voice.h"
@@ -176,6 +178,13 @@ StartParse parse_options(int argc, char** argv, StartOptions* o) {
             std::fprintf(stderr, "Unknown option: %s\n", a);
             return bad_option(argv[0]);
         }
+    }
+    // A window's sound goes to the audio device only: rather than end the
+    // run without the file asked for, and without a word, it is refused.
+    if (p.wav && !p.headless) {
+        std::fprintf(stderr, "--wav writes the sound of a headless run only: add --headless, or leave out --wav (%s)\n",
+                     p.wav);
+        return StartParse::Error;
     }
     return StartParse::Run;
 }
@@ -417,9 +426,30 @@ static std::string kept_message() {
     return out;
 }
 
-static void sdl_error_box(const char* text) { SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quavix", text, g_win); }
+static void sdl_error_box(const char* text) { sdl_show_box(SDL_MESSAGEBOX_ERROR, "Quavix", text, g_win); }
 
 void (*qx_error_box)(const char* text) = sdl_error_box;
+
+static void sdl_notice_box(const char* text) { sdl_show_box(SDL_MESSAGEBOX_WARNING, "Quavix", text, g_win); }
+
+void (*qx_notice_box)(const char* text) = sdl_notice_box;
+
+// A game folder where no save can be made: the game plays, but every save
+// fails (each with its line on stderr), so the player is told once, before
+// play, that scores and progress are not kept. The line goes to the
+// terminal (not to what a windowed run keeps for an error box); a windowed
+// run shows it in a box as well.
+static void tell_if_nothing_is_kept(const char* game, bool windowed) {
+    const int err = qx_folder_write_error(game);
+    if (!err) return;
+    char text[kHostPathSize + 256];
+    std::snprintf(text, sizeof text,
+                  "qx: the game folder %s cannot be written (%s): scores and progress are not kept in this run; "
+                  "give your user write access to it to keep them\n",
+                  game, std::strerror(err));
+    std::fputs(text, s_plain_stderr ? s_plain_stderr : stderr);
+    if (windowed && qx_notice_box) qx_notice_box(text);
+}
 
 // A windowed run ends on an error: the kept message in a box as well.
 static void show_kept_errors() {
@@ -502,7 +532,7 @@ int qx_main(int argc, char** argv) {
         errno = 0;
         if (qx_launcher_snapshot(o.launcher_shot, &cfg) == 0) return 0;
         std::fprintf(stderr, "qx: cannot write the launcher picture %s: %s\n", o.launcher_shot,
-                     errno ? std::strerror(errno) : "write failed");
+                     errno ? output_error_text(errno) : "write failed");
         return 1;
     }
     // The folder given, else the launcher's, else work/game.
@@ -551,6 +581,7 @@ int qx_main(int argc, char** argv) {
         }
         return 1;
     }
+    tell_if_nothing_is_kept(dos_game_dir(), windowed);
     const int32_t headless = o.platform.headless;
     g_dos_host.headless_clock_us = headless ? platform_now_us : nullptr;
     if (audio_init(44100, !headless) != 0 && !headless) {

@@ -29,7 +29,8 @@ struct StartOptions {
 enum class StartParse { Run, Help, Error };
 
 // Reads the options left to right; on Help and Error the usage text (and
-// for an unknown argument "Unknown option: ...") is already on stderr.
+// for an unknown argument "Unknown option: ...") is already on stderr, or
+// for --wav without --headless the one line that says so.
 StartParse parse_options(int argc, char** argv, StartOptions* out);
 // The usage text with argv[0].
 void print_usage(const char* argv0);
@@ -57,6 +58,11 @@ extern const char* qx_system_soundfont_dir;
 // printed to stderr, without the indented details), after stderr has it.
 // An SDL message box; tests put their own function here.
 extern void (*qx_error_box)(const char* text);
+
+// Tells the player, once before play starts, what the run will not keep:
+// its text (a message box over the game's window; tests put their own
+// function here). Headless runs print the text only.
+extern void (*qx_notice_box)(const char* text);
 
 // The whole program; the process exit code.
 int qx_main(int argc, char** argv);

@@ -19,6 +19,38 @@ double g_record_next = 0.0;
 FILE* g_wav = nullptr;
 uint64_t g_wav_frames = 0;
 
+// --- output files --------------------------------------------------------------
+
+FILE* output_open(const char* path, bool empty, off_t* size) {
+    // Without O_NONBLOCK, opening a FIFO waits for a reader; with it, a FIFO
+    // without one fails at once (ENXIO) and one with a reader opens.
+    const int fd = open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == ENXIO) errno = kOutputNotRegular;  // a FIFO without a reader, a socket
+        return nullptr;
+    }
+    struct stat st;
+    int err = 0;
+    if (fstat(fd, &st) != 0) {
+        err = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        err = kOutputNotRegular;
+    } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || (empty && ftruncate(fd, 0) != 0)) {
+        err = errno;
+    }
+    FILE* f = err ? nullptr : fdopen(fd, "wb");
+    if (!f) {
+        if (!err) err = errno;
+        close(fd);
+        errno = err;
+        return nullptr;
+    }
+    if (size) *size = st.st_size;
+    return f;
+}
+
+const char* output_error_text(int err) { return err == kOutputNotRegular ? "not a regular file" : std::strerror(err); }
+
 // --- PPM ---------------------------------------------------------------------
 
 static void ppm_diagnostics(const char* path) {
@@ -40,13 +72,11 @@ int write_ppm(const char* path) {
     const int w = std::min(vga_width(&g_vga), kHostPixW);
     const int h = vga_height(&g_vga);
     vga_render_argb(&g_vga, g_px, w);
-    FILE* f = std::fopen(path, "wb");
+    FILE* f = output_open(path, true);
     if (!f) {
-        std::fprintf(stderr, "%s: %s\n", path, std::strerror(errno));
+        std::fprintf(stderr, "%s: %s\n", path, output_error_text(errno));
         return -1;
     }
-    struct stat st;
-    const bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
     int err = std::fprintf(f, "P6\n%d %d\n255\n", w, h) < 0 ? errno : 0;
     uint8_t row[kHostPixW * 3];
     for (int y = 0; y < h && !err; ++y) {
@@ -60,7 +90,7 @@ int write_ppm(const char* path) {
     }
     if (std::fclose(f) != 0 && !err) err = errno ? errno : EIO;
     if (err) {
-        if (regular) std::remove(path);  // a cut picture is no picture
+        std::remove(path);  // a cut picture is no picture
         std::fprintf(stderr, "%s: %s\n", path, std::strerror(err));
         return -1;
     }
@@ -184,7 +214,7 @@ static void wav_fail(int err) {
 // `err`): the run goes on without it.
 static void wav_left_out(const char* path, int err) {
     std::fprintf(stderr, "wav: cannot write %s: %s; no sound is written, the run goes on\n", path,
-                 err == EINVAL ? "not a regular file" : std::strerror(err));
+                 output_error_text(err));
 }
 
 // Emptying a file that holds a former run's sound frees its blocks, which
@@ -251,35 +281,6 @@ static bool wav_flush() {
     return true;
 }
 
-// A regular file opened for writing, not yet emptied. Anything else (a FIFO
-// would block the run before it starts, and a WAV file's header is written
-// again and again at its start) is refused: null with errno.
-static FILE* open_regular_for_writing(const char* path, off_t* size) {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        if (errno == ENXIO) errno = EINVAL;  // a FIFO without a reader
-        return nullptr;
-    }
-    struct stat st;
-    int err = 0;
-    if (fstat(fd, &st) != 0) {
-        err = errno;
-    } else if (!S_ISREG(st.st_mode)) {
-        err = EINVAL;
-    } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        err = errno;
-    }
-    FILE* f = err ? nullptr : fdopen(fd, "wb");
-    if (!f) {
-        if (!err) err = errno;
-        close(fd);
-        errno = err;
-        return nullptr;
-    }
-    *size = st.st_size;
-    return f;
-}
-
 void wav_open(const char* path) {
     wav_started();
     s_wav_pending_n = 0;
@@ -287,7 +288,7 @@ void wav_open(const char* path) {
     std::snprintf(s_wav_path, sizeof s_wav_path, "%s", path);
     errno = 0;
     off_t size = 0;
-    g_wav = open_regular_for_writing(path, &size);
+    g_wav = output_open(path, false, &size);  // a former file is emptied below
     if (!g_wav) {
         wav_left_out(path, errno);
         return;

@@ -2,6 +2,8 @@
 // file of a headless run's sound.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <cstdio>
 
@@ -13,9 +15,23 @@ extern double g_record_next;   // time of the next recorded frame (0 before the 
 extern FILE* g_wav;            // open WAV file or null
 extern uint64_t g_wav_frames;  // stereo frames rendered by the headless audio step
 
+// Opens a file that a run writes on request (a screenshot, a recorded
+// frame, the WAV file, the launcher's picture) for writing, made when it is
+// not there. Only a regular file is taken: anything else is refused without
+// waiting (a FIFO would block the open, or every write, for ever). With
+// `empty` the file is emptied once it has passed that check; *size (when not
+// null) receives its former size. Null with errno set: an errno value, or
+// kOutputNotRegular.
+FILE* output_open(const char* path, bool empty, off_t* size = nullptr);
+// The errno of an output_open that failed for a file that is not a regular
+// file (a FIFO, a device, a socket); no errno value is this.
+inline constexpr int kOutputNotRegular = 100001;
+// The text of an output_open failure: "not a regular file", or strerror.
+const char* output_error_text(int err);
+
 // Writes the displayed VGA frame as a binary PPM (P6); 0 when written, -1
-// when the file cannot be opened or written (the reason goes to stderr, and
-// a regular file cut by a write error is removed).
+// when the file cannot be opened (output_open) or written (the reason goes to
+// stderr, and a file cut by a write error is removed).
 int write_ppm(const char* path);
 
 // With --record DIR: makes DIR and the folders above it. -1 after one
@@ -34,12 +50,12 @@ inline constexpr uint64_t kWavMaxFrames = (0xFFFFFFFFull - 36) / 4;
 extern uint64_t g_wav_max_frames;
 
 // Opens the WAV file with an empty header (a former file there is emptied
-// on a thread of its own while the run starts); one that cannot be opened, or
-// that is not a regular file (a FIFO would block), is left out with one
-// message; the data that follows is appended in chunks, each followed by a
-// header rewrite, so the file on disk is a valid WAV at all times. A write
-// error ends the file with one message, its header counting what it holds;
-// so does reaching g_wav_max_frames. The run goes on either way.
+// on a thread of its own while the run starts); one that output_open
+// refuses is left out with one message; the data that follows is appended
+// in chunks, each followed by a header rewrite, so the file on disk is a
+// valid WAV at all times. A write error ends the file with one message, its
+// header counting what it holds; so does reaching g_wav_max_frames. The run
+// goes on either way.
 void wav_open(const char* path);
 void wav_append(const int16_t* stereo, uint32_t frames);
 // Writes what is pending, the final header, and closes the file.

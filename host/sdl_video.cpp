@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 int sdl_init_visible_video(Uint32 more_subsystems) {
     if (SDL_Init(SDL_INIT_VIDEO | more_subsystems) != 0) return -1;
@@ -87,4 +89,50 @@ void sdl_fit_window(SDL_Window* window, SdlFitFn fit) {
     if (fit_w == w && fit_h == h && !framed) return;
     if (fit_w != w || fit_h != h) SDL_SetWindowSize(window, fit_w, fit_h);
     SDL_SetWindowPosition(window, usable.x + left + (avail_w - fit_w) / 2, usable.y + top + (avail_h - fit_h) / 2);
+}
+
+// --- message boxes ----------------------------------------------------------------
+
+int sdl_box_columns(int usable_w) {
+    return std::clamp((usable_w - kSdlBoxMarginPx) / kSdlBoxCharPx, kSdlBoxMinColumns, kSdlBoxColumns);
+}
+
+std::string sdl_wrap_text(const char* text, int columns) {
+    const size_t width = static_cast<size_t>(std::max(columns, 1));
+    std::string out;
+    const std::string all = text ? text : "";
+    for (size_t at = 0; at <= all.size();) {
+        size_t end = all.find('\n', at);
+        const bool last = end == std::string::npos;
+        if (last) end = all.size();
+        std::string_view line(all.data() + at, end - at);
+        while (line.size() > width) {
+            size_t cut = line.rfind(' ', width);
+            const bool at_space = cut != std::string_view::npos && cut > 0;
+            if (!at_space) cut = width;
+            out.append(line.substr(0, cut));
+            out += '\n';
+            line.remove_prefix(at_space ? cut + 1 : cut);
+        }
+        out.append(line);
+        if (last) break;
+        out += '\n';
+        at = end + 1;
+    }
+    return out;
+}
+
+void sdl_show_box(Uint32 flags, const char* title, const char* text, SDL_Window* window) {
+    // Before any window the video subsystem may not run: it is started for
+    // the question alone.
+    const bool started = SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    int usable_w = kSdlBoxFallbackWidth;
+    const int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+    SDL_Rect usable;
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDisplayUsableBounds(std::max(display, 0), &usable) == 0 && usable.w > 0) {
+        usable_w = usable.w;
+    }
+    if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    const std::string wrapped = sdl_wrap_text(text, sdl_box_columns(usable_w));
+    SDL_ShowSimpleMessageBox(flags, title, wrapped.c_str(), window);
 }

@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 // SDL_Init with video (and the given extra subsystems) for a visible window.
 // Without a reachable display SDL falls back to its invisible "offscreen" or
 // "dummy" driver, where a window would run unseen for ever: that counts as a
@@ -32,3 +34,21 @@ using SdlFitFn = void (*)(int w, int h, int avail_w, int avail_h, int* out_w, in
 // gives, and centres it there, frame and all. A framed window of a size
 // that fits is centred likewise; an unframed one is left as it is.
 void sdl_fit_window(SDL_Window* window, SdlFitFn fit = sdl_fit_size);
+
+// An SDL message box is as wide as its longest line (it wraps nothing): the
+// columns that fit a screen usable_w pixels wide, at about kSdlBoxCharPx a
+// character and a margin, and at most kSdlBoxColumns (long lines read badly).
+inline constexpr int kSdlBoxCharPx = 10;
+inline constexpr int kSdlBoxMarginPx = 80;
+inline constexpr int kSdlBoxColumns = 100;
+inline constexpr int kSdlBoxMinColumns = 20;
+inline constexpr int kSdlBoxFallbackWidth = 1024;  // when the display does not tell
+int sdl_box_columns(int usable_w);
+// text with each line longer than columns broken at spaces into lines of at
+// most columns characters (a word longer than that is cut); the line breaks
+// it has are kept.
+std::string sdl_wrap_text(const char* text, int columns);
+// Shows text in a message box (SDL_ShowSimpleMessageBox) wrapped for the
+// usable width of the display of window (the first display without one;
+// kSdlBoxFallbackWidth when none tells).
+void sdl_show_box(Uint32 flags, const char* title, const char* text, SDL_Window* window);

@@ -467,6 +467,12 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
         set_status(status, status_size, "No user data folder.");
         return -1;
     }
+    struct stat folder;
+    const int unreadable = stat(src, &folder) == 0 && S_ISDIR(folder.st_mode) ? qx_folder_read_error(src) : 0;
+    if (unreadable) {
+        set_status(status, status_size, "Cannot read that folder: %s.", std::strerror(unreadable));
+        return -1;
+    }
     if (const char* missing = first_missing(src)) {
         set_status(status, status_size, "No Quavix files there (missing %s).", missing);
         return -1;

@@ -3,6 +3,7 @@
 #include <new>
 #include <vector>
 
+#include "host/capture.h"
 #include "launcher/launcher.h"
 #include "launcher/launcher_ui.h"
 #include "launcher/retro.h"
@@ -26,7 +27,7 @@ int qx_launcher_snapshot(const char* path, const LauncherConfig* cfg) {
     draw(pixels.data(), &copy, &status, buttons, kButtonLaunch, stars);
     retro_set_button_theme(nullptr);
 
-    FILE* f = std::fopen(path, "wb");
+    FILE* f = output_open(path, true);
     if (!f) return -1;
     bool ok = std::fprintf(f, "P6\n%d %d\n255\n", kLauncherWidth, kLauncherHeight) > 0;
     unsigned char row[kLauncherWidth * 3];

@@ -1,11 +1,15 @@
 // Start-up: the options, and whole runs of qx_main over synthetic programs
 // in temporary folders (working folder, home and game folder).
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -28,7 +32,10 @@
 #include "host/platform.h"
 #include "host/voice.h"
 #include "tests/dos_runner/runner_fixture.h"
+#include "tests/support/call_watch.h"
 #include "tests/support/private_x.h"
+#include "tests/support/read_only.h"
+#include "tests/support/unreadable.h"
 
 namespace qxtest {
 namespace {
@@ -112,18 +119,24 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(o.direct, 1);
                       EXPECT_STREQ(o.platform.record, "frames");
                   }},
-        ParseCase{{"--seconds", "2.5", "--record-fps", "30", "--wav", "o.wav", "--verbose", "--fullscreen", "--scale",
-                   "2", "--scale", "4"},
+        ParseCase{
+            {"--seconds", "2.5", "--record-fps", "30", "--verbose", "--fullscreen", "--scale", "2", "--scale", "4"},
+            StartParse::Run,
+            "",
+            [](const StartOptions& o) {
+                EXPECT_EQ(o.direct, 0);  // none of these starts directly
+                EXPECT_EQ(o.platform.seconds, 2.5);
+                EXPECT_EQ(o.platform.record_fps, 30.0);
+                EXPECT_EQ(o.platform.verbose, 1);
+                EXPECT_EQ(o.platform.fullscreen, 1);
+                EXPECT_EQ(o.platform.scale, 4);  // the later one counts
+            }},
+        ParseCase{{"--wav", "o.wav", "--headless"},
                   StartParse::Run,
                   "",
                   [](const StartOptions& o) {
-                      EXPECT_EQ(o.direct, 0);  // none of these starts directly
-                      EXPECT_EQ(o.platform.seconds, 2.5);
-                      EXPECT_EQ(o.platform.record_fps, 30.0);
                       EXPECT_STREQ(o.platform.wav, "o.wav");
-                      EXPECT_EQ(o.platform.verbose, 1);
-                      EXPECT_EQ(o.platform.fullscreen, 1);
-                      EXPECT_EQ(o.platform.scale, 4);  // the later one counts
+                      EXPECT_EQ(o.platform.headless, 1);
                   }},
         ParseCase{{"--sound", "S", "--soundfont", "f.sf2", "--no-voice", "--skip-intro", "--no-stage-fade", "--game",
                    "g", "--launcher-shot", "l.ppm"},
@@ -200,6 +213,29 @@ TEST(Usage, EndsWithTheDebugVariables) {
     ASSERT_GE(err.size(), tail.size());
     EXPECT_EQ(err.substr(err.size() - tail.size()), tail);
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 22);
+}
+
+// A windowed run does not write its sound: --wav without --headless is
+// refused before anything starts, with one line and no usage text, whatever
+// else is asked for (--headless after --run belongs to the program).
+TEST(StartupOptions, WavWithoutHeadlessIsRefusedWithOneLine) {
+    const std::vector<std::vector<const char*>> cases = {
+        {"--wav", "o.wav"},
+        {"--no-launcher", "--game", "g", "--wav", "o.wav"},
+        {"--wav", "o.wav", "--shots", "1:a.ppm", "--record", "frames"},
+        {"--launcher-shot", "l.ppm", "--wav", "o.wav"},
+        {"--wav", "o.wav", "--run", "stg1", "k", "--headless"},
+    };
+    for (const auto& args : cases) {
+        std::vector<char*> argv = {const_cast<char*>("quavix")};
+        for (const char* a : args) argv.push_back(const_cast<char*>(a));
+        StartOptions o;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(parse_options(static_cast<int>(argv.size()), argv.data(), &o), StartParse::Error) << args[0];
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "--wav writes the sound of a headless run only: add --headless, or leave out --wav (o.wav)\n")
+            << args[0];
+    }
 }
 
 // --- whole runs ------------------------------------------------------------------------
@@ -307,6 +343,19 @@ TEST_F(Startup, AMissingProgramOrGameFolderEndsWithStatusOne) {
     EXPECT_EQ(main_with({"--headless", "--game", gone, "--run", "zeta.exe"}, &err), 1);
     EXPECT_EQ(last_line(err),
               "qx: game folder not found: " + gone + " (import the game in the launcher, or give --game DIR)\n");
+}
+
+// A game folder the user may not read is named as such, with the reason,
+// not as a folder without the game's programs.
+TEST_F(Startup, AGameFolderThatCannotBeReadIsNamedWithTheReason) {
+    add_program("prolog", [](CpuRegs* r) { r->AX = 0; });
+    UnreadableFolder closed(game.path());
+    if (!closed.refuses_reads()) GTEST_SKIP() << "this process reads a folder of mode 000";
+    std::string err;
+    EXPECT_EQ(main_with({"--headless", "--game", game.path()}, &err), 1);
+    EXPECT_EQ(err, "qx: the game folder " + game.path() +
+                       " cannot be read: Permission denied; give your user read access to it, or import the game in "
+                       "the launcher\n");
 }
 
 // A folder without the game's programs is named as such, with what it
@@ -501,6 +550,28 @@ TEST_F(Startup, TheLauncherRunsWithoutDirectStartOptions) {
     EXPECT_EQ(err2, "qx: cannot write the launcher picture " + cwd.at("folder.ppm") + ": Is a directory\n");
 }
 
+// A launcher picture named by a FIFO is refused at once, whether anybody
+// reads the FIFO or not, and nothing goes into it.
+TEST_F(Startup, ALauncherPictureNamedByAFifoIsRefusedAtOnce) {
+    for (const bool held : {false, true}) {
+        const std::string fifo = cwd.at(held ? "read.ppm" : "fifo.ppm");
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+        const int reader = held ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        ASSERT_EQ(reader >= 0, held);
+        std::string err;
+        {
+            CallWatch watch(20);
+            EXPECT_EQ(main_with({"--launcher-shot", fifo}, &err), 1);
+        }
+        EXPECT_EQ(err, "qx: cannot write the launcher picture " + fifo + ": not a regular file\n");
+        if (held) {
+            char byte;
+            EXPECT_LE(read(reader, &byte, 1), 0) << "nothing was written into the FIFO";
+            close(reader);
+        }
+    }
+}
+
 TEST_F(Startup, TheSoundFontSearchEndsAtTheSystemsGeneralMidiSoundFonts) {
     TempDir tree;
     const std::string sf2 = "a SoundFont";
@@ -633,6 +704,74 @@ TEST_F(Startup, AWindowedRunThatEndsOnAnErrorShowsItsMessageInABox) {
     EXPECT_DEATH(qx_main(static_cast<int>(args.size()), argv.data()),
                  "BOX\\[call to 0777:1234: no recompiled or native function \\(from [0-9A-F:]+, ds=[0-9A-F]+\\)\n\\]");
     qx_error_box = saved;
+}
+
+// The line of a game folder where nothing can be saved.
+std::string nothing_kept(const std::string& folder) {
+    return "qx: the game folder " + folder +
+           " cannot be written (Permission denied): scores and progress are not kept in this run; give your user "
+           "write access to it to keep them\n";
+}
+
+// A game folder where nothing can be saved: the game plays, and a headless
+// run says once, before play starts, that scores and progress are not kept.
+// A folder that can be written says nothing.
+TEST_F(Startup, AReadOnlyGameFolderIsToldOnceBeforePlayHeadless) {
+    add_program("alpha", [](CpuRegs* r) {
+        std::fputs("alpha plays\n", stderr);
+        r->AX = 0;
+    });
+    const std::vector<std::string> headless = {"--headless", "--game", game.path(), "--run", "alpha.exe"};
+    std::string err;
+    EXPECT_EQ(main_with(headless, &err), 0);
+    EXPECT_EQ(err, "alpha plays\n") << "a folder that can be written";
+    ReadOnlyFolder read_only(game.path());
+    if (!read_only.refuses_writes()) GTEST_SKIP() << "this process writes into a folder without write bits";
+    EXPECT_EQ(main_with(headless, &err), 0);
+    EXPECT_EQ(err, nothing_kept(game.path()) + "alpha plays\n");
+}
+
+std::vector<std::string> g_notices;
+void record_notice(const char* text) { g_notices.emplace_back(text); }
+size_t g_notices_at_start = 0;  // how many the program found when it started
+
+// A windowed run tells it in a box over the window, before the program
+// starts, and on the terminal; a headless run shows no box. The folder is
+// found out by whether a file can be made in it.
+TEST_F(Startup, AReadOnlyGameFolderIsToldInABoxBeforePlayWindowed) {
+    add_program("alpha", [](CpuRegs* r) {
+        g_notices_at_start = g_notices.size();
+        r->AX = 0;
+    });
+    PrivateX x;
+    if (x.display().empty()) GTEST_SKIP() << "no X server could be started (Xvfb missing or failed)";
+    setenv("DISPLAY", x.display().c_str(), 1);
+    struct NoticeHook {
+        void (*saved)(const char*) = qx_notice_box;
+        NoticeHook() { qx_notice_box = record_notice; }
+        ~NoticeHook() { qx_notice_box = saved; }
+    } hook;
+    const std::vector<std::string> windowed = {"--no-launcher", "--scale", "1",        "--game",
+                                               game.path(),     "--run",   "alpha.exe"};
+    std::string err;
+    {
+        ReadOnlyFolder read_only(game.path());
+        if (!read_only.refuses_writes()) GTEST_SKIP() << "this process writes into a folder without write bits";
+        EXPECT_EQ(qx_folder_write_error(game.path().c_str()), EACCES);
+        g_notices.clear();
+        EXPECT_EQ(main_with(windowed, &err), 0);
+        EXPECT_EQ(g_notices, std::vector<std::string>{nothing_kept(game.path())});
+        EXPECT_EQ(g_notices_at_start, 1u) << "told before the program started";
+        EXPECT_EQ(err, nothing_kept(game.path())) << "and on the terminal";
+        g_notices.clear();
+        EXPECT_EQ(main_with({"--headless", "--game", game.path(), "--run", "alpha.exe"}, &err), 0);
+        EXPECT_TRUE(g_notices.empty()) << "no box without a window";
+    }
+    EXPECT_EQ(qx_folder_write_error(game.path().c_str()), 0);
+    g_notices.clear();
+    EXPECT_EQ(main_with(windowed, &err), 0);
+    EXPECT_TRUE(g_notices.empty()) << "a folder that can be written: " << g_notices.front();
+    SDL_Quit();  // while its display is there
 }
 
 TEST_F(Startup, AGameFolderNameTooLongForItsBufferIsRefusedNotCut) {

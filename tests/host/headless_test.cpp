@@ -7,8 +7,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
 
 #include "tests/host/host_fixture.h"
+#include "tests/support/call_watch.h"
 #include "tests/support/file_limit.h"
 #include "tests/support/pacing_game.h"
 
@@ -347,6 +351,91 @@ TEST_F(HeadlessTest, AScreenshotThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
     run_game();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find(shot + ": No such file or directory\n"), std::string::npos) << err;
+}
+
+// The lines of text without write_ppm's own "write_ppm: ..." lines.
+std::string without_ppm_notes(const std::string& text) {
+    std::istringstream in(text);
+    std::string out, line;
+    while (std::getline(in, line)) {
+        if (line.rfind("write_ppm: ", 0) != 0) out += line + "\n";
+    }
+    return out;
+}
+
+// A named FIFO in a place where a run writes a picture, which nobody reads
+// (an open for writing would wait for a reader) or which the test holds
+// open for reading (every write would wait once its buffer is full).
+struct Fifo {
+    std::string path;
+    int reader = -1;
+    Fifo(std::string at, bool read_end) : path(std::move(at)) {
+        EXPECT_EQ(mkfifo(path.c_str(), 0644), 0);
+        if (read_end) reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+        EXPECT_EQ(reader >= 0, read_end);
+    }
+    ~Fifo() {
+        if (reader >= 0) close(reader);
+    }
+    Fifo(const Fifo&) = delete;
+    Fifo& operator=(const Fifo&) = delete;
+    // Nothing went into it (there is no reader to tell, or it holds no byte).
+    bool nothing_written() const {
+        char byte;
+        return reader < 0 || read(reader, &byte, 1) <= 0;
+    }
+};
+
+// A screenshot named by a FIFO is refused at once with one message, nothing
+// goes into the FIFO, and the run goes on to the next screenshot and to its
+// end.
+TEST_F(HeadlessTest, AScreenshotNamedByAFifoIsRefusedAndTheRunGoesOn) {
+    const Fifo unread(path("fifo.ppm"), false), held(path("read.ppm"), true);
+    const std::string good = path("good.ppm");
+    const std::string shots = "0.1:" + unread.path + ",0.2:" + held.path + ",0.3:" + good;
+    opt.shots = shots.c_str();
+    opt.seconds = 0.4;
+    testing::internal::CaptureStderr();
+    {
+        CallWatch watch(20);
+        run_game();  // expects the run's own end (exit 0)
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(without_ppm_notes(err), unread.path + ": not a regular file\n" + held.path + ": not a regular file\n");
+    EXPECT_TRUE(held.nothing_written());
+    EXPECT_EQ(read_file(good).size(), 192015u);
+}
+
+// A FIFO named like a frame of the recording ends the recording as any
+// frame that cannot be written does, with one message, at once; the frames
+// before it stay and nothing goes into the FIFO.
+TEST_F(HeadlessTest, AFifoNamedLikeARecordedFrameEndsTheRecordingAtOnce) {
+    const struct {
+        const char* fifo;  // the frame a FIFO takes the place of
+        bool read;         // whether the test holds it open for reading
+        uint64_t written;  // the frames before it
+    } cases[] = {{"frame_000000.ppm", false, 0}, {"frame_000002.ppm", true, 2}};
+    for (const auto& c : cases) {
+        TempDir frames;
+        const Fifo fifo(frames.at(c.fifo), c.read);
+        opt.record = frames.path().c_str();
+        opt.seconds = 0.3;
+        testing::internal::CaptureStderr();
+        {
+            CallWatch watch(20);
+            run_game();
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(without_ppm_notes(err), fifo.path + ": not a regular file\nrecord: no further frames are recorded\n")
+            << c.fifo;
+        EXPECT_TRUE(fifo.nothing_written()) << c.fifo;
+        EXPECT_EQ(g_record_idx, c.written + 1) << c.fifo;
+        for (uint64_t i = 0; i < c.written; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "frame_%06llu.ppm", static_cast<unsigned long long>(i));
+            EXPECT_EQ(read_file(frames.at(name)).size(), 192015u) << c.fifo << ": " << name;
+        }
+    }
 }
 
 TEST_F(HeadlessTest, RecordingWritesAboutSixtyNumberedFramesASecond) {

@@ -306,6 +306,55 @@ TEST(WindowFit, TheLargestSizeOfTheSameProportionsThatFits) {
     }
 }
 
+// A message box is as wide as its longest line: the lines are broken at
+// spaces to the columns that the screen's usable width holds.
+TEST(MessageBoxText, LinesAreBrokenAtSpacesToFitTheScreen) {
+    const struct {
+        int usable_w, columns;
+    } kWidths[] = {
+        {1366, 100},  // a laptop screen: at most 100 columns, however wide
+        {640, 56},    // (640 - 80) / 10
+        {100, 20},    // never fewer than 20
+        {0, 20},
+    };
+    for (const auto& c : kWidths) EXPECT_EQ(sdl_box_columns(c.usable_w), c.columns) << c.usable_w;
+
+    const struct {
+        const char* text;
+        int columns;
+        const char* wrapped;
+    } kTexts[] = {
+        {"one two three four", 9, "one two\nthree\nfour"},
+        {"one two three four", 7, "one two\nthree\nfour"},  // exactly 7 fits
+        {"ab\ncd ef gh\n", 5, "ab\ncd ef\ngh\n"},           // its own breaks stay
+        {"abcdefghij k", 4, "abcd\nefgh\nij k"},            // a longer word is cut
+        {"short", 20, "short"},
+        {"", 20, ""},
+    };
+    for (const auto& c : kTexts) EXPECT_EQ(sdl_wrap_text(c.text, c.columns), c.wrapped) << c.text;
+
+    // The message of a folder without the game's programs, on a narrow
+    // screen: every line fits, and no word is lost or cut.
+    const std::string message =
+        "qx: /home/player/Games/Quavix is not a game folder: none of the game's programs is there "
+        "(unpacked/QVX.EXE, unpacked/PROLOG.EXE, unpacked/SEL.EXE, unpacked/STG1.EXE, unpacked/STG2.EXE, "
+        "unpacked/STG3.EXE, unpacked/STG4.EXE, unpacked/STG5.EXE, unpacked/EPILOG.EXE); import your DOS copy of "
+        "the game in the launcher, or give --game a folder that the launcher imported\n";
+    const int columns = sdl_box_columns(640);
+    const std::string wrapped = sdl_wrap_text(message.c_str(), columns);
+    std::string rejoined;
+    size_t at = 0;
+    while (at < wrapped.size()) {
+        const size_t nl = wrapped.find('\n', at);
+        const std::string line = wrapped.substr(at, nl - at);
+        EXPECT_LE(line.size(), static_cast<size_t>(columns)) << line;
+        rejoined += (rejoined.empty() ? "" : " ") + line;
+        at = nl + 1;
+    }
+    EXPECT_EQ(rejoined + "\n", message);
+    EXPECT_EQ(wrapped.substr(0, 57), "qx: /home/player/Games/Quavix is not a game folder: none\n");  // 56 fit
+}
+
 TEST_F(WindowTest, AScaleLargerThanTheScreenGivesTheLargestWindowThatFits) {
     PrivateX x;  // a 1280x1024 screen without a window manager
     if (x.display().empty()) GTEST_SKIP() << "no X server could be started (Xvfb missing or failed)";

@@ -25,6 +25,7 @@
 #include "launcher/unpack.h"
 #include "tests/launcher/packers.h"
 #include "tests/launcher/temp_env.h"
+#include "tests/support/unreadable.h"
 
 namespace {
 
@@ -123,6 +124,18 @@ TEST_F(ImportTest, SourceCheckNamesTheFirstMissingFile) {
 
     EXPECT_EQ(import(src + "/QVX.EXE"), -1) << "a dropped file";
     EXPECT_STREQ(status, "No Quavix files there (missing QVX.EXE).");
+}
+
+// A whole game in a folder the user may not read is not called one without
+// the game's files: the import says that it cannot read it and why.
+TEST_F(ImportTest, AFolderThatCannotBeReadIsNamedAsSuch) {
+    make_game(false);
+    qxtest::UnreadableFolder closed(src);
+    if (!closed.refuses_reads()) GTEST_SKIP() << "this process reads a folder of mode 000";
+    EXPECT_EQ(import(src), -1);
+    EXPECT_STREQ(status, "Cannot read that folder: Permission denied.");
+    EXPECT_STREQ(game_dir, "/old/folder");
+    EXPECT_FALSE(file_exists(data + "/QVX.PAL")) << "nothing is copied";
 }
 
 TEST_F(ImportTest, MissingProgramStopsAtItsRow) {
