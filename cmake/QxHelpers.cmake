@@ -1,5 +1,7 @@
 # qx_add_test_dir(NAME DIR LIBS...)
-# One GoogleTest executable per test folder, from every .cpp below DIR.
+# One GoogleTest executable per test folder, from every .cpp below DIR. A
+# test whose private X server ends under it ends with status 77
+# (tests/support/private_x.h): skipped.
 function(qx_add_test_dir name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT srcs)
@@ -11,5 +13,5 @@ function(qx_add_test_dir name dir)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QX_SHARED_DIR=${PROJECT_SOURCE_DIR}/../shared")
+    PROPERTIES ENVIRONMENT "QX_SHARED_DIR=${PROJECT_SOURCE_DIR}/../shared" SKIP_RETURN_CODE 77)
 endfunction()

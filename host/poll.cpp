@@ -255,9 +255,12 @@ static void check_time_limit(uint64_t now) {
     if (g_exit_fn) g_exit_fn(0);
 }
 
-// Fires every scripted event whose time has come, in order.
+// Fires every scripted event whose time has come, in order; none due after
+// the run's end. Called before the limit is checked: a clock that jumps past
+// the end in one step (a stalled window) still fires every event due by it.
 static void fire_due_events(uint64_t now) {
-    while (g_iev < g_ev.size() && g_ev[g_iev].time <= now) {
+    const uint64_t due = s_has_limit ? std::min(now, s_limit_us) : now;
+    while (g_iev < g_ev.size() && g_ev[g_iev].time <= due) {
         const ScriptEvent& e = g_ev[g_iev++];
         if (e.kind == EV_SHOT) {
             if (write_ppm(e.file) == 0 && g_o.verbose) {
@@ -286,8 +289,8 @@ static void paused_loop() {
         platform_drain_events();
         if (platform_frame_changed()) platform_present();
         const uint64_t now = platform_now_us();
-        check_time_limit(now);
         fire_due_events(now);
+        check_time_limit(now);
         if (g_paused) s_pause_waiter(paused_wake_target());
     }
 }
@@ -452,9 +455,9 @@ void poll(CpuRegs* regs, uint32_t at) {
     const uint64_t now_us = platform_now_us();
     const double now = static_cast<double>(now_us);
     trace_step(regs, now_us, at);
+    fire_due_events(now_us);
     check_time_limit(now_us);
     rate_log_step(regs, now_us);
-    fire_due_events(now_us);
 
     const bool delivered = deliver_irqs(regs, now, at);
     if (now >= g_next_frame) frame_step(now);

@@ -389,7 +389,7 @@ TEST_F(ProgramStart, DosExitEndsTheRunWithItsStatus) {
 // The fade is the host's, and only a window fades: on a private X server.
 TEST_F(RunnerTest, OnlyAStageLeavingWithStageFadeOnFadesOut) {
     PrivateX x;
-    if (x.display().empty()) GTEST_SKIP() << "no X server could be started (Xvfb missing or failed)";
+    if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
     setenv("DISPLAY", x.display().c_str(), 1);
     platform_shutdown();
     PlatformOptions windowed{};

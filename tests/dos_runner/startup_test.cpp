@@ -639,7 +639,7 @@ const CrtBinding kPrinterCrt[] = {{0x0000, "exit"}, {0x0010, "execl"}, {0x0040, 
 // on a failure shows its last lines in the box too, after the runtime's.
 TEST_F(Startup, TheErrorBoxShowsTheLastLinesTheGamePrinted) {
     PrivateX x;
-    if (x.display().empty()) GTEST_SKIP() << "no X server could be started (Xvfb missing or failed)";
+    if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
     setenv("DISPLAY", x.display().c_str(), 1);
     add_program("delta", [](CpuRegs* r) {
         // Plain texts: exit leaves this frame without running destructors.
@@ -671,7 +671,7 @@ TEST_F(Startup, TheErrorBoxShowsTheLastLinesTheGamePrinted) {
 
 TEST_F(Startup, AWindowedRunThatEndsOnAnErrorShowsItsMessageInABox) {
     PrivateX x;
-    if (x.display().empty()) GTEST_SKIP() << "no X server could be started (Xvfb missing or failed)";
+    if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
     setenv("DISPLAY", x.display().c_str(), 1);
     add_program("alpha", [](CpuRegs* r) { r->AX = 0; });
     add_program("beta", [](CpuRegs* r) { r->AX = 3; });  // a game's own status: no message

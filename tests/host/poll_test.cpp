@@ -1,6 +1,7 @@
 // The poll on the virtual clock: IRQ0 at the timer rate with its per-poll cap
 // and resync, the blocking rules, IRQ7, one scan code per poll, the retrace
 // of port 3DAh, the idle jumps of the clock, the BIOS handlers and delivery.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -666,6 +667,75 @@ TEST_F(PollTest, ALimitBelowTheClocksMicrosecondEndsTheRunAtItsFirstPoll) {
         platform_shutdown();
     }
 }
+
+// A clock that jumps past the run's end in one step (a machine too busy to
+// poll, a window slow to map) still fires every scripted event due at or
+// before the end, in order, before the run ends; none due after it. P stands
+// for the pause key: it pauses the run (as in a window), and the paused loop
+// fires what is due as well.
+struct StallCase {
+    const char* name;
+    uint64_t clock_at_start;  // the clock before the first poll
+    uint64_t stall_to;        // where the first wait of a paused run leaves the clock (0: no stall there)
+};
+
+class StalledClockTest : public PollTest, public ::testing::WithParamInterface<StallCase> {
+protected:
+    static inline std::string s_shot;
+    static inline std::vector<std::string> s_pressed;  // each press, and whether the shot was there
+    static inline uint64_t s_stall_to = 0;
+    static int take_key(int32_t scancode) {
+        s_pressed.push_back(std::to_string(scancode) + (std::filesystem::exists(s_shot) ? " after the shot" : ""));
+        if (scancode != 19) return 0;
+        g_paused = 1;  // the pause key, as a window takes it
+        return 1;
+    }
+    static double stalling_waiter(double) {
+        if (s_stall_to) g_virt_us = std::max(g_virt_us, s_stall_to);
+        return 0;
+    }
+};
+
+TEST_P(StalledClockTest, EveryEventDueByTheEndFiresBeforeTheRunEnds) {
+    const StallCase& c = GetParam();
+    s_shot = path("due.ppm");
+    const std::string late = path("late.ppm");
+    const std::string shots = "0.6:" + s_shot + ",0.9001:" + late;
+    opt.keys = "0.3:P,0.5:A,0.7:B,0.9:E,0.95:F";
+    opt.shots = shots.c_str();
+    opt.seconds = 0.9;
+    s_pressed.clear();
+    s_stall_to = c.stall_to;
+    start();
+    platform_set_key_hook(take_key);
+    poll_set_pause_waiter(stalling_waiter);
+    pacing::install();
+    g_virt_us = c.clock_at_start;
+    EXPECT_EQ(run_until_exit(pacing::kCodeSeg, pacing::kMainOff), 0);
+    poll_set_pause_waiter(nullptr);
+
+    // P, A (down 0.5 s, up 0.62 s), the shot at 0.6 s, B, E at the end
+    // itself (its release is after it); F and the late shot after the end.
+    EXPECT_EQ(s_pressed, (std::vector<std::string>{"19", "4", "5 after the shot", "8 after the shot"}));
+    // What reached the scan-code queue (delivered or not) since the start.
+    EXPECT_EQ(std::vector<uint8_t>(g_kq, g_kq + g_kq_w), (std::vector<uint8_t>{0x1E, 0x9E, 0x30, 0xB0, 0x12}));
+    EXPECT_EQ(read_file(s_shot).size(), 192015u) << "the screenshot due before the end";
+    EXPECT_FALSE(std::filesystem::exists(late)) << "a screenshot due after the end";
+    EXPECT_EQ(g_paused, 1);
+    EXPECT_GE(g_virt_us, 900000u);
+    g_paused = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stalls, StalledClockTest,
+                         ::testing::Values(StallCase{"past_the_end_before_the_first_poll", 2000000, 0},
+                                           StallCase{"to_the_end_itself", 900000, 0},
+                                           StallCase{"an_hour_past_the_end", 3600000000u, 0},
+                                           // The scripted P pauses the run on time; its wait ends past the end.
+                                           StallCase{"in_the_pause", 0, 2000000},
+                                           // The clock jumps past P and A: P pauses at that moment, before
+                                           // the end; the pause's wait ends past it.
+                                           StallCase{"past_the_pause_then_past_the_end", 550000, 2000000}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PollTest, AutofirePulsesCtrlWhileTheFireKeyIsHeld) {
     opt.autofire = 1;

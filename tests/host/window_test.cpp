@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "game/blit/blit_call.h"
 #include "game/gfx/moves.h"
@@ -33,7 +35,45 @@ int pause_on_p(int32_t scancode) {
     return 1;
 }
 
-class WindowTest : public HostTest {};
+// The private X server is the fixture's: the window and SDL are closed
+// (TearDown) before it ends, whatever way a test ends.
+class WindowTest : public HostTest {
+protected:
+    // Starts the private server and points DISPLAY at it; gives why it
+    // could not, or "".
+    std::string start_x(const char* screen = "1280x1024x24", Desktop desktop = Desktop::Bare) {
+        x = std::make_unique<PrivateX>(screen, desktop);
+        if (x->display().empty()) return "no X server could be started: " + x->why();
+        setenv("DISPLAY", x->display().c_str(), 1);
+        return "";
+    }
+    void TearDown() override {
+        HostTest::TearDown();
+        SDL_Quit();
+    }
+    std::unique_ptr<PrivateX> x;
+};
+
+// Waits (in host time, as long as it takes) until the private server has
+// shown the new window and the window has asked for its first present, and
+// takes those events: no later window event comes unasked on a server
+// without a window manager. False if the window never showed.
+bool take_opening_events() {
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        SDL_PumpEvents();
+        SDL_Event e[32];
+        const int n = SDL_PeepEvents(e, 32, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+        for (int i = 0; i < n; ++i) {
+            if (e[i].window.event == SDL_WINDOWEVENT_EXPOSED) {
+                platform_drain_events();
+                return true;
+            }
+        }
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
 
 // Writes the display start of the page 16000 bytes in (the second page).
 void show_second_page() {
@@ -43,79 +83,112 @@ void show_second_page() {
     port_out8(0x3D5, 16000 & 0xFF);
 }
 
+// The pause's waits as the run asks for them, passed on to the window's
+// own wait; with `s_stall_in_pause`, the first one lasts until the run's
+// clock is well past its end (as on a machine too busy to wake the run).
+std::vector<double> g_pause_waits;
+bool g_stall_in_pause = false;
+double pause_waiter(double until) {
+    g_pause_waits.push_back(until);
+    if (!g_stall_in_pause) return platform_wait_events_until_us(until);
+    g_stall_in_pause = false;
+    double waited = 0;
+    while (platform_now_us() < 1500000) waited += platform_wait_events_until_us(1500000);
+    return waited;
+}
+
+// A scripted windowed run: P at 0.3 s pauses it, the screenshot at 0.6 s is
+// taken while paused, the run ends at 0.9 s; also when the clock jumps past
+// the end before the first poll (a window slow to map) or during the pause.
+// What is checked is counted in the run's own clock and frames.
 TEST_F(WindowTest, AScriptedWindowedRunPausesShootsAndEndsOnTime) {
-    PrivateX x;
-    if (x.display().empty()) {
-        GTEST_SKIP() << "no X server could be started (Xvfb missing or failed): "
-                        "windowed smoke test skipped";
-    }
-    setenv("DISPLAY", x.display().c_str(), 1);
+    const struct {
+        const char* name;
+        bool slow_to_map;     // the clock is past the end at the first poll
+        bool stall_in_pause;  // the pause's first wait ends past the end
+    } kCases[] = {{"on time", false, false}, {"slow to map", true, false}, {"stalled in the pause", false, true}};
+    const std::string why = start_x();
+    if (!why.empty()) GTEST_SKIP() << why << ": windowed smoke test skipped";
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    g_frames_at_pause = -1;
-    g_presents_at_pause = 0;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        g_frames_at_pause = -1;
+        g_presents_at_pause = 0;
+        g_pause_waits.clear();
+        g_stall_in_pause = c.stall_in_pause;
 
-    const std::string shot = path("w.ppm");
-    const std::string shots = "0.6:" + shot;
-    opt.headless = 0;
-    opt.scale = 1;
-    opt.aspect = 1;
-    opt.seconds = 0.9;
-    opt.keys = "0.3:P,0.4:A";
-    opt.shots = shots.c_str();
-    if (platform_init(&opt) != 0) {
-        SDL_Quit();
-        GTEST_SKIP() << "no window on the private X server: windowed smoke test skipped";
-    }
-    // The clock starts before the window is made, which can take seconds on
-    // a loaded machine: restart it so that the script counts from here.
-    poll_reset(platform_counter(), SDL_GetPerformanceFrequency());
-    platform_install();
-    platform_set_key_hook(pause_on_p);
-    pacing::install();
+        const std::string shot = path(std::string(c.name) + ".ppm");
+        const std::string shots = "0.6:" + shot;
+        opt.headless = 0;
+        opt.scale = 1;
+        opt.aspect = 1;
+        opt.seconds = 0.9;
+        opt.keys = "0.3:P,0.4:A";
+        opt.shots = shots.c_str();
+        if (platform_init(&opt) != 0) {
+            const std::string error = SDL_GetError();
+            if (&c == kCases) GTEST_SKIP() << "no window on the private X server (" << error << "): skipped";
+            FAIL() << "no window the second time: " << error;
+        }
+        ASSERT_TRUE(take_opening_events()) << "the private X server never showed the window";
+        // The clock starts before the window is made, which can take
+        // seconds on a loaded machine: it is restarted here, or put 2 s on.
+        const uint64_t hz = SDL_GetPerformanceFrequency();
+        poll_reset(platform_counter() - (c.slow_to_map ? 2 * hz : 0), hz);
+        platform_install();
+        platform_set_key_hook(pause_on_p);
+        poll_set_pause_waiter(pause_waiter);
+        pacing::install();
 
-    int w = 0, h = 0;
-    SDL_RenderGetLogicalSize(g_ren, &w, &h);
-    EXPECT_EQ(w, 320);
-    EXPECT_EQ(h, 240);
-    EXPECT_STREQ(SDL_GetWindowTitle(g_win), "Quavix  -  arrows move, D/Ctrl fire, Space/Enter select, Esc skip");
-    EXPECT_GE(g_present_us, 1e6 / 70 - 1e-9);
+        int w = 0, h = 0;
+        SDL_RenderGetLogicalSize(g_ren, &w, &h);
+        EXPECT_EQ(w, 320);
+        EXPECT_EQ(h, 240);
+        EXPECT_STREQ(SDL_GetWindowTitle(g_win), "Quavix  -  arrows move, D/Ctrl fire, Space/Enter select, Esc skip");
+        EXPECT_GE(g_present_us, 1e6 / 70 - 1e-9);
 #ifdef __linux__
-    EXPECT_EQ(prctl(PR_GET_TIMERSLACK, 0UL, 0UL, 0UL, 0UL), 1) << "the idle sleeps end when asked";
+        EXPECT_EQ(prctl(PR_GET_TIMERSLACK, 0UL, 0UL, 0UL, 0UL), 1) << "the idle sleeps end when asked";
 #endif
 
-    testing::internal::CaptureStderr();
-    const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_EQ(run_until_exit(pacing::kCodeSeg, pacing::kMainOff), 0);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    testing::internal::GetCapturedStderr();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run_until_exit(pacing::kCodeSeg, pacing::kMainOff), 0);
+        testing::internal::GetCapturedStderr();
+        poll_set_pause_waiter(nullptr);
 
-    EXPECT_EQ(g_paused, 1) << "P paused the run";
-    EXPECT_GE(platform_now_us(), 900000u);
-    EXPECT_LT(wall, 5.0);
-    EXPECT_GT(g_frames_at_pause, 0);
-    // The poll that took the P press may still deliver its tick: one frame more.
-    EXPECT_LE(rd16(r.DS, pacing::kFrames) - g_frames_at_pause, 1) << "the game stood still";
-    EXPECT_LE(g_st.frames - g_presents_at_pause, 2u) << "a paused game presents only when the window needs it";
-    EXPECT_NE(g_tex, nullptr);
-    EXPECT_EQ(g_tex_h, 200);
+        EXPECT_EQ(g_paused, 1) << "P paused the run";
+        EXPECT_GE(platform_now_us(), 900000u);
+        // The pause waited for the next scripted event (A, the releases, the
+        // screenshot) or the end, never longer.
+        for (const double until : g_pause_waits) {
+            EXPECT_TRUE(until == 400000 || until == 420000 || until == 520000 || until == 600000 || until == 900000)
+                << until;
+        }
+        // The frame drawn before the first poll, at least.
+        EXPECT_GT(g_frames_at_pause, 0);
+        // The poll that took the P press may still deliver its tick: one frame more.
+        EXPECT_LE(rd16(r.DS, pacing::kFrames) - g_frames_at_pause, 1) << "the game stood still";
+        EXPECT_LE(g_st.frames - g_presents_at_pause, 2u) << "a paused game presents only when the window needs it";
+        const std::vector<uint8_t> ppm = read_file(shot);
+        ASSERT_EQ(ppm.size(), 192015u) << "the screenshot fired while paused";
+        const size_t at = 15 + 3 * static_cast<size_t>(pacing::kPixelY * 320 + pacing::kPixelX);
+        EXPECT_EQ(ppm[at], 0xFF);
+        EXPECT_EQ(ppm[at + 2], 0x82);
 
-    const std::vector<uint8_t> ppm = read_file(shot);
-    ASSERT_EQ(ppm.size(), 192015u) << "the screenshot fired while paused";
-    const size_t at = 15 + 3 * static_cast<size_t>(pacing::kPixelY * 320 + pacing::kPixelX);
-    EXPECT_EQ(ppm[at], 0xFF);
-    EXPECT_EQ(ppm[at + 2], 0x82);
+        const uint64_t presents = g_st.frames;
+        platform_fade_out(64);
+        EXPECT_EQ(g_st.frames - presents, 32u);
+        EXPECT_NE(g_tex, nullptr);
+        EXPECT_EQ(g_tex_h, 200);
+        EXPECT_EQ(g_vga.dac[1][0], 0);
+        EXPECT_EQ(g_vga.dac[1][2], 0);
 
-    const uint64_t presents = g_st.frames;
-    platform_fade_out(64);
-    EXPECT_EQ(g_st.frames - presents, 32u);
-    EXPECT_EQ(g_vga.dac[1][0], 0);
-    EXPECT_EQ(g_vga.dac[1][2], 0);
-
-    platform_shutdown();
-    EXPECT_EQ(g_win, nullptr);
-    EXPECT_EQ(g_ren, nullptr);
-    EXPECT_EQ(g_tex, nullptr);
-    SDL_Quit();
+        platform_shutdown();
+        EXPECT_EQ(g_win, nullptr);
+        EXPECT_EQ(g_ren, nullptr);
+        EXPECT_EQ(g_tex, nullptr);
+        platform_set_key_hook(nullptr);
+        g_paused = 0;
+    }
 }
 
 // A frame tick presents only a frame that would look different from the
@@ -125,12 +198,14 @@ TEST_F(WindowTest, AScriptedWindowedRunPausesShootsAndEndsOnTime) {
 // presents nothing.
 class ChangedFrameWindowTest : public WindowTest {
 protected:
-    // Opens a window of scale 1 on `x` over the unchained mode (80 bytes a
-    // row, pages 16000 bytes apart) and ticks until it stands still; gives
-    // why it could not, or "".
-    std::string open_quiet_window(const PrivateX& x) {
-        if (x.display().empty()) return "no X server could be started (Xvfb missing or failed)";
-        setenv("DISPLAY", x.display().c_str(), 1);
+    // Opens a window of scale 1 on the private server over the unchained
+    // mode (80 bytes a row, pages 16000 bytes apart) and ticks until it
+    // stands still; gives why it could not, or "".
+    std::string open_quiet_window() {
+        if (!x) {
+            const std::string why = start_x();
+            if (!why.empty()) return why;
+        }
         opt.headless = 0;
         opt.scale = 1;
         if (platform_init(&opt) != 0) {
@@ -138,15 +213,14 @@ protected:
             SDL_Quit();
             return "no window on the private X server: " + why;
         }
+        if (!take_opening_events()) return "the private X server never showed the window";
         platform_install();
         vga_qxr_set_mode_y(&g_vga);
         port_out8(0x3C4, SEQ_MAP_MASK);
         r.IF = 0;  // no timer interrupts in between
-        // The first frame, and whatever the window asks for as it opens
-        // (shown, exposed; late on a loaded machine): until five ticks in a
-        // row are quiet.
-        const auto opened = std::chrono::steady_clock::now();
-        for (int quiet = 0; quiet < 5 && std::chrono::steady_clock::now() - opened < std::chrono::seconds(10);) {
+        // The first frame, and what the window asked for as it opened:
+        // until five ticks in a row are quiet.
+        for (int quiet = 0; quiet < 5;) {
             g_last_events = 0;
             quiet = tick() == 0 ? quiet + 1 : 0;
         }
@@ -164,8 +238,7 @@ protected:
 };
 
 TEST_F(ChangedFrameWindowTest, AFrameTickPresentsOnlyWhatChanged) {
-    PrivateX x;
-    const std::string why = open_quiet_window(x);
+    const std::string why = open_quiet_window();
     if (!why.empty()) GTEST_SKIP() << why;
     ASSERT_EQ(tick(), 0u);
 
@@ -250,39 +323,47 @@ TEST_F(ChangedFrameWindowTest, AFrameTickPresentsOnlyWhatChanged) {
 // With QX_PRESENT_LOG, a line a second counts the frames presented in it
 // and what made each differ from the frame shown before it.
 TEST_F(ChangedFrameWindowTest, ThePresentLogCountsEachFrameByWhatChanged) {
-    setenv("QX_PRESENT_LOG", "1", 1);
-    PrivateX x;
-    const std::string why = open_quiet_window(x);
-    unsetenv("QX_PRESENT_LOG");
-    if (!why.empty()) GTEST_SKIP() << why;
     const auto next_second = [] {
         std::this_thread::sleep_for(std::chrono::microseconds(1000000 - platform_now_us() % 1000000 + 20000));
     };
-    next_second();  // the window's opening is logged in the seconds before
-    ASSERT_EQ(tick(), 0u);
+    // The four presents must fall in one second of host time: on a machine
+    // too busy for that, the window is opened again and they are tried again.
+    for (int attempt = 0;; ++attempt) {
+        setenv("QX_PRESENT_LOG", "1", 1);
+        const std::string why = open_quiet_window();
+        unsetenv("QX_PRESENT_LOG");
+        if (!why.empty()) GTEST_SKIP() << why;
+        next_second();  // the window's opening is logged in the seconds before
+        ASSERT_EQ(tick(), 0u);
 
-    testing::internal::CaptureStderr();
-    wr8(0xA000, 16000 + 5, 3);
-    show_second_page();
-    EXPECT_EQ(tick(), 1u) << "a flip";
-    wr8(0xA000, 16000 + 80 * 3, 4);
-    EXPECT_EQ(tick(), 1u) << "a pixel of the shown page";
-    port_out8(0x3C8, 9);
-    for (int i = 0; i < 3; ++i) port_out8(0x3C9, 30);
-    EXPECT_EQ(tick(), 1u) << "a DAC entry";
-    port_out8(0x3C6, 0x0F);
-    port_out8(0x3D4, 0x0E);  // the cursor's place
-    port_out8(0x3D5, 0x12);
-    EXPECT_EQ(tick(), 1u) << "the pixel mask and a CRT controller register";
-    next_second();
-    EXPECT_EQ(tick(), 0u);
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("] presented 4: window 0, page flip 1, shown page written 1, DAC 1, pixel mask 1, CRTC 1 "
-                       "(monotonic "),
-              std::string::npos)
-        << log;
-    platform_shutdown();
-    SDL_Quit();
+        testing::internal::CaptureStderr();
+        const uint64_t second = platform_now_us() / 1000000;
+        wr8(0xA000, 16000 + 5, 3);
+        show_second_page();
+        EXPECT_EQ(tick(), 1u) << "a flip";
+        wr8(0xA000, 16000 + 80 * 3, 4);
+        EXPECT_EQ(tick(), 1u) << "a pixel of the shown page";
+        port_out8(0x3C8, 9);
+        for (int i = 0; i < 3; ++i) port_out8(0x3C9, 30);
+        EXPECT_EQ(tick(), 1u) << "a DAC entry";
+        port_out8(0x3C6, 0x0F);
+        port_out8(0x3D4, 0x0E);  // the cursor's place
+        port_out8(0x3D5, 0x12);
+        EXPECT_EQ(tick(), 1u) << "the pixel mask and a CRT controller register";
+        const bool one_second = platform_now_us() / 1000000 == second;
+        next_second();
+        EXPECT_EQ(tick(), 0u);
+        const std::string log = testing::internal::GetCapturedStderr();
+        platform_shutdown();
+        SDL_Quit();
+        if (!one_second && attempt < 5) continue;
+        ASSERT_TRUE(one_second) << "the presents never fell in one second";
+        EXPECT_NE(log.find("] presented 4: window 0, page flip 1, shown page written 1, DAC 1, pixel mask 1, CRTC 1 "
+                           "(monotonic "),
+                  std::string::npos)
+            << log;
+        break;
+    }
 }
 
 TEST(WindowFit, TheLargestSizeOfTheSameProportionsThatFits) {
@@ -356,9 +437,8 @@ TEST(MessageBoxText, LinesAreBrokenAtSpacesToFitTheScreen) {
 }
 
 TEST_F(WindowTest, AScaleLargerThanTheScreenGivesTheLargestWindowThatFits) {
-    PrivateX x;  // a 1280x1024 screen without a window manager
-    if (x.display().empty()) GTEST_SKIP() << "no X server could be started (Xvfb missing or failed)";
-    setenv("DISPLAY", x.display().c_str(), 1);
+    const std::string why = start_x();  // a 1280x1024 screen without a window manager
+    if (!why.empty()) GTEST_SKIP() << why;
     const struct {
         int scale, aspect, w, h;
     } kCases[] = {{2, 1, 640, 480}, {5, 1, 1280, 960}, {7, 0, 1280, 800}, {1000000, 1, 1280, 960}};
@@ -384,11 +464,8 @@ TEST_F(WindowTest, AScaleLargerThanTheScreenGivesTheLargestWindowThatFits) {
 // Under a window manager a --scale 4 window and its frame fit a 1366x768
 // screen; a window that fits with its frame keeps its size.
 TEST_F(WindowTest, UnderAWindowManagerTheWindowAndItsFrameFitTheScreen) {
-    PrivateX x("1366x768x24", Desktop::WindowManager);
-    if (x.display().empty()) {
-        GTEST_SKIP() << "no X server with a window manager (are the xvfb and openbox packages installed?)";
-    }
-    setenv("DISPLAY", x.display().c_str(), 1);
+    const std::string why = start_x("1366x768x24", Desktop::WindowManager);
+    if (!why.empty()) GTEST_SKIP() << why << " (are the xvfb and openbox packages installed?)";
     const struct {
         int scale, aspect;
         bool kept;  // fits with its frame as it is

@@ -52,7 +52,7 @@ TEST_F(WindowTest, DropAFolderThenLaunch) {
     PrivateX server;
     const std::string display = server.display();
     if (display.empty()) {
-        GTEST_SKIP() << "no X server for the window test: Xvfb did not start (is the xvfb package installed?)";
+        GTEST_SKIP() << "no X server for the window test: " << server.why();
     }
     setenv("DISPLAY", display.c_str(), 1);
 
@@ -115,8 +115,8 @@ TEST_F(WindowTest, WindowFitsASmallScreen) {
         PrivateX server("1366x768x24", desktop);
         const std::string display = server.display();
         if (display.empty()) {
-            GTEST_SKIP() << "no X server for the window test: Xvfb " << (framed ? "or openbox " : "")
-                         << "did not start (are the xvfb and openbox packages installed?)";
+            GTEST_SKIP() << "no X server for the window test: " << server.why()
+                         << (framed ? " (are the xvfb and openbox packages installed?)" : "");
         }
         setenv("DISPLAY", display.c_str(), 1);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
@@ -152,7 +152,7 @@ TEST_F(WindowTest, SoftwareRendererWithLogicalSize) {
     PrivateX server("1366x768x24");
     const std::string display = server.display();
     if (display.empty()) {
-        GTEST_SKIP() << "no X server for the window test: Xvfb did not start (is the xvfb package installed?)";
+        GTEST_SKIP() << "no X server for the window test: " << server.why();
     }
     setenv("DISPLAY", display.c_str(), 1);
     unsetenv("SDL_RENDER_DRIVER");
