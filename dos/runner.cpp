@@ -46,6 +46,7 @@ static int32_t g_trace = -1;
 static const ProgramModule* s_modules = g_qx_modules;
 static ProgramRowsLookup s_rows_of = program_rows;
 static const ProgramRows* s_running = nullptr;  // registration rows of the running program
+static char s_image[kHostPathSize];             // its image file
 
 void qx_runner_use(const ProgramModule* modules, ProgramRowsLookup rows) {
     s_modules = modules ? modules : g_qx_modules;
@@ -118,6 +119,8 @@ void qx_call_replaced(CpuRegs* r, uint16_t seg, uint16_t off) {
 }
 
 void qx_runner_set_rows(const ProgramRows* rows) { s_running = rows; }
+
+const char* qx_running_image() { return s_image; }
 
 // --- files -------------------------------------------------------------------------
 
@@ -357,6 +360,7 @@ static int start_program(const char* name) {
     image_name(name, upper);
     int why = ENOENT;
     if (!find_image(upper, image, sizeof image, &why)) return no_image(name, upper, why);
+    std::snprintf(s_image, sizeof s_image, "%s", image);
     char tail[128];
     build_tail(tail);
 
@@ -385,6 +389,7 @@ int qx_run_program(const char* path, int argc, const char* const* argv) {
     int n = 1;
     for (; n < argc && n < kReqArgs && argv[n]; ++n) list[n] = argv[n];
     set_req(path, n, list);
+    s_image[0] = '\0';
     vga_qxr_set_mode_y(&g_vga);
     sel_pat_patch();
 

@@ -60,6 +60,10 @@ uint8_t* read_game_file(const char* name, size_t* size, bool* missing = nullptr)
 // message naming what is missing and how to get a game folder.
 int qx_check_game_folder();
 
+// The image file (host path) of the program that was started last, empty
+// before the first start of a run.
+const char* qx_running_image();
+
 // The program-module row whose name equals name ignoring case, or null.
 const ProgramModule* qx_module_find(const char* name);
 
