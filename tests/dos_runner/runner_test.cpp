@@ -483,7 +483,8 @@ TEST_P(ChainGoingRound, EndsTheRunOnlyWhenTheSameFailureComesBackWithNothingPlay
                            (s.failure.file ? s.failure.file : std::to_string(s.failure.device)));
         }
         if (s.next.empty()) call_exit(r, 5);
-        std::vector<const char*> list = s.next;
+        // Nothing here may need a destructor: execl leaves this frame.
+        const std::vector<const char*>& list = s.next;
         switch (list.size()) {
             case 2:
                 call_execl(r, {list[0], list[1]});
