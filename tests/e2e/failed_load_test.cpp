@@ -8,9 +8,10 @@
 // every program after the stage fails on it too, and the run ends with
 // status 1 as soon as the chain comes back to a failure it had.
 //
-// The same for the ways the players met the endless chain of the
-// intro and the select program: one message of what is missing and what to
-// do, and status 1.
+// The same where a player meets the endless chain of the intro and the
+// select program: a missing music file, a device byte without music, a
+// state file that cannot be kept. One message of what is missing and what
+// to do, and status 1.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
