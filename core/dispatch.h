@@ -62,7 +62,9 @@ inline bool far_calls_watched() {
             reinterpret_cast<uintptr_t>(rt_call_count)) != 0;
 }
 
-// Optional survival settings for tools; nothing in the game sets them.
+// Where a fatal report goes on. The executable's start-up sets rt_trap for
+// the whole run, so that the run ends with a status of its own; without it
+// the process aborts. The lenient mode is for tools only.
 extern std::jmp_buf* rt_trap;  // rt_fault jumps here with its status, missing with 6
 extern int rt_lenient_mode;    // missing routine: drop the return address and go on
 
@@ -80,8 +82,9 @@ inline void far_enter_pushed(CpuRegs* r, Routine fn, uint16_t abs_seg) {
 // A plain far call for native code: no hook, log, ring, shadow or nesting.
 void far_call(CpuRegs* r, uint16_t abs_seg, uint16_t off, uint16_t caller_cs, uint16_t ret_off);
 
-// Reports a call to an address without a routine and aborts (returns only in
-// lenient mode, with the return address removed).
+// Reports a call to an address without a routine, then jumps to rt_trap
+// when it is set, else aborts (returns only in lenient mode, with the
+// return address removed).
 void missing(CpuRegs* r, int far_call, uint16_t seg, uint16_t off);
 [[noreturn]] void rt_fault(CpuRegs* r, int status, uint32_t image_addr, const char* name);
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "dos/dos_services.h"
 #include "dos/host_files.h"
@@ -14,6 +15,15 @@
 #include "host/vga.h"
 
 static constexpr char kStateFile[] = "qvx.ref";
+
+// Why the last write of the state file failed (0: it did not).
+static int s_unwritten = 0;
+static char s_unwritten_path[kHostPathSize];
+
+static void write_failed(const char* host, int err) {
+    s_unwritten = err ? err : EIO;
+    std::snprintf(s_unwritten_path, sizeof s_unwritten_path, "%s", host);
+}
 
 // Reads up to the record's size from the state file over rec (bytes the
 // file lacks keep their values).
@@ -31,10 +41,12 @@ static void read_state(uint8_t* rec) {
 // temporary file renamed over the old one, so that a failed write keeps the
 // old record. A failure is reported and the run goes on.
 static void write_state(const uint8_t* rec) {
+    s_unwritten = 0;
     char host[kHostPathSize];
     if (dos_resolve(kStateFile, host, sizeof host, 0) != 0) {
         std::snprintf(host, sizeof host, "%s/%s", dos_game_dir(), kStateFile);
         host_report_unsaved(host, ENOENT);
+        write_failed(host, ENOENT);
         return;
     }
     HostReplace rep;
@@ -42,10 +54,50 @@ static void write_state(const uint8_t* rec) {
     std::FILE* f = host_replace_open(host, "wb", &rep, &err);
     if (!f) {
         host_report_unsaved(host, err);
+        write_failed(host, err);
         return;
     }
     if (std::fwrite(rec, 1, kStateRecordBytes, f) != kStateRecordBytes) host_replace_failed(&rep, errno);
-    host_replace_finish(f, &rep);  // reports a failure itself
+    if (host_replace_finish(f, &rep) != 0) write_failed(host, rep.err);  // reported there
+}
+
+void qx_front_forget() { s_unwritten = 0; }
+
+std::string qx_state_record_trouble(uint8_t device) {
+    static const std::string kNoDevice = ", so the game finds no sound device in it and cannot be played; ";
+    static const std::string kFront =
+        "start the game without --run: its first program writes the sound device into the record";
+    if (s_unwritten != 0) {
+        const std::string path = s_unwritten_path;
+        if (s_unwritten == HOST_ERR_NOT_REGULAR) {
+            return path +
+                   " is not a regular file, so the game can keep no state record there, finds no sound device and "
+                   "cannot be played; rename or remove it";
+        }
+        std::string what =
+            "the state record " + path + " cannot be written (" + host_err_text(s_unwritten) + ")" + kNoDevice;
+        if (s_unwritten == EACCES || s_unwritten == EPERM || s_unwritten == EROFS) {
+            return what +
+                   "make the game folder writable, or import your DOS copy of the game into a folder you may "
+                   "write to";
+        }
+        return what + "import your DOS copy of the game into another folder";
+    }
+    char host[kHostPathSize];
+    if (dos_resolve(kStateFile, host, sizeof host, 1) != 0) {
+        return "there is no state record " + std::string(dos_game_dir()) + "/" + kStateFile + kNoDevice + kFront;
+    }
+    int err = 0;
+    std::FILE* f = host_fopen(host, "rb", true, &err);
+    if (!f) {
+        return "the state record " + std::string(host) + " cannot be read (" + host_err_text(err) + ")" + kNoDevice +
+               "rename or remove it, then " + kFront;
+    }
+    const bool empty = std::fgetc(f) == EOF;
+    std::fclose(f);
+    if (empty) return "the state record " + std::string(host) + " is empty" + kNoDevice + kFront;
+    return "the state record " + std::string(host) + " names sound device " + std::to_string(device) +
+           ", which has no music file (1 to 4 have one), so the game cannot be played; " + kFront;
 }
 
 // Sends the game file "qvx1.syx" (raw MIDI bytes) to the MIDI output,

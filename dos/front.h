@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 inline constexpr int kStateRecordBytes = 24;
 
@@ -11,3 +12,12 @@ inline constexpr int kStateRecordBytes = 24;
 // letter). -1 when g_req now holds the next program; otherwise the run ends
 // with the result (0).
 int qx_front_pass();
+
+// Why the programs find the sound device byte `device` in the state
+// record, a byte that names no music file (the front program's last write
+// of the record failed, or the record is missing, unreadable, empty or holds
+// that byte), and what to do: the runner's message when the chain cannot go
+// on without music.
+std::string qx_state_record_trouble(uint8_t device);
+// Forgets the last write's failure (a new run).
+void qx_front_forget();

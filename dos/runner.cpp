@@ -47,6 +47,7 @@ static int32_t g_trace = -1;
 static const ProgramModule* s_modules = g_qx_modules;
 static ProgramRowsLookup s_rows_of = program_rows;
 static const ProgramRows* s_running = nullptr;  // registration rows of the running program
+static char s_image[kHostPathSize];             // its image file
 
 void qx_runner_use(const ProgramModule* modules, ProgramRowsLookup rows) {
     s_modules = modules ? modules : g_qx_modules;
@@ -120,6 +121,8 @@ void qx_call_replaced(CpuRegs* r, uint16_t seg, uint16_t off) {
 
 void qx_runner_set_rows(const ProgramRows* rows) { s_running = rows; }
 
+const char* qx_running_image() { return s_image; }
+
 // --- files -------------------------------------------------------------------------
 
 uint8_t* read_game_file(const char* name, size_t* size, bool* missing) {
@@ -177,6 +180,105 @@ static void image_name(const char* name, char (&upper)[32]) {
         if (!name[i]) break;
     }
     upper[sizeof upper - 1] = '\0';
+}
+
+// --- a chain that goes round --------------------------------------------------------
+//
+// A program whose load fails leaves for the next one; where the next ones
+// fail too and lead back to it, nothing is ever played. The failures noted
+// since a program last played are kept; the same one a second time ends the
+// run.
+
+namespace {
+
+struct NotedFailure {
+    char program[16];
+    LoadFailureKind kind;
+    char file[16];
+    uint8_t device;
+};
+
+bool same_failure(const NotedFailure& a, const NotedFailure& b) {
+    return std::strcmp(a.program, b.program) == 0 && a.kind == b.kind &&
+           (a.kind == LoadFailureKind::kNoMusic ? a.device == b.device : strcasecmp(a.file, b.file) == 0);
+}
+
+// A program leaves on the first load that fails, so a chain of the nine
+// programs comes round long before this many; more are not kept.
+constexpr int kNotedFailures = 32;
+struct ChainWatch {
+    bool running;  // a program of the chain runs (not the front program)
+    bool failed;   // it leaves on a failed load
+    bool ends;     // that failure came round again
+    NotedFailure repeated;
+    int count;
+    NotedFailure noted[kNotedFailures];  // since a program last played
+};
+ChainWatch s_watch;
+
+}  // namespace
+
+bool qx_leaving_on_failed_load(const LoadFailure& failure) {
+    if (!s_watch.running) return true;
+    s_watch.failed = true;
+    NotedFailure n{};
+    std::snprintf(n.program, sizeof n.program, "%s", g_cur);
+    n.kind = failure.kind;
+    std::snprintf(n.file, sizeof n.file, "%s", failure.kind == LoadFailureKind::kNoMusic ? "" : failure.file);
+    n.device = failure.kind == LoadFailureKind::kNoMusic ? failure.device : 0;
+    for (int i = 0; i < s_watch.count; ++i) {
+        if (!same_failure(s_watch.noted[i], n)) continue;
+        s_watch.ends = true;
+        s_watch.repeated = n;
+        return false;
+    }
+    if (s_watch.count < kNotedFailures) s_watch.noted[s_watch.count++] = n;
+    return true;
+}
+
+// What is wrong with a game file that a program could not open.
+static std::string file_trouble(const char* file) {
+    char host[kHostPathSize];
+    if (dos_resolve(file, host, sizeof host, 1) != 0) return std::string(dos_game_dir()) + "/" + file + " is missing";
+    int err = 0;
+    const int fd = host_open(host, O_RDONLY, true, &err);
+    if (fd < 0) return std::string(host) + " cannot be read (" + host_err_text(err) + ")";
+    close(fd);
+    return std::string(host) + " could not be opened";
+}
+
+// The run's last message when the chain has come round to a failure.
+static void report_endless_chain(const NotedFailure& n) {
+    std::string text;
+    switch (n.kind) {
+        case LoadFailureKind::kMusicFile:
+            text = "the music file " + file_trouble(n.file) +
+                   ", and the game cannot be played without it; choose another music device (--sound, or in the "
+                   "launcher) or import your DOS copy of the game again";
+            break;
+        case LoadFailureKind::kBankFile:
+            text = "the game file " + file_trouble(n.file) +
+                   ", and the game cannot be played without it; import your DOS copy of the game again in the "
+                   "launcher";
+            break;
+        case LoadFailureKind::kNoMusic:
+            text = qx_state_record_trouble(n.device);
+            break;
+    }
+    std::fprintf(stderr, "qx: %s\n", text.c_str());
+}
+
+// At the loop head: the program that ran has left for the next one. True
+// after the message when the chain goes round without end.
+static bool chain_goes_round() {
+    if (!s_watch.running) return false;
+    s_watch.running = false;
+    if (s_watch.ends) {
+        report_endless_chain(s_watch.repeated);
+        return true;
+    }
+    if (!s_watch.failed) s_watch.count = 0;  // it played
+    return false;
 }
 
 // --- one program start ---------------------------------------------------------------
@@ -376,6 +478,7 @@ static int start_program(const char* name) {
     image_name(name, upper);
     int why = ENOENT;
     if (!find_image(upper, image, sizeof image, &why)) return no_image(name, upper, why);
+    std::snprintf(s_image, sizeof s_image, "%s", image);
     char tail[128];
     build_tail(tail);
 
@@ -393,7 +496,11 @@ static int start_program(const char* name) {
         std::fprintf(stderr, "qx: %s: main %04X:%04X not recompiled\n", name, m->main_seg, m->main_off);
         return 1;
     }
-    return enter_main(name, upper, *m, main_fn, tail);
+    s_watch.running = true;
+    s_watch.failed = false;
+    const int result = enter_main(name, upper, *m, main_fn, tail);
+    s_watch.running = false;
+    return result;
 }
 
 // --- the loop ------------------------------------------------------------------------
@@ -404,6 +511,9 @@ int qx_run_program(const char* path, int argc, const char* const* argv) {
     int n = 1;
     for (; n < argc && n < kReqArgs && argv[n]; ++n) list[n] = argv[n];
     set_req(path, n, list);
+    s_image[0] = '\0';
+    s_watch = ChainWatch{};
+    qx_front_forget();
     vga_qxr_set_mode_y(&g_vga);
     sel_pat_patch();
 
@@ -413,6 +523,7 @@ int qx_run_program(const char* path, int argc, const char* const* argv) {
         // A pause belongs to the program it was taken in: a P that came in
         // while the last one faded out must not freeze the next.
         platform_clear_pause();
+        if (chain_goes_round()) return 1;
         char name[32];
         qx_program_name(g_req.path, name, sizeof name);
         if (tracing()) {

@@ -71,6 +71,34 @@ int qx_folder_write_error(const char* folder);
 // and how to get a game folder.
 int qx_check_game_folder();
 
+// --- loads that fail ------------------------------------------------------------
+
+// What a program could not load when it leaves for the next one.
+enum class LoadFailureKind : uint8_t {
+    kBankFile,   // a graphics or pattern bank: file
+    kMusicFile,  // the sound device's music file: file
+    kNoMusic,    // the state record's device byte names no music file: device
+};
+struct LoadFailure {
+    LoadFailureKind kind;
+    const char* file;  // its DOS name as the program wrote it (the file kinds)
+    uint8_t device;    // the device byte (kNoMusic)
+};
+// A program is about to leave for the next one because a load failed, as
+// the game does. The chain goes round without end when it comes back to the
+// same failure (the same program, the same file or device byte) with nothing
+// played in between, that is, when every program started since then left on
+// a failed load too (the front program only hands over and does not count).
+// Then the program says nothing more, and once it has left the runner ends
+// the run with one message of what is missing or unreadable and what to do
+// (qx_run_program gives 1). True when the chain goes on and the program is
+// to say why it leaves; always true when no program of a run is running.
+bool qx_leaving_on_failed_load(const LoadFailure& failure);
+
+// The image file (host path) of the program that was started last, empty
+// before the first start of a run.
+const char* qx_running_image();
+
 // The program-module row whose name equals name ignoring case, or null.
 const ProgramModule* qx_module_find(const char* name);
 

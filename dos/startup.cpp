@@ -459,6 +459,17 @@ static void show_kept_errors() {
 }
 
 static std::jmp_buf s_fault_jb;
+static bool s_faulted = false;  // the run ended on a fault (set after the jump)
+
+// After the report of a call to an address without a routine or of a
+// fault: what the running program met is not in its image as the import
+// made it.
+static void report_damaged_program() {
+    const char* image = qx_running_image();
+    std::fprintf(stderr, "qx: %s%s may be damaged; import your DOS copy of the game again in the launcher\n",
+                 *image ? "the program file " : "a program file of the game", image);
+    std::fflush(stderr);
+}
 
 static void print_stats() {
     HostStats host{};
@@ -603,18 +614,20 @@ int qx_main(int argc, char** argv) {
     crt_getch_hook = getch_hook;
     platform_set_key_hook(host_key);
 
-    // A missing routine or a fault has printed its report; a windowed run
-    // shows it in a box too, then ends the way it would without a window.
-    if (windowed) {
-        if (setjmp(s_fault_jb) != 0) {
-            show_kept_errors();
-            std::abort();
-        }
-        rt_trap = &s_fault_jb;
-    }
-
-    // The run, inside the exit frame.
-    if (setjmp(g_exit_jb) == 0) {
+    // The run, inside the exit frame. A missing routine or a fault has
+    // printed its report: the run ends there with status 1, the advice
+    // after the report (a windowed run shows both in its box below). A file
+    // the program was still writing is not finished then: its old contents
+    // stay.
+    s_faulted = false;
+    rt_trap = &s_fault_jb;
+    if (setjmp(s_fault_jb) != 0) {
+        s_faulted = true;
+        rt_trap = nullptr;
+        report_damaged_program();
+        ch_dump();
+        g_exit_code = 1;
+    } else if (setjmp(g_exit_jb) == 0) {
         if (o.run_count > 0) {
             g_exit_code = qx_run_program(o.run_list[0], o.run_count, o.run_list);
         } else {
@@ -623,10 +636,9 @@ int qx_main(int argc, char** argv) {
         }
         ch_dump();
     }
-    const double over_ms = clock_ms(CLOCK_MONOTONIC);
-    crt_close_streams();  // a file still open for writing is finished
-
     rt_trap = nullptr;
+    const double over_ms = clock_ms(CLOCK_MONOTONIC);
+    if (!s_faulted) crt_close_streams();  // a file still open for writing is finished
 
     if (o.platform.verbose) print_stats();
     if (windowed && g_exit_code != 0) {

@@ -17,6 +17,7 @@
 #include "core/arith.h"
 #include "core/frame.h"
 #include "core/segment.h"
+#include "dos/runner.h"
 #include "game/bank_loader/bank_loader.h"
 #include "game/music_control/music_file.h"
 #include "game/blit/draw_page.h"
@@ -148,8 +149,13 @@ bool BankRun::open_bank(uint16_t mode, uint16_t name, uint16_t ret) {
     crt(k.crt.fopen, ret, {name, dgroup(), mode, dgroup()});
     store_file();
     if (file_open()) return true;
-    std::fprintf(stderr, "qx: %s: cannot open the bank file \"%s\"; leaving for the next program\n", k.program,
-                 res_name_at(FarPtr{name, r->DS}).c_str());
+    {
+        const std::string file = res_name_at(FarPtr{name, r->DS});
+        if (qx_leaving_on_failed_load({.kind = LoadFailureKind::kBankFile, .file = file.c_str(), .device = 0})) {
+            std::fprintf(stderr, "qx: %s: cannot open the bank file \"%s\"; leaving for the next program\n", k.program,
+                         file.c_str());
+        }
+    }
     leave_program(k.ret.bank_chain);
     return false;
 }
@@ -319,8 +325,10 @@ bool BankRun::music() {
     const uint8_t device = via(k.words.device).rd8(k.at.device);
     r->AX = device;
     if (device < 1 || device > 4) {
-        std::fprintf(stderr, "qx: %s: sound device byte %u names no music file; leaving for the next program\n",
-                     k.program, unsigned{device});
+        if (qx_leaving_on_failed_load({.kind = LoadFailureKind::kNoMusic, .file = nullptr, .device = device})) {
+            std::fprintf(stderr, "qx: %s: sound device byte %u names no music file; leaving for the next program\n",
+                         k.program, unsigned{device});
+        }
         leave_program(k.ret.mus_chain);
         return false;
     }
@@ -328,8 +336,13 @@ bool BankRun::music() {
     crt(k.crt.fopen, k.ret.mus_fopen, {row, r->SS, k.strings.music_mode, dgroup()});
     store_file();
     if (!file_open()) {
-        std::fprintf(stderr, "qx: %s: cannot open the music file \"%s\"; leaving for the next program\n", k.program,
-                     res_name_at(FarPtr{row, r->SS}).c_str());
+        {
+            const std::string file = res_name_at(FarPtr{row, r->SS});
+            if (qx_leaving_on_failed_load({.kind = LoadFailureKind::kMusicFile, .file = file.c_str(), .device = 0})) {
+                std::fprintf(stderr, "qx: %s: cannot open the music file \"%s\"; leaving for the next program\n",
+                             k.program, file.c_str());
+            }
+        }
         leave_program(k.ret.mus_chain);
         return false;
     }

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "host/poll.h"
 #include "tests/dos_runner/runner_fixture.h"
 #include "tests/support/file_limit.h"
+#include "tests/support/read_only.h"
 
 namespace qxtest {
 namespace {
@@ -180,6 +182,73 @@ TEST_F(FrontProgram, AStateFileThatIsAFifoNeitherBlocksNorIsWritten) {
               "qx: could not write " + game.at("qvx.ref") + ": not a regular file; the old file is kept\n");
     EXPECT_STREQ(g_req.path, "prolog.p1");
 }
+
+// Where the chain cannot go on because the state record names no sound
+// device with music: why, and what to do.
+enum class Record { kFolder, kInReadOnlyFolder, kMissing, kEmpty, kDevice9 };
+struct TroubleCase {
+    const char* name;
+    Record record;
+    bool first_start;  // the front program's first start writes the record before
+    uint8_t device;    // the byte the programs found
+    std::string said;  // GAME: the game folder
+};
+void PrintTo(const TroubleCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kWithoutRun =
+    "start the game without --run: its first program writes the sound device into the "
+    "record";
+const TroubleCase kTroubleCases[] = {
+    {"AFolderInItsPlace", Record::kFolder, true, 0,
+     "GAME/qvx.ref is not a regular file, so the game can keep no state record there, finds no sound device and "
+     "cannot be played; rename or remove it"},
+    {"AReadOnlyGameFolder", Record::kInReadOnlyFolder, true, 0,
+     "the state record GAME/qvx.ref cannot be written (Permission denied), so the game finds no sound device in it "
+     "and cannot be played; make the game folder writable, or import your DOS copy of the game into a folder you "
+     "may write to"},
+    {"NoRecord", Record::kMissing, false, 0,
+     "there is no state record GAME/qvx.ref, so the game finds no sound device in it and cannot be played; " +
+         kWithoutRun},
+    {"AnEmptyRecord", Record::kEmpty, false, 0,
+     "the state record GAME/qvx.ref is empty, so the game finds no sound device in it and cannot be played; " +
+         kWithoutRun},
+    {"ADeviceByteWithoutMusic", Record::kDevice9, false, 9,
+     "the state record GAME/qvx.ref names sound device 9, which has no music file (1 to 4 have one), so the game "
+     "cannot be played; " +
+         kWithoutRun},
+};
+
+class StateRecordTrouble : public FrontProgram, public ::testing::WithParamInterface<TroubleCase> {};
+
+TEST_P(StateRecordTrouble, NamesTheRecordAndWhatToDo) {
+    const TroubleCase& c = GetParam();
+    qx_front_forget();
+    std::remove(game.at("qvx.ref").c_str());
+    if (c.record == Record::kFolder) game.mkdir("qvx.ref");
+    if (c.record == Record::kEmpty) game.write("qvx.ref", "");
+    if (c.record == Record::kDevice9) game.write("qvx.ref", state({{0, 9}, {9, 3}, {10, 6}}));
+    std::string said;
+    {
+        std::optional<ReadOnlyFolder> read_only;
+        if (c.record == Record::kInReadOnlyFolder) {
+            read_only.emplace(game.path());
+            if (!read_only->refuses_writes())
+                GTEST_SKIP() << "this process writes into a folder without write permission";
+        }
+        ::testing::internal::CaptureStderr();
+        if (c.first_start) {
+            EXPECT_EQ(pass({"qvx", "A", "v"}), -1);
+        }
+        ::testing::internal::GetCapturedStderr();
+        said = qx_state_record_trouble(c.device);
+    }
+    std::string expected = c.said;
+    expected.replace(expected.find("GAME"), 4, game.path());
+    EXPECT_EQ(said, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Front, StateRecordTrouble, ::testing::ValuesIn(kTroubleCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FrontProgram, TwoRunsWritingTheStateFileAtOnceNeverLeaveItCut) {
     const std::string a = state({{0, 2}, {1, 2}, {9, 3}, {10, 6}});

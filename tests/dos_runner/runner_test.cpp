@@ -386,6 +386,137 @@ TEST_F(ProgramStart, DosExitEndsTheRunWithItsStatus) {
     EXPECT_EQ(out.code, 3);
 }
 
+// --- a chain that goes round --------------------------------------------------------
+
+// One program start of a scripted chain: the program that starts, the load
+// that fails in it (none: it plays), and where it goes (nothing: exit 5).
+struct ChainStart {
+    const char* program;
+    bool fails;
+    LoadFailure failure;
+    std::vector<const char*> next;  // execl's path and arguments
+};
+struct ChainCase {
+    const char* name;
+    std::vector<ChainStart> starts;
+    std::vector<std::string> said;  // what the failing programs say, in order
+    std::string last;               // the run's last message (GAME: the game folder), "" when it goes on
+};
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr LoadFailure bank(const char* file) { return {.kind = LoadFailureKind::kBankFile, .file = file, .device = 0}; }
+constexpr LoadFailure music(const char* file) {
+    return {.kind = LoadFailureKind::kMusicFile, .file = file, .device = 0};
+}
+constexpr LoadFailure no_music(uint8_t device) {
+    return {.kind = LoadFailureKind::kNoMusic, .file = nullptr, .device = device};
+}
+constexpr LoadFailure kPlays{};
+const std::vector<const char*> kToAlpha = {"ALPHA.EXE", "ALPHA.EXE"}, kToBeta = {"BETA.EXE", "BETA.EXE"};
+const std::vector<const char*> kToSelect = {"QVX.EXE", "QVX.EXE", "r", "r", "S"};
+const std::vector<const char*> kToIntro = {"QVX.EXE", "QVX.EXE", "r", "r", "P"};
+
+const std::string kImportAgain =
+    ", and the game cannot be played without it; import your DOS copy of the game again "
+    "in the launcher";
+const std::string kOtherDevice =
+    ", and the game cannot be played without it; choose another music device (--sound, "
+    "or in the launcher) or import your DOS copy of the game again";
+
+const ChainCase kChainCases[] = {
+    {"TheSameFailureAgainEndsTheRun",
+     {{"alpha", true, bank("A.PAT"), kToBeta},
+      {"beta", true, music("B.DAT"), kToAlpha},
+      {"alpha", true, bank("A.PAT"), kToBeta}},
+     {"alpha A.PAT", "beta B.DAT"},
+     "qx: the game file GAME/A.PAT is missing" + kImportAgain},
+    {"AFileThatIsNotReadableIsSaidSo",
+     {{"alpha", true, bank("D.PAT"), kToBeta},
+      {"beta", true, music("B.DAT"), kToAlpha},
+      {"alpha", true, bank("D.PAT"), kToBeta}},
+     {"alpha D.PAT", "beta B.DAT"},
+     "qx: the game file GAME/D.PAT cannot be read (not a regular file)" + kImportAgain},
+    {"AProgramThatPlaysInBetweenKeepsTheChainGoing",
+     {{"alpha", true, bank("A.PAT"), kToBeta},
+      {"beta", false, kPlays, kToAlpha},
+      {"alpha", true, bank("A.PAT"), kToBeta},
+      {"beta", false, kPlays, {}}},
+     {"alpha A.PAT", "alpha A.PAT"},
+     ""},
+    {"TheFrontProgramOnlyHandsOver",
+     {{"prolog", true, music("INTERNAL.DAT"), kToSelect},
+      {"sel", true, music("INTERNAL.DAT"), kToIntro},
+      {"prolog", true, music("INTERNAL.DAT"), kToSelect}},
+     {"prolog INTERNAL.DAT", "sel INTERNAL.DAT"},
+     "qx: the music file GAME/INTERNAL.DAT is missing" + kOtherDevice},
+    {"AnotherLoadOfTheSameProgramIsAnotherFailure",
+     {{"alpha", true, bank("A.PAT"), kToBeta},
+      {"beta", true, music("B.DAT"), kToAlpha},
+      {"alpha", true, bank("C.PAT"), kToBeta},
+      {"beta", true, music("B.DAT"), kToAlpha}},
+     {"alpha A.PAT", "beta B.DAT", "alpha C.PAT"},
+     "qx: the music file GAME/B.DAT is missing" + kOtherDevice},
+    {"EachDeviceByteIsAFailureOfItsOwn",
+     {{"alpha", true, no_music(0), kToBeta},
+      {"beta", true, no_music(0), kToAlpha},
+      {"alpha", true, no_music(9), kToBeta},
+      {"beta", true, no_music(0), kToAlpha}},
+     {"alpha 0", "beta 0", "alpha 9"},
+     "qx: there is no state record GAME/qvx.ref, so the game finds no sound device in it and cannot be played; start "
+     "the game without --run: its first program writes the sound device into the record"},
+};
+
+class ChainGoingRound : public RunnerTest, public ::testing::WithParamInterface<ChainCase> {};
+
+TEST_P(ChainGoingRound, EndsTheRunOnlyWhenTheSameFailureComesBackWithNothingPlayed) {
+    const ChainCase& c = GetParam();
+    std::remove(game.at("qvx.ref").c_str());
+    game.mkdir("D.PAT");
+    size_t next = 0;
+    std::vector<std::string> said;
+    const Action start = [&](CpuRegs* r) {
+        ASSERT_LT(next, c.starts.size()) << "started once more";
+        const ChainStart& s = c.starts[next++];
+        EXPECT_STREQ(g_cur, s.program) << "start " << next;
+        if (s.fails && qx_leaving_on_failed_load(s.failure)) {
+            said.push_back(std::string(s.program) + " " +
+                           (s.failure.file ? s.failure.file : std::to_string(s.failure.device)));
+        }
+        if (s.next.empty()) call_exit(r, 5);
+        // Nothing here may need a destructor: execl leaves this frame.
+        const std::vector<const char*>& list = s.next;
+        switch (list.size()) {
+            case 2:
+                call_execl(r, {list[0], list[1]});
+                break;
+            default:
+                call_execl(r, {list[0], list[1], list[2], list[3], list[4]});
+                break;
+        }
+    };
+    for (const char* program : {"alpha", "beta", "prolog", "sel"}) add_program(program, start);
+
+    ::testing::internal::CaptureStderr();
+    const Outcome out = run(c.starts[0].program == std::string("alpha") ? "alpha.exe" : "prolog.p1");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(next, c.starts.size()) << err;
+    EXPECT_EQ(said, c.said) << err;
+    if (c.last.empty()) {
+        EXPECT_TRUE(out.exited);
+        EXPECT_EQ(out.code, 5);
+        EXPECT_EQ(err, "") << "said nothing more";
+        return;
+    }
+    std::string last = c.last;
+    last.replace(last.find("GAME"), 4, game.path());
+    EXPECT_FALSE(out.exited);
+    EXPECT_EQ(out.code, 1);
+    EXPECT_EQ(err, last + "\n") << "the one message";
+}
+
+INSTANTIATE_TEST_SUITE_P(Runner, ChainGoingRound, ::testing::ValuesIn(kChainCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The fade is the host's, and only a window fades: on a private X server.
 TEST_F(RunnerTest, OnlyAStageLeavingWithStageFadeOnFadesOut) {
     PrivateX x;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -282,6 +283,11 @@ protected:
         const std::string printed = ::testing::internal::GetCapturedStderr();
         if (err) *err = printed;
         return code;
+    }
+    // The advice after a fatal report in a run of program NAME.
+    std::string damaged_advice(const std::string& upper) const {
+        return "qx: the program file " + game.path() + "/unpacked/" + upper +
+               ".EXE may be damaged; import your DOS copy of the game again in the launcher\n";
     }
     std::vector<std::string> headless_run(std::initializer_list<std::string> run) {
         std::vector<std::string> args = {"--headless", "--game", game.path(), "--run"};
@@ -628,11 +634,6 @@ TEST_F(Startup, MidiMusicFallsBackToASystemSoundFontThatLoads) {
     qx_system_soundfont_dir = saved;
 }
 
-void print_box(const char* text) {
-    const std::string line = std::string("BOX[") + text + "]";
-    if (write(STDERR_FILENO, line.data(), line.size()) < 0) std::abort();
-}
-
 const CrtBinding kPrinterCrt[] = {{0x0000, "exit"}, {0x0010, "execl"}, {0x0040, "puts"}, {0, nullptr}};
 
 // What the game's programs print goes to stdout: a windowed run that ends
@@ -692,17 +693,13 @@ TEST_F(Startup, AWindowedRunThatEndsOnAnErrorShowsItsMessageInABox) {
     EXPECT_EQ(main_with({"--headless", "--game", game.path(), "--run", "zeta.exe"}, &err), 1);
     EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
 
-    // A missing routine: the box shows the report's own lines, then the
-    // process ends as it does without a window.
-    refresh_tables();
-    qx_error_box = print_box;
-    std::vector<std::string> args = windowed("gamma.exe");
-    args.insert(args.begin(), "quavix");
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    EXPECT_DEATH(qx_main(static_cast<int>(args.size()), argv.data()),
-                 "BOX\\[call to 0777:1234: no recompiled or native function \\(from [0-9A-F:]+, ds=[0-9A-F]+\\)\n\\]");
+    // A missing routine: the box shows the report's own line and the
+    // advice, and the run ends with status 1 as it does without a window.
+    EXPECT_EQ(main_with(windowed("gamma.exe"), &err), 1);
+    EXPECT_EQ(g_boxes, std::vector<std::string>{"call to 0777:1234: no recompiled or native function (from 0001:0010, "
+                                                "ds=0040)\n" +
+                                                damaged_advice("GAMMA")})
+        << err;
     qx_error_box = saved;
 }
 
@@ -772,6 +769,37 @@ TEST_F(Startup, AReadOnlyGameFolderIsToldInABoxBeforePlayWindowed) {
     EXPECT_EQ(main_with(windowed, &err), 0);
     EXPECT_TRUE(g_notices.empty()) << "a folder that can be written: " << g_notices.front();
     SDL_Quit();  // while its display is there
+}
+
+// A damaged program image calls an address without a routine or jumps where
+// no code is: the report, the advice naming the program file, and the
+// process ends with status 1, not by a signal.
+TEST_F(Startup, AFatalReportEndsTheRunWithStatusOneAndTheAdvice) {
+    const struct {
+        const char* program;
+        Action main;
+        std::string report;  // its first line
+    } kCases[] = {
+        {"alpha", [](CpuRegs* r) { rt_call_far(r, nullptr, 0x0777, 0x1234, r->CS, 0x0010); },
+         "call to 0777:1234: no recompiled or native function (from 0001:0010, ds=0040)\n"},
+        {"beta", [](CpuRegs* r) { rt_call_near(r, nullptr, kMainSeg, 0x0300, 0x0020); },
+         "call to 0001:0300: no recompiled or native function (from 0001:0020, ds=0040)\n"},
+        {"gamma", [](CpuRegs* r) { fault_computed_jmp(r, code_addr(kMainSeg, 0x0044)); },
+         "recomp fault 4 (computed jmp) at image 00054\n"},
+    };
+    for (const auto& c : kCases) add_program(c.program, c.main);
+    refresh_tables();
+    for (const auto& c : kCases) {
+        std::string upper = c.program;
+        for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        std::vector<std::string> args = {"quavix", "--headless", "--game", game.path(), "--run", c.program};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        EXPECT_EXIT(std::exit(qx_main(static_cast<int>(args.size()), argv.data())), ::testing::ExitedWithCode(1),
+                    "^" + re_escape(c.report) + "(.|\n)*" + re_escape(damaged_advice(upper)))
+            << c.program;
+    }
 }
 
 TEST_F(Startup, AGameFolderNameTooLongForItsBufferIsRefusedNotCut) {

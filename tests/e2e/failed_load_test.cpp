@@ -2,12 +2,24 @@
 // shutdown of its music (stop, timer removal, MIDI reset), before any device
 // was selected: for every device byte the state file can hold, with a bank
 // file or the device's music file missing, and with no usable state file.
-// Each run ends at its limit without a fault, the failure said once.
+// Each run is without a fault and says the stage's failure once. Where a
+// stage's bank is missing, the chain goes on to the select program and the
+// next stage and the run ends at its limit; where the music cannot be had,
+// every program after the stage fails on it too, and the run ends with
+// status 1 as soon as the chain comes back to a failure it had.
+//
+// The same where a player meets the endless chain of the intro and the
+// select program: a missing music file, a device byte without music, a
+// state file that cannot be kept. One message of what is missing and what
+// to do, and status 1.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 
 #include "tests/e2e/e2e_fixture.h"
+#include "tests/support/read_only.h"
 #include "tests/support/synth_game.h"
 
 namespace qxe2e {
@@ -18,20 +30,53 @@ struct Case {
     int device;           // the state file's device byte; -1: an empty state file
     const char* missing;  // removed from the game folder
     const char* line;     // what stg1 says as it leaves
+    const char* end;      // the run's last message (GAME: the game folder); null: the run goes on
 };
 
+#define QX_NO_MUSIC(device)                                                                                       \
+    "qx: the state record GAME/qvx.ref names sound device " device                                                \
+    ", which has no music file (1 to 4 have one), "                                                               \
+    "so the game cannot be played; start the game without --run: its first program writes the sound device into " \
+    "the record"
+#define QX_MUSIC_MISSING(file)                                                     \
+    "qx: the music file GAME/" file                                                \
+    " is missing, and the game cannot be played without it; choose another music " \
+    "device (--sound, or in the launcher) or import your DOS copy of the game again"
+
 constexpr Case kCases[] = {
-    {"NoDevice", 0, "ST1.GFX", "qx: stg1: cannot open the bank file \"ST1.GFX\"; leaving for the next program"},
-    {"Speaker", 1, "ST1.GFX", "qx: stg1: cannot open the bank file \"ST1.GFX\"; leaving for the next program"},
-    {"AdLib", 2, "ST1.PAT", "qx: stg1: cannot open the bank file \"ST1.PAT\"; leaving for the next program"},
-    {"Mt32", 3, "ST1.GFX", "qx: stg1: cannot open the bank file \"ST1.GFX\"; leaving for the next program"},
-    {"Mt32Music", 3, "MT32.DAT", "qx: stg1: cannot open the music file \"MT32.DAT\"; leaving for the next program"},
-    {"SoundCanvas", 4, "ST1.PAT", "qx: stg1: cannot open the bank file \"ST1.PAT\"; leaving for the next program"},
+    {"NoDevice", 0, "ST1.GFX", "qx: stg1: cannot open the bank file \"ST1.GFX\"; leaving for the next program",
+     QX_NO_MUSIC("0")},
+    {"Speaker", 1, "ST1.GFX", "qx: stg1: cannot open the bank file \"ST1.GFX\"; leaving for the next program", nullptr},
+    {"AdLib", 2, "ST1.PAT", "qx: stg1: cannot open the bank file \"ST1.PAT\"; leaving for the next program", nullptr},
+    {"Mt32", 3, "ST1.GFX", "qx: stg1: cannot open the bank file \"ST1.GFX\"; leaving for the next program", nullptr},
+    {"Mt32Music", 3, "MT32.DAT", "qx: stg1: cannot open the music file \"MT32.DAT\"; leaving for the next program",
+     QX_MUSIC_MISSING("MT32.DAT")},
+    {"SoundCanvas", 4, "ST1.PAT", "qx: stg1: cannot open the bank file \"ST1.PAT\"; leaving for the next program",
+     nullptr},
     {"SoundCanvasMusic", 4, "SC55.DAT",
-     "qx: stg1: cannot open the music file \"SC55.DAT\"; leaving for the next program"},
-    {"DeviceAboveFour", 9, "", "qx: stg1: sound device byte 9 names no music file; leaving for the next program"},
-    {"EmptyStateFile", -1, "", "qx: stg1: sound device byte 0 names no music file; leaving for the next program"},
+     "qx: stg1: cannot open the music file \"SC55.DAT\"; leaving for the next program", QX_MUSIC_MISSING("SC55.DAT")},
+    {"DeviceAboveFour", 9, "", "qx: stg1: sound device byte 9 names no music file; leaving for the next program",
+     QX_NO_MUSIC("9")},
+    {"EmptyStateFile", -1, "", "qx: stg1: sound device byte 0 names no music file; leaving for the next program",
+     QX_NO_MUSIC("0")},
 };
+
+// The run's last message with the game folder in place of GAME.
+std::string with_game(std::string text, const std::string& game) {
+    text.replace(text.find("GAME"), 4, game);
+    return text + "\n";
+}
+
+// The run ends on its own with status 1, without a fault, and its last
+// message is `last`.
+void expect_chain_ended(const Outcome& o, const std::string& last) {
+    EXPECT_EQ(o.fault_line(), "") << o.err;
+    EXPECT_TRUE(o.exited) << "signal " << o.signal << "\n" << o.err;
+    EXPECT_EQ(o.status, 1) << o.err;
+    ASSERT_GE(o.err.size(), last.size()) << o.err;
+    EXPECT_EQ(o.err.substr(o.err.size() - last.size()), last) << o.err;
+    EXPECT_EQ(o.err.find(last), o.err.size() - last.size()) << "said once\n" << o.err;
+}
 
 std::ostream& operator<<(std::ostream& os, const Case& c) { return os << c.name; }
 
@@ -57,7 +102,11 @@ TEST_P(FailedLoad, LeavesThroughTheRealShutdownWithoutAFault) {
     r.sound = c.device == 3 || c.device == 4 ? "M" : "I";
     r.run = {"stg1", "k"};
     const Outcome o = start(r);
-    EXPECT_CLEAN_RUN(o);
+    if (c.end) {
+        expect_chain_ended(o, with_game(c.end, game.path()));
+    } else {
+        EXPECT_CLEAN_RUN(o);
+    }
     const std::string line = std::string(c.line) + "\n";
     const size_t at = o.err.find(line);
     EXPECT_NE(at, std::string::npos) << o.err;
@@ -65,6 +114,116 @@ TEST_P(FailedLoad, LeavesThroughTheRealShutdownWithoutAFault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, FailedLoad, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The intro and the select program leave for each other when neither has
+// music: reached from the front program, from the select screen and from the
+// intro.
+enum class StateFile { kAsMade, kDevice0, kDevice9, kFolder, kNoneInReadOnlyFolder };
+struct ChainCase {
+    const char* name;
+    const char* sound;             // --sound
+    std::vector<std::string> run;  // --run (empty: the front program)
+    StateFile state;
+    const char* missing;             // removed from the game folder ("" for none)
+    std::vector<const char*> lines;  // what the intro and the select program say as they leave, once each
+    const char* end;                 // the run's last message (GAME: the game folder)
+};
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
+
+const ChainCase kChainCases[] = {
+    {"SpeakerWithoutItsMusicFile",
+     "I",
+     {},
+     StateFile::kAsMade,
+     "INTERNAL.DAT",
+     {"qx: cannot open the music file INTERNAL.DAT",
+      "qx: sel: cannot open the music file \"INTERNAL.DAT\"; leaving for the next program"},
+     QX_MUSIC_MISSING("INTERNAL.DAT")},
+    {"Mt32WithoutItsMusicFile",
+     "M",
+     {},
+     StateFile::kAsMade,
+     "MT32.DAT",
+     {"qx: cannot open the music file MT32.DAT",
+      "qx: sel: cannot open the music file \"MT32.DAT\"; leaving for the next program"},
+     QX_MUSIC_MISSING("MT32.DAT")},
+    {"DeviceByteZeroAtTheSelectScreen",
+     "A",
+     {"sel", "k", "a"},
+     StateFile::kDevice0,
+     "",
+     {"qx: sel: sound device byte 0 names no music file; leaving for the next program",
+      "qx: sound device 0 has no music file"},
+     QX_NO_MUSIC("0")},
+    {"DeviceByteNineAtTheIntro",
+     "A",
+     {"prolog", "k", "P"},
+     StateFile::kDevice9,
+     "",
+     {"qx: sound device 9 has no music file",
+      "qx: sel: sound device byte 9 names no music file; leaving for the next program"},
+     QX_NO_MUSIC("9")},
+    {"AFolderNamedLikeTheStateFile",
+     "A",
+     {},
+     StateFile::kFolder,
+     "",
+     {"qx: sound device 0 has no music file",
+      "qx: sel: sound device byte 0 names no music file; leaving for the next program"},
+     "qx: GAME/qvx.ref is not a regular file, so the game can keep no state record there, finds no sound device and "
+     "cannot be played; rename or remove it"},
+    {"AReadOnlyGameFolderWithoutStateFile",
+     "A",
+     {},
+     StateFile::kNoneInReadOnlyFolder,
+     "",
+     {"qx: sound device 0 has no music file",
+      "qx: sel: sound device byte 0 names no music file; leaving for the next program"},
+     "qx: the state record GAME/qvx.ref cannot be written (Permission denied), so the game finds no sound device in "
+     "it and cannot be played; make the game folder writable, or import your DOS copy of the game into a folder you "
+     "may write to"},
+};
+
+class EndlessChain : public E2eTest, public ::testing::WithParamInterface<ChainCase> {};
+
+TEST_P(EndlessChain, EndsWithOneMessageAndStatusOne) {
+    const ChainCase& c = GetParam();
+    if (*c.missing) {
+        ASSERT_EQ(std::remove(game.at(c.missing).c_str()), 0);
+    }
+    if (c.state != StateFile::kAsMade) std::remove(game.at(synth::kStateFile).c_str());
+    if (c.state == StateFile::kDevice0 || c.state == StateFile::kDevice9) {
+        std::string state = synth::first_start_state_bytes(3, 6);
+        state[0x00] = static_cast<char>(c.state == StateFile::kDevice0 ? 0 : 9);
+        game.write(synth::kStateFile, state);
+    }
+    if (c.state == StateFile::kFolder) game.mkdir(synth::kStateFile);
+
+    GameRun r;
+    r.seconds = 60;
+    r.sound = c.sound;
+    r.run = c.run;
+    Outcome o;
+    {
+        std::optional<qxtest::ReadOnlyFolder> read_only;
+        if (c.state == StateFile::kNoneInReadOnlyFolder) {
+            read_only.emplace(game.path(), true);
+            if (!read_only->refuses_writes())
+                GTEST_SKIP() << "this process writes into a folder without write permission";
+        }
+        o = start(r);
+    }
+    expect_chain_ended(o, with_game(c.end, game.path()));
+    for (const char* said : c.lines) {
+        const std::string line = std::string(said) + "\n";
+        const size_t at = o.err.find(line);
+        EXPECT_NE(at, std::string::npos) << line << o.err;
+        EXPECT_EQ(o.err.find(line, at + 1), std::string::npos) << "said once: " << line << o.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, EndlessChain, ::testing::ValuesIn(kChainCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
