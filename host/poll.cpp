@@ -48,6 +48,7 @@ uint8_t g_bkb[kBiosKeySize];
 int32_t g_bkb_r = 0, g_bkb_w = 0;
 int32_t g_fire_pulse_frame = 0;
 HostStats g_st;
+uint32_t g_poll_work = 0;
 
 // Run-wide state of the poll, set by poll_reset.
 static uint64_t s_counter0 = 0;  // performance counter at the platform start
@@ -472,6 +473,7 @@ static void rate_log_step(const CpuRegs* regs, uint64_t now) {
 }
 
 void poll(CpuRegs* regs, uint32_t at) {
+    const uint32_t changes0 = g_mem_changes + g_scratch_changes;
     if (g_paused) paused_loop();
     if (platform_cheat().poll) platform_cheat().poll(regs);
     if (g_o.autofire && g_fire_held) {
@@ -540,6 +542,7 @@ void poll(CpuRegs* regs, uint32_t at) {
     const bool after_idle = idle && s_wait_known && g_mem_writes == g_last_writes;
     s_look = !s_rewrite_wait && (recheck || after_idle);
     if (s_rewrite_wait || s_look) rt_poll_countdown = kRewritePollEdges;
+    if (delivered || g_mem_changes + g_scratch_changes != changes0) ++g_poll_work;
     g_last_writes = g_mem_writes;
     g_last_changes = g_mem_changes;
     s_last_scratch = g_scratch_changes;
@@ -551,6 +554,8 @@ void poll(CpuRegs* regs, uint32_t at) {
     g_scratch_lo = on_stack ? lin(regs->SS, s_stack_bottom) : 0;
     g_scratch_len = on_stack ? static_cast<uint32_t>(regs->SP - s_stack_bottom) : 0;
 }
+
+bool poll_repeats_skippable() { return g_o.headless && s_idle_poll && !g_io.trace && !far_calls_watched(); }
 
 void poll_set_stack(uint16_t ss, uint16_t bottom, uint16_t top) {
     s_stack_ss = ss;
