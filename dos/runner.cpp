@@ -438,6 +438,7 @@ static int enter_main(const char* name, const char* upper, const ProgramModule& 
     r.DS = r.ES = r.SS = static_cast<uint16_t>(load + m.dgroup);
     r.IF = 1;
     const auto sp0 = static_cast<uint16_t>((m.stack_base + m.stack_size) & 0xFFFE);
+    poll_set_stack(r.SS, m.stack_base, sp0);
     for (uint32_t off = m.bss_start; off < m.bss_end; ++off) wr8(r.DS, static_cast<uint16_t>(off), 0);
 
     char argv0[64];

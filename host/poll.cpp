@@ -12,6 +12,7 @@
 #include "core/isr.h"
 #include "core/memory.h"
 #include "core/routine.h"
+#include "host/audio.h"
 #include "host/capture.h"
 #include "host/ports.h"
 #include "host/script.h"
@@ -28,6 +29,11 @@ uint32_t g_last_changes = 0;
 // The polling loop's stack as the last poll left it, and the changes below
 // it so far.
 static uint16_t s_poll_ss = 0, s_poll_sp = 0;
+// The running program's stack: its segment, its low end and its top. Only
+// there do the bytes below a polling loop's stack pointer belong to the
+// loop's callees; the rest of the segment holds the program's variables.
+static uint16_t s_stack_ss = 0, s_stack_bottom = 0, s_stack_top = 0;
+static bool s_idle_poll = true;  // QX_IDLE_POLL=0: every poll is work
 static uint32_t s_last_scratch = 0;
 static bool s_rewrite_wait = false;  // the last pass that did anything only rewrote memory
 // The loop (poll position and stack) last found rewriting memory while it
@@ -42,6 +48,7 @@ uint8_t g_bkb[kBiosKeySize];
 int32_t g_bkb_r = 0, g_bkb_w = 0;
 int32_t g_fire_pulse_frame = 0;
 HostStats g_st;
+uint32_t g_poll_work = 0;
 
 // Run-wide state of the poll, set by poll_reset.
 static uint64_t s_counter0 = 0;  // performance counter at the platform start
@@ -81,6 +88,7 @@ void poll_reset(uint64_t counter_origin, uint64_t counter_hz) {
     s_last_scratch = g_scratch_changes;
     g_scratch_lo = g_scratch_len = 0;
     s_poll_ss = s_poll_sp = 0;
+    s_stack_ss = s_stack_bottom = s_stack_top = 0;
     s_rewrite_wait = false;
     s_wait_at = 0;
     s_wait_ss = s_wait_sp = 0;
@@ -94,6 +102,8 @@ void poll_reset(uint64_t counter_origin, uint64_t counter_hz) {
     s_has_limit = g_o.seconds > 0;
     s_limit_us = s_has_limit ? static_cast<uint64_t>(std::min(g_o.seconds * 1e6, 1.8e19)) : 0;
     s_idle_log = std::getenv("QXR_IDLE_LOG") != nullptr;
+    const char* idle_poll = std::getenv("QX_IDLE_POLL");
+    s_idle_poll = !idle_poll || std::strcmp(idle_poll, "0") != 0;
     s_rate_log = std::getenv("QXR_RATE_LOG") != nullptr;
     s_env_read = false;
     s_warned_vector = false;
@@ -207,6 +217,8 @@ void platform_install() {
     far_register_abs(kBiosSeg, kBiosIretOff, bios_dummy, "bios_iret", 0);
 
     rt_poll_fn = poll;
+    s_stack_ss = s_stack_bottom = s_stack_top = 0;
+    g_scratch_lo = g_scratch_len = 0;
     g_kq_r = g_kq_w;
     g_vga.retrace_hook = status_read;
 
@@ -401,6 +413,30 @@ void poll_set_idle_rule(IdleRule rule) { s_idle_rule = rule; }
 void poll_set_idle_sleeper(IdleSleeper sleeper) { s_idle_sleeper = sleeper ? sleeper : platform_sleep_until_us; }
 void poll_set_pause_waiter(IdleSleeper waiter) { s_pause_waiter = waiter ? waiter : platform_wait_events_until_us; }
 
+static uint64_t now_us_of(double now) { return static_cast<uint64_t>(now); }
+
+// Headless, the busy polls up to the wake target are taken at once, as they
+// would have run: each moves the clock by 2 us and renders the audio up to
+// its time. The jump stops at the first of them that is at or after the
+// target or the run's end, that resyncs the tick clock, or that finds the
+// voice clip ended (its driver changes the status word there).
+static void headless_skip(uint64_t now, double target) {
+    if (s_has_limit) target = std::min(target, static_cast<double>(s_limit_us));
+    uint64_t end = now + 2 * static_cast<uint64_t>(std::ceil((target - static_cast<double>(now)) / 2));
+    const double resync = g_next_tick + kTickResyncUs;
+    if (resync < static_cast<double>(end)) {
+        end = std::min(end, now + 2 * (static_cast<uint64_t>((resync - static_cast<double>(now)) / 2) + 1));
+    }
+    uint64_t t = now + 2;
+    if (audio_voice_busy()) {
+        for (; t < end && audio_voice_busy(); t += 2) headless_audio_step(t);
+    } else if (end > now + 2) {
+        headless_audio_step(end - 2);
+        t = end;
+    }
+    g_virt_us = t;
+}
+
 // Nothing happened in this poll: let the clock run (headless) or sleep
 // (windowed) until the next tick, frame boundary, retrace end or event; a
 // windowed wait spins the last stretch after the sleep.
@@ -413,7 +449,7 @@ static void idle_step(const CpuRegs* regs, double now, uint32_t at) {
                      target / 1e6, g_next_tick / 1e6, g_next_frame / 1e6, regs->IF, g_io.pic_mask);
     }
     if (g_o.headless) {
-        g_virt_us = static_cast<uint64_t>(target) + 1;
+        headless_skip(now_us_of(now), target);
     } else {
         idle_sleep(now, target);
     }
@@ -440,6 +476,7 @@ static void rate_log_step(const CpuRegs* regs, uint64_t now) {
 }
 
 void poll(CpuRegs* regs, uint32_t at) {
+    const uint32_t changes0 = g_mem_changes + g_scratch_changes;
     if (g_paused) paused_loop();
     if (platform_cheat().poll) platform_cheat().poll(regs);
     if (g_o.autofire && g_fire_held) {
@@ -470,10 +507,12 @@ void poll(CpuRegs* regs, uint32_t at) {
 
     // A stretch that changed nothing is idle: the game waits. One that only
     // rewrote what was there (the same text drawn again, the same input word
-    // stored, the same routines called from the same loop, whose frames below
-    // its stack pointer differ from pass to pass) waits just as well.
+    // stored, the same routines called from the same loop, whose frames on the
+    // program's stack below the loop's stack pointer differ from pass to pass)
+    // waits just as well. With QX_IDLE_POLL=0 every stretch is work.
     const bool same_loop = regs->SS == s_poll_ss && regs->SP == s_poll_sp;
-    const bool changed = g_mem_changes != g_last_changes || (!same_loop && g_scratch_changes != s_last_scratch);
+    const bool changed =
+        !s_idle_poll || g_mem_changes != g_last_changes || (!same_loop && g_scratch_changes != s_last_scratch);
     // A short look (below) that finds work leaves the clock where it is: the
     // stretch it cut short would have run on without a poll.
     const bool idle = !delivered && !changed;
@@ -506,13 +545,25 @@ void poll(CpuRegs* regs, uint32_t at) {
     const bool after_idle = idle && s_wait_known && g_mem_writes == g_last_writes;
     s_look = !s_rewrite_wait && (recheck || after_idle);
     if (s_rewrite_wait || s_look) rt_poll_countdown = kRewritePollEdges;
+    if (delivered || g_mem_changes + g_scratch_changes != changes0) ++g_poll_work;
     g_last_writes = g_mem_writes;
     g_last_changes = g_mem_changes;
     s_last_scratch = g_scratch_changes;
     s_poll_ss = regs->SS;
     s_poll_sp = regs->SP;
-    g_scratch_lo = lin(regs->SS, 0);
-    g_scratch_len = regs->SP;
+    // Off the program's stack (a handler's own stack, say) nothing below the
+    // stack pointer is known to be frames.
+    const bool on_stack = regs->SS == s_stack_ss && regs->SP >= s_stack_bottom && regs->SP <= s_stack_top;
+    g_scratch_lo = on_stack ? lin(regs->SS, s_stack_bottom) : 0;
+    g_scratch_len = on_stack ? static_cast<uint32_t>(regs->SP - s_stack_bottom) : 0;
+}
+
+bool poll_repeats_skippable() { return g_o.headless && s_idle_poll && !g_io.trace && !far_calls_watched(); }
+
+void poll_set_stack(uint16_t ss, uint16_t bottom, uint16_t top) {
+    s_stack_ss = ss;
+    s_stack_bottom = bottom;
+    s_stack_top = top;
 }
 
 void status_wait_skip(uint16_t port) {

@@ -64,6 +64,20 @@ extern HostStats g_st;
 void platform_install();
 // The host poll (rt_poll_fn); `at` names the calling loop in traces.
 void poll(CpuRegs* regs, uint32_t at);
+// Polls that did something: delivered an interrupt or changed memory. A
+// waiting loop that finds the count as it was at its last passes knows that
+// nothing came between them.
+extern uint32_t g_poll_work;
+// Whether a waiting loop may leave out what a pass would only do again as the
+// same passes before it did (headless, with the idle rule on, no port trace
+// and no tool watching the calls): what the run leaves stays the same; only
+// the back edges, and so where the polls fall, are fewer.
+bool poll_repeats_skippable();
+// The running program's stack, offsets bottom (its low end) to top in
+// segment ss, set by the runner at every program start (platform_install
+// forgets it). A poll made on it takes the changes between the stack's bottom
+// and the polling loop's stack pointer as the frames of the loop's callees.
+void poll_set_stack(uint16_t ss, uint16_t bottom, uint16_t top);
 // Enters the handler of IRQ 0, 1 or 7 as the hardware would.
 void deliver(CpuRegs* regs, int irq);
 // The VGA's retrace hook: sets the retrace flag from the frame clock.

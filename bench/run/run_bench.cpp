@@ -270,12 +270,13 @@ BENCHMARK(BM_FmRun)
     ->Iterations(kFmPairs);
 
 // The game's busy waits, headless and without audio: the name entry of the
-// high-score screen with keys held (its line is redrawn on every pass), a
+// high-score screen with keys held (its line is redrawn on every pass), the
+// same with one letter held for 10 s (the cursor is redrawn on every pass), a
 // stage with the parallel-port pad on (its frame wait reads the pad on every
 // pass) and the same stage's frame wait without the pad.
 constexpr double kWaitSeconds = 20;
-enum WaitKind : int { kNameEntry, kPadWait, kPacingWait };
-constexpr const char* kWaitNames[] = {"name entry", "pad wait", "pacing wait"};
+enum WaitKind : int { kNameEntry, kPadWait, kPacingWait, kHeldKey };
+constexpr const char* kWaitNames[] = {"name entry", "pad wait", "pacing wait", "held key"};
 
 std::vector<std::string> wait_args(int kind) {
     qxbench::write_state(g_root, false);
@@ -292,6 +293,12 @@ std::vector<std::string> wait_args(int kind) {
     if (kind == kNameEntry) {
         // Letters held for the default 120 ms, one a second, then Enter.
         a.insert(a.end(), {"--keys", "2:A,3:B,4:C,5:D,6:E,7:F,8:G,9:H,10:I,11:J,19:ENTER", "--run", "sel", "k", "b"});
+    } else if (kind == kHeldKey) {
+        // A last score of 600,000 ranks first: the screen asks for a name.
+        std::fstream state(g_root + "/game/" + synth::kStateFile, std::ios::binary | std::ios::in | std::ios::out);
+        state.seekp(0x05);
+        state.write("\x60\xEA\x00\x00", 4);
+        a.insert(a.end(), {"--keys", "2:A~10,19:ENTER", "--run", "sel", "k", "b"});
     } else {
         if (kind == kPadWait) a.insert(a.end(), {"--keys", "1:CTRL~0.1,1.02:J~0.01"});
         a.insert(a.end(), {"--run", "stg1", "k"});
@@ -308,6 +315,7 @@ BENCHMARK(BM_WaitRun)
     ->Arg(kNameEntry)
     ->Arg(kPadWait)
     ->Arg(kPacingWait)
+    ->Arg(kHeldKey)
     ->ArgName("wait")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
@@ -388,7 +396,7 @@ void goals(const qxbench::BenchReport& rep) {
             "", counter(fm, "render_threads"), counter(fm, "chip_per_frame"), counter(fm, "chip_busy"),
             counter(fm, "start_ms"), counter(fm, "chip_queued"));
     }
-    for (int kind : {kNameEntry, kPadWait, kPacingWait}) {
+    for (int kind : {kNameEntry, kPadWait, kPacingWait, kHeldKey}) {
         const auto* run = rep.find("BM_WaitRun/wait:" + std::to_string(kind) + "/iterations:1/manual_time");
         const double x = run ? run->counters.at("virtual_s_per_wall_s").value : 0;
         std::printf("%-12s %6.1f x real time headless, no audio (goal: at least 50 x)\n", kWaitNames[kind], x);

@@ -399,15 +399,20 @@ struct IdleCase {
     uint8_t pic_mask;
     bool write;         // a memory write since the last poll
     const char* keys;   // key script
+    double seconds;     // --seconds (0: none)
     uint64_t expected;  // the clock after one poll
     uint64_t idle_polls;
 };
 
 class IdleTest : public PollTest, public ::testing::WithParamInterface<IdleCase> {};
 
+// The clock lands where the busy polls of 2 us each would first reach what is
+// due: the first of them at or after it (after it for the tick resync, which
+// comes with the first poll more than 250 ms after a tick that never came).
 TEST_P(IdleTest, AnIdlePollMovesTheClockToTheNextThingDue) {
     const IdleCase& c = GetParam();
     opt.keys = c.keys;
+    opt.seconds = c.seconds;
     start();  // at 0, 18.2 Hz: the first tick is due at 54925.4 us
     r.IF = c.if_flag;
     g_io.pic_mask = c.pic_mask;
@@ -420,50 +425,71 @@ TEST_P(IdleTest, AnIdlePollMovesTheClockToTheNextThingDue) {
     EXPECT_EQ(g_st.idle_polls, c.idle_polls);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, IdleTest,
-                         ::testing::Values(IdleCase{"in_retrace_to_its_end", 100, 1, 0, false, nullptr, 1431, 1},
-                                           IdleCase{"to_the_next_frame", 2000, 1, 0, false, nullptr, 14269, 1},
-                                           IdleCase{"to_the_next_tick", 46000, 1, 0, false, nullptr, 54926, 1},
-                                           IdleCase{"to_a_scripted_event", 2000, 1, 0, false, "0.005:A", 5001, 1},
-                                           IdleCase{"busy_two_us", 2000, 1, 0, true, nullptr, 2002, 0},
-                                           IdleCase{"tick_overdue_masked", 60000, 1, 0x01, false, nullptr, 60011, 1},
-                                           IdleCase{"tick_overdue_if_clear", 60000, 0, 0, false, nullptr, 60011, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IdleTest,
+    ::testing::Values(IdleCase{"in_retrace_to_its_end", 100, 1, 0, false, nullptr, 0, 1430, 1},
+                      IdleCase{"to_the_next_frame", 2000, 1, 0, false, nullptr, 0, 14270, 1},
+                      IdleCase{"to_the_next_frame_from_an_odd_time", 2001, 1, 0, false, nullptr, 0, 14269, 1},
+                      IdleCase{"to_the_next_tick", 46000, 1, 0, false, nullptr, 0, 54926, 1},
+                      IdleCase{"to_a_scripted_event", 2000, 1, 0, false, "0.005:A", 0, 5000, 1},
+                      IdleCase{"to_the_run_end", 2000, 1, 0, false, nullptr, 0.01, 10000, 1},
+                      IdleCase{"busy_two_us", 2000, 1, 0, true, nullptr, 0, 2002, 0},
+                      IdleCase{"tick_overdue_masked", 60000, 1, 0x01, false, nullptr, 0, 60010, 1},
+                      IdleCase{"tick_overdue_if_clear", 60000, 0, 0, false, nullptr, 0, 60010, 1},
+                      IdleCase{"tick_resync_on_the_way", 304920, 1, 0x01, false, nullptr, 0, 304926, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A busy-wait pass that only stores what is already there, or whose only
 // changes lie in the frames below the polling loop's stack pointer (the
-// routines it calls in turn), waits as an idle poll does; a change anywhere
-// else, or below a stack pointer that moved, is work: 2 us.
+// routines it calls in turn) on the program's stack, waits as an idle poll
+// does; a change anywhere else (the program's variables below its stack in
+// the same segment among them), below a stack pointer that moved, or below
+// one off the program's stack, is work: 2 us. With QX_IDLE_POLL=0 every poll
+// is work.
 struct PassCase {
     const char* name;
-    bool rewrite_same;     // a data word stored again with its own value
-    bool change_data;      // a data word changed
-    bool change_below_sp;  // a word of a callee's frame changed
-    bool sp_moved;         // the second poll comes from another stack depth
+    bool rewrite_same;        // a data word stored again with its own value
+    bool change_data;         // a data word changed
+    bool change_below_sp;     // a word of a callee's frame changed
+    bool change_below_stack;  // a variable in the stack's segment below the stack changed
+    bool sp_moved;            // the second poll comes from another stack depth
+    bool off_stack;           // both polls come from a stack pointer below the program's stack
+    const char* idle_poll;    // QX_IDLE_POLL
     bool idle;
 };
 
-class PassTest : public PollTest, public ::testing::WithParamInterface<PassCase> {};
+class PassTest : public PollTest, public ::testing::WithParamInterface<PassCase> {
+protected:
+    void TearDown() override {
+        unsetenv("QX_IDLE_POLL");
+        PollTest::TearDown();
+    }
+};
 
-TEST_P(PassTest, OnlyAChangeOutsideTheCalleesFramesIsWork) {
+TEST_P(PassTest, OnlyAChangeOfTheCalleesFramesOnTheStackWaits) {
+    constexpr uint16_t kStackSeg = 0x3000, kBottom = 0x0400, kTop = 0x0800;
     const PassCase& c = GetParam();
+    if (c.idle_poll) setenv("QX_IDLE_POLL", c.idle_poll, 1);
     start();
+    poll_set_stack(kStackSeg, kBottom, kTop);
     r.IF = 1;
-    r.SS = 0x3000;
-    r.SP = 0x0800;
-    g_virt_us = 2000;  // nothing due before the next frame at 14269 us
+    r.SS = kStackSeg;
+    r.SP = c.off_stack ? 0x0300 : kTop;
+    g_virt_us = 2000;  // nothing due before the next frame at 14268.2 us
     wr16(0x2000, 0x10, 0x1234);
-    wr16(0x3000, 0x0700, 0x0001);
+    wr16(kStackSeg, 0x0100, 0x0001);
+    wr16(kStackSeg, static_cast<uint16_t>(r.SP - 0x100), 0x0001);
     poll(&r, 0);  // the first poll: the loop's stack pointer is known from here
     const uint64_t t0 = g_virt_us = 2000;
     const uint64_t idle0 = g_st.idle_polls;
     if (c.rewrite_same) wr16(0x2000, 0x10, 0x1234);
     if (c.change_data) wr16(0x2000, 0x10, 0x4321);
-    if (c.change_below_sp) wr16(0x3000, 0x0700, static_cast<uint16_t>(rd16(0x3000, 0x0700) + 1));
-    if (c.sp_moved) r.SP = 0x0900;
+    if (c.change_below_stack) wr16(kStackSeg, 0x0100, 0x0002);
+    if (c.change_below_sp) wr16(kStackSeg, static_cast<uint16_t>(r.SP - 0x100), 0x0002);
+    if (c.sp_moved) r.SP = 0x0700;
     poll(&r, 0);
     if (c.idle) {
-        EXPECT_EQ(g_virt_us, 14269u);
+        EXPECT_EQ(g_virt_us, 14270u);
         EXPECT_EQ(g_st.idle_polls, idle0 + 1);
     } else {
         EXPECT_EQ(g_virt_us, t0 + 2);
@@ -471,14 +497,21 @@ TEST_P(PassTest, OnlyAChangeOutsideTheCalleesFramesIsWork) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PassTest,
-                         ::testing::Values(PassCase{"nothing", false, false, false, false, true},
-                                           PassCase{"same_value_stored", true, false, false, false, true},
-                                           PassCase{"data_changed", false, true, false, false, false},
-                                           PassCase{"callee_frame_changed", true, false, true, false, true},
-                                           PassCase{"callee_frame_changed_sp_moved", false, false, true, true, false},
-                                           PassCase{"data_and_frame_changed", false, true, true, false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PassTest,
+    ::testing::Values(
+        PassCase{"nothing", false, false, false, false, false, false, nullptr, true},
+        PassCase{"same_value_stored", true, false, false, false, false, false, nullptr, true},
+        PassCase{"data_changed", false, true, false, false, false, false, nullptr, false},
+        PassCase{"callee_frame_changed", true, false, true, false, false, false, nullptr, true},
+        PassCase{"callee_frame_changed_sp_moved", false, false, true, false, true, false, nullptr, false},
+        PassCase{"data_and_frame_changed", false, true, true, false, false, false, nullptr, false},
+        PassCase{"variable_below_the_stack_changed", false, false, false, true, false, false, nullptr, false},
+        PassCase{"below_sp_off_the_stack_changed", false, false, true, false, false, true, nullptr, false},
+        PassCase{"nothing_with_the_rule_off", false, false, false, false, false, false, "0", false},
+        PassCase{"callee_frame_changed_with_the_rule_off", true, false, true, false, false, false, "0", false},
+        PassCase{"nothing_with_the_rule_on", false, false, false, false, false, false, "1", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A waiting loop that rewrites memory on every pass (at loop 0x300) with the
 // game's work between its waits: the loop is polled after 16 back edges while
@@ -501,10 +534,10 @@ TEST_F(PollTest, AWaitingLoopIsLookedAtSoonAfterTheWorkBetweenItsWaits) {
         poll(&r, at);
         return rt_poll_countdown;
     };
-    g_virt_us = 2000;                      // nothing due before the next frame at 14269 us
+    g_virt_us = 2000;                      // nothing due before the next frame at 14268.2 us
     step(kWait, 0, 1);                     // the loop's stack pointer is known from here
     EXPECT_EQ(step(kWait, 3, 0), kShort);  // waiting: idle, polled again soon
-    EXPECT_EQ(g_virt_us, 14269u);
+    EXPECT_EQ(g_virt_us, 14270u);
     g_virt_us = 2000;
     EXPECT_EQ(step(kWork, 0, 5), kLong);  // work elsewhere: 2 us
     EXPECT_EQ(g_virt_us, 2002u);
@@ -513,11 +546,11 @@ TEST_F(PollTest, AWaitingLoopIsLookedAtSoonAfterTheWorkBetweenItsWaits) {
     EXPECT_EQ(step(kWait, 3, 1), kLong);   // work in the loop again: no more looks
     EXPECT_EQ(g_virt_us, 2004u);           // (found by a look)
     EXPECT_EQ(step(kWait, 3, 0), kShort);  // found waiting again
-    EXPECT_EQ(g_virt_us, 14269u);
+    EXPECT_EQ(g_virt_us, 14270u);
     g_virt_us = 2000;
     EXPECT_EQ(step(kWork, 0, 5), kLong);
     EXPECT_EQ(step(kRetrace, 0, 0), kShort);  // a retrace wait without writes: idle
-    EXPECT_EQ(g_virt_us, 14269u);
+    EXPECT_EQ(g_virt_us, 14270u);
     g_virt_us = 14300;
     EXPECT_EQ(step(kWork, 0, 2), kLong);  // the look found work: the clock stays
     EXPECT_EQ(g_virt_us, 14300u);

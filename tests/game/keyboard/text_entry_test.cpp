@@ -3,9 +3,15 @@
 // txt_draw_string as a spy.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "host/platform.h"
+#include "host/poll.h"
+#include "host/vga.h"
 #include "tests/game/keyboard/kbd_fixture.h"
 
 namespace kbdtest {
@@ -173,6 +179,141 @@ TEST_F(TextEntry, AKeyHeldAtTheStartTypesNothing) {
     keys = {0x9E, 0x30, 0xB0, 0x1C};
     EXPECT_EQ(read_line(11), 1);
     EXPECT_EQ(buffer(), "b");
+}
+
+// A letter held for a while, then let go and Enter, through the real
+// keyboard handler at given polls, with the real txt_draw_string. While the
+// letter is held every pass draws the cursor where it stands; headless with
+// the idle rule on, the passes that only repeat the ones before leave the
+// drawing out. The line, the screen, the adapter, the registers and memory
+// (but for the frames below the stack pointer of calls that have returned)
+// end as when every pass draws the cursor.
+class HeldKey : public KbdTest {
+protected:
+    static constexpr uint32_t kRelease = 400, kEnter = 401;  // polls
+
+    void SetUp() override {
+        KbdTest::SetUp();
+        start("sel");
+        const KbdText* t = m->text;
+        const char* letters = "asdfghjkl";
+        for (size_t k = 0; letters[k]; ++k) {
+            wr8(dgroup, static_cast<uint16_t>(t->rows[1].off + k), static_cast<uint8_t>(letters[k]));
+        }
+        wr16(dgroup, t->cursor.off, kCursorChar);
+        wr16(dgroup, t->erase.off, kEraseChar);
+        // What the resource start-up leaves for the select program's text:
+        // the 8x16 font's far pointer (at 10A4h of the segment that DGROUP
+        // word 0BBCh names), here a font whose glyph rows of c are c and the
+        // row number. The blitter module draws into page A000h, rows 0-199.
+        constexpr uint16_t kFontVars = 0x6800, kFontSeg = 0x6000, kBlitterSeg = 0x0D07;
+        wr16(dgroup, 0x0BBC, kFontVars);
+        wr16(kFontVars, 0x10A4, 0x0000);
+        wr16(kFontVars, 0x10A6, kFontSeg);
+        for (int c = 0x20; c < 0x7F; ++c) {
+            for (int row = 0; row < 16; ++row) {
+                wr8(kFontSeg, static_cast<uint16_t>((c - 0x20) * 16 + row), static_cast<uint8_t>(row % 2 ? c : row));
+            }
+        }
+        wr16(abs_seg(kBlitterSeg), 0x12, 0xA000);  // page_seg
+        wr16(abs_seg(kBlitterSeg), 0x18, 0);       // clip_y_min
+        wr16(abs_seg(kBlitterSeg), 0x1A, 200);     // clip_y_end
+        g_vga.gc[8] = 0xFF;                        // the bit mask as a mode set leaves it
+        // The drawings counted on their way to the routine.
+        const auto key = static_cast<int32_t>(lin(t->draw_string.seg, t->draw_string.off));
+        for (FarEntry& e : g_far) {
+            if (e.key != key) continue;
+            real_draw = e.routine;
+            e.routine = [](CpuRegs* regs) {
+                ++active->draws;
+                real_draw(regs);
+            };
+        }
+        ASSERT_NE(real_draw, nullptr);
+        delete ports;  // no port trace
+        ports = nullptr;
+        rt_poll_fn = [](CpuRegs* regs, uint32_t) { active->poll_at(regs); };
+        active = this;
+        headless0 = g_o.headless;
+    }
+    void TearDown() override {
+        g_o.headless = headless0;
+        active = nullptr;
+        KbdTest::TearDown();
+    }
+
+    static inline HeldKey* active = nullptr;
+    static inline Routine real_draw = nullptr;
+    bool headless0 = false;
+    uint32_t draws = 0;
+    uint32_t polls = 0;
+    void poll_at(CpuRegs*) {
+        ++polls;
+        const uint8_t scan = polls == 1 ? 0x1E : polls == kRelease ? 0x9E : polls == kEnter ? 0x1C : 0;
+        if (scan == 0) return;
+        key(scan);
+        ++g_poll_work;  // as the host's poll counts a delivery
+    }
+
+    struct End {
+        uint16_t result = 0;
+        std::vector<uint8_t> memory;
+        VgaState vga{};
+        CpuRegs regs{};
+        uint32_t draws = 0;
+    };
+    void run(bool headless, End* e) {
+        g_o.headless = headless;
+        polls = 0;
+        draws = 0;
+        rt_poll_interval = rt_poll_countdown = 16;
+        push_args({100, 40, kBufOff, kBufSeg, 11});
+        call(m->seg, m->text->read_line_off);
+        e->result = r.AX;
+        e->draws = draws;
+        e->memory.assign(ram, ram + kRamSize);
+        // The frames of the calls made from the stack pointer down.
+        const uint32_t frames = lin(r.SS, r.SP);
+        std::memset(e->memory.data() + frames - 0x400, 0, 0x400);
+        e->vga = g_vga;
+        e->regs = r;
+    }
+};
+
+TEST_F(HeldKey, PassesLeftOutLeaveTheLineAsEveryPassDrawingIt) {
+    set_input(0);
+    std::vector<uint8_t> memory(ram, ram + kRamSize);
+    auto vga = std::make_unique<VgaState>(g_vga);
+    const CpuRegs regs = r;
+    auto slow = std::make_unique<End>(), fast = std::make_unique<End>();
+    run(false, slow.get());
+    std::memcpy(ram, memory.data(), kRamSize);
+    g_vga = *vga;
+    r = regs;
+    run(true, fast.get());
+
+    EXPECT_EQ(slow->result, 1);
+    EXPECT_EQ(rd8(kBufSeg, kBufOff), 'a');
+    EXPECT_EQ(rd8(kBufSeg, kBufOff + 1), 0);
+    EXPECT_EQ(fast->result, slow->result);
+    EXPECT_LT(fast->draws, slow->draws / 2) << "the held key's passes drew the cursor every time";
+    EXPECT_GE(fast->draws, 4u);
+    // The letter and the cursor after it are on the page.
+    size_t lit = 0;
+    for (int p = 0; p < 4; ++p) {
+        for (uint32_t i = 0; i < kVgaPlaneSize; ++i) lit += slow->vga.planes[p][i] != 0;
+    }
+    EXPECT_GT(lit, 0u) << "nothing was drawn";
+    size_t first = 0;
+    while (first < kRamSize && fast->memory[first] == slow->memory[first]) ++first;
+    EXPECT_EQ(first, kRamSize) << "memory differs from " << std::hex << first;
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_EQ(std::memcmp(fast->vga.planes[p], slow->vga.planes[p], kVgaPlaneSize), 0) << "plane " << p;
+    }
+    EXPECT_EQ(std::memcmp(fast->vga.seq, slow->vga.seq, sizeof slow->vga.seq), 0);
+    EXPECT_EQ(std::memcmp(fast->vga.gc, slow->vga.gc, sizeof slow->vga.gc), 0);
+    EXPECT_EQ(std::memcmp(fast->vga.latches, slow->vga.latches, sizeof slow->vga.latches), 0);
+    EXPECT_EQ(std::memcmp(&fast->regs, &slow->regs, sizeof slow->regs), 0);
 }
 
 }  // namespace

@@ -1,0 +1,129 @@
+// The headless idle rule changes nothing a run leaves behind: routes run once
+// with it and once with QX_IDLE_POLL=0 (every poll is work) give the same WAV
+// file, the same screenshots and the same files in the game folder, byte for
+// byte. The routes wait in all the ways the game does: for ticks, frames and
+// the retrace, for a voice clip to end (its driver clears the status word in
+// the program's data group), and in a loop that redraws its line on every
+// pass while a key is held.
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/e2e_fixture.h"
+#include "tests/support/synth_game.h"
+
+namespace qxe2e {
+namespace {
+
+// The state record: music device, voice, the stage, lives and shield, and
+// the score the last game ended with.
+std::string state_record(uint8_t device, uint8_t voice, uint8_t stage, uint32_t score) {
+    std::string s(24, '\0');
+    s[0x00] = static_cast<char>(device);
+    s[0x01] = static_cast<char>(voice);
+    s[0x02] = 2;
+    s[0x03] = static_cast<char>(stage);
+    for (int b = 0; b < 4; ++b) s[static_cast<size_t>(0x05 + b)] = static_cast<char>((score >> (8 * b)) & 0xFF);
+    s[0x09] = 3;
+    s[0x0A] = 6;
+    return s;
+}
+
+constexpr uint8_t kAdlib = 2, kVoice = 2;
+
+struct RouteCase {
+    const char* name;
+    std::vector<std::string> run;
+    std::string state;
+    double seconds;
+    std::vector<std::string> keys;
+    std::vector<double> shots;
+};
+std::ostream& operator<<(std::ostream& os, const RouteCase& c) { return os << c.name; }
+
+// What a run left: its WAV file, its screenshots and the files of its game
+// folder (by name).
+struct Leftovers {
+    std::string wav;
+    std::vector<std::string> shots;
+    std::map<std::string, std::string> files;
+};
+
+class IdleRule : public E2eTest, public ::testing::WithParamInterface<RouteCase> {
+protected:
+    qxtest::TempDir second;  // the game folder of the run with the rule off
+
+    Leftovers run_once(const std::string& dir, bool rule) {
+        const RouteCase& c = GetParam();
+        std::filesystem::remove(wav_path());
+        for (size_t i = 0; i < c.shots.size(); ++i) std::filesystem::remove(shot_path(i));
+        std::ofstream(dir + "/" + synth::kStateFile, std::ios::binary | std::ios::trunc) << c.state;
+        GameRun r;
+        r.game_dir = dir;
+        r.seconds = c.seconds;
+        r.run = c.run;
+        r.keys = c.keys;
+        r.shots = c.shots;
+        r.wav = true;
+        r.wall_limit = 280;
+        if (!rule) r.env = {"QX_IDLE_POLL=0"};
+        const Outcome o = start(r);
+        EXPECT_CLEAN_RUN(o);
+        Leftovers l;
+        l.wav = slurp(wav_path());
+        for (size_t i = 0; i < c.shots.size(); ++i) l.shots.push_back(slurp(shot_path(i)));
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+            if (e.is_regular_file()) l.files[std::filesystem::relative(e.path(), dir).string()] = slurp(e.path());
+        }
+        return l;
+    }
+};
+
+TEST_P(IdleRule, ChangesNothingTheRunLeaves) {
+    const RouteCase& c = GetParam();
+    ASSERT_EQ(synth::make_game(second.path()), "");
+    const Leftovers on = run_once(game.path(), true);
+    const Leftovers off = run_once(second.path(), false);
+
+    // A whole run: the WAV holds every second asked for (44.1 kHz, 16-bit
+    // stereo, behind its 44-byte header), every screenshot was written.
+    EXPECT_EQ(on.wav.size(), 44 + 4 * static_cast<size_t>(c.seconds * 44100)) << "the WAV file with the rule on";
+    EXPECT_TRUE(on.wav == off.wav) << "the WAV files differ";
+    for (size_t i = 0; i < c.shots.size(); ++i) {
+        EXPECT_TRUE(read_ppm(shot_path(i)).ok()) << "screenshot " << i;
+        EXPECT_TRUE(on.shots[i] == off.shots[i]) << "screenshot " << i << " at " << c.shots[i] << " s differs";
+    }
+    ASSERT_EQ(on.files.size(), off.files.size());
+    for (const auto& [name, bytes] : on.files) {
+        const auto other = off.files.find(name);
+        ASSERT_NE(other, off.files.end()) << name << " only with the rule on";
+        EXPECT_TRUE(bytes == other->second) << name << " differs";
+    }
+}
+
+// The ending and the intro with AdLib and voices (the clips end inside the
+// polls of their waits), a stage with AdLib under play, and the high-score
+// name entry with a letter held for 10 s.
+INSTANTIATE_TEST_SUITE_P(
+    Routes, IdleRule,
+    ::testing::Values(
+        RouteCase{"ending_with_voices", {"epilog", "k"}, state_record(kAdlib, kVoice, 5, 0), 30, {}, {15, 22.5}},
+        RouteCase{"intro_with_voices", {"prolog", "k", "P"}, state_record(kAdlib, kVoice, 1, 0), 45, {}, {20, 30, 44}},
+        RouteCase{"stage_with_adlib",
+                  {"stg1", "k"},
+                  state_record(kAdlib, 0, 1, 0),
+                  20,
+                  {"1:CTRL~3", "2:LEFT~1.5", "5:UP~2", "9:CTRL~4"},
+                  {5, 12, 19}},
+        RouteCase{"name_entry_with_a_held_key",
+                  {"sel", "k", "b"},
+                  state_record(kAdlib, 0, 1, 60000),
+                  16,
+                  {"1.5:A~10", "13:ENTER~0.1"},
+                  {1.3, 5, 12, 15}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace qxe2e
