@@ -12,6 +12,7 @@
 #include "core/isr.h"
 #include "core/memory.h"
 #include "core/routine.h"
+#include "core/switches.h"
 #include "host/audio.h"
 #include "host/capture.h"
 #include "host/ports.h"
@@ -102,8 +103,7 @@ void poll_reset(uint64_t counter_origin, uint64_t counter_hz) {
     s_has_limit = g_o.seconds > 0;
     s_limit_us = s_has_limit ? static_cast<uint64_t>(std::min(g_o.seconds * 1e6, 1.8e19)) : 0;
     s_idle_log = std::getenv("QXR_IDLE_LOG") != nullptr;
-    const char* idle_poll = std::getenv("QX_IDLE_POLL");
-    s_idle_poll = !idle_poll || std::strcmp(idle_poll, "0") != 0;
+    s_idle_poll = switch_on("QX_IDLE_POLL");
     s_rate_log = std::getenv("QXR_RATE_LOG") != nullptr;
     s_env_read = false;
     s_warned_vector = false;

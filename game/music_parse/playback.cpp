@@ -1,10 +1,8 @@
 // Playback start and the tempo that sets the music timer's rate.
-#include <cstdlib>
-#include <cstring>
-
 #include "core/arith.h"
 #include "core/frame.h"
 #include "core/routine.h"
+#include "core/switches.h"
 #include "game/music_parse/music_parse.h"
 
 void smf_start_playback(CpuRegs* r, const SmfCopy& k) {
@@ -34,10 +32,7 @@ void smf_start_playback(CpuRegs* r, const SmfCopy& k) {
 
 bool g_song_tick_floor = true;
 
-void song_tick_floor_from_env() {
-    const char* v = std::getenv("QX_SONG_TICK_FLOOR");
-    g_song_tick_floor = !(v && std::strcmp(v, "0") == 0);
-}
+void song_tick_floor_from_env() { g_song_tick_floor = switch_on("QX_SONG_TICK_FLOOR"); }
 
 void smf_apply_tempo(CpuRegs* r, const SmfCopy& k) {
     CFrame f(r, 4, {Saved::SI});

@@ -171,9 +171,9 @@ bool res_picture_fits(const RecordRef<SpriteFrame>& entry, uint32_t buffer, cons
 // than the blitters read) is refused the same way.
 inline constexpr uint32_t kResLargestFrame = 0xFFFF;
 bool res_frame_fits(const RecordRef<SpriteFrame>& entry, const char* file, const char* what);
-// Both checks are off while QX_NO_SIZE_CHECK is set: every entry is then
+// Both checks are off with QX_SIZE_CHECK=0: every entry is then
 // drawn as its directory gives it (for comparing runs on damaged data).
-inline constexpr const char* kResNoSizeCheck = "QX_NO_SIZE_CHECK";
+inline constexpr const char* kResSizeCheck = "QX_SIZE_CHECK";
 
 // --- the stop ---------------------------------------------------------------------
 

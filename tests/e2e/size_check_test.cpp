@@ -1,7 +1,7 @@
 // The size check of pictures, frames and pattern images, end to end: stage
 // 1 with one word of its pattern bank changed (entry 38's height to 8000h)
 // names the entry once and plays on without drawing it; with the check
-// turned off (QX_NO_SIZE_CHECK) nothing is said and the entry is drawn as
+// turned off (QX_SIZE_CHECK=0) nothing is said and the entry is drawn as
 // its directory gives it. On good data the check changes nothing: the
 // screenshots and the WAV are the same with it on and off.
 #include <fstream>
@@ -49,7 +49,7 @@ TEST_F(E2eTest, APatternImageOfImpossibleSizeIsNamedAndNotDrawnUnlessTheCheckIsO
     const std::string shots[2] = {slurp(shot_path(0)), slurp(shot_path(1))};
     ASSERT_FALSE(wav.empty());
     ASSERT_FALSE(shots[1].empty());
-    r.env = {"QX_NO_SIZE_CHECK=1"};
+    r.env = {"QX_SIZE_CHECK=0"};
     o = start(r);
     EXPECT_CLEAN_RUN(o);
     EXPECT_TRUE(slurp(wav_path()) == wav) << "the WAV with the check off";
@@ -65,7 +65,7 @@ TEST_F(E2eTest, APatternImageOfImpossibleSizeIsNamedAndNotDrawnUnlessTheCheckIsO
     const std::string refused = slurp(shot_path(1));
 
     // The check off: drawn as the directory says.
-    r.env = {"QX_NO_SIZE_CHECK=1"};
+    r.env = {"QX_SIZE_CHECK=0"};
     o = start(r);
     EXPECT_CLEAN_RUN(o);
     EXPECT_EQ(o.err.find("pattern image 38"), std::string::npos) << o.err;

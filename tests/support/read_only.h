@@ -19,6 +19,16 @@
 
 namespace qxtest {
 
+// Adds or removes capabilities (CAP_* bits of the first word) in this
+// process's effective set. Gives whether that was done.
+inline bool set_effective_caps(unsigned bits, bool on) {
+    __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &head, data) != 0) return false;
+    data[0].effective = on ? (data[0].effective | bits) : (data[0].effective & ~bits);
+    return syscall(SYS_capset, &head, data) == 0;
+}
+
 class ReadOnlyFolder {
 public:
     explicit ReadOnlyFolder(std::string path, bool children_too = false) : path_(std::move(path)) {
@@ -28,7 +38,7 @@ public:
         chmod(path_.c_str(), mode_ & ~0222u);
         bool children_refused = true;
         if (geteuid() == 0) {
-            dropped_ = set_dac_override(false);
+            dropped_ = set_effective_caps(1u << CAP_DAC_OVERRIDE, false);
             if (children_too) children_refused = prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) == 0;
         }
         const std::string probe = path_ + "/.probe";
@@ -40,7 +50,7 @@ public:
         }
     }
     ~ReadOnlyFolder() {
-        if (dropped_) set_dac_override(true);
+        if (dropped_) set_effective_caps(1u << CAP_DAC_OVERRIDE, true);
         chmod(path_.c_str(), mode_);
     }
     ReadOnlyFolder(const ReadOnlyFolder&) = delete;
@@ -53,16 +63,6 @@ private:
     mode_t mode_ = 0755;
     bool dropped_ = false;
     bool refuses_ = false;
-
-    // Adds or removes the override of file modes in the effective set.
-    static bool set_dac_override(bool on) {
-        __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct data[2] = {};
-        if (syscall(SYS_capget, &head, data) != 0) return false;
-        const unsigned bit = 1u << CAP_DAC_OVERRIDE;
-        data[0].effective = on ? (data[0].effective | bit) : (data[0].effective & ~bit);
-        return syscall(SYS_capset, &head, data) == 0;
-    }
 };
 
 }  // namespace qxtest

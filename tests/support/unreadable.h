@@ -7,12 +7,12 @@
 #pragma once
 
 #include <dirent.h>
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <string>
+
+#include "tests/support/read_only.h"
 
 namespace qxtest {
 
@@ -23,13 +23,13 @@ public:
         stat(path_.c_str(), &st);
         mode_ = st.st_mode & 07777;
         chmod(path_.c_str(), 0);
-        if (geteuid() == 0) dropped_ = set_overrides(false);
+        if (geteuid() == 0) dropped_ = set_effective_caps(kOverrides, false);
         DIR* dir = opendir(path_.c_str());
         refuses_ = dir == nullptr;
         if (dir) closedir(dir);
     }
     ~UnreadableFolder() {
-        if (dropped_) set_overrides(true);
+        if (dropped_) set_effective_caps(kOverrides, true);
         chmod(path_.c_str(), mode_);
     }
     UnreadableFolder(const UnreadableFolder&) = delete;
@@ -42,17 +42,8 @@ private:
     mode_t mode_ = 0755;
     bool dropped_ = false;
     bool refuses_ = false;
-
-    // Adds or removes the overrides of file modes (for reading and for
-    // everything) in the effective set.
-    static bool set_overrides(bool on) {
-        __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct data[2] = {};
-        if (syscall(SYS_capget, &head, data) != 0) return false;
-        const unsigned bits = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
-        data[0].effective = on ? (data[0].effective | bits) : (data[0].effective & ~bits);
-        return syscall(SYS_capset, &head, data) == 0;
-    }
+    // The overrides of file modes: for reading, and for everything.
+    static constexpr unsigned kOverrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
 };
 
 }  // namespace qxtest

@@ -686,7 +686,7 @@ struct SizeCase {
 class Sizes : public LoadTest, public ::testing::WithParamInterface<std::tuple<SizeCase, bool>> {
 protected:
     void TearDown() override {
-        unsetenv("QX_NO_SIZE_CHECK");
+        unsetenv("QX_SIZE_CHECK");
         LoadTest::TearDown();
     }
 };
@@ -698,7 +698,7 @@ protected:
 TEST_P(Sizes, AnEntryAboveWhatABlockHoldsIsRefusedUnlessTheCheckIsOff) {
     const auto& [c, check] = GetParam();
     prepare(*c.copy);
-    if (!check) setenv("QX_NO_SIZE_CHECK", "1", 1);
+    if (!check) setenv("QX_SIZE_CHECK", "0", 1);
     standard_files();
     const auto n = static_cast<uint16_t>(uint32_t{c.w} * c.h);
     ASSERT_TRUE(c.packed || c.stored == n);

@@ -256,11 +256,11 @@ TEST_P(Pictures, WithTheSizeCheckOffAPictureAboveTheSizeOfAScreenKeepsItsSize) {
     archive({{0x8000, 0xFFFF, 0, seq(0x8000, 0)}, {2, 1, 0, "ok"}});
     want(0);
     want(1);
-    setenv("QX_NO_SIZE_CHECK", "1", 1);
+    setenv("QX_SIZE_CHECK", "0", 1);
     testing::internal::CaptureStderr();
     run(k.seg, k.entry);
     const std::string err = testing::internal::GetCapturedStderr();
-    unsetenv("QX_NO_SIZE_CHECK");
+    unsetenv("QX_SIZE_CHECK");
     EXPECT_EQ(err, "");
     EXPECT_EQ(entry(0).get(PictureEntry::width), 0x8000);
     EXPECT_EQ(entry(0).get(PictureEntry::height), 0xFFFF);
