@@ -394,9 +394,6 @@ void host_unlock_folder(int fd) {
 
 // --- what killed replacements leave ------------------------------------------------
 
-// The files the game saves, whatever case the folder holds them in: the
-// state record and the select program's score table.
-static const char* const kSavedFiles[] = {"qvx.ref", "qvx.sco"};
 static constexpr int kTempSuffix = 6;           // mkostemp's X's
 static constexpr time_t kTempQuietSeconds = 5;  // far longer than any save
 
@@ -405,7 +402,7 @@ static bool temp_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && 
 
 bool host_is_replace_temporary(const char* name) {
     if (name[0] != '.') return false;
-    for (const char* saved : kSavedFiles) {
+    for (const char* saved : kGameSavedFiles) {
         const size_t n = std::strlen(saved);
         if (strncasecmp(name + 1, saved, n) != 0) continue;
         const char* rest = name + 1 + n;

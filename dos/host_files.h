@@ -67,6 +67,10 @@ void host_replace_failed(HostReplace* rep, int err);
 // gives -1. Either way the game folder's lock is let go.
 int host_replace_finish(FILE* f, HostReplace* rep);
 
+// The files the game itself saves into its folder, as DOS names (the folder
+// may hold them in any case): the state record and the score table.
+inline constexpr const char* kGameSavedFiles[] = {"QVX.REF", "QVX.SCO"};
+
 // The one message of a game file that could not be saved: "qx: could not
 // write NAME: REASON", and "; the old file is kept" when there is one.
 void host_report_unsaved(const char* shown, int err);

@@ -33,9 +33,6 @@ namespace {
 const char* const kRequired[] = {"QVX.EXE",  "QVX2.DAT", "PROLOG.P1", "SEL.P2",  "EPILOG.P3", "QVX1.SPR",
                                  "QVX5.SPR", "QVX.DAT",  "QVX.PAL",   "ST1.PAT", "ST5.PAT",   "STAGE1.DAT"};
 const char* const kPacks[4] = {"ADLIB.DAT", "INTERNAL.DAT", "MT32.DAT", "SC55.DAT"};
-// The files the game itself writes into its folder: the state record and
-// the score table. The player's copies are kept over a source folder's.
-const char* const kGameRecords[] = {"QVX.REF", "QVX.SCO"};
 constexpr size_t kCopyChunk = 65536;
 // The game's files are far smaller; the voice decoder caps a clip at the same.
 constexpr long long kMaxGameFile = 16LL << 20;
@@ -77,14 +74,16 @@ void ascii_case(const char* text, char* out, size_t out_size, bool upper) {
     out[i] = '\0';
 }
 
-constexpr int kRecordCount = sizeof kGameRecords / sizeof *kGameRecords;
+// The files the game itself saves into its folder: the player's copies are
+// kept over a source folder's.
+constexpr int kRecordCount = sizeof kGameSavedFiles / sizeof *kGameSavedFiles;
 
 // The index of the game record that name spells in any case, or -1.
 int game_record(const char* name) {
     char upper[256];
     ascii_case(name, upper, sizeof upper, true);
     for (int i = 0; i < kRecordCount; ++i) {
-        if (std::strcmp(upper, kGameRecords[i]) == 0) return i;
+        if (std::strcmp(upper, kGameSavedFiles[i]) == 0) return i;
     }
     return -1;
 }
