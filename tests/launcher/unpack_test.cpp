@@ -195,6 +195,24 @@ Outcome unpack_why(const Bytes& in) {
     return {r, r < 0 ? why.reason : UnpackFailure::Damaged, text};
 }
 
+// A file, what unpacking it gives, and for a refusal its reason and the
+// packer it names.
+struct PackerCase {
+    const char* what;
+    Bytes file;
+    int result;
+    UnpackFailure::Reason reason;
+    const char* packer;
+};
+void expect_outcome(const PackerCase& c) {
+    const Outcome o = unpack_why(c.file);
+    EXPECT_EQ(o.result, c.result) << c.what;
+    EXPECT_EQ(o.packer, c.packer) << c.what;
+    if (c.result < 0) {
+        EXPECT_EQ(o.reason, c.reason) << c.what;
+    }
+}
+
 // Files with the marks real packers leave, laid out as the packers write
 // them: PKLITE's version word at 1Ch with its banner behind it at 1Eh, in
 // every version from 1.00 to 2.01; EXEPACK's header at CS:0000 ending in
@@ -224,13 +242,7 @@ TEST(ExeUnpack, PackerMarksAreUnpackedOrRefused) {
     const Bytes exepack16 = exepack(false, "Packed file is corrupt");
     constexpr auto kNo = UnpackFailure::Unsupported;
     constexpr auto kBad = UnpackFailure::Damaged;
-    const struct {
-        const char* what;
-        Bytes file;
-        int result;
-        UnpackFailure::Reason reason;
-        const char* packer;
-    } cases[] = {
+    const PackerCase cases[] = {
         {"PKLITE 1.00", pklite(0x00, 0x01, "PKLITE Copr. 1990 PKWARE Inc. All Rights Reserved"), -1, kNo,
          "PKLITE 1.00"},
         {"PKLITE 1.03", pklite(0x03, 0x01, kBanner), -1, kNo, "PKLITE 1.03"},
@@ -251,14 +263,7 @@ TEST(ExeUnpack, PackerMarksAreUnpackedOrRefused) {
         {"EXEPACK, 18-byte header, Spanish stub", exepack(true, "Fichero corrompido"), -1, kNo,
          "EXEPACK (18-byte header)"},
     };
-    for (const auto& c : cases) {
-        const Outcome o = unpack_why(c.file);
-        EXPECT_EQ(o.result, c.result) << c.what;
-        EXPECT_EQ(o.packer, c.packer) << c.what;
-        if (c.result < 0) {
-            EXPECT_EQ(o.reason, c.reason) << c.what;
-        }
-    }
+    for (const PackerCase& c : cases) expect_outcome(c);
 }
 
 // The EXEPACK header's place in a file: its CS:0000.
@@ -326,13 +331,7 @@ TEST(ExeUnpack, PackerIsKnownByItsEntryCode) {
     std::memcpy(short_file.data() + 10, landmark, sizeof landmark);
 
     constexpr auto kNo = UnpackFailure::Unsupported;
-    const struct {
-        const char* what;
-        Bytes file;
-        int result;
-        UnpackFailure::Reason reason;
-        const char* packer;
-    } cases[] = {
+    const PackerCase cases[] = {
         {"plain, PKLITE 1.12's version word", with_word(0x0C, 0x01, ""), 1, kNo, ""},
         {"plain, PKLITE 1.12's version word with the model bits", with_word(0x0C, 0x31, ""), 1, kNo, ""},
         {"plain, first relocation offset 010Ch", mz_table_at_1c(p, {{0x010C, 0x0000}, {0x0004, 0x0012}}), 1, kNo, ""},
@@ -346,14 +345,7 @@ TEST(ExeUnpack, PackerIsKnownByItsEntryCode) {
         {"PKLITE decompressor in a file too short for the version word", short_file, -1, kNo,
          "PKLITE of an unknown version"},
     };
-    for (const auto& c : cases) {
-        const Outcome o = unpack_why(c.file);
-        EXPECT_EQ(o.result, c.result) << c.what;
-        EXPECT_EQ(o.packer, c.packer) << c.what;
-        if (c.result < 0) {
-            EXPECT_EQ(o.reason, c.reason) << c.what;
-        }
-    }
+    for (const PackerCase& c : cases) expect_outcome(c);
     const Unpacked u = unpack(no_rb);
     ASSERT_EQ(u.result, 0);
     expect_program(u.file, p);
