@@ -413,8 +413,6 @@ void poll_set_idle_rule(IdleRule rule) { s_idle_rule = rule; }
 void poll_set_idle_sleeper(IdleSleeper sleeper) { s_idle_sleeper = sleeper ? sleeper : platform_sleep_until_us; }
 void poll_set_pause_waiter(IdleSleeper waiter) { s_pause_waiter = waiter ? waiter : platform_wait_events_until_us; }
 
-static uint64_t now_us_of(double now) { return static_cast<uint64_t>(now); }
-
 // Headless, the busy polls up to the wake target are taken at once, as they
 // would have run: each moves the clock by 2 us and renders the audio up to
 // its time. The jump stops at the first of them that is at or after the
@@ -449,7 +447,7 @@ static void idle_step(const CpuRegs* regs, double now, uint32_t at) {
                      target / 1e6, g_next_tick / 1e6, g_next_frame / 1e6, regs->IF, g_io.pic_mask);
     }
     if (g_o.headless) {
-        headless_skip(now_us_of(now), target);
+        headless_skip(static_cast<uint64_t>(now), target);
     } else {
         idle_sleep(now, target);
     }

@@ -116,6 +116,8 @@ private:
     }
     // fopen of a data-group name into the stream; false after the leave.
     bool open_bank(uint16_t mode, uint16_t name, uint16_t ret);
+    // The line of a bank or music file (what) that cannot be opened.
+    void leaving_without(LoadFailureKind kind, const char* what, FarPtr name);
     // The failure path: the line on stderr is written; prg_chain_next with
     // the copy's selector. Does not come back (should it, the routine ends).
     void leave_program(uint16_t ret);
@@ -145,17 +147,21 @@ void BankRun::leave_program(uint16_t ret) {
     call(k.chain, ret, {k.chain_selector});
 }
 
+// A file the program cannot open: it leaves for the next program, and says
+// so unless the chain has come round to the same failure.
+void BankRun::leaving_without(LoadFailureKind kind, const char* what, FarPtr name) {
+    const std::string file = res_name_at(name);
+    if (qx_leaving_on_failed_load({.kind = kind, .file = file.c_str(), .device = 0})) {
+        std::fprintf(stderr, "qx: %s: cannot open the %s file \"%s\"; leaving for the next program\n", k.program, what,
+                     file.c_str());
+    }
+}
+
 bool BankRun::open_bank(uint16_t mode, uint16_t name, uint16_t ret) {
     crt(k.crt.fopen, ret, {name, dgroup(), mode, dgroup()});
     store_file();
     if (file_open()) return true;
-    {
-        const std::string file = res_name_at(FarPtr{name, r->DS});
-        if (qx_leaving_on_failed_load({.kind = LoadFailureKind::kBankFile, .file = file.c_str(), .device = 0})) {
-            std::fprintf(stderr, "qx: %s: cannot open the bank file \"%s\"; leaving for the next program\n", k.program,
-                         file.c_str());
-        }
-    }
+    leaving_without(LoadFailureKind::kBankFile, "bank", FarPtr{name, r->DS});
     leave_program(k.ret.bank_chain);
     return false;
 }
@@ -336,13 +342,7 @@ bool BankRun::music() {
     crt(k.crt.fopen, k.ret.mus_fopen, {row, r->SS, k.strings.music_mode, dgroup()});
     store_file();
     if (!file_open()) {
-        {
-            const std::string file = res_name_at(FarPtr{row, r->SS});
-            if (qx_leaving_on_failed_load({.kind = LoadFailureKind::kMusicFile, .file = file.c_str(), .device = 0})) {
-                std::fprintf(stderr, "qx: %s: cannot open the music file \"%s\"; leaving for the next program\n",
-                             k.program, file.c_str());
-            }
-        }
+        leaving_without(LoadFailureKind::kMusicFile, "music", FarPtr{row, r->SS});
         leave_program(k.ret.mus_chain);
         return false;
     }
