@@ -1,3 +1,3 @@
-#include "dos/startup.h"
+#include "run/startup.h"
 
 int main(int argc, char** argv) { return qx_main(argc, argv); }

@@ -23,7 +23,7 @@
 #include "dos/host_files.h"
 #include "dos/mz.h"
 #include "dos/program_files.h"
-#include "dos/runner.h"
+#include "run/runner.h"
 #include "launcher/unpack.h"
 #include "launcher/user_dirs.h"
 

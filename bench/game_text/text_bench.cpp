@@ -20,7 +20,7 @@
 #include "core/routine.h"
 #include "dos/crt_binding.h"
 #include "dos/heap.h"
-#include "dos/runner.h"
+#include "run/runner.h"
 #include "game/blit/draw_page.h"
 #include "host/vga.h"
 

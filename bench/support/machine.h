@@ -12,7 +12,7 @@
 #include "core/programs.h"
 #include "core/routine.h"
 #include "dos/crt_binding.h"
-#include "dos/runner.h"
+#include "run/runner.h"
 
 namespace qxbench {
 

@@ -17,7 +17,7 @@
 #include "core/arith.h"
 #include "core/frame.h"
 #include "core/segment.h"
-#include "dos/runner.h"
+#include "run/runner.h"
 #include "game/bank_loader/bank_loader.h"
 #include "game/music_control/music_file.h"
 #include "game/blit/draw_page.h"

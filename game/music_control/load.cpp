@@ -7,7 +7,7 @@
 #include "core/frame.h"
 #include "core/routine.h"
 #include "dos/heap.h"
-#include "dos/runner.h"
+#include "run/runner.h"
 #include "game/music_control/music_control.h"
 #include "game/music_control/music_file.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/programs.h"
-#include "dos/runner.h"
+#include "run/runner.h"
 #include "game/music_control/music_state.h"
 #include "tests/e2e/e2e_fixture.h"
 

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <utility>
 
-#include "dos/texts.h"
+#include "run/texts.h"
 #include "launcher/game_import.h"
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/launcher/packers.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/programs.h"
-#include "dos/game_hooks.h"
+#include "run/game_hooks.h"
 #include "tests/game/player_ship/ship_fixture.h"
 
 namespace shiptest {

@@ -3,9 +3,9 @@
 // runtime's shield hooks in front of them) and life loss.
 #include <gtest/gtest.h>
 
-#include "dos/cheat.h"
-#include "dos/game_hooks.h"
-#include "dos/runner.h"
+#include "run/cheat.h"
+#include "run/game_hooks.h"
+#include "run/runner.h"
 #include "tests/game/player_ship/ship_fixture.h"
 
 namespace shiptest {

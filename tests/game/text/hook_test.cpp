@@ -8,9 +8,9 @@
 
 #include "core/routine.h"
 #include "dos/crt_binding.h"
-#include "dos/runner.h"
-#include "dos/texts.h"
-#include "tests/dos_runner/runner_fixture.h"
+#include "run/runner.h"
+#include "run/texts.h"
+#include "tests/run/runner_fixture.h"
 #include "tests/game/text/text_fixture.h"
 
 namespace texttest {

@@ -10,7 +10,7 @@
 #include "dos/crt_shims.h"
 #include "dos/dos_services.h"
 #include "dos/heap.h"
-#include "dos/runner.h"
+#include "run/runner.h"
 
 namespace texttest {
 

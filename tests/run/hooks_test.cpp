@@ -7,12 +7,12 @@
 
 #include "core/memory.h"
 #include "core/routine.h"
-#include "dos/cheat.h"
-#include "dos/game_hooks.h"
-#include "dos/runner.h"
+#include "run/cheat.h"
+#include "run/game_hooks.h"
+#include "run/runner.h"
 #include "host/platform.h"
 #include "host/poll.h"
-#include "tests/dos_runner/runner_fixture.h"
+#include "tests/run/runner_fixture.h"
 
 namespace qxtest {
 namespace {

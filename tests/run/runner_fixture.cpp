@@ -1,19 +1,19 @@
-#include "tests/dos_runner/runner_fixture.h"
+#include "tests/run/runner_fixture.h"
 
 #include <csetjmp>
 #include <cstring>
 
 #include "core/memory.h"
-#include "dos/cheat.h"
+#include "run/cheat.h"
 #include "dos/crt_binding.h"
 #include "dos/crt_shims.h"
 #include "dos/dos_services.h"
-#include "dos/game_hooks.h"
-#include "dos/runner.h"
-#include "dos/texts.h"
+#include "run/game_hooks.h"
+#include "run/runner.h"
+#include "run/texts.h"
 #include "host/audio.h"
 #include "host/platform.h"
-#include "tests/dos_runner/game_files.h"
+#include "tests/run/game_files.h"
 
 namespace qxtest {
 

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "core/memory.h"
-#include "dos/front.h"
-#include "dos/game_hooks.h"
-#include "dos/runner.h"
+#include "run/front.h"
+#include "run/game_hooks.h"
+#include "run/runner.h"
 #include "host/audio.h"
 #include "host/poll.h"
-#include "tests/dos_runner/runner_fixture.h"
+#include "tests/run/runner_fixture.h"
 #include "tests/support/file_limit.h"
 #include "tests/support/read_only.h"
 

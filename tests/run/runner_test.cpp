@@ -14,15 +14,15 @@
 #include "core/memory.h"
 #include "dos/crt_binding.h"
 #include "dos/dos_services.h"
-#include "dos/game_hooks.h"
-#include "dos/runner.h"
+#include "run/game_hooks.h"
+#include "run/runner.h"
 #include "host/audio.h"
 #include "host/platform.h"
 #include "host/poll.h"
 #include "host/ports.h"
 #include "host/vga.h"
 #include "host/voice.h"
-#include "tests/dos_runner/runner_fixture.h"
+#include "tests/run/runner_fixture.h"
 #include "tests/support/private_x.h"
 
 namespace qxtest {

@@ -1,4 +1,4 @@
-#include "dos/game_hooks.h"
+#include "run/game_hooks.h"
 
 #include <SDL_scancode.h>
 
@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "core/memory.h"
-#include "dos/cheat.h"
-#include "dos/runner.h"
+#include "run/cheat.h"
+#include "run/runner.h"
 #include "host/platform.h"
 
 const ShieldHookRow g_shield_vars[6] = {

@@ -1,4 +1,4 @@
-#include "dos/cheat.h"
+#include "run/cheat.h"
 
 #include <SDL_scancode.h>
 
@@ -8,7 +8,7 @@
 #include <numbers>
 
 #include "core/memory.h"
-#include "dos/game_hooks.h"
+#include "run/game_hooks.h"
 #include "host/audio.h"
 
 int32_t g_infinite_shield = 0;

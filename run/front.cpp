@@ -1,4 +1,4 @@
-#include "dos/front.h"
+#include "run/front.h"
 
 #include <cctype>
 #include <cerrno>
@@ -9,7 +9,7 @@
 
 #include "dos/dos_services.h"
 #include "dos/host_files.h"
-#include "dos/runner.h"
+#include "run/runner.h"
 #include "game/program_control/state_record.h"
 #include "host/audio.h"
 #include "host/vga.h"

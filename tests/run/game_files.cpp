@@ -1,4 +1,4 @@
-#include "tests/dos_runner/game_files.h"
+#include "tests/run/game_files.h"
 
 namespace qxtest {
 

@@ -14,10 +14,10 @@
 #include "dos/crt_binding.h"
 #include "dos/crt_shims.h"
 #include "dos/heap.h"
-#include "dos/runner.h"
-#include "dos/texts.h"
-#include "tests/dos_runner/game_files.h"
-#include "tests/dos_runner/runner_fixture.h"
+#include "run/runner.h"
+#include "run/texts.h"
+#include "tests/run/game_files.h"
+#include "tests/run/runner_fixture.h"
 
 namespace qxtest {
 namespace {

@@ -1,4 +1,4 @@
-#include "dos/traces.h"
+#include "run/traces.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include "core/dispatch.h"
 #include "core/far_table.h"
 #include "core/memory.h"
-#include "dos/runner.h"
+#include "run/runner.h"
 #include "host/poll.h"
 #include "host/ports.h"
 

@@ -10,13 +10,13 @@
 #include "core/far_table.h"
 #include "core/isr.h"
 #include "core/memory.h"
-#include "dos/runner.h"
-#include "dos/traces.h"
+#include "run/runner.h"
+#include "run/traces.h"
 #include "core/programs.h"
 #include "host/platform.h"
 #include "host/poll.h"
 #include "host/ports.h"
-#include "tests/dos_runner/runner_fixture.h"
+#include "tests/run/runner_fixture.h"
 #include "tests/support/machine.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "dos/texts.h"
+#include "run/texts.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include "dos/crt_shims.h"
 #include "dos/dos_services.h"
 #include "dos/heap.h"
-#include "dos/runner.h"
+#include "run/runner.h"
 
 // The English captions need the addresses of the Korean strings in the
 // user's prolog and epilog images; none are known yet, so the table is

@@ -1,4 +1,4 @@
-#include "dos/runner.h"
+#include "run/runner.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,12 +21,12 @@
 #include "dos/crt_binding.h"
 #include "dos/crt_shims.h"
 #include "dos/dos_services.h"
-#include "dos/front.h"
-#include "dos/game_hooks.h"
+#include "run/front.h"
+#include "run/game_hooks.h"
 #include "dos/heap.h"
 #include "dos/host_files.h"
 #include "dos/mz.h"
-#include "dos/texts.h"
+#include "run/texts.h"
 #include "game/music_seq/music_seq.h"
 #include "game/voice_fx/voice_fx.h"
 #include "host/audio.h"

@@ -2,7 +2,7 @@
 // this process. Each start loads the program's unpacked image, prepares
 // what its translated main expects and calls it; execl in the game comes
 // back to the runner's loop head with the next request. QVX.EXE, the front
-// program, is played natively (dos/front.h).
+// program, is played natively (run/front.h).
 #pragma once
 
 #include <csetjmp>

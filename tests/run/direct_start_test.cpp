@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "dos/cheat.h"
+#include "run/cheat.h"
 #include "dos/crt_shims.h"
 #include "dos/dos_host.h"
-#include "dos/startup.h"
+#include "run/startup.h"
 #include "host/audio.h"
 #include "host/platform.h"
-#include "tests/dos_runner/runner_fixture.h"
+#include "tests/run/runner_fixture.h"
 
 namespace qxtest {
 namespace {

@@ -1,4 +1,4 @@
-#include "dos/startup.h"
+#include "run/startup.h"
 
 #include <SDL.h>
 #include <dirent.h>
@@ -21,15 +21,15 @@
 
 #include "core/dispatch.h"
 #include "core/memory.h"
-#include "dos/cheat.h"
+#include "run/cheat.h"
 #include "dos/crt_shims.h"
 #include "dos/dos_host.h"
 #include "dos/dos_services.h"
-#include "dos/game_hooks.h"
+#include "run/game_hooks.h"
 #include "dos/host_files.h"
 #include "dos/program_files.h"
-#include "dos/runner.h"
-#include "dos/traces.h"
+#include "run/runner.h"
+#include "run/traces.h"
 #include "game/music_parse/music_parse.h"
 #include "host/audio.h"
 #include "host/capture.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/memory.h"
-#include "dos/cheat.h"
-#include "dos/game_hooks.h"
+#include "run/cheat.h"
+#include "run/game_hooks.h"
 #include "host/audio.h"
 
 namespace {
