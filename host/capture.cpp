@@ -67,20 +67,17 @@ static void ppm_diagnostics(const char* path) {
                  vga_start_addr(&g_vga), vga_width(&g_vga), vga_height(&g_vga));
 }
 
-int write_ppm(const char* path) {
-    ppm_diagnostics(path);
-    const int w = std::min(vga_width(&g_vga), kHostPixW);
-    const int h = vga_height(&g_vga);
-    vga_render_argb(&g_vga, g_px, w);
-    FILE* f = output_open(path, true);
-    if (!f) {
-        std::fprintf(stderr, "%s: %s\n", path, output_error_text(errno));
+int ppm_write(const char* path, const uint32_t* px, int w, int h) {
+    if (w < 0 || w > kPpmMaxWidth || h < 0) {
+        errno = EINVAL;
         return -1;
     }
+    FILE* f = output_open(path, true);
+    if (!f) return -1;
     int err = std::fprintf(f, "P6\n%d %d\n255\n", w, h) < 0 ? errno : 0;
-    uint8_t row[kHostPixW * 3];
+    uint8_t row[kPpmMaxWidth * 3];
     for (int y = 0; y < h && !err; ++y) {
-        const uint32_t* src = g_px + static_cast<size_t>(y) * static_cast<size_t>(w);
+        const uint32_t* src = px + static_cast<size_t>(y) * static_cast<size_t>(w);
         for (int x = 0; x < w; ++x) {
             row[3 * x + 0] = static_cast<uint8_t>(src[x] >> 16);
             row[3 * x + 1] = static_cast<uint8_t>(src[x] >> 8);
@@ -91,7 +88,19 @@ int write_ppm(const char* path) {
     if (std::fclose(f) != 0 && !err) err = errno ? errno : EIO;
     if (err) {
         std::remove(path);  // a cut picture is no picture
-        std::fprintf(stderr, "%s: %s\n", path, std::strerror(err));
+        errno = err;
+        return -1;
+    }
+    return 0;
+}
+
+int write_ppm(const char* path) {
+    ppm_diagnostics(path);
+    const int w = std::min(vga_width(&g_vga), kHostPixW);
+    const int h = vga_height(&g_vga);
+    vga_render_argb(&g_vga, g_px, w);
+    if (ppm_write(path, g_px, w, h) != 0) {
+        std::fprintf(stderr, "%s: %s\n", path, output_error_text(errno));
         return -1;
     }
     return 0;

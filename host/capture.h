@@ -29,6 +29,14 @@ inline constexpr int kOutputNotRegular = 100001;
 // The text of an output_open failure: "not a regular file", or strerror.
 const char* output_error_text(int err);
 
+// The widest picture ppm_write takes.
+inline constexpr int kPpmMaxWidth = 1024;
+// Writes w x h pixels (0xRRGGBB in the low three bytes, row after row) to
+// path as a binary PPM (P6), the file opened by output_open. 0 when
+// written; -1 with errno when it cannot be opened or written (EINVAL for a
+// size out of range), and then a file cut by the failed write is removed.
+int ppm_write(const char* path, const uint32_t* px, int w, int h);
+
 // Writes the displayed VGA frame as a binary PPM (P6); 0 when written, -1
 // when the file cannot be opened (output_open) or written (the reason goes to
 // stderr, and a file cut by a write error is removed).

@@ -11,8 +11,6 @@
 std::vector<ScriptEvent> g_ev;
 size_t g_iev = 0;
 
-static constexpr size_t kScriptMax = 65535;  // longer scripts are cut
-
 int32_t name_to_sdl(const char* name) {
     static constexpr struct {
         const char* name;
@@ -58,7 +56,7 @@ static void report_time(const std::string& text) {
 template <typename Fn>
 static int for_each_token(const char* text, Fn fn) {
     if (!text) return 0;
-    const std::string_view all(text, std::min(std::strlen(text), kScriptMax));
+    const std::string_view all(text);  // whole, as long as the command line carries it
     int bad = 0;
     size_t start = 0;
     while (start <= all.size()) {
@@ -115,6 +113,10 @@ int script_add_shots(std::vector<ScriptEvent>& out, const char* text) {
         uint64_t time = 0;
         if (!parse_seconds(when, &time)) {
             report_time(when);
+            return 1;
+        }
+        if (file.empty()) {
+            std::fprintf(stderr, "--shots: no file name after '%s:' (T:file.ppm expected)\n", when.c_str());
             return 1;
         }
         if (file.size() >= sizeof ScriptEvent::file) {

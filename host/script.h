@@ -28,9 +28,10 @@ int32_t name_to_sdl(const char* name);
 
 // Adds the events of a key script "T:KEY[~H],..." (a press at T seconds and
 // a release H seconds later, 0.12 s by default) or of a screenshot script
-// "T:file.ppm,...". Tokens without a colon are skipped silently; an unknown
-// key or a time that is not a number of seconds is reported on stderr and
-// its token skipped. Gives the number of tokens reported.
+// "T:file.ppm,...", read whole however long. Tokens without a colon are
+// skipped silently; an unknown key, a shot without a file name or a time
+// that is not a number of seconds is reported on stderr and its token
+// skipped. Gives the number of tokens reported.
 int script_add_keys(std::vector<ScriptEvent>& out, const char* text);
 int script_add_shots(std::vector<ScriptEvent>& out, const char* text);
 

@@ -186,6 +186,72 @@ bool write_lines(FILE* f, const LauncherConfig* cfg) {
     return true;
 }
 
+// The most a settings file holds: its 29 lines take about 1.6 KiB at most,
+// the rest is room for a user's own comments.
+constexpr long long kIniMaxBytes = 16384;
+
+// Why a file of this type and size is not taken as the settings file ("is
+// a FIFO, not a regular file"); empty for a regular file that is not too
+// large. Reading anything else could wait for ever (a FIFO) or never end
+// (a device), and a save never goes through it.
+std::string refusal(mode_t mode, long long size) {
+    if (S_ISREG(mode)) {
+        if (size <= kIniMaxBytes) return "";
+        return "is " + std::to_string(size) + " bytes long, more than a settings file holds (" +
+               std::to_string(kIniMaxBytes) + " at most)";
+    }
+    const char* kind = S_ISFIFO(mode)                   ? "a FIFO"
+                       : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                       : S_ISDIR(mode)                  ? "a folder"
+                       : S_ISSOCK(mode)                 ? "a socket"
+                                                        : nullptr;
+    return kind ? std::string("is ") + kind + ", not a regular file" : "is not a regular file";
+}
+
+// The settings file's text, at most kIniMaxBytes of it; false when there is
+// none to read (not there, or it cannot be opened or read), and false after
+// one line on stderr when refusal() refuses it.
+bool read_settings_text(const char* path, std::string* text) {
+    struct stat st;
+    if (stat(path, &st) != 0) return false;
+    std::string why = refusal(st.st_mode, st.st_size);
+    int fd = -1;
+    if (why.empty()) {
+        // Opened without waiting, and looked at again: it may have been
+        // replaced since.
+        fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) return false;
+        if (fstat(fd, &st) != 0) {
+            close(fd);
+            return false;
+        }
+        why = refusal(st.st_mode, st.st_size);
+    }
+    if (why.empty()) {
+        text->assign(static_cast<size_t>(kIniMaxBytes) + 1, '\0');
+        size_t got = 0;
+        while (got < text->size()) {
+            const ssize_t n = read(fd, text->data() + got, text->size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                close(fd);
+                return false;
+            }
+            if (n == 0) break;
+            got += static_cast<size_t>(n);
+        }
+        text->resize(got);
+        if (got > static_cast<size_t>(kIniMaxBytes)) {  // it grew after the look
+            why = "is longer than a settings file holds (" + std::to_string(kIniMaxBytes) + " bytes at most)";
+        }
+    }
+    if (fd >= 0) close(fd);
+    if (why.empty()) return true;
+    std::fprintf(stderr, "qx: the settings file %s %s; the default settings are used (rename or remove it)\n", path,
+                 why.c_str());
+    return false;
+}
+
 // Removes what saves that were killed before their rename left in folder:
 // "<name>.<pid>.tmp" of a process that no longer runs.
 void remove_stale_temporaries(const char* target) {
@@ -255,14 +321,16 @@ int launcher_config_load(LauncherConfig* cfg) {
     char path[512];
     get_config_path(path);
     if (!path[0]) return -1;
-    FILE* f = std::fopen(path, "r");
-    if (!f) return -1;
-    char* line = nullptr;
-    size_t cap = 0;
+    std::string text;
+    if (!read_settings_text(path, &text)) return -1;
     long lineno = 0;
-    while (getline(&line, &cap, f) >= 0) read_line(cfg, line, path, ++lineno);
-    std::free(line);
-    std::fclose(f);
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        std::string line = text.substr(at, end - at);  // with its line feed, as the line ends are trimmed
+        read_line(cfg, line.data(), path, ++lineno);
+        at = end;
+    }
     return 0;
 }
 
@@ -279,14 +347,17 @@ int launcher_config_save(const LauncherConfig* cfg) {
     // A linked ini file stays a link: the new file replaces its target.
     char target[PATH_MAX];
     if (!realpath(path, target)) std::snprintf(target, sizeof target, "%s", path);
+    // What is there and is not taken as a settings file is left as it is.
+    struct stat old;
+    const bool there = stat(target, &old) == 0;
+    if (there && !refusal(old.st_mode, old.st_size).empty()) return -1;
     char tmp[PATH_MAX + 32];
     std::snprintf(tmp, sizeof tmp, "%s.%ld.tmp", target, static_cast<long>(getpid()));
 
     int fd = open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST && unlink(tmp) == 0) fd = open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return -1;
-    struct stat old;
-    if (stat(target, &old) == 0) fchmod(fd, old.st_mode & 07777);
+    if (there) fchmod(fd, old.st_mode & 07777);
     FILE* f = fdopen(fd, "w");
     if (!f) {
         close(fd);

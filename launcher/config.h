@@ -38,8 +38,10 @@ void launcher_config_use(const char* ini_name, const char* app_folder);
 void launcher_config_defaults(LauncherConfig* cfg);
 
 // Defaults, then the file's "key = value" lines over them. 0 when the file was
-// read, -1 when none could be opened (the defaults stand). Lines may be of any
-// length. Numbers are clamped to their field's range; a text longer than its
+// read, -1 when none could be opened (the defaults stand). Only a regular
+// file of at most 16 KiB is read: anything else (a FIFO, a device, a folder,
+// a larger file) is named in one line on stderr and the defaults stand.
+// Lines may be of any length within it. Numbers are clamped to their field's range; a text longer than its
 // field or holding a line break is refused (the field keeps its value); each
 // such line is reported on stderr. A text in double quotes is taken without
 // them, so that blanks at its ends are kept.
@@ -53,7 +55,8 @@ void get_config_path(char out[512]);
 
 // Writes the 29-line file through a temporary file "<name>.<pid>.tmp" in the
 // same folder that replaces the old file only when every write succeeded,
-// creating the configuration folder first. A text with a blank or a quote at
+// creating the configuration folder first. What load refuses to read is
+// left as it is (-1). A text with a blank or a quote at
 // either end is written in double quotes. 0 on success (temporary files that
 // killed saves left behind are then removed), -1 when nothing could be
 // written (the old file is then unchanged); a text field holding a line break

@@ -16,5 +16,5 @@ int qx_launcher_run(LauncherConfig* cfg, const char* session_game = nullptr);
 // Renders the launcher's first frame without a window and writes it to path
 // as a 640x480 binary PPM. 0, or -1 when the file could not be opened (as
 // output_open opens it: a regular file only; errno tells why) or written
-// whole.
+// whole (errno tells why; what was written of it is removed).
 int qx_launcher_snapshot(const char* path, const LauncherConfig* cfg);

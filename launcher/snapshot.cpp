@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -27,19 +26,6 @@ int qx_launcher_snapshot(const char* path, const LauncherConfig* cfg) {
     draw(pixels.data(), &copy, &status, buttons, kButtonLaunch, stars);
     retro_set_button_theme(nullptr);
 
-    FILE* f = output_open(path, true);
-    if (!f) return -1;
-    bool ok = std::fprintf(f, "P6\n%d %d\n255\n", kLauncherWidth, kLauncherHeight) > 0;
-    unsigned char row[kLauncherWidth * 3];
-    for (int y = 0; y < kLauncherHeight && ok; ++y) {
-        for (int x = 0; x < kLauncherWidth; ++x) {
-            const uint32_t p = pixels[static_cast<size_t>(y) * kLauncherWidth + x];
-            row[3 * x] = static_cast<unsigned char>(p >> 16);
-            row[3 * x + 1] = static_cast<unsigned char>(p >> 8);
-            row[3 * x + 2] = static_cast<unsigned char>(p);
-        }
-        ok = std::fwrite(row, 1, sizeof row, f) == sizeof row;
-    }
-    ok = (std::fclose(f) == 0) && ok;
-    return ok ? 0 : -1;
+    static_assert(kLauncherWidth <= kPpmMaxWidth);
+    return ppm_write(path, pixels.data(), kLauncherWidth, kLauncherHeight);
 }

@@ -131,6 +131,13 @@ StartParse parse_options(int argc, char** argv, StartOptions* o) {
             o->launcher_shot = argv[++i];
         } else if (takes("--sound")) {
             o->sound = argv[++i];
+            // Its first letter names the device, in either case; any other
+            // would reach the front program, which prints its usage line and
+            // ends as if the game had been played.
+            if (!o->sound[0] || !std::strchr("IAMS", std::toupper(static_cast<unsigned char>(o->sound[0])))) {
+                std::fprintf(stderr, "Bad value for --sound: %s (the music device: I, A, M or S)\n", o->sound);
+                return bad_option(argv[0]);
+            }
         } else if (takes("--soundfont")) {
             o->soundfont = argv[++i];
         } else if (is("--no-voice")) {

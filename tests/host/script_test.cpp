@@ -97,6 +97,52 @@ TEST(ScriptTest, AScreenshotNameOver199CharactersIsRefusedNotCut) {
                        "screenshot name longer than 199 characters: " + std::string(250, 'x') + "\n");
 }
 
+// A shot without a file name is refused when the script is read, naming
+// the option and what is missing, rather than failing later as a file
+// named "".
+TEST(ScriptTest, AScreenshotWithoutAFileNameIsRefusedNamingTheOption) {
+    std::vector<ScriptEvent> out;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(script_add_shots(out, "1:,2:b.ppm,3:"), 2);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_STREQ(out[0].file, "b.ppm");
+    EXPECT_EQ(err,
+              "--shots: no file name after '1:' (T:file.ppm expected)\n"
+              "--shots: no file name after '3:' (T:file.ppm expected)\n");
+}
+
+// A script of any length the command line can carry (an argument is at most
+// 128 KiB) is read whole: every event of it is taken, and the token that
+// stands across the 65,536th character is taken as written, never cut there.
+TEST(ScriptTest, ALongScriptIsReadWhole) {
+    std::string shots;
+    size_t count = 0;
+    for (; shots.size() < 65000; ++count) shots += std::to_string(count) + ":shot_" + std::to_string(count) + ".ppm,";
+    shots.append(65528 - shots.size(), ',');  // tokens without a colon: skipped
+    shots += "0.5:important_picture.ppm";
+    std::string keys;
+    size_t presses = 0;
+    for (; keys.size() < 65000; ++presses) keys += "1:A~0,";
+    keys.append(65533 - keys.size(), ',');
+    keys += "2:ESCAPE_IS_NO_KEY,3:ENTER";
+    ASSERT_LT(keys.size(), 131072u);
+
+    std::vector<ScriptEvent> out;
+    EXPECT_EQ(script_add_shots(out, shots.c_str()), 0);
+    ASSERT_EQ(out.size(), count + 1);
+    EXPECT_STREQ(out[count - 1].file, ("shot_" + std::to_string(count - 1) + ".ppm").c_str());
+    EXPECT_EQ(out.back().time, 500000u);
+    EXPECT_STREQ(out.back().file, "important_picture.ppm");
+
+    out.clear();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(script_add_keys(out, keys.c_str()), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "unknown key 'ESCAPE_IS_NO_KEY'\n");
+    ASSERT_EQ(out.size(), 2 * presses + 2);
+    EXPECT_EQ(events({out.end() - 2, out.end()}), (std::vector<Ev>{{3000000, D, 40, ""}, {3120000, U, 40, ""}}));
+}
+
 TEST(ScriptTest, NameTable) {
     const std::vector<std::pair<const char*, int32_t>> names = {
         {"ENTER", 40}, {"SPACE", 44}, {"ESC", 41},    {"UP", 82},  {"DOWN", 81},  {"LEFT", 80}, {"RIGHT", 79},

@@ -1,17 +1,21 @@
 // The settings record and the ini file: path choice, reading, the 29-line
 // layout and the safe save.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "launcher/config.h"
 #include "tests/launcher/temp_env.h"
+#include "tests/support/call_watch.h"
 
 namespace {
 
+using qxtest::CallWatch;
 using qxtest::TempEnv;
 
 const char kDefaultFile[] =
@@ -261,8 +265,8 @@ TEST_F(ConfigTest, LongLinesAreReadWhole) {
     EXPECT_EQ(c.voice, 0);
     EXPECT_NE(err.find("line 1: game_dir is 611 characters long, more than 511; ignored"), std::string::npos) << err;
 
-    // A line of a hundred thousand characters without a key of ours.
-    c = load_text("junk" + std::string(100000, '=') + "\nscale = 2\n");
+    // A line of ten thousand characters without a key of ours.
+    c = load_text("junk" + std::string(10000, '=') + "\nscale = 2\n");
     EXPECT_EQ(c.scale, 2);
 }
 
@@ -358,6 +362,83 @@ TEST_F(ConfigTest, FailingWriteKeepsTheOldFile) {
     EXPECT_EQ(r, -1);
     EXPECT_EQ(read_file(ini()), kDefaultFile);
     EXPECT_EQ(entries(root + "/config/Quavix"), 1) << "the temporary file is removed";
+}
+
+// A settings file that is not a regular file of a settings file's size is
+// not read: one line names it, the defaults stand, and no start waits on
+// it. A save leaves it as it is: it never replaces it, nor writes into
+// what it leads to.
+TEST_F(ConfigTest, OnlyARegularFileOfBoundedSizeIsRead) {
+    const std::string folder = root + "/config/Quavix";
+    const std::string fifo = root + "/a-fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const std::string tail = "; the default settings are used (rename or remove it)\n";
+    struct Case {
+        const char* name;
+        bool in_work;                                  // the working folder's quavix.ini
+        std::function<void(const std::string&)> make;  // makes the file
+        std::string said;                              // after "qx: the settings file PATH "
+        bool saves;                                    // a save is tried (never through a device)
+    } cases[] = {
+        {"FIFO", false, [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
+         "is a FIFO, not a regular file", true},
+        {"FIFO in the working folder", true, [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
+         "is a FIFO, not a regular file", true},
+        {"link to a FIFO", false, [&](const std::string& p) { ASSERT_EQ(symlink(fifo.c_str(), p.c_str()), 0); },
+         "is a FIFO, not a regular file", true},
+        {"link to /dev/zero", false, [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); },
+         "is a device, not a regular file", false},
+        {"folder", false, [](const std::string& p) { std::filesystem::create_directories(p + "/x"); },
+         "is a folder, not a regular file", true},
+        {"oversized", false,
+         [](const std::string& p) { write_file(p, "scale = 1\n" + std::string(16375, '#') + "\n"); },
+         "is 16386 bytes long, more than a settings file holds (16384 at most)", true},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        std::filesystem::remove_all(folder);
+        std::filesystem::remove_all(work + "/quavix.ini");
+        std::filesystem::create_directories(folder);
+        const std::string path = t.in_work ? "quavix.ini" : ini();
+        t.make(t.in_work ? work + "/quavix.ini" : path);
+        struct stat before {};
+        ASSERT_EQ(lstat(path.c_str(), &before), 0);
+
+        LauncherConfig c, d;
+        std::memset(&c, 0x5A, sizeof c);
+        launcher_config_defaults(&d);
+        testing::internal::CaptureStderr();
+        int loaded;
+        {
+            CallWatch watch(20);
+            loaded = launcher_config_load(&c);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "qx: the settings file " + path + " " + t.said + tail);
+        EXPECT_EQ(loaded, -1);
+        EXPECT_EQ(std::memcmp(&c, &d, sizeof c), 0) << "the defaults stand";
+
+        if (t.saves) {
+            c.scale = 2;
+            {
+                CallWatch watch(20);
+                EXPECT_EQ(launcher_config_save(&c), -1);
+            }
+            struct stat after {};
+            ASSERT_EQ(lstat(path.c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino) << "it is not replaced";
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_size, before.st_size);
+            EXPECT_EQ(entries(t.in_work ? work : folder), 1) << "no temporary file is left";
+        }
+    }
+    struct stat st {};
+    ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "what a link leads to stays as it was";
+
+    // The largest file that is read.
+    std::filesystem::remove_all(folder);
+    LauncherConfig c = load_text("scale = 1\n" + std::string(16373, '#') + "\n");
+    EXPECT_EQ(c.scale, 1);
 }
 
 TEST_F(ConfigTest, LinkedFileStaysALink) {

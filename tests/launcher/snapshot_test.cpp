@@ -1,4 +1,5 @@
 // The launcher snapshot: a 640x480 PPM of the first frame, the same every time.
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -73,6 +74,8 @@ TEST_F(SnapshotTest, Failures) {
         r = qx_launcher_snapshot((root + "/short.ppm").c_str(), &cfg);
     }
     EXPECT_EQ(r, -1);
+    EXPECT_EQ(errno, EFBIG) << "the reason of the failed write is kept for the message";
+    EXPECT_FALSE(file_exists(root + "/short.ppm")) << "a cut picture is removed";
 }
 
 }  // namespace

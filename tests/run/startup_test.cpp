@@ -34,6 +34,7 @@
 #include "host/voice.h"
 #include "tests/run/runner_fixture.h"
 #include "tests/support/call_watch.h"
+#include "tests/support/file_limit.h"
 #include "tests/support/private_x.h"
 #include "tests/support/read_only.h"
 #include "tests/support/unreadable.h"
@@ -201,6 +202,28 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_DOUBLE_EQ(o.platform.seconds, 2.5);
                       EXPECT_DOUBLE_EQ(o.platform.record_fps, 30.0);
                   }},
+        // The music device: its first letter counts, in either case; any other is refused.
+        ParseCase{{"--sound", "m"}, StartParse::Run, "", [](const StartOptions& o) { EXPECT_STREQ(o.sound, "m"); }},
+        ParseCase{{"--sound", "Sound Canvas"},
+                  StartParse::Run,
+                  "",
+                  [](const StartOptions& o) { EXPECT_STREQ(o.sound, "Sound Canvas"); }},
+        ParseCase{{"--sound", "i", "--sound", "A"},
+                  StartParse::Run,
+                  "",
+                  [](const StartOptions& o) { EXPECT_STREQ(o.sound, "A"); }},
+        ParseCase{{"--no-launcher", "--sound", "X"},
+                  StartParse::Error,
+                  "Bad value for --sound: X (the music device: I, A, M or S)\n" + kUsageStart,
+                  nullptr},
+        ParseCase{{"--sound", ""},
+                  StartParse::Error,
+                  "Bad value for --sound:  (the music device: I, A, M or S)\n" + kUsageStart,
+                  nullptr},
+        ParseCase{{"--sound", "-a"},
+                  StartParse::Error,
+                  "Bad value for --sound: -a (the music device: I, A, M or S)\n" + kUsageStart,
+                  nullptr},
         ParseCase{{"-h", "--bogus"}, StartParse::Help, kUsageStart, nullptr},
         ParseCase{{"--headless", "--help"}, StartParse::Help, kUsageStart, nullptr}));
 
@@ -458,7 +481,6 @@ TEST_F(Startup, MidiDevicesLookForASoundFont) {
         {"S", nullptr, false, "audio: no SoundFont found (use --soundfont), MIDI music is silent\n", -1},
         {"M", nullptr, true, "", 1},
         {"s", "/usr/share/sounds/sf2/TimGM6mb.sf2", false, "", 0},
-        {"", nullptr, false, "", -1},
         {"A", nullptr, false, "", -1},
     };
     FILE* sf = std::fopen("/usr/share/sounds/sf2/TimGM6mb.sf2", "rb");
@@ -554,6 +576,49 @@ TEST_F(Startup, TheLauncherRunsWithoutDirectStartOptions) {
     cwd.mkdir("folder.ppm");
     EXPECT_EQ(main_with({"--launcher-shot", cwd.at("folder.ppm")}, &err2), 1);
     EXPECT_EQ(err2, "qx: cannot write the launcher picture " + cwd.at("folder.ppm") + ": Is a directory\n");
+}
+
+// A device letter that is none of the four ends the start with status 1
+// before any window or program, so that it cannot pass as a run that ended
+// well.
+TEST_F(Startup, AnUnknownDeviceLetterEndsWithStatusOne) {
+    add_program("alpha", [](CpuRegs* r) { r->AX = 0; });
+    std::string err;
+    EXPECT_EQ(main_with({"--headless", "--sound", "X", "--game", game.path()}, &err), 1);
+    EXPECT_EQ(err.substr(0, err.find('\n') + 1), "Bad value for --sound: X (the music device: I, A, M or S)\n");
+    EXPECT_EQ(game.read("qvx.ref"), "<missing>") << "the front program did not run";
+}
+
+// The launcher's picture on a disk that fills up while it is written: the
+// message, and no cut picture left behind.
+TEST_F(Startup, ALauncherPictureCutByAFullDiskIsRemoved) {
+    const std::string shot = cwd.at("l.ppm");
+    std::string err;
+    int code;
+    {
+        FileSizeLimit limit(24576);
+        code = main_with({"--launcher-shot", shot, "--game", game.path()}, &err);
+    }
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(err, "qx: cannot write the launcher picture " + shot + ": File too large\n");
+    EXPECT_EQ(cwd.read("l.ppm"), "<missing>");
+}
+
+// A settings file that would block every start (a FIFO in the working
+// folder) is named and passed over: the start goes on with the defaults.
+TEST_F(Startup, ASettingsFifoDoesNotBlockTheStart) {
+    ASSERT_EQ(mkfifo(cwd.at("quavix.ini").c_str(), 0644), 0);
+    std::string err;
+    int code;
+    {
+        CallWatch watch(20);
+        code = main_with({"--launcher-shot", cwd.at("l.ppm"), "--game", game.path()}, &err);
+    }
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(err,
+              "qx: the settings file quavix.ini is a FIFO, not a regular file; the default settings are used "
+              "(rename or remove it)\n");
+    EXPECT_EQ(cwd.read("l.ppm").substr(0, 2), "P6");
 }
 
 // A launcher picture named by a FIFO is refused at once, whether anybody
