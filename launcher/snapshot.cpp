@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -8,11 +9,13 @@
 #include "launcher/launcher_ui.h"
 #include "launcher/retro.h"
 
-int qx_launcher_snapshot(const char* path, const LauncherConfig* cfg) {
+int qx_launcher_snapshot(const char* path, const LauncherConfig* cfg, OutputFailure* why) {
+    *why = OutputFailure{};
     std::vector<uint32_t> pixels;
     try {
         pixels.assign(static_cast<size_t>(kLauncherWidth) * kLauncherHeight, 0);
     } catch (const std::bad_alloc&) {
+        why->err = ENOMEM;
         return -1;
     }
     std::srand(1993);
@@ -27,8 +30,13 @@ int qx_launcher_snapshot(const char* path, const LauncherConfig* cfg) {
     draw(pixels.data(), &copy, &status, buttons, kButtonLaunch, stars);
     retro_set_button_theme(nullptr);
 
-    FILE* f = output_open(path, true);
-    if (!f) return -1;
+    const OutputFile out = output_open(path, true);
+    if (!out.file) {
+        *why = out.why;
+        return -1;
+    }
+    FILE* f = out.file;
+    errno = 0;
     bool ok = std::fprintf(f, "P6\n%d %d\n255\n", kLauncherWidth, kLauncherHeight) > 0;
     unsigned char row[kLauncherWidth * 3];
     for (int y = 0; y < kLauncherHeight && ok; ++y) {
@@ -41,5 +49,7 @@ int qx_launcher_snapshot(const char* path, const LauncherConfig* cfg) {
         ok = std::fwrite(row, 1, sizeof row, f) == sizeof row;
     }
     ok = (std::fclose(f) == 0) && ok;
-    return ok ? 0 : -1;
+    if (ok) return 0;
+    why->err = errno;
+    return -1;
 }
