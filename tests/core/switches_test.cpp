@@ -110,8 +110,8 @@ TEST(Switches, ReadmeListsExactlyTheTable) {
             continue;
         }
         EXPECT_EQ(it->second.default_, row.value ? row.value : row.on ? "on" : "off") << row.name;
-        EXPECT_EQ(it->second.does.rfind(row.does, 0), 0u) << row.name << ": README says \"" << it->second.does
-                                                           << "\", the table \"" << row.does << "\"";
+        EXPECT_EQ(it->second.does.rfind(row.does, 0), 0u)
+            << row.name << ": README says \"" << it->second.does << "\", the table \"" << row.does << "\"";
     }
     for (const auto& [name, what] : listed) {
         bool known = false;
