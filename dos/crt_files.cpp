@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/switches.h"
 #include "dos/crt_binding.h"
 #include "dos/crt_shims.h"
 #include "dos/dos_services.h"
@@ -79,7 +80,7 @@ void crt_init() {
     for (int slot = 0; slot < kIobSlots; ++slot) {
         if (g_iob_host[slot]) close_slot(slot);  // the previous program's records
     }
-    s_trace_io = std::getenv("QX_TRACE_IO") != nullptr;
+    s_trace_io = switch_on(Switch::trace_io);
     g_iob_seg = heap_alloc_paras(kIobSlots * sizeof(CrtFileRecord));
     if (g_iob_seg == 0) {
         std::fputs("qx: no DOS memory for the C runtime's FILE records\n", stderr);

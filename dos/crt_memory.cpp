@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/routine.h"
+#include "core/switches.h"
 #include "dos/crt_binding.h"
 #include "dos/crt_shims.h"
 #include "dos/dos_services.h"
@@ -11,7 +12,7 @@
 void s_fmalloc(CpuRegs* r) {
     const uint16_t size = crt_arg16(r, 0);
     const uint16_t seg = heap_alloc_paras(size ? size : 1);
-    if (std::getenv("QX_TRACE_HEAP")) std::fprintf(stderr, "_fmalloc(%u) -> %04X:0000\n", size, seg);
+    if (switch_on(Switch::trace_heap)) std::fprintf(stderr, "_fmalloc(%u) -> %04X:0000\n", size, seg);
     crt_set_dxax(r, uint32_t{seg} << 16);
     crt_return(r);
 }

@@ -21,35 +21,38 @@ uint64_t g_wav_frames = 0;
 
 // --- output files --------------------------------------------------------------
 
-FILE* output_open(const char* path, bool empty, off_t* size) {
+OutputFile output_open(const char* path, bool empty, off_t* size) {
     // Without O_NONBLOCK, opening a FIFO waits for a reader; with it, a FIFO
     // without one fails at once (ENXIO) and one with a reader opens.
     const int fd = open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
-        if (errno == ENXIO) errno = kOutputNotRegular;  // a FIFO without a reader, a socket
-        return nullptr;
+        // ENXIO: a FIFO without a reader, a socket.
+        return {.file = nullptr, .why = {.not_regular = errno == ENXIO, .err = errno == ENXIO ? 0 : errno}};
     }
     struct stat st;
-    int err = 0;
+    OutputFailure why;
     if (fstat(fd, &st) != 0) {
-        err = errno;
+        why.err = errno;
     } else if (!S_ISREG(st.st_mode)) {
-        err = kOutputNotRegular;
+        why.not_regular = true;
     } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || (empty && ftruncate(fd, 0) != 0)) {
-        err = errno;
+        why.err = errno;
     }
-    FILE* f = err ? nullptr : fdopen(fd, "wb");
+    const bool refused = why.not_regular || why.err != 0;
+    FILE* f = refused ? nullptr : fdopen(fd, "wb");
     if (!f) {
-        if (!err) err = errno;
+        if (!refused) why.err = errno;
         close(fd);
-        errno = err;
-        return nullptr;
+        return {.file = nullptr, .why = why};
     }
     if (size) *size = st.st_size;
-    return f;
+    return {.file = f, .why = {}};
 }
 
-const char* output_error_text(int err) { return err == kOutputNotRegular ? "not a regular file" : std::strerror(err); }
+const char* output_failure_text(OutputFailure why) {
+    if (why.not_regular) return "not a regular file";
+    return why.err ? std::strerror(why.err) : "write failed";
+}
 
 // --- PPM ---------------------------------------------------------------------
 
@@ -67,13 +70,17 @@ static void ppm_diagnostics(const char* path) {
                  vga_start_addr(&g_vga), vga_width(&g_vga), vga_height(&g_vga));
 }
 
-int ppm_write(const char* path, const uint32_t* px, int w, int h) {
+int ppm_write(const char* path, const uint32_t* px, int w, int h, OutputFailure* why) {
     if (w < 0 || w > kPpmMaxWidth || h < 0) {
-        errno = EINVAL;
+        *why = {.not_regular = false, .err = EINVAL};
         return -1;
     }
-    FILE* f = output_open(path, true);
-    if (!f) return -1;
+    const OutputFile out = output_open(path, true);
+    if (!out.file) {
+        *why = out.why;
+        return -1;
+    }
+    FILE* f = out.file;
     int err = std::fprintf(f, "P6\n%d %d\n255\n", w, h) < 0 ? errno : 0;
     uint8_t row[kPpmMaxWidth * 3];
     for (int y = 0; y < h && !err; ++y) {
@@ -88,7 +95,7 @@ int ppm_write(const char* path, const uint32_t* px, int w, int h) {
     if (std::fclose(f) != 0 && !err) err = errno ? errno : EIO;
     if (err) {
         std::remove(path);  // a cut picture is no picture
-        errno = err;
+        *why = {.not_regular = false, .err = err};
         return -1;
     }
     return 0;
@@ -99,8 +106,9 @@ int write_ppm(const char* path) {
     const int w = std::min(vga_width(&g_vga), kHostPixW);
     const int h = vga_height(&g_vga);
     vga_render_argb(&g_vga, g_px, w);
-    if (ppm_write(path, g_px, w, h) != 0) {
-        std::fprintf(stderr, "%s: %s\n", path, output_error_text(errno));
+    OutputFailure why;
+    if (ppm_write(path, g_px, w, h, &why) != 0) {
+        std::fprintf(stderr, "%s: %s\n", path, output_failure_text(why));
         return -1;
     }
     return 0;
@@ -219,11 +227,11 @@ static void wav_fail(int err) {
     s_wav_pending_n = 0;
 }
 
-// The message of a WAV file that cannot be written from its start (errno
-// `err`): the run goes on without it.
-static void wav_left_out(const char* path, int err) {
+// The message of a WAV file that cannot be written from its start: the run
+// goes on without it.
+static void wav_left_out(const char* path, OutputFailure why) {
     std::fprintf(stderr, "wav: cannot write %s: %s; no sound is written, the run goes on\n", path,
-                 output_error_text(err));
+                 output_failure_text(why));
 }
 
 // Emptying a file that holds a former run's sound frees its blocks, which
@@ -262,7 +270,7 @@ static void wav_started() {
     if (!s_wav_unstarted) return;
     s_wav_unstarted = false;
     if (s_wav_start.truncate_err) {
-        wav_left_out(s_wav_path, s_wav_start.truncate_err);
+        wav_left_out(s_wav_path, {.not_regular = false, .err = s_wav_start.truncate_err});
         std::fclose(g_wav);
         g_wav = nullptr;
     } else if (s_wav_start.header_err) {
@@ -295,11 +303,11 @@ void wav_open(const char* path) {
     s_wav_pending_n = 0;
     s_wav_written = 0;
     std::snprintf(s_wav_path, sizeof s_wav_path, "%s", path);
-    errno = 0;
     off_t size = 0;
-    g_wav = output_open(path, false, &size);  // a former file is emptied below
+    const OutputFile out = output_open(path, false, &size);  // a former file is emptied below
+    g_wav = out.file;
     if (!g_wav) {
-        wav_left_out(path, errno);
+        wav_left_out(path, out.why);
         return;
     }
     std::setvbuf(g_wav, nullptr, _IONBF, 0);  // the chunks are large; nothing waits in a buffer

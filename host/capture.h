@@ -15,27 +15,34 @@ extern double g_record_next;   // time of the next recorded frame (0 before the 
 extern FILE* g_wav;            // open WAV file or null
 extern uint64_t g_wav_frames;  // stereo frames rendered by the headless audio step
 
+// Why a file that a run writes could not be opened or written.
+struct OutputFailure {
+    bool not_regular = false;  // a folder, a FIFO, a device or a socket
+    int err = 0;               // else errno's value (0: none known)
+};
+// "not a regular file", strerror of err, or "write failed" when none is known.
+const char* output_failure_text(OutputFailure why);
+
+struct OutputFile {
+    FILE* file;         // null when refused
+    OutputFailure why;  // when refused
+};
 // Opens a file that a run writes on request (a screenshot, a recorded
 // frame, the WAV file, the launcher's picture) for writing, made when it is
 // not there. Only a regular file is taken: anything else is refused without
 // waiting (a FIFO would block the open, or every write, for ever). With
 // `empty` the file is emptied once it has passed that check; *size (when not
-// null) receives its former size. Null with errno set: an errno value, or
-// kOutputNotRegular.
-FILE* output_open(const char* path, bool empty, off_t* size = nullptr);
-// The errno of an output_open that failed for a file that is not a regular
-// file (a FIFO, a device, a socket); no errno value is this.
-inline constexpr int kOutputNotRegular = 100001;
-// The text of an output_open failure: "not a regular file", or strerror.
-const char* output_error_text(int err);
+// null) receives its former size.
+OutputFile output_open(const char* path, bool empty, off_t* size = nullptr);
 
 // The widest picture ppm_write takes.
 inline constexpr int kPpmMaxWidth = 1024;
 // Writes w x h pixels (0xRRGGBB in the low three bytes, row after row) to
 // path as a binary PPM (P6), the file opened by output_open. 0 when
-// written; -1 with errno when it cannot be opened or written (EINVAL for a
-// size out of range), and then a file cut by the failed write is removed.
-int ppm_write(const char* path, const uint32_t* px, int w, int h);
+// written; -1 with the reason in *why when it cannot be opened or written
+// (EINVAL for a size out of range), and then a file cut by the failed write
+// is removed.
+int ppm_write(const char* path, const uint32_t* px, int w, int h, OutputFailure* why);
 
 // Writes the displayed VGA frame as a binary PPM (P6); 0 when written, -1
 // when the file cannot be opened (output_open) or written (the reason goes to

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/switches.h"
 #include "host/capture.h"
 #include "host/poll.h"
 #include "host/sdl_video.h"
@@ -362,8 +363,8 @@ int platform_init(const PlatformOptions* options) {
     std::memset(g_swallowed, 0, sizeof g_swallowed);
     g_present_us = kDefaultPresentUs;
     g_t_present_ms = g_t_present_cpu_ms = g_t_sleep_ms = 0.0;
-    s_every_tick = std::getenv("QX_PRESENT_EVERY_TICK") != nullptr;
-    s_present_log = std::getenv("QX_PRESENT_LOG") != nullptr;
+    s_every_tick = switch_on(Switch::present_every_tick);
+    s_present_log = switch_on(Switch::present_log);
     s_causes = PresentCauses{};
     s_causes_second = 0;
     poll_reset(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency());

@@ -58,7 +58,6 @@ static bool s_has_limit = false;  // --seconds given (any positive value)
 static uint64_t s_limit_us = 0;   // --seconds in whole microseconds
 static bool s_idle_log = false;   // QXR_IDLE_LOG
 static bool s_rate_log = false;   // QXR_RATE_LOG
-static bool s_env_read = false;   // QX_NO_SB_IRQ and QX_TRACE_VOICE read
 static bool s_no_sb_irq = false;
 static bool s_trace_voice = false;
 static bool s_warned_vector = false;  // "has no handler" printed
@@ -102,10 +101,11 @@ void poll_reset(uint64_t counter_origin, uint64_t counter_hz) {
     // A limit below the clock's microsecond ends the run at its first poll.
     s_has_limit = g_o.seconds > 0;
     s_limit_us = s_has_limit ? static_cast<uint64_t>(std::min(g_o.seconds * 1e6, 1.8e19)) : 0;
-    s_idle_log = std::getenv("QXR_IDLE_LOG") != nullptr;
-    s_idle_poll = switch_on("QX_IDLE_POLL");
-    s_rate_log = std::getenv("QXR_RATE_LOG") != nullptr;
-    s_env_read = false;
+    s_idle_log = switch_on(Switch::idle_log);
+    s_idle_poll = switch_on(Switch::idle_poll);
+    s_rate_log = switch_on(Switch::rate_log);
+    s_no_sb_irq = switch_on(Switch::no_sb_irq);
+    s_trace_voice = switch_on(Switch::trace_voice);
     s_warned_vector = false;
     s_last_trace = 0;
     s_rate_second = 0;
@@ -344,11 +344,6 @@ static bool deliver_irqs(CpuRegs* regs, double now, uint32_t at) {
         if (delivery_stops(regs)) return true;
     }
 
-    if (!s_env_read) {
-        s_env_read = true;
-        s_no_sb_irq = std::getenv("QX_NO_SB_IRQ") != nullptr;
-        s_trace_voice = std::getenv("QX_TRACE_VOICE") != nullptr;
-    }
     if (!s_no_sb_irq && io_sb_irq_pending() && !(g_io.pic_mask & 0x80)) {
         io_sb_irq_ack();
         if (s_trace_voice) {

@@ -6,6 +6,7 @@
 
 #include "core/far_table.h"
 #include "core/memory.h"
+#include "core/switches.h"
 #include "host/audio.h"
 
 VoiceDriverState g_ct{};
@@ -247,7 +248,7 @@ uint16_t play_from_disk(uint16_t handle) {
     return 0;
 }
 
-bool tracing() { return std::getenv("QX_TRACE_VOICE") != nullptr; }
+bool tracing() { return switch_on(Switch::trace_voice); }
 
 void far_return(CpuRegs* r) { r->SP = static_cast<uint16_t>(r->SP + 4); }
 

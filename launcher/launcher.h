@@ -2,6 +2,7 @@
 // (config.h), the launcher window and its snapshot.
 #pragma once
 
+#include "host/capture.h"
 #include "launcher/config.h"
 
 // Runs the launcher window over the caller's settings, changing them in
@@ -15,6 +16,6 @@ int qx_launcher_run(LauncherConfig* cfg, const char* session_game = nullptr);
 
 // Renders the launcher's first frame without a window and writes it to path
 // as a 640x480 binary PPM. 0, or -1 when the file could not be opened (as
-// output_open opens it: a regular file only; errno tells why) or written
-// whole (errno tells why; what was written of it is removed).
-int qx_launcher_snapshot(const char* path, const LauncherConfig* cfg);
+// output_open opens it: a regular file only) or written whole (what was
+// written of it is removed), with the reason in *why.
+int qx_launcher_snapshot(const char* path, const LauncherConfig* cfg, OutputFailure* why);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/switches.h"
 #include "host/sdl_video.h"
 #include "launcher/folder_chooser.h"
 #include "launcher/launcher.h"
@@ -314,7 +315,7 @@ int qx_launcher_run(LauncherConfig* cfg, const char* session_game) {
     const Uint64 opened = SDL_GetTicks64();
     const auto clock = [opened] { return static_cast<int32_t>((SDL_GetTicks64() - opened) * kFramesPerSecond / 1000); };
     bool draw = true;
-    const bool every_frame = std::getenv("QX_PRESENT_EVERY_TICK") != nullptr;  // for benchmarks
+    const bool every_frame = switch_on(Switch::present_every_tick);  // for benchmarks
     while (session.running()) {
         session.begin_frame();
         const int hovered = session.hovered();

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -7,11 +8,13 @@
 #include "launcher/launcher_ui.h"
 #include "launcher/retro.h"
 
-int qx_launcher_snapshot(const char* path, const LauncherConfig* cfg) {
+int qx_launcher_snapshot(const char* path, const LauncherConfig* cfg, OutputFailure* why) {
+    *why = OutputFailure{};
     std::vector<uint32_t> pixels;
     try {
         pixels.assign(static_cast<size_t>(kLauncherWidth) * kLauncherHeight, 0);
     } catch (const std::bad_alloc&) {
+        why->err = ENOMEM;
         return -1;
     }
     std::srand(1993);
@@ -27,5 +30,5 @@ int qx_launcher_snapshot(const char* path, const LauncherConfig* cfg) {
     retro_set_button_theme(nullptr);
 
     static_assert(kLauncherWidth <= kPpmMaxWidth);
-    return ppm_write(path, pixels.data(), kLauncherWidth, kLauncherHeight);
+    return ppm_write(path, pixels.data(), kLauncherWidth, kLauncherHeight, why);
 }

@@ -18,6 +18,7 @@
 #include "core/dispatch.h"
 #include "core/isr.h"
 #include "core/memory.h"
+#include "core/switches.h"
 #include "dos/crt_binding.h"
 #include "dos/crt_shims.h"
 #include "dos/dos_services.h"
@@ -42,8 +43,6 @@ char g_cur[16];
 int32_t qx_skip_intro = 0;
 int32_t qx_stage_fade = 1;
 
-static int32_t g_trace = -1;
-
 static const ProgramModule* s_modules = g_qx_modules;
 static ProgramRowsLookup s_rows_of = program_rows;
 static const ProgramRows* s_running = nullptr;  // registration rows of the running program
@@ -54,10 +53,7 @@ void qx_runner_use(const ProgramModule* modules, ProgramRowsLookup rows) {
     s_rows_of = rows ? rows : program_rows;
 }
 
-static bool tracing() {
-    if (g_trace < 0) g_trace = std::getenv("QX_TRACE_EXEC") ? 1 : 0;
-    return g_trace == 1;
-}
+static bool tracing() { return switch_on(Switch::trace_exec); }
 
 // --- requests ------------------------------------------------------------------
 

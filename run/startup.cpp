@@ -21,6 +21,7 @@
 
 #include "core/dispatch.h"
 #include "core/memory.h"
+#include "core/switches.h"
 #include "run/cheat.h"
 #include "dos/crt_shims.h"
 #include "dos/dos_host.h"
@@ -30,7 +31,6 @@
 #include "dos/program_files.h"
 #include "run/runner.h"
 #include "run/traces.h"
-#include "game/music_parse/music_parse.h"
 #include "host/audio.h"
 #include "host/capture.h"
 #include "host/midi.h"
@@ -531,7 +531,6 @@ int qx_main(int argc, char** argv) {
             break;
     }
     traces_from_env();
-    song_tick_floor_from_env();
 
     launcher_config_use("quavix.ini", "Quavix");
     LauncherConfig cfg;
@@ -547,10 +546,10 @@ int qx_main(int argc, char** argv) {
     }
     if (o.launcher_shot) {
         if (o.game) std::snprintf(cfg.game_dir, sizeof cfg.game_dir, "%s", o.game);
-        errno = 0;
-        if (qx_launcher_snapshot(o.launcher_shot, &cfg) == 0) return 0;
+        OutputFailure why;
+        if (qx_launcher_snapshot(o.launcher_shot, &cfg, &why) == 0) return 0;
         std::fprintf(stderr, "qx: cannot write the launcher picture %s: %s\n", o.launcher_shot,
-                     errno ? output_error_text(errno) : "write failed");
+                     output_failure_text(why));
         return 1;
     }
     // The folder given, else the launcher's, else work/game.
@@ -655,6 +654,6 @@ int qx_main(int argc, char** argv) {
     }
     platform_shutdown();
     audio_shutdown();
-    if (std::getenv("QX_RUN_TIMES")) print_run_times(over_ms);
+    if (switch_on(Switch::run_times)) print_run_times(over_ms);
     return g_exit_code & 0xFF;
 }

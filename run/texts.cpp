@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/memory.h"
+#include "core/switches.h"
 #include "dos/crt_shims.h"
 #include "dos/dos_services.h"
 #include "dos/heap.h"
@@ -28,7 +29,6 @@ const TranslationRow* g_tr_first = nullptr;
 int32_t g_tr_n = 0;
 uint16_t g_tr_seg = 0;
 uint16_t g_tr_off[kMaxTranslations];
-int32_t g_trace_text = -1;
 
 const char* const g_stage_names[kStages] = {
     "Outer Frontier", "Crystal Sea", "Rocky Wasteland", "Sky Fortress", "Enemy Homeworld",
@@ -81,8 +81,7 @@ void text_hook(CpuRegs* r) {
     for (int i = 0; i < g_tr_n && found < 0; ++i) {
         if (g_tr_first[i].addr == key) found = i;
     }
-    if (g_trace_text < 0) g_trace_text = std::getenv("QVX_TRACE_TEXT") ? 1 : 0;
-    if (g_trace_text == 1) {
+    if (switch_on(Switch::trace_text)) {
         char shown[64];
         dos_read_cstr(seg, off, shown, sizeof shown);
         std::fprintf(stderr, "text %s %05X %s |%s|\n", g_cur, key, found >= 0 ? "EN" : "--", shown);

@@ -43,7 +43,6 @@ extern const TranslationRow* g_tr_first;
 extern int32_t g_tr_n;
 extern uint16_t g_tr_seg;  // DOS block holding the English copies
 extern uint16_t g_tr_off[kMaxTranslations];
-extern int32_t g_trace_text;  // QVX_TRACE_TEXT: -1 until looked up
 
 inline constexpr int kStages = 5;
 extern const char* const g_stage_names[kStages];

@@ -11,6 +11,7 @@
 #include "core/dispatch.h"
 #include "core/far_table.h"
 #include "core/memory.h"
+#include "core/switches.h"
 #include "run/runner.h"
 #include "host/poll.h"
 #include "host/ports.h"
@@ -304,13 +305,13 @@ void ch_on_signals() {
 // --- switches ----------------------------------------------------------------------
 
 void traces_from_env() {
-    if (std::getenv("QX_TRACE_PORTS")) g_io.trace = port_trace;
-    if (std::getenv("QX_CALLHIST")) {
+    if (switch_on(Switch::trace_ports)) g_io.trace = port_trace;
+    if (switch_on(Switch::callhist)) {
         g_ch_on = 1;
         rt_call_count = ch_count;
         ch_on_signals();
     }
-    if (const char* watch = std::getenv("QX_WATCH")) {
+    if (const char* watch = switch_text(Switch::watch)) {
         unsigned short ptr = 0, off = 0;
         if (std::sscanf(watch, "%hx,%hx", &ptr, &off) == 2) {
             g_watch_ptr = ptr;

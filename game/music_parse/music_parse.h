@@ -30,12 +30,9 @@ inline constexpr uint16_t kPitClocksPerMs = 1194;
 // Real songs ask for longer ones: 600 beats a minute at 960 ticks a beat is
 // a count of 124, 240 beats a minute at 1920 ticks a beat one of 155.
 inline constexpr uint16_t kFastestSongTickCount = 100;
-// Whether smf_apply_tempo raises a smaller count to kFastestSongTickCount:
-// on, unless the environment gives QX_SONG_TICK_FLOOR=0 (read by
-// song_tick_floor_from_env at start), for tests and for anyone who doubts
-// a run.
-extern bool g_song_tick_floor;
-void song_tick_floor_from_env();
+// smf_apply_tempo raises a smaller count to kFastestSongTickCount unless
+// the environment gives QX_SONG_TICK_FLOOR=0 (read when a count is that
+// small), for tests and for anyone who doubts a run.
 
 // What differs between the programs' copies. Return offsets are the
 // offsets pushed with each far call, as absolute offsets in the driver's

@@ -30,10 +30,6 @@ void smf_start_playback(CpuRegs* r, const SmfCopy& k) {
     retf(r);
 }
 
-bool g_song_tick_floor = true;
-
-void song_tick_floor_from_env() { g_song_tick_floor = switch_on("QX_SONG_TICK_FLOOR"); }
-
 void smf_apply_tempo(CpuRegs* r, const SmfCopy& k) {
     CFrame f(r, 4, {Saved::SI});
     const uint16_t division = f.arg(0);
@@ -66,8 +62,8 @@ void smf_apply_tempo(CpuRegs* r, const SmfCopy& k) {
     // thousand song ticks a second (960 a beat at 600 beats a minute is
     // 9,600); a damaged tempo or division can give a count of a few clocks,
     // hundreds of thousands of ticks a second.
-    if (g_song_tick_floor && static_cast<uint16_t>(count) != 0 &&
-        static_cast<uint16_t>(count) < kFastestSongTickCount) {
+    if (static_cast<uint16_t>(count) != 0 && static_cast<uint16_t>(count) < kFastestSongTickCount &&
+        switch_on(Switch::song_tick_floor)) {
         count = kFastestSongTickCount;
     }
     f.set_local(4, static_cast<uint16_t>(count));

@@ -183,7 +183,7 @@ namespace {
 bool size_fits(const RecordRef<SpriteFrame>& entry, uint32_t buffer, const char* limit, const char* file,
                const char* what) {
     const uint16_t w = entry.get(SpriteFrame::width), h = entry.get(SpriteFrame::height);
-    if (uint32_t{w} * h <= buffer || !switch_on(kResSizeCheck)) return true;
+    if (uint32_t{w} * h <= buffer || !switch_on(Switch::size_check)) return true;
     std::fprintf(stderr, "qx: %s: %s is %u x %u pixels, more than %s; it is not drawn\n", file, what, unsigned{w},
                  unsigned{h}, limit);
     entry.set(SpriteFrame::width, 0);

@@ -171,9 +171,9 @@ bool res_picture_fits(const RecordRef<SpriteFrame>& entry, uint32_t buffer, cons
 // than the blitters read) is refused the same way.
 inline constexpr uint32_t kResLargestFrame = 0xFFFF;
 bool res_frame_fits(const RecordRef<SpriteFrame>& entry, const char* file, const char* what);
-// Both checks are off with QX_SIZE_CHECK=0: every entry is then
-// drawn as its directory gives it (for comparing runs on damaged data).
-inline constexpr const char* kResSizeCheck = "QX_SIZE_CHECK";
+// Both checks are off with QX_SIZE_CHECK=0 (read when an entry does not
+// fit): every entry is then drawn as its directory gives it (for comparing
+// runs on damaged data).
 
 // --- the stop ---------------------------------------------------------------------
 

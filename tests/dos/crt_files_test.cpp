@@ -170,9 +170,12 @@ TEST_F(CrtFilesTest, ShortReadSetsEndOfFileAndSeekClearsIt) {
     EXPECT_EQ(fread(f, 4, 3), 2);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "fopen(\"D.BIN\", \"rb\") -> " + game.at("D.BIN") + "\n" +
                                                           "fread(2000:0200, 4, 3, iob 0) from 0777:4321\n");
-    unsetenv("QX_TRACE_IO");
+    setenv("QX_TRACE_IO", "0", 1);
     crt_init();  // a new program: the trace is off, the streams closed
+    testing::internal::CaptureStderr();
     f = fopen("D.BIN", "rb");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "QX_TRACE_IO=0 is off";
+    unsetenv("QX_TRACE_IO");
     EXPECT_EQ(fread(f, 4, 3), 2);
     EXPECT_EQ(buf(11), std::string("0123456789") + '\0');
     EXPECT_EQ(flag(f), IOB_READ | IOB_EOF);

@@ -44,10 +44,13 @@ TEST_F(CrtMemoryTest, FmallocTrace) {
     setenv("QX_TRACE_HEAP", "1", 1);
     testing::internal::CaptureStderr();
     const uint32_t a = fmalloc(40);
+    setenv("QX_TRACE_HEAP", "0", 1);
+    fmalloc(40);
     unsetenv("QX_TRACE_HEAP");
+    fmalloc(40);
     char expect[64];
     std::snprintf(expect, sizeof expect, "_fmalloc(40) -> %04X:0000\n", a >> 16);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), expect);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), expect) << "off with 0 and unset";
 }
 
 TEST_F(CrtMemoryTest, DosBlocksReportErrorsAndTheLargestFree) {

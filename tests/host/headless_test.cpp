@@ -177,6 +177,19 @@ TEST_F(HeadlessTest, WavHeaderIsValidWhileDataIsAppended) {
     EXPECT_EQ(on_disk[44 + 4 * 19999], static_cast<uint8_t>(1998));
 }
 
+// A file that output_open takes: its former size given, emptied only when
+// asked.
+TEST_F(HeadlessTest, OutputOpenKeepsWhatItIsNotAskedToEmpty) {
+    tmp.write("old.ppm", "12345");
+    off_t size = -1;
+    const OutputFile out = output_open(path("old.ppm").c_str(), false, &size);
+    ASSERT_NE(out.file, nullptr);
+    EXPECT_EQ(size, 5);
+    std::fclose(out.file);
+    EXPECT_EQ(read_file(path("old.ppm")), (std::vector<uint8_t>{'1', '2', '3', '4', '5'}));
+    EXPECT_STREQ(output_failure_text(OutputFailure{}), "write failed");
+}
+
 // A WAV file that cannot be written is left out with one message, before
 // the run starts and without waiting: a FIFO, with or without a reader, is
 // refused (it would block the open, and a WAV file's header is rewritten at
@@ -187,17 +200,27 @@ TEST_F(HeadlessTest, AWavFileThatCannotBeOpenedIsLeftOutWithAMessage) {
     ASSERT_EQ(mkfifo(path("read.wav").c_str(), 0644), 0);
     const int reader = open(path("read.wav").c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
+    // output_open gives the reason in its result: the file that is not
+    // regular apart from errno's values.
     const struct {
         const char* name;
+        bool not_regular;
+        int err;
         const char* reason;
     } cases[] = {
-        {"no/such/dir.wav", "No such file or directory"},
-        {"folder.wav", "Is a directory"},
-        {"fifo.wav", "not a regular file"},
-        {"read.wav", "not a regular file"},
+        {"no/such/dir.wav", false, ENOENT, "No such file or directory"},
+        {"folder.wav", false, EISDIR, "Is a directory"},
+        {"fifo.wav", true, 0, "not a regular file"},
+        {"read.wav", true, 0, "not a regular file"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         const std::string wav = path(c.name);
+        const OutputFile out = output_open(wav.c_str(), false);
+        EXPECT_EQ(out.file, nullptr);
+        EXPECT_EQ(out.why.not_regular, c.not_regular);
+        EXPECT_EQ(out.why.err, c.err);
+        EXPECT_STREQ(output_failure_text(out.why), c.reason);
         opt.wav = wav.c_str();
         opt.seconds = 0.1;
         testing::internal::CaptureStderr();

@@ -224,6 +224,11 @@ TEST_F(VoiceEntry, UnknownFunctionsAndTracing) {
     fn(kDskDrv, 14, 0x0102, 0x0304);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "ctvoice fn 0 ax=ABCD es:di=1234:5678\nctvdsk fn 14 ax=0102 dx=0304 cx=0BCD\n");
+
+    setenv("QX_TRACE_VOICE", "0", 1);
+    testing::internal::CaptureStderr();
+    fn(kMemDrv, 0, 0xABCD);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "QX_TRACE_VOICE=0 is off";
 }
 
 // --- disk driver ----------------------------------------------------------------------

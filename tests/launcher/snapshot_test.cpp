@@ -1,4 +1,6 @@
 // The launcher snapshot: a 640x480 PPM of the first frame, the same every time.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -21,7 +23,8 @@ protected:
     }
     std::string shot(const std::string& name) {
         const std::string path = root + "/" + name;
-        EXPECT_EQ(qx_launcher_snapshot(path.c_str(), &cfg), 0);
+        OutputFailure why;
+        EXPECT_EQ(qx_launcher_snapshot(path.c_str(), &cfg, &why), 0);
         return read_file(path);
     }
     static uint32_t rgb(const std::string& ppm, int x, int y) {
@@ -65,17 +68,30 @@ TEST_F(SnapshotTest, ReadyShowsThePressedLaunchButton) {
     EXPECT_EQ(rgb(a, 175, 420), g_theme.pressed_border & 0xFFFFFF);
 }
 
+// Each failure gives its reason: the open's, or the write's.
 TEST_F(SnapshotTest, Failures) {
-    EXPECT_EQ(qx_launcher_snapshot((root + "/no/such/folder/x.ppm").c_str(), &cfg), -1);
+    OutputFailure why;
+    EXPECT_EQ(qx_launcher_snapshot((root + "/no/such/folder/x.ppm").c_str(), &cfg, &why), -1);
     EXPECT_FALSE(file_exists(root + "/no"));
+    EXPECT_FALSE(why.not_regular);
+    EXPECT_EQ(why.err, ENOENT);
     int r;
     {
         qxtest::FileSizeLimit limit(4096);  // the disk fills up after 4 KB
-        r = qx_launcher_snapshot((root + "/short.ppm").c_str(), &cfg);
+        r = qx_launcher_snapshot((root + "/short.ppm").c_str(), &cfg, &why);
     }
     EXPECT_EQ(r, -1);
-    EXPECT_EQ(errno, EFBIG) << "the reason of the failed write is kept for the message";
+    EXPECT_FALSE(why.not_regular);
+    EXPECT_EQ(why.err, EFBIG) << "the reason of the failed write is kept for the message";
     EXPECT_FALSE(file_exists(root + "/short.ppm")) << "a cut picture is removed";
+    ASSERT_EQ(mkdir((root + "/folder.ppm").c_str(), 0755), 0);
+    EXPECT_EQ(qx_launcher_snapshot((root + "/folder.ppm").c_str(), &cfg, &why), -1);
+    EXPECT_FALSE(why.not_regular) << "a folder is not opened for writing";
+    EXPECT_EQ(why.err, EISDIR);
+    ASSERT_EQ(mkfifo((root + "/fifo.ppm").c_str(), 0644), 0);
+    EXPECT_EQ(qx_launcher_snapshot((root + "/fifo.ppm").c_str(), &cfg, &why), -1);
+    EXPECT_TRUE(why.not_regular);
+    EXPECT_EQ(why.err, 0);
 }
 
 }  // namespace

@@ -365,6 +365,31 @@ TEST_F(ProgramStart, ExeclChainsToTheNextProgramAndItsResultEndsTheRun) {
     EXPECT_STREQ(g_req.path, "C:\\QVX\\BETA.EXE");
 }
 
+// The runner's trace is read as each program starts: on with any value but
+// 0, so that each run below follows the variable as it then is.
+TEST_F(ProgramStart, TheExecTraceFollowsItsSwitch) {
+    add_program("alpha", [](CpuRegs* r) { call_execl(r, {"C:\\QVX\\BETA.EXE", "BETA.EXE", "k"}); });
+    add_program("beta", [](CpuRegs* r) { r->AX = 0; });
+    struct Case {
+        const char* value;  // QX_TRACE_EXEC, null: unset
+        bool traced;
+    };
+    for (const Case c : {Case{"0", false}, Case{"1", true}, Case{nullptr, false}, Case{"", true}}) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        if (c.value) {
+            setenv("QX_TRACE_EXEC", c.value, 1);
+        } else {
+            unsetenv("QX_TRACE_EXEC");
+        }
+        ::testing::internal::CaptureStderr();
+        run("alpha.exe");
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("qx: exec C:\\QVX\\BETA.EXE k\n") != std::string::npos, c.traced) << err;
+        EXPECT_EQ(err.find("qx: run beta") != std::string::npos, c.traced) << err;
+    }
+    unsetenv("QX_TRACE_EXEC");
+}
+
 // A tone that a program leaves sounding (timer 2 gated onto the speaker)
 // does not go on into the next program; the other bits of port 61h stay.
 TEST_F(ProgramStart, AProgramChangeClosesTheSpeakerGate) {

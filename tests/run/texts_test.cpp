@@ -97,11 +97,15 @@ TEST_F(TextHook, KnownStringsAreDrawnInEnglishAndCentredOnesMove) {
 
 TEST_F(TextHook, TheTraceShowsEveryStringOnce) {
     add_intro("prolog");
-    g_trace_text = 1;
+    setenv("QVX_TRACE_TEXT", "1", 1);
     ::testing::internal::CaptureStderr();
     run("prolog.p1", {"k", "P"});
     const std::string err = ::testing::internal::GetCapturedStderr();
-    g_trace_text = -1;
+    setenv("QVX_TRACE_TEXT", "0", 1);
+    ::testing::internal::CaptureStderr();
+    run("prolog.p1", {"k", "P"});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "QVX_TRACE_TEXT=0 is off";
+    unsetenv("QVX_TRACE_TEXT");
     const std::string korean = kKorean;
     EXPECT_EQ(err, "text prolog 00900 EN |" + korean + "|\n" + "text prolog 00920 EN |" + korean + "|\n" +
                        "text prolog 00940 EN |" + korean + "|\n" + "text prolog 00A00 -- |" + korean + "|\n");

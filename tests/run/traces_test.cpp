@@ -324,12 +324,19 @@ TEST(TraceSwitches, TheEnvironmentTurnsThemOn) {
     EXPECT_EQ(g_io.trace, &port_trace);
 
     unsetenv("QX_WATCH");
-    unsetenv("QX_CALLHIST");
-    unsetenv("QX_TRACE_PORTS");
+    setenv("QX_CALLHIST", "0", 1);
+    setenv("QX_TRACE_PORTS", "0", 1);
     g_watch_on = g_ch_on = 0;
     rt_call_log = nullptr;
     rt_call_count = nullptr;
     g_io.trace = saved_trace;
+    traces_from_env();
+    EXPECT_EQ(g_ch_on, 0) << "QX_CALLHIST=0 is off";
+    EXPECT_EQ(rt_call_count, nullptr);
+    EXPECT_EQ(g_io.trace, saved_trace) << "QX_TRACE_PORTS=0 is off";
+
+    unsetenv("QX_CALLHIST");
+    unsetenv("QX_TRACE_PORTS");
 }
 
 }  // namespace

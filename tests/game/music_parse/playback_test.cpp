@@ -79,7 +79,11 @@ TEST_P(Playback, TempoToTimerCount) {
     rows.insert(rows.end(), std::begin(kRealTempos), std::end(kRealTempos));
     rows.insert(rows.end(), std::begin(kDamagedTempos), std::end(kDamagedTempos));
     for (const bool floor : {true, false}) {
-        g_song_tick_floor = floor;
+        if (floor) {
+            unsetenv("QX_SONG_TICK_FLOOR");
+        } else {
+            setenv("QX_SONG_TICK_FLOOR", "0", 1);
+        }
         for (const TempoTimerRow& t : rows) {
             SCOPED_TRACE(testing::Message() << t.division << "/" << t.tempo << (floor ? "" : ", no floor"));
             spies.calls.clear();
@@ -97,28 +101,32 @@ TEST_P(Playback, TempoToTimerCount) {
             }
         }
     }
-    g_song_tick_floor = true;
+    unsetenv("QX_SONG_TICK_FLOOR");
 }
 
-TEST(SongTickFloor, IsOnUnlessTheEnvironmentTurnsItOff) {
+// The tempo reads the switch when it gives a count below the floor: a
+// change of the environment at any time counts.
+TEST_P(Playback, TheFloorIsOnUnlessTheEnvironmentTurnsItOff) {
     struct Row {
         const char* value;  // QX_SONG_TICK_FLOOR, null: unset
-        bool on;
+        uint16_t timer;     // the count for 96 ticks a beat at 1000 us a beat (12 clocks)
     };
-    const Row rows[] = {{nullptr, true}, {"0", false}, {"1", true}, {"", true}, {"00", true}};
+    const Row rows[] = {{nullptr, 100}, {"0", 12}, {"1", 100}, {"", 100}, {"00", 100}, {"no", 100}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.value ? row.value : "(unset)");
-        g_song_tick_floor = !row.on;
         if (row.value) {
             setenv("QX_SONG_TICK_FLOOR", row.value, 1);
         } else {
             unsetenv("QX_SONG_TICK_FLOOR");
         }
-        song_tick_floor_from_env();
-        EXPECT_EQ(g_song_tick_floor, row.on);
+        spies.calls.clear();
+        push_args({96, 1000, 0});
+        call(smf->seg, smf->apply_tempo);
+        const auto rate = calls_at(set_rate());
+        ASSERT_EQ(rate.size(), 1u);
+        EXPECT_EQ(rate[0].args[0], row.timer);
     }
     unsetenv("QX_SONG_TICK_FLOOR");
-    g_song_tick_floor = true;
 }
 
 TEST_P(Playback, StartsOnTrackZeroAtTheDefaultTempo) {

@@ -70,6 +70,17 @@ TEST_P(IrqProbe, FindsIrq7AndPutsEverythingBack) {
     EXPECT_EQ(masks, std::vector<uint8_t>{0x12 & 0x53}) << "one poll of the wait";
 }
 
+// QX_NO_SB_IRQ is off when it is 0, as every switch is.
+TEST_P(IrqProbe, ASwitchOfZeroDeliversTheIrq) {
+    setenv("QX_NO_SB_IRQ", "0", 1);
+    start_poll();
+    g_io.pic_mask = 0x12;
+    r.IF = 1;
+    detect();
+    EXPECT_EQ(r.AX, 7);
+    EXPECT_EQ(io_sb_irq_pending(), 0);
+}
+
 TEST_P(IrqProbe, ClosedMaskIsOpenedForTheWaitOnly) {
     start_poll();
     g_io.pic_mask = 0xFF;
