@@ -130,10 +130,10 @@ TEST(LauncherButtons, TableAndHitTest) {
         EXPECT_NE(b[i].id, 13);
     }
     // Edges: x <= mx < x + w.
-    EXPECT_EQ(launcher_hit_test(b, kLauncherButtons, 420, 102), 1);
-    EXPECT_EQ(launcher_hit_test(b, kLauncherButtons, 609, 121), 1);
-    EXPECT_EQ(launcher_hit_test(b, kLauncherButtons, 610, 121), 0);
-    EXPECT_EQ(launcher_hit_test(b, kLauncherButtons, 420, 122), 0);
+    EXPECT_EQ(launcher_hit_test(b, kLauncherButtons, 420, 66), 1);
+    EXPECT_EQ(launcher_hit_test(b, kLauncherButtons, 609, 85), 1);
+    EXPECT_EQ(launcher_hit_test(b, kLauncherButtons, 610, 85), 0);
+    EXPECT_EQ(launcher_hit_test(b, kLauncherButtons, 420, 86), 0);
     EXPECT_EQ(launcher_hit_test(b, kLauncherButtons, 19, 430), 0);
     EXPECT_EQ(launcher_hit_test(b, kLauncherButtons, 20, 430), 29);
     EXPECT_EQ(launcher_hit_test(b, kLauncherButtons, 619, 453), 30);
@@ -565,12 +565,12 @@ TEST_F(LauncherTest, MusicDataLettersFollowTheFiles) {
     // [A]: ADLIB.DAT is there; [I]: INTERNAL.DAT is not.
     auto colours_in = [&](int x0) {
         std::vector<uint32_t> seen;
-        for (int y = 104; y < 120; ++y) {
+        for (int y = 68; y < 84; ++y) {
             for (int x = x0; x < x0 + 24; ++x) seen.push_back(pixels[y * kLauncherWidth + x]);
         }
         return seen;
     };
-    const auto a = colours_in(134), i = colours_in(168);
+    const auto a = colours_in(254), i = colours_in(288);
     EXPECT_NE(std::find(a.begin(), a.end(), 0xFF7CFF5Au), a.end());
     EXPECT_EQ(std::find(i.begin(), i.end(), 0xFF7CFF5Au), i.end());
     EXPECT_NE(std::find(i.begin(), i.end(), 0xFF5E8A5Au), i.end());
