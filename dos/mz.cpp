@@ -26,8 +26,7 @@ static void build_prefix(uint16_t psp, const char* tail) {
     p[0x81 + len] = 0x0D;
 }
 
-// The image end that the page fields give.
-static int64_t mz_file_bytes(const uint8_t* f) {
+int64_t mz_file_bytes(const uint8_t* f) {
     const uint16_t last_page = static_cast<uint16_t>(f[2] | (f[3] << 8));
     const uint16_t pages = static_cast<uint16_t>(f[4] | (f[5] << 8));
     return (int64_t{pages} - 1) * 512 + (last_page ? last_page : 512);

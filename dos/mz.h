@@ -15,6 +15,10 @@ struct MzLoadInfo {
     uint16_t first_free;  // first paragraph above the image and its minimum extra memory
 };
 
+// The end of the image that the page fields of an MZ header (28 bytes at
+// least) give, counted from the start of the file.
+int64_t mz_file_bytes(const uint8_t* file);
+
 // Why the MZ file of size bytes cannot be loaded at load_seg ("not an MZ
 // file", "bad header", "image too large", "bad relocation table"), or null
 // when it can.

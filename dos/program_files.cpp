@@ -1,12 +1,190 @@
 #include "dos/program_files.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "core/programs/addresses.h"
 #include "core/programs/runtime.h"
+#include "dos/mz.h"
+
+namespace {
+
+// The front programs: the font file, the picture archive (opened by the
+// start-up and by the picture loader) and the palette; the intro and the
+// ending also the state file, and the intro the SC-55 set-up file. Their far
+// words are the start-up's pointers into the far data block.
+constexpr ProgramMarks kMarksMenu = {
+    .dgroup = addr::menu::dgroup,
+    .opens = {0x0C50, 0x0C6C, 0x0C7C, 0x0CA6},
+    .music_mode = 0,
+    .music_names = {},
+    .far_para = addr::menu::far_data,
+    .far_words = {0x0C4A, 0x0C5C, 0x0C64, 0x0C66, 0x0C68, 0x0C6A, 0x0C78, 0x0C7A, 0x0CA2, 0x0CA4, 0x0CB2, 0x0CB4},
+};
+constexpr ProgramMarks kMarksProlog = {
+    .dgroup = addr::prolog::dgroup,
+    .opens = {0x132C, 0x13D2, 0x13F4, 0x1404, 0x1414, 0x142A},
+    .music_mode = 0x13B5,
+    .music_names = {0x138C, 0x1399, 0x13A3, 0x13AC},
+    .far_para = addr::prolog::far_data,
+    .far_words = {0x13CC, 0x13DE, 0x13EC, 0x13EE, 0x13F0, 0x13F2, 0x1400, 0x1402, 0x1412, 0x1420, 0x1422, 0x1424,
+                  0x1426, 0x1428, 0x1438},
+};
+constexpr ProgramMarks kMarksEpilog = {
+    .dgroup = addr::epilog::dgroup,
+    .opens = {0x17CE, 0x1874, 0x1894, 0x18A4, 0x18D4},
+    .music_mode = 0x185F,
+    .music_names = {0x1836, 0x1843, 0x184D, 0x1856},
+    .far_para = addr::epilog::far_data,
+    .far_words = {0x186E, 0x1880, 0x188C, 0x188E, 0x1890, 0x1892, 0x18A0, 0x18A2, 0x18D0, 0x18D2, 0x18E2, 0x18E4},
+};
+// The select program: its score file (read, and written by the leave and
+// quit routines), the state file (read and written), the font, SEL.PAT (by
+// the start-up and the bank loader) and the palette; far words of the
+// start-up and the bank loader.
+constexpr ProgramMarks kMarksSel = {
+    .dgroup = addr::sel::dgroup,
+    .opens = {0x0A02, 0x0A56, 0x0A63, 0x0B04, 0x0B14, 0x0B67, 0x0BA8, 0x0CF6, 0x0D04},
+    .music_mode = 0x0BB3,
+    .music_names = {0x0B7A, 0x0B87, 0x0B91, 0x0B9A},
+    .far_para = addr::sel::far_data,
+    .far_words = {0x0A00, 0x0A10, 0x0AFC, 0x0AFE, 0x0B00, 0x0B02, 0x0B10, 0x0B12, 0x0B74, 0x0B76, 0x0B78},
+};
+// The stages: the schedule, the state file (read and written), the palette,
+// the voice bank, the font, the first file (by the start-up and the bank
+// loader) and the pattern bank; far words of the start-up and the voice
+// bank's loader, into the stage world.
+constexpr ProgramMarks kMarksStg1 = {
+    .dgroup = addr::stg1::dgroup,
+    .opens = {0x0C72, 0x0C8C, 0x0C9C, 0x0D38, 0x0E3A, 0x0E52, 0x0E62, 0x0E9C, 0x0EAC},
+    .music_mode = 0x0EBC,
+    .music_names = {0x0E70, 0x0E7D, 0x0E87, 0x0E90},
+    .far_para = addr::stg1::world,
+    .far_words = {0x0D44, 0x0D46, 0x0E32, 0x0E34, 0x0E36, 0x0E38, 0x0E48, 0x0E4A, 0x0E4C, 0x0E4E, 0x0E50, 0x0E5E,
+                  0x0E60, 0x0E6E},
+};
+constexpr ProgramMarks kMarksStg2 = {
+    .dgroup = addr::stg2::dgroup,
+    .opens = {0x0C92, 0x0CAC, 0x0CBC, 0x0D92, 0x0E90, 0x0EA8, 0x0EB8, 0x0EF2, 0x0F02},
+    .music_mode = 0x0F12,
+    .music_names = {0x0EC6, 0x0ED3, 0x0EDD, 0x0EE6},
+    .far_para = addr::stg2::world,
+    .far_words = {0x0D9E, 0x0DA0, 0x0E88, 0x0E8A, 0x0E8C, 0x0E8E, 0x0E9E, 0x0EA0, 0x0EA2, 0x0EA4, 0x0EA6, 0x0EB4,
+                  0x0EB6, 0x0EC4},
+};
+constexpr ProgramMarks kMarksStg3 = {
+    .dgroup = addr::stg3::dgroup,
+    .opens = {0x0C8C, 0x0CA6, 0x0CB6, 0x0D7C, 0x0E78, 0x0E90, 0x0EA0, 0x0EDA, 0x0EEA},
+    .music_mode = 0x0EFA,
+    .music_names = {0x0EAE, 0x0EBB, 0x0EC5, 0x0ECE},
+    .far_para = addr::stg3::world,
+    .far_words = {0x0D88, 0x0D8A, 0x0E70, 0x0E72, 0x0E74, 0x0E76, 0x0E86, 0x0E88, 0x0E8A, 0x0E8C, 0x0E8E, 0x0E9C,
+                  0x0E9E, 0x0EAC},
+};
+constexpr ProgramMarks kMarksStg4 = {
+    .dgroup = addr::stg4::dgroup,
+    .opens = {0x0D16, 0x0D30, 0x0D40, 0x0E06, 0x0EFC, 0x0F14, 0x0F24, 0x0F5E, 0x0F6E},
+    .music_mode = 0x0F7E,
+    .music_names = {0x0F32, 0x0F3F, 0x0F49, 0x0F52},
+    .far_para = addr::stg4::world,
+    .far_words = {0x0E12, 0x0E14, 0x0EF4, 0x0EF6, 0x0EF8, 0x0EFA, 0x0F0A, 0x0F0C, 0x0F0E, 0x0F10, 0x0F12, 0x0F20,
+                  0x0F22, 0x0F30},
+};
+// The last stage has no schedule file.
+constexpr ProgramMarks kMarksStg5 = {
+    .dgroup = addr::stg5::dgroup,
+    .opens = {0x0B6A, 0x0B7C, 0x0C40, 0x0D32, 0x0D4A, 0x0D5A, 0x0D94, 0x0DA4},
+    .music_mode = 0x0DB4,
+    .music_names = {0x0D68, 0x0D75, 0x0D7F, 0x0D88},
+    .far_para = addr::stg5::world,
+    .far_words = {0x0C4C, 0x0C4E, 0x0D2A, 0x0D2C, 0x0D2E, 0x0D30, 0x0D40, 0x0D42, 0x0D44, 0x0D46, 0x0D48, 0x0D56,
+                  0x0D58, 0x0D66},
+};
+
+// A C runtime fopen mode: r, w or a, then at most one of b, t and +.
+bool is_mode(const uint8_t* s, size_t room) {
+    if (room < 2 || (s[0] != 'r' && s[0] != 'w' && s[0] != 'a')) return false;
+    if (s[1] == 0) return true;
+    return room >= 3 && (s[1] == 'b' || s[1] == 't' || s[1] == '+') && s[2] == 0;
+}
+
+// A DOS file name: one to eight characters, then a dot and one to three.
+bool is_dos_name(const uint8_t* s, size_t room) {
+    static constexpr char kSigns[] = "!#$%&'()-@^_`{}~";  // besides letters and digits
+    size_t base = 0, ext = 0;
+    bool dot = false;
+    for (size_t i = 0; i < room; ++i) {
+        const uint8_t c = s[i];
+        if (c == 0) return base > 0 && (!dot || ext > 0);
+        if (c == '.' && !dot) {
+            dot = true;
+            continue;
+        }
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                        std::strchr(kSigns, c) != nullptr;
+        if (!ok || (dot ? ++ext > 3 : ++base > 8)) return false;
+    }
+    return false;
+}
+
+uint16_t word(const uint8_t* f, size_t at) { return static_cast<uint16_t>(f[at] | (f[at + 1] << 8)); }
+
+}  // namespace
 
 const ProgramFile g_progs[10] = {
-    {"menu", "QVX2.DAT"}, {"prolog", "PROLOG.P1"}, {"sel", "SEL.P2"},    {"epilog", "EPILOG.P3"}, {"stg1", "QVX1.SPR"},
-    {"stg2", "QVX2.SPR"}, {"stg3", "QVX3.SPR"},    {"stg4", "QVX4.SPR"}, {"stg5", "QVX5.SPR"},    {nullptr, nullptr},
+    {.program = "menu", .file = "QVX2.DAT", .marks = &kMarksMenu},
+    {.program = "prolog", .file = "PROLOG.P1", .marks = &kMarksProlog},
+    {.program = "sel", .file = "SEL.P2", .marks = &kMarksSel},
+    {.program = "epilog", .file = "EPILOG.P3", .marks = &kMarksEpilog},
+    {.program = "stg1", .file = "QVX1.SPR", .marks = &kMarksStg1},
+    {.program = "stg2", .file = "QVX2.SPR", .marks = &kMarksStg2},
+    {.program = "stg3", .file = "QVX3.SPR", .marks = &kMarksStg3},
+    {.program = "stg4", .file = "QVX4.SPR", .marks = &kMarksStg4},
+    {.program = "stg5", .file = "QVX5.SPR", .marks = &kMarksStg5},
+    {.program = nullptr, .file = nullptr, .marks = nullptr},
 };
+
+const char* program_flaw(const uint8_t* file, size_t size, const ProgramMarks& marks) {
+    if (size < 28 || file[0] != 'M' || file[1] != 'Z') return "not an MZ file";
+    const size_t header = size_t{word(file, 0x08)} * 16;
+    const int64_t end = mz_file_bytes(file);
+    if (end > static_cast<int64_t>(size) || end < static_cast<int64_t>(header)) return "bad header";
+    const size_t reloc_at = word(file, 0x18), relocs = word(file, 0x06);
+    if (reloc_at + relocs * 4 > size) return "bad relocation table";
+    // Everything below is read in the image, from the data group's start.
+    const uint8_t* const image = file + header;
+    const size_t image_size = static_cast<size_t>(end) - header;
+    const size_t dg = size_t{marks.dgroup} * 16;
+    const auto room = [&](uint16_t off) { return dg + off < image_size ? image_size - (dg + off) : 0; };
+    const auto at = [&](uint16_t off) { return room(off) > 0 ? image + dg + off : image; };
+
+    for (const uint16_t mode : marks.opens) {
+        if (!is_mode(at(mode), room(mode))) return "a file mode is not where the program keeps it";
+        const auto name = static_cast<uint16_t>(mode + 3);
+        if (!is_dos_name(at(name), room(name))) return "a file name is not where the program keeps it";
+    }
+    if (marks.music_mode != 0 && !is_mode(at(marks.music_mode), room(marks.music_mode))) {
+        return "the music file's mode is not where the program keeps it";
+    }
+    for (const uint16_t name : marks.music_names) {
+        if (!is_dos_name(at(name), room(name))) return "a music file name is not where the program keeps it";
+    }
+    std::vector<uint32_t> relocated;
+    relocated.reserve(relocs);
+    for (size_t i = 0; i < relocs; ++i) {
+        const uint8_t* r = file + reloc_at + 4 * i;
+        relocated.push_back(uint32_t{word(r, 2)} * 16 + word(r, 0));
+    }
+    std::sort(relocated.begin(), relocated.end());
+    for (const uint16_t w : marks.far_words) {
+        if (room(w) < 2 || word(at(w), 0) != marks.far_para) return "a segment word does not hold its segment";
+        if (!std::binary_search(relocated.begin(), relocated.end(), static_cast<uint32_t>(dg + w))) {
+            return "a segment word is not relocated";
+        }
+    }
+    return nullptr;
+}
 
 // name    crt     dgroup  stackpara size  base    bss start/end   main
 const ProgramModule g_qx_modules[10] = {

@@ -2,17 +2,40 @@
 // program keeps its runtime, data group, stack and main.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "core/few.h"
 #include "dos/crt_binding.h"
+
+// What the game's routines read at fixed places of a program's data group
+// (offsets there): the mode strings of the files it opens, each with the
+// file's name three bytes on; the music file's mode string and its name per
+// device; and words that hold the load-relative paragraph of the program's
+// far data (its stage world or far data block) and are relocated on load.
+struct ProgramMarks {
+    uint16_t dgroup;  // the data group's load-relative paragraph
+    Few<uint16_t, 10> opens;
+    uint16_t music_mode;  // 0: the program opens no music file
+    Few<uint16_t, 4> music_names;
+    uint16_t far_para;
+    Few<uint16_t, 16> far_words;
+};
 
 struct ProgramFile {
     const char* program;  // "menu", "prolog", ..., "stg5"
     const char* file;     // its DOS file in the game folder, e.g. "QVX2.DAT"
+    const ProgramMarks* marks;
 };
 
-// The nine programs, ended by a row of two null pointers.
+// The nine programs, ended by a row of null pointers.
 extern const ProgramFile g_progs[10];
+
+// Why the plain MZ file of size bytes does not hold what the routines read
+// at the places of marks ("its data group lies past its image end", ...),
+// or null when it does: a program packed by a packer the import does not
+// know, another program under the game's name or a damaged one fails.
+const char* program_flaw(const uint8_t* file, size_t size, const ProgramMarks& marks);
 
 // One program's layout. Segments and main's address are image-relative;
 // the stack, BSS bounds and offsets are DGROUP offsets.

@@ -117,7 +117,7 @@ Records find_records(const char* folder) {
 
 // Why a file was not taken.
 struct Refusal {
-    enum Kind { None, Failed, TooBig } kind = None;
+    enum Kind { None, Failed, TooBig, Empty } kind = None;
     long long size = 0;
 };
 
@@ -281,7 +281,7 @@ Refusal read_whole(const char* path, std::vector<uint8_t>* out) {
     if (fd < 0) return {Refusal::Failed};
     Refusal r;
     if (st.st_size <= 0) {
-        r.kind = Refusal::Failed;
+        r.kind = Refusal::Empty;
     } else if (st.st_size > kMaxGameFile) {
         r = {Refusal::TooBig, static_cast<long long>(st.st_size)};
     } else {
@@ -328,22 +328,31 @@ void unpack_refusal(const char* file, const UnpackFailure& why, char* status, si
     }
 }
 
+// The path of a program's unpacked image in folder: "unpacked/STG1.EXE".
+std::string image_path(const char* folder, const ProgramFile& row) {
+    char name[16];
+    ascii_case(row.program, name, sizeof name, true);
+    return std::string(folder) + "/unpacked/" + name + ".EXE";
+}
+
 // Unpacks the nine programs into "<data>/unpacked", each checked to load as
-// the runner loads it; false with the message in status when one fails.
+// the runner loads it and to hold what the game's routines read in it;
+// false with the message in status when one fails.
 bool unpack_programs(const char* data, char* status, size_t status_size) {
     char unpacked[1100];
     std::snprintf(unpacked, sizeof unpacked, "%s/unpacked", data);
     make_dirs(unpacked);
     for (const ProgramFile* row = g_progs; row->program; ++row) {
-        char name[16];
-        ascii_case(row->program, name, sizeof name, true);
-
         char path[1200];
         std::snprintf(path, sizeof path, "%s/%s", data, row->file);
         std::vector<uint8_t> bytes;
         const Refusal read = read_whole(path, &bytes);
         if (read.kind == Refusal::TooBig) {
             set_status(status, status_size, kTooBig, row->file, read.size);
+            return false;
+        }
+        if (read.kind == Refusal::Empty) {
+            set_status(status, status_size, "%s is empty; import a folder with a good copy of it.", row->file);
             return false;
         }
         if (read.kind != Refusal::None) {
@@ -368,8 +377,15 @@ bool unpack_programs(const char* data, char* status, size_t status_size) {
                        row->file, flaw);
             return false;
         }
-        std::snprintf(path, sizeof path, "%s/%s.EXE", unpacked, name);
-        const bool ok = write_new(path, program, program_size);
+        if (program_flaw(program, program_size, *row->marks)) {
+            std::free(image);
+            set_status(status, status_size,
+                       "%s is not the game's program as the import knows it: packed by a packer the import cannot "
+                       "unpack, or damaged; import a folder with a good, unpacked copy of it.",
+                       row->file);
+            return false;
+        }
+        const bool ok = write_new(image_path(data, *row).c_str(), program, program_size);
         std::free(image);
         if (!ok) {
             set_status(status, status_size, "Could not unpack %s.", row->file);
@@ -450,9 +466,16 @@ int exists(const char* folder, const char* name) {
 
 int qx_data_ready(const char* folder) {
     if (!folder || !folder[0] || first_missing(folder)) return 0;
-    char unpacked[1100];
-    std::snprintf(unpacked, sizeof unpacked, "%s/unpacked", folder);
-    return exists(unpacked, "STG1.EXE") && exists(unpacked, "STG5.EXE");
+    // Each image loads and holds what the routines read, as the import made it.
+    for (const ProgramFile* row = g_progs; row->program; ++row) {
+        std::vector<uint8_t> bytes;
+        if (read_whole(image_path(folder, *row).c_str(), &bytes).kind != Refusal::None ||
+            mz_check(bytes.data(), bytes.size(), kProgramLoadSeg) ||
+            program_flaw(bytes.data(), bytes.size(), *row->marks)) {
+            return 0;
+        }
+    }
+    return 1;
 }
 
 const char* qx_pack_file(int device) { return kPacks[device & 3]; }
@@ -466,7 +489,14 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
         set_status(status, status_size, "No user data folder.");
         return -1;
     }
+    // A dropped file stands for the folder that holds it.
     struct stat folder;
+    std::string src_folder = src;
+    if (stat(src, &folder) == 0 && !S_ISDIR(folder.st_mode)) {
+        const size_t slash = src_folder.find_last_of('/');
+        src_folder = slash == std::string::npos ? "." : slash == 0 ? "/" : src_folder.substr(0, slash);
+        src = src_folder.c_str();
+    }
     const int unreadable = stat(src, &folder) == 0 && S_ISDIR(folder.st_mode) ? qx_folder_read_error(src) : 0;
     if (unreadable) {
         set_status(status, status_size, "Cannot read that folder: %s.", std::strerror(unreadable));

@@ -65,7 +65,7 @@ struct ButtonRow {
     const char* label;
 };
 const ButtonRow kButtons[kLauncherButtons] = {
-    {kButtonFolder, 420, 102, 190, 20, nullptr},
+    {kButtonFolder, 420, 66, 190, 20, nullptr},
     {kButtonAdlib, 130, 184, 100, 20, "ADLIB FM"},
     {kButtonSpeaker, 236, 184, 110, 20, "PC SPEAKER"},
     {kButtonMt32, 352, 184, 125, 20, "MT-32 (MIDI)"},
@@ -280,6 +280,39 @@ void launcher_stars_init(LauncherStar stars[kLauncherStars]) {
 
 const char* launcher_ready_text(int ready) { return ready ? kReadyText : kNotReadyText; }
 
+int launcher_status_wrap(const char* text, char lines[kStatusLines][kStatusColumns * 4 + 1]) {
+    const char* p = text;
+    int count = 0;
+    while (*p && count < kStatusLines) {
+        while (*p == ' ') ++p;
+        if (!*p) break;
+        // As many whole words as fit, else the first kStatusColumns characters.
+        const char* end = p;
+        const char* cut = retro_utf8_skip(p, kStatusColumns);
+        if (!*cut || *cut == ' ') {
+            end = cut;
+        } else {
+            for (const char* q = p; q < cut; ++q) {
+                if (*q == ' ') end = q;
+            }
+            if (end == p) end = cut;
+        }
+        std::string row(p, end);
+        p = end;
+        const bool more = [p] {
+            const char* q = p;
+            while (*q == ' ') ++q;
+            return *q != '\0';
+        }();
+        if (count == kStatusLines - 1 && more) {
+            row = std::string(row.c_str(), retro_utf8_skip(row.c_str(), kStatusColumns - 3)) + "...";
+        }
+        while (!row.empty() && row.back() == ' ') row.pop_back();
+        std::snprintf(lines[count++], kStatusColumns * 4 + 1, "%s", row.c_str());
+    }
+    return count;
+}
+
 void launcher_status_init(LauncherStatus* status, const LauncherConfig* cfg) {
     std::memset(status, 0, sizeof *status);
     status->ready = qx_data_ready(cfg->game_dir);
@@ -306,14 +339,19 @@ void draw(uint32_t* px, const LauncherConfig* cfg, const LauncherStatus* status,
             len <= 72 ? std::string(cfg->game_dir) : "..." + std::string(retro_utf8_skip(cfg->game_dir, len - 69));
         retro_draw_utf8(px, W, H, 30, 86, shown.c_str(), kWhite, 0);
     }
-    text(px, 30, 104, "MUSIC DATA:", kLabel);
+    text(px, 150, 68, "MUSIC DATA:", kLabel);
     static const char kPackLetters[4] = {'A', 'I', 'M', 'S'};
     for (int i = 0; i < 4; ++i) {
         std::snprintf(line, sizeof line, "[%c]", kPackLetters[i]);
         const bool present = status->ready && qx_pack_present(cfg->game_dir, i);
-        text(px, 134 + 34 * i, 104, line, present ? kGood : kDim);
+        text(px, 254 + 34 * i, 68, line, present ? kGood : kDim);
     }
-    retro_draw_utf8(px, W, H, 30, 128, status->message, status->ready ? kGood : kGold, 0);
+    // The status below the folder, in the panel's last three text rows.
+    char lines[kStatusLines][kStatusColumns * 4 + 1];
+    const int count = launcher_status_wrap(status->message, lines);
+    for (int i = 0; i < count; ++i) {
+        retro_draw_utf8(px, W, H, 30, 103 + 16 * i, lines[i], status->ready ? kGood : kGold, 0);
+    }
 
     section(px, 160, 100, "SOUND");
     text(px, 30, 186, "Music:", kLabel);
@@ -352,6 +390,7 @@ int run_import(const char* path, LauncherConfig* cfg, LauncherStatus* status, ui
     if (!status->message[0]) {
         std::snprintf(status->message, sizeof status->message, "%s", launcher_ready_text(status->ready));
     }
+    std::fprintf(stderr, "qx: import: %s\n", status->message);
     return r;
 }
 

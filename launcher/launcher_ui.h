@@ -50,7 +50,7 @@ enum LauncherButtonId : int {
 
 struct LauncherStatus {
     int32_t ready;      // qx_data_ready held for game_dir
-    char message[160];  // the status line
+    char message[256];  // the status line
     int32_t tick;       // frames since the window opened
 };
 
@@ -81,6 +81,12 @@ void launcher_stars_init(LauncherStar stars[kLauncherStars]);
 void launcher_status_init(LauncherStatus* status, const LauncherConfig* cfg);
 // The status line for the ready state when nothing else is to be said.
 const char* launcher_ready_text(int ready);
+// The status line as the panel shows it: broken at spaces into at most
+// kStatusLines lines of at most kStatusColumns characters (a longer word is
+// cut); when the text goes on past the last line, that line ends in "...".
+inline constexpr int kStatusLines = 3;
+inline constexpr int kStatusColumns = 72;
+int launcher_status_wrap(const char* text, char lines[kStatusLines][kStatusColumns * 4 + 1]);
 
 // Paints one frame into a 640x480 buffer and moves the stars.
 void draw(uint32_t* pixels, const LauncherConfig* cfg, const LauncherStatus* status, const LauncherButton* buttons,

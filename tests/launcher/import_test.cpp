@@ -57,7 +57,7 @@ protected:
     void make_game(bool lower_case) {
         int i = 0;
         for (const ProgramFile* row = g_progs; row->program; ++row, ++i) {
-            const qxpack::DosProgram p = qxpack::sample_program(100 + i, 1024 + 256 * i);
+            const qxpack::DosProgram p = qxtest::game_program(*row, 100 + i);
             Bytes file;
             if (i == 3) {
                 file = qxpack::write_mz(p);  // not packed: copied byte for byte
@@ -86,7 +86,7 @@ protected:
 
     std::string src, data;
     char game_dir[512];
-    char status[160] = "";
+    char status[256] = "";
     std::map<std::string, std::string> expected;
 };
 
@@ -122,8 +122,17 @@ TEST_F(ImportTest, SourceCheckNamesTheFirstMissingFile) {
     EXPECT_EQ(import(src), -1);
     EXPECT_STREQ(status, "No Quavix files there (missing STAGE1.DAT).");
 
-    EXPECT_EQ(import(src + "/QVX.EXE"), -1) << "a dropped file";
-    EXPECT_STREQ(status, "No Quavix files there (missing QVX.EXE).");
+    EXPECT_EQ(import(src + "/QVX.EXE"), -1) << "a dropped file stands for its folder";
+    EXPECT_STREQ(status, "No Quavix files there (missing STAGE1.DAT).");
+}
+
+// QVX.EXE dropped on the launcher imports the folder that holds it.
+TEST_F(ImportTest, ADroppedFileStandsForItsFolder) {
+    make_game(false);
+    ASSERT_EQ(import(src + "/QVX.EXE"), 0) << status;
+    EXPECT_STREQ(status, "Game imported - ready for launch.");
+    EXPECT_EQ(read_file(data + "/QVX.PAL"), "data of QVX.PAL");
+    EXPECT_EQ(read_file(data + "/unpacked/MENU.EXE"), expected["menu"]);
 }
 
 // A whole game in a folder the user may not read is not called one without
@@ -146,10 +155,11 @@ TEST_F(ImportTest, MissingProgramStopsAtItsRow) {
     EXPECT_STREQ(game_dir, "/old/folder");
     EXPECT_FALSE(file_exists(data)) << "nothing of a failed import stays";
 
+    // A program file that is there but empty is called so.
     put("QVX3.SPR", "");
     put("QVX2.DAT", "");
     EXPECT_EQ(import(src), -1);
-    EXPECT_STREQ(status, "Missing QVX2.DAT.");
+    EXPECT_STREQ(status, "QVX2.DAT is empty; import a folder with a good copy of it.");
 }
 
 TEST_F(ImportTest, BrokenPackedProgram) {
@@ -568,10 +578,18 @@ TEST_F(ImportTest, ExistsAndReady) {
     EXPECT_EQ(qx_data_ready(nullptr), 0);
     EXPECT_EQ(qx_data_ready(""), 0);
     make_game(false);
-    put("unpacked/STG1.EXE", "x");
-    EXPECT_EQ(qx_data_ready(src.c_str()), 0) << "STG5.EXE is missing";
-    put("unpacked/stg5.exe", "x");
+    // Each of the nine images must be there and be the game's program.
+    for (const ProgramFile* row = g_progs; row->program; ++row) {
+        std::string name = row->program;
+        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(qx_data_ready(src.c_str()), 0) << name << ".EXE is missing";
+        put("unpacked/" + name + ".EXE", to_string(qxpack::write_mz(qxtest::game_program(*row, 3))));
+    }
     EXPECT_EQ(qx_data_ready(src.c_str()), 1);
+    put("unpacked/STG3.EXE", to_string(qxpack::write_mz(qxpack::sample_program(3, 120000))));
+    EXPECT_EQ(qx_data_ready(src.c_str()), 0) << "a program that is not the game's";
+    put("unpacked/STG3.EXE", "x");
+    EXPECT_EQ(qx_data_ready(src.c_str()), 0) << "no MZ file";
 }
 
 }  // namespace

@@ -130,10 +130,10 @@ TEST(LauncherButtons, TableAndHitTest) {
         EXPECT_NE(b[i].id, 13);
     }
     // Edges: x <= mx < x + w.
-    EXPECT_EQ(launcher_hit_test(b, kLauncherButtons, 420, 102), 1);
-    EXPECT_EQ(launcher_hit_test(b, kLauncherButtons, 609, 121), 1);
-    EXPECT_EQ(launcher_hit_test(b, kLauncherButtons, 610, 121), 0);
-    EXPECT_EQ(launcher_hit_test(b, kLauncherButtons, 420, 122), 0);
+    EXPECT_EQ(launcher_hit_test(b, kLauncherButtons, 420, 66), 1);
+    EXPECT_EQ(launcher_hit_test(b, kLauncherButtons, 609, 85), 1);
+    EXPECT_EQ(launcher_hit_test(b, kLauncherButtons, 610, 85), 0);
+    EXPECT_EQ(launcher_hit_test(b, kLauncherButtons, 420, 86), 0);
     EXPECT_EQ(launcher_hit_test(b, kLauncherButtons, 19, 430), 0);
     EXPECT_EQ(launcher_hit_test(b, kLauncherButtons, 20, 430), 29);
     EXPECT_EQ(launcher_hit_test(b, kLauncherButtons, 619, 453), 30);
@@ -565,15 +565,91 @@ TEST_F(LauncherTest, MusicDataLettersFollowTheFiles) {
     // [A]: ADLIB.DAT is there; [I]: INTERNAL.DAT is not.
     auto colours_in = [&](int x0) {
         std::vector<uint32_t> seen;
-        for (int y = 104; y < 120; ++y) {
+        for (int y = 68; y < 84; ++y) {
             for (int x = x0; x < x0 + 24; ++x) seen.push_back(pixels[y * kLauncherWidth + x]);
         }
         return seen;
     };
-    const auto a = colours_in(134), i = colours_in(168);
+    const auto a = colours_in(254), i = colours_in(288);
     EXPECT_NE(std::find(a.begin(), a.end(), 0xFF7CFF5Au), a.end());
     EXPECT_EQ(std::find(i.begin(), i.end(), 0xFF7CFF5Au), i.end());
     EXPECT_NE(std::find(i.begin(), i.end(), 0xFF5E8A5Au), i.end());
+}
+
+}  // namespace
+
+namespace {
+
+// The longest messages of the import and of the settings, as the status
+// line wraps them: whole words on at most three lines of 72 characters.
+TEST(LauncherStatusWrap, LongMessagesKeepEveryWord) {
+    const struct Case {
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"EPILOG.P3 is not the game's program as the import knows it: packed by a packer the import cannot unpack, "
+         "or damaged; import a folder with a good, unpacked copy of it.",
+         {"EPILOG.P3 is not the game's program as the import knows it: packed by a",
+          "packer the import cannot unpack, or damaged; import a folder with a", "good, unpacked copy of it."}},
+        {"QVX3.SPR is packed with EXEPACK (18-byte header), which the import cannot unpack; import a folder with an "
+         "unpacked copy of it.",
+         {"QVX3.SPR is packed with EXEPACK (18-byte header), which the import",
+          "cannot unpack; import a folder with an unpacked copy of it."}},
+        {kReady, {kReady}},
+        // A word longer than a line is cut; the text that does not fit ends in "...".
+        {"Settings not saved: cannot write /home/a-very-long-user-name-that-goes-on/and-on/and-on/and-on/and-on/"
+         "and-on/and-on/and-on/and-on/and-on/and-on/and-on/and-on/and-on/and-on/and-on/and-on/quavix.ini",
+         {"Settings not saved: cannot write",
+          "/home/a-very-long-user-name-that-goes-on/and-on/and-on/and-on/and-on/and",
+          "-on/and-on/and-on/and-on/and-on/and-on/and-on/and-on/and-on/and-on/an..."}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        char lines[kStatusLines][kStatusColumns * 4 + 1];
+        const int n = launcher_status_wrap(c.text, lines);
+        ASSERT_EQ(n, static_cast<int>(c.lines.size())) << c.text;
+        for (int i = 0; i < n; ++i) EXPECT_EQ(lines[i], c.lines[i]) << c.text;
+    }
+}
+
+// An import refused with the longest message shows all of it inside the
+// game files panel, and says it on the terminal too.
+TEST_F(LauncherTest, ARefusalIsShownWholeInsideItsPanel) {
+    const std::string src = dos_folder("dos");
+    const qxpack::Bytes foreign = qxpack::write_mz(qxpack::sample_program(9, 120000));
+    write_file(src + "/EPILOG.P3", std::string(foreign.begin(), foreign.end()));
+    open();
+    LauncherEvent drop{LauncherEvent::Drop};
+    drop.path = src.c_str();
+    testing::internal::CaptureStderr();
+    frame({drop});
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string refusal =
+        "EPILOG.P3 is not the game's program as the import knows it: packed by a packer the import cannot unpack, or "
+        "damaged; import a folder with a good, unpacked copy of it.";
+    ASSERT_STREQ(session->status().message, refusal.c_str());
+    EXPECT_NE(said.find(refusal), std::string::npos) << said;
+    // The status colour only inside the panel (20..619, 64..151); the third
+    // line holds the end of the text.
+    constexpr uint32_t kGold = 0xFFFFD21Eu;
+    int third = 0;
+    for (int y = 60; y < 160; ++y) {
+        for (int x = 0; x < kLauncherWidth; ++x) {
+            if (pixels[y * kLauncherWidth + x] != kGold) continue;
+            ASSERT_TRUE(x >= 30 && x < 30 + 72 * 8 && y >= 103 && y < 151) << x << "," << y;
+            if (y >= 135) ++third;
+        }
+    }
+    EXPECT_GT(third, 0) << "the third line is drawn";
+    // Its first characters are those of "good,": the same cells as a
+    // drawing of the word alone.
+    std::vector<uint32_t> want(pixels.size(), 0);
+    retro_draw_utf8(want.data(), kLauncherWidth, kLauncherHeight, 30, 135, "good,", kGold, 0);
+    for (int y = 135; y < 151; ++y) {
+        for (int x = 30; x < 30 + 5 * 8; ++x) {
+            ASSERT_EQ(pixels[y * kLauncherWidth + x] == kGold, want[y * kLauncherWidth + x] == kGold) << x << "," << y;
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,33 @@
 #include "tests/launcher/packers.h"
 
 namespace qxtest {
+
+qxpack::DosProgram game_program(const ProgramFile& row, uint32_t seed) {
+    qxpack::DosProgram p = qxpack::sample_program(seed, 1024);
+    const ProgramMarks& m = *row.marks;
+    const uint32_t dg = uint32_t{m.dgroup} * 16;
+    uint32_t top = 0;
+    const auto put = [&](uint16_t off, const std::string& text) {
+        if (p.image.size() < dg + off + text.size() + 1 + 32) p.image.resize(dg + off + text.size() + 1 + 32, 0);
+        std::copy(text.begin(), text.end(), p.image.begin() + dg + off);
+        top = std::max<uint32_t>(top, dg + off + static_cast<uint32_t>(text.size()) + 1);
+    };
+    for (const uint16_t mode : m.opens) {
+        put(mode, "rb");
+        put(static_cast<uint16_t>(mode + 3), "F.DAT");
+    }
+    if (m.music_mode) put(m.music_mode, "rb");
+    for (const uint16_t name : m.music_names) put(name, "M.DAT");
+    for (const uint16_t w : m.far_words) {
+        put(w, std::string{static_cast<char>(m.far_para & 0xFF), static_cast<char>(m.far_para >> 8)});
+        p.relocs.push_back(dg + w);
+    }
+    // More data behind the last string (unpacking drops only the zeros at
+    // the top), then whole paragraphs and a zero run as the packers want.
+    p.image[top] = 'X';
+    p.image.resize((top + 32 + 15) / 16 * 16, 0);
+    return p;
+}
 
 void TempEnv::SetUp() {
     char tmpl[] = "/tmp/qx_launcher_XXXXXX";
@@ -61,8 +90,14 @@ std::string TempEnv::ready_folder(const std::string& name) const {
     const std::string dir = root + "/" + name;
     std::filesystem::create_directories(dir + "/unpacked");
     for (const char* f : {"QVX.EXE", "QVX2.DAT", "PROLOG.P1", "SEL.P2", "EPILOG.P3", "QVX1.SPR", "QVX5.SPR", "QVX.DAT",
-                          "QVX.PAL", "ST1.PAT", "ST5.PAT", "STAGE1.DAT", "unpacked/STG1.EXE", "unpacked/STG5.EXE"}) {
+                          "QVX.PAL", "ST1.PAT", "ST5.PAT", "STAGE1.DAT"}) {
         write_file(dir + "/" + f, "x");
+    }
+    for (const ProgramFile* row = g_progs; row->program; ++row) {
+        std::string name = row->program;
+        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const qxpack::Bytes program = qxpack::write_mz(game_program(*row, 1));
+        write_file(dir + "/unpacked/" + name + ".EXE", std::string(program.begin(), program.end()));
     }
     return dir;
 }
@@ -73,8 +108,8 @@ std::string TempEnv::dos_folder(const std::string& name) const {
     for (const char* f : {"QVX.EXE", "QVX.DAT", "QVX.PAL", "ST1.PAT", "ST5.PAT", "STAGE1.DAT"}) {
         write_file(src + "/" + f, std::string("MZ ") + f);
     }
-    const qxpack::Bytes program = qxpack::write_mz(qxpack::sample_program(1, 256));
     for (const ProgramFile* row = g_progs; row->program; ++row) {
+        const qxpack::Bytes program = qxpack::write_mz(game_program(*row, 1));
         write_file(src + "/" + row->file, std::string(program.begin(), program.end()));
     }
     return src;

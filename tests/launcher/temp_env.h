@@ -8,7 +8,16 @@
 
 #include <string>
 
+#include "dos/program_files.h"
+#include "tests/launcher/packers.h"
+
 namespace qxtest {
+
+// A small program that holds, in the data group of the game's program row,
+// what the game's routines read there: a mode string and a file name at
+// each place of a file, the segment words with their relocations. Its code
+// and data are those of qxpack::sample_program(seed, 1024).
+qxpack::DosProgram game_program(const ProgramFile& row, uint32_t seed);
 
 class TempEnv : public ::testing::Test {
 protected:
@@ -20,11 +29,12 @@ protected:
     std::string work;  // the working folder during the test
 
     // A folder below root that passes the launcher's ready test: the game's
-    // required files and the two stage images it looks for, each holding "x".
+    // required files, each holding "x", and the nine programs' images made
+    // by game_program.
     std::string ready_folder(const std::string& name) const;
     // A DOS folder below root that imports: the required data files, each
-    // holding "MZ " and its name, and the nine programs as one small plain
-    // MZ program.
+    // holding "MZ " and its name, and the nine programs as plain MZ files
+    // made by game_program.
     std::string dos_folder(const std::string& name) const;
 
     static std::string read_file(const std::string& path);

@@ -1,0 +1,178 @@
+// The import and the launcher's ready test take a program only when it holds
+// what the game's routines read in its data group. The synthetic game's nine
+// programs, made from the routines' own records, pass; a program packed by a
+// stub the import does not know, another program under the game's name and
+// a damaged data group are refused by name.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "dos/program_files.h"
+#include "launcher/game_import.h"
+#include "tests/launcher/packers.h"
+#include "tests/support/synth_game.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr char kRefused[] =
+    "QVX3.SPR is not the game's program as the import knows it: packed by a packer the import cannot unpack, or "
+    "damaged; import a folder with a good, unpacked copy of it.";
+
+const ProgramFile& row_of(const char* program) {
+    for (const ProgramFile* row = g_progs; row->program; ++row) {
+        if (std::strcmp(row->program, program) == 0) return *row;
+    }
+    std::abort();
+}
+
+std::string stg3_plain() {
+    for (const synth::ProgramImage& img : synth::program_images()) {
+        if (std::strcmp(img.program, "stg3") == 0) return synth::mz_bytes(img);
+    }
+    std::abort();
+}
+
+uint16_t word(const std::string& f, size_t at) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(f[at]) | static_cast<uint8_t>(f[at + 1]) << 8);
+}
+// The file offset of a data-group offset of stg3's plain file.
+size_t in_dgroup(const std::string& f, uint16_t off) {
+    return size_t{word(f, 0x08)} * 16 + size_t{row_of("stg3").marks->dgroup} * 16 + off;
+}
+
+// A packer the import has never seen: a stub of its own code, then the
+// image as runs of (count, byte) pairs.
+std::string unknown_packer(const std::string& plain) {
+    const qxpack::DosProgram p = qxpack::read_mz(qxpack::Bytes(plain.begin(), plain.end()));
+    qxpack::DosProgram packed;
+    const uint8_t stub[] = {0x8C, 0xC8, 0x8E, 0xD8, 0xBE, 0x40, 0x00, 0xFC, 0xAD, 0x91, 0xAC, 0xF3, 0xAA, 0xEB, 0xF9};
+    packed.image.assign(stub, stub + sizeof stub);
+    for (size_t i = 0; i < p.image.size();) {
+        size_t n = 1;
+        while (i + n < p.image.size() && n < 255 && p.image[i + n] == p.image[i]) ++n;
+        packed.image.push_back(static_cast<uint8_t>(n));
+        packed.image.push_back(p.image[i]);
+        i += n;
+    }
+    packed.image.resize((packed.image.size() + 15) / 16 * 16, 0);
+    packed.ss = static_cast<uint16_t>(packed.image.size() / 16);
+    packed.sp = 0x0200;
+    packed.min_alloc = 0x1000;
+    const qxpack::Bytes out = qxpack::write_mz(packed);
+    return std::string(out.begin(), out.end());
+}
+
+class ProgramCheck : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int i = 0; i < 2; ++i) {
+            const char* v = std::getenv(kVars[i]);
+            had_[i] = v != nullptr;
+            if (v) saved_[i] = v;
+        }
+        home.mkdir("data");
+        setenv("HOME", home.path().c_str(), 1);
+        setenv("XDG_DATA_HOME", home.at("data").c_str(), 1);
+        ASSERT_EQ(synth::make_game(src.path()), "");
+        std::filesystem::remove_all(src.at("unpacked"));
+    }
+    void TearDown() override {
+        for (int i = 0; i < 2; ++i) {
+            if (had_[i]) {
+                setenv(kVars[i], saved_[i].c_str(), 1);
+            } else {
+                unsetenv(kVars[i]);
+            }
+        }
+    }
+    int import() { return qx_import(src.path().c_str(), game_dir, status, sizeof status); }
+
+    qxtest::TempDir home, src;
+    char game_dir[512] = "/old/folder";
+    char status[256] = "";
+
+private:
+    static constexpr const char* kVars[2] = {"HOME", "XDG_DATA_HOME"};
+    std::string saved_[2];
+    bool had_[2] = {false, false};
+};
+
+TEST_F(ProgramCheck, TheSyntheticGamesProgramsPass) {
+    for (const synth::ProgramImage& img : synth::program_images()) {
+        const std::string f = synth::mz_bytes(img);
+        const char* flaw =
+            program_flaw(reinterpret_cast<const uint8_t*>(f.data()), f.size(), *row_of(img.program).marks);
+        EXPECT_EQ(flaw, nullptr) << img.program << ": " << flaw;
+    }
+    ASSERT_EQ(import(), 0) << status;
+    EXPECT_EQ(qx_data_ready(game_dir), 1);
+}
+
+TEST_F(ProgramCheck, OtherProgramsUnderTheGamesNameAreRefused) {
+    const std::string plain = stg3_plain();
+    const ProgramMarks& m = *row_of("stg3").marks;
+    const auto damaged = [&plain](size_t at, std::initializer_list<uint8_t> bytes) {
+        std::string f = plain;
+        for (const uint8_t b : bytes) f[at++] = static_cast<char>(b);
+        return f;
+    };
+    const qxpack::Bytes foreign = qxpack::write_mz(qxpack::sample_program(9, 120000));
+    const auto cut = [&plain](size_t n) {
+        const qxpack::Bytes c = qxpack::chop(qxpack::Bytes(plain.begin(), plain.end()), n);
+        return std::string(c.begin(), c.end());
+    };
+    // The relocation of the first segment word pointed two bytes off.
+    std::string unrelocated = plain;
+    const size_t first_word = size_t{m.dgroup} * 16 + m.far_words[0];
+    for (size_t i = 0, at = word(plain, 0x18); i < word(plain, 0x06); ++i, at += 4) {
+        if (size_t{word(plain, at + 2)} * 16 + word(plain, at) == first_word) {
+            unrelocated[at] = static_cast<char>(unrelocated[at] + 2);
+        }
+    }
+    const struct Case {
+        const char* what;
+        std::string file;
+    } cases[] = {
+        {"packed by a stub the import does not know", unknown_packer(plain)},
+        {"a foreign plain program", std::string(foreign.begin(), foreign.end())},
+        {"a file name with a byte that no DOS name holds", damaged(in_dgroup(plain, m.opens[2] + 4), {0x01})},
+        {"a file mode overwritten", damaged(in_dgroup(plain, m.opens[0]), {'x', 'y'})},
+        {"a music file name emptied", damaged(in_dgroup(plain, m.music_names[3]), {0})},
+        {"a segment word that holds another segment", damaged(in_dgroup(plain, m.far_words[5]), {0x34, 0x12})},
+        {"a segment word without its relocation", unrelocated},
+        {"the data group cut off", cut(0x1000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.file, plain);
+        src.write("QVX3.SPR", c.file);
+        EXPECT_EQ(import(), -1);
+        EXPECT_STREQ(status, kRefused);
+        EXPECT_STREQ(game_dir, "/old/folder");
+    }
+}
+
+// A game folder whose unpacked image was damaged after its import is no
+// longer shown as ready.
+TEST_F(ProgramCheck, TheReadyTestChecksTheImages) {
+    ASSERT_EQ(import(), 0) << status;
+    ASSERT_EQ(qx_data_ready(game_dir), 1);
+    const std::string image = std::string(game_dir) + "/unpacked/STG3.EXE";
+    const std::string plain = stg3_plain();
+    std::string f = plain;
+    f[in_dgroup(plain, row_of("stg3").marks->far_words[0])] ^= 0x40;
+    {
+        std::FILE* out = std::fopen(image.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        ASSERT_EQ(std::fwrite(f.data(), 1, f.size(), out), f.size());
+        ASSERT_EQ(std::fclose(out), 0);
+    }
+    EXPECT_EQ(qx_data_ready(game_dir), 0);
+}
+
+}  // namespace
