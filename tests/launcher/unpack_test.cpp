@@ -238,7 +238,8 @@ TEST(ExeUnpack, PackerMarksAreUnpackedOrRefused) {
         return qxpack::exepack_pack(p, opt);
     };
     Bytes broken_pklite = pklite(0x0C, 0x01, kBanner);
-    broken_pklite[0x66] = 0xFF;  // the data start that the landmark gives lies past the image end
+    broken_pklite[qxpack::pklite_m_at(broken_pklite)] =
+        0xFF;  // the data start that the landmark gives lies past the image end
     const Bytes exepack16 = exepack(false, "Packed file is corrupt");
     constexpr auto kNo = UnpackFailure::Unsupported;
     constexpr auto kBad = UnpackFailure::Damaged;
@@ -339,11 +340,10 @@ TEST(ExeUnpack, PackerIsKnownByItsEntryCode) {
         {"plain, PKLITE's banner and version word", with_word(0x0C, 0x01, kBanner), 1, kNo, ""},
         {"PKLITE 1.15 without its banner", pklite(0x0F, 0x01), -1, kNo, "PKLITE 1.15"},
         {"PKLITE 2.01 without its banner", pklite(0x01, 0x02), -1, kNo, "PKLITE 2.01"},
-        {"PKLITE decompressor, no version word", pklite(0x00, 0x00), -1, kNo, "PKLITE of an unknown version"},
+        {"PKLITE 1.12's decompressor, no version word", pklite(0x00, 0x00), -1, kNo, "PKLITE 1.12 or 1.13"},
         {"EXEPACK with \"RB\" blanked", no_rb, 0, kNo, ""},
-        {"EXEPACK over PKLITE", exepack_over_pklite, -1, kNo, "PKLITE of an unknown version"},
-        {"PKLITE decompressor in a file too short for the version word", short_file, -1, kNo,
-         "PKLITE of an unknown version"},
+        {"EXEPACK over PKLITE 1.12: named by the inner stub", exepack_over_pklite, -1, kNo, "PKLITE 1.12 or 1.13"},
+        {"PKLITE's landmark in a file too short for any stub", short_file, 1, kNo, ""},
     };
     for (const PackerCase& c : cases) expect_outcome(c);
     const Unpacked u = unpack(no_rb);
@@ -351,26 +351,46 @@ TEST(ExeUnpack, PackerIsKnownByItsEntryCode) {
     expect_program(u.file, p);
 }
 
-// Only versions that exist are named.
+PackerMarks marks_of(PackerMarks::Kind kind, uint16_t version, int header_len,
+                     PkliteStub::Family family = PkliteStub::NoStub) {
+    PackerMarks m;
+    m.kind = kind;
+    m.version = version;
+    m.header_len = header_len;
+    m.pklite.family = family;
+    return m;
+}
+
+// Only versions that exist are named, and a version word only where it is a
+// release of the stub's family; else the family is.
 TEST(PackerText, NamesOnlyVersionsThatExist) {
     const struct {
         PackerMarks marks;
         const char* text;
     } cases[] = {
-        {{PackerMarks::Pklite, 0x10C, 0}, "PKLITE 1.12"},
-        {{PackerMarks::Pklite, 0x100, 0}, "PKLITE 1.00"},
-        {{PackerMarks::Pklite, 0x132, 0}, "PKLITE 1.50"},
-        {{PackerMarks::Pklite, 0x201, 0}, "PKLITE 2.01"},
-        {{PackerMarks::Pklite, 0x001, 0}, "PKLITE of an unknown version"},
-        {{PackerMarks::Pklite, 0x10B, 0}, "PKLITE of an unknown version"},
-        {{PackerMarks::Pklite, 0x1FF, 0}, "PKLITE of an unknown version"},
-        {{PackerMarks::Exepack, 0, 18}, "EXEPACK (18-byte header)"},
-        {{PackerMarks::None, 0, 0}, ""},
+        {marks_of(PackerMarks::Pklite, 0x10C, 0), "PKLITE 1.12"},
+        {marks_of(PackerMarks::Pklite, 0x100, 0), "PKLITE 1.00"},
+        {marks_of(PackerMarks::Pklite, 0x132, 0), "PKLITE 1.50"},
+        {marks_of(PackerMarks::Pklite, 0x201, 0), "PKLITE 2.01"},
+        {marks_of(PackerMarks::Pklite, 0x001, 0), "PKLITE of an unknown version"},
+        {marks_of(PackerMarks::Pklite, 0x10B, 0), "PKLITE of an unknown version"},
+        {marks_of(PackerMarks::Pklite, 0x1FF, 0), "PKLITE of an unknown version"},
+        {marks_of(PackerMarks::Pklite, 0x103, 0, PkliteStub::V100), "PKLITE 1.03"},
+        {marks_of(PackerMarks::Pklite, 0x10C, 0, PkliteStub::V100), "PKLITE 1.00, 1.03 or 1.05"},
+        {marks_of(PackerMarks::Pklite, 0x10D, 0, PkliteStub::V112), "PKLITE 1.13"},
+        {marks_of(PackerMarks::Pklite, 0x000, 0, PkliteStub::V112), "PKLITE 1.12 or 1.13"},
+        {marks_of(PackerMarks::Pklite, 0x10F, 0, PkliteStub::V114), "PKLITE 1.15"},
+        {marks_of(PackerMarks::Pklite, 0x114, 0, PkliteStub::V114), "PKLITE 1.14 or 1.15"},
+        {marks_of(PackerMarks::Pklite, 0x10C, 0, PkliteStub::V114), "PKLITE 1.14 or 1.15"},
+        {marks_of(PackerMarks::Pklite, 0x114, 0, PkliteStub::V150), "PKLITE 1.50 or 2.01"},
+        {marks_of(PackerMarks::Pklite, 0x201, 0, PkliteStub::V150), "PKLITE 2.01"},
+        {marks_of(PackerMarks::Exepack, 0, 18), "EXEPACK (18-byte header)"},
+        {marks_of(PackerMarks::None, 0, 0), ""},
     };
     for (const auto& c : cases) {
         char text[64] = "junk";
         packer_text(c.marks, text, sizeof text);
-        EXPECT_STREQ(text, c.text) << std::hex << c.marks.version;
+        EXPECT_STREQ(text, c.text) << std::hex << c.marks.version << " " << c.marks.pklite.family;
     }
 }
 
