@@ -219,7 +219,7 @@ PkliteStub pklite_stub(const uint8_t* data, size_t size) {
     // The decompressor lies between the landmark and the packed data.
     const long long code = stub.landmark + static_cast<long long>(sizeof kLandmark / sizeof *kLandmark);
     const long long data_start = header_end + data[stub.landmark + 6] * 16LL - 256;
-    const long long code_end = std::min(data_start > code ? data_start : image_end, code + kLandmarkSpan);
+    const long long code_end = std::min({data_start > code ? data_start : image_end, image_end, code + kLandmarkSpan});
     stub.extra = which_shape(data, code, code_end, kLiteralExtra, kLiteralPlain);
     stub.large = which_shape(data, code, code_end, kBaseLarge, kBaseSmall);
     return stub;
