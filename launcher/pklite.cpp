@@ -29,8 +29,41 @@ struct Model {
 constexpr Model kSmall = {LEN_SM, 8, 7, 10, false};
 constexpr Model kLarge = {LEN_LG, 23, 22, 25, true};
 
-constexpr uint8_t kLandmark[6] = {0xFD, 0x8C, 0xDB, 0x53, 0x83, 0xC3};
-constexpr int kLandmarkSpan = 1000;       // positions searched behind the header
+constexpr int16_t kAny = -1;  // any byte, in a shape of code
+
+// The first instructions of PKLITE's stub in each release family, at the
+// entry point: they load the paragraphs the program needs and compare them
+// with the memory top in the program segment prefix.
+constexpr int16_t kStub100[] = {0xB8, kAny, kAny, 0xBA, kAny, kAny, 0x8C, 0xDB, 0x03, 0xD8, 0x3B, 0x1E,
+                                0x02, 0x00, 0x73, 0x1D, 0x83, 0xEB, 0x20, 0xFA, 0x8E, 0xD3, 0xBC, 0x00};
+constexpr int16_t kStub112[] = {0xB8, kAny, kAny, 0xBA, kAny, kAny, 0x05, 0x00, 0x00, 0x3B, 0x06, 0x02,
+                                0x00, 0x73, 0x1A, 0x2D, 0x20, 0x00, 0xFA, 0x8E, 0xD0, 0xFB, 0x2D, kAny};
+constexpr int16_t kStub114[] = {0xB8, kAny, kAny, 0xBA, kAny, kAny, 0x05, 0x00, 0x00, 0x3B, 0x06, 0x02,
+                                0x00, 0x72, 0x1B, 0xB4, 0x09, 0xBA, 0x18, 0x01, 0xCD, 0x21, 0xCD, 0x20};
+constexpr int16_t kStub150[] = {0x50, 0xB8, kAny, kAny, 0xBA, kAny, kAny, 0x05, 0x00, 0x00, 0x3B, 0x06,
+                                0x02, 0x00, 0x72, 0x2A, 0xB4, 0x09, 0xBA, 0x1C, 0x01, 0xCD, 0x21, 0xB8};
+struct FamilyShape {
+    PkliteStub::Family family;
+    const int16_t* code;
+    size_t len;
+};
+constexpr FamilyShape kFamilies[] = {{PkliteStub::V100, kStub100, sizeof kStub100 / sizeof *kStub100},
+                                     {PkliteStub::V112, kStub112, sizeof kStub112 / sizeof *kStub112},
+                                     {PkliteStub::V114, kStub114, sizeof kStub114 / sizeof *kStub114},
+                                     {PkliteStub::V150, kStub150, sizeof kStub150 / sizeof *kStub150}};
+
+// The 1.12 stub's copier (std; mov bx,ds; push bx; add bx,m): its byte m
+// gives the data start. The decompressor behind it was assembled for one
+// setting of each kind: the literal step behind the bit reader's reload
+// (mov dl,10h; jc match) is movsb, or lodsb; xor al,dl; stosb under extra
+// compression; the extended length adds the model's base, add cx,0Ah in the
+// small model and add cx,19h in the large.
+constexpr int16_t kLandmark[] = {0xFD, 0x8C, 0xDB, 0x53, 0x83, 0xC3, kAny};
+constexpr int16_t kLiteralPlain[] = {0xB2, 0x10, 0x72, kAny, 0xA4};
+constexpr int16_t kLiteralExtra[] = {0xB2, 0x10, 0x72, kAny, 0xAC, 0x32, 0xC2, 0xAA};
+constexpr int16_t kBaseSmall[] = {0x83, 0xC1, 0x0A};
+constexpr int16_t kBaseLarge[] = {0x83, 0xC1, 0x19};
+constexpr int kLandmarkSpan = 1000;       // positions searched from the entry, and for the settings behind the landmark
 constexpr size_t kWorkSize = 0x40000;     // output work buffer
 constexpr size_t kOutputLimit = 0x3FED5;  // output reaching this fails
 
@@ -144,17 +177,52 @@ bool pklite_detect(const uint8_t* data, size_t size) {
     return size >= 64 && data[0] == 'M' && data[1] == 'Z' && (data[0x1D] & 0x0F) * 256 + data[0x1C] == 0x10C;
 }
 
-bool pklite_entry_code(const uint8_t* data, size_t size) {
-    if (size < 28 || data[0] != 'M' || data[1] != 'Z') return false;
+namespace {
+
+// The first position in [from, to) where the shape lies whole before end; -1 for none.
+long long find_shape(const uint8_t* data, long long from, long long to, long long end, const int16_t* shape,
+                     size_t len) {
+    for (long long p = from; p < to; ++p) {
+        if (code_shape(data, p, end, shape, len) == 1) return p;
+    }
+    return -1;
+}
+
+// 1 when only the first shape lies whole in [from, to), 0 when only the
+// second, -1 when neither or both do.
+template <size_t N1, size_t N0>
+int which_shape(const uint8_t* data, long long from, long long to, const int16_t (&one)[N1],
+                const int16_t (&zero)[N0]) {
+    const bool a = find_shape(data, from, to, to, one, N1) >= 0, b = find_shape(data, from, to, to, zero, N0) >= 0;
+    return a == b ? -1 : (a ? 1 : 0);
+}
+
+}  // namespace
+
+PkliteStub pklite_stub(const uint8_t* data, size_t size) {
+    PkliteStub stub;
+    if (size < 28 || data[0] != 'M' || data[1] != 'Z') return stub;
     const long long image_end = std::min(mz_image_end(data), static_cast<long long>(size));
     const long long header_end = le16(data + 8) * 16LL;
     // CS is relative to the image and wraps like any segment (FFF0h:0100h
-    // is the image start).
+    // is the image start, where PKLITE puts its stub).
     const long long entry = header_end + ((le16(data + 0x16) * 16LL + le16(data + 0x14)) & 0xFFFFF);
-    for (long long p = entry; p < header_end + kLandmarkSpan && p + 9 <= image_end; ++p) {
-        if (std::memcmp(data + p, kLandmark, sizeof kLandmark) == 0) return true;
+    for (const FamilyShape& f : kFamilies) {
+        if (code_shape(data, entry, image_end, f.code, f.len) == 1) stub.family = f.family;
     }
-    return false;
+    if (stub.family != PkliteStub::V112) return stub;
+
+    // The landmark with its byte m and two more, inside the image.
+    stub.landmark =
+        find_shape(data, entry, entry + kLandmarkSpan, image_end - 2, kLandmark, sizeof kLandmark / sizeof *kLandmark);
+    if (stub.landmark < 0) return stub;
+    // The decompressor lies between the landmark and the packed data.
+    const long long code = stub.landmark + static_cast<long long>(sizeof kLandmark / sizeof *kLandmark);
+    const long long data_start = header_end + data[stub.landmark + 6] * 16LL - 256;
+    const long long code_end = std::min({data_start > code ? data_start : image_end, image_end, code + kLandmarkSpan});
+    stub.extra = which_shape(data, code, code_end, kLiteralExtra, kLiteralPlain);
+    stub.large = which_shape(data, code, code_end, kBaseLarge, kBaseSmall);
+    return stub;
 }
 
 int decode(BitReader* br, const char* const* table) {
@@ -170,25 +238,21 @@ int decode(BitReader* br, const char* const* table) {
     return -1;
 }
 
-int pklite_unpack(const uint8_t* data, size_t size, UnpackedProgram* out) {
+int pklite_unpack(const uint8_t* data, size_t size, const PkliteStub& stub, UnpackedProgram* out) {
     const long long image_end = mz_image_end(data);
     const long long header_end = le16(data + 8) * 16LL;
-    if (image_end > static_cast<long long>(size) || image_end <= header_end + 8) return -1;
-
-    long long found = -1;
-    for (long long p = header_end; p < header_end + kLandmarkSpan && p + 9 <= image_end; ++p) {
-        if (std::memcmp(data + p, kLandmark, sizeof kLandmark) == 0) {
-            found = p;
-            break;
-        }
-    }
-    if (found < 0) return -1;
-    const long long start = header_end + data[found + 6] * 16LL - 256;
+    if (size < 0x1E || image_end > static_cast<long long>(size) || image_end <= header_end + 8) return -1;
+    if (stub.landmark < 0 || stub.landmark + 7 > image_end) return -1;
+    const long long start = header_end + data[stub.landmark + 6] * 16LL - 256;
     if (start <= 0 || start >= image_end) return -1;  // zero, negative or past the image
     if (image_end - start < 2) return -1;
 
-    const bool extra = (data[0x1D] & 0x10) != 0;
-    const Model& model = (data[0x1D] & 0x20) ? kLarge : kSmall;
+    // The code tells the settings; flag bits that disagree with it belong to
+    // a damaged header (the stream would unpack to another program).
+    const int flag_extra = (data[0x1D] & 0x10) != 0, flag_large = (data[0x1D] & 0x20) != 0;
+    if ((stub.extra >= 0 && stub.extra != flag_extra) || (stub.large >= 0 && stub.large != flag_large)) return -1;
+    const bool extra = (stub.extra >= 0 ? stub.extra : flag_extra) != 0;
+    const Model& model = (stub.large >= 0 ? stub.large : flag_large) ? kLarge : kSmall;
 
     UnpackedProgram result;
     try {

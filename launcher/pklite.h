@@ -1,5 +1,6 @@
 // The PKLITE 1.12 decompressor: small and large model, each with or without
-// extra compression.
+// extra compression; and the code of PKLITE's stubs that marks a file as
+// packed.
 #pragma once
 
 #include <cstddef>
@@ -24,21 +25,26 @@ extern const char* const LEN_SM[];
 extern const char* const LEN_LG[];
 extern const char* const OFFS[];
 
-// True when the file carries PKLITE's version word 10Ch, whose flag bits
-// choose the model. The word alone does not make a file packed: a plain
-// program's header can hold it (the first relocation entry, say), so the
-// passes first ask pklite_entry_code.
+// True when the file carries PKLITE's version word 10Ch, whatever its flag
+// bits. The word alone does not make a file packed: a plain program's header
+// can hold it (the first relocation entry, say), so the passes first ask
+// pklite_stub.
 bool pklite_detect(const uint8_t* data, size_t size);
 
-// True when the code at the program's entry point is PKLITE's decompressor:
-// the landmark of its stub lies at or behind the entry, within the stretch
-// behind the header end that pklite_unpack searches.
-bool pklite_entry_code(const uint8_t* data, size_t size);
+// What the code at the program's entry point shows of PKLITE's stub: the
+// release family of its first instructions, and for the 1.12/1.13 family the
+// landmark inside the stub (searched from the entry on) and the settings the
+// decompressor's code behind it was built for.
+PkliteStub pklite_stub(const uint8_t* data, size_t size);
 
-// Unpacks a file that passed pklite_detect. 0 with the image (work buffer of
-// 40000h bytes, the first image_len of them the image), relocations and
-// start registers; -1 on any fault of the file.
-int pklite_unpack(const uint8_t* data, size_t size, UnpackedProgram* out);
+// Unpacks a file that passed pklite_detect, with the stub pklite_stub found
+// in it: the data start is read at its landmark, the model and extra
+// compression from its code (from the version word's flag bits only where
+// the code shows neither). 0 with the image (work buffer of 40000h bytes,
+// the first image_len of them the image), relocations and start registers;
+// -1 on any fault of the file, a flag bit that disagrees with the code
+// included.
+int pklite_unpack(const uint8_t* data, size_t size, const PkliteStub& stub, UnpackedProgram* out);
 
 // Reads bits until they spell one of the table's codes (a null-ended list of
 // "0"/"1" strings, first character first); the code's index, or -1 (and eof

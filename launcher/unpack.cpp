@@ -1,6 +1,7 @@
 #include "launcher/unpack.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +13,6 @@
 namespace {
 
 constexpr int kMaxPasses = 4;
-constexpr uint16_t kExepackSignature = 0x4252;  // "RB"
 constexpr char kExepackMsg[] = "Packed file is corrupt";
 constexpr size_t kExepackMsgLen = sizeof kExepackMsg - 1;
 constexpr size_t kMaxRelocs = 0xFFFF;            // the MZ header's count is 16 bits
@@ -24,6 +24,28 @@ constexpr uint16_t kPkliteUnpacked = 0x010C;     // 1.12
 // The PKLITE versions that were released, as their version words: 1.00,
 // 1.03, 1.05, 1.12, 1.13, 1.14, 1.15, 1.50 and 2.01.
 constexpr uint16_t kPkliteReleases[] = {0x100, 0x103, 0x105, 0x10C, 0x10D, 0x10E, 0x10F, 0x132, 0x201};
+constexpr int16_t kAny = -1;  // any byte, in a shape of code
+
+// The releases of each PKLITE stub family, as version words, and the
+// family's name where the version word is none of them.
+struct PkliteFamilyText {
+    PkliteStub::Family family;
+    uint16_t releases[3];
+    const char* text;
+};
+constexpr PkliteFamilyText kPkliteFamilies[] = {
+    {PkliteStub::V100, {0x100, 0x103, 0x105}, "PKLITE 1.00, 1.03 or 1.05"},
+    {PkliteStub::V112, {0x10C, 0x10D, 0x10D}, "PKLITE 1.12 or 1.13"},
+    {PkliteStub::V114, {0x10E, 0x10F, 0x10F}, "PKLITE 1.14 or 1.15"},
+    {PkliteStub::V150, {0x132, 0x201, 0x201}, "PKLITE 1.50 or 2.01"},
+};
+
+// The first instructions of EXEPACK's stub behind its header: the linkers'
+// and EXEPACK's own stub (every header form), and the stubs of an
+// open-source packer.
+constexpr int16_t kExepackStub[] = {0x8C, 0xC0, 0x05, 0x10, 0x00, 0x0E, 0x1F, 0xA3, 0x04, 0x00, 0x03, 0x06,
+                                    0x0C, 0x00, 0x8E, 0xC0, 0x8B, 0x0E, 0x06, 0x00, 0x8B, 0xF9, 0x4F, 0x8B};
+constexpr int16_t kExepackOpenStub[] = {0x89, 0xC5, 0x8C, 0xC3, 0x83, 0xC3, 0x10, 0x0E, 0x1F, 0x8B, 0x0E, 0x06, 0x00};
 
 void put16(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v);
@@ -103,26 +125,44 @@ int cmp_u32(const void* a, const void* b) {
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
+int code_shape(const uint8_t* data, long long at, long long end, const int16_t* shape, size_t len) {
+    if (at < 0) return 0;
+    for (size_t i = 0; i < len; ++i) {
+        if (at + static_cast<long long>(i) >= end) return -1;
+        if (shape[i] != kAny && data[at + static_cast<long long>(i)] != shape[i]) return 0;
+    }
+    return 1;
+}
+
 PackerMarks packer_marks(const uint8_t* data, size_t size) {
     PackerMarks m;
     if (size < 28 || data[0] != 'M' || data[1] != 'Z') return m;
-    if (pklite_entry_code(data, size)) {
+    m.pklite = pklite_stub(data, size);
+    if (m.pklite.family != PkliteStub::NoStub) {
         m.kind = PackerMarks::Pklite;
         // A file too short to hold the version word holds no version.
         m.version = size >= kPkliteVersionAt + 2 ? le16(data + kPkliteVersionAt) & kPkliteVersionBits : 0;
         return m;
     }
-    // EXEPACK's stub starts just behind its header at CS:0000, which "RB"
-    // closes; the stub's error text lies behind the entry.
+    // EXEPACK's stub starts just behind its header at CS:0000, whose length
+    // the IP gives. A file that ends before its image does, and before the
+    // stub that an EXEPACK file's header points to (IP 0010h or 0012h, no
+    // relocation entries of its own), was cut inside its packed data.
     const uint16_t ip = le16(data + 0x14);
-    if (ip != kExepackIp && ip != kExepackLongIp) return m;
     const long long s = mz_image_end(data);
     const long long end = s < static_cast<long long>(size) ? s : static_cast<long long>(size);
-    const long long x = exepack_header(data);
-    if (x + ip > end) return m;
-    if (le16(data + x + ip - 2) == kExepackSignature || (ip == kExepackIp && exepack_msg_at(data, x + ip, end) >= 0)) {
+    const long long entry = exepack_header(data) + ip;
+    const size_t len = sizeof kExepackStub / sizeof *kExepackStub;
+    const size_t open_len = sizeof kExepackOpenStub / sizeof *kExepackOpenStub;
+    const int linker = code_shape(data, entry, end, kExepackStub, len);
+    const int open = code_shape(data, entry, end, kExepackOpenStub, open_len);
+    const bool stub = linker == 1 || open == 1;
+    const bool cut = !stub && (linker < 0 || open < 0) && s > static_cast<long long>(size) && size >= 64 &&
+                     le16(data + 6) == 0 && (ip == kExepackIp || ip == kExepackLongIp);
+    if (stub || cut) {
         m.kind = PackerMarks::Exepack;
         m.header_len = ip;
+        m.cut = cut;
     }
     return m;
 }
@@ -130,13 +170,20 @@ PackerMarks packer_marks(const uint8_t* data, size_t size) {
 bool exepack_detect(const uint8_t* data, size_t size) {
     if (size < 64) return false;
     const PackerMarks m = packer_marks(data, size);  // its header lies inside the image
-    return m.kind == PackerMarks::Exepack && m.header_len == kExepackIp &&
+    return m.kind == PackerMarks::Exepack && !m.cut && m.header_len == kExepackIp &&
            mz_image_end(data) <= static_cast<long long>(size);
 }
 
 void packer_text(const PackerMarks& m, char* buf, size_t size) {
     if (size == 0) return;
     if (m.kind == PackerMarks::Pklite) {
+        for (const PkliteFamilyText& f : kPkliteFamilies) {
+            if (f.family != m.pklite.family) continue;
+            if (std::find(std::begin(f.releases), std::end(f.releases), m.version) == std::end(f.releases)) {
+                std::snprintf(buf, size, "%s", f.text);
+                return;
+            }
+        }
         const uint16_t* const releases_end = kPkliteReleases + sizeof kPkliteReleases / sizeof *kPkliteReleases;
         if (std::find(kPkliteReleases, releases_end, m.version) != releases_end) {
             std::snprintf(buf, size, "PKLITE %u.%02u", (m.version >> 8) & 0x0Fu, m.version & 0xFFu);
@@ -239,10 +286,13 @@ int exe_unpack(const uint8_t* data, size_t size, uint8_t** out, size_t* out_size
         UnpackedProgram step;
         int r;
         if (marks.kind == PackerMarks::Pklite) {
-            if (marks.version != kPkliteUnpacked) return refuse(UnpackFailure::Unsupported, marks);
+            if (marks.pklite.family != PkliteStub::V112 || marks.version != kPkliteUnpacked) {
+                return refuse(UnpackFailure::Unsupported, marks);
+            }
             if (!pklite_detect(cur, cur_size)) return refuse(UnpackFailure::Damaged, marks);
-            r = pklite_unpack(cur, cur_size, &step);
+            r = pklite_unpack(cur, cur_size, marks.pklite, &step);
         } else {
+            if (marks.cut) return refuse(UnpackFailure::Damaged, marks);
             if (marks.header_len != kExepackIp) return refuse(UnpackFailure::Unsupported, marks);
             // A header cut short by the file or the image end.
             if (!exepack_detect(cur, cur_size)) return refuse(UnpackFailure::Damaged, marks);

@@ -18,22 +18,42 @@ struct UnpackedProgram {
     uint16_t ss = 0, sp = 0, cs = 0, ip = 0;
 };
 
-// The packer whose decompressor a program starts in: PKLITE when the
-// landmark of its stub lies in the code at the entry point (pklite_entry_code),
-// with the version word at 1Ch-1Dh; EXEPACK when the entry lies just behind a
-// header at CS:0000 that "RB" closes (16 bytes, IP 0010h, or the 18 bytes of
-// later versions, IP 0012h), or, with IP 0010h, when the stub's error text
-// lies behind the entry. Words or text in the MZ header alone mark nothing.
+// What the code at a program's entry point shows of PKLITE's stub: the
+// release family its first instructions belong to and, for the 1.12/1.13
+// decompressor, where its landmark lies and the two settings its code was
+// built for. Found once by packer_marks and handed to pklite_unpack.
+struct PkliteStub {
+    enum Family { NoStub, V100, V112, V114, V150 } family = NoStub;  // 1.00-1.05, 1.12-1.13, 1.14-1.15, 1.50-2.01
+    long long landmark = -1;  // V112: file offset of the landmark inside the stub; -1: none there
+    int large = -1;           // V112: 1 large model, 0 small, -1 the code shows neither
+    int extra = -1;           // V112: 1 extra compression, 0 none, -1 the code shows neither
+};
+
+// The packer whose stub a program starts in, known by the stub's own code at
+// the entry point (CS:IP in the load image, wrapping like a segment): PKLITE
+// by the first instructions of each release family, EXEPACK by those of the
+// linkers' stub or of the open-source packer's, with or without "RB" ending
+// its header. Words or text in the MZ header, or anywhere outside the stub,
+// mark nothing.
 struct PackerMarks {
     enum Kind { None, Pklite, Exepack } kind = None;
     uint16_t version = 0;  // PKLITE: the version word less its flag bits, 10Ch for 1.12
-    int header_len = 0;    // EXEPACK: 16 or 18
+    int header_len = 0;    // EXEPACK: 16 or 18, the entry's IP
+    PkliteStub pklite;     // PKLITE: what its stub's code shows
+    bool cut = false;      // EXEPACK: the image ends before its stub (cut inside the packed data)
 };
 PackerMarks packer_marks(const uint8_t* data, size_t size);
 // The packer and its version in words ("PKLITE 1.13", "EXEPACK (18-byte
-// header)"); a PKLITE version word that no release carries is not named
-// ("PKLITE of an unknown version"); empty for no marks.
+// header)"). A PKLITE version word is named where it is a release of the
+// stub's family, else the family is ("PKLITE 1.14 or 1.15"); a version word
+// that no release carries is not named ("PKLITE of an unknown version")
+// when no stub family is known; empty for no marks.
 void packer_text(const PackerMarks& m, char* buf, size_t size);
+
+// Whether the code at data[at...] has a stub's shape: each entry a byte, or
+// -1 for any byte. 1: it has; 0: it has not; -1: every byte before end
+// matches but the shape runs past end (the file or image is cut inside it).
+int code_shape(const uint8_t* data, long long at, long long end, const int16_t* shape, size_t len);
 
 // Why exe_unpack refused a file: the marks of the layer it stopped at.
 struct UnpackFailure {
@@ -54,8 +74,8 @@ struct UnpackFailure {
 // *out and *out_size are untouched.
 int exe_unpack(const uint8_t* data, size_t size, uint8_t** out, size_t* out_size, UnpackFailure* why = nullptr);
 
-// The EXEPACK test (EXEPACK's 16-byte header inside the image, the image
-// inside the file) and step. zero_tail: zero bytes that belong to the image
+// The EXEPACK test (EXEPACK's stub behind a 16-byte header inside the
+// image, the image inside the file) and step. zero_tail: zero bytes that belong to the image
 // behind its end in the file, as build_mz leaves them out of a pass's output.
 bool exepack_detect(const uint8_t* data, size_t size);
 int exepack_unpack(const uint8_t* data, size_t size, UnpackedProgram* out, size_t zero_tail = 0);

@@ -165,7 +165,7 @@ TEST_F(ImportTest, MissingProgramStopsAtItsRow) {
 TEST_F(ImportTest, BrokenPackedProgram) {
     make_game(false);
     Bytes sel = qxpack::pklite_pack(qxpack::sample_program(5, 512));
-    sel[0x26] = 0xFF;  // the data start that the landmark gives lies past the image end
+    sel[qxpack::pklite_m_at(sel)] = 0xFF;  // the data start that the landmark gives lies past the image end
     put("SEL.P2", to_string(sel));
     EXPECT_EQ(import(src), -1);
     EXPECT_STREQ(status, "SEL.P2 is packed with PKLITE 1.12 but damaged; import a folder with a good copy of it.");
@@ -387,7 +387,7 @@ TEST_F(ImportTest, DataFolderLocation) {
 // cannot be unpacked.
 std::string broken_program() {
     Bytes b = qxpack::pklite_pack(qxpack::sample_program(5, 512));
-    b[0x26] = 0xFF;
+    b[qxpack::pklite_m_at(b)] = 0xFF;
     return to_string(b);
 }
 constexpr char kBrokenStatus[] =

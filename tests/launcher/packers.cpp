@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 
@@ -212,6 +214,71 @@ std::vector<PkToken> pklite_tokens(const Bytes& image, bool large) {
     return tokens;
 }
 
+namespace {
+
+constexpr uint16_t kPkliteEntryIp = 0x0100, kPkliteEntryCs = 0xFFF0;  // the image start, behind the prefix
+
+// A PKLITE stub of the family, laid out as PKLITE writes it from the entry
+// point on: the entry code, its "Not enough memory" message, the copier whose
+// landmark gives the data start, the decompressor.
+Bytes pklite_stub_bytes(PkliteStubKind kind, const PkliteOptions& opt, int data_gap) {
+    Bytes s;
+    auto add = [&s](std::initializer_list<uint8_t> b) { s.insert(s.end(), b); };
+    switch (kind) {
+        case PkliteStubKind::V100:
+            add({0xB8, 0x34, 0x12, 0xBA, 0x56, 0x00, 0x8C, 0xDB, 0x03, 0xD8, 0x3B, 0x1E, 0x02, 0x00,
+                 0x73, 0x1D, 0x83, 0xEB, 0x20, 0xFA, 0x8E, 0xD3, 0xBC, 0x00, 0x02, 0xFB, 0x83, 0xEB});
+            break;
+        case PkliteStubKind::V114:
+            add({0xB8, 0x34, 0x12, 0xBA, 0x56, 0x00, 0x05, 0x00, 0x00, 0x3B, 0x06, 0x02,
+                 0x00, 0x72, 0x1B, 0xB4, 0x09, 0xBA, 0x18, 0x01, 0xCD, 0x21, 0xCD, 0x20});
+            break;
+        case PkliteStubKind::V150:
+            add({0x50, 0xB8, 0x34, 0x12, 0xBA, 0x56, 0x00, 0x05, 0x00, 0x00, 0x3B, 0x06,
+                 0x02, 0x00, 0x72, 0x2A, 0xB4, 0x09, 0xBA, 0x1C, 0x01, 0xCD, 0x21, 0xB8});
+            break;
+        default:
+            // mov ax,need; mov dx,..; add ax,0; cmp ax,[2]; jnb; sub ax,20h;
+            // cli; mov ss,ax; sti; sub ax,..; mov es,ax; push ax; mov cx,..;
+            // xor di,di; push di; mov si,0144h; cld; rep movsw; retf
+            add({0xB8, 0x34, 0x12, 0xBA, 0x56, 0x00, 0x05, 0x00, 0x00, 0x3B, 0x06, 0x02, 0x00, 0x73,
+                 0x1A, 0x2D, 0x20, 0x00, 0xFA, 0x8E, 0xD0, 0xFB, 0x2D, 0x40, 0x00, 0x8E, 0xC0, 0x50,
+                 0xB9, 0x90, 0x00, 0x33, 0xFF, 0x57, 0xBE, 0x44, 0x01, 0xFC, 0xF3, 0xA5, 0xCB});
+            // mov ah,9; mov dx,0132h; int 21h; int 20h
+            add({0xB4, 0x09, 0xBA, 0x32, 0x01, 0xCD, 0x21, 0xCD, 0x20});
+            break;
+    }
+    const char msg[] = "Not enough memory$";
+    s.insert(s.end(), msg, msg + sizeof msg - 1);
+    if (s.size() > static_cast<size_t>(opt.landmark_at))
+        throw std::runtime_error("PKLITE landmark inside the entry code");
+    s.resize(static_cast<size_t>(opt.landmark_at), 0x90);
+    // std; mov bx,ds; push bx; add bx,m; ...
+    add({0xFD, 0x8C, 0xDB, 0x53, 0x83, 0xC3, static_cast<uint8_t>((data_gap + 256) / 16), 0x03, 0xDA, 0x8C, 0xD5});
+    if (opt.settings_code) {
+        // lodsw; xchg ax,bp; mov dl,10h; jmp; then the bit reader: shr bp,1;
+        // dec dx; jnz; lodsw; xchg ax,bp; mov dl,10h; jc match; and the literal.
+        add({0xAD, 0x95, 0xB2, 0x10, 0xEB, 0x09, 0xD1, 0xED, 0x4A, 0x75, 0x04, 0xAD, 0x95, 0xB2, 0x10, 0x72});
+        if (opt.extra) {
+            add({0x0B, 0xAC, 0x32, 0xC2, 0xAA});  // lodsb; xor al,dl; stosb
+        } else {
+            add({0x08, 0xA4});  // movsb
+        }
+        add({0xEB, 0xEF, 0x33, 0xC9});
+        // The extended length: lodsb; cmp al,0FFh; je end; (large: cmp al,
+        // 0FEh; je next;) mov cl,al; xor ch,ch; add cx,base
+        add({0xAC, 0x3C, 0xFF, 0x74, 0x40});
+        if (opt.large) add({0x3C, 0xFE, 0x74, 0xD8});
+        add({0x8A, 0xC8, 0x32, 0xED, 0x83, 0xC1, static_cast<uint8_t>(opt.large ? 0x19 : 0x0A)});
+    }
+    add({0xF3, 0xA4, 0xEB, 0xD0});
+    return s;
+}
+
+}  // namespace
+
+size_t pklite_m_at(const Bytes& packed) { return get16(packed, 8) * size_t{16} + PkliteOptions{}.landmark_at + 6; }
+
 Bytes pklite_pack(const DosProgram& p, const PkliteOptions& opt) {
     const PkModel& m = opt.large ? kLargeModel : kSmallModel;
     Bytes f(32, 0);
@@ -219,6 +286,8 @@ Bytes pklite_pack(const DosProgram& p, const PkliteOptions& opt) {
     f[1] = 'Z';
     put16(f, 0x08, 2);
     put16(f, 0x0A, p.min_alloc);
+    put16(f, 0x14, kPkliteEntryIp);
+    put16(f, 0x16, kPkliteEntryCs);
     put16(f, 0x18, 0x1C);
     f[0x1C] = opt.version_lo;
     f[0x1D] = static_cast<uint8_t>(opt.version_hi | (opt.extra ? 0x10 : 0) | (opt.large ? 0x20 : 0));
@@ -228,26 +297,35 @@ Bytes pklite_pack(const DosProgram& p, const PkliteOptions& opt) {
         put16(f, 0x08, static_cast<uint32_t>(f.size() / 16));
     }
 
-    // Compressed data behind a gap of zeros, the relocation list, and the
-    // landmark with its data-start byte in the gap or behind everything.
+    PkliteStubKind kind = opt.stub;
+    if (kind == PkliteStubKind::Auto) {
+        const unsigned word = (opt.version_hi & 0x0Fu) << 8 | opt.version_lo;
+        kind = word == 0x100 || word == 0x103 || word == 0x105 ? PkliteStubKind::V100
+               : word == 0x10E || word == 0x10F                ? PkliteStubKind::V114
+               : word == 0x132 || word == 0x201                ? PkliteStubKind::V150
+                                                               : PkliteStubKind::V112;
+    }
+    // The stub, then the compressed data behind a gap, then the relocation list.
     const size_t header_end = f.size();
-    f.resize(header_end + static_cast<size_t>(opt.data_gap), 0);
-    {
-        BitWriter w(f);
-        const std::vector<PkToken> tokens = opt.tokens.empty() ? pklite_tokens(p.image, opt.large) : opt.tokens;
-        for (const PkToken& t : tokens) write_token(w, m, opt.extra, t);
-        if (opt.end_code) write_token(w, m, opt.extra, {PkToken::RawLength, 0xFF, 0});
-        w.finish();
+    const size_t stub_len = pklite_stub_bytes(kind, opt, 0).size();
+    const int gap = opt.data_gap >= 0 ? opt.data_gap : static_cast<int>((stub_len + 15) & ~size_t{15});
+    const Bytes stub = pklite_stub_bytes(kind, opt, gap);
+    if (stub.size() > static_cast<size_t>(gap)) throw std::runtime_error("PKLITE stub would overlap the packed data");
+    f.insert(f.end(), stub.begin(), stub.end());
+    f.resize(header_end + static_cast<size_t>(gap), 0);
+    if (!opt.raw_stream.empty()) {
+        f.insert(f.end(), opt.raw_stream.begin(), opt.raw_stream.end());
+    } else {
+        {
+            BitWriter w(f);
+            const std::vector<PkToken> tokens = opt.tokens.empty() ? pklite_tokens(p.image, opt.large) : opt.tokens;
+            for (const PkToken& t : tokens) write_token(w, m, opt.extra, t);
+            if (opt.end_code) write_token(w, m, opt.extra, {PkToken::RawLength, 0xFF, 0});
+            w.finish();
+        }
+        const Bytes tail = opt.tail_override.empty() ? pklite_tail(p, opt.extra) : opt.tail_override;
+        f.insert(f.end(), tail.begin(), tail.end());
     }
-    const Bytes tail = opt.tail_override.empty() ? pklite_tail(p, opt.extra) : opt.tail_override;
-    f.insert(f.end(), tail.begin(), tail.end());
-    const size_t landmark = header_end + static_cast<size_t>(opt.landmark_at);
-    if (landmark >= header_end + static_cast<size_t>(opt.data_gap) && landmark < f.size()) {
-        throw std::runtime_error("PKLITE landmark would overwrite the packed data");
-    }
-    if (f.size() < landmark + 9) f.resize(landmark + 9, 0);
-    const uint8_t bytes[7] = {0xFD, 0x8C, 0xDB, 0x53, 0x83, 0xC3, static_cast<uint8_t>((opt.data_gap + 256) / 16)};
-    std::memcpy(f.data() + landmark, bytes, sizeof bytes);
     // The image ends here; bytes behind it bring the file to the 64 bytes
     // that the unpackers want to see at least.
     set_pages(f, f.size());
@@ -345,8 +423,16 @@ Bytes exepack_pack(const DosProgram& p, const ExepackOptions& opt) {
     const size_t x = f.size();
     for (uint16_t v : {p.ip, p.cs, uint16_t{0}, uint16_t{0}, p.sp, p.ss, paras}) push16(f, v);
     if (opt.long_header) push16(f, 1);
-    push16(f, 0x4252);
-    // Some stub code, the error text and the relocation table.
+    push16(f, opt.blank_rb ? 0 : 0x4252);
+    // The stub's code, the error text and the relocation table.
+    static const uint8_t kLinkerStub[] = {0x8C, 0xC0, 0x05, 0x10, 0x00, 0x0E, 0x1F, 0xA3, 0x04, 0x00, 0x03, 0x06,
+                                          0x0C, 0x00, 0x8E, 0xC0, 0x8B, 0x0E, 0x06, 0x00, 0x8B, 0xF9, 0x4F, 0x8B};
+    static const uint8_t kOpenStub[] = {0x89, 0xC5, 0x8C, 0xC3, 0x83, 0xC3, 0x10, 0x0E, 0x1F, 0x8B, 0x0E, 0x06, 0x00};
+    if (opt.open_stub) {
+        f.insert(f.end(), std::begin(kOpenStub), std::end(kOpenStub));
+    } else {
+        f.insert(f.end(), std::begin(kLinkerStub), std::end(kLinkerStub));
+    }
     for (int k = 0; k < 40; ++k) f.push_back(static_cast<uint8_t>(0x90 + k % 7));
     if (!opt.drop_msg) f.insert(f.end(), opt.message.begin(), opt.message.end());
     std::vector<uint32_t> r = p.relocs;

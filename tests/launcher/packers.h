@@ -34,21 +34,34 @@ struct PkToken {
     uint32_t b = 0;  // match offset
 };
 
+// The PKLITE release family whose stub a packed file starts with (the
+// first instructions at the entry point differ between them).
+enum class PkliteStubKind { Auto, V100, V112, V114, V150 };
+
 struct PkliteOptions {
     bool large = false;                            // large compression model
     bool extra = false;                            // extra compression
-    int landmark_at = 0;                           // landmark position behind the header end
-    int data_gap = 16;                             // compressed data start behind the header end (multiple of 16)
-                                                   // (a landmark behind the data goes after the relocation list)
+    int landmark_at = 0x44;                        // landmark position behind the entry (the image start)
+    int data_gap = -1;                             // compressed data start behind the header end (multiple of 16;
+                                                   // -1: the stub's length rounded up)
     std::vector<PkToken> tokens;                   // when not empty: the stream to write instead of a greedy packing
     bool end_code = true;                          // write the end code (extended byte FFh)
     Bytes tail_override;                           // when not empty: written in place of relocations and registers
     uint8_t version_lo = 0x0C, version_hi = 0x01;  // bytes 1Ch and 1Dh (model bits are added)
     std::string banner;  // when not empty: the packer's text at 1Eh, the header grown to hold it
+    PkliteStubKind stub = PkliteStubKind::Auto;  // Auto: the family of the version word (1.12's for another word)
+    bool settings_code = true;                   // the decompressor's code that shows the model and extra compression
+    Bytes raw_stream;                            // when not empty: the compressed data and all behind it, as it stands
 };
 
-// Packs with PKLITE 1.12: greedy LZ77 over the image unless opt.tokens is set.
+// Packs with PKLITE 1.12: greedy LZ77 over the image unless opt.tokens is set,
+// behind a stub laid out as PKLITE writes it (its entry code at the image
+// start, CS:IP FFF0h:0100h; for the 1.12 family the copier's landmark and the
+// decompressor's code that shows the settings).
 Bytes pklite_pack(const DosProgram& p, const PkliteOptions& opt = {});
+// The file offset of the landmark's byte m (the data start) in a file that
+// pklite_pack made with the default landmark place.
+size_t pklite_m_at(const Bytes& packed);
 // The greedy tokens that pklite_pack would write for an image.
 std::vector<PkToken> pklite_tokens(const Bytes& image, bool large);
 
@@ -60,6 +73,8 @@ struct ExepackOptions {
     int cut_after_group = -1;  // end the file after this many relocation groups
     Bytes raw_data;            // when not empty: the packed data as it stands (whole paragraphs)
     uint16_t raw_paras = 0;    // with raw_data: the unpacked size in paragraphs
+    bool open_stub = false;    // the stub of an open-source packer instead of the linkers' one
+    bool blank_rb = false;     // "RB" cleared from the header
 };
 
 // Packs with EXEPACK: runs of 4 or more equal bytes become fills, the rest

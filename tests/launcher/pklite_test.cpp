@@ -19,22 +19,16 @@ using qxpack::PkToken;
 
 constexpr uint8_t kSmall = 0x00, kExtra = 0x10;
 
-// A file made by hand: 32-byte header, the landmark with m = 11h at the
-// header end (data start 48), then the given bytes.
+// A file made by hand: PKLITE 1.12's stub at the entry point, for the
+// given flags (its code and the version word's bits agree), then the given
+// bytes as the compressed data and what follows it.
 Bytes hand_file(uint8_t flags, const Bytes& data) {
-    Bytes f(32, 0);
-    f[0] = 'M';
-    f[1] = 'Z';
-    f[8] = 2;
-    f[0x1C] = 0x0C;
-    f[0x1D] = static_cast<uint8_t>(0x01 | flags);
-    const uint8_t stub[16] = {0xFD, 0x8C, 0xDB, 0x53, 0x83, 0xC3, 0x11};
-    f.insert(f.end(), stub, stub + 16);
-    f.insert(f.end(), data.begin(), data.end());
-    f.resize(std::max<size_t>(f.size(), 64), 0);
-    f[2] = static_cast<uint8_t>(f.size() % 512);
-    f[3] = static_cast<uint8_t>((f.size() % 512) >> 8);
-    f[4] = static_cast<uint8_t>((f.size() + 511) / 512);
+    PkliteOptions opt;
+    opt.large = flags & 0x20;
+    opt.extra = flags & 0x10;
+    opt.raw_stream = data.empty() ? Bytes{0x00} : data;
+    Bytes f = qxpack::pklite_pack(DosProgram{}, opt);
+    if (data.empty()) f = qxpack::chop(f, 1);
     return f;
 }
 
@@ -47,7 +41,7 @@ struct Step {
 Step run(const Bytes& f) {
     Step s{};
     EXPECT_TRUE(pklite_detect(f.data(), f.size()));
-    s.result = pklite_unpack(f.data(), f.size(), &s.p);
+    s.result = pklite_unpack(f.data(), f.size(), pklite_stub(f.data(), f.size()), &s.p);
     return s;
 }
 std::string image_of(const Step& s) {
@@ -233,20 +227,22 @@ TEST(Pklite, RelocationLists) {
     }
 }
 
+// The landmark lies in the stub, within 1,000 bytes of the entry point.
 TEST(Pklite, Landmark) {
     PkliteOptions opt;
     opt.tokens = {lit('A'), lit('B')};
-    // m = 10h: the data starts at the header end; the landmark lies behind it.
-    opt.data_gap = 0;
-    opt.landmark_at = 200;
-    EXPECT_EQ(image_of(run(qxpack::pklite_pack(program_of(""), opt))), "AB");
-
-    opt.data_gap = 1008;
     opt.landmark_at = 999;
-    EXPECT_EQ(image_of(run(qxpack::pklite_pack(program_of(""), opt))), "AB");
+    const Bytes far = qxpack::pklite_pack(program_of(""), opt);
+    EXPECT_EQ(image_of(run(far)), "AB");
     opt.landmark_at = 1000;
-    opt.data_gap = 1024;
-    EXPECT_EQ(run(qxpack::pklite_pack(program_of(""), opt)).result, -1);
+    const Bytes too_far = qxpack::pklite_pack(program_of(""), opt);
+    EXPECT_EQ(pklite_stub(too_far.data(), too_far.size()).landmark, -1);
+    EXPECT_EQ(run(too_far).result, -1);
+    // m = 10h: the data would start at the stub itself.
+    opt.landmark_at = 0x44;
+    Bytes at_stub = qxpack::pklite_pack(program_of(""), opt);
+    at_stub[qxpack::pklite_m_at(at_stub)] = 0x10;
+    EXPECT_EQ(run(at_stub).result, -1);
 }
 
 TEST(Pklite, BadDataStart) {
@@ -256,7 +252,7 @@ TEST(Pklite, BadDataStart) {
     ASSERT_EQ(run(good).result, 0);
     for (uint8_t m : {0x0E /* data start 0 */, 0x00 /* negative */, 0xFF /* past the image end */}) {
         Bytes f = good;
-        f[32 + 6] = m;
+        f[qxpack::pklite_m_at(f)] = m;
         EXPECT_EQ(run(f).result, -1) << int(m);
     }
 }
@@ -270,7 +266,7 @@ TEST(Pklite, HeaderBounds) {
     short_image[4] = 1;
     EXPECT_EQ(run(short_image).result, -1);
     Bytes no_landmark = f;
-    no_landmark[32] = 0;
+    no_landmark[qxpack::pklite_m_at(f) - 6] = 0;
     EXPECT_EQ(run(no_landmark).result, -1);
 }
 
@@ -311,11 +307,11 @@ TEST(Pklite, VersionWord) {
     EXPECT_FALSE(pklite_detect(f.data(), 63));
 }
 
-// The decompressor is known by its landmark in the code the entry point
-// starts: at the entry or behind it, within the stretch behind the header
-// that the landmark is searched in.
+// The stub is known by its first instructions at the entry point, the
+// image start where PKLITE puts it (FFF0h:0100h, or 0000h:0000h, the same
+// place); not elsewhere in the image.
 TEST(Pklite, EntryCode) {
-    const Bytes f = hand_file(kSmall, {0x34, 0x00, 'A', 'B', 0xFF});  // landmark at the header end, 20h
+    const Bytes f = hand_file(kSmall, {0x34, 0x00, 'A', 'B', 0xFF});
     auto with_entry = [&f](uint16_t cs, uint16_t ip) {
         Bytes g = f;
         g[0x14] = static_cast<uint8_t>(ip);
@@ -328,28 +324,52 @@ TEST(Pklite, EntryCode) {
         uint16_t cs, ip;
         bool stub;
     } cases[] = {
-        {0x0000, 0x0000, true},                            // the landmark is the first code
-        {0xFFF0, 0x0100, true},                            // the same place: CS wraps
-        {0x0000, 0x0001, false},                           // the entry lies behind the landmark
-        {0x0001, 0x0000, false}, {0x1000, 0x0000, false},  // far into the image
+        {0xFFF0, 0x0100, true},  {0x0000, 0x0000, true},   // the image start: CS wraps
+        {0x0000, 0x0001, false}, {0x0001, 0x0000, false},  // inside the stub
+        {0x1000, 0x0000, false},                           // past the image
     };
     for (const auto& c : cases) {
         const Bytes g = with_entry(c.cs, c.ip);
-        EXPECT_EQ(pklite_entry_code(g.data(), g.size()), c.stub) << std::hex << c.cs << ":" << c.ip;
+        const PkliteStub st = pklite_stub(g.data(), g.size());
+        EXPECT_EQ(st.family, c.stub ? PkliteStub::V112 : PkliteStub::NoStub) << std::hex << c.cs << ":" << c.ip;
+        EXPECT_EQ(st.landmark, c.stub ? 0x20 + 0x44 : -1) << std::hex << c.cs << ":" << c.ip;
     }
-    // Behind the entry, within the stretch: found; past it: not.
-    PkliteOptions opt;
-    opt.tokens = {lit('A')};
-    opt.data_gap = 1008;
-    opt.landmark_at = 999;
-    Bytes far = qxpack::pklite_pack(program_of(""), opt);
-    EXPECT_TRUE(pklite_entry_code(far.data(), far.size()));
-    opt.data_gap = 1024;
-    opt.landmark_at = 1000;
-    far = qxpack::pklite_pack(program_of(""), opt);
-    EXPECT_FALSE(pklite_entry_code(far.data(), far.size()));
-    // The landmark must lie inside the file and the image.
-    EXPECT_FALSE(pklite_entry_code(f.data(), 0x20 + 8));
+    // Each family by its own first instructions.
+    const struct {
+        qxpack::PkliteStubKind kind;
+        PkliteStub::Family family;
+    } families[] = {{qxpack::PkliteStubKind::V100, PkliteStub::V100},
+                    {qxpack::PkliteStubKind::V112, PkliteStub::V112},
+                    {qxpack::PkliteStubKind::V114, PkliteStub::V114},
+                    {qxpack::PkliteStubKind::V150, PkliteStub::V150}};
+    for (const auto& c : families) {
+        PkliteOptions opt;
+        opt.tokens = {lit('A')};
+        opt.stub = c.kind;
+        const Bytes g = qxpack::pklite_pack(program_of(""), opt);
+        EXPECT_EQ(pklite_stub(g.data(), g.size()).family, c.family) << int(c.family);
+    }
+    // The entry code must lie whole inside the file and the image.
+    EXPECT_EQ(pklite_stub(f.data(), 0x20 + 23).family, PkliteStub::NoStub);
+}
+
+// The stub's code shows the model and extra compression it decompresses;
+// where it shows neither, nothing is read from it.
+TEST(Pklite, SettingsFromTheStubsCode) {
+    for (bool code : {true, false}) {
+        for (uint8_t flags : {0x00, 0x10, 0x20, 0x30}) {
+            PkliteOptions opt;
+            opt.tokens = {lit('A')};
+            opt.large = flags & 0x20;
+            opt.extra = flags & 0x10;
+            opt.settings_code = code;
+            const Bytes f = qxpack::pklite_pack(program_of(""), opt);
+            const PkliteStub st = pklite_stub(f.data(), f.size());
+            EXPECT_EQ(st.large, code ? (flags & 0x20 ? 1 : 0) : -1) << int(flags) << code;
+            EXPECT_EQ(st.extra, code ? (flags & 0x10 ? 1 : 0) : -1) << int(flags) << code;
+            EXPECT_EQ(image_of(run(f)), "A") << int(flags) << code;
+        }
+    }
 }
 
 TEST(Pklite, DecodeGivesUpAfterFifteenBits) {

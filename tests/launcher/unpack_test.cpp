@@ -238,7 +238,8 @@ TEST(ExeUnpack, PackerMarksAreUnpackedOrRefused) {
         return qxpack::exepack_pack(p, opt);
     };
     Bytes broken_pklite = pklite(0x0C, 0x01, kBanner);
-    broken_pklite[0x66] = 0xFF;  // the data start that the landmark gives lies past the image end
+    broken_pklite[qxpack::pklite_m_at(broken_pklite)] =
+        0xFF;  // the data start that the landmark gives lies past the image end
     const Bytes exepack16 = exepack(false, "Packed file is corrupt");
     constexpr auto kNo = UnpackFailure::Unsupported;
     constexpr auto kBad = UnpackFailure::Damaged;
@@ -339,11 +340,10 @@ TEST(ExeUnpack, PackerIsKnownByItsEntryCode) {
         {"plain, PKLITE's banner and version word", with_word(0x0C, 0x01, kBanner), 1, kNo, ""},
         {"PKLITE 1.15 without its banner", pklite(0x0F, 0x01), -1, kNo, "PKLITE 1.15"},
         {"PKLITE 2.01 without its banner", pklite(0x01, 0x02), -1, kNo, "PKLITE 2.01"},
-        {"PKLITE decompressor, no version word", pklite(0x00, 0x00), -1, kNo, "PKLITE of an unknown version"},
+        {"PKLITE 1.12's decompressor, no version word", pklite(0x00, 0x00), -1, kNo, "PKLITE 1.12 or 1.13"},
         {"EXEPACK with \"RB\" blanked", no_rb, 0, kNo, ""},
-        {"EXEPACK over PKLITE", exepack_over_pklite, -1, kNo, "PKLITE of an unknown version"},
-        {"PKLITE decompressor in a file too short for the version word", short_file, -1, kNo,
-         "PKLITE of an unknown version"},
+        {"EXEPACK over PKLITE 1.12: named by the inner stub", exepack_over_pklite, -1, kNo, "PKLITE 1.12 or 1.13"},
+        {"PKLITE's landmark in a file too short for any stub", short_file, 1, kNo, ""},
     };
     for (const PackerCase& c : cases) expect_outcome(c);
     const Unpacked u = unpack(no_rb);
@@ -351,26 +351,252 @@ TEST(ExeUnpack, PackerIsKnownByItsEntryCode) {
     expect_program(u.file, p);
 }
 
-// Only versions that exist are named.
+// Files of real size that carry each stub the packers write, as their first
+// instructions stand at the entry point: PKLITE 1.00-1.05, 1.12-1.13,
+// 1.14-1.15 and 1.50-2.01 (their own executables' version word reads 1.20),
+// with and without the banner; EXEPACK's stub behind either header form,
+// "RB" there or cleared, and an open-source packer's stub. None passes as
+// plain: the decompressor the import has is unpacked exactly, any other
+// refused naming its release, or its family where the version word is none
+// of the family's.
+TEST(ExeUnpack, EveryStubIsKnownByItsCode) {
+    const DosProgram p = qxpack::sample_program(61, 40960);
+    const char kBanner[] = "PKLITE Copr. 1990-92 PKWARE Inc. All Rights Reserved";
+    using Kind = qxpack::PkliteStubKind;
+    auto pklite = [&](Kind kind, uint8_t lo, uint8_t hi, bool large, bool extra, const char* banner) {
+        qxpack::PkliteOptions opt;
+        opt.stub = kind;
+        opt.version_lo = lo;
+        opt.version_hi = hi;
+        opt.large = large;
+        opt.extra = extra;
+        opt.banner = banner;
+        // Only the 1.12 stub's stream is ever decoded: the others hold the
+        // image as literals (quick to write for an image of this size).
+        if (kind != Kind::V112) {
+            for (uint8_t b : p.image) opt.tokens.push_back({qxpack::PkToken::Literal, b, 0});
+        }
+        return qxpack::pklite_pack(p, opt);
+    };
+    auto exepack = [&](bool long_header, bool blank_rb, const char* message, bool open_stub = false) {
+        qxpack::ExepackOptions opt;
+        opt.long_header = long_header;
+        opt.blank_rb = blank_rb;
+        opt.message = message;
+        opt.open_stub = open_stub;
+        return qxpack::exepack_pack(p, opt);
+    };
+    constexpr auto kNo = UnpackFailure::Unsupported;
+    constexpr auto kOk = UnpackFailure::Damaged;  // not looked at for a result of 0
+    const char* const kEnglish = "Packed file is corrupt";
+    const PackerCase cases[] = {
+        {"PKLITE 1.00", pklite(Kind::V100, 0x00, 0x01, false, false, kBanner), -1, kNo, "PKLITE 1.00"},
+        {"PKLITE 1.05 large, no banner", pklite(Kind::V100, 0x05, 0x01, true, false, ""), -1, kNo, "PKLITE 1.05"},
+        {"PKLITE 1.00 stub, word 1.20", pklite(Kind::V100, 0x14, 0x01, false, false, ""), -1, kNo,
+         "PKLITE 1.00, 1.03 or 1.05"},
+        {"PKLITE 1.12 small", pklite(Kind::V112, 0x0C, 0x01, false, false, kBanner), 0, kOk, ""},
+        {"PKLITE 1.12 large, extra, no banner", pklite(Kind::V112, 0x0C, 0x01, true, true, ""), 0, kOk, ""},
+        {"PKLITE 1.13", pklite(Kind::V112, 0x0D, 0x01, false, true, kBanner), -1, kNo, "PKLITE 1.13"},
+        {"PKLITE 1.15 small", pklite(Kind::V114, 0x0F, 0x01, false, false, kBanner), -1, kNo, "PKLITE 1.15"},
+        {"PKLITE 1.15 large", pklite(Kind::V114, 0x0F, 0x01, true, false, kBanner), -1, kNo, "PKLITE 1.15"},
+        {"PKLITE 1.15 small, extra", pklite(Kind::V114, 0x0F, 0x01, false, true, kBanner), -1, kNo, "PKLITE 1.15"},
+        {"PKLITE 1.15 large, extra", pklite(Kind::V114, 0x0F, 0x01, true, true, kBanner), -1, kNo, "PKLITE 1.15"},
+        {"PKLITE 1.15 without its banner", pklite(Kind::V114, 0x0F, 0x01, false, false, ""), -1, kNo, "PKLITE 1.15"},
+        {"PKLITE 1.14 stub, word 1.20", pklite(Kind::V114, 0x14, 0x01, false, true, kBanner), -1, kNo,
+         "PKLITE 1.14 or 1.15"},
+        {"PKLITE 1.14 stub, word 1.12", pklite(Kind::V114, 0x0C, 0x01, false, false, kBanner), -1, kNo,
+         "PKLITE 1.14 or 1.15"},
+        {"PKLITE 1.50", pklite(Kind::V150, 0x32, 0x01, true, true, kBanner), -1, kNo, "PKLITE 1.50"},
+        {"PKLITE 1.50 stub, word 1.20", pklite(Kind::V150, 0x14, 0x01, false, false, kBanner), -1, kNo,
+         "PKLITE 1.50 or 2.01"},
+        {"PKLITE 2.01 without its banner", pklite(Kind::V150, 0x01, 0x02, false, false, ""), -1, kNo, "PKLITE 2.01"},
+        {"EXEPACK, 16-byte header", exepack(false, false, kEnglish), 0, kOk, ""},
+        {"EXEPACK, 16-byte header, \"RB\" cleared", exepack(false, true, kEnglish), 0, kOk, ""},
+        {"EXEPACK, 18-byte header, \"RB\" cleared", exepack(true, true, kEnglish), -1, kNo, "EXEPACK (18-byte header)"},
+        {"EXEPACK, Spanish stub, \"RB\" cleared", exepack(false, true, "Fichero corrompido"), -1,
+         UnpackFailure::UnknownStub, "EXEPACK (16-byte header)"},
+        {"EXEPACK, open-source stub, 16-byte header", exepack(false, false, kEnglish, true), 0, kOk, ""},
+        {"EXEPACK, open-source stub, 18-byte header, \"RB\" cleared", exepack(true, true, kEnglish, true), -1, kNo,
+         "EXEPACK (18-byte header)"},
+    };
+    for (const PackerCase& c : cases) {
+        EXPECT_GT(c.file.size(), 10000u) << c.what;
+        expect_outcome(c);
+        if (c.result == 0) {
+            const Unpacked u = unpack(c.file);
+            ASSERT_EQ(u.result, 0) << c.what;
+            expect_program(u.file, p);
+        }
+    }
+}
+
+// The model and extra compression are those of the stub's code: a version
+// word whose flag bits disagree with it belongs to a damaged header (the
+// stream would unpack to another program). A stub whose code shows neither
+// setting is read by the flag bits. The program has 256 relocations in its
+// first segment, so that an extra-compression list read without extra
+// compression ends at once (its count word's low byte is 0) and would give
+// another program rather than fail.
+TEST(ExeUnpack, SettingsComeFromTheStubsCode) {
+    DosProgram p = qxpack::sample_program(67, 20480);
+    p.relocs.clear();
+    for (uint32_t i = 0; i < 256; ++i) p.relocs.push_back(i * 40);
+    for (uint8_t code : {0x00, 0x10, 0x20, 0x30}) {
+        qxpack::PkliteOptions opt;
+        opt.large = code & 0x20;
+        opt.extra = code & 0x10;
+        const Bytes good = qxpack::pklite_pack(p, opt);
+        for (uint8_t flags : {0x00, 0x10, 0x20, 0x30}) {
+            Bytes f = good;
+            f[0x1D] = static_cast<uint8_t>(0x01 | flags);
+            const Outcome o = unpack_why(f);
+            if (flags == code) {
+                const Unpacked u = unpack(f);
+                ASSERT_EQ(u.result, 0) << int(code);
+                expect_program(u.file, p);
+            } else {
+                EXPECT_EQ(o.result, -1) << int(code) << " " << int(flags);
+                EXPECT_EQ(o.reason, UnpackFailure::Damaged) << int(code) << " " << int(flags);
+                EXPECT_EQ(o.packer, "PKLITE 1.12") << int(code) << " " << int(flags);
+            }
+        }
+        opt.settings_code = false;
+        const Unpacked u = unpack(qxpack::pklite_pack(p, opt));
+        ASSERT_EQ(u.result, 0) << int(code);
+        expect_program(u.file, p);
+    }
+}
+
+// Plain programs that hold what a stub holds, but not as a stub's code at
+// their entry point: EXEPACK's error text elsewhere in the image of a
+// program whose IP is 0010h, an entry right behind the bytes "RB", PKLITE's
+// landmark and its settings' instructions in ordinary code at the entry,
+// 1.12's first instructions away from the entry. Every one is plain.
+TEST(ExeUnpack, PlainProgramsWithAStubsBytesArePlain) {
+    const DosProgram base = qxpack::sample_program(71, 40960);
+    auto plain = [&](uint16_t cs, uint16_t ip, size_t at, const Bytes& bytes, bool pklite_word = false) {
+        DosProgram p = base;
+        p.cs = cs;
+        p.ip = ip;
+        std::copy(bytes.begin(), bytes.end(), p.image.begin() + static_cast<long>(at));
+        Bytes f = qxpack::write_mz(p);
+        if (pklite_word) {
+            f[0x1C] = 0x0C;
+            f[0x1D] = 0x01;
+        }
+        return f;
+    };
+    const std::string msg = "Packed file is corrupt";
+    const Bytes text(msg.begin(), msg.end());
+    const Bytes rb = {'R', 'B'};
+    // std; mov bx,ds; push bx; add bx,11h; then PKLITE's bit reader and literal step.
+    const Bytes landmark_code = {0xFD, 0x8C, 0xDB, 0x53, 0x83, 0xC3, 0x11, 0xB2,
+                                 0x10, 0x72, 0x08, 0xA4, 0x83, 0xC1, 0x0A};
+    const Bytes entry112 = {0xB8, 0x34, 0x12, 0xBA, 0x56, 0x00, 0x05, 0x00, 0x00, 0x3B, 0x06, 0x02,
+                            0x00, 0x73, 0x1A, 0x2D, 0x20, 0x00, 0xFA, 0x8E, 0xD0, 0xFB, 0x2D, 0x40};
+    const Bytes exepack_entry = {0x8C, 0xC0, 0x05, 0x10, 0x00, 0x0E, 0x1F, 0xA3, 0x04, 0x00, 0x03, 0x06,
+                                 0x0C, 0x00, 0x8E, 0xC0, 0x8B, 0x0E, 0x06, 0x00, 0x8B, 0xF9, 0x4F, 0x8B};
+    const struct {
+        const char* what;
+        Bytes file;
+    } cases[] = {
+        {"IP 0010h, EXEPACK's text far into the image", plain(0x0100, 0x0010, 30000, text)},
+        {"IP 0010h, EXEPACK's text right behind the entry", plain(0x0100, 0x0010, 0x1010, text)},
+        {"IP 0012h, EXEPACK's text behind the entry", plain(0x0100, 0x0012, 0x1100, text)},
+        {"entry right behind \"RB\", IP 0010h", plain(0x0100, 0x0010, 0x100E, rb)},
+        {"entry right behind \"RB\", IP 0012h", plain(0x0100, 0x0012, 0x1010, rb)},
+        {"PKLITE's landmark at the entry, version word 1.12", plain(0x0000, 0x0040, 0x40, landmark_code, true)},
+        {"PKLITE's landmark behind the entry", plain(0x0000, 0x0040, 0x200, landmark_code)},
+        {"PKLITE 1.12's entry code away from the entry", plain(0x0000, 0x0040, 0x400, entry112, true)},
+        {"EXEPACK's stub code away from the entry", plain(0x0100, 0x0010, 0x1100, exepack_entry)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(unpack(c.file).result, 1) << c.what;
+}
+
+// The stub is found once, from the entry point on: bytes before the entry
+// that look like its landmark are no part of it and are never decoded from.
+TEST(ExeUnpack, TheStubIsFoundOnceFromTheEntry) {
+    const DosProgram p = qxpack::sample_program(73, 8192);
+    const Bytes packed = qxpack::pklite_pack(p);
+    const size_t header_end = w(packed, 0x08) * 16u;
+    // 40h bytes in front of the stub: a landmark whose data start lies in
+    // the stub itself; the entry and the real landmark's byte m move behind them.
+    Bytes f(packed.begin(), packed.begin() + static_cast<long>(header_end));
+    Bytes front(0x40, 0x90);
+    const uint8_t decoy[7] = {0xFD, 0x8C, 0xDB, 0x53, 0x83, 0xC3, 0x12};
+    std::copy(decoy, decoy + 7, front.begin() + 0x10);
+    f.insert(f.end(), front.begin(), front.end());
+    f.insert(f.end(), packed.begin() + static_cast<long>(header_end), packed.end());
+    put_w(f, 0x16, 0xFFF4);  // CS:IP FFF4h:0100h, 40h bytes into the image
+    f[qxpack::pklite_m_at(packed) + 0x40] += 4;
+    put_w(f, 0x02, static_cast<uint16_t>(f.size() % 512));
+    put_w(f, 0x04, static_cast<uint16_t>((f.size() + 511) / 512));
+    const Unpacked u = unpack(f);
+    ASSERT_EQ(u.result, 0);
+    expect_program(u.file, p);
+}
+
+// A file cut inside EXEPACK's packed data has lost its stub, but its header
+// still says what it is: damaged, never plain. Cut inside the stub's first
+// instructions, the same.
+TEST(ExeUnpack, ExepackCutInsideItsDataIsDamaged) {
+    const DosProgram p = qxpack::sample_program(79, 20480);
+    for (bool long_header : {false, true}) {
+        qxpack::ExepackOptions opt;
+        opt.long_header = long_header;
+        const Bytes good = qxpack::exepack_pack(p, opt);
+        const size_t x = exepack_header_at(good);
+        const char* const name = long_header ? "EXEPACK (18-byte header)" : "EXEPACK (16-byte header)";
+        for (size_t keep : {x / 2, x - 1, x + (long_header ? 18u : 16u) + 5}) {
+            const Bytes cut(good.begin(), good.begin() + static_cast<long>(keep));
+            const Outcome o = unpack_why(cut);
+            EXPECT_EQ(o.result, -1) << keep;
+            EXPECT_EQ(o.reason, UnpackFailure::Damaged) << keep;
+            EXPECT_EQ(o.packer, name) << keep;
+        }
+    }
+}
+
+PackerMarks marks_of(PackerMarks::Kind kind, uint16_t version, int header_len,
+                     PkliteStub::Family family = PkliteStub::NoStub) {
+    PackerMarks m;
+    m.kind = kind;
+    m.version = version;
+    m.header_len = header_len;
+    m.pklite.family = family;
+    return m;
+}
+
+// Only versions that exist are named, and a version word only where it is a
+// release of the stub's family; else the family is.
 TEST(PackerText, NamesOnlyVersionsThatExist) {
     const struct {
         PackerMarks marks;
         const char* text;
     } cases[] = {
-        {{PackerMarks::Pklite, 0x10C, 0}, "PKLITE 1.12"},
-        {{PackerMarks::Pklite, 0x100, 0}, "PKLITE 1.00"},
-        {{PackerMarks::Pklite, 0x132, 0}, "PKLITE 1.50"},
-        {{PackerMarks::Pklite, 0x201, 0}, "PKLITE 2.01"},
-        {{PackerMarks::Pklite, 0x001, 0}, "PKLITE of an unknown version"},
-        {{PackerMarks::Pklite, 0x10B, 0}, "PKLITE of an unknown version"},
-        {{PackerMarks::Pklite, 0x1FF, 0}, "PKLITE of an unknown version"},
-        {{PackerMarks::Exepack, 0, 18}, "EXEPACK (18-byte header)"},
-        {{PackerMarks::None, 0, 0}, ""},
+        {marks_of(PackerMarks::Pklite, 0x10C, 0), "PKLITE 1.12"},
+        {marks_of(PackerMarks::Pklite, 0x100, 0), "PKLITE 1.00"},
+        {marks_of(PackerMarks::Pklite, 0x132, 0), "PKLITE 1.50"},
+        {marks_of(PackerMarks::Pklite, 0x201, 0), "PKLITE 2.01"},
+        {marks_of(PackerMarks::Pklite, 0x001, 0), "PKLITE of an unknown version"},
+        {marks_of(PackerMarks::Pklite, 0x10B, 0), "PKLITE of an unknown version"},
+        {marks_of(PackerMarks::Pklite, 0x1FF, 0), "PKLITE of an unknown version"},
+        {marks_of(PackerMarks::Pklite, 0x103, 0, PkliteStub::V100), "PKLITE 1.03"},
+        {marks_of(PackerMarks::Pklite, 0x10C, 0, PkliteStub::V100), "PKLITE 1.00, 1.03 or 1.05"},
+        {marks_of(PackerMarks::Pklite, 0x10D, 0, PkliteStub::V112), "PKLITE 1.13"},
+        {marks_of(PackerMarks::Pklite, 0x000, 0, PkliteStub::V112), "PKLITE 1.12 or 1.13"},
+        {marks_of(PackerMarks::Pklite, 0x10F, 0, PkliteStub::V114), "PKLITE 1.15"},
+        {marks_of(PackerMarks::Pklite, 0x114, 0, PkliteStub::V114), "PKLITE 1.14 or 1.15"},
+        {marks_of(PackerMarks::Pklite, 0x10C, 0, PkliteStub::V114), "PKLITE 1.14 or 1.15"},
+        {marks_of(PackerMarks::Pklite, 0x114, 0, PkliteStub::V150), "PKLITE 1.50 or 2.01"},
+        {marks_of(PackerMarks::Pklite, 0x201, 0, PkliteStub::V150), "PKLITE 2.01"},
+        {marks_of(PackerMarks::Exepack, 0, 18), "EXEPACK (18-byte header)"},
+        {marks_of(PackerMarks::None, 0, 0), ""},
     };
     for (const auto& c : cases) {
         char text[64] = "junk";
         packer_text(c.marks, text, sizeof text);
-        EXPECT_STREQ(text, c.text) << std::hex << c.marks.version;
+        EXPECT_STREQ(text, c.text) << std::hex << c.marks.version << " " << c.marks.pklite.family;
     }
 }
 
