@@ -15,6 +15,7 @@
 #include "launcher/launcher_ui.h"
 #include "launcher/retro.h"
 #include "tests/launcher/temp_env.h"
+#include "tests/support/soundfont_file.h"
 
 namespace {
 
@@ -558,16 +559,6 @@ TEST_F(LauncherTest, LongFolderIsShownByItsEnd) {
     }
 }
 
-// A RIFF file of SoundFont form, as long as its header says (`whole` bytes)
-// or cut short at `have`.
-std::string soundfont_file(uint32_t whole, size_t have) {
-    std::string riff = "RIFF";
-    for (int i = 0; i < 4; ++i) riff += static_cast<char>((whole - 8) >> (8 * i) & 0xFF);
-    riff += "sfbk";
-    riff.resize(have, '\0');
-    return riff;
-}
-
 // The line under the music devices names the SoundFont that MIDI music will
 // use, by the search the game makes (the one given on the command line,
 // the working folder's, the system's), or says that none was found.
@@ -575,8 +566,10 @@ TEST_F(LauncherTest, MidiLineNamesTheSoundFontFound) {
     const std::string system = root + "/sf2";
     fs::create_directory(system);
     write_file(system + "/notes.sf2", "not a SoundFont\n");
-    write_file(root + "/cut.sf2", soundfont_file(4000, 100));
-    write_file(root + "/given.sf2", soundfont_file(4000, 4000));
+    write_file(root + "/cut.sf2", qxtest::soundfont_file(4000, 100));
+    // Longer than the line holds: shown by its end.
+    fs::create_directory(root + "/a-folder-of-soundfonts-with-a-long-name");
+    write_file(root + "/a-folder-of-soundfonts-with-a-long-name/given.sf2", qxtest::soundfont_file(4000, 4000));
     struct Saved {
         const char* system_dir = qx_system_soundfont_dir;
         const char* given = qx_soundfont_given;
@@ -586,7 +579,7 @@ TEST_F(LauncherTest, MidiLineNamesTheSoundFontFound) {
         }
     } saved;
     qx_system_soundfont_dir = system.c_str();
-    const std::string cut = root + "/cut.sf2", given = root + "/given.sf2";
+    const std::string cut = root + "/cut.sf2", given = root + "/a-folder-of-soundfonts-with-a-long-name/given.sf2";
     // The last characters of a long path, "..." for the rest: 60 in all.
     auto through = [](const std::string& path) {
         return "MIDI plays through " + (path.size() <= 41 ? path : "..." + path.substr(path.size() - 38));
@@ -603,16 +596,17 @@ TEST_F(LauncherTest, MidiLineNamesTheSoundFontFound) {
         {"a cut one given", cut.c_str(), false, false, "No SoundFont found: MIDI music is silent", 0xFFFF7A4A},
         {"the system's", cut.c_str(), true, false, through(system + "/default-GM.sf2"), 0xFF5E8A5A},
         {"the working folder's", nullptr, true, true, "MIDI plays through soundfonts/GeneralUser-GS.sf2", 0xFF5E8A5A},
-        {"the one given", given.c_str(), true, true, through(given), 0xFF5E8A5A},
+        {"the one given", given.c_str(), true, true, "MIDI plays through ...-soundfonts-with-a-long-name/given.sf2",
+         0xFF5E8A5A},
     };
     for (const auto& c : kCases) {
         qx_soundfont_given = c.given;
         fs::remove(system + "/default-GM.sf2");
-        if (c.system_default) write_file(system + "/default-GM.sf2", soundfont_file(2000, 2000));
+        if (c.system_default) write_file(system + "/default-GM.sf2", qxtest::soundfont_file(2000, 2000));
         fs::remove_all("soundfonts");
         if (c.here) {
             fs::create_directory("soundfonts");
-            write_file("soundfonts/GeneralUser-GS.sf2", soundfont_file(3000, 3000));
+            write_file("soundfonts/GeneralUser-GS.sf2", qxtest::soundfont_file(3000, 3000));
         }
         open();
         frame({});

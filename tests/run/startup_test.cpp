@@ -38,6 +38,7 @@
 #include "tests/support/call_watch.h"
 #include "tests/support/private_x.h"
 #include "tests/support/read_only.h"
+#include "tests/support/soundfont_file.h"
 #include "tests/support/unreadable.h"
 
 namespace qxtest {
@@ -452,16 +453,6 @@ const std::string kNoSoundFont =
     "audio: no SoundFont could be loaded, so MIDI music is silent in this run; install one (on Debian: sudo apt "
     "install fluid-soundfont-gm) or give --soundfont F with a General MIDI SoundFont\n";
 
-// A RIFF file of SoundFont form whose header says it is `whole` bytes long,
-// with `have` bytes in all.
-std::string soundfont_header(uint32_t whole, size_t have) {
-    std::string riff = "RIFF";
-    for (int i = 0; i < 4; ++i) riff += static_cast<char>((whole - 8) >> (8 * i) & 0xFF);
-    riff += "sfbk";
-    riff.resize(have, '\0');
-    return riff;
-}
-
 // The SoundFont given is tried first; one that cannot be loaded (missing, a
 // text file, a cut file, one that FluidSynth refuses) is named with why, and
 // the search goes on to the working folder's. The synthesizer's and GLib's
@@ -500,8 +491,8 @@ TEST_F(Startup, MidiDevicesLookForASoundFont) {
     std::fclose(sf);
     cwd.mkdir("soundfonts");
     cwd.write("notes.sf2", "These are not the notes of a song.\n");
-    cwd.write("cut.sf2", soundfont_header(4000, 112));
-    cwd.write("garbled.sf2", soundfont_header(4000, 4000));
+    cwd.write("cut.sf2", soundfont_file(4000, 112));
+    cwd.write("garbled.sf2", soundfont_file(4000, 4000));
     // No system SoundFonts here (their fallback has a test of its own).
     const char* saved_system_dir = qx_system_soundfont_dir;
     const std::string no_system = cwd.at("no-system-sf2");
