@@ -254,7 +254,7 @@ static char s_out_kept[kOutKept];
 static size_t s_out_len = 0;
 static bool s_out_cut = false;        // its start was dropped
 static std::thread::id s_err_thread;  // whose lines are kept: the program's
-static bool s_err_held = false;       // a library is being brought up: nothing kept
+static bool s_err_held = false;       // a library is being brought up: nothing kept (read on that thread only)
 
 static void write_fd(int fd, const char* buf, size_t n) {
     for (size_t done = 0; done < n;) {
@@ -267,7 +267,7 @@ static void write_fd(int fd, const char* buf, size_t n) {
 
 static ssize_t tee_err_write(void*, const char* buf, size_t n) {
     write_fd(STDERR_FILENO, buf, n);
-    if (s_err_held || std::this_thread::get_id() != s_err_thread) return static_cast<ssize_t>(n);
+    if (std::this_thread::get_id() != s_err_thread || s_err_held) return static_cast<ssize_t>(n);
     const size_t keep = std::min(n, kErrKept - s_err_len);
     std::memcpy(s_err_kept + s_err_len, buf, keep);
     s_err_len += keep;
