@@ -1,10 +1,13 @@
 #include "host/midi.h"
 
+#include <glib.h>
+
 #include <cstdio>
 #include <mutex>
 #include <string>
 
 #include "host/audio.h"
+#include "host/soundfont.h"
 
 fluid_synth_t* g_fs = nullptr;
 fluid_settings_t* g_fs_settings = nullptr;
@@ -96,6 +99,17 @@ void log_once(int level, const char* message, void*) {
     }
 }
 
+// While a SoundFont loads, the synthesizer's messages and those of the
+// libraries under it (GLib's log) are kept off the terminal: a file it
+// refuses is named with the first error as the reason.
+std::string s_load_error;
+
+void log_while_loading(int level, const char* message, void*) {
+    if (level <= FLUID_ERR && s_load_error.empty() && message) s_load_error = message;
+}
+
+void glib_while_loading(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
 }  // namespace
 
 MidiLogSeen midi_log_first(const char* message) {
@@ -166,11 +180,18 @@ void midi_byte(uint8_t b) {
     midi_parse(&s_parser, kFluidOps, b);
 }
 
-int audio_midi_init(const char* path, int32_t mt32) {
+int audio_midi_init(const char* path, int32_t mt32, std::string* why) {
     g_mt32 = mt32;
-    if (!path || g_fs) return g_fs ? 0 : -1;
+    if (!path || g_fs) {
+        if (!g_fs && why) *why = "no SoundFont named";
+        return g_fs ? 0 : -1;
+    }
 
-    for (const int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN}) fluid_set_log_function(level, log_once, nullptr);
+    s_load_error.clear();
+    for (const int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN}) {
+        fluid_set_log_function(level, log_while_loading, nullptr);
+    }
+    const GLogFunc glib_log = g_log_set_default_handler(glib_while_loading, nullptr);
     fluid_settings_t* settings = new_fluid_settings();
     fluid_synth_t* synth = nullptr;
     bool ok = settings != nullptr;
@@ -184,10 +205,26 @@ int audio_midi_init(const char* path, int32_t mt32) {
     if (!ok) {
         if (synth) delete_fluid_synth(synth);
         if (settings) delete_fluid_settings(settings);
+    }
+    g_log_set_default_handler(glib_log, nullptr);
+    for (const int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN}) fluid_set_log_function(level, log_once, nullptr);
+    if (!ok) {
+        if (why) *why = "FluidSynth cannot read it (" + (s_load_error.empty() ? "no reason given" : s_load_error) + ")";
         return -1;
     }
     AudioDeviceLock lock;
     g_fs_settings = settings;
     g_fs = synth;
     return 0;
+}
+
+std::string audio_midi_load(int32_t mt32) {
+    g_mt32 = mt32;
+    return soundfont_pick(
+        [mt32](const std::string& path) {
+            std::string why;
+            audio_midi_init(path.c_str(), mt32, &why);
+            return why;
+        },
+        true);
 }

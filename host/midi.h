@@ -6,6 +6,7 @@
 #include <fluidsynth.h>
 
 #include <cstdint>
+#include <string>
 
 // Null until a SoundFont has been loaded; deleted by audio_shutdown.
 extern fluid_synth_t* g_fs;
@@ -17,8 +18,14 @@ extern const uint8_t k_mt32_gm[128];
 
 // Sets g_mt32; creates the synthesizer from the SoundFont at path unless one
 // exists. 0 on success or when one exists, -1 on failure (nothing left
-// allocated) or when path is null and none exists.
-int audio_midi_init(const char* path, int32_t mt32);
+// allocated; why, when given, says what the synthesizer found) or when path
+// is null and none exists. What FluidSynth and GLib print while the
+// SoundFont loads is not shown.
+int audio_midi_init(const char* path, int32_t mt32, std::string* why = nullptr);
+// Sets g_mt32 and creates the synthesizer from the first SoundFont of the
+// search (soundfont_pick, host/soundfont.h) that loads, telling on stderr
+// which were passed over and why. Its path, "" when none loads.
+std::string audio_midi_load(int32_t mt32);
 
 // The synthesizer's panics, errors and warnings are printed on stderr once
 // per text (the first kMidiLoggedTexts texts; after them one line says that

@@ -97,6 +97,20 @@ int sdl_box_columns(int usable_w) {
     return std::clamp((usable_w - kSdlBoxMarginPx) / kSdlBoxCharPx, kSdlBoxMinColumns, kSdlBoxColumns);
 }
 
+// The byte offset in s after its first `chars` characters (UTF-8: a
+// character is a byte and the continuation bytes after it, three at most);
+// s.size() when it has no more.
+static size_t utf8_offset(std::string_view s, size_t chars) {
+    size_t at = 0;
+    for (size_t n = 0; n < chars && at < s.size(); ++n) {
+        ++at;
+        for (int more = 0; more < 3 && at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80; ++more) {
+            ++at;
+        }
+    }
+    return at;
+}
+
 std::string sdl_wrap_text(const char* text, int columns) {
     const size_t width = static_cast<size_t>(std::max(columns, 1));
     std::string out;
@@ -106,10 +120,12 @@ std::string sdl_wrap_text(const char* text, int columns) {
         const bool last = end == std::string::npos;
         if (last) end = all.size();
         std::string_view line(all.data() + at, end - at);
-        while (line.size() > width) {
-            size_t cut = line.rfind(' ', width);
+        // Where the first `width` characters end: the line is longer when
+        // anything comes after them.
+        for (size_t fits; (fits = utf8_offset(line, width)) < line.size();) {
+            size_t cut = line.rfind(' ', fits);
             const bool at_space = cut != std::string_view::npos && cut > 0;
-            if (!at_space) cut = width;
+            if (!at_space) cut = fits;
             out.append(line.substr(0, cut));
             out += '\n';
             line.remove_prefix(at_space ? cut + 1 : cut);

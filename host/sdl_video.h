@@ -45,8 +45,8 @@ inline constexpr int kSdlBoxMinColumns = 20;
 inline constexpr int kSdlBoxFallbackWidth = 1024;  // when the display does not tell
 int sdl_box_columns(int usable_w);
 // text with each line longer than columns broken at spaces into lines of at
-// most columns characters (a word longer than that is cut); the line breaks
-// it has are kept.
+// most columns characters (a word longer than that is cut, between two
+// characters); the line breaks it has are kept. Characters are UTF-8's.
 std::string sdl_wrap_text(const char* text, int columns);
 // Shows text in a message box (SDL_ShowSimpleMessageBox) wrapped for the
 // usable width of the display of window (the first display without one;

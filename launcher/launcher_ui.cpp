@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/soundfont.h"
 #include "launcher/game_import.h"
 #include "launcher/retro.h"
 
@@ -313,10 +314,29 @@ int launcher_status_wrap(const char* text, char lines[kStatusLines][kStatusColum
     return count;
 }
 
+// text, or its last characters with "..." standing for the rest: at most
+// `shown` characters in all.
+static std::string shown_by_its_end(const char* text, size_t shown) {
+    const size_t len = retro_utf8_length(text);
+    return len <= shown ? std::string(text) : "..." + std::string(retro_utf8_skip(text, len - (shown - 3)));
+}
+
+// The MIDI line fits the section: 60 characters from its column on.
+constexpr size_t kMidiLineChars = 60;
+constexpr char kMidiThrough[] = "MIDI plays through ";
+
 void launcher_status_init(LauncherStatus* status, const LauncherConfig* cfg) {
     std::memset(status, 0, sizeof *status);
     status->ready = qx_data_ready(cfg->game_dir);
     std::snprintf(status->message, sizeof status->message, "%s", launcher_ready_text(status->ready));
+    // The SoundFont the game will load, by the check of its header alone.
+    const std::string soundfont = soundfont_pick(nullptr, false);
+    status->midi_found = !soundfont.empty();
+    const std::string line =
+        soundfont.empty()
+            ? "No SoundFont found: MIDI music is silent"
+            : kMidiThrough + shown_by_its_end(soundfont.c_str(), kMidiLineChars - (sizeof kMidiThrough - 1));
+    std::snprintf(status->midi, sizeof status->midi, "%s", line.c_str());
 }
 
 void draw(uint32_t* px, const LauncherConfig* cfg, const LauncherStatus* status, const LauncherButton* buttons,
@@ -333,11 +353,7 @@ void draw(uint32_t* px, const LauncherConfig* cfg, const LauncherStatus* status,
     if (!cfg->game_dir[0]) {
         text(px, 30, 86, "[ not set: select the original DOS folder ]", kWarn);
     } else {
-        // The last 72 characters at most, "..." standing for the rest.
-        const size_t len = retro_utf8_length(cfg->game_dir);
-        const std::string shown =
-            len <= 72 ? std::string(cfg->game_dir) : "..." + std::string(retro_utf8_skip(cfg->game_dir, len - 69));
-        retro_draw_utf8(px, W, H, 30, 86, shown.c_str(), kWhite, 0);
+        retro_draw_utf8(px, W, H, 30, 86, shown_by_its_end(cfg->game_dir, 72).c_str(), kWhite, 0);
     }
     text(px, 150, 68, "MUSIC DATA:", kLabel);
     static const char kPackLetters[4] = {'A', 'I', 'M', 'S'};
@@ -355,7 +371,7 @@ void draw(uint32_t* px, const LauncherConfig* cfg, const LauncherStatus* status,
 
     section(px, 160, 100, "SOUND");
     text(px, 30, 186, "Music:", kLabel);
-    text(px, 130, 210, "MIDI plays through the built-in SoundFont", kDim);
+    retro_draw_utf8(px, W, H, 130, 210, status->midi, status->midi_found ? kDim : kWarn, 0);
     text(px, 30, 235, "Master", kLabel);
     text(px, 240, 235, "Music", kLabel);
     std::snprintf(line, sizeof line, "%3d%%", cfg->volume_master);

@@ -49,9 +49,11 @@ enum LauncherButtonId : int {
 };
 
 struct LauncherStatus {
-    int32_t ready;      // qx_data_ready held for game_dir
-    char message[256];  // the status line
-    int32_t tick;       // frames since the window opened
+    int32_t ready;       // qx_data_ready held for game_dir
+    char message[256];   // the status line
+    int32_t tick;        // frames since the window opened
+    char midi[256];      // the line under the music devices: the SoundFont MIDI music will use
+    int32_t midi_found;  // a SoundFont was found
 };
 
 struct LauncherButton {
@@ -77,7 +79,8 @@ bool launcher_button_selected(int id, const LauncherConfig* cfg, const LauncherS
 bool launcher_apply_setting(int id, LauncherConfig* cfg);
 // Three rand() calls per star.
 void launcher_stars_init(LauncherStar stars[kLauncherStars]);
-// ready from qx_data_ready of game_dir and the matching status line.
+// ready from qx_data_ready of game_dir and the matching status line; the
+// MIDI line from the SoundFont search.
 void launcher_status_init(LauncherStatus* status, const LauncherConfig* cfg);
 // The status line for the ready state when nothing else is to be said.
 const char* launcher_ready_text(int ready);

@@ -1,13 +1,12 @@
 #include "run/startup.h"
 
 #include <SDL.h>
-#include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <cctype>
@@ -34,6 +33,7 @@
 #include "host/audio.h"
 #include "host/capture.h"
 #include "host/midi.h"
+#include "host/soundfont.h"
 #include "host/poll.h"
 #include "host/ports.h"
 #include "host/sdl_video.h"
@@ -226,63 +226,6 @@ static void apply_launcher(const LauncherConfig& cfg, StartOptions* o) {
     audio_set_voice_volume(cfg.volume_voice);
 }
 
-const char* qx_system_soundfont_dir = "/usr/share/sounds/sf2";
-
-static bool is_readable_file(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0;
-}
-
-std::vector<std::string> soundfont_candidates(const char* base, const char* system_dir) {
-    std::vector<std::string> out;
-    const std::string b = base ? base : "";
-    for (const std::string& c : {std::string("soundfonts/GeneralUser-GS.sf2"), b + "soundfonts/GeneralUser-GS.sf2",
-                                 b + "../soundfonts/GeneralUser-GS.sf2"}) {
-        if (is_readable_file(c)) out.push_back(c);
-    }
-    if (!system_dir || !*system_dir) return out;
-    const std::string dir = system_dir;
-    const std::string general_midi = dir + "/default-GM.sf2";
-    if (is_readable_file(general_midi)) out.push_back(general_midi);
-    std::vector<std::string> others;
-    if (DIR* d = opendir(system_dir)) {
-        while (const dirent* e = readdir(d)) {
-            const std::string name = e->d_name;
-            if (name == "default-GM.sf2" || name.size() < 5 ||
-                strcasecmp(name.c_str() + name.size() - 4, ".sf2") != 0) {
-                continue;
-            }
-            if (is_readable_file(dir + "/" + name)) others.push_back(dir + "/" + name);
-        }
-        closedir(d);
-    }
-    std::sort(others.begin(), others.end());
-    out.insert(out.end(), others.begin(), others.end());
-    return out;
-}
-
-// A SoundFont for the MIDI devices: the one asked for, else the first of
-// soundfont_candidates that FluidSynth takes.
-static void load_soundfont(const char* asked, char device) {
-    const int32_t mt32 = device == 'M' || device == 'm';
-    if (asked) {
-        if (audio_midi_init(asked, mt32) != 0) {
-            std::fprintf(stderr, "audio: cannot load SoundFont %s, MIDI music is silent\n", asked);
-        }
-        return;
-    }
-    char* base = SDL_GetBasePath();
-    bool loaded = false;
-    for (const std::string& path : soundfont_candidates(base, qx_system_soundfont_dir)) {
-        if (audio_midi_init(path.c_str(), mt32) == 0) {
-            loaded = true;
-            break;
-        }
-    }
-    SDL_free(base);
-    if (!loaded) std::fputs("audio: no SoundFont found (use --soundfont), MIDI music is silent\n", stderr);
-}
-
 // A folder with the game's DOS files in which none of the nine programs has
 // been unpacked: it has not been imported.
 static bool needs_import(const char* game) {
@@ -302,7 +245,10 @@ static bool needs_import(const char* game) {
 // file descriptor and keeps the first kErrKept bytes, and stdout (where the
 // game's own programs print) one that keeps the last kOutKept bytes, so
 // that a run ending on an error can show both to a user who has no
-// terminal.
+// terminal. Of stderr only the program's own lines are kept: what the
+// libraries print while they bring up the sound (ALSA's lines when no card
+// answers, the SoundFont loaders') and whatever another thread writes (the
+// sound device's, a library's own) goes to the terminal alone.
 static constexpr size_t kErrKept = 8192;
 static constexpr size_t kOutKept = 2048;
 static constexpr int kErrLinesShown = 12;
@@ -313,7 +259,9 @@ static char s_err_kept[kErrKept];
 static size_t s_err_len = 0;
 static char s_out_kept[kOutKept];
 static size_t s_out_len = 0;
-static bool s_out_cut = false;  // its start was dropped
+static bool s_out_cut = false;        // its start was dropped
+static std::thread::id s_err_thread;  // whose lines are kept: the program's
+static bool s_err_held = false;       // a library is being brought up: nothing kept (read on that thread only)
 
 static void write_fd(int fd, const char* buf, size_t n) {
     for (size_t done = 0; done < n;) {
@@ -326,6 +274,7 @@ static void write_fd(int fd, const char* buf, size_t n) {
 
 static ssize_t tee_err_write(void*, const char* buf, size_t n) {
     write_fd(STDERR_FILENO, buf, n);
+    if (std::this_thread::get_id() != s_err_thread || s_err_held) return static_cast<ssize_t>(n);
     const size_t keep = std::min(n, kErrKept - s_err_len);
     std::memcpy(s_err_kept + s_err_len, buf, keep);
     s_err_len += keep;
@@ -374,6 +323,8 @@ static void tee_stop(FILE** stream, FILE** plain) {
 static void errors_kept_start() {
     s_err_len = s_out_len = 0;
     s_out_cut = false;
+    s_err_thread = std::this_thread::get_id();
+    s_err_held = false;
     tee_start(&stderr, &s_plain_stderr, tee_err_write);
     tee_start(&stdout, &s_plain_stdout, tee_out_write);
 }
@@ -381,6 +332,12 @@ static void errors_kept_start() {
 static void errors_kept_stop() {
     tee_stop(&stderr, &s_plain_stderr);
     tee_stop(&stdout, &s_plain_stdout);
+}
+
+// Around the bring-up of a library: what is printed stays on the terminal.
+static void errors_kept_hold(bool held) {
+    std::fflush(stderr);
+    s_err_held = held;
 }
 
 // The lines of text[0, len) that pass keep(line start, length), in order.
@@ -441,11 +398,17 @@ static void sdl_notice_box(const char* text) { sdl_show_box(SDL_MESSAGEBOX_WARNI
 
 void (*qx_notice_box)(const char* text) = sdl_notice_box;
 
-// A game folder where no save can be made: the game plays, but every save
-// fails (each with its line on stderr), so the player is told once, before
-// play, that scores and progress are not kept. The line goes to the
+// What the run will not do, told once before play: the line goes to the
 // terminal (not to what a windowed run keeps for an error box); a windowed
-// run shows it in a box as well.
+// run shows it in a box over its window as well.
+static void tell_before_play(const char* text, bool windowed) {
+    std::fputs(text, s_plain_stderr ? s_plain_stderr : stderr);
+    if (windowed && qx_notice_box) qx_notice_box(text);
+}
+
+// A game folder where no save can be made: the game plays, but every save
+// fails (each with its line on stderr), so the player is told that scores
+// and progress are not kept.
 static void tell_if_nothing_is_kept(const char* game, bool windowed) {
     const int err = qx_folder_write_error(game);
     if (!err) return;
@@ -454,9 +417,13 @@ static void tell_if_nothing_is_kept(const char* game, bool windowed) {
                   "qx: the game folder %s cannot be written (%s): scores and progress are not kept in this run; "
                   "give your user write access to it to keep them\n",
                   game, std::strerror(err));
-    std::fputs(text, s_plain_stderr ? s_plain_stderr : stderr);
-    if (windowed && qx_notice_box) qx_notice_box(text);
+    tell_before_play(text, windowed);
 }
+
+// A MIDI music device without a SoundFont that loads: the music is silent.
+static constexpr char kNoSoundFont[] =
+    "audio: no SoundFont could be loaded, so MIDI music is silent in this run; install one (on Debian: sudo apt "
+    "install fluid-soundfont-gm) or give --soundfont F with a General MIDI SoundFont\n";
 
 // A windowed run ends on an error: the kept message in a box as well.
 static void show_kept_errors() {
@@ -531,6 +498,7 @@ int qx_main(int argc, char** argv) {
             break;
     }
     traces_from_env();
+    qx_soundfont_given = o.soundfont;
 
     launcher_config_use("quavix.ini", "Quavix");
     LauncherConfig cfg;
@@ -601,9 +569,11 @@ int qx_main(int argc, char** argv) {
     tell_if_nothing_is_kept(dos_game_dir(), windowed);
     const int32_t headless = o.platform.headless;
     g_dos_host.headless_clock_us = headless ? platform_now_us : nullptr;
+    errors_kept_hold(true);
     if (audio_init(44100, !headless) != 0 && !headless) {
         std::fputs("audio: no output device, continuing silently\n", stderr);
     }
+    errors_kept_hold(false);
     // Headless, the FM chip renders ahead on a thread of its own; without a
     // WAV file nobody hears it, and it is left out.
     if (headless) {
@@ -613,7 +583,12 @@ int qx_main(int argc, char** argv) {
     audio_set_speaker_source(&g_io.pit_reload[2], &g_io.port_61h);
     ctvoice_set_file_source(dos_handle_file);
     const char device = o.sound[0];
-    if (device == 'M' || device == 'm' || device == 'S' || device == 's') load_soundfont(o.soundfont, device);
+    if (device == 'M' || device == 'm' || device == 'S' || device == 's') {
+        errors_kept_hold(true);
+        const bool silent = audio_midi_load(device == 'M' || device == 'm').empty();
+        errors_kept_hold(false);
+        if (silent) tell_before_play(kNoSoundFont, windowed);
+    }
     platform_install();
     platform_set_exit(on_exit_request);
     dos_exit_hook = on_exit_request;

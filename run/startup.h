@@ -5,8 +5,6 @@
 
 #include <csetjmp>
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "core/cpu.h"
 #include "host/platform.h"
@@ -43,16 +41,6 @@ extern int32_t g_exit_code;
 [[noreturn]] void on_exit_request(int32_t code);
 // The C runtime's getch: the next key of the BIOS key buffer.
 int getch_hook(CpuRegs* regs);
-
-// The SoundFonts to try for the MIDI devices when --soundfont is not given,
-// in order, those that exist as readable files only: GeneralUser-GS.sf2 in
-// soundfonts/ of the working folder, of the program's folder `base` (ends
-// with a separator, or null) and of the folder above it; then the system's
-// General MIDI SoundFont system_dir/default-GM.sf2; then every other .sf2
-// in system_dir by name.
-std::vector<std::string> soundfont_candidates(const char* base, const char* system_dir);
-// Where the system's SoundFonts are: "/usr/share/sounds/sf2" (Debian).
-extern const char* qx_system_soundfont_dir;
 
 // Shows the message of a windowed run that ends on an error (what it
 // printed to stderr, without the indented details), after stderr has it.

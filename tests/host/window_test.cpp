@@ -411,6 +411,16 @@ TEST(MessageBoxText, LinesAreBrokenAtSpacesToFitTheScreen) {
         {"abcdefghij k", 4, "abcd\nefgh\nij k"},            // a longer word is cut
         {"short", 20, "short"},
         {"", 20, ""},
+        // Characters are counted, not bytes, and never cut: a folder name
+        // with accents (two bytes each in UTF-8), and a four-byte one.
+        {"/T\xC3\xA9l\xC3\xA9"
+         "chargements",
+         6,
+         "/T\xC3\xA9l\xC3\xA9"
+         "c\nhargem\nents"},
+        {"\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9", 5,
+         "\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9\n\xC3\xA9\xC3\xA9"},
+        {"\xF0\x9F\x8E\xB5\xF0\x9F\x8E\xB5\xF0\x9F\x8E\xB5", 2, "\xF0\x9F\x8E\xB5\xF0\x9F\x8E\xB5\n\xF0\x9F\x8E\xB5"},
     };
     for (const auto& c : kTexts) EXPECT_EQ(sdl_wrap_text(c.text, c.columns), c.wrapped) << c.text;
 

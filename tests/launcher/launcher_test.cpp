@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "host/soundfont.h"
 #include "launcher/game_import.h"
 #include "launcher/launcher_ui.h"
 #include "launcher/retro.h"
 #include "tests/launcher/temp_env.h"
+#include "tests/support/soundfont_file.h"
 
 namespace {
 
@@ -554,6 +556,68 @@ TEST_F(LauncherTest, LongFolderIsShownByItsEnd) {
     }
     for (int r = 0; r < 16; ++r) {
         ASSERT_NE(pixels[(86 + r) * kLauncherWidth + 30 + 72 * 8 + 2], 0xFFFFFFFFu) << "nothing past 72 characters";
+    }
+}
+
+// The line under the music devices names the SoundFont that MIDI music will
+// use, by the search the game makes (the one given on the command line,
+// the working folder's, the system's), or says that none was found.
+TEST_F(LauncherTest, MidiLineNamesTheSoundFontFound) {
+    const std::string system = root + "/sf2";
+    fs::create_directory(system);
+    write_file(system + "/notes.sf2", "not a SoundFont\n");
+    write_file(root + "/cut.sf2", qxtest::soundfont_file(4000, 100));
+    // Longer than the line holds: shown by its end.
+    fs::create_directory(root + "/a-folder-of-soundfonts-with-a-long-name");
+    write_file(root + "/a-folder-of-soundfonts-with-a-long-name/given.sf2", qxtest::soundfont_file(4000, 4000));
+    struct Saved {
+        const char* system_dir = qx_system_soundfont_dir;
+        const char* given = qx_soundfont_given;
+        ~Saved() {
+            qx_system_soundfont_dir = system_dir;
+            qx_soundfont_given = given;
+        }
+    } saved;
+    qx_system_soundfont_dir = system.c_str();
+    const std::string cut = root + "/cut.sf2", given = root + "/a-folder-of-soundfonts-with-a-long-name/given.sf2";
+    // The last characters of a long path, "..." for the rest: 60 in all.
+    auto through = [](const std::string& path) {
+        return "MIDI plays through " + (path.size() <= 41 ? path : "..." + path.substr(path.size() - 38));
+    };
+    const struct {
+        const char* name;
+        const char* given;
+        bool system_default;  // system/default-GM.sf2 is a SoundFont
+        bool here;            // soundfonts/GeneralUser-GS.sf2 in the working folder is one
+        std::string line;
+        uint32_t colour;
+    } kCases[] = {
+        {"none", nullptr, false, false, "No SoundFont found: MIDI music is silent", 0xFFFF7A4A},
+        {"a cut one given", cut.c_str(), false, false, "No SoundFont found: MIDI music is silent", 0xFFFF7A4A},
+        {"the system's", cut.c_str(), true, false, through(system + "/default-GM.sf2"), 0xFF5E8A5A},
+        {"the working folder's", nullptr, true, true, "MIDI plays through soundfonts/GeneralUser-GS.sf2", 0xFF5E8A5A},
+        {"the one given", given.c_str(), true, true, "MIDI plays through ...-soundfonts-with-a-long-name/given.sf2",
+         0xFF5E8A5A},
+    };
+    for (const auto& c : kCases) {
+        qx_soundfont_given = c.given;
+        fs::remove(system + "/default-GM.sf2");
+        if (c.system_default) write_file(system + "/default-GM.sf2", qxtest::soundfont_file(2000, 2000));
+        fs::remove_all("soundfonts");
+        if (c.here) {
+            fs::create_directory("soundfonts");
+            write_file("soundfonts/GeneralUser-GS.sf2", qxtest::soundfont_file(3000, 3000));
+        }
+        open();
+        frame({});
+        std::vector<uint32_t> want(pixels.size(), 0xEE07200C);
+        retro_draw_utf8(want.data(), kLauncherWidth, kLauncherHeight, 130, 210, c.line.c_str(), c.colour, 0);
+        for (int y = 210; y < 226; ++y) {
+            for (int x = 130; x < 130 + 60 * 8; ++x) {
+                ASSERT_EQ(pixels[y * kLauncherWidth + x], want[y * kLauncherWidth + x])
+                    << c.name << ": " << x << "," << y;
+            }
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "run/startup.h"
 #include "host/audio.h"
 #include "host/midi.h"
+#include "host/soundfont.h"
 #include "host/platform.h"
 #include "host/voice.h"
 #include "tests/run/runner_fixture.h"
@@ -37,6 +39,7 @@
 #include "tests/support/file_limit.h"
 #include "tests/support/private_x.h"
 #include "tests/support/read_only.h"
+#include "tests/support/soundfont_file.h"
 #include "tests/support/unreadable.h"
 
 namespace qxtest {
@@ -468,25 +471,50 @@ TEST_F(Startup, VerboseRunsPrintTheirCounters) {
     EXPECT_NE(err.find("audio: 9 opl writes, 0 midi bytes, 0 voice clips, 0 voice frames\n"), std::string::npos) << err;
 }
 
+// The line of a MIDI device without a SoundFont that loads.
+const std::string kNoSoundFont =
+    "audio: no SoundFont could be loaded, so MIDI music is silent in this run; install one (on Debian: sudo apt "
+    "install fluid-soundfont-gm) or give --soundfont F with a General MIDI SoundFont\n";
+
+// The SoundFont given is tried first; one that cannot be loaded (missing, a
+// text file, a cut file, one that FluidSynth refuses) is named with why, and
+// the search goes on to the working folder's. The synthesizer's and GLib's
+// lines stay off the terminal: the program's own lines are all there is.
 TEST_F(Startup, MidiDevicesLookForASoundFont) {
     add_program("alpha");
+    const std::string plays_here = "audio: MIDI music plays through SoundFont soundfonts/GeneralUser-GS.sf2\n";
     const struct {
         const char* sound;
         const char* soundfont;  // null: the search
         bool found_here;        // soundfonts/GeneralUser-GS.sf2 in the working folder
-        const char* message;
+        std::string message;
         int32_t mt32;
     } kCases[] = {
-        {"s", "missing.sf2", false, "audio: cannot load SoundFont missing.sf2, MIDI music is silent\n", 0},
-        {"S", nullptr, false, "audio: no SoundFont found (use --soundfont), MIDI music is silent\n", -1},
+        {"s", "missing.sf2", false,
+         "audio: cannot load SoundFont missing.sf2: No such file or directory\n" + kNoSoundFont, 0},
+        {"S", nullptr, false, kNoSoundFont, 0},
         {"M", nullptr, true, "", 1},
         {"s", "/usr/share/sounds/sf2/TimGM6mb.sf2", false, "", 0},
+        {"S", "missing.sf2", true, "audio: cannot load SoundFont missing.sf2: No such file or directory\n" + plays_here,
+         0},
+        {"m", "notes.sf2", true, "audio: cannot load SoundFont notes.sf2: it is not a SoundFont\n" + plays_here, 1},
+        {"S", "cut.sf2", true,
+         "audio: cannot load SoundFont cut.sf2: it is cut short (112 of its 4000 bytes)\n" + plays_here, 0},
+        {"S", "soundfonts", true, "audio: cannot load SoundFont soundfonts: it is not a regular file\n" + plays_here,
+         0},
+        {"S", "garbled.sf2", false,
+         "audio: cannot load SoundFont garbled.sf2: FluidSynth cannot read it (Invalid chunk id in level 0 parse)\n" +
+             kNoSoundFont,
+         0},
         {"A", nullptr, false, "", -1},
     };
     FILE* sf = std::fopen("/usr/share/sounds/sf2/TimGM6mb.sf2", "rb");
     if (!sf) GTEST_SKIP() << "the timgm6mb-soundfont package is not installed";
     std::fclose(sf);
     cwd.mkdir("soundfonts");
+    cwd.write("notes.sf2", "These are not the notes of a song.\n");
+    cwd.write("cut.sf2", soundfont_file(4000, 112));
+    cwd.write("garbled.sf2", soundfont_file(4000, 4000));
     // No system SoundFonts here (their fallback has a test of its own).
     const char* saved_system_dir = qx_system_soundfont_dir;
     const std::string no_system = cwd.at("no-system-sf2");
@@ -506,9 +534,7 @@ TEST_F(Startup, MidiDevicesLookForASoundFont) {
         for (const std::string& a : headless_run({"alpha.exe"})) args.push_back(a);
         std::string err;
         EXPECT_EQ(main_with(args, &err), 0);
-        // FluidSynth may add its own lines before ours.
-        const std::string ours = err.substr(err.find("audio:") == std::string::npos ? err.size() : err.find("audio:"));
-        EXPECT_EQ(ours, c.message) << c.sound << ": " << err;
+        EXPECT_EQ(err, c.message) << c.sound << " " << (c.soundfont ? c.soundfont : "");
         EXPECT_EQ(g_mt32, c.mt32) << c.sound;
         EXPECT_EQ(g_fs, nullptr);  // deleted at shutdown
     }
@@ -688,8 +714,7 @@ TEST_F(Startup, MidiMusicFallsBackToASystemSoundFontThatLoads) {
     const std::string empty = sf2.at("empty");  // the pointer below must outlive the runs
     qx_system_soundfont_dir = empty.c_str();
     EXPECT_EQ(main_with({"--headless", "--sound", "S", "--game", game.path(), "--run", "alpha.exe"}, &err), 0);
-    EXPECT_NE(err.find("audio: no SoundFont found (use --soundfont), MIDI music is silent\n"), std::string::npos)
-        << err;
+    EXPECT_NE(err.find(kNoSoundFont), std::string::npos) << err;
     audio_shutdown();
     const std::string dir = sf2.path();
     qx_system_soundfont_dir = dir.c_str();
@@ -834,6 +859,88 @@ TEST_F(Startup, AReadOnlyGameFolderIsToldInABoxBeforePlayWindowed) {
     EXPECT_EQ(main_with(windowed, &err), 0);
     EXPECT_TRUE(g_notices.empty()) << "a folder that can be written: " << g_notices.front();
     SDL_Quit();  // while its display is there
+}
+
+// A MIDI device without a SoundFont that loads: a windowed run tells it in
+// a box over the window before the program starts, and on the terminal; a
+// headless run prints the line alone. A SoundFont that loads says nothing.
+TEST_F(Startup, MidiMusicThatCannotPlayIsToldInABoxBeforePlay) {
+    const char* real = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    if (access(real, R_OK) != 0) GTEST_SKIP() << "no timgm6mb-soundfont";
+    add_program("alpha", [](CpuRegs* r) {
+        g_notices_at_start = g_notices.size();
+        r->AX = 0;
+    });
+    PrivateX x;
+    if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
+    setenv("DISPLAY", x.display().c_str(), 1);
+    struct Hooks {
+        void (*saved)(const char*) = qx_notice_box;
+        const char* saved_system_dir = qx_system_soundfont_dir;
+        Hooks() { qx_notice_box = record_notice; }
+        ~Hooks() {
+            qx_notice_box = saved;
+            qx_system_soundfont_dir = saved_system_dir;
+        }
+    } hooks;
+    const std::string no_system = cwd.at("no-system-sf2");
+    qx_system_soundfont_dir = no_system.c_str();
+    const std::vector<std::string> windowed = {"--no-launcher", "--scale",   "1",     "--sound",  "S",
+                                               "--game",        game.path(), "--run", "alpha.exe"};
+    std::string err;
+    g_notices.clear();
+    EXPECT_EQ(main_with(windowed, &err), 0);
+    EXPECT_EQ(g_notices, std::vector<std::string>{kNoSoundFont});
+    EXPECT_EQ(g_notices_at_start, 1u) << "told before the program started";
+    EXPECT_NE(err.find(kNoSoundFont), std::string::npos) << "and on the terminal: " << err;
+    g_notices.clear();
+    EXPECT_EQ(main_with({"--headless", "--sound", "S", "--game", game.path(), "--run", "alpha.exe"}, &err), 0);
+    EXPECT_TRUE(g_notices.empty()) << "no box without a window";
+    EXPECT_EQ(err, kNoSoundFont);
+    std::vector<std::string> with_soundfont = windowed;
+    with_soundfont.insert(with_soundfont.begin(), {"--soundfont", real});
+    EXPECT_EQ(main_with(with_soundfont, &err), 0);
+    EXPECT_TRUE(g_notices.empty()) << "a SoundFont that loads: " << g_notices.front();
+    SDL_Quit();  // while its display is there
+}
+
+// What libraries print (ALSA's lines when no sound card answers, a line of
+// another thread) and the notice of a silent run stay on the terminal: the
+// box shows the program's own message alone.
+TEST_F(Startup, TheErrorBoxLeavesOutWhatLibrariesPrint) {
+    PrivateX x;
+    if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
+    setenv("DISPLAY", x.display().c_str(), 1);
+    add_program("delta", [](CpuRegs* r) {
+        {
+            std::thread library(
+                [] { std::fputs("ALSA lib pcm.c:8568:(snd_pcm_recover) underrun occurred\n", stderr); });
+            library.join();
+        }
+        std::fputs("qx: delta: ST4.GFX is damaged; import your DOS copy of the game again in the launcher\n", stderr);
+        r->AX = 1;
+    });
+    // ALSA with a configuration that has no default device: it prints its
+    // lines and the sound device cannot be opened.
+    cwd.write("empty-alsa.conf", "");
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("ALSA_CONFIG_PATH", cwd.at("empty-alsa.conf").c_str(), 1);
+    void (*saved)(const char*) = qx_error_box;
+    qx_error_box = record_box;
+    g_boxes.clear();
+    std::string err;
+    EXPECT_EQ(main_with({"--no-launcher", "--scale", "1", "--game", game.path(), "--run", "delta.exe"}, &err), 1);
+    qx_error_box = saved;
+    unsetenv("ALSA_CONFIG_PATH");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EXPECT_EQ(g_boxes, std::vector<std::string>{"qx: delta: ST4.GFX is damaged; import your DOS copy of the game "
+                                                "again in the launcher\n"})
+        << err;
+    for (const char* line : {"audio: no output device, continuing silently\n", "Unknown PCM default\n",
+                             "underrun occurred\n", "qx: delta: ST4.GFX is damaged"}) {
+        EXPECT_NE(err.find(line), std::string::npos) << "the terminal has " << line << ": " << err;
+    }
+    SDL_Quit();
 }
 
 // A damaged program image calls an address without a routine or jumps where
