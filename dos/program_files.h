@@ -14,6 +14,10 @@ struct ProgramFile {
 // The nine programs, ended by a row of two null pointers.
 extern const ProgramFile g_progs[10];
 
+// The files the game itself saves into its folder, as DOS names (the folder
+// may hold them in any case): the state record and the score table.
+inline constexpr const char* kGameSavedFiles[] = {"QVX.REF", "QVX.SCO"};
+
 // One program's layout. Segments and main's address are image-relative;
 // the stack, BSS bounds and offsets are DGROUP offsets.
 struct ProgramModule {

@@ -90,8 +90,7 @@ std::string qx_state_record_trouble(uint8_t device) {
     int err = 0;
     std::FILE* f = host_fopen(host, "rb", true, &err);
     if (!f) {
-        return "the state record " + std::string(host) + " cannot be read (" + host_err_text(err) + ")" + kNoDevice +
-               "rename or remove it, then " + kFront;
+        return "the state record " + qx_cannot_be_read(host, err) + kNoDevice + "rename or remove it, then " + kFront;
     }
     const bool empty = std::fgetc(f) == EOF;
     std::fclose(f);

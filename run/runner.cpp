@@ -1,6 +1,5 @@
 #include "run/runner.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -236,13 +235,17 @@ bool qx_leaving_on_failed_load(const LoadFailure& failure) {
     return true;
 }
 
+std::string qx_cannot_be_read(const char* host, int err) {
+    return std::string(host) + " cannot be read (" + host_err_text(err) + ")";
+}
+
 // What is wrong with a game file that a program could not open.
 static std::string file_trouble(const char* file) {
     char host[kHostPathSize];
     if (dos_resolve(file, host, sizeof host, 1) != 0) return std::string(dos_game_dir()) + "/" + file + " is missing";
     int err = 0;
     const int fd = host_open(host, O_RDONLY, true, &err);
-    if (fd < 0) return std::string(host) + " cannot be read (" + host_err_text(err) + ")";
+    if (fd < 0) return qx_cannot_be_read(host, err);
     close(fd);
     return std::string(host) + " could not be opened";
 }
@@ -338,17 +341,6 @@ static bool game_folder_found() {
     std::fprintf(stderr, "qx: game folder not found: %s (import the game in the launcher, or give --game DIR)\n",
                  dos_game_dir());
     return false;
-}
-
-int qx_folder_read_error(const char* folder) {
-    DIR* dir = opendir(folder);
-    if (!dir) return errno;
-    closedir(dir);
-    return faccessat(AT_FDCWD, folder, X_OK, AT_EACCESS) == 0 ? 0 : errno;
-}
-
-int qx_folder_write_error(const char* folder) {
-    return faccessat(AT_FDCWD, folder, W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 int qx_check_game_folder() {

@@ -8,13 +8,13 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/far_table.h"
 #include "core/programs.h"
 #include "dos/program_files.h"
 
 inline constexpr int kReqArgs = 16;
-inline constexpr uint16_t kProgramLoadSeg = 0x0800;
 
 // The next program to run: its DOS path as the caller wrote it and its
 // arguments, args[0] being the program's own name.
@@ -53,16 +53,9 @@ void set_req(const char* path, int argc, const char* const* argv);
 // empty or above 1 MiB. Every reason but a missing file (*missing := true)
 // is reported on stderr.
 uint8_t* read_game_file(const char* name, size_t* size, bool* missing = nullptr);
-
-// Why folder cannot be read: 0 when its entries can be listed and its files
-// reached, else the errno of the first that fails (for this process's
-// effective rights).
-int qx_folder_read_error(const char* folder);
-
-// Why no file can be made in folder (a save makes its new file there and
-// renames it over the old): 0 when it can, else the errno (EACCES, EROFS)
-// for this process's effective rights.
-int qx_folder_write_error(const char* folder);
+// "HOST cannot be read (REASON)": the words for a game file (host path) that
+// could not be opened for the reason err.
+std::string qx_cannot_be_read(const char* host, int err);
 
 // Whether the game folder is one to play, before anything is written
 // there: it must exist, be readable and hold the image ("unpacked/NAME.EXE",
