@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "dos/crt_binding.h"
 #include "dos/crt_shims.h"
 #include "dos/dos_services.h"
+#include "dos/failed_load.h"
 #include "run/front.h"
 #include "run/game_hooks.h"
 #include "dos/heap.h"
@@ -36,12 +38,12 @@
 #include "host/voice.h"
 
 ExecRequest g_req;
-std::jmp_buf g_exec_jb;
 char g_cur[16];
 int32_t qx_skip_intro = 0;
 int32_t qx_stage_fade = 1;
 
 static int32_t g_trace = -1;
+static std::jmp_buf s_loop_head;  // every execl and intro skip comes back here
 
 static const ProgramModule* s_modules = g_qx_modules;
 static ProgramRowsLookup s_rows_of = program_rows;
@@ -72,7 +74,7 @@ void set_req(const char* path, int argc, const char* const* argv) {
 void exec_hook(const char* path, int argc, const char* const* argv) {
     if (qx_stage_fade && std::strncmp(g_cur, "stg", 3) == 0) platform_fade_out(1000);
     set_req(path, argc, argv);
-    std::longjmp(g_exec_jb, 1);
+    qx_leave_program();
 }
 
 // --- names and tables ------------------------------------------------------------
@@ -206,7 +208,8 @@ bool same_failure(const NotedFailure& a, const NotedFailure& b) {
 // programs comes round long before this many; more are not kept.
 constexpr int kNotedFailures = 32;
 struct ChainWatch {
-    bool running;  // a program of the chain runs (not the front program)
+    bool running;  // a program of the chain (not the front program) runs, from its start to its end or leave
+    bool left;     // it left for the next program (qx_leave_program) instead of ending
     bool failed;   // it leaves on a failed load
     bool ends;     // that failure came round again
     NotedFailure repeated;
@@ -215,10 +218,10 @@ struct ChainWatch {
 };
 ChainWatch s_watch;
 
-}  // namespace
-
-bool qx_leaving_on_failed_load(const LoadFailure& failure) {
-    if (!s_watch.running) return true;
+// The runner's failed-load hook: the failure is noted, and its line said
+// unless it came round again (the run then ends at the loop head).
+void note_failed_load(const LoadFailure& failure) {
+    if (!s_watch.running) return dos_say_failed_load(failure, true);
     s_watch.failed = true;
     NotedFailure n{};
     std::snprintf(n.program, sizeof n.program, "%s", g_cur);
@@ -229,10 +232,18 @@ bool qx_leaving_on_failed_load(const LoadFailure& failure) {
         if (!same_failure(s_watch.noted[i], n)) continue;
         s_watch.ends = true;
         s_watch.repeated = n;
-        return false;
+        return;
     }
     if (s_watch.count < kNotedFailures) s_watch.noted[s_watch.count++] = n;
-    return true;
+    dos_say_failed_load(failure, true);
+}
+
+}  // namespace
+
+void qx_leave_program() {
+    s_watch.left = s_watch.running;
+    s_watch.running = false;
+    std::longjmp(s_loop_head, 1);
 }
 
 std::string qx_cannot_be_read(const char* host, int err) {
@@ -274,8 +285,8 @@ static void report_endless_chain(const NotedFailure& n) {
 // At the loop head: the program that ran has left for the next one. True
 // after the message when the chain goes round without end.
 static bool chain_goes_round() {
-    if (!s_watch.running) return false;
-    s_watch.running = false;
+    if (!s_watch.left) return false;
+    s_watch.left = false;
     if (s_watch.ends) {
         report_endless_chain(s_watch.repeated);
         return true;
@@ -490,6 +501,7 @@ static int start_program(const char* name) {
         return 1;
     }
     s_watch.running = true;
+    s_watch.left = false;
     s_watch.failed = false;
     const int result = enter_main(name, upper, *m, main_fn, tail);
     s_watch.running = false;
@@ -500,6 +512,7 @@ static int start_program(const char* name) {
 
 int qx_run_program(const char* path, int argc, const char* const* argv) {
     crt_exec_hook = exec_hook;
+    dos_failed_load_hook = note_failed_load;
     const char* list[kReqArgs] = {path};
     int n = 1;
     for (; n < argc && n < kReqArgs && argv[n]; ++n) list[n] = argv[n];
@@ -511,7 +524,7 @@ int qx_run_program(const char* path, int argc, const char* const* argv) {
     sel_pat_patch();
 
     // Every execl and intro skip comes back here; all state lives in globals.
-    setjmp(g_exec_jb);
+    setjmp(s_loop_head);
     for (;;) {
         // A pause belongs to the program it was taken in: a P that came in
         // while the last one faded out must not freeze the next.

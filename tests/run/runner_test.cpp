@@ -14,6 +14,7 @@
 #include "core/memory.h"
 #include "dos/crt_binding.h"
 #include "dos/dos_services.h"
+#include "dos/failed_load.h"
 #include "run/game_hooks.h"
 #include "run/runner.h"
 #include "host/audio.h"
@@ -399,17 +400,20 @@ struct ChainStart {
 struct ChainCase {
     const char* name;
     std::vector<ChainStart> starts;
-    std::vector<std::string> said;  // what the failing programs say, in order
+    std::vector<std::string> said;  // the lines the failing programs say, in order
     std::string last;               // the run's last message (GAME: the game folder), "" when it goes on
 };
 void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
 
-constexpr LoadFailure bank(const char* file) { return {.kind = LoadFailureKind::kBankFile, .file = file, .device = 0}; }
+// The program of a failure is the one that starts.
+constexpr LoadFailure bank(const char* file) {
+    return {.kind = LoadFailureKind::kBankFile, .program = nullptr, .file = file, .device = 0};
+}
 constexpr LoadFailure music(const char* file) {
-    return {.kind = LoadFailureKind::kMusicFile, .file = file, .device = 0};
+    return {.kind = LoadFailureKind::kMusicFile, .program = nullptr, .file = file, .device = 0};
 }
 constexpr LoadFailure no_music(uint8_t device) {
-    return {.kind = LoadFailureKind::kNoMusic, .file = nullptr, .device = device};
+    return {.kind = LoadFailureKind::kNoMusic, .program = nullptr, .file = nullptr, .device = device};
 }
 constexpr LoadFailure kPlays{};
 const std::vector<const char*> kToAlpha = {"ALPHA.EXE", "ALPHA.EXE"}, kToBeta = {"BETA.EXE", "BETA.EXE"};
@@ -428,40 +432,48 @@ const ChainCase kChainCases[] = {
      {{"alpha", true, bank("A.PAT"), kToBeta},
       {"beta", true, music("B.DAT"), kToAlpha},
       {"alpha", true, bank("A.PAT"), kToBeta}},
-     {"alpha A.PAT", "beta B.DAT"},
+     {"qx: alpha: cannot open the bank file \"A.PAT\"; leaving for the next program",
+      "qx: beta: cannot open the music file \"B.DAT\"; leaving for the next program"},
      "qx: the game file GAME/A.PAT is missing" + kImportAgain},
     {"AFileThatIsNotReadableIsSaidSo",
      {{"alpha", true, bank("D.PAT"), kToBeta},
       {"beta", true, music("B.DAT"), kToAlpha},
       {"alpha", true, bank("D.PAT"), kToBeta}},
-     {"alpha D.PAT", "beta B.DAT"},
+     {"qx: alpha: cannot open the bank file \"D.PAT\"; leaving for the next program",
+      "qx: beta: cannot open the music file \"B.DAT\"; leaving for the next program"},
      "qx: the game file GAME/D.PAT cannot be read (not a regular file)" + kImportAgain},
     {"AProgramThatPlaysInBetweenKeepsTheChainGoing",
      {{"alpha", true, bank("A.PAT"), kToBeta},
       {"beta", false, kPlays, kToAlpha},
       {"alpha", true, bank("A.PAT"), kToBeta},
       {"beta", false, kPlays, {}}},
-     {"alpha A.PAT", "alpha A.PAT"},
+     {"qx: alpha: cannot open the bank file \"A.PAT\"; leaving for the next program",
+      "qx: alpha: cannot open the bank file \"A.PAT\"; leaving for the next program"},
      ""},
     {"TheFrontProgramOnlyHandsOver",
      {{"prolog", true, music("INTERNAL.DAT"), kToSelect},
       {"sel", true, music("INTERNAL.DAT"), kToIntro},
       {"prolog", true, music("INTERNAL.DAT"), kToSelect}},
-     {"prolog INTERNAL.DAT", "sel INTERNAL.DAT"},
+     {"qx: prolog: cannot open the music file \"INTERNAL.DAT\"; leaving for the next program",
+      "qx: sel: cannot open the music file \"INTERNAL.DAT\"; leaving for the next program"},
      "qx: the music file GAME/INTERNAL.DAT is missing" + kOtherDevice},
     {"AnotherLoadOfTheSameProgramIsAnotherFailure",
      {{"alpha", true, bank("A.PAT"), kToBeta},
       {"beta", true, music("B.DAT"), kToAlpha},
       {"alpha", true, bank("C.PAT"), kToBeta},
       {"beta", true, music("B.DAT"), kToAlpha}},
-     {"alpha A.PAT", "beta B.DAT", "alpha C.PAT"},
+     {"qx: alpha: cannot open the bank file \"A.PAT\"; leaving for the next program",
+      "qx: beta: cannot open the music file \"B.DAT\"; leaving for the next program",
+      "qx: alpha: cannot open the bank file \"C.PAT\"; leaving for the next program"},
      "qx: the music file GAME/B.DAT is missing" + kOtherDevice},
     {"EachDeviceByteIsAFailureOfItsOwn",
      {{"alpha", true, no_music(0), kToBeta},
       {"beta", true, no_music(0), kToAlpha},
       {"alpha", true, no_music(9), kToBeta},
       {"beta", true, no_music(0), kToAlpha}},
-     {"alpha 0", "beta 0", "alpha 9"},
+     {"qx: alpha: sound device byte 0 names no music file; leaving for the next program",
+      "qx: beta: sound device byte 0 names no music file; leaving for the next program",
+      "qx: alpha: sound device byte 9 names no music file; leaving for the next program"},
      "qx: there is no state record GAME/qvx.ref, so the game finds no sound device in it and cannot be played; start "
      "the game without --run: its first program writes the sound device into the record"},
 };
@@ -473,14 +485,14 @@ TEST_P(ChainGoingRound, EndsTheRunOnlyWhenTheSameFailureComesBackWithNothingPlay
     std::remove(game.at("qvx.ref").c_str());
     game.mkdir("D.PAT");
     size_t next = 0;
-    std::vector<std::string> said;
     const Action start = [&](CpuRegs* r) {
         ASSERT_LT(next, c.starts.size()) << "started once more";
         const ChainStart& s = c.starts[next++];
         EXPECT_STREQ(g_cur, s.program) << "start " << next;
-        if (s.fails && qx_leaving_on_failed_load(s.failure)) {
-            said.push_back(std::string(s.program) + " " +
-                           (s.failure.file ? s.failure.file : std::to_string(s.failure.device)));
+        if (s.fails) {
+            LoadFailure failure = s.failure;
+            failure.program = s.program;
+            dos_leaving_on_failed_load(failure);
         }
         if (s.next.empty()) call_exit(r, 5);
         // Nothing here may need a destructor: execl leaves this frame.
@@ -500,18 +512,19 @@ TEST_P(ChainGoingRound, EndsTheRunOnlyWhenTheSameFailureComesBackWithNothingPlay
     const Outcome out = run(c.starts[0].program == std::string("alpha") ? "alpha.exe" : "prolog.p1");
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(next, c.starts.size()) << err;
-    EXPECT_EQ(said, c.said) << err;
+    std::string said;
+    for (const std::string& line : c.said) said += line + "\n";
     if (c.last.empty()) {
         EXPECT_TRUE(out.exited);
         EXPECT_EQ(out.code, 5);
-        EXPECT_EQ(err, "") << "said nothing more";
+        EXPECT_EQ(err, said) << "said nothing more";
         return;
     }
     std::string last = c.last;
     last.replace(last.find("GAME"), 4, game.path());
     EXPECT_FALSE(out.exited);
     EXPECT_EQ(out.code, 1);
-    EXPECT_EQ(err, last + "\n") << "the one message";
+    EXPECT_EQ(err, said + last + "\n") << "each failure once, then the one message";
 }
 
 INSTANTIATE_TEST_SUITE_P(Runner, ChainGoingRound, ::testing::ValuesIn(kChainCases),
