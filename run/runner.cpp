@@ -185,10 +185,12 @@ static void image_name(const char* name, char (&upper)[32]) {
 
 // --- a chain that goes round --------------------------------------------------------
 //
-// A program whose load fails leaves for the next one; where the next ones
-// fail too and lead back to it, nothing is ever played. The failures noted
-// since a program last played are kept; the same one a second time ends the
-// run.
+// A program whose load fails leaves for the next one. Where the next ones
+// fail too and lead back to it, nothing is ever played; where the ones in
+// between play but the state record, which says where the chain goes, stays
+// as it was (a folder that cannot be written keeps the old record), the
+// chain comes back to the same failure just as surely. Either way the same
+// failure coming round ends the run.
 
 namespace {
 
@@ -197,6 +199,8 @@ struct NotedFailure {
     LoadFailureKind kind;
     char file[16];
     uint8_t device;
+    uint32_t plays;  // the watch's counts when it was last met
+    uint32_t record_changes;
 };
 
 bool same_failure(const NotedFailure& a, const NotedFailure& b) {
@@ -205,16 +209,22 @@ bool same_failure(const NotedFailure& a, const NotedFailure& b) {
 }
 
 // A program leaves on the first load that fails, so a chain of the nine
-// programs comes round long before this many; more are not kept.
+// programs comes round long before this many different failures; more are
+// not kept.
 constexpr int kNotedFailures = 32;
 struct ChainWatch {
     bool running;  // a program of the chain (not the front program) runs, from its start to its end or leave
     bool left;     // it left for the next program (qx_leave_program) instead of ending
     bool failed;   // it leaves on a failed load
     bool ends;     // that failure came round again
+    bool stuck;    // ... after programs that played but left the state record as it was
     NotedFailure repeated;
+    uint32_t plays;           // programs that left without a failed load
+    uint32_t record_changes;  // loop heads that found the state record changed
+    size_t record_size;       // the state record as the last loop head found it
+    uint8_t record[kStateRecordBytes];
     int count;
-    NotedFailure noted[kNotedFailures];  // since a program last played
+    NotedFailure noted[kNotedFailures];
 };
 ChainWatch s_watch;
 
@@ -228,14 +238,34 @@ void note_failed_load(const LoadFailure& failure) {
     n.kind = failure.kind;
     std::snprintf(n.file, sizeof n.file, "%s", failure.kind == LoadFailureKind::kNoMusic ? "" : failure.file);
     n.device = failure.kind == LoadFailureKind::kNoMusic ? failure.device : 0;
-    for (int i = 0; i < s_watch.count; ++i) {
-        if (!same_failure(s_watch.noted[i], n)) continue;
+    n.plays = s_watch.plays;
+    n.record_changes = s_watch.record_changes;
+    NotedFailure* const end = s_watch.noted + s_watch.count;
+    NotedFailure* const met =
+        std::find_if(s_watch.noted, end, [&](const NotedFailure& m) { return same_failure(m, n); });
+    if (met != end && (met->plays == n.plays || met->record_changes == n.record_changes)) {
         s_watch.ends = true;
+        s_watch.stuck = met->plays != n.plays;
         s_watch.repeated = n;
         return;
     }
-    if (s_watch.count < kNotedFailures) s_watch.noted[s_watch.count++] = n;
+    if (met != end) {
+        *met = n;
+    } else if (s_watch.count < kNotedFailures) {
+        *end = n;
+        ++s_watch.count;
+    }
     dos_say_failed_load(failure, true);
+}
+
+// At every loop head: whether the state record changed since the last one.
+void watch_state_record() {
+    uint8_t now[kStateRecordBytes] = {};
+    const size_t size = qx_read_state_record(now);
+    if (size == s_watch.record_size && std::memcmp(now, s_watch.record, size) == 0) return;
+    ++s_watch.record_changes;
+    s_watch.record_size = size;
+    std::memcpy(s_watch.record, now, sizeof now);
 }
 
 }  // namespace
@@ -261,37 +291,46 @@ static std::string file_trouble(const char* file) {
     return std::string(host) + " could not be opened";
 }
 
-// The run's last message when the chain has come round to a failure.
-static void report_endless_chain(const NotedFailure& n) {
-    std::string text;
+// The run's last message when the chain has come round to a failure: what
+// is missing, why the game keeps coming back to it when its folder cannot be
+// written, and what to do.
+static void report_endless_chain(const NotedFailure& n, bool stuck) {
+    std::string what, todo;
     switch (n.kind) {
         case LoadFailureKind::kMusicFile:
-            text = "the music file " + file_trouble(n.file) +
-                   ", and the game cannot be played without it; choose another music device (--sound, or in the "
-                   "launcher) or import your DOS copy of the game again";
+            what = "the music file " + file_trouble(n.file);
+            todo =
+                "choose another music device (--sound, or in the launcher) or import your DOS copy of the game again";
             break;
         case LoadFailureKind::kBankFile:
-            text = "the game file " + file_trouble(n.file) +
-                   ", and the game cannot be played without it; import your DOS copy of the game again in the "
-                   "launcher";
+            what = "the game file " + file_trouble(n.file);
+            todo = "import your DOS copy of the game again in the launcher";
             break;
         case LoadFailureKind::kNoMusic:
-            text = qx_state_record_trouble(n.device);
-            break;
+            std::fprintf(stderr, "qx: %s\n", qx_state_record_trouble(n.device).c_str());
+            return;
     }
-    std::fprintf(stderr, "qx: %s\n", text.c_str());
+    std::string why;
+    if (const int err = stuck ? qx_folder_write_error(dos_game_dir()) : 0) {
+        why = ": the game folder " + std::string(dos_game_dir()) + " cannot be written (" + std::strerror(err) +
+              "), so the game cannot record that it went on without it and comes back to it";
+        todo += ", into a folder you may write to";
+    }
+    std::fprintf(stderr, "qx: %s, and the game cannot be played without it%s; %s\n", what.c_str(), why.c_str(),
+                 todo.c_str());
 }
 
 // At the loop head: the program that ran has left for the next one. True
 // after the message when the chain goes round without end.
 static bool chain_goes_round() {
+    watch_state_record();
     if (!s_watch.left) return false;
     s_watch.left = false;
     if (s_watch.ends) {
-        report_endless_chain(s_watch.repeated);
+        report_endless_chain(s_watch.repeated, s_watch.stuck);
         return true;
     }
-    if (!s_watch.failed) s_watch.count = 0;  // it played
+    if (!s_watch.failed) ++s_watch.plays;
     return false;
 }
 

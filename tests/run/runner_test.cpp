@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "host/voice.h"
 #include "tests/run/runner_fixture.h"
 #include "tests/support/private_x.h"
+#include "tests/support/read_only.h"
 
 namespace qxtest {
 namespace {
@@ -396,9 +398,11 @@ struct ChainStart {
     bool fails;
     LoadFailure failure;
     std::vector<const char*> next;  // execl's path and arguments
+    const char* record = nullptr;   // what it writes into the state file before it leaves (null: nothing)
 };
 struct ChainCase {
     const char* name;
+    bool read_only;  // the game folder cannot be written
     std::vector<ChainStart> starts;
     std::vector<std::string> said;  // the lines the failing programs say, in order
     std::string last;               // the run's last message (GAME: the game folder), "" when it goes on
@@ -429,6 +433,7 @@ const std::string kOtherDevice =
 
 const ChainCase kChainCases[] = {
     {"TheSameFailureAgainEndsTheRun",
+     false,
      {{"alpha", true, bank("A.PAT"), kToBeta},
       {"beta", true, music("B.DAT"), kToAlpha},
       {"alpha", true, bank("A.PAT"), kToBeta}},
@@ -436,21 +441,50 @@ const ChainCase kChainCases[] = {
       "qx: beta: cannot open the music file \"B.DAT\"; leaving for the next program"},
      "qx: the game file GAME/A.PAT is missing" + kImportAgain},
     {"AFileThatIsNotReadableIsSaidSo",
+     false,
      {{"alpha", true, bank("D.PAT"), kToBeta},
       {"beta", true, music("B.DAT"), kToAlpha},
       {"alpha", true, bank("D.PAT"), kToBeta}},
      {"qx: alpha: cannot open the bank file \"D.PAT\"; leaving for the next program",
       "qx: beta: cannot open the music file \"B.DAT\"; leaving for the next program"},
      "qx: the game file GAME/D.PAT cannot be read (not a regular file)" + kImportAgain},
-    {"AProgramThatPlaysInBetweenKeepsTheChainGoing",
+    {"AProgramThatPlaysAndRecordsWhereToGoKeepsTheChainGoing",
+     false,
      {{"alpha", true, bank("A.PAT"), kToBeta},
-      {"beta", false, kPlays, kToAlpha},
+      {"beta", false, kPlays, kToAlpha, "stage 2"},
       {"alpha", true, bank("A.PAT"), kToBeta},
       {"beta", false, kPlays, {}}},
      {"qx: alpha: cannot open the bank file \"A.PAT\"; leaving for the next program",
       "qx: alpha: cannot open the bank file \"A.PAT\"; leaving for the next program"},
      ""},
+    {"AProgramThatPlaysButLeavesTheStateRecordAsItWasEndsTheRun",
+     false,
+     {{"alpha", true, bank("A.PAT"), kToBeta},
+      {"beta", false, kPlays, kToAlpha},
+      {"alpha", true, bank("A.PAT"), kToBeta}},
+     {"qx: alpha: cannot open the bank file \"A.PAT\"; leaving for the next program"},
+     "qx: the game file GAME/A.PAT is missing" + kImportAgain},
+    {"TheSameRecordWrittenAgainIsNoChange",
+     false,
+     {{"alpha", true, bank("A.PAT"), kToBeta},
+      {"beta", false, kPlays, kToAlpha, "stage 2"},
+      {"alpha", true, bank("A.PAT"), kToBeta},
+      {"beta", false, kPlays, kToAlpha, "stage 2"},
+      {"alpha", true, bank("A.PAT"), kToBeta}},
+     {"qx: alpha: cannot open the bank file \"A.PAT\"; leaving for the next program",
+      "qx: alpha: cannot open the bank file \"A.PAT\"; leaving for the next program"},
+     "qx: the game file GAME/A.PAT is missing" + kImportAgain},
+    {"AFolderThatCannotBeWrittenIsNamed",
+     true,
+     {{"alpha", true, bank("A.PAT"), kToBeta},
+      {"beta", false, kPlays, kToAlpha},
+      {"alpha", true, bank("A.PAT"), kToBeta}},
+     {"qx: alpha: cannot open the bank file \"A.PAT\"; leaving for the next program"},
+     "qx: the game file GAME/A.PAT is missing, and the game cannot be played without it: the game folder GAME cannot "
+     "be written (Permission denied), so the game cannot record that it went on without it and comes back to it; "
+     "import your DOS copy of the game again in the launcher, into a folder you may write to"},
     {"TheFrontProgramOnlyHandsOver",
+     false,
      {{"prolog", true, music("INTERNAL.DAT"), kToSelect},
       {"sel", true, music("INTERNAL.DAT"), kToIntro},
       {"prolog", true, music("INTERNAL.DAT"), kToSelect}},
@@ -458,6 +492,7 @@ const ChainCase kChainCases[] = {
       "qx: sel: cannot open the music file \"INTERNAL.DAT\"; leaving for the next program"},
      "qx: the music file GAME/INTERNAL.DAT is missing" + kOtherDevice},
     {"AnotherLoadOfTheSameProgramIsAnotherFailure",
+     false,
      {{"alpha", true, bank("A.PAT"), kToBeta},
       {"beta", true, music("B.DAT"), kToAlpha},
       {"alpha", true, bank("C.PAT"), kToBeta},
@@ -467,6 +502,7 @@ const ChainCase kChainCases[] = {
       "qx: alpha: cannot open the bank file \"C.PAT\"; leaving for the next program"},
      "qx: the music file GAME/B.DAT is missing" + kOtherDevice},
     {"EachDeviceByteIsAFailureOfItsOwn",
+     false,
      {{"alpha", true, no_music(0), kToBeta},
       {"beta", true, no_music(0), kToAlpha},
       {"alpha", true, no_music(9), kToBeta},
@@ -480,7 +516,7 @@ const ChainCase kChainCases[] = {
 
 class ChainGoingRound : public RunnerTest, public ::testing::WithParamInterface<ChainCase> {};
 
-TEST_P(ChainGoingRound, EndsTheRunOnlyWhenTheSameFailureComesBackWithNothingPlayed) {
+TEST_P(ChainGoingRound, EndsTheRunOnlyWhenTheSameFailureComesBackWithNothingPlayedOrRecorded) {
     const ChainCase& c = GetParam();
     std::remove(game.at("qvx.ref").c_str());
     game.mkdir("D.PAT");
@@ -494,6 +530,7 @@ TEST_P(ChainGoingRound, EndsTheRunOnlyWhenTheSameFailureComesBackWithNothingPlay
             failure.program = s.program;
             dos_leaving_on_failed_load(failure);
         }
+        if (s.record) game.write("qvx.ref", s.record);
         if (s.next.empty()) call_exit(r, 5);
         // Nothing here may need a destructor: execl leaves this frame.
         const std::vector<const char*>& list = s.next;
@@ -508,6 +545,11 @@ TEST_P(ChainGoingRound, EndsTheRunOnlyWhenTheSameFailureComesBackWithNothingPlay
     };
     for (const char* program : {"alpha", "beta", "prolog", "sel"}) add_program(program, start);
 
+    std::optional<qxtest::ReadOnlyFolder> read_only;
+    if (c.read_only) {
+        read_only.emplace(game.path());
+        if (!read_only->refuses_writes()) GTEST_SKIP() << "this process writes into a folder without write permission";
+    }
     ::testing::internal::CaptureStderr();
     const Outcome out = run(c.starts[0].program == std::string("alpha") ? "alpha.exe" : "prolog.p1");
     const std::string err = ::testing::internal::GetCapturedStderr();
@@ -521,7 +563,9 @@ TEST_P(ChainGoingRound, EndsTheRunOnlyWhenTheSameFailureComesBackWithNothingPlay
         return;
     }
     std::string last = c.last;
-    last.replace(last.find("GAME"), 4, game.path());
+    for (size_t at = last.find("GAME"); at != std::string::npos; at = last.find("GAME", at + game.path().size())) {
+        last.replace(at, 4, game.path());
+    }
     EXPECT_FALSE(out.exited);
     EXPECT_EQ(out.code, 1);
     EXPECT_EQ(err, said + last + "\n") << "each failure once, then the one message";
