@@ -17,6 +17,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "dos/program_files.h"
+
 bool g_host_files_no_openat2 = false;
 
 const char* host_err_text(int err) {
@@ -435,4 +437,15 @@ int host_remove_stale_temporaries(const char* folder) {
     }
     closedir(dir);
     return removed;
+}
+
+int qx_folder_read_error(const char* folder) {
+    DIR* dir = opendir(folder);
+    if (!dir) return errno;
+    closedir(dir);
+    return faccessat(AT_FDCWD, folder, X_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+int qx_folder_write_error(const char* folder) {
+    return faccessat(AT_FDCWD, folder, W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
 }

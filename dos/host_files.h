@@ -67,10 +67,6 @@ void host_replace_failed(HostReplace* rep, int err);
 // gives -1. Either way the game folder's lock is let go.
 int host_replace_finish(FILE* f, HostReplace* rep);
 
-// The files the game itself saves into its folder, as DOS names (the folder
-// may hold them in any case): the state record and the score table.
-inline constexpr const char* kGameSavedFiles[] = {"QVX.REF", "QVX.SCO"};
-
 // The one message of a game file that could not be saved: "qx: could not
 // write NAME: REASON", and "; the old file is kept" when there is one.
 void host_report_unsaved(const char* shown, int err);
@@ -92,6 +88,16 @@ bool host_is_replace_temporary(const char* name);
 // their rename left behind: those no process holds (each replacement locks
 // its own) and nobody wrote to in the last seconds. Gives how many.
 int host_remove_stale_temporaries(const char* folder);
+
+// Why folder cannot be read: 0 when its entries can be listed and its files
+// reached, else the errno of the first that fails (for this process's
+// effective rights).
+int qx_folder_read_error(const char* folder);
+
+// Why no file can be made in folder (a save makes its new file there and
+// renames it over the old): 0 when it can, else the errno (EACCES, EROFS)
+// for this process's effective rights.
+int qx_folder_write_error(const char* folder);
 
 // Whether the real path (no links, no "..") lies in the real game folder.
 bool host_path_beneath(const char* real_path);

@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// Where the runner loads every program image (its prefix lies below).
+inline constexpr uint16_t kProgramLoadSeg = 0x0800;
+
 struct MzLoadInfo {
     uint16_t psp;  // load segment - 10h
     uint16_t load_seg;

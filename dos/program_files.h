@@ -37,6 +37,10 @@ extern const ProgramFile g_progs[10];
 // know, another program under the game's name or a damaged one fails.
 const char* program_flaw(const uint8_t* file, size_t size, const ProgramMarks& marks);
 
+// The files the game itself saves into its folder, as DOS names (the folder
+// may hold them in any case): the state record and the score table.
+inline constexpr const char* kGameSavedFiles[] = {"QVX.REF", "QVX.SCO"};
+
 // One program's layout. Segments and main's address are image-relative;
 // the stack, BSS bounds and offsets are DGROUP offsets.
 struct ProgramModule {

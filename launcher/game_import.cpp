@@ -23,7 +23,6 @@
 #include "dos/host_files.h"
 #include "dos/mz.h"
 #include "dos/program_files.h"
-#include "run/runner.h"
 #include "launcher/unpack.h"
 #include "launcher/user_dirs.h"
 

@@ -25,16 +25,15 @@ static void write_failed(const char* host, int err) {
     std::snprintf(s_unwritten_path, sizeof s_unwritten_path, "%s", host);
 }
 
-// Reads up to the record's size from the state file over rec (bytes the
-// file lacks keep their values).
-static void read_state(uint8_t* rec) {
+size_t qx_read_state_record(uint8_t* rec) {
     char host[kHostPathSize];
-    if (dos_resolve(kStateFile, host, sizeof host, 1) != 0) return;
+    if (dos_resolve(kStateFile, host, sizeof host, 1) != 0) return 0;
+    size_t n = 0;
     if (std::FILE* f = host_fopen(host, "rb", true, nullptr)) {
-        const size_t n = std::fread(rec, 1, kStateRecordBytes, f);
-        (void)n;  // a short file leaves the rest as it was
+        n = std::fread(rec, 1, kStateRecordBytes, f);  // a short file leaves the rest as it was
         std::fclose(f);
     }
+    return n;
 }
 
 // Creates or replaces the state file the way the game's own saves do: a
@@ -90,8 +89,7 @@ std::string qx_state_record_trouble(uint8_t device) {
     int err = 0;
     std::FILE* f = host_fopen(host, "rb", true, &err);
     if (!f) {
-        return "the state record " + std::string(host) + " cannot be read (" + host_err_text(err) + ")" + kNoDevice +
-               "rename or remove it, then " + kFront;
+        return "the state record " + qx_cannot_be_read(host, err) + kNoDevice + "rename or remove it, then " + kFront;
     }
     const bool empty = std::fgetc(f) == EOF;
     std::fclose(f);
@@ -130,7 +128,7 @@ static constexpr Route kRoutes[] = {
 
 int qx_front_pass() {
     uint8_t rec[kStateRecordBytes] = {};
-    read_state(rec);
+    qx_read_state_record(rec);
     const int argc = g_req.argc;
     if (argc < 2) return usage();
 
@@ -152,7 +150,7 @@ int qx_front_pass() {
             rec[StateRecord::device.off] = kDeviceSc55;
             break;
         case 'R':
-            read_state(rec);
+            qx_read_state_record(rec);
             break;
         default:
             return usage();

@@ -3,6 +3,7 @@
 // into the next program and its arguments.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -12,6 +13,11 @@ inline constexpr int kStateRecordBytes = 24;
 // letter). -1 when g_req now holds the next program; otherwise the run ends
 // with the result (0).
 int qx_front_pass();
+
+// Reads up to the record's size from the state file over rec (bytes the
+// file lacks keep their values): how many bytes it holds, 0 when it is
+// missing or cannot be read.
+size_t qx_read_state_record(uint8_t* rec);
 
 // Why the programs find the sound device byte `device` in the state
 // record, a byte that names no music file (the front program's last write

@@ -2,7 +2,6 @@
 
 #include <SDL_scancode.h>
 
-#include <csetjmp>
 #include <cstring>
 
 #include "core/memory.h"
@@ -99,7 +98,7 @@ void intro_poll(CpuRegs* r, uint32_t loop_id) {
     g_skip_pending = 0;
     static const char* const kSkip[] = {"qvx.exe", "r", "r", "S"};
     set_req("qvx.exe", 4, kSkip);
-    std::longjmp(g_exec_jb, 1);
+    qx_leave_program();
 }
 
 void intro_poll_wrap() {

@@ -1,6 +1,5 @@
 #include "run/runner.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -9,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +22,7 @@
 #include "dos/crt_binding.h"
 #include "dos/crt_shims.h"
 #include "dos/dos_services.h"
+#include "dos/failed_load.h"
 #include "run/front.h"
 #include "run/game_hooks.h"
 #include "dos/heap.h"
@@ -38,10 +39,11 @@
 #include "host/voice.h"
 
 ExecRequest g_req;
-std::jmp_buf g_exec_jb;
 char g_cur[16];
 int32_t qx_skip_intro = 0;
 int32_t qx_stage_fade = 1;
+
+static std::jmp_buf s_loop_head;  // every execl and intro skip comes back here
 
 static const ProgramModule* s_modules = g_qx_modules;
 static ProgramRowsLookup s_rows_of = program_rows;
@@ -69,7 +71,7 @@ void set_req(const char* path, int argc, const char* const* argv) {
 void exec_hook(const char* path, int argc, const char* const* argv) {
     if (qx_stage_fade && std::strncmp(g_cur, "stg", 3) == 0) platform_fade_out(1000);
     set_req(path, argc, argv);
-    std::longjmp(g_exec_jb, 1);
+    qx_leave_program();
 }
 
 // --- names and tables ------------------------------------------------------------
@@ -180,10 +182,12 @@ static void image_name(const char* name, char (&upper)[32]) {
 
 // --- a chain that goes round --------------------------------------------------------
 //
-// A program whose load fails leaves for the next one; where the next ones
-// fail too and lead back to it, nothing is ever played. The failures noted
-// since a program last played are kept; the same one a second time ends the
-// run.
+// A program whose load fails leaves for the next one. Where the next ones
+// fail too and lead back to it, nothing is ever played; where the ones in
+// between play but the state record, which says where the chain goes, stays
+// as it was (a folder that cannot be written keeps the old record), the
+// chain comes back to the same failure just as surely. Either way the same
+// failure coming round ends the run.
 
 namespace {
 
@@ -192,6 +196,8 @@ struct NotedFailure {
     LoadFailureKind kind;
     char file[16];
     uint8_t device;
+    uint32_t plays;  // the watch's counts when it was last met
+    uint32_t record_changes;
 };
 
 bool same_failure(const NotedFailure& a, const NotedFailure& b) {
@@ -200,36 +206,75 @@ bool same_failure(const NotedFailure& a, const NotedFailure& b) {
 }
 
 // A program leaves on the first load that fails, so a chain of the nine
-// programs comes round long before this many; more are not kept.
+// programs comes round long before this many different failures; more are
+// not kept.
 constexpr int kNotedFailures = 32;
 struct ChainWatch {
-    bool running;  // a program of the chain runs (not the front program)
+    bool running;  // a program of the chain (not the front program) runs, from its start to its end or leave
+    bool left;     // it left for the next program (qx_leave_program) instead of ending
     bool failed;   // it leaves on a failed load
     bool ends;     // that failure came round again
+    bool stuck;    // ... after programs that played but left the state record as it was
     NotedFailure repeated;
+    uint32_t plays;           // programs that left without a failed load
+    uint32_t record_changes;  // loop heads that found the state record changed
+    size_t record_size;       // the state record as the last loop head found it
+    uint8_t record[kStateRecordBytes];
     int count;
-    NotedFailure noted[kNotedFailures];  // since a program last played
+    NotedFailure noted[kNotedFailures];
 };
 ChainWatch s_watch;
 
-}  // namespace
-
-bool qx_leaving_on_failed_load(const LoadFailure& failure) {
-    if (!s_watch.running) return true;
+// The runner's failed-load hook: the failure is noted, and its line said
+// unless it came round again (the run then ends at the loop head).
+void note_failed_load(const LoadFailure& failure) {
+    if (!s_watch.running) return dos_say_failed_load(failure, true);
     s_watch.failed = true;
     NotedFailure n{};
     std::snprintf(n.program, sizeof n.program, "%s", g_cur);
     n.kind = failure.kind;
     std::snprintf(n.file, sizeof n.file, "%s", failure.kind == LoadFailureKind::kNoMusic ? "" : failure.file);
     n.device = failure.kind == LoadFailureKind::kNoMusic ? failure.device : 0;
-    for (int i = 0; i < s_watch.count; ++i) {
-        if (!same_failure(s_watch.noted[i], n)) continue;
+    n.plays = s_watch.plays;
+    n.record_changes = s_watch.record_changes;
+    NotedFailure* const end = s_watch.noted + s_watch.count;
+    NotedFailure* const met =
+        std::find_if(s_watch.noted, end, [&](const NotedFailure& m) { return same_failure(m, n); });
+    if (met != end && (met->plays == n.plays || met->record_changes == n.record_changes)) {
         s_watch.ends = true;
+        s_watch.stuck = met->plays != n.plays;
         s_watch.repeated = n;
-        return false;
+        return;
     }
-    if (s_watch.count < kNotedFailures) s_watch.noted[s_watch.count++] = n;
-    return true;
+    if (met != end) {
+        *met = n;
+    } else if (s_watch.count < kNotedFailures) {
+        *end = n;
+        ++s_watch.count;
+    }
+    dos_say_failed_load(failure, true);
+}
+
+// At every loop head: whether the state record changed since the last one.
+void watch_state_record() {
+    uint8_t now[kStateRecordBytes] = {};
+    const size_t size = qx_read_state_record(now);
+    if (size == s_watch.record_size && std::memcmp(now, s_watch.record, size) == 0) return;
+    ++s_watch.record_changes;
+    s_watch.record_size = size;
+    std::memcpy(s_watch.record, now, sizeof now);
+}
+
+}  // namespace
+
+void qx_leave_program() {
+    s_watch.left = s_watch.running;
+    s_watch.running = false;
+    std::longjmp(s_loop_head, 1);
+}
+
+std::string qx_cannot_be_read(const char* host, int err) {
+    return std::string(host) + " cannot be read (" + host_err_text(err) + ")";
 }
 
 // What is wrong with a game file that a program could not open.
@@ -238,42 +283,51 @@ static std::string file_trouble(const char* file) {
     if (dos_resolve(file, host, sizeof host, 1) != 0) return std::string(dos_game_dir()) + "/" + file + " is missing";
     int err = 0;
     const int fd = host_open(host, O_RDONLY, true, &err);
-    if (fd < 0) return std::string(host) + " cannot be read (" + host_err_text(err) + ")";
+    if (fd < 0) return qx_cannot_be_read(host, err);
     close(fd);
     return std::string(host) + " could not be opened";
 }
 
-// The run's last message when the chain has come round to a failure.
-static void report_endless_chain(const NotedFailure& n) {
-    std::string text;
+// The run's last message when the chain has come round to a failure: what
+// is missing, why the game keeps coming back to it when its folder cannot be
+// written, and what to do.
+static void report_endless_chain(const NotedFailure& n, bool stuck) {
+    std::string what, todo;
     switch (n.kind) {
         case LoadFailureKind::kMusicFile:
-            text = "the music file " + file_trouble(n.file) +
-                   ", and the game cannot be played without it; choose another music device (--sound, or in the "
-                   "launcher) or import your DOS copy of the game again";
+            what = "the music file " + file_trouble(n.file);
+            todo =
+                "choose another music device (--sound, or in the launcher) or import your DOS copy of the game again";
             break;
         case LoadFailureKind::kBankFile:
-            text = "the game file " + file_trouble(n.file) +
-                   ", and the game cannot be played without it; import your DOS copy of the game again in the "
-                   "launcher";
+            what = "the game file " + file_trouble(n.file);
+            todo = "import your DOS copy of the game again in the launcher";
             break;
         case LoadFailureKind::kNoMusic:
-            text = qx_state_record_trouble(n.device);
-            break;
+            std::fprintf(stderr, "qx: %s\n", qx_state_record_trouble(n.device).c_str());
+            return;
     }
-    std::fprintf(stderr, "qx: %s\n", text.c_str());
+    std::string why;
+    if (const int err = stuck ? qx_folder_write_error(dos_game_dir()) : 0) {
+        why = ": the game folder " + std::string(dos_game_dir()) + " cannot be written (" + std::strerror(err) +
+              "), so the game cannot record that it went on without it and comes back to it";
+        todo += ", into a folder you may write to";
+    }
+    std::fprintf(stderr, "qx: %s, and the game cannot be played without it%s; %s\n", what.c_str(), why.c_str(),
+                 todo.c_str());
 }
 
 // At the loop head: the program that ran has left for the next one. True
 // after the message when the chain goes round without end.
 static bool chain_goes_round() {
-    if (!s_watch.running) return false;
-    s_watch.running = false;
+    watch_state_record();
+    if (!s_watch.left) return false;
+    s_watch.left = false;
     if (s_watch.ends) {
-        report_endless_chain(s_watch.repeated);
+        report_endless_chain(s_watch.repeated, s_watch.stuck);
         return true;
     }
-    if (!s_watch.failed) s_watch.count = 0;  // it played
+    if (!s_watch.failed) ++s_watch.plays;
     return false;
 }
 
@@ -334,17 +388,6 @@ static bool game_folder_found() {
     std::fprintf(stderr, "qx: game folder not found: %s (import the game in the launcher, or give --game DIR)\n",
                  dos_game_dir());
     return false;
-}
-
-int qx_folder_read_error(const char* folder) {
-    DIR* dir = opendir(folder);
-    if (!dir) return errno;
-    closedir(dir);
-    return faccessat(AT_FDCWD, folder, X_OK, AT_EACCESS) == 0 ? 0 : errno;
-}
-
-int qx_folder_write_error(const char* folder) {
-    return faccessat(AT_FDCWD, folder, W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 int qx_check_game_folder() {
@@ -494,6 +537,7 @@ static int start_program(const char* name) {
         return 1;
     }
     s_watch.running = true;
+    s_watch.left = false;
     s_watch.failed = false;
     const int result = enter_main(name, upper, *m, main_fn, tail);
     s_watch.running = false;
@@ -504,6 +548,7 @@ static int start_program(const char* name) {
 
 int qx_run_program(const char* path, int argc, const char* const* argv) {
     crt_exec_hook = exec_hook;
+    dos_failed_load_hook = note_failed_load;
     const char* list[kReqArgs] = {path};
     int n = 1;
     for (; n < argc && n < kReqArgs && argv[n]; ++n) list[n] = argv[n];
@@ -515,7 +560,7 @@ int qx_run_program(const char* path, int argc, const char* const* argv) {
     sel_pat_patch();
 
     // Every execl and intro skip comes back here; all state lives in globals.
-    setjmp(g_exec_jb);
+    setjmp(s_loop_head);
     for (;;) {
         // A pause belongs to the program it was taken in: a P that came in
         // while the last one faded out must not freeze the next.

@@ -5,16 +5,15 @@
 // program, is played natively (run/front.h).
 #pragma once
 
-#include <csetjmp>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/far_table.h"
 #include "core/programs.h"
 #include "dos/program_files.h"
 
 inline constexpr int kReqArgs = 16;
-inline constexpr uint16_t kProgramLoadSeg = 0x0800;
 
 // The next program to run: its DOS path as the caller wrote it and its
 // arguments, args[0] being the program's own name.
@@ -26,8 +25,7 @@ struct ExecRequest {
 static_assert(sizeof(ExecRequest) == 1156);
 
 extern ExecRequest g_req;
-extern std::jmp_buf g_exec_jb;  // the runner's loop head
-extern char g_cur[16];          // name of the running program ("stg1", ...)
+extern char g_cur[16];  // name of the running program ("stg1", ...)
 
 // Settings that the command line and the launcher set.
 extern int32_t qx_skip_intro;  // 0 at start
@@ -37,6 +35,14 @@ extern int32_t qx_stage_fade;  // 1 at start
 // and every program it chains to. The last program's AX from main as a
 // signed 16-bit value, 0 when the front program ends the run, 1 after a
 // failure (reported on stderr).
+//
+// A chain that goes round without end ends the run: a program leaving on a
+// failed load (dos/failed_load.h) that came before, the same program with
+// the same file or device byte, and nothing played in between (every
+// program started since then left on a failed load too; the front program
+// only hands over and does not count). That program says nothing more, and
+// once it has left the run ends with one message of what is missing or
+// unreadable and what to do, and gives 1.
 int qx_run_program(const char* path, int argc, const char* const* argv);
 // qx_run_program of the front program "qvx.exe".
 int qx_run(int argc, const char* const* argv);
@@ -44,6 +50,9 @@ int qx_run(int argc, const char* const* argv);
 // The execl hook: fades out when a stage program leaves (with stage fade
 // on), sets the request and jumps to the loop head.
 [[noreturn]] void exec_hook(const char* path, int argc, const char* const* argv);
+// The running program leaves for the one in g_req (execl, the intro skip):
+// back to the runner's loop head, which then starts it.
+[[noreturn]] void qx_leave_program();
 // g_req := path and argv[0..argc-1] (stopping at a null entry, at most 16);
 // texts longer than the request's fields are cut.
 void set_req(const char* path, int argc, const char* const* argv);
@@ -53,16 +62,9 @@ void set_req(const char* path, int argc, const char* const* argv);
 // empty or above 1 MiB. Every reason but a missing file (*missing := true)
 // is reported on stderr.
 uint8_t* read_game_file(const char* name, size_t* size, bool* missing = nullptr);
-
-// Why folder cannot be read: 0 when its entries can be listed and its files
-// reached, else the errno of the first that fails (for this process's
-// effective rights).
-int qx_folder_read_error(const char* folder);
-
-// Why no file can be made in folder (a save makes its new file there and
-// renames it over the old): 0 when it can, else the errno (EACCES, EROFS)
-// for this process's effective rights.
-int qx_folder_write_error(const char* folder);
+// "HOST cannot be read (REASON)": the words for a game file (host path) that
+// could not be opened for the reason err.
+std::string qx_cannot_be_read(const char* host, int err);
 
 // Whether the game folder is one to play, before anything is written
 // there: it must exist, be readable and hold the image ("unpacked/NAME.EXE",
@@ -70,30 +72,6 @@ int qx_folder_write_error(const char* folder);
 // after one message naming what is missing or why the folder cannot be read,
 // and how to get a game folder.
 int qx_check_game_folder();
-
-// --- loads that fail ------------------------------------------------------------
-
-// What a program could not load when it leaves for the next one.
-enum class LoadFailureKind : uint8_t {
-    kBankFile,   // a graphics or pattern bank: file
-    kMusicFile,  // the sound device's music file: file
-    kNoMusic,    // the state record's device byte names no music file: device
-};
-struct LoadFailure {
-    LoadFailureKind kind;
-    const char* file;  // its DOS name as the program wrote it (the file kinds)
-    uint8_t device;    // the device byte (kNoMusic)
-};
-// A program is about to leave for the next one because a load failed, as
-// the game does. The chain goes round without end when it comes back to the
-// same failure (the same program, the same file or device byte) with nothing
-// played in between, that is, when every program started since then left on
-// a failed load too (the front program only hands over and does not count).
-// Then the program says nothing more, and once it has left the runner ends
-// the run with one message of what is missing or unreadable and what to do
-// (qx_run_program gives 1). True when the chain goes on and the program is
-// to say why it leaves; always true when no program of a run is running.
-bool qx_leaving_on_failed_load(const LoadFailure& failure);
 
 // The image file (host path) of the program that was started last, empty
 // before the first start of a run.

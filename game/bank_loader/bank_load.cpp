@@ -17,7 +17,7 @@
 #include "core/arith.h"
 #include "core/frame.h"
 #include "core/segment.h"
-#include "run/runner.h"
+#include "dos/failed_load.h"
 #include "game/bank_loader/bank_loader.h"
 #include "game/music_control/music_file.h"
 #include "game/blit/draw_page.h"
@@ -117,7 +117,7 @@ private:
     // fopen of a data-group name into the stream; false after the leave.
     bool open_bank(uint16_t mode, uint16_t name, uint16_t ret);
     // The line of a bank or music file (what) that cannot be opened.
-    void leaving_without(LoadFailureKind kind, const char* what, FarPtr name);
+    void leaving_without(LoadFailureKind kind, FarPtr name);
     // The failure path: the line on stderr is written; prg_chain_next with
     // the copy's selector. Does not come back (should it, the routine ends).
     void leave_program(uint16_t ret);
@@ -147,21 +147,17 @@ void BankRun::leave_program(uint16_t ret) {
     call(k.chain, ret, {k.chain_selector});
 }
 
-// A file the program cannot open: it leaves for the next program, and says
-// so unless the chain has come round to the same failure.
-void BankRun::leaving_without(LoadFailureKind kind, const char* what, FarPtr name) {
+// A file the program cannot open: it leaves for the next program.
+void BankRun::leaving_without(LoadFailureKind kind, FarPtr name) {
     const std::string file = res_name_at(name);
-    if (qx_leaving_on_failed_load({.kind = kind, .file = file.c_str(), .device = 0})) {
-        std::fprintf(stderr, "qx: %s: cannot open the %s file \"%s\"; leaving for the next program\n", k.program, what,
-                     file.c_str());
-    }
+    dos_leaving_on_failed_load({.kind = kind, .program = k.program, .file = file.c_str(), .device = 0});
 }
 
 bool BankRun::open_bank(uint16_t mode, uint16_t name, uint16_t ret) {
     crt(k.crt.fopen, ret, {name, dgroup(), mode, dgroup()});
     store_file();
     if (file_open()) return true;
-    leaving_without(LoadFailureKind::kBankFile, "bank", FarPtr{name, r->DS});
+    leaving_without(LoadFailureKind::kBankFile, FarPtr{name, r->DS});
     leave_program(k.ret.bank_chain);
     return false;
 }
@@ -331,10 +327,8 @@ bool BankRun::music() {
     const uint8_t device = via(k.words.device).rd8(k.at.device);
     r->AX = device;
     if (device < 1 || device > 4) {
-        if (qx_leaving_on_failed_load({.kind = LoadFailureKind::kNoMusic, .file = nullptr, .device = device})) {
-            std::fprintf(stderr, "qx: %s: sound device byte %u names no music file; leaving for the next program\n",
-                         k.program, unsigned{device});
-        }
+        dos_leaving_on_failed_load(
+            {.kind = LoadFailureKind::kNoMusic, .program = k.program, .file = nullptr, .device = device});
         leave_program(k.ret.mus_chain);
         return false;
     }
@@ -342,7 +336,7 @@ bool BankRun::music() {
     crt(k.crt.fopen, k.ret.mus_fopen, {row, r->SS, k.strings.music_mode, dgroup()});
     store_file();
     if (!file_open()) {
-        leaving_without(LoadFailureKind::kMusicFile, "music", FarPtr{row, r->SS});
+        leaving_without(LoadFailureKind::kMusicFile, FarPtr{row, r->SS});
         leave_program(k.ret.mus_chain);
         return false;
     }

@@ -20,6 +20,7 @@ struct FileCopy {
     bool shutdown_resets_mpu;
     uint16_t ret_shutdown_stop, ret_remove, ret_mpu_init;
     uint16_t music_file_names[4], mode_string;
+    const char* program;
 };
 
 // A file-loading copy: its routines, callees and runtime entries from the
@@ -89,6 +90,7 @@ constexpr MusControlCopy file_copy(const MusicDriverState* s, const FileCopy& c)
         .music_file_names = {c.music_file_names[0], c.music_file_names[1], c.music_file_names[2],
                              c.music_file_names[3]},
         .mode_string = c.mode_string,
+        .program = c.program,
         .crt = P::crt_entries,
         .prg_chain_next = chain,
     };
@@ -123,7 +125,8 @@ const MusControlCopy kMusMenu =
                                         .ret_remove = 0,
                                         .ret_mpu_init = 0,
                                         .music_file_names = {0x0C12, 0x0C1F, 0x0C29, 0x0C32},
-                                        .mode_string = 0x0C3B});
+                                        .mode_string = 0x0C3B,
+                                        .program = "menu"});
 const MusControlCopy kMusProlog =
     file_copy<addr::Prolog>(&kMusicProlog, {.startup_sysex = false,
                                             .ret_install = 0x1F,
@@ -142,7 +145,8 @@ const MusControlCopy kMusProlog =
                                             .ret_remove = 0x21,
                                             .ret_mpu_init = 0x2B,
                                             .music_file_names = {0x138C, 0x1399, 0x13A3, 0x13AC},
-                                            .mode_string = 0x13B5});
+                                            .mode_string = 0x13B5,
+                                            .program = "prolog"});
 const MusControlCopy kMusEpilog =
     file_copy<addr::Epilog>(&kMusicEpilog, {.startup_sysex = true,
                                             .ret_install = 0x4B,
@@ -161,7 +165,8 @@ const MusControlCopy kMusEpilog =
                                             .ret_remove = 0x21,
                                             .ret_mpu_init = 0,
                                             .music_file_names = {0x1836, 0x1843, 0x184D, 0x1856},
-                                            .mode_string = 0x185F});
+                                            .mode_string = 0x185F,
+                                            .program = "epilog"});
 
 namespace {
 
@@ -224,6 +229,7 @@ constexpr MusControlCopy mus_sel_stage(const MusicDriverState* s, FarAddr sbd_se
         .ret_mpu_init = 0x2B,
         .music_file_names = {0, 0, 0, 0},
         .mode_string = 0,
+        .program = nullptr,
         .crt = P::crt_entries,
         .prg_chain_next = kNone,
     };

@@ -6,8 +6,8 @@
 #include "core/arith.h"
 #include "core/frame.h"
 #include "core/routine.h"
+#include "dos/failed_load.h"
 #include "dos/heap.h"
-#include "run/runner.h"
 #include "game/music_control/music_control.h"
 #include "game/music_control/music_file.h"
 
@@ -38,18 +38,13 @@ uint32_t room_at(FarPtr p) {
     return 0x10000u - p.off;
 }
 
-// Without a music file the program leaves for the next one. A copy whose
-// chain routine has no address on record (the menu's) loads nothing and
-// returns.
-bool leaves(const MusControlCopy& k) { return k.prg_chain_next.seg != 0 || k.prg_chain_next.off != 0; }
-void leave_for_next(CpuRegs* r, const MusControlCopy& k) {
-    if (!leaves(k)) return;
+// Without a music file the program says so and leaves for the next one. A
+// copy whose chain routine has no address on record (the menu's) says it,
+// loads nothing and returns.
+void without_music(CpuRegs* r, const MusControlCopy& k, const LoadFailure& failure) {
+    if (k.prg_chain_next.seg == 0 && k.prg_chain_next.off == 0) return dos_say_failed_load(failure, false);
+    dos_leaving_on_failed_load(failure);
     call_far(r, nullptr, k.prg_chain_next.seg, k.prg_chain_next.off, k.seg, k.load_music_file);
-}
-// Whether the failure is to be said: not when the program leaves and the
-// chain has come round to the same failure (the runner then ends the run).
-bool say_failure(const MusControlCopy& k, const LoadFailure& failure) {
-    return !leaves(k) || qx_leaving_on_failed_load(failure);
 }
 
 }  // namespace
@@ -80,10 +75,8 @@ void mus_load_music_file(CpuRegs* r, const MusControlCopy& k) {
     const char* file = music_file_name(device);
     if (!file) {
         // Only the four names exist: no name is read outside the table.
-        if (say_failure(k, {.kind = LoadFailureKind::kNoMusic, .file = nullptr, .device = device})) {
-            std::fprintf(stderr, "qx: sound device %u has no music file\n", device);
-        }
-        leave_for_next(r, k);
+        without_music(r, k,
+                      {.kind = LoadFailureKind::kNoMusic, .program = k.program, .file = nullptr, .device = device});
         f.leave();
         return;
     }
@@ -93,10 +86,7 @@ void mus_load_music_file(CpuRegs* r, const MusControlCopy& k) {
     f.set_local(kStream, stream.off);
     f.set_local(kStream - 2, stream.seg);
     if (stream.off == 0 && stream.seg == 0) {
-        if (say_failure(k, {.kind = LoadFailureKind::kMusicFile, .file = file, .device = 0})) {
-            std::fprintf(stderr, "qx: cannot open the music file %s\n", file);
-        }
-        leave_for_next(r, k);
+        without_music(r, k, {.kind = LoadFailureKind::kMusicFile, .program = k.program, .file = file, .device = 0});
         f.leave();  // the chain does not come back; nothing is read if it does
         return;
     }

@@ -74,6 +74,7 @@ struct MusControlCopy {
     // mus_load_music_file (prolog, epilog): its strings in the data group and
     // the program's C runtime, which it calls.
     uint16_t music_file_names[4], mode_string;
+    const char* program;  // its name in the line of a file it cannot load (null: it loads none)
     const CrtEntries& crt;
     FarAddr prg_chain_next;  // none on record: {0, 0}
 };

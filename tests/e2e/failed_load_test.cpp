@@ -10,8 +10,10 @@
 //
 // The same where a player meets the endless chain of the intro and the
 // select program: a missing music file, a device byte without music, a
-// state file that cannot be kept. One message of what is missing and what
-// to do, and status 1.
+// state file that cannot be kept; and where a stage that cannot load its
+// bank comes round again through the select program because its read-only
+// folder keeps the old state record. One message of what is missing and
+// what to do, and status 1.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -61,9 +63,11 @@ constexpr Case kCases[] = {
      QX_NO_MUSIC("0")},
 };
 
-// The run's last message with the game folder in place of GAME.
+// The run's last message with the game folder in place of each GAME.
 std::string with_game(std::string text, const std::string& game) {
-    text.replace(text.find("GAME"), 4, game);
+    for (size_t at = text.find("GAME"); at != std::string::npos; at = text.find("GAME", at + game.size())) {
+        text.replace(at, 4, game);
+    }
     return text + "\n";
 }
 
@@ -118,8 +122,9 @@ INSTANTIATE_TEST_SUITE_P(Devices, FailedLoad, ::testing::ValuesIn(kCases),
 
 // The intro and the select program leave for each other when neither has
 // music: reached from the front program, from the select screen and from the
-// intro.
-enum class StateFile { kAsMade, kDevice0, kDevice9, kFolder, kNoneInReadOnlyFolder };
+// intro. A stage without its bank in a folder that cannot be written leaves
+// for the select program, which plays and sends it back to the same stage.
+enum class StateFile { kAsMade, kDevice0, kDevice9, kFolder, kNoneInReadOnlyFolder, kAsMadeInReadOnlyFolder };
 struct ChainCase {
     const char* name;
     const char* sound;             // --sound
@@ -137,7 +142,7 @@ const ChainCase kChainCases[] = {
      {},
      StateFile::kAsMade,
      "INTERNAL.DAT",
-     {"qx: cannot open the music file INTERNAL.DAT",
+     {"qx: prolog: cannot open the music file \"INTERNAL.DAT\"; leaving for the next program",
       "qx: sel: cannot open the music file \"INTERNAL.DAT\"; leaving for the next program"},
      QX_MUSIC_MISSING("INTERNAL.DAT")},
     {"Mt32WithoutItsMusicFile",
@@ -145,7 +150,7 @@ const ChainCase kChainCases[] = {
      {},
      StateFile::kAsMade,
      "MT32.DAT",
-     {"qx: cannot open the music file MT32.DAT",
+     {"qx: prolog: cannot open the music file \"MT32.DAT\"; leaving for the next program",
       "qx: sel: cannot open the music file \"MT32.DAT\"; leaving for the next program"},
      QX_MUSIC_MISSING("MT32.DAT")},
     {"DeviceByteZeroAtTheSelectScreen",
@@ -154,14 +159,14 @@ const ChainCase kChainCases[] = {
      StateFile::kDevice0,
      "",
      {"qx: sel: sound device byte 0 names no music file; leaving for the next program",
-      "qx: sound device 0 has no music file"},
+      "qx: prolog: sound device byte 0 names no music file; leaving for the next program"},
      QX_NO_MUSIC("0")},
     {"DeviceByteNineAtTheIntro",
      "A",
      {"prolog", "k", "P"},
      StateFile::kDevice9,
      "",
-     {"qx: sound device 9 has no music file",
+     {"qx: prolog: sound device byte 9 names no music file; leaving for the next program",
       "qx: sel: sound device byte 9 names no music file; leaving for the next program"},
      QX_NO_MUSIC("9")},
     {"AFolderNamedLikeTheStateFile",
@@ -169,7 +174,7 @@ const ChainCase kChainCases[] = {
      {},
      StateFile::kFolder,
      "",
-     {"qx: sound device 0 has no music file",
+     {"qx: prolog: sound device byte 0 names no music file; leaving for the next program",
       "qx: sel: sound device byte 0 names no music file; leaving for the next program"},
      "qx: GAME/qvx.ref is not a regular file, so the game can keep no state record there, finds no sound device and "
      "cannot be played; rename or remove it"},
@@ -178,11 +183,20 @@ const ChainCase kChainCases[] = {
      {},
      StateFile::kNoneInReadOnlyFolder,
      "",
-     {"qx: sound device 0 has no music file",
+     {"qx: prolog: sound device byte 0 names no music file; leaving for the next program",
       "qx: sel: sound device byte 0 names no music file; leaving for the next program"},
      "qx: the state record GAME/qvx.ref cannot be written (Permission denied), so the game finds no sound device in "
      "it and cannot be played; make the game folder writable, or import your DOS copy of the game into a folder you "
      "may write to"},
+    {"AReadOnlyGameFolderWithoutAStageBank",
+     "A",
+     {"stg1", "k"},
+     StateFile::kAsMadeInReadOnlyFolder,
+     "ST1.GFX",
+     {"qx: stg1: cannot open the bank file \"ST1.GFX\"; leaving for the next program"},
+     "qx: the game file GAME/ST1.GFX is missing, and the game cannot be played without it: the game folder GAME "
+     "cannot be written (Permission denied), so the game cannot record that it went on without it and comes back to "
+     "it; import your DOS copy of the game again in the launcher, into a folder you may write to"},
 };
 
 class EndlessChain : public E2eTest, public ::testing::WithParamInterface<ChainCase> {};
@@ -192,7 +206,8 @@ TEST_P(EndlessChain, EndsWithOneMessageAndStatusOne) {
     if (*c.missing) {
         ASSERT_EQ(std::remove(game.at(c.missing).c_str()), 0);
     }
-    if (c.state != StateFile::kAsMade) std::remove(game.at(synth::kStateFile).c_str());
+    if (c.state != StateFile::kAsMade && c.state != StateFile::kAsMadeInReadOnlyFolder)
+        std::remove(game.at(synth::kStateFile).c_str());
     if (c.state == StateFile::kDevice0 || c.state == StateFile::kDevice9) {
         std::string state = synth::first_start_state_bytes(3, 6);
         state[0x00] = static_cast<char>(c.state == StateFile::kDevice0 ? 0 : 9);
@@ -207,7 +222,7 @@ TEST_P(EndlessChain, EndsWithOneMessageAndStatusOne) {
     Outcome o;
     {
         std::optional<qxtest::ReadOnlyFolder> read_only;
-        if (c.state == StateFile::kNoneInReadOnlyFolder) {
+        if (c.state == StateFile::kNoneInReadOnlyFolder || c.state == StateFile::kAsMadeInReadOnlyFolder) {
             read_only.emplace(game.path(), true);
             if (!read_only->refuses_writes())
                 GTEST_SKIP() << "this process writes into a folder without write permission";
@@ -225,6 +240,23 @@ TEST_P(EndlessChain, EndsWithOneMessageAndStatusOne) {
 
 INSTANTIATE_TEST_SUITE_P(Chains, EndlessChain, ::testing::ValuesIn(kChainCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Where the folder can be written, the stage that cannot load its bank
+// records the next stage as it leaves, and the chain goes on to it.
+TEST_F(E2eTest, AStageWithoutItsBankGoesOnToTheNextInAWritableFolder) {
+    ASSERT_EQ(std::remove(game.at("ST1.GFX").c_str()), 0);
+    GameRun r;
+    r.seconds = 20;
+    r.run = {"stg1", "k"};
+    r.env = {"QX_TRACE_EXEC=1"};
+    const Outcome o = start(r);
+    EXPECT_CLEAN_RUN(o);
+    const std::string line = "qx: stg1: cannot open the bank file \"ST1.GFX\"; leaving for the next program\n";
+    const size_t at = o.err.find(line);
+    EXPECT_NE(at, std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find(line, at + 1), std::string::npos) << "said once\n" << o.err;
+    EXPECT_NE(o.err.find("qx: run stg2 k ", at), std::string::npos) << o.err;
+}
 
 }  // namespace
 }  // namespace qxe2e

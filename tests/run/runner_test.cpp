@@ -8,12 +8,14 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/memory.h"
 #include "dos/crt_binding.h"
 #include "dos/dos_services.h"
+#include "dos/failed_load.h"
 #include "run/game_hooks.h"
 #include "run/runner.h"
 #include "host/audio.h"
@@ -24,6 +26,7 @@
 #include "host/voice.h"
 #include "tests/run/runner_fixture.h"
 #include "tests/support/private_x.h"
+#include "tests/support/read_only.h"
 
 namespace qxtest {
 namespace {
@@ -420,21 +423,26 @@ struct ChainStart {
     bool fails;
     LoadFailure failure;
     std::vector<const char*> next;  // execl's path and arguments
+    const char* record = nullptr;   // what it writes into the state file before it leaves (null: nothing)
 };
 struct ChainCase {
     const char* name;
+    bool read_only;  // the game folder cannot be written
     std::vector<ChainStart> starts;
-    std::vector<std::string> said;  // what the failing programs say, in order
+    std::vector<std::string> said;  // the lines the failing programs say, in order
     std::string last;               // the run's last message (GAME: the game folder), "" when it goes on
 };
 void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
 
-constexpr LoadFailure bank(const char* file) { return {.kind = LoadFailureKind::kBankFile, .file = file, .device = 0}; }
+// The program of a failure is the one that starts.
+constexpr LoadFailure bank(const char* file) {
+    return {.kind = LoadFailureKind::kBankFile, .program = nullptr, .file = file, .device = 0};
+}
 constexpr LoadFailure music(const char* file) {
-    return {.kind = LoadFailureKind::kMusicFile, .file = file, .device = 0};
+    return {.kind = LoadFailureKind::kMusicFile, .program = nullptr, .file = file, .device = 0};
 }
 constexpr LoadFailure no_music(uint8_t device) {
-    return {.kind = LoadFailureKind::kNoMusic, .file = nullptr, .device = device};
+    return {.kind = LoadFailureKind::kNoMusic, .program = nullptr, .file = nullptr, .device = device};
 }
 constexpr LoadFailure kPlays{};
 const std::vector<const char*> kToAlpha = {"ALPHA.EXE", "ALPHA.EXE"}, kToBeta = {"BETA.EXE", "BETA.EXE"};
@@ -450,63 +458,104 @@ const std::string kOtherDevice =
 
 const ChainCase kChainCases[] = {
     {"TheSameFailureAgainEndsTheRun",
+     false,
      {{"alpha", true, bank("A.PAT"), kToBeta},
       {"beta", true, music("B.DAT"), kToAlpha},
       {"alpha", true, bank("A.PAT"), kToBeta}},
-     {"alpha A.PAT", "beta B.DAT"},
+     {"qx: alpha: cannot open the bank file \"A.PAT\"; leaving for the next program",
+      "qx: beta: cannot open the music file \"B.DAT\"; leaving for the next program"},
      "qx: the game file GAME/A.PAT is missing" + kImportAgain},
     {"AFileThatIsNotReadableIsSaidSo",
+     false,
      {{"alpha", true, bank("D.PAT"), kToBeta},
       {"beta", true, music("B.DAT"), kToAlpha},
       {"alpha", true, bank("D.PAT"), kToBeta}},
-     {"alpha D.PAT", "beta B.DAT"},
+     {"qx: alpha: cannot open the bank file \"D.PAT\"; leaving for the next program",
+      "qx: beta: cannot open the music file \"B.DAT\"; leaving for the next program"},
      "qx: the game file GAME/D.PAT cannot be read (not a regular file)" + kImportAgain},
-    {"AProgramThatPlaysInBetweenKeepsTheChainGoing",
+    {"AProgramThatPlaysAndRecordsWhereToGoKeepsTheChainGoing",
+     false,
      {{"alpha", true, bank("A.PAT"), kToBeta},
-      {"beta", false, kPlays, kToAlpha},
+      {"beta", false, kPlays, kToAlpha, "stage 2"},
       {"alpha", true, bank("A.PAT"), kToBeta},
       {"beta", false, kPlays, {}}},
-     {"alpha A.PAT", "alpha A.PAT"},
+     {"qx: alpha: cannot open the bank file \"A.PAT\"; leaving for the next program",
+      "qx: alpha: cannot open the bank file \"A.PAT\"; leaving for the next program"},
      ""},
+    {"AProgramThatPlaysButLeavesTheStateRecordAsItWasEndsTheRun",
+     false,
+     {{"alpha", true, bank("A.PAT"), kToBeta},
+      {"beta", false, kPlays, kToAlpha},
+      {"alpha", true, bank("A.PAT"), kToBeta}},
+     {"qx: alpha: cannot open the bank file \"A.PAT\"; leaving for the next program"},
+     "qx: the game file GAME/A.PAT is missing" + kImportAgain},
+    {"TheSameRecordWrittenAgainIsNoChange",
+     false,
+     {{"alpha", true, bank("A.PAT"), kToBeta},
+      {"beta", false, kPlays, kToAlpha, "stage 2"},
+      {"alpha", true, bank("A.PAT"), kToBeta},
+      {"beta", false, kPlays, kToAlpha, "stage 2"},
+      {"alpha", true, bank("A.PAT"), kToBeta}},
+     {"qx: alpha: cannot open the bank file \"A.PAT\"; leaving for the next program",
+      "qx: alpha: cannot open the bank file \"A.PAT\"; leaving for the next program"},
+     "qx: the game file GAME/A.PAT is missing" + kImportAgain},
+    {"AFolderThatCannotBeWrittenIsNamed",
+     true,
+     {{"alpha", true, bank("A.PAT"), kToBeta},
+      {"beta", false, kPlays, kToAlpha},
+      {"alpha", true, bank("A.PAT"), kToBeta}},
+     {"qx: alpha: cannot open the bank file \"A.PAT\"; leaving for the next program"},
+     "qx: the game file GAME/A.PAT is missing, and the game cannot be played without it: the game folder GAME cannot "
+     "be written (Permission denied), so the game cannot record that it went on without it and comes back to it; "
+     "import your DOS copy of the game again in the launcher, into a folder you may write to"},
     {"TheFrontProgramOnlyHandsOver",
+     false,
      {{"prolog", true, music("INTERNAL.DAT"), kToSelect},
       {"sel", true, music("INTERNAL.DAT"), kToIntro},
       {"prolog", true, music("INTERNAL.DAT"), kToSelect}},
-     {"prolog INTERNAL.DAT", "sel INTERNAL.DAT"},
+     {"qx: prolog: cannot open the music file \"INTERNAL.DAT\"; leaving for the next program",
+      "qx: sel: cannot open the music file \"INTERNAL.DAT\"; leaving for the next program"},
      "qx: the music file GAME/INTERNAL.DAT is missing" + kOtherDevice},
     {"AnotherLoadOfTheSameProgramIsAnotherFailure",
+     false,
      {{"alpha", true, bank("A.PAT"), kToBeta},
       {"beta", true, music("B.DAT"), kToAlpha},
       {"alpha", true, bank("C.PAT"), kToBeta},
       {"beta", true, music("B.DAT"), kToAlpha}},
-     {"alpha A.PAT", "beta B.DAT", "alpha C.PAT"},
+     {"qx: alpha: cannot open the bank file \"A.PAT\"; leaving for the next program",
+      "qx: beta: cannot open the music file \"B.DAT\"; leaving for the next program",
+      "qx: alpha: cannot open the bank file \"C.PAT\"; leaving for the next program"},
      "qx: the music file GAME/B.DAT is missing" + kOtherDevice},
     {"EachDeviceByteIsAFailureOfItsOwn",
+     false,
      {{"alpha", true, no_music(0), kToBeta},
       {"beta", true, no_music(0), kToAlpha},
       {"alpha", true, no_music(9), kToBeta},
       {"beta", true, no_music(0), kToAlpha}},
-     {"alpha 0", "beta 0", "alpha 9"},
+     {"qx: alpha: sound device byte 0 names no music file; leaving for the next program",
+      "qx: beta: sound device byte 0 names no music file; leaving for the next program",
+      "qx: alpha: sound device byte 9 names no music file; leaving for the next program"},
      "qx: there is no state record GAME/qvx.ref, so the game finds no sound device in it and cannot be played; start "
      "the game without --run: its first program writes the sound device into the record"},
 };
 
 class ChainGoingRound : public RunnerTest, public ::testing::WithParamInterface<ChainCase> {};
 
-TEST_P(ChainGoingRound, EndsTheRunOnlyWhenTheSameFailureComesBackWithNothingPlayed) {
+TEST_P(ChainGoingRound, EndsTheRunOnlyWhenTheSameFailureComesBackWithNothingPlayedOrRecorded) {
     const ChainCase& c = GetParam();
     std::remove(game.at("qvx.ref").c_str());
     game.mkdir("D.PAT");
     size_t next = 0;
-    std::vector<std::string> said;
     const Action start = [&](CpuRegs* r) {
         ASSERT_LT(next, c.starts.size()) << "started once more";
         const ChainStart& s = c.starts[next++];
         EXPECT_STREQ(g_cur, s.program) << "start " << next;
-        if (s.fails && qx_leaving_on_failed_load(s.failure)) {
-            said.push_back(std::string(s.program) + " " +
-                           (s.failure.file ? s.failure.file : std::to_string(s.failure.device)));
+        if (s.fails) {
+            LoadFailure failure = s.failure;
+            failure.program = s.program;
+            dos_leaving_on_failed_load(failure);
         }
+        if (s.record) game.write("qvx.ref", s.record);
         if (s.next.empty()) call_exit(r, 5);
         // Nothing here may need a destructor: execl leaves this frame.
         const std::vector<const char*>& list = s.next;
@@ -521,22 +570,30 @@ TEST_P(ChainGoingRound, EndsTheRunOnlyWhenTheSameFailureComesBackWithNothingPlay
     };
     for (const char* program : {"alpha", "beta", "prolog", "sel"}) add_program(program, start);
 
+    std::optional<qxtest::ReadOnlyFolder> read_only;
+    if (c.read_only) {
+        read_only.emplace(game.path());
+        if (!read_only->refuses_writes()) GTEST_SKIP() << "this process writes into a folder without write permission";
+    }
     ::testing::internal::CaptureStderr();
     const Outcome out = run(c.starts[0].program == std::string("alpha") ? "alpha.exe" : "prolog.p1");
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(next, c.starts.size()) << err;
-    EXPECT_EQ(said, c.said) << err;
+    std::string said;
+    for (const std::string& line : c.said) said += line + "\n";
     if (c.last.empty()) {
         EXPECT_TRUE(out.exited);
         EXPECT_EQ(out.code, 5);
-        EXPECT_EQ(err, "") << "said nothing more";
+        EXPECT_EQ(err, said) << "said nothing more";
         return;
     }
     std::string last = c.last;
-    last.replace(last.find("GAME"), 4, game.path());
+    for (size_t at = last.find("GAME"); at != std::string::npos; at = last.find("GAME", at + game.path().size())) {
+        last.replace(at, 4, game.path());
+    }
     EXPECT_FALSE(out.exited);
     EXPECT_EQ(out.code, 1);
-    EXPECT_EQ(err, last + "\n") << "the one message";
+    EXPECT_EQ(err, said + last + "\n") << "each failure once, then the one message";
 }
 
 INSTANTIATE_TEST_SUITE_P(Runner, ChainGoingRound, ::testing::ValuesIn(kChainCases),

@@ -27,6 +27,7 @@
 #include "dos/crt_shims.h"
 #include "dos/dos_host.h"
 #include "dos/dos_services.h"
+#include "dos/host_files.h"
 #include "run/runner.h"
 #include "run/startup.h"
 #include "host/audio.h"

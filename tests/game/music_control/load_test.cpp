@@ -163,7 +163,10 @@ TEST_P(Load, MissingFileChainsOn) {
     call_at(mus->load_music_file);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(chain_calls(), 1u);
-    EXPECT_NE(err.find("qx: cannot open the music file ADLIB.DAT"), std::string::npos) << err;
+    EXPECT_NE(err.find(std::string("qx: ") + GetParam() +
+                       ": cannot open the music file \"ADLIB.DAT\"; leaving for the next program\n"),
+              std::string::npos)
+        << err;
     EXPECT_EQ(buffer(300), std::vector<uint8_t>(300, 0xEE));
 }
 
@@ -180,7 +183,10 @@ TEST_P(Load, BadDeviceByteOpensNothing) {
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(opened.empty());
         EXPECT_EQ(chain_calls(), 1u);
-        EXPECT_NE(err.find("has no music file"), std::string::npos) << err;
+        EXPECT_NE(err.find(std::string("qx: ") + GetParam() + ": sound device byte " + std::to_string(d) +
+                           " names no music file; leaving for the next program\n"),
+                  std::string::npos)
+            << err;
         EXPECT_EQ(buffer(300), std::vector<uint8_t>(300, 0xEE));
     }
 }
