@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -21,9 +22,11 @@
 #include "dos/crt_shims.h"
 #include "dos/dos_services.h"
 #include "dos/host_files.h"
+#include "host/platform.h"
 #include "tests/dos/dos_fixture.h"
 #include "tests/support/file_limit.h"
 #include "tests/support/folder_locks.h"
+#include "tests/support/private_x.h"
 #include "tests/support/read_only.h"
 
 namespace qxtest {
@@ -484,6 +487,58 @@ TEST_F(CrtFilesTest, ASaveThatTheFoldersLockHolderBlocksFailsAndKeepsTheOldFile)
     EXPECT_EQ(fwrite(f, "new"), 3);
     EXPECT_EQ(fclose(f), 0);
     EXPECT_EQ(game.read("QVX.REF"), "new");
+}
+
+std::jmp_buf g_closed_jb;
+
+// A windowed game whose save waits for the folder's lock keeps reading its
+// window's events: a close of the window, or SIGTERM (which SDL turns into
+// a quit), ends the run from inside the wait; the old file stays.
+TEST_F(CrtFilesTest, AWindowedSaveThatWaitsForTheLockHonoursAClose) {
+    PrivateX x;
+    if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
+    setenv("DISPLAY", x.display().c_str(), 1);
+    PlatformOptions windowed{};
+    windowed.scale = 1;
+    windowed.aspect = 1;
+    if (platform_init(&windowed) != 0) {
+        SDL_Quit();
+        GTEST_SKIP() << "no window on the private X server";
+    }
+    platform_set_exit([](int32_t) { std::longjmp(g_closed_jb, 1); });
+    game.write("QVX.REF", "the old state record");
+    LockHolder holder(game.path(), true);
+    ASSERT_TRUE(holder.holds());
+    struct sigaction term;
+    sigaction(SIGTERM, nullptr, &term);
+    const bool sdl_takes_term = term.sa_handler != SIG_DFL && term.sa_handler != SIG_IGN;
+    for (const bool by_signal : {false, true}) {
+        SCOPED_TRACE(by_signal ? "SIGTERM" : "the window closed");
+        if (by_signal && !sdl_takes_term) continue;
+        if (by_signal) {
+            kill(getpid(), SIGTERM);
+        } else {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+        put_str(r.DS, kName, "qvx.ref");
+        put_str(r.DS, kMode, "wb");
+        testing::internal::CaptureStderr();
+        volatile bool ended = false;
+        if (setjmp(g_closed_jb) == 0) {
+            call_shim(s_fopen, {kName, r.DS, kMode, r.DS});
+        } else {
+            ended = true;
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "qx: waiting for another program that holds the game folder (an import?)\n");
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(game.read("QVX.REF"), "the old state record");
+    }
+    platform_set_exit(nullptr);
+    platform_shutdown();
+    SDL_Quit();
 }
 
 // The line that says the folder cannot be locked.
