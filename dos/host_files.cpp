@@ -295,10 +295,7 @@ static int replace_target(const char* path, char (&real)[PATH_MAX]) {
 // and its picture shown again when it asks.
 static bool save_waits(void*, bool first) {
     if (first) std::fprintf(stderr, "qx: waiting for another program that holds the game folder (an import?)\n");
-    if (g_win) {
-        platform_drain_events();
-        if (platform_frame_changed()) platform_present();
-    }
+    platform_keep_alive();
     return true;
 }
 
