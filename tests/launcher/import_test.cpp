@@ -354,7 +354,7 @@ TEST_F(ImportTest, AReimportGivesUpOnAGameStoppedInItsSave) {
         if (!f) _exit(3);
         std::fputs("half a record", f);
         std::fflush(f);
-        raise(SIGSTOP);
+        qxtest::stop_here();
         _exit(0);
     }
     struct Ended {

@@ -24,6 +24,17 @@
 
 namespace qxtest {
 
+// Stops the calling child process (SIGSTOP) until it is killed, as a
+// program stopped in a debugger or by Ctrl-Z is. In a process group of its
+// own, whose parent (the test) is in another: the kernel sends a stopped
+// process of an orphaned group SIGHUP and SIGCONT, and a test run from a
+// shell that has gone would lose its stopped child that way.
+inline void stop_here() {
+    signal(SIGHUP, SIG_IGN);
+    setpgid(0, 0);
+    raise(SIGSTOP);
+}
+
 // A child process that takes folder's lock (alone) and keeps it until it is
 // killed here; with stopped, it stops itself (SIGSTOP) once it holds it, as
 // a program stopped in a debugger or by Ctrl-Z does.
@@ -38,7 +49,7 @@ public:
             const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
             if (write(ready[1], "h", 1) != 1) _exit(1);
-            if (stopped) raise(SIGSTOP);
+            if (stopped) stop_here();
             for (;;) pause();
         }
         close(ready[1]);
