@@ -18,6 +18,7 @@
 #include <ctime>
 
 #include "dos/program_files.h"
+#include "host/platform.h"
 
 bool g_host_files_no_openat2 = false;
 
@@ -29,6 +30,8 @@ const char* host_err_text(int err) {
             return "leads outside the game folder";
         case HOST_ERR_TOO_LARGE:
             return "too large";
+        case HOST_ERR_FOLDER_HELD:
+            return "another program holds the game folder";
         default:
             return std::strerror(err);
     }
@@ -288,6 +291,15 @@ static int replace_target(const char* path, char (&real)[PATH_MAX]) {
     return n > 0 && static_cast<size_t>(n) < sizeof real ? 0 : ENAMETOOLONG;
 }
 
+// While a save waits for the folder's lock: the window's events are read
+// (a close or quit ends the run from here; nothing of the save is open yet)
+// and its picture shown again when it asks.
+static bool save_waits(void*, bool first) {
+    if (first) std::fprintf(stderr, "qx: waiting for another program that holds the game folder (an import?)\n");
+    platform_keep_alive();
+    return true;
+}
+
 // The mark between the saved name and mkostemp's six letters or digits.
 static constexpr char kTempMark[] = ".qx-save-";
 
@@ -297,7 +309,13 @@ FILE* host_replace_open(const char* path, const char* host_mode, HostReplace* re
     rep->active = false;
     // Taken before the target is resolved: a folder put in place of the
     // game folder meanwhile is the one saved into.
-    rep->folder_lock = host_lock_folder(dos_game_dir(), false);
+    const HostLockWait wait = {.between = save_waits, .ctx = nullptr};
+    int lock_err = 0;
+    rep->folder_lock = host_lock_folder(dos_game_dir(), false, &wait, &lock_err);
+    if (lock_err == HOST_ERR_FOLDER_HELD) {
+        *err = lock_err;
+        return nullptr;
+    }
     const auto refuse = [rep](int reason, int* out) {
         host_unlock_folder(rep->folder_lock);
         rep->folder_lock = -1;
@@ -370,23 +388,64 @@ void host_report_unsaved(const char* shown, int err) {
 
 // --- the game folder's lock ------------------------------------------------------
 
-int host_lock_folder(const char* folder, bool alone) {
+static constexpr long kLockStepNs = 10'000'000;
+
+static int64_t monotonic_ms() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1'000'000;
+}
+
+// Whether a refused flock means that the file system has no locks at all
+// (rather than that someone holds this one); said once.
+static bool no_locks_here(int why, const char* folder) {
+    if (why == EWOULDBLOCK || why == EINTR) return false;
+    static bool said = false;
+    if (!said) {
+        std::fprintf(stderr, "qx: the game folder %s cannot be locked (%s); going on without its lock\n", folder,
+                     std::strerror(why));
+        said = true;
+    }
+    return true;
+}
+
+int host_lock_folder(const char* folder, bool alone, const HostLockWait* wait, int* err) {
+    const int64_t until = monotonic_ms() + kHostLockWaitMs;
+    bool waited = false;
+    // Nothing stays open while between runs: it may leave this frame for good.
     for (;;) {
         const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return -1;
-        int locked;
-        do {
-            locked = flock(fd, alone ? LOCK_EX : LOCK_SH);
-        } while (locked != 0 && errno == EINTR);
-        struct stat held, there;
-        const bool found = stat(folder, &there) == 0;
-        if (locked == 0 && found && fstat(fd, &held) == 0 && held.st_dev == there.st_dev &&
-            held.st_ino == there.st_ino) {
-            return fd;
+        if (fd < 0) {
+            *err = errno;
+            return -1;
+        }
+        const int locked = flock(fd, (alone ? LOCK_EX : LOCK_SH) | LOCK_NB);
+        const int why = errno;
+        if (locked == 0) {
+            struct stat held, there;
+            const bool found = stat(folder, &there) == 0;
+            if (found && fstat(fd, &held) == 0 && held.st_dev == there.st_dev && held.st_ino == there.st_ino) {
+                return fd;
+            }
+            close(fd);
+            if (!found) {
+                *err = ENOENT;
+                return -1;
+            }
+            continue;  // another folder took its place meanwhile: lock that
         }
         close(fd);
-        if (locked != 0 || !found) return -1;
-        // Another folder took its place while this one waited: lock that.
+        if (no_locks_here(why, folder)) {
+            *err = why;
+            return -1;
+        }
+        if (monotonic_ms() >= until || (wait && wait->between && !wait->between(wait->ctx, !waited))) {
+            *err = HOST_ERR_FOLDER_HELD;
+            return -1;
+        }
+        waited = true;
+        const timespec step = {0, kLockStepNs};
+        nanosleep(&step, nullptr);
     }
 }
 
@@ -428,9 +487,11 @@ int host_remove_stale_temporaries(const char* folder) {
         const int fd = openat(dirfd(dir), e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat st;
-        // A lock that is free belongs to no save that still runs.
+        // A lock that is free belongs to no save that still runs; where no
+        // lock can be had, the age alone tells.
         if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime > kTempQuietSeconds &&
-            flock(fd, LOCK_EX | LOCK_NB) == 0 && unlinkat(dirfd(dir), e->d_name, 0) == 0) {
+            (flock(fd, LOCK_EX | LOCK_NB) == 0 || no_locks_here(errno, folder)) &&
+            unlinkat(dirfd(dir), e->d_name, 0) == 0) {
             ++removed;
         }
         close(fd);

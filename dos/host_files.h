@@ -17,6 +17,7 @@ enum : int {
     HOST_ERR_NOT_REGULAR = 100001,  // a folder, FIFO, device or socket
     HOST_ERR_OUTSIDE = 100002,      // the path leads out of the game folder
     HOST_ERR_TOO_LARGE = 100003,    // above the size limit of a whole-file read
+    HOST_ERR_FOLDER_HELD = 100004,  // another program held the game folder's lock too long
 };
 // The text of a reason: strerror for errno values.
 const char* host_err_text(int err);
@@ -55,10 +56,12 @@ struct HostReplace {
     char temp[kHostPathSize + 32];  // the target's folder, ".", the saved name, ".qx-save-XXXXXX"
     int folder_lock;                // the game folder's lock (host_lock_folder), -1 when it could not be taken
 };
-// Takes the game folder's lock, shared, and opens a temporary file beside
-// the resolved host path (beside the file a link inside the folder points
-// to, named after the path's own name), with the target's permissions or
-// those of a new file; host_mode as for fopen. Null with the reason in *err.
+// Takes the game folder's lock, shared (while it waits, the game's window
+// stays alive; when the lock stays held, HOST_ERR_FOLDER_HELD), and opens a
+// temporary file beside the resolved host path (beside the file a link
+// inside the folder points to, named after the path's own name), with the
+// target's permissions or those of a new file; host_mode as for fopen. Null
+// with the reason in *err.
 FILE* host_replace_open(const char* path, const char* host_mode, HostReplace* rep, int* err);
 // A write to the replacement was refused for the reason err (errno).
 void host_replace_failed(HostReplace* rep, int err);
@@ -71,12 +74,27 @@ int host_replace_finish(FILE* f, HostReplace* rep);
 // write NAME: REASON", and "; the old file is kept" when there is one.
 void host_report_unsaved(const char* shown, int err);
 
+// What a wait for the game folder's lock does while another program holds
+// it: between is called after each refused try (first on the first one) and
+// may keep a window alive; false gives up at once. A null between only waits.
+struct HostLockWait {
+    bool (*between)(void* ctx, bool first);
+    void* ctx;
+};
+// How long the lock is waited for at most, on the wall clock: the holder is
+// another process, which may be stopped.
+inline constexpr int kHostLockWaitMs = 5000;
+
 // Locks folder: shared for a save, from the creation of its temporary file
 // to its rename; alone for the import, which must see every save finished
 // while it takes the player's files over and puts a new folder in its place.
-// Waits for the lock; when the folder was replaced meanwhile, locks the one
-// now there. The descriptor, or -1 when the folder cannot be opened.
-int host_lock_folder(const char* folder, bool alone);
+// Tries in short steps, for at most kHostLockWaitMs; when the folder was
+// replaced meanwhile, locks the one now there. The descriptor, or -1 with
+// *err: HOST_ERR_FOLDER_HELD when the lock stayed held (or wait gave up),
+// the lock's own reason when the file system has no locks (said once on
+// stderr: what relies on the lock goes on without it), or the reason the
+// folder cannot be opened.
+int host_lock_folder(const char* folder, bool alone, const HostLockWait* wait, int* err);
 // Lets go of a lock of host_lock_folder (nothing for -1).
 void host_unlock_folder(int fd);
 
@@ -86,7 +104,8 @@ void host_unlock_folder(int fd);
 bool host_is_replace_temporary(const char* name);
 // Removes from folder the temporary files that replacements killed before
 // their rename left behind: those no process holds (each replacement locks
-// its own) and nobody wrote to in the last seconds. Gives how many.
+// its own; where the file system has no locks, any) and nobody wrote to in
+// the last seconds. Gives how many.
 int host_remove_stale_temporaries(const char* folder);
 
 // Why folder cannot be read: 0 when its entries can be listed and its files

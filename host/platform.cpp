@@ -466,6 +466,12 @@ void platform_drain_events() {
     }
 }
 
+void platform_keep_alive() {
+    if (!g_win) return;
+    platform_drain_events();
+    if (platform_frame_changed()) platform_present();
+}
+
 void platform_fade_out(int32_t ms) {
     if (g_o.headless || !g_ren) return;
     uint8_t saved[256][3];

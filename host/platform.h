@@ -115,6 +115,11 @@ void platform_set_audio_ahead(const HostAudioAhead& ahead);
 void platform_set_cheat(const HostCheat& cheat);
 // The next ASCII code of the BIOS key buffer; polls while it is empty.
 uint8_t platform_bios_getkey(CpuRegs* regs);
+// While the emulation thread waits for something outside the game (another
+// program's lock): reads the window's events, as the poll does (a close
+// calls the exit callback), and shows the picture again when it changed or
+// the window asks for it. Nothing without a window.
+void platform_keep_alive();
 // Fades the DAC to black in 32 steps over about `ms` milliseconds (windowed).
 void platform_fade_out(int32_t ms);
 void platform_toggle_pause();

@@ -221,16 +221,55 @@ int copy_folder(const char* src, const char* dst, char* failed, size_t failed_si
     return result;
 }
 
+// Puts the entry from (of status st) at to: a link to the same file where
+// the file system allows, else a copy; a symbolic link as the same link.
+bool keep_entry(const char* from, const char* to, struct stat st, std::vector<unsigned char>& buf) {
+    if (S_ISLNK(st.st_mode)) {
+        char target[4096];
+        const ssize_t n = readlink(from, target, sizeof target - 1);
+        if (n < 0) return true;
+        target[n] = '\0';
+        return symlink(target, to) == 0;
+    }
+    if (!S_ISREG(st.st_mode) || link(from, to) == 0) return true;
+    // No size limit here: these are the import's own files.
+    const int in = open_regular(from, &st);
+    const bool kept = in >= 0 && copy_file(in, to, buf, LLONG_MAX).kind == Refusal::None;
+    if (in >= 0) close(in);
+    return kept;
+}
+
+// The game records that carry_over took, as they were then: a save since
+// has put another file in place of one.
+struct Taken {
+    std::string name[kRecordCount];
+    struct stat st[kRecordCount] = {};
+};
+
+bool same_state(const struct stat& a, const struct stat& b) {
+    return same_file(a, b) && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+           a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// Puts the game record i of old_dir (the entry name, of status st) into dst
+// in place of dst's own, whatever the case of either name.
+bool keep_record(const char* old_dir, const char* dst, int i, const std::string& name, const struct stat& st,
+                 std::vector<unsigned char>& buf) {
+    const std::string there = find_records(dst).latest[i];
+    if (!there.empty()) unlink((std::string(dst) + "/" + there).c_str());
+    return keep_entry((std::string(old_dir) + "/" + name).c_str(), (std::string(dst) + "/" + name).c_str(), st, buf);
+}
+
 // Puts the files of the old import that the new one does not replace into
 // the new folder, as links to the same files where the file system allows.
 // The game's records of the old import replace the source's, whatever the
 // case of either name: of each, the one written last is kept, alone. false
-// when one could not be kept.
-bool carry_over(const char* old_dir, const char* dst, char* failed, size_t failed_size) {
+// when one could not be kept. *taken receives the records as taken.
+bool carry_over(const char* old_dir, const char* dst, char* failed, size_t failed_size, Taken* taken) {
     DIR* dir = opendir(old_dir);
     if (!dir) return errno == ENOENT;
     const Records old_records = find_records(old_dir);
-    const Records new_records = find_records(dst);
     std::vector<unsigned char> buf(kCopyChunk);
     bool ok = true;
     while (const dirent* e = readdir(dir)) {
@@ -239,29 +278,16 @@ bool carry_over(const char* old_dir, const char* dst, char* failed, size_t faile
         std::snprintf(to, sizeof to, "%s/%s", dst, e->d_name);
         struct stat st;
         if (host_is_replace_temporary(e->d_name) || lstat(from, &st) != 0) continue;
+        bool kept;
         if (const int i = game_record(e->d_name); i >= 0) {
             if (old_records.latest[i] != e->d_name) continue;  // an older spelling
-            if (!new_records.latest[i].empty()) {
-                char copied[2048];
-                std::snprintf(copied, sizeof copied, "%s/%s", dst, new_records.latest[i].c_str());
-                unlink(copied);
-            }
+            kept = keep_record(old_dir, dst, i, e->d_name, st, buf);
+            taken->name[i] = e->d_name;
+            taken->st[i] = st;
         } else if (struct stat there; lstat(to, &there) == 0 || errno != ENOENT) {
             continue;  // the new import has its own
-        }
-        bool kept = true;
-        if (S_ISLNK(st.st_mode)) {
-            char target[4096];
-            const ssize_t n = readlink(from, target, sizeof target - 1);
-            if (n >= 0) {
-                target[n] = '\0';
-                kept = symlink(target, to) == 0;
-            }
-        } else if (S_ISREG(st.st_mode) && link(from, to) != 0) {
-            // No size limit here: these are the import's own files.
-            const int in = open_regular(from, &st);
-            kept = in >= 0 && copy_file(in, to, buf, LLONG_MAX).kind == Refusal::None;
-            if (in >= 0) close(in);
+        } else {
+            kept = keep_entry(from, to, st, buf);
         }
         if (!kept) {
             std::snprintf(failed, failed_size, "%s", e->d_name);
@@ -271,6 +297,25 @@ bool carry_over(const char* old_dir, const char* dst, char* failed, size_t faile
     }
     closedir(dir);
     return ok;
+}
+
+// Without the folder's lock: the game records of old_dir that a save has
+// replaced since carry_over took them are taken again. false (the record's
+// name in failed) when one could not be kept.
+bool carry_over_saved_since(const char* old_dir, const char* dst, const Taken& taken, char* failed,
+                            size_t failed_size) {
+    const Records now = find_records(old_dir);
+    std::vector<unsigned char> buf(kCopyChunk);
+    for (int i = 0; i < kRecordCount; ++i) {
+        struct stat st;
+        if (now.latest[i].empty() || lstat((std::string(old_dir) + "/" + now.latest[i]).c_str(), &st) != 0) continue;
+        if (now.latest[i] == taken.name[i] && same_state(st, taken.st[i])) continue;
+        if (!keep_record(old_dir, dst, i, now.latest[i], st, buf)) {
+            std::snprintf(failed, failed_size, "%s", now.latest[i].c_str());
+            return false;
+        }
+    }
+    return true;
 }
 
 // Reads a whole file of at most kMaxGameFile bytes.
@@ -481,7 +526,7 @@ const char* qx_pack_file(int device) { return kPacks[device & 3]; }
 
 int qx_pack_present(const char* folder, int device) { return exists(folder, qx_pack_file(device)); }
 
-int qx_import(const char* src, char game_dir[512], char* status, size_t status_size) {
+int qx_import(const char* src, char game_dir[512], char* status, size_t status_size, const HostLockWait* wait) {
     // The data folder's path must fit the settings record's game folder.
     char data[512];
     if (qx_data_dir(data, sizeof data) != 0) {
@@ -563,12 +608,21 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
         }
     }
     // No save of a running game may fall between the taking over of the
-    // player's files and the swap: it waits for the lock.
+    // player's files and the swap: it waits for the lock. A game stopped in
+    // the middle of a save is not waited for without end.
+    int lock_err = 0;
     struct FolderLock {
         int fd;
         ~FolderLock() { host_unlock_folder(fd); }
-    } const lock{host_lock_folder(data, true)};  // -1 when there is no earlier import
-    if (!carry_over(data, fresh.c_str(), failed, sizeof failed)) {
+    } const lock{host_lock_folder(data, true, wait, &lock_err)};  // -1 when there is no earlier import
+    if (lock_err == HOST_ERR_FOLDER_HELD) {
+        set_status(status, status_size,
+                   "Another program holds the game folder (a running game?); the earlier "
+                   "import is kept.");
+        return fail();
+    }
+    Taken taken;
+    if (!carry_over(data, fresh.c_str(), failed, sizeof failed, &taken)) {
         set_status(status, status_size, "Could not keep %s of the earlier import.", failed);
         return fail();
     }
@@ -579,6 +633,12 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
         return fail();
     }
     if (g_qx_import_before_swap) g_qx_import_before_swap();
+    // Unlocked, a save made meanwhile is taken over again: it would be lost
+    // with the old folder.
+    if (lock.fd < 0 && !carry_over_saved_since(data, fresh.c_str(), taken, failed, sizeof failed)) {
+        set_status(status, status_size, "Could not keep %s of the earlier import.", failed);
+        return fail();
+    }
     if (!swap_in(fresh, data_path, parent)) {
         set_status(status, status_size, "Cannot write the game folder %s.", data);
         return fail();

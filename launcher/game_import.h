@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+struct HostLockWait;
+
 // The data folder's path, $XDG_DATA_HOME/Quavix/game (else
 // ~/.local/share/Quavix/game); nothing is created. 0, or -1 (buf untouched)
 // when no user folder is known, the path does not fit or it holds a line
@@ -34,8 +36,12 @@ const char* qx_pack_file(int device);
 // receives a one-line message in every case. From the taking over of the
 // earlier import's files to the swap, the import holds the data folder's
 // lock alone, so that a save of a game running meanwhile lands whole in one
-// folder or the other and is never lost with the old one.
-int qx_import(const char* src, char game_dir[512], char* status, size_t status_size);
+// folder or the other and is never lost with the old one; wait (may be null)
+// runs while a save holds it, and when one holds it too long the import
+// gives up. Where the file system has no locks, the records that a save
+// replaced after they were taken over are taken again just before the swap.
+int qx_import(const char* src, char game_dir[512], char* status, size_t status_size,
+              const HostLockWait* wait = nullptr);
 
 // Tests set it to act in the moment between the taking over of the earlier
 // import's files and the swap.

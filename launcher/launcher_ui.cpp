@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "dos/host_files.h"
 #include "host/soundfont.h"
 #include "launcher/game_import.h"
 #include "launcher/retro.h"
@@ -400,7 +401,23 @@ int run_import(const char* path, LauncherConfig* cfg, LauncherStatus* status, ui
     host->present(pixels);
 
     status->message[0] = '\0';
-    const int r = qx_import(path, cfg->game_dir, status->message, sizeof status->message);
+    struct Waiting {
+        uint32_t* pixels;
+        LauncherHost* host;
+    } waiting{pixels, host};
+    const HostLockWait wait = {
+        .between =
+            [](void* ctx, bool first) {
+                auto* w = static_cast<Waiting*>(ctx);
+                if (first) {
+                    text(w->pixels, 200, 240, "WAITING FOR THE RUNNING GAME...", kGold);
+                    w->host->present(w->pixels);
+                }
+                return w->host->keep_alive();
+            },
+        .ctx = &waiting,
+    };
+    const int r = qx_import(path, cfg->game_dir, status->message, sizeof status->message, &wait);
     // A failed import changes neither game_dir nor what it holds.
     status->ready = qx_data_ready(cfg->game_dir);
     if (!status->message[0]) {

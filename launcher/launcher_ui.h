@@ -109,6 +109,11 @@ public:
         (void)y;
         return false;
     }
+    // While the launcher waits for another program (a game in the middle of
+    // a save): takes the window's input and shows the last buffer again when
+    // the window asks for it. false once the window was closed (the close
+    // stays queued for the launcher's own loop).
+    virtual bool keep_alive() { return true; }
 };
 
 // One input of a frame. Pointer events carry their own position.

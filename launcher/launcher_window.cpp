@@ -52,6 +52,19 @@ public:
         SDL_RenderPresent(renderer_);
     }
 
+    // Everything queued but a close, which stays for the launcher's loop.
+    bool keep_alive() override {
+        SDL_PumpEvents();
+        SDL_Event e;
+        bool show = false;
+        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_QUIT + 1, SDL_LASTEVENT) == 1) {
+            if (sdl_needs_picture(e)) show = true;
+            if (e.type == SDL_DROPFILE) SDL_free(e.drop.file);
+        }
+        if (show) present(pixels_);
+        return !SDL_HasEvent(SDL_QUIT);
+    }
+
     // The chooser runs its own loop until a folder is chosen or it is cancelled.
     int browse_folder(const char* message, char* out, size_t out_size) override {
         FolderChooser chooser(message, nullptr);

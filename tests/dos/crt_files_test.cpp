@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -21,8 +22,11 @@
 #include "dos/crt_shims.h"
 #include "dos/dos_services.h"
 #include "dos/host_files.h"
+#include "host/platform.h"
 #include "tests/dos/dos_fixture.h"
 #include "tests/support/file_limit.h"
+#include "tests/support/folder_locks.h"
+#include "tests/support/private_x.h"
 #include "tests/support/read_only.h"
 
 namespace qxtest {
@@ -459,6 +463,128 @@ TEST_F(CrtFilesTest, OnlyTheTemporariesOfTheGamesSavesAreRemoved) {
     EXPECT_EQ(host_remove_stale_temporaries(game.path().c_str()), 2);
     EXPECT_EQ(game.names(), kept);
     for (const char* name : players) EXPECT_EQ(game.read(name), "the player's") << name;
+}
+
+// A program that holds the game folder's lock and never lets it go (an
+// import stopped in a debugger, or one that just hangs): the save says once
+// what it waits for, then fails as a save that cannot be written does, and
+// the old file stays.
+TEST_F(CrtFilesTest, ASaveThatTheFoldersLockHolderBlocksFailsAndKeepsTheOldFile) {
+    game.write("QVX.REF", "the old state record");
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "a stopped holder" : "a holder that runs");
+        LockHolder holder(game.path(), stopped);
+        ASSERT_TRUE(holder.holds());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(fopen("qvx.ref", "wb"), 0u);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "qx: waiting for another program that holds the game folder (an import?)\n"
+                  "qx: could not write " +
+                      game.at("QVX.REF") + ": another program holds the game folder; the old file is kept\n");
+        EXPECT_EQ(game.read("QVX.REF"), "the old state record");
+        EXPECT_EQ(game.names(), std::vector<std::string>{"QVX.REF"});
+    }
+    // Once the holder has gone, saves go through again.
+    const uint32_t f = fopen("qvx.ref", "wb");
+    ASSERT_NE(f, 0u);
+    EXPECT_EQ(fwrite(f, "new"), 3);
+    EXPECT_EQ(fclose(f), 0);
+    EXPECT_EQ(game.read("QVX.REF"), "new");
+}
+
+std::jmp_buf g_closed_jb;
+
+// A windowed game whose save waits for the folder's lock keeps reading its
+// window's events: a close of the window, or SIGTERM (which SDL turns into
+// a quit), ends the run from inside the wait; the old file stays.
+TEST_F(CrtFilesTest, AWindowedSaveThatWaitsForTheLockHonoursAClose) {
+    PrivateX x;
+    if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
+    setenv("DISPLAY", x.display().c_str(), 1);
+    PlatformOptions windowed{};
+    windowed.scale = 1;
+    windowed.aspect = 1;
+    if (platform_init(&windowed) != 0) {
+        SDL_Quit();
+        GTEST_SKIP() << "no window on the private X server";
+    }
+    platform_set_exit([](int32_t) { std::longjmp(g_closed_jb, 1); });
+    game.write("QVX.REF", "the old state record");
+    LockHolder holder(game.path(), true);
+    ASSERT_TRUE(holder.holds());
+    struct sigaction term;
+    sigaction(SIGTERM, nullptr, &term);
+    const bool sdl_takes_term = term.sa_handler != SIG_DFL && term.sa_handler != SIG_IGN;
+    for (const bool by_signal : {false, true}) {
+        SCOPED_TRACE(by_signal ? "SIGTERM" : "the window closed");
+        if (by_signal && !sdl_takes_term) continue;
+        if (by_signal) {
+            kill(getpid(), SIGTERM);
+        } else {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+        put_str(r.DS, kName, "qvx.ref");
+        put_str(r.DS, kMode, "wb");
+        testing::internal::CaptureStderr();
+        volatile bool ended = false;
+        if (setjmp(g_closed_jb) == 0) {
+            call_shim(s_fopen, {kName, r.DS, kMode, r.DS});
+        } else {
+            ended = true;
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "qx: waiting for another program that holds the game folder (an import?)\n");
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(game.read("QVX.REF"), "the old state record");
+    }
+    platform_set_exit(nullptr);
+    platform_shutdown();
+    SDL_Quit();
+}
+
+// The line that says the folder cannot be locked.
+std::string no_lock_line(const std::string& folder) {
+    return "qx: the game folder " + folder + " cannot be locked (" + std::strerror(ENOLCK) +
+           "); going on without its lock\n";
+}
+
+// Where no file lock can be had, saves go on without the folder's lock and
+// say so once.
+TEST_F(CrtFilesTest, WithoutFileLocksSavesGoOnAndSaySoOnce) {
+    game.write("QVX.REF", "the old state record");
+    const WithoutLocks child = without_file_locks([&]() -> std::string {
+        for (const char* record : {"the first save", "the second save"}) {
+            const uint32_t f = fopen("qvx.ref", "wb");
+            if (f == 0) return "the save could not begin";
+            fwrite(f, record);
+            if (fclose(f) != 0) return "the save failed";
+            if (game.read("QVX.REF") != record) return "the save left " + game.read("QVX.REF");
+        }
+        return "";
+    });
+    ASSERT_TRUE(child.ran) << child.err;
+    EXPECT_EQ(child.answer, "");
+    EXPECT_EQ(child.err, no_lock_line(dos_game_dir()));
+    EXPECT_EQ(game.names(), std::vector<std::string>{"QVX.REF"});
+}
+
+// Where no file lock can be had, the age alone tells what killed saves left.
+TEST_F(CrtFilesTest, WithoutFileLocksOldTemporariesAreStillRemoved) {
+    game.write("qvx.ref", "the state record");
+    game.write(".qvx.ref.qx-save-Ab12Cd", "half a record, long ago");
+    game.write(".QVX.SCO.qx-save-Fresh1", "a save that only just began");
+    const timespec long_ago[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, game.at(".qvx.ref.qx-save-Ab12Cd").c_str(), long_ago, 0), 0);
+    const WithoutLocks child = without_file_locks([&]() -> std::string {
+        const int removed = host_remove_stale_temporaries(game.path().c_str());
+        return removed == 1 ? "" : std::to_string(removed) + " removed";
+    });
+    ASSERT_TRUE(child.ran) << child.err;
+    EXPECT_EQ(child.answer, "");
+    EXPECT_EQ(child.err, no_lock_line(game.path()));
+    EXPECT_EQ(game.names(), (std::vector<std::string>{".QVX.SCO.qx-save-Fresh1", "qvx.ref"}));
 }
 
 TEST_F(CrtFilesTest, ACloseErrorKeepsTheOldFile) {

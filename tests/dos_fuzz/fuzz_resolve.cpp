@@ -17,6 +17,10 @@
 
 #include "dos/dos_services.h"
 #include "dos/host_files.h"
+#include "host/platform.h"
+
+// No window here: a save that waits for the folder's lock has none to keep.
+void platform_keep_alive() {}
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "launcher/unpack.h"
 #include "tests/launcher/packers.h"
 #include "tests/launcher/temp_env.h"
+#include "tests/support/folder_locks.h"
 #include "tests/support/unreadable.h"
 
 namespace {
@@ -238,19 +239,6 @@ TEST_F(ImportTest, TemporariesOfKilledSavesAreNotImported) {
     EXPECT_EQ(read_file(data + "/.config.SAVED1"), "the player's settings");
 }
 
-// Whether process pid waits for a file lock.
-bool waits_for_a_lock(pid_t pid) {
-    std::ifstream locks("/proc/locks");
-    std::string line;
-    while (std::getline(locks, line)) {
-        std::istringstream in(line);
-        std::string number, arrow, kind, advisory, mode;
-        long owner = 0;
-        if (in >> number >> arrow >> kind >> advisory >> mode >> owner && arrow == "->" && owner == pid) return true;
-    }
-    return false;
-}
-
 // Another run of the game, in a process of its own, that saves the state
 // record of the data folder while a re-import runs: either a save begun
 // before the import that it finishes only when the import waits for it or
@@ -258,19 +246,21 @@ bool waits_for_a_lock(pid_t pid) {
 struct SaveMeanwhile {
     bool begun_before;
     pid_t run = -1;
-    pid_t importer = getpid();
-    int go[2] = {-1, -1};      // the import reached the swap
+    int go[2] = {-1, -1};      // the import waits for the lock or reached the swap
     int opened[2] = {-1, -1};  // the save begun before has its temporary file
+    int said[2] = {-1, -1};    // the run's stderr
     bool ended = false;
     int status = 0;
 
     void start(const std::string& data) {
         ASSERT_EQ(pipe(go), 0);
         ASSERT_EQ(pipe(opened), 0);
+        ASSERT_EQ(pipe(said), 0);
         run = fork();
         ASSERT_GE(run, 0);
         if (run == 0) _exit(save(data));
         close(opened[1]);  // go[0] stays open: the save may have ended before the swap
+        close(said[1]);
         if (begun_before) {
             char c;
             ASSERT_EQ(read(opened[0], &c, 1), 1);
@@ -279,6 +269,8 @@ struct SaveMeanwhile {
     int save(const std::string& data) {
         close(go[1]);
         close(opened[0]);
+        close(said[0]);
+        dup2(said[1], 2);
         if (dos_init(data.c_str()) != 0) return 2;
         char c;
         if (!begun_before && read(go[0], &c, 1) != 1) return 3;
@@ -288,23 +280,37 @@ struct SaveMeanwhile {
         std::fputs("the record saved meanwhile", f);
         if (begun_before) {
             if (write(opened[1], "o", 1) != 1) return 5;
-            pollfd at_swap{go[0], POLLIN, 0};
-            while (poll(&at_swap, 1, 0) == 0 && !waits_for_a_lock(importer)) usleep(1000);
+            pollfd waited{go[0], POLLIN, 0};
+            while (poll(&waited, 1, 0) == 0) usleep(1000);
         }
         return host_replace_finish(f, &rep) == 0 ? 0 : 6;
     }
+    // What the import does while it waits for the lock: lets the save
+    // begun before go on.
+    const HostLockWait import_waits = {
+        .between =
+            [](void* ctx, bool first) {
+                if (first && write(static_cast<SaveMeanwhile*>(ctx)->go[1], "w", 1) != 1) return false;
+                return true;
+            },
+        .ctx = this,
+    };
     // At the swap: lets the save go on and waits until it has ended or
-    // waits for the import's lock.
+    // says that it waits for the import's lock.
     void at_swap() {
         if (write(go[1], "g", 1) != 1) return;
-        while (!ended && !waits_for_a_lock(run)) {
+        std::string err;
+        while (!ended && err.find("qx: waiting for another program") == std::string::npos) {
             ended = waitpid(run, &status, WNOHANG) == run;
-            if (!ended) usleep(1000);
+            pollfd line{said[0], POLLIN, 0};
+            char buf[256];
+            const ssize_t n = poll(&line, 1, 1) == 1 ? read(said[0], buf, sizeof buf) : 0;
+            if (n > 0) err.append(buf, static_cast<size_t>(n));
         }
     }
     void finish() {
         if (!ended && run > 0) ended = waitpid(run, &status, 0) == run;
-        for (int fd : {go[0], go[1], opened[0]}) close(fd);
+        for (int fd : {go[0], go[1], opened[0], said[0]}) close(fd);
     }
 };
 SaveMeanwhile* g_save_meanwhile = nullptr;
@@ -322,7 +328,7 @@ TEST_F(ImportTest, ASaveDuringAReimportIsKept) {
         ASSERT_NO_FATAL_FAILURE(save.start(data));
         g_save_meanwhile = &save;
         g_qx_import_before_swap = [] { g_save_meanwhile->at_swap(); };
-        const int imported = import(src);
+        const int imported = qx_import(src.c_str(), game_dir, status, sizeof status, &save.import_waits);
         g_qx_import_before_swap = nullptr;
         save.finish();
         ASSERT_EQ(imported, 0) << status;
@@ -336,6 +342,105 @@ TEST_F(ImportTest, ASaveDuringAReimportIsKept) {
         EXPECT_EQ(dotted, std::vector<std::string>{}) << "no temporary file is left";
         EXPECT_FALSE(file_exists(data + "/QVX.REF")) << "one file per name";
     }
+}
+
+// The data folder and everything beside it, as path -> content.
+std::map<std::string, std::string> tree(const std::string& top);
+
+// A game stopped in the middle of a save (in a debugger, by Ctrl-Z) holds
+// the folder's lock: the re-import waits for it a while, with the launcher's
+// window kept alive, and gives up when the save does not end or the window
+// is closed, keeping the earlier import as it was.
+TEST_F(ImportTest, AReimportGivesUpOnAGameStoppedInItsSave) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    write_file(data + "/qvx.ref", "the record before");
+    const pid_t run = fork();
+    ASSERT_GE(run, 0);
+    if (run == 0) {
+        HostReplace rep;
+        if (dos_init(data.c_str()) != 0) _exit(2);
+        FILE* f = host_replace_open((data + "/qvx.ref").c_str(), "wb", &rep, nullptr);
+        if (!f) _exit(3);
+        std::fputs("half a record", f);
+        std::fflush(f);
+        qxtest::stop_here();
+        _exit(0);
+    }
+    struct Ended {
+        pid_t pid;
+        ~Ended() {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } const ended{run};
+    int run_status = 0;
+    ASSERT_EQ(waitpid(run, &run_status, WUNTRACED), run);
+    ASSERT_TRUE(WIFSTOPPED(run_status));
+    const auto before = tree(root + "/data");
+    std::strcpy(game_dir, "/old/folder");
+
+    struct Window {
+        bool closes;     // the window is closed while the import waits
+        int calls = 0;   // how often it was kept alive
+        int firsts = 0;  // how often it was told that the wait began
+    };
+    for (const bool closes : {false, true}) {
+        SCOPED_TRACE(closes ? "the window is closed" : "the save never ends");
+        Window window{closes};
+        const HostLockWait wait = {
+            .between =
+                [](void* ctx, bool first) {
+                    auto* w = static_cast<Window*>(ctx);
+                    ++w->calls;
+                    w->firsts += first;
+                    return !w->closes;
+                },
+            .ctx = &window,
+        };
+        EXPECT_EQ(qx_import(src.c_str(), game_dir, status, sizeof status, &wait), -1);
+        EXPECT_STREQ(status, "Another program holds the game folder (a running game?); the earlier import is kept.");
+        EXPECT_STREQ(game_dir, "/old/folder");
+        EXPECT_EQ(window.firsts, 1);
+        if (closes) {
+            EXPECT_EQ(window.calls, 1) << "given up at once";
+        } else {
+            EXPECT_GT(window.calls, 1);
+        }
+        EXPECT_EQ(tree(root + "/data"), before);
+    }
+}
+
+// Where no file lock can be had, the import goes on without the folder's
+// lock, says so once, and takes over again a save made after the player's
+// files were taken: it lands in the new folder.
+TEST_F(ImportTest, AReimportWithoutFileLocksKeepsASaveMadeMeanwhile) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    write_file(data + "/qvx.ref", "the record before");
+    write_file(data + "/QVX.SCO", "the scores before");
+    static std::string s_data;
+    s_data = data;
+    const qxtest::WithoutLocks child = qxtest::without_file_locks([&]() -> std::string {
+        if (dos_init(data.c_str()) != 0) return "no game folder";
+        g_qx_import_before_swap = [] {
+            HostReplace rep;
+            if (FILE* f = host_replace_open((s_data + "/qvx.ref").c_str(), "wb", &rep, nullptr)) {
+                std::fputs("the record saved meanwhile", f);
+                host_replace_finish(f, &rep);
+            }
+        };
+        if (import(src) != 0) return std::string("the import failed: ") + status;
+        const std::string record = read_file(data + "/qvx.ref"), scores = read_file(data + "/QVX.SCO");
+        if (record != "the record saved meanwhile") return "the record is " + record;
+        if (scores != "the scores before") return "the scores are " + scores;
+        if (file_exists(data + "/QVX.REF")) return "two records";
+        return "";
+    });
+    ASSERT_TRUE(child.ran) << child.err;
+    EXPECT_EQ(child.answer, "");
+    EXPECT_EQ(child.err, "qx: the game folder " + data + " cannot be locked (" + std::strerror(ENOLCK) +
+                             "); going on without its lock\n");
 }
 
 TEST_F(ImportTest, ReadErrorFailsTheCopy) {

@@ -16,6 +16,7 @@
 #include "launcher/retro.h"
 #include "tests/launcher/temp_env.h"
 #include "tests/support/soundfont_file.h"
+#include "tests/support/folder_locks.h"
 
 namespace {
 
@@ -38,6 +39,11 @@ public:
         std::strcpy(out, answer.c_str());
         return 0;
     }
+    bool keep_alive() override {
+        ++kept_alive;
+        waiting_shown = presents;
+        return !closed_while_waiting;
+    }
     bool pointer(int* x, int* y) override {
         if (pointer_x < 0) return false;
         *x = pointer_x;
@@ -46,6 +52,9 @@ public:
     }
     std::vector<uint32_t> shown;
     int presents = 0, browses = 0;
+    int kept_alive = 0;                 // keep_alive calls
+    int waiting_shown = 0;              // presents before the last keep_alive
+    bool closed_while_waiting = false;  // keep_alive's answer: the window was closed
     std::string asked, answer;
     int pointer_x = -1, pointer_y = -1;  // where the pointer is when asked
 };
@@ -419,6 +428,29 @@ TEST_F(LauncherTest, FailedImportKeepsAReadyGame) {
     frame({{LauncherEvent::Confirm}});
     EXPECT_TRUE(session->running());
     EXPECT_EQ(host.browses, 3);
+}
+
+// A re-import that waits for a game in the middle of a save keeps the
+// launcher's window alive and shows what it waits for; closed meanwhile, the
+// import gives up at once and the earlier import stays.
+TEST_F(LauncherTest, AnImportThatWaitsForAGameKeepsTheWindowAlive) {
+    const std::string dos = dos_folder("dos game");
+    open();
+    host.answer = dos;
+    click(1);
+    ASSERT_EQ(session->status().ready, 1) << session->status().message;
+    const std::string data = cfg.game_dir;
+    qxtest::LockHolder saving(data, true);  // a game stopped in its save
+    ASSERT_TRUE(saving.holds());
+    host.closed_while_waiting = true;
+    const int presents = host.presents;
+    click(1);
+    EXPECT_EQ(host.kept_alive, 1);
+    EXPECT_EQ(host.waiting_shown, presents + 2) << "the notice, then what it waits for";
+    EXPECT_STREQ(session->status().message,
+                 "Another program holds the game folder (a running game?); the earlier import is kept.");
+    EXPECT_EQ(session->status().ready, 1);
+    EXPECT_EQ(std::string(cfg.game_dir), data);
 }
 
 TEST_F(LauncherTest, CommandLineFolderIsNotSaved) {
