@@ -132,17 +132,4 @@ bool TempEnv::file_exists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
-FileSizeLimit::FileSizeLimit(rlim_t limit) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    struct rlimit small = old_;
-    small.rlim_cur = limit;
-    old_handler_ = signal(SIGXFSZ, SIG_IGN);
-    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-}
-
-FileSizeLimit::~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    signal(SIGXFSZ, old_handler_);
-}
-
 }  // namespace qxtest

@@ -10,6 +10,7 @@
 
 #include "dos/program_files.h"
 #include "tests/launcher/packers.h"
+#include "tests/support/file_limit.h"
 
 namespace qxtest {
 
@@ -49,18 +50,6 @@ private:
         std::string value;
     };
     Saved saved_[3] = {{"HOME", false, {}}, {"XDG_CONFIG_HOME", false, {}}, {"XDG_DATA_HOME", false, {}}};
-};
-
-// While it lives, writes that would make a file larger than limit bytes fail
-// (EFBIG) instead of raising SIGXFSZ: a disk that fills up, for root too.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit);
-    ~FileSizeLimit();
-
-private:
-    struct rlimit old_ {};
-    void (*old_handler_)(int) = nullptr;
 };
 
 }  // namespace qxtest
