@@ -458,18 +458,12 @@ struct PassCase {
     bool idle;
 };
 
-class PassTest : public PollTest, public ::testing::WithParamInterface<PassCase> {
-protected:
-    void TearDown() override {
-        unsetenv("QX_IDLE_POLL");
-        PollTest::TearDown();
-    }
-};
+class PassTest : public PollTest, public ::testing::WithParamInterface<PassCase> {};
 
 TEST_P(PassTest, OnlyAChangeOfTheCalleesFramesOnTheStackWaits) {
     constexpr uint16_t kStackSeg = 0x3000, kBottom = 0x0400, kTop = 0x0800;
     const PassCase& c = GetParam();
-    if (c.idle_poll) setenv("QX_IDLE_POLL", c.idle_poll, 1);
+    set_idle_poll(c.idle_poll);
     start();
     poll_set_stack(kStackSeg, kBottom, kTop);
     r.IF = 1;
@@ -532,15 +526,11 @@ struct ScriptedCase {
 class ScriptedKeyTest : public PollTest, public ::testing::WithParamInterface<ScriptedCase> {
 protected:
     static int take_key(int32_t) { return 1; }
-    void TearDown() override {
-        unsetenv("QX_IDLE_POLL");
-        PollTest::TearDown();
-    }
 };
 
 TEST_P(ScriptedKeyTest, ThePollThatFiresAKeyIsWork) {
     const ScriptedCase& c = GetParam();
-    if (c.idle_poll) setenv("QX_IDLE_POLL", c.idle_poll, 1);
+    set_idle_poll(c.idle_poll);
     const std::string shots = "0.005:" + path("at5ms.ppm");
     opt.keys = c.keys;
     opt.shots = c.shot ? shots.c_str() : nullptr;
