@@ -270,8 +270,10 @@ static void check_time_limit(uint64_t now) {
 // Fires every scripted event whose time has come, in order; none due after
 // the run's end. Called before the limit is checked: a clock that jumps past
 // the end in one step (a stalled window) still fires every event due by it.
-static void fire_due_events(uint64_t now) {
+// Gives whether a key was pressed or released.
+static bool fire_due_events(uint64_t now) {
     const uint64_t due = s_has_limit ? std::min(now, s_limit_us) : now;
+    bool keyed = false;
     while (g_iev < g_ev.size() && g_ev[g_iev].time <= due) {
         const ScriptEvent& e = g_ev[g_iev++];
         if (e.kind == EV_SHOT) {
@@ -280,8 +282,10 @@ static void fire_due_events(uint64_t now) {
             }
         } else {
             key_event(e.key, e.kind == EV_KEY_DOWN);
+            keyed = true;
         }
     }
+    return keyed;
 }
 
 double paused_wake_target() {
@@ -485,11 +489,16 @@ void poll(CpuRegs* regs, uint32_t at) {
     const uint64_t now_us = platform_now_us();
     const double now = static_cast<double>(now_us);
     trace_step(regs, now_us, at);
-    fire_due_events(now_us);
+    // A scripted key is input, as an interrupt is: the poll that gives it is
+    // work, whether its scan codes go in now, wait in the queue or were taken
+    // by the host (the intro skip, the pause, which act when the poll
+    // returns). The clock does not run on to the next thing due before the key
+    // has had its effect.
+    const bool keyed = fire_due_events(now_us);
     check_time_limit(now_us);
     rate_log_step(regs, now_us);
 
-    const bool delivered = deliver_irqs(regs, now, at);
+    const bool delivered = deliver_irqs(regs, now, at) || keyed;
     if (now >= g_next_frame) frame_step(now);
     if (!g_o.headless && now_us - g_last_events >= kEventDrainUs) {
         g_last_events = now_us;

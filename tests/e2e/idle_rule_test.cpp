@@ -4,7 +4,14 @@
 // byte. The routes wait in all the ways the game does: for ticks, frames and
 // the retrace, for a voice clip to end (its driver clears the status word in
 // the program's data group), and in a loop that redraws its line on every
-// pass while a key is held.
+// pass while a key is held. A scripted key takes effect at its own time with
+// the rule as without it: the front program's route skips the intro with Esc
+// and goes on into a stage with the song the select screen chose.
+//
+// With the voices on, the card's delay calibration counts the polls of one
+// timer tick: two with the rule, thousands without it. Every port access
+// after it comes 2 us later without the rule; none of these routes shows it
+// in what it leaves, so every route is compared whole.
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -40,6 +47,7 @@ struct RouteCase {
     double seconds;
     std::vector<std::string> keys;
     std::vector<double> shots;
+    bool voice = true;  // false: --no-voice
 };
 std::ostream& operator<<(std::ostream& os, const RouteCase& c) { return os << c.name; }
 
@@ -59,7 +67,12 @@ protected:
         const RouteCase& c = GetParam();
         std::filesystem::remove(wav_path());
         for (size_t i = 0; i < c.shots.size(); ++i) std::filesystem::remove(shot_path(i));
-        std::ofstream(dir + "/" + synth::kStateFile, std::ios::binary | std::ios::trunc) << c.state;
+        // No state record: a fresh start.
+        if (c.state.empty()) {
+            std::filesystem::remove(dir + "/" + synth::kStateFile);
+        } else {
+            std::ofstream(dir + "/" + synth::kStateFile, std::ios::binary | std::ios::trunc) << c.state;
+        }
         GameRun r;
         r.game_dir = dir;
         r.seconds = c.seconds;
@@ -67,6 +80,7 @@ protected:
         r.keys = c.keys;
         r.shots = c.shots;
         r.wav = true;
+        r.voice = c.voice;
         r.wall_limit = 280;
         if (!rule) r.env = {"QX_IDLE_POLL=0"};
         const Outcome o = start(r);
@@ -105,7 +119,9 @@ TEST_P(IdleRule, ChangesNothingTheRunLeaves) {
 
 // The ending and the intro with AdLib and voices (the clips end inside the
 // polls of their waits), a stage with AdLib under play, and the high-score
-// name entry with a letter held for 10 s.
+// name entry with a letter held for 10 s; the front program from a fresh
+// state (AdLib, no voices), its intro left with Esc at 2 s and at 2.3 s,
+// then a new game from the title menu.
 INSTANTIATE_TEST_SUITE_P(
     Routes, IdleRule,
     ::testing::Values(
@@ -122,7 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
                   state_record(kAdlib, 0, 1, 60000),
                   16,
                   {"1.5:A~10", "13:ENTER~0.1"},
-                  {1.3, 5, 12, 15}}),
+                  {1.3, 5, 12, 15}},
+        RouteCase{"front_esc_at_2s", {}, "", 12, {"2:ESC", "5:ENTER"}, {1, 4, 11.5}, false},
+        RouteCase{"front_esc_at_2_3s", {}, "", 12, {"2.3:ESC", "5:ENTER"}, {2.31, 4, 11.5}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -49,6 +49,7 @@ protected:
     }
 
     void TearDown() override {
+        unsetenv("QX_IDLE_POLL");
         platform_shutdown();
         platform_set_exit(nullptr);
         platform_set_key_hook(nullptr);
@@ -60,6 +61,12 @@ protected:
     }
 
     std::string path(const std::string& name) const { return dir + "/" + name; }
+
+    // QX_IDLE_POLL for this test, before start() (null: left as it is); the
+    // test's end unsets it.
+    static void set_idle_poll(const char* value) {
+        if (value) setenv("QX_IDLE_POLL", value, 1);
+    }
 
     // platform_init with `opt`, then platform_install.
     void start() {

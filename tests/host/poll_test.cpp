@@ -458,18 +458,12 @@ struct PassCase {
     bool idle;
 };
 
-class PassTest : public PollTest, public ::testing::WithParamInterface<PassCase> {
-protected:
-    void TearDown() override {
-        unsetenv("QX_IDLE_POLL");
-        PollTest::TearDown();
-    }
-};
+class PassTest : public PollTest, public ::testing::WithParamInterface<PassCase> {};
 
 TEST_P(PassTest, OnlyAChangeOfTheCalleesFramesOnTheStackWaits) {
     constexpr uint16_t kStackSeg = 0x3000, kBottom = 0x0400, kTop = 0x0800;
     const PassCase& c = GetParam();
-    if (c.idle_poll) setenv("QX_IDLE_POLL", c.idle_poll, 1);
+    set_idle_poll(c.idle_poll);
     start();
     poll_set_stack(kStackSeg, kBottom, kTop);
     r.IF = 1;
@@ -511,6 +505,56 @@ INSTANTIATE_TEST_SUITE_P(
         PassCase{"nothing_with_the_rule_off", false, false, false, false, false, false, "0", false},
         PassCase{"callee_frame_changed_with_the_rule_off", true, false, true, false, false, false, "0", false},
         PassCase{"nothing_with_the_rule_on", false, false, false, false, false, false, "1", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A scripted key is input: the poll that fires it is work, as with the rule
+// off, so that it takes effect at its own time. That holds for a key whose
+// scan code goes in at once, one that waits in the queue of a masked
+// keyboard, and one the host takes (the intro skip acts as the poll
+// returns). A screenshot is not input: the poll that takes it waits on.
+struct ScriptedCase {
+    const char* name;
+    const char* keys;  // key script (a key at 5 ms)
+    bool shot;         // a screenshot at 5 ms
+    uint8_t pic_mask;
+    bool host_takes;         // the host's key hook takes the key
+    const char* idle_poll;   // QX_IDLE_POLL
+    uint64_t expected;       // the clock after the poll at 5 ms
+    size_t scans_delivered;  // scan codes that reached IRQ1
+};
+
+class ScriptedKeyTest : public PollTest, public ::testing::WithParamInterface<ScriptedCase> {
+protected:
+    static int take_key(int32_t) { return 1; }
+};
+
+TEST_P(ScriptedKeyTest, ThePollThatFiresAKeyIsWork) {
+    const ScriptedCase& c = GetParam();
+    set_idle_poll(c.idle_poll);
+    const std::string shots = "0.005:" + path("at5ms.ppm");
+    opt.keys = c.keys;
+    opt.shots = c.shot ? shots.c_str() : nullptr;
+    start();
+    install_spies();
+    if (c.host_takes) platform_set_key_hook(take_key);
+    r.IF = 1;
+    g_io.pic_mask = c.pic_mask;
+    g_virt_us = 4998;
+    idle_poll();  // nothing fires yet: the clock reaches the event
+    ASSERT_EQ(g_virt_us, 5000u);
+    idle_poll();
+    EXPECT_EQ(g_virt_us, c.expected);
+    EXPECT_EQ(scans.size(), c.scans_delivered);
+    EXPECT_EQ(std::filesystem::exists(path("at5ms.ppm")), c.shot);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScriptedKeyTest,
+    ::testing::Values(ScriptedCase{"delivered", "0.005:A", false, 0, false, nullptr, 5002, 1},
+                      ScriptedCase{"queued_behind_the_mask", "0.005:A", false, 0x02, false, nullptr, 5002, 0},
+                      ScriptedCase{"taken_by_the_host", "0.005:ESC", false, 0, true, nullptr, 5002, 0},
+                      ScriptedCase{"taken_by_the_host_with_the_rule_off", "0.005:ESC", false, 0, true, "0", 5002, 0},
+                      ScriptedCase{"a_screenshot_waits_on", nullptr, true, 0, false, nullptr, 14270, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A waiting loop that rewrites memory on every pass (at loop 0x300) with the
