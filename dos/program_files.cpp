@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr size_t kDataGroupBytes = 0x10000;  // a segment's reach from the data group
+
 // The front programs: the font file, the picture archive (opened by the
 // start-up and by the picture loader) and the palette; the intro and the
 // ending also the state file, and the intro the SC-55 set-up file. Their far
@@ -152,12 +154,18 @@ const char* program_flaw(const uint8_t* file, size_t size, const ProgramMarks& m
     if (end > static_cast<int64_t>(size) || end < static_cast<int64_t>(header)) return "bad header";
     const size_t reloc_at = word(file, 0x18), relocs = word(file, 0x06);
     if (reloc_at + relocs * 4 > size) return "bad relocation table";
-    // Everything below is read in the image, from the data group's start.
+    // Everything below is read in the data group as the program has it once
+    // loaded: the image's bytes, and zeros past its end (the runner clears
+    // the memory it loads into, and the unpacker leaves an image's trailing
+    // zeros out of the file).
     const uint8_t* const image = file + header;
     const size_t image_size = static_cast<size_t>(end) - header;
     const size_t dg = size_t{marks.dgroup} * 16;
-    const auto room = [&](uint16_t off) { return dg + off < image_size ? image_size - (dg + off) : 0; };
-    const auto at = [&](uint16_t off) { return room(off) > 0 ? image + dg + off : image; };
+    if (dg >= image_size) return "its data group lies past its image end";
+    std::vector<uint8_t> data(kDataGroupBytes, 0);
+    std::memcpy(data.data(), image + dg, std::min(image_size - dg, data.size()));
+    const auto room = [&](uint16_t off) { return data.size() - off; };
+    const auto at = [&](uint16_t off) { return data.data() + off; };
 
     for (const uint16_t mode : marks.opens) {
         if (!is_mode(at(mode), room(mode))) return "a file mode is not where the program keeps it";

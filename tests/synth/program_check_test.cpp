@@ -175,4 +175,53 @@ TEST_F(ProgramCheck, TheReadyTestChecksTheImages) {
     EXPECT_EQ(qx_data_ready(game_dir), 0);
 }
 
+// The check reads the data group as the loaded program has it: bytes past
+// the image's end are zeros (the unpacker leaves trailing zeros out of the
+// file, and the runner clears the memory it loads into). A small file whose
+// data group starts at the image's start, with one file opened at offset
+// 10h: its mode there, its name three bytes on.
+TEST(ProgramFlaw, ReadsTheDataGroupAsLoaded) {
+    constexpr ProgramMarks kOneFile = {
+        .dgroup = 0,
+        .opens = {0x10},
+        .music_mode = 0,
+        .music_names = {},
+        .far_para = 0,
+        .far_words = {},
+    };
+    // An MZ file of a 32-byte header and an image of 16 bytes of code, then
+    // the mode and three bytes on the name; the image ends with the text.
+    const auto file_of = [](const std::string& mode_and_name) {
+        std::string image(16, '\x90');
+        image += mode_and_name;
+        const size_t size = 32 + image.size();
+        std::string f(32, '\0');
+        f[0] = 'M';
+        f[1] = 'Z';
+        f[2] = static_cast<char>(size % 512);
+        f[4] = static_cast<char>((size + 511) / 512);
+        f[8] = 2;  // header paragraphs
+        f[0x18] = 0x1C;
+        return f + image;
+    };
+    const struct {
+        const char* what;
+        std::string mode_and_name;
+        bool taken;
+    } cases[] = {
+        {"the name's end left out with the image's trailing zeros", std::string("rb\0QVX.PAL", 10), true},
+        {"the name's end in the file", std::string("rb\0QVX.PAL\0", 11), true},
+        {"a mode of one letter", std::string("r\0\0A.B", 6), true},
+        {"a mode of three letters", std::string("rbtA.B", 6), false},
+        {"a name of nine letters", std::string("rb\0ABCDEFGHI.B", 15), false},
+        {"the mode's end left out with the image's end, and no name", std::string("rb", 2), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string f = file_of(c.mode_and_name);
+        const char* flaw = program_flaw(reinterpret_cast<const uint8_t*>(f.data()), f.size(), kOneFile);
+        EXPECT_EQ(flaw == nullptr, c.taken) << (flaw ? flaw : "taken");
+    }
+}
+
 }  // namespace
