@@ -240,7 +240,7 @@ TEST(Usage, EndsWithTheDebugVariables) {
         "\nDebug environment: QX_TRACE_EXEC=1, QX_CALLHIST=1\n";
     ASSERT_GE(err.size(), tail.size());
     EXPECT_EQ(err.substr(err.size() - tail.size()), tail);
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 22);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 23);
 }
 
 // A windowed run does not write its sound: --wav without --headless is
