@@ -28,6 +28,7 @@
 #include "dos/heap.h"
 #include "dos/host_files.h"
 #include "dos/mz.h"
+#include "dos/program_files.h"
 #include "run/texts.h"
 #include "game/music_seq/music_seq.h"
 #include "game/voice_fx/voice_fx.h"
@@ -508,6 +509,31 @@ static int enter_main(const char* name, const char* upper, const ProgramModule& 
     return static_cast<int16_t>(r.AX);
 }
 
+// Whether the image of a game program holds what its routines read in its
+// data group (as the import and the launcher's ready test check it); one
+// line naming the file when it does not. Programs other than the game's
+// (a test's own modules) are taken as they are.
+static bool holds_the_games_program(const char* name, const char* image) {
+    if (s_modules != g_qx_modules) return true;
+    const ProgramFile* row = g_progs;
+    while (row->program && std::strcmp(row->program, name) != 0) ++row;
+    if (!row->program) return true;
+    std::vector<uint8_t> bytes;
+    int err = 0;
+    uint64_t size = 0;
+    const char* flaw = nullptr;
+    if (host_read_whole(image, false, kWholeFileLimit, &bytes, &err, &size) == 0) {
+        flaw = program_flaw(bytes.data(), bytes.size(), *row->marks);
+    }
+    // A file that cannot be read whole is left to the loader, which says why.
+    if (!flaw) return true;
+    std::fprintf(stderr,
+                 "qx: %s is not the game's program as the import knows it (%s): damaged, or packed by a packer the "
+                 "import cannot unpack; import your DOS copy of the game again in the launcher\n",
+                 image, flaw);
+    return false;
+}
+
 // Loads the program named by g_req and runs its main; its result, or 1.
 static int start_program(const char* name) {
     const ProgramModule* m = find_module(s_modules, name);
@@ -518,6 +544,7 @@ static int start_program(const char* name) {
     image_name(name, upper);
     int why = ENOENT;
     if (!find_image(upper, image, sizeof image, &why)) return no_image(name, upper, why);
+    if (!holds_the_games_program(name, image)) return 1;
     std::snprintf(s_image, sizeof s_image, "%s", image);
     char tail[128];
     build_tail(tail);
