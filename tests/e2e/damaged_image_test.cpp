@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/programs.h"
+#include "dos/program_files.h"
 #include "run/runner.h"
 #include "game/music_control/music_state.h"
 #include "tests/e2e/e2e_fixture.h"
@@ -39,6 +40,51 @@ TEST_F(E2eTest, ADamagedProgramImageEndsTheRunWithStatusOneAndTheAdvice) {
                                " may be damaged; import your DOS copy of the game again in the launcher\n";
     EXPECT_NE(o.err.find(advice), std::string::npos) << o.err;
     EXPECT_LT(o.err.find(report), o.err.find(advice)) << "the report comes first";
+}
+
+// An image that does not hold what the game's routines read in its data
+// group never starts: another of the game's programs under a stage's name,
+// and a stage whose segment word was overwritten. One line names the file,
+// nothing of the program runs, status 1.
+TEST_F(E2eTest, AnImageThatIsNotTheGamesProgramIsRefusedBeforeItRuns) {
+    const std::string stage = "unpacked/STG1.EXE";
+    const std::string plain = game.read(stage);
+    ASSERT_GE(plain.size(), 10u);
+    const size_t header = 16 * (static_cast<uint8_t>(plain[8]) | static_cast<uint8_t>(plain[9]) << 8);
+    std::string overwritten = plain;
+    const ProgramMarks& marks = *g_progs[4].marks;
+    ASSERT_STREQ(g_progs[4].program, "stg1");
+    const size_t word = header + 16 * size_t{marks.dgroup} + marks.far_words[0];
+    ASSERT_LT(word + 1, overwritten.size());
+    overwritten[word] = static_cast<char>(overwritten[word] ^ 0x40);
+    const struct {
+        const char* what;
+        std::string image;
+    } cases[] = {
+        {"the select program under the stage's name", game.read("unpacked/SEL.EXE")},
+        {"a segment word overwritten", overwritten},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        game.write(stage, c.image);
+        GameRun r;
+        r.seconds = 5;
+        r.run = {"stg1", "k"};
+        const Outcome o = start(r);
+        EXPECT_TRUE(o.exited) << "signal " << o.signal << "\n" << o.err;
+        EXPECT_EQ(o.status, 1) << o.err;
+        EXPECT_EQ(o.fault_line(), "") << o.err;
+        const std::string line = "qx: " + game.at(stage) + " is not the game's program as the import knows it (";
+        EXPECT_NE(o.err.find(line), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find("import your DOS copy of the game again in the launcher\n"), std::string::npos) << o.err;
+    }
+    game.write(stage, plain);
+    GameRun r;
+    r.seconds = 2;
+    r.run = {"stg1", "k"};
+    const Outcome o = start(r);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err.find("is not the game's program"), std::string::npos) << o.err;
 }
 
 }  // namespace
