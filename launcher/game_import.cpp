@@ -349,8 +349,14 @@ Refusal read_whole(const char* path, std::vector<uint8_t>* out) {
 
 // The message for a program that exe_unpack refused.
 void unpack_refusal(const char* file, const UnpackFailure& why, char* status, size_t status_size) {
-    char packer[40];
+    char packer[64];
     packer_text(why.marks, packer, sizeof packer);
+    // A layer under another is named with it: EXEPACK keeps no PKLITE header.
+    if (why.under != PackerMarks::None) {
+        const size_t len = std::strlen(packer);
+        std::snprintf(packer + len, sizeof packer - len, " under %s",
+                      why.under == PackerMarks::Exepack ? "EXEPACK" : "PKLITE");
+    }
     const char* const kUnpackedCopy = "import a folder with an unpacked copy of it.";
     switch (why.reason) {
         case UnpackFailure::Unsupported:

@@ -29,8 +29,6 @@ struct Model {
 constexpr Model kSmall = {LEN_SM, 8, 7, 10, false};
 constexpr Model kLarge = {LEN_LG, 23, 22, 25, true};
 
-constexpr int16_t kAny = -1;  // any byte, in a shape of code
-
 // The first instructions of PKLITE's stub in each release family, at the
 // entry point: they load the paragraphs the program needs and compare them
 // with the memory top in the program segment prefix.

@@ -24,7 +24,6 @@ constexpr uint16_t kPkliteUnpacked = 0x010C;     // 1.12
 // The PKLITE versions that were released, as their version words: 1.00,
 // 1.03, 1.05, 1.12, 1.13, 1.14, 1.15, 1.50 and 2.01.
 constexpr uint16_t kPkliteReleases[] = {0x100, 0x103, 0x105, 0x10C, 0x10D, 0x10E, 0x10F, 0x132, 0x201};
-constexpr int16_t kAny = -1;  // any byte, in a shape of code
 
 // The releases of each PKLITE stub family, as version words, and the
 // family's name where the version word is none of them.
@@ -271,9 +270,10 @@ int exe_unpack(const uint8_t* data, size_t size, uint8_t** out, size_t* out_size
     MallocBuffer owned(nullptr, &std::free);
     const uint8_t* cur = data;
     size_t cur_size = size;
-    size_t zero_tail = 0;  // the image's trailing zeros that build_mz left out of cur
-    auto refuse = [why](UnpackFailure::Reason reason, const PackerMarks& marks) {
-        if (why) *why = UnpackFailure{reason, marks};
+    size_t zero_tail = 0;                         // the image's trailing zeros that build_mz left out of cur
+    PackerMarks::Kind under = PackerMarks::None;  // the layer taken off last
+    auto refuse = [why, &under](UnpackFailure::Reason reason, const PackerMarks& marks) {
+        if (why) *why = UnpackFailure{.reason = reason, .marks = marks, .under = under};
         return -1;
     };
 
@@ -313,6 +313,7 @@ int exe_unpack(const uint8_t* data, size_t size, uint8_t** out, size_t* out_size
         owned.reset(mz);
         cur = mz;
         cur_size = mz_size;
+        under = marks.kind;
     }
     // What comes out is never still packed.
     const PackerMarks left = packer_marks(cur, cur_size);

@@ -50,8 +50,10 @@ PackerMarks packer_marks(const uint8_t* data, size_t size);
 // when no stub family is known; empty for no marks.
 void packer_text(const PackerMarks& m, char* buf, size_t size);
 
+// Any byte, in a shape of code.
+inline constexpr int16_t kAny = -1;
 // Whether the code at data[at...] has a stub's shape: each entry a byte, or
-// -1 for any byte. 1: it has; 0: it has not; -1: every byte before end
+// kAny. 1: it has; 0: it has not; -1: every byte before end
 // matches but the shape runs past end (the file or image is cut inside it).
 int code_shape(const uint8_t* data, long long at, long long end, const int16_t* shape, size_t len);
 
@@ -64,6 +66,9 @@ struct UnpackFailure {
         TooManyLayers  // still packed after four passes
     } reason = Damaged;
     PackerMarks marks;
+    // The packer whose layer came off before the one refused (None: the
+    // file as it is).
+    PackerMarks::Kind under = PackerMarks::None;
 };
 
 // Unpacks in up to four passes, so that a program packed more than once

@@ -512,6 +512,12 @@ std::string exepack_18() {
     opt.long_header = true;
     return to_string(qxpack::exepack_pack(qxpack::sample_program(37, 512), opt));
 }
+// EXEPACK over PKLITE 1.12: EXEPACK's header keeps no PKLITE version word.
+std::string exepack_over_pklite() {
+    qxpack::DosProgram inner = qxpack::read_mz(qxpack::pklite_pack(qxpack::sample_program(43, 512)));
+    inner.image.resize((inner.image.size() + 15) / 16 * 16 + 256, 0);  // room to unpack in place
+    return to_string(qxpack::exepack_pack(inner));
+}
 
 std::string read_all(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -554,6 +560,10 @@ TEST_F(ImportTest, FailedReimportKeepsTheOldImport) {
          [&] { return import(other); },
          "QVX3.SPR is packed with EXEPACK (18-byte header), which the import cannot unpack; import a folder with an "
          "unpacked copy of it."},
+        {"a program packed with EXEPACK over PKLITE", [&] { write_file(other + "/QVX3.SPR", exepack_over_pklite()); },
+         [&] { return import(other); },
+         "QVX3.SPR is packed with PKLITE 1.12 or 1.13 under EXEPACK, which the import cannot unpack; import a folder "
+         "with an unpacked copy of it."},
         {"a plain program cut to 1000 bytes",
          [&] {
              write_file(other + "/QVX1.SPR",
