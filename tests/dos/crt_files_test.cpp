@@ -517,7 +517,10 @@ TEST_F(CrtFilesTest, AWindowedSaveThatWaitsForTheLockHonoursAClose) {
     const bool sdl_takes_term = term.sa_handler != SIG_DFL && term.sa_handler != SIG_IGN;
     for (const bool by_signal : {false, true}) {
         SCOPED_TRACE(by_signal ? "SIGTERM" : "the window closed");
-        if (by_signal && !sdl_takes_term) continue;
+        if (by_signal) {
+            EXPECT_TRUE(sdl_takes_term) << "SDL turns SIGTERM into a quit";
+            if (!sdl_takes_term) continue;
+        }
         if (by_signal) {
             kill(getpid(), SIGTERM);
         } else {

@@ -29,9 +29,11 @@ namespace qxtest {
 // own, whose parent (the test) is in another: the kernel sends a stopped
 // process of an orphaned group SIGHUP and SIGCONT, and a test run from a
 // shell that has gone would lose its stopped child that way.
+// It ends (SIGKILL) with the test, however the test ends.
 inline void stop_here() {
     signal(SIGHUP, SIG_IGN);
     setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     raise(SIGSTOP);
 }
 
@@ -45,6 +47,7 @@ public:
         if (pipe(ready) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);  // never left holding the lock after the test
             close(ready[0]);
             const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
