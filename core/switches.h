@@ -1,7 +1,8 @@
 // The environment switches of a run: every variable the program reads for
 // itself, each declared once here with its default and what it does. A
 // switch is read where it acts (a hot path's component reads it when its
-// run starts) and always by the same rule:
+// run starts, a check on damaged data when it finds some) and always by the
+// same rule:
 //   unset             the default below;
 //   "0"               off;
 //   any other value   on (the empty one too).
@@ -15,7 +16,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 enum class Switch : uint8_t {
     idle_poll,

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -260,9 +261,9 @@ static char s_err_kept[kErrKept];
 static size_t s_err_len = 0;
 static char s_out_kept[kOutKept];
 static size_t s_out_len = 0;
-static bool s_out_cut = false;        // its start was dropped
-static std::thread::id s_err_thread;  // whose lines are kept: the program's
-static bool s_err_held = false;       // a library is being brought up: nothing kept (read on that thread only)
+static bool s_out_cut = false;                     // its start was dropped
+static std::atomic<std::thread::id> s_err_thread;  // whose lines are kept: the program's
+static bool s_err_held = false;  // a library is being brought up: nothing kept (read on that thread only)
 
 static void write_fd(int fd, const char* buf, size_t n) {
     for (size_t done = 0; done < n;) {
@@ -275,7 +276,9 @@ static void write_fd(int fd, const char* buf, size_t n) {
 
 static ssize_t tee_err_write(void*, const char* buf, size_t n) {
     write_fd(STDERR_FILENO, buf, n);
-    if (std::this_thread::get_id() != s_err_thread || s_err_held) return static_cast<ssize_t>(n);
+    if (std::this_thread::get_id() != s_err_thread.load(std::memory_order_relaxed) || s_err_held) {
+        return static_cast<ssize_t>(n);
+    }
     const size_t keep = std::min(n, kErrKept - s_err_len);
     std::memcpy(s_err_kept + s_err_len, buf, keep);
     s_err_len += keep;
@@ -324,7 +327,7 @@ static void tee_stop(FILE** stream, FILE** plain) {
 static void errors_kept_start() {
     s_err_len = s_out_len = 0;
     s_out_cut = false;
-    s_err_thread = std::this_thread::get_id();
+    s_err_thread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     s_err_held = false;
     tee_start(&stderr, &s_plain_stderr, tee_err_write);
     tee_start(&stdout, &s_plain_stdout, tee_out_write);

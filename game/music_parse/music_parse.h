@@ -29,10 +29,10 @@ inline constexpr uint16_t kPitClocksPerMs = 1194;
 // song asks: song ticks of at least 84 us (at most about 12,000 a second).
 // Real songs ask for longer ones: 600 beats a minute at 960 ticks a beat is
 // a count of 124, 240 beats a minute at 1920 ticks a beat one of 155.
+// smf_apply_tempo raises a smaller count to it unless the environment
+// gives QX_SONG_TICK_FLOOR=0 (read when a count is that small), for tests
+// and for anyone who doubts a run.
 inline constexpr uint16_t kFastestSongTickCount = 100;
-// smf_apply_tempo raises a smaller count to kFastestSongTickCount unless
-// the environment gives QX_SONG_TICK_FLOOR=0 (read when a count is that
-// small), for tests and for anyone who doubts a run.
 
 // What differs between the programs' copies. Return offsets are the
 // offsets pushed with each far call, as absolute offsets in the driver's
@@ -81,8 +81,8 @@ void smf_parse_header(CpuRegs* r, const SmfCopy& k);
 void smf_start_playback(CpuRegs* r, const SmfCopy& k);
 // smf_apply_tempo(division, tempo): the music timer's count for one song
 // tick, ((tempo / 1000) * 1194) / division, 0 for division 0; the timer
-// takes its low word, and with g_song_tick_floor a low word below
-// kFastestSongTickCount (other than 0) is raised to it.
+// takes its low word, and a low word below kFastestSongTickCount (other
+// than 0) is raised to it unless QX_SONG_TICK_FLOOR=0.
 void smf_apply_tempo(CpuRegs* r, const SmfCopy& k);
 // smf_skip_sysex(status): the current track moves past a SysEx event's data.
 void smf_skip_sysex(CpuRegs* r, const SmfCopy& k);

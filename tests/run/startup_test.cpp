@@ -792,6 +792,7 @@ TEST_F(Startup, AWindowedRunThatEndsOnAnErrorShowsItsMessageInABox) {
                                                 damaged_advice("GAMMA")})
         << err;
     qx_error_box = saved;
+    SDL_Quit();  // while its display is there
 }
 
 // The line of a game folder where nothing can be saved.
