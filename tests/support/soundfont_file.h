@@ -57,14 +57,14 @@ inline std::string sf2_name(const std::string& name, size_t n) {
 // record.
 inline std::vector<std::string> minimal_soundfont_pdta() {
     std::string phdr = sf2_name("Piano", 20);
-    put_le(&phdr, 0, 2);  // preset
-    put_le(&phdr, 0, 2);  // bank
-    put_le(&phdr, 0, 2);  // first zone
-    put_le(&phdr, 0, 12);
+    put_le(&phdr, 0, 2);    // preset
+    put_le(&phdr, 0, 2);    // bank
+    put_le(&phdr, 0, 2);    // first zone
+    phdr.append(12, '\0');  // library, genre, morphology
     phdr += sf2_name("EOP", 20);
     put_le(&phdr, 0, 4);
     put_le(&phdr, 1, 2);
-    put_le(&phdr, 0, 12);
+    phdr.append(12, '\0');  // library, genre, morphology
     std::string pbag, ibag;
     for (const uint32_t zone : {0, 1}) {
         put_le(&pbag, zone, 2);  // first generator
