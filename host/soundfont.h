@@ -20,10 +20,15 @@ extern const char* qx_soundfont_given;
 // in system_dir by name.
 std::vector<std::string> soundfont_candidates(const char* base, const char* system_dir);
 
-// Why the file at path is no SoundFont, from its first bytes and its size
-// ("" when it may be one): the reason it cannot be opened, "it is not a
-// SoundFont" (no RIFF file of SoundFont 2 or DLS form), or "it is cut short
-// (N of its M bytes)".
+// Why the file at path is no SoundFont that loads, from its chunks' headers
+// ("" when it may be one; its samples are not read): the reason it cannot be
+// opened, "it is not a regular file", "it is not a SoundFont" (no RIFF file
+// of SoundFont 2 or DLS form), "it is cut short (N of its M bytes)", or for
+// a SoundFont 2 file whose structure FluidSynth refuses "its chunks are
+// damaged (what is wrong)": bytes after its RIFF chunk, its INFO, sdta and
+// pdta lists missing, out of order or past its end, no smpl chunk leading
+// the sample data, the pdta list's nine chunks missing, out of order, past
+// its end or not of whole records. A DLS file is checked by its header alone.
 std::string soundfont_problem(const std::string& path);
 
 // Takes the SoundFont at path: "" when it did, else why not.

@@ -330,7 +330,7 @@ void launcher_status_init(LauncherStatus* status, const LauncherConfig* cfg) {
     std::memset(status, 0, sizeof *status);
     status->ready = qx_data_ready(cfg->game_dir);
     std::snprintf(status->message, sizeof status->message, "%s", launcher_ready_text(status->ready));
-    // The SoundFont the game will load, by the check of its header alone.
+    // The SoundFont the game will load, by the check of its chunks.
     const std::string soundfont = soundfont_pick(nullptr, false);
     status->midi_found = !soundfont.empty();
     const std::string line =

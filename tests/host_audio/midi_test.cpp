@@ -9,7 +9,9 @@
 
 #include "host/audio.h"
 #include "host/midi.h"
+#include "host/soundfont.h"
 #include "tests/host_audio/audio_test_util.h"
+#include "tests/support/soundfont_file.h"
 
 namespace {
 
@@ -143,6 +145,81 @@ TEST_F(Fluid, CreationRulesAndFailures) {
     audio_shutdown();
     EXPECT_EQ(g_fs, nullptr);
     EXPECT_EQ(g_fs_settings, nullptr);
+}
+
+// The check of a SoundFont's chunks refuses what FluidSynth refuses before
+// it reads the samples, each with what is damaged, and lets through what it
+// loads: the launcher's line and the run go by the same files. A list that
+// runs past the end of the file is refused though FluidSynth reads on.
+TEST(SoundFontCheck, RefusesTheStructureFluidSynthRefuses) {
+    using namespace qxtest;
+    const std::string info = minimal_soundfont_info(), sdta = minimal_soundfont_sdta();
+    const std::vector<std::string> pdta = minimal_soundfont_pdta();
+    auto sfbk = [&](const std::vector<std::string>& lists) { return riff_list("sfbk", lists, "RIFF"); };
+    auto without = [&](size_t i) {
+        std::vector<std::string> chunks = pdta;
+        chunks.erase(chunks.begin() + static_cast<long>(i));
+        return chunks;
+    };
+    auto replaced = [&](size_t i, const std::string& chunk) {
+        std::vector<std::string> chunks = pdta;
+        chunks[i] = chunk;
+        return chunks;
+    };
+    // The size field at off made `more` bytes larger than it is.
+    auto grown = [](std::string file, size_t off, uint8_t more) {
+        file[off] = static_cast<char>(static_cast<uint8_t>(file[off]) + more);
+        return file;
+    };
+    const std::string minimal = minimal_soundfont();
+    const size_t pdta_at = 12 + info.size() + sdta.size();
+    const std::string damaged = "its chunks are damaged (";
+    const struct {
+        const char* name;
+        std::string file;
+        std::string problem;
+        bool fluidsynth_reads = false;  // refused here though FluidSynth would read it
+    } kCases[] = {
+        {"minimal", minimal, ""},
+        {"padded within its RIFF chunk", grown(minimal + std::string(4, '\0'), 4, 4), ""},
+        {"a chunk after the pdta list's own",
+         sfbk({info, sdta,
+               riff_list("pdta",
+                         [&] {
+                             std::vector<std::string> chunks = pdta;
+                             chunks.push_back(riff_chunk("note", "ab"));
+                             return chunks;
+                         }())}),
+         ""},
+        {"header only", soundfont_file(4000, 4000), damaged + "no INFO list)"},
+        {"bytes after it", minimal + std::string(2, '\0'), damaged + "2 bytes past the end of its RIFF chunk)"},
+        {"no pdta list", sfbk({info, sdta}), damaged + "no pdta list)"},
+        {"lists out of order", sfbk({info, riff_list("pdta", pdta), sdta}), damaged + "no sdta list)"},
+        {"pdta list past the end", grown(minimal, pdta_at + 4, 2),
+         damaged + "the pdta list runs past the end of the file)", true},
+        {"smpl past the sdta list", grown(minimal, 12 + info.size() + 16, 2),
+         damaged + "the smpl chunk runs past the sdta list)"},
+        {"no smpl chunk", sfbk({info, riff_list("sdta", {riff_chunk("sm24", "ab")}), riff_list("pdta", pdta)}),
+         damaged + "no smpl chunk in the sdta list)"},
+        {"no pmod chunk", sfbk({info, sdta, riff_list("pdta", without(2))}),
+         damaged + "no pmod chunk in the pdta list)"},
+        {"a pbag of part of a record",
+         sfbk({info, sdta, riff_list("pdta", replaced(1, riff_chunk("pbag", std::string(5, '\0'))))}),
+         damaged + "the pbag chunk is not a whole number of 4-byte records)"},
+        {"shdr past the pdta list", grown(minimal, minimal.size() - 2 * 46 - 4, 46),
+         damaged + "the shdr chunk runs past the pdta list)"},
+    };
+    qxaudio::TempDir dir;
+    for (const auto& c : kCases) {
+        const std::string path = dir.at("test.sf2");
+        qxaudio::write_file(path, std::vector<uint8_t>(c.file.begin(), c.file.end()));
+        EXPECT_EQ(soundfont_problem(path), c.problem) << c.name;
+        qxaudio::fresh_mixer();
+        std::string why;
+        EXPECT_EQ(audio_midi_init(path.c_str(), 0, &why), c.problem.empty() || c.fluidsynth_reads ? 0 : -1)
+            << c.name << ": " << why;
+        audio_shutdown();
+    }
 }
 
 // A damaged song can make the synthesizer repeat a warning millions of

@@ -593,15 +593,28 @@ TEST_F(LauncherTest, LongFolderIsShownByItsEnd) {
 
 // The line under the music devices names the SoundFont that MIDI music will
 // use, by the search the game makes (the one given on the command line,
-// the working folder's, the system's), or says that none was found.
+// the working folder's, the system's), or says that none was found. A file
+// that the game would not load is passed over as the game passes it over:
+// one cut short, one whose header is right but whose chunks are damaged.
 TEST_F(LauncherTest, MidiLineNamesTheSoundFontFound) {
+    const std::string sf2 = qxtest::minimal_soundfont();
+    // A SoundFont's header over zeros; and one whose pdta list lacks its
+    // modulators, its size and every header else right.
+    const std::string header_only = qxtest::soundfont_file(4000, 4000);
+    std::vector<std::string> pdta = qxtest::minimal_soundfont_pdta();
+    pdta.erase(pdta.begin() + 2);
+    const std::string damaged = qxtest::riff_list(
+        "sfbk", {qxtest::minimal_soundfont_info(), qxtest::minimal_soundfont_sdta(), qxtest::riff_list("pdta", pdta)},
+        "RIFF");
     const std::string system = root + "/sf2";
     fs::create_directory(system);
     write_file(system + "/notes.sf2", "not a SoundFont\n");
     write_file(root + "/cut.sf2", qxtest::soundfont_file(4000, 100));
+    write_file(root + "/header-only.sf2", header_only);
+    write_file(root + "/damaged.sf2", damaged);
     // Longer than the line holds: shown by its end.
     fs::create_directory(root + "/a-folder-of-soundfonts-with-a-long-name");
-    write_file(root + "/a-folder-of-soundfonts-with-a-long-name/given.sf2", qxtest::soundfont_file(4000, 4000));
+    write_file(root + "/a-folder-of-soundfonts-with-a-long-name/given.sf2", sf2);
     struct Saved {
         const char* system_dir = qx_system_soundfont_dir;
         const char* given = qx_soundfont_given;
@@ -612,33 +625,44 @@ TEST_F(LauncherTest, MidiLineNamesTheSoundFontFound) {
     } saved;
     qx_system_soundfont_dir = system.c_str();
     const std::string cut = root + "/cut.sf2", given = root + "/a-folder-of-soundfonts-with-a-long-name/given.sf2";
+    const std::string header_given = root + "/header-only.sf2", damaged_given = root + "/damaged.sf2";
     // The last characters of a long path, "..." for the rest: 60 in all.
     auto through = [](const std::string& path) {
         return "MIDI plays through " + (path.size() <= 41 ? path : "..." + path.substr(path.size() - 38));
     };
+    const std::string none = "No SoundFont found: MIDI music is silent";
     const struct {
         const char* name;
         const char* given;
-        bool system_default;  // system/default-GM.sf2 is a SoundFont
-        bool here;            // soundfonts/GeneralUser-GS.sf2 in the working folder is one
+        const std::string* system_default;  // system/default-GM.sf2, null: none
+        const std::string* system_other;    // system/other.sf2, null: none
+        bool here;                          // soundfonts/GeneralUser-GS.sf2 in the working folder is one
         std::string line;
         uint32_t colour;
     } kCases[] = {
-        {"none", nullptr, false, false, "No SoundFont found: MIDI music is silent", 0xFFFF7A4A},
-        {"a cut one given", cut.c_str(), false, false, "No SoundFont found: MIDI music is silent", 0xFFFF7A4A},
-        {"the system's", cut.c_str(), true, false, through(system + "/default-GM.sf2"), 0xFF5E8A5A},
-        {"the working folder's", nullptr, true, true, "MIDI plays through soundfonts/GeneralUser-GS.sf2", 0xFF5E8A5A},
-        {"the one given", given.c_str(), true, true, "MIDI plays through ...-soundfonts-with-a-long-name/given.sf2",
+        {"none", nullptr, nullptr, nullptr, false, none, 0xFFFF7A4A},
+        {"a cut one given", cut.c_str(), nullptr, nullptr, false, none, 0xFFFF7A4A},
+        {"a header alone given", header_given.c_str(), nullptr, nullptr, false, none, 0xFFFF7A4A},
+        {"the system's", cut.c_str(), &sf2, nullptr, false, through(system + "/default-GM.sf2"), 0xFF5E8A5A},
+        {"a damaged one given", damaged_given.c_str(), &sf2, nullptr, false, through(system + "/default-GM.sf2"),
          0xFF5E8A5A},
+        {"the system's next", nullptr, &damaged, &sf2, false, through(system + "/other.sf2"), 0xFF5E8A5A},
+        {"the system's damaged", nullptr, &header_only, &damaged, false, none, 0xFFFF7A4A},
+        {"the working folder's", nullptr, &sf2, nullptr, true, "MIDI plays through soundfonts/GeneralUser-GS.sf2",
+         0xFF5E8A5A},
+        {"the one given", given.c_str(), &sf2, nullptr, true,
+         "MIDI plays through ...-soundfonts-with-a-long-name/given.sf2", 0xFF5E8A5A},
     };
     for (const auto& c : kCases) {
         qx_soundfont_given = c.given;
         fs::remove(system + "/default-GM.sf2");
-        if (c.system_default) write_file(system + "/default-GM.sf2", qxtest::soundfont_file(2000, 2000));
+        fs::remove(system + "/other.sf2");
+        if (c.system_default) write_file(system + "/default-GM.sf2", *c.system_default);
+        if (c.system_other) write_file(system + "/other.sf2", *c.system_other);
         fs::remove_all("soundfonts");
         if (c.here) {
             fs::create_directory("soundfonts");
-            write_file("soundfonts/GeneralUser-GS.sf2", qxtest::soundfont_file(3000, 3000));
+            write_file("soundfonts/GeneralUser-GS.sf2", sf2);
         }
         open();
         frame({});

@@ -478,7 +478,7 @@ const std::string kNoSoundFont =
     "install fluid-soundfont-gm) or give --soundfont F with a General MIDI SoundFont\n";
 
 // The SoundFont given is tried first; one that cannot be loaded (missing, a
-// text file, a cut file, one that FluidSynth refuses) is named with why, and
+// text file, a cut file, one whose chunks are damaged) is named with why, and
 // the search goes on to the working folder's. The synthesizer's and GLib's
 // lines stay off the terminal: the program's own lines are all there is.
 TEST_F(Startup, MidiDevicesLookForASoundFont) {
@@ -504,9 +504,16 @@ TEST_F(Startup, MidiDevicesLookForASoundFont) {
         {"S", "soundfonts", true, "audio: cannot load SoundFont soundfonts: it is not a regular file\n" + plays_here,
          0},
         {"S", "garbled.sf2", false,
-         "audio: cannot load SoundFont garbled.sf2: FluidSynth cannot read it (Invalid chunk id in level 0 parse)\n" +
-             kNoSoundFont,
+         "audio: cannot load SoundFont garbled.sf2: its chunks are damaged (no INFO list)\n" + kNoSoundFont, 0},
+        {"S", "no-pmod.sf2", true,
+         "audio: cannot load SoundFont no-pmod.sf2: its chunks are damaged (no pmod chunk in the pdta list)\n" +
+             plays_here,
          0},
+        {"S", "long.sf2", true,
+         "audio: cannot load SoundFont long.sf2: its chunks are damaged (2 bytes past the end of its RIFF chunk)\n" +
+             plays_here,
+         0},
+        {"S", "minimal.sf2", false, "", 0},
         {"A", nullptr, false, "", -1},
     };
     FILE* sf = std::fopen("/usr/share/sounds/sf2/TimGM6mb.sf2", "rb");
@@ -516,6 +523,12 @@ TEST_F(Startup, MidiDevicesLookForASoundFont) {
     cwd.write("notes.sf2", "These are not the notes of a song.\n");
     cwd.write("cut.sf2", soundfont_file(4000, 112));
     cwd.write("garbled.sf2", soundfont_file(4000, 4000));
+    std::vector<std::string> pdta = minimal_soundfont_pdta();
+    pdta.erase(pdta.begin() + 2);
+    cwd.write("no-pmod.sf2",
+              riff_list("sfbk", {minimal_soundfont_info(), minimal_soundfont_sdta(), riff_list("pdta", pdta)}, "RIFF"));
+    cwd.write("long.sf2", minimal_soundfont() + std::string(2, '\0'));
+    cwd.write("minimal.sf2", minimal_soundfont());
     // No system SoundFonts here (their fallback has a test of its own).
     const char* saved_system_dir = qx_system_soundfont_dir;
     const std::string no_system = cwd.at("no-system-sf2");
