@@ -16,6 +16,7 @@
 #include "tests/launcher/packers.h"
 #include "tests/support/synth_game.h"
 #include "tests/support/temp_dir.h"
+#include "tests/synth/data_home.h"
 
 namespace {
 
@@ -70,36 +71,15 @@ std::string unknown_packer(const std::string& plain) {
 class ProgramCheck : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (int i = 0; i < 2; ++i) {
-            const char* v = std::getenv(kVars[i]);
-            had_[i] = v != nullptr;
-            if (v) saved_[i] = v;
-        }
-        home.mkdir("data");
-        setenv("HOME", home.path().c_str(), 1);
-        setenv("XDG_DATA_HOME", home.at("data").c_str(), 1);
         ASSERT_EQ(synth::make_game(src.path()), "");
         std::filesystem::remove_all(src.at("unpacked"));
     }
-    void TearDown() override {
-        for (int i = 0; i < 2; ++i) {
-            if (had_[i]) {
-                setenv(kVars[i], saved_[i].c_str(), 1);
-            } else {
-                unsetenv(kVars[i]);
-            }
-        }
-    }
     int import() { return qx_import(src.path().c_str(), game_dir, status, sizeof status); }
 
-    qxtest::TempDir home, src;
+    qxtest::DataHome data_home;
+    qxtest::TempDir src;
     char game_dir[512] = "/old/folder";
     char status[256] = "";
-
-private:
-    static constexpr const char* kVars[2] = {"HOME", "XDG_DATA_HOME"};
-    std::string saved_[2];
-    bool had_[2] = {false, false};
 };
 
 TEST_F(ProgramCheck, TheSyntheticGamesProgramsPass) {

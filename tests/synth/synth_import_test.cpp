@@ -18,6 +18,7 @@
 #include "tests/support/machine.h"
 #include "tests/support/synth_game.h"
 #include "tests/support/temp_dir.h"
+#include "tests/synth/data_home.h"
 
 namespace {
 
@@ -30,31 +31,8 @@ std::string slurp(const std::string& path) {
 
 class SynthImport : public qxtest::MachineTest {
 protected:
-    qxtest::TempDir home;
-    std::string saved_[2];
-    bool had_[2] = {false, false};
-    static constexpr const char* kVars[2] = {"HOME", "XDG_DATA_HOME"};
-
-    void SetUp() override {
-        MachineTest::SetUp();
-        for (int i = 0; i < 2; ++i) {
-            const char* v = std::getenv(kVars[i]);
-            had_[i] = v != nullptr;
-            if (v) saved_[i] = v;
-        }
-        home.mkdir("data");
-        setenv("HOME", home.path().c_str(), 1);
-        setenv("XDG_DATA_HOME", home.at("data").c_str(), 1);
-    }
-    void TearDown() override {
-        for (int i = 0; i < 2; ++i) {
-            if (had_[i]) {
-                setenv(kVars[i], saved_[i].c_str(), 1);
-            } else {
-                unsetenv(kVars[i]);
-            }
-        }
-    }
+    qxtest::DataHome data_home;
+    const qxtest::TempDir& home = data_home.home();
 
     // The bytes the image puts into memory at the load segment, and the
     // first free paragraph.
