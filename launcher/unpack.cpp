@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "core/few.h"
 #include "launcher/pklite.h"
 
 namespace {
@@ -21,22 +22,19 @@ constexpr uint16_t kExepackLongIp = 0x0012;      // the stub behind the 18-byte 
 constexpr size_t kPkliteVersionAt = 0x1C;        // PKLITE's version word, behind the MZ header's fields
 constexpr uint16_t kPkliteVersionBits = 0x0FFF;  // the version word without its flag bits
 constexpr uint16_t kPkliteUnpacked = 0x010C;     // 1.12
-// The PKLITE versions that were released, as their version words: 1.00,
-// 1.03, 1.05, 1.12, 1.13, 1.14, 1.15, 1.50 and 2.01.
-constexpr uint16_t kPkliteReleases[] = {0x100, 0x103, 0x105, 0x10C, 0x10D, 0x10E, 0x10F, 0x132, 0x201};
-
-// The releases of each PKLITE stub family, as version words, and the
-// family's name where the version word is none of them.
+// The PKLITE releases of each stub family, as version words (1.00, 1.03,
+// 1.05; 1.12, 1.13; 1.14, 1.15; 1.50, 2.01), and the family's name where the
+// version word is none of them.
 struct PkliteFamilyText {
     PkliteStub::Family family;
-    uint16_t releases[3];
+    Few<uint16_t, 3> releases;
     const char* text;
 };
 constexpr PkliteFamilyText kPkliteFamilies[] = {
-    {PkliteStub::V100, {0x100, 0x103, 0x105}, "PKLITE 1.00, 1.03 or 1.05"},
-    {PkliteStub::V112, {0x10C, 0x10D, 0x10D}, "PKLITE 1.12 or 1.13"},
-    {PkliteStub::V114, {0x10E, 0x10F, 0x10F}, "PKLITE 1.14 or 1.15"},
-    {PkliteStub::V150, {0x132, 0x201, 0x201}, "PKLITE 1.50 or 2.01"},
+    {.family = PkliteStub::V100, .releases = {0x100, 0x103, 0x105}, .text = "PKLITE 1.00, 1.03 or 1.05"},
+    {.family = PkliteStub::V112, .releases = {0x10C, 0x10D}, .text = "PKLITE 1.12 or 1.13"},
+    {.family = PkliteStub::V114, .releases = {0x10E, 0x10F}, .text = "PKLITE 1.14 or 1.15"},
+    {.family = PkliteStub::V150, .releases = {0x132, 0x201}, .text = "PKLITE 1.50 or 2.01"},
 };
 
 // The first instructions of EXEPACK's stub behind its header: the linkers'
@@ -176,19 +174,17 @@ bool exepack_detect(const uint8_t* data, size_t size) {
 void packer_text(const PackerMarks& m, char* buf, size_t size) {
     if (size == 0) return;
     if (m.kind == PackerMarks::Pklite) {
+        // A PKLITE mark always has its stub's family.
         for (const PkliteFamilyText& f : kPkliteFamilies) {
             if (f.family != m.pklite.family) continue;
-            if (std::find(std::begin(f.releases), std::end(f.releases), m.version) == std::end(f.releases)) {
+            if (std::find(f.releases.begin(), f.releases.end(), m.version) == f.releases.end()) {
                 std::snprintf(buf, size, "%s", f.text);
-                return;
+            } else {
+                std::snprintf(buf, size, "PKLITE %u.%02u", (m.version >> 8) & 0x0Fu, m.version & 0xFFu);
             }
+            return;
         }
-        const uint16_t* const releases_end = kPkliteReleases + sizeof kPkliteReleases / sizeof *kPkliteReleases;
-        if (std::find(kPkliteReleases, releases_end, m.version) != releases_end) {
-            std::snprintf(buf, size, "PKLITE %u.%02u", (m.version >> 8) & 0x0Fu, m.version & 0xFFu);
-        } else {
-            std::snprintf(buf, size, "PKLITE of an unknown version");
-        }
+        buf[0] = '\0';
     } else if (m.kind == PackerMarks::Exepack) {
         std::snprintf(buf, size, "EXEPACK (%d-byte header)", m.header_len);
     } else {

@@ -45,9 +45,8 @@ struct PackerMarks {
 PackerMarks packer_marks(const uint8_t* data, size_t size);
 // The packer and its version in words ("PKLITE 1.13", "EXEPACK (18-byte
 // header)"). A PKLITE version word is named where it is a release of the
-// stub's family, else the family is ("PKLITE 1.14 or 1.15"); a version word
-// that no release carries is not named ("PKLITE of an unknown version")
-// when no stub family is known; empty for no marks.
+// stub's family, else the family is ("PKLITE 1.14 or 1.15"), so a version
+// word that no release carries is never named; empty for no marks.
 void packer_text(const PackerMarks& m, char* buf, size_t size);
 
 // Any byte, in a shape of code.

@@ -574,13 +574,13 @@ TEST(PackerText, NamesOnlyVersionsThatExist) {
         PackerMarks marks;
         const char* text;
     } cases[] = {
-        {marks_of(PackerMarks::Pklite, 0x10C, 0), "PKLITE 1.12"},
-        {marks_of(PackerMarks::Pklite, 0x100, 0), "PKLITE 1.00"},
-        {marks_of(PackerMarks::Pklite, 0x132, 0), "PKLITE 1.50"},
-        {marks_of(PackerMarks::Pklite, 0x201, 0), "PKLITE 2.01"},
-        {marks_of(PackerMarks::Pklite, 0x001, 0), "PKLITE of an unknown version"},
-        {marks_of(PackerMarks::Pklite, 0x10B, 0), "PKLITE of an unknown version"},
-        {marks_of(PackerMarks::Pklite, 0x1FF, 0), "PKLITE of an unknown version"},
+        {marks_of(PackerMarks::Pklite, 0x10C, 0, PkliteStub::V112), "PKLITE 1.12"},
+        {marks_of(PackerMarks::Pklite, 0x100, 0, PkliteStub::V100), "PKLITE 1.00"},
+        {marks_of(PackerMarks::Pklite, 0x132, 0, PkliteStub::V150), "PKLITE 1.50"},
+        {marks_of(PackerMarks::Pklite, 0x201, 0, PkliteStub::V150), "PKLITE 2.01"},
+        {marks_of(PackerMarks::Pklite, 0x001, 0, PkliteStub::V100), "PKLITE 1.00, 1.03 or 1.05"},
+        {marks_of(PackerMarks::Pklite, 0x10B, 0, PkliteStub::V112), "PKLITE 1.12 or 1.13"},
+        {marks_of(PackerMarks::Pklite, 0x1FF, 0, PkliteStub::V150), "PKLITE 1.50 or 2.01"},
         {marks_of(PackerMarks::Pklite, 0x103, 0, PkliteStub::V100), "PKLITE 1.03"},
         {marks_of(PackerMarks::Pklite, 0x10C, 0, PkliteStub::V100), "PKLITE 1.00, 1.03 or 1.05"},
         {marks_of(PackerMarks::Pklite, 0x10D, 0, PkliteStub::V112), "PKLITE 1.13"},
