@@ -52,9 +52,10 @@ static void report_time(const std::string& text) {
 }
 
 // Calls fn(time text, text after the colon) for each comma-separated token
-// that has a colon; gives the sum of fn's results.
+// that has a colon; a token without one is named (the option's own name and
+// the form it expects) and counted as bad. Gives the number of bad tokens.
 template <typename Fn>
-static int for_each_token(const char* text, Fn fn) {
+static int for_each_token(const char* text, const char* option, const char* form, Fn fn) {
     if (!text) return 0;
     const std::string_view all(text);  // whole, as long as the command line carries it
     int bad = 0;
@@ -66,6 +67,10 @@ static int for_each_token(const char* text, Fn fn) {
         const size_t colon = token.find(':');
         if (colon != std::string_view::npos) {
             bad += fn(std::string(token.substr(0, colon)), std::string(token.substr(colon + 1)));
+        } else if (!token.empty()) {
+            std::fprintf(stderr, "%s: no time before '%.*s' (%s expected)\n", option, static_cast<int>(token.size()),
+                         token.data(), form);
+            ++bad;
         }
         start = comma + 1;
     }
@@ -81,7 +86,7 @@ static ScriptEvent make_event(uint64_t time, int32_t kind, int32_t key) {
 }
 
 int script_add_keys(std::vector<ScriptEvent>& out, const char* text) {
-    return for_each_token(text, [&](const std::string& when, std::string what) {
+    return for_each_token(text, "--keys", "T:KEY", [&](const std::string& when, std::string what) {
         uint64_t time = 0;
         if (!parse_seconds(when, &time)) {
             report_time(when);
@@ -109,7 +114,7 @@ int script_add_keys(std::vector<ScriptEvent>& out, const char* text) {
 }
 
 int script_add_shots(std::vector<ScriptEvent>& out, const char* text) {
-    return for_each_token(text, [&](const std::string& when, const std::string& file) {
+    return for_each_token(text, "--shots", "T:file.ppm", [&](const std::string& when, const std::string& file) {
         uint64_t time = 0;
         if (!parse_seconds(when, &time)) {
             report_time(when);

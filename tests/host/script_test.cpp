@@ -45,7 +45,10 @@ TEST(ScriptTest, KeyAndShotScriptsParseToSortedEvents) {
           {1000000, D, 38, ""},
           {1120000, U, 38, ""}},
          ""},
-        {"SPACE,1:UP", nullptr, {{1000000, D, 82, ""}, {1120000, U, 82, ""}}, ""},
+        {"SPACE,1:UP",
+         nullptr,
+         {{1000000, D, 82, ""}, {1120000, U, 82, ""}},
+         "--keys: no time before 'SPACE' (T:KEY expected)\n"},
         {"1:x", nullptr, {}, "unknown key 'x'\n"},
         {"1:10", nullptr, {}, "unknown key '10'\n"},
         {"1:", nullptr, {}, "unknown key ''\n"},
@@ -75,14 +78,42 @@ TEST(ScriptTest, EventsAtTheSameTimeKeepScriptOrderAndAPressPrecedesItsRelease) 
                                              {1120000, U, 7, ""}}));
 }
 
-TEST(ScriptTest, ReportsCountBadTokensAndSkipTokensWithoutAColon) {
+TEST(ScriptTest, ReportsCountBadTokensAndNameTokensWithoutAColon) {
     std::vector<ScriptEvent> out;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(script_add_keys(out, "1:A,junk,2:?,3:B~zz"), 2);
+    EXPECT_EQ(script_add_keys(out, "1:A,junk,2:?,3:B~zz"), 3);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(out.size(), 2u);
-    EXPECT_EQ(script_add_shots(out, "nothing here"), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(script_add_shots(out, "nothing here"), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "--shots: no time before 'nothing here' (T:file.ppm expected)\n");
     EXPECT_EQ(out.size(), 2u);
+}
+
+// A token without a time is never passed over in silence: each is named
+// with its option and the form expected, and the tokens around it are taken.
+TEST(ScriptTest, ATokenWithoutATimeIsNamedAndTheRestTaken) {
+    const std::vector<ScriptCase> cases = {
+        {nullptr, "shot.ppm", {}, "--shots: no time before 'shot.ppm' (T:file.ppm expected)\n"},
+        {nullptr,
+         "1:first.ppm,second.ppm",
+         {{1000000, S, 0, "first.ppm"}},
+         "--shots: no time before 'second.ppm' (T:file.ppm expected)\n"},
+        {nullptr, "1;third.ppm", {}, "--shots: no time before '1;third.ppm' (T:file.ppm expected)\n"},
+        {"ESC", nullptr, {}, "--keys: no time before 'ESC' (T:KEY expected)\n"},
+        {"0.5:FIRE,ESC",
+         nullptr,
+         {{500000, D, 7, ""}, {620000, U, 7, ""}},
+         "--keys: no time before 'ESC' (T:KEY expected)\n"},
+        // Empty tokens (a doubled or trailing comma) hold nothing to drop.
+        {"1:A,,", nullptr, {{1000000, D, 4, ""}, {1120000, U, 4, ""}}, ""},
+    };
+    for (const ScriptCase& c : cases) {
+        testing::internal::CaptureStderr();
+        script_load(c.keys, c.shots);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err) << (c.keys ? c.keys : c.shots);
+        EXPECT_EQ(events(g_ev), c.expected) << (c.keys ? c.keys : c.shots);
+    }
 }
 
 TEST(ScriptTest, AScreenshotNameOver199CharactersIsRefusedNotCut) {
