@@ -22,7 +22,9 @@
 #include "core/dispatch.h"
 #include "core/memory.h"
 #include "core/switches.h"
+#include "game/program_control/state_record.h"
 #include "run/cheat.h"
+#include "run/front.h"
 #include "dos/crt_shims.h"
 #include "dos/dos_host.h"
 #include "dos/dos_services.h"
@@ -59,6 +61,7 @@ void print_usage(const char* argv0) {
                  "  --launcher-shot F render the launcher to F.ppm and exit (docs)\n"
                  "  --sound X         music device: A (AdLib/Sound Blaster FM, default), I (PC speaker)\n"
                  "                    M (MT-32), S (Sound Canvas): MIDI, played with a SoundFont\n"
+                 "                    R: the one the game stored in qvx.ref\n"
                  "  --soundfont F     General MIDI SoundFont for M and S\n"
                  "                    (default: soundfonts/GeneralUser-GS.sf2 here or next to the program,\n"
                  "                    else the system's in /usr/share/sounds/sf2)\n"
@@ -133,11 +136,15 @@ StartParse parse_options(int argc, char** argv, StartOptions* o) {
             o->launcher_shot = argv[++i];
         } else if (takes("--sound")) {
             o->sound = argv[++i];
-            // Its first letter names the device, in either case; any other
-            // would reach the front program, which prints its usage line and
-            // ends as if the game had been played.
-            if (!o->sound[0] || !std::strchr("IAMS", std::toupper(static_cast<unsigned char>(o->sound[0])))) {
-                std::fprintf(stderr, "Bad value for --sound: %s (the music device: I, A, M or S)\n", o->sound);
+            // Its first letter names the device, in either case, or R the one
+            // the state record holds, as the front program reads them; any
+            // other would reach the front program, which prints its usage
+            // line and ends as if the game had been played.
+            if (!o->sound[0] || !std::strchr("IAMSR", std::toupper(static_cast<unsigned char>(o->sound[0])))) {
+                std::fprintf(stderr,
+                             "Bad value for --sound: %s (the music device: I, A, M or S, or R for the one the game "
+                             "stored)\n",
+                             o->sound);
                 return bad_option(argv[0]);
             }
         } else if (takes("--soundfont")) {
@@ -209,6 +216,25 @@ void on_exit_request(int32_t code) {
 int getch_hook(CpuRegs* regs) { return platform_bios_getkey(regs); }
 
 // --- start-up steps --------------------------------------------------------------------
+
+// The letter of the music device the front program will set: --sound's own
+// (in capitals), or for R the device the state record holds.
+static char played_device(const char* sound) {
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(sound[0])));
+    if (letter != 'R') return letter;
+    uint8_t rec[kStateRecordBytes] = {};
+    qx_read_state_record(rec);
+    switch (rec[StateRecord::device.off]) {
+        case kDeviceMt32:
+            return 'M';
+        case kDeviceSc55:
+            return 'S';
+        case kDeviceSpeaker:
+            return 'I';
+        default:
+            return 'A';
+    }
+}
 
 // The launcher's settings in place of the options.
 static void apply_launcher(const LauncherConfig& cfg, StartOptions* o) {
@@ -586,10 +612,10 @@ int qx_main(int argc, char** argv) {
     }
     audio_set_speaker_source(&g_io.pit_reload[2], &g_io.port_61h);
     ctvoice_set_file_source(dos_handle_file);
-    const char device = o.sound[0];
-    if (device == 'M' || device == 'm' || device == 'S' || device == 's') {
+    const char device = played_device(o.sound);
+    if (device == 'M' || device == 'S') {
         errors_kept_hold(true);
-        const bool silent = audio_midi_load(device == 'M' || device == 'm').empty();
+        const bool silent = audio_midi_load(device == 'M').empty();
         errors_kept_hold(false);
         if (silent) tell_before_play(kNoSoundFont, windowed);
     }

@@ -206,8 +206,14 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_DOUBLE_EQ(o.platform.seconds, 2.5);
                       EXPECT_DOUBLE_EQ(o.platform.record_fps, 30.0);
                   }},
-        // The music device: its first letter counts, in either case; any other is refused.
+        // The music device: its first letter counts, in either case, R for the
+        // stored one as the front program reads it; any other is refused.
         ParseCase{{"--sound", "m"}, StartParse::Run, "", [](const StartOptions& o) { EXPECT_STREQ(o.sound, "m"); }},
+        ParseCase{{"--sound", "r"}, StartParse::Run, "", [](const StartOptions& o) { EXPECT_STREQ(o.sound, "r"); }},
+        ParseCase{{"--sound", "Restore"},
+                  StartParse::Run,
+                  "",
+                  [](const StartOptions& o) { EXPECT_STREQ(o.sound, "Restore"); }},
         ParseCase{{"--sound", "Sound Canvas"},
                   StartParse::Run,
                   "",
@@ -218,15 +224,18 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const StartOptions& o) { EXPECT_STREQ(o.sound, "A"); }},
         ParseCase{{"--no-launcher", "--sound", "X"},
                   StartParse::Error,
-                  "Bad value for --sound: X (the music device: I, A, M or S)\n" + kUsageStart,
+                  "Bad value for --sound: X (the music device: I, A, M or S, or R for the one the game stored)\n" +
+                      kUsageStart,
                   nullptr},
         ParseCase{{"--sound", ""},
                   StartParse::Error,
-                  "Bad value for --sound:  (the music device: I, A, M or S)\n" + kUsageStart,
+                  "Bad value for --sound:  (the music device: I, A, M or S, or R for the one the game stored)\n" +
+                      kUsageStart,
                   nullptr},
         ParseCase{{"--sound", "-a"},
                   StartParse::Error,
-                  "Bad value for --sound: -a (the music device: I, A, M or S)\n" + kUsageStart,
+                  "Bad value for --sound: -a (the music device: I, A, M or S, or R for the one the game stored)\n" +
+                      kUsageStart,
                   nullptr},
         ParseCase{{"-h", "--bogus"}, StartParse::Help, kUsageStart, nullptr},
         ParseCase{{"--headless", "--help"}, StartParse::Help, kUsageStart, nullptr}));
@@ -240,7 +249,7 @@ TEST(Usage, EndsWithTheDebugVariables) {
         "\nDebug environment: QX_TRACE_EXEC=1, QX_CALLHIST=1\n";
     ASSERT_GE(err.size(), tail.size());
     EXPECT_EQ(err.substr(err.size() - tail.size()), tail);
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 23);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 24);
 }
 
 // A windowed run does not write its sound: --wav without --headless is
@@ -477,6 +486,31 @@ const std::string kNoSoundFont =
     "audio: no SoundFont could be loaded, so MIDI music is silent in this run; install one (on Debian: sudo apt "
     "install fluid-soundfont-gm) or give --soundfont F with a General MIDI SoundFont\n";
 
+// R keeps the device and option bytes the game stored, as the front program
+// reads them, and a stored MIDI device looks for its SoundFont as M or S do.
+TEST_F(Startup, TheStoredDeviceLetterKeepsTheRecordsSoundBytes) {
+    add_program("prolog", [](CpuRegs* r) { r->AX = 0; });
+    const std::string no_system = cwd.at("no-system-soundfonts");
+    const char* saved_system_dir = qx_system_soundfont_dir;
+    qx_system_soundfont_dir = no_system.c_str();
+    const struct {
+        std::string stored;  // device, interface
+        bool midi;           // a SoundFont is looked for (none is there)
+    } kCases[] = {
+        {std::string("\x01\x00", 2), false},  // the PC speaker, MIDI through the MPU-401
+        {std::string("\x03\x01", 2), true},   // MT-32 through the card's MIDI port
+        {std::string("\x04\x02", 2), true},   // Sound Canvas, voices on
+    };
+    for (const auto& c : kCases) {
+        game.write("qvx.ref", c.stored + std::string(22, '\0'));
+        std::string err;
+        EXPECT_EQ(main_with({"--headless", "--no-voice", "--sound", "R", "--game", game.path()}, &err), 0) << err;
+        EXPECT_EQ(game.read("qvx.ref").substr(0, 2), c.stored);
+        EXPECT_EQ(err.find(kNoSoundFont) != std::string::npos, c.midi) << err;
+    }
+    qx_system_soundfont_dir = saved_system_dir;
+}
+
 // The SoundFont given is tried first; one that cannot be loaded (missing, a
 // text file, a cut file, one whose chunks are damaged) is named with why, and
 // the search goes on to the working folder's. The synthesizer's and GLib's
@@ -625,7 +659,8 @@ TEST_F(Startup, AnUnknownDeviceLetterEndsWithStatusOne) {
     add_program("alpha", [](CpuRegs* r) { r->AX = 0; });
     std::string err;
     EXPECT_EQ(main_with({"--headless", "--sound", "X", "--game", game.path()}, &err), 1);
-    EXPECT_EQ(err.substr(0, err.find('\n') + 1), "Bad value for --sound: X (the music device: I, A, M or S)\n");
+    EXPECT_EQ(err.substr(0, err.find('\n') + 1),
+              "Bad value for --sound: X (the music device: I, A, M or S, or R for the one the game stored)\n");
     EXPECT_EQ(game.read("qvx.ref"), "<missing>") << "the front program did not run";
 }
 
