@@ -184,8 +184,8 @@ private:
             why_ = std::string("pipe: ") + std::strerror(errno);
             return false;
         }
-        const std::string name = ":" + std::to_string(number);
-        const std::string fd = std::to_string(fds[1]);  // no allocation after fork
+        const std::string name = std::string(":").append(std::to_string(number));  // GCC 12 warns on ":" + s
+        const std::string fd = std::to_string(fds[1]);                             // no allocation after fork
         const pid_t parent = getpid();
         pid_ = fork();
         if (pid_ == 0) {
