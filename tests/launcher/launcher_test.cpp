@@ -593,6 +593,16 @@ TEST_F(LauncherTest, LongFolderIsShownByItsEnd) {
     }
 }
 
+// The search's folder and the SoundFont given, put back after a test.
+struct SavedSoundFontSearch {
+    const char* system_dir = qx_system_soundfont_dir;
+    const char* given = qx_soundfont_given;
+    ~SavedSoundFontSearch() {
+        qx_system_soundfont_dir = system_dir;
+        qx_soundfont_given = given;
+    }
+};
+
 // The line under the music devices names the SoundFont that MIDI music will
 // use, by the search the game makes (the one given on the command line,
 // the working folder's, the system's), or says that none was found. A file
@@ -617,14 +627,7 @@ TEST_F(LauncherTest, MidiLineNamesTheSoundFontFound) {
     // Longer than the line holds: shown by its end.
     fs::create_directory(root + "/a-folder-of-soundfonts-with-a-long-name");
     write_file(root + "/a-folder-of-soundfonts-with-a-long-name/given.sf2", sf2);
-    struct Saved {
-        const char* system_dir = qx_system_soundfont_dir;
-        const char* given = qx_soundfont_given;
-        ~Saved() {
-            qx_system_soundfont_dir = system_dir;
-            qx_soundfont_given = given;
-        }
-    } saved;
+    const SavedSoundFontSearch saved;
     qx_system_soundfont_dir = system.c_str();
     const std::string cut = root + "/cut.sf2", given = root + "/a-folder-of-soundfonts-with-a-long-name/given.sf2";
     const std::string header_given = root + "/header-only.sf2", damaged_given = root + "/damaged.sf2";
@@ -687,14 +690,7 @@ TEST_F(LauncherTest, MidiLineNamesWhatTheRunLoads) {
     const std::string system = root + "/sf2";
     fs::create_directory(system);
     write_file(system + "/default-GM.sf2", qxtest::minimal_soundfont());
-    struct Saved {
-        const char* system_dir = qx_system_soundfont_dir;
-        const char* given = qx_soundfont_given;
-        ~Saved() {
-            qx_system_soundfont_dir = system_dir;
-            qx_soundfont_given = given;
-        }
-    } saved;
+    const SavedSoundFontSearch saved;
     qx_system_soundfont_dir = system.c_str();
     const std::string given = root + "/given.sf2";
     qx_soundfont_given = given.c_str();
