@@ -110,6 +110,48 @@ void log_while_loading(int level, const char* message, void*) {
 
 void glib_while_loading(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
+// A synthesizer with the run's settings over the SoundFont at path, made
+// with the messages kept off the terminal. With presets_only FluidSynth
+// reads the file's structure and preset data alone: its samples would be
+// read when a preset is chosen, and none is. "" when it loads, else why not,
+// in FluidSynth's words (nothing is left allocated then).
+std::string fluid_open(const char* path, bool presets_only, fluid_settings_t** settings_out,
+                       fluid_synth_t** synth_out) {
+    s_load_error.clear();
+    for (const int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN}) {
+        fluid_set_log_function(level, log_while_loading, nullptr);
+    }
+    // Its notes and debugging lines too, shown again afterwards as before.
+    const fluid_log_function_t info_log = fluid_set_log_function(FLUID_INFO, log_while_loading, nullptr);
+    const fluid_log_function_t debug_log = fluid_set_log_function(FLUID_DBG, log_while_loading, nullptr);
+    const GLogFunc glib_log = g_log_set_default_handler(glib_while_loading, nullptr);
+    fluid_settings_t* settings = new_fluid_settings();
+    fluid_synth_t* synth = nullptr;
+    bool ok = settings != nullptr;
+    ok = ok && fluid_settings_setnum(settings, "synth.sample-rate", audio_sample_rate()) == FLUID_OK;
+    ok = ok && fluid_settings_setnum(settings, "synth.gain", 0.5) == FLUID_OK;
+    // Roland GS messages (device 10h: the GS reset, drum parts) are acted on
+    // only when the synthesizer answers to that device number.
+    ok = ok && fluid_settings_setint(settings, "synth.device-id", 16) == FLUID_OK;
+    ok = ok && fluid_settings_setint(settings, "synth.dynamic-sample-loading", presets_only ? 1 : 0) == FLUID_OK;
+    ok = ok && (synth = new_fluid_synth(settings)) != nullptr;
+    ok = ok && fluid_synth_sfload(synth, path, presets_only ? 0 : 1) != FLUID_FAILED;
+    if (!ok) {
+        if (synth) delete_fluid_synth(synth);
+        if (settings) delete_fluid_settings(settings);
+        synth = nullptr;
+        settings = nullptr;
+    }
+    g_log_set_default_handler(glib_log, nullptr);
+    for (const int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN}) fluid_set_log_function(level, log_once, nullptr);
+    fluid_set_log_function(FLUID_INFO, info_log, nullptr);
+    fluid_set_log_function(FLUID_DBG, debug_log, nullptr);
+    *settings_out = settings;
+    *synth_out = synth;
+    if (ok) return "";
+    return s_load_error.empty() ? "FluidSynth cannot read it" : s_load_error;
+}
+
 }  // namespace
 
 MidiLogSeen midi_log_first(const char* message) {
@@ -187,35 +229,26 @@ int audio_midi_init(const char* path, int32_t mt32, std::string* why) {
         return g_fs ? 0 : -1;
     }
 
-    s_load_error.clear();
-    for (const int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN}) {
-        fluid_set_log_function(level, log_while_loading, nullptr);
-    }
-    const GLogFunc glib_log = g_log_set_default_handler(glib_while_loading, nullptr);
-    fluid_settings_t* settings = new_fluid_settings();
-    fluid_synth_t* synth = nullptr;
-    bool ok = settings != nullptr;
-    ok = ok && fluid_settings_setnum(settings, "synth.sample-rate", audio_sample_rate()) == FLUID_OK;
-    ok = ok && fluid_settings_setnum(settings, "synth.gain", 0.5) == FLUID_OK;
-    // Roland GS messages (device 10h: the GS reset, drum parts) are acted on
-    // only when the synthesizer answers to that device number.
-    ok = ok && fluid_settings_setint(settings, "synth.device-id", 16) == FLUID_OK;
-    ok = ok && (synth = new_fluid_synth(settings)) != nullptr;
-    ok = ok && fluid_synth_sfload(synth, path, 1) != FLUID_FAILED;
-    if (!ok) {
-        if (synth) delete_fluid_synth(synth);
-        if (settings) delete_fluid_settings(settings);
-    }
-    g_log_set_default_handler(glib_log, nullptr);
-    for (const int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN}) fluid_set_log_function(level, log_once, nullptr);
-    if (!ok) {
-        if (why) *why = "FluidSynth cannot read it (" + (s_load_error.empty() ? "no reason given" : s_load_error) + ")";
+    fluid_settings_t* settings;
+    fluid_synth_t* synth;
+    const std::string failed = fluid_open(path, false, &settings, &synth);
+    if (!synth) {
+        if (why) *why = failed;
         return -1;
     }
     AudioDeviceLock lock;
     g_fs_settings = settings;
     g_fs = synth;
     return 0;
+}
+
+std::string midi_soundfont_refusal(const char* path) {
+    fluid_settings_t* settings;
+    fluid_synth_t* synth;
+    const std::string why = fluid_open(path, true, &settings, &synth);
+    if (synth) delete_fluid_synth(synth);
+    if (settings) delete_fluid_settings(settings);
+    return why;
 }
 
 std::string audio_midi_load(int32_t mt32) {

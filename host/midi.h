@@ -18,10 +18,15 @@ extern const uint8_t k_mt32_gm[128];
 
 // Sets g_mt32; creates the synthesizer from the SoundFont at path unless one
 // exists. 0 on success or when one exists, -1 on failure (nothing left
-// allocated; why, when given, says what the synthesizer found) or when path
+// allocated; why, when given, is the synthesizer's first error) or when path
 // is null and none exists. What FluidSynth and GLib print while the
 // SoundFont loads is not shown.
 int audio_midi_init(const char* path, int32_t mt32, std::string* why = nullptr);
+// Why FluidSynth refuses the SoundFont at path ("" when it loads it), as
+// audio_midi_init would, from its structure and preset data alone: it is
+// loaded with dynamic sample loading and no preset chosen, so its samples
+// are not read. Its messages are kept off the terminal as there.
+std::string midi_soundfont_refusal(const char* path);
 // Sets g_mt32 and creates the synthesizer from the first SoundFont of the
 // search (soundfont_pick, host/soundfont.h) that loads, telling on stderr
 // which were passed over and why. Its path, "" when none loads.

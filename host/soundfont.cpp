@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/midi.h"
+
 const char* qx_system_soundfont_dir = "/usr/share/sounds/sf2";
 const char* qx_soundfont_given = nullptr;
 
@@ -166,7 +168,13 @@ std::string soundfont_problem(const std::string& path) {
     return damage.empty() ? "" : "its chunks are damaged (" + damage + ")";
 }
 
-std::string soundfont_pick(const SoundFontTake& take, bool tell) {
+std::string soundfont_refusal(const std::string& path) {
+    const std::string problem = soundfont_problem(path);
+    return problem.empty() ? midi_soundfont_refusal(path.c_str()) : problem;
+}
+
+std::string soundfont_pick(const SoundFontTake& take, bool tell, std::string* given_why) {
+    if (given_why) given_why->clear();
     std::vector<std::string> order;
     if (qx_soundfont_given) order.emplace_back(qx_soundfont_given);
     char* base = SDL_GetBasePath();
@@ -176,7 +184,7 @@ std::string soundfont_pick(const SoundFontTake& take, bool tell) {
     SDL_free(base);
     bool passed_over = false;
     for (const std::string& path : order) {
-        std::string why = soundfont_problem(path);
+        std::string why = soundfont_refusal(path);
         if (why.empty() && take) why = take(path);
         if (why.empty()) {
             if (tell && passed_over)
@@ -184,6 +192,7 @@ std::string soundfont_pick(const SoundFontTake& take, bool tell) {
             return path;
         }
         if (tell) std::fprintf(stderr, "audio: cannot load SoundFont %s: %s\n", path.c_str(), why.c_str());
+        if (given_why && !passed_over && qx_soundfont_given) *given_why = why;
         passed_over = true;
     }
     return "";

@@ -31,12 +31,19 @@ std::vector<std::string> soundfont_candidates(const char* base, const char* syst
 // its end or not of whole records. A DLS file is checked by its header alone.
 std::string soundfont_problem(const std::string& path);
 
+// Why the SoundFont at path will not play ("" when it will): the reason of
+// soundfont_problem, else that of FluidSynth reading its preset data
+// (midi_soundfont_refusal, host/midi.h). Neither reads its samples.
+std::string soundfont_refusal(const std::string& path);
+
 // Takes the SoundFont at path: "" when it did, else why not.
 using SoundFontTake = std::function<std::string(const std::string& path)>;
 
 // Goes down the order: qx_soundfont_given, then the soundfont_candidates of
 // the program's folder and of qx_system_soundfont_dir (the one given not
-// again). The first that soundfont_problem lets pass and that take (null:
+// again). The first that soundfont_refusal lets pass and that take (null:
 // any) takes; "" when none does. When `tell`, each one passed over is named
-// on stderr with why, and the one taken after them too.
-std::string soundfont_pick(const SoundFontTake& take, bool tell);
+// on stderr with why, and the one taken after them too. given_why, when not
+// null, receives why the one given was passed over ("" when it was taken or
+// none was given).
+std::string soundfont_pick(const SoundFontTake& take, bool tell, std::string* given_why = nullptr);

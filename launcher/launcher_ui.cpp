@@ -282,6 +282,11 @@ void launcher_stars_init(LauncherStar stars[kLauncherStars]) {
 
 const char* launcher_ready_text(int ready) { return ready ? kReadyText : kNotReadyText; }
 
+// The first `kept` characters of text and "..." for the rest.
+static std::string cut_after(const char* text, size_t kept) {
+    return std::string(text, retro_utf8_skip(text, kept)) + "...";
+}
+
 int launcher_status_wrap(const char* text, char lines[kStatusLines][kStatusColumns * 4 + 1]) {
     const char* p = text;
     int count = 0;
@@ -307,7 +312,7 @@ int launcher_status_wrap(const char* text, char lines[kStatusLines][kStatusColum
             return *q != '\0';
         }();
         if (count == kStatusLines - 1 && more) {
-            row = std::string(row.c_str(), retro_utf8_skip(row.c_str(), kStatusColumns - 3)) + "...";
+            row = cut_after(row.c_str(), kStatusColumns - 3);
         }
         while (!row.empty() && row.back() == ' ') row.pop_back();
         std::snprintf(lines[count++], kStatusColumns * 4 + 1, "%s", row.c_str());
@@ -330,14 +335,29 @@ void launcher_status_init(LauncherStatus* status, const LauncherConfig* cfg) {
     std::memset(status, 0, sizeof *status);
     status->ready = qx_data_ready(cfg->game_dir);
     std::snprintf(status->message, sizeof status->message, "%s", launcher_ready_text(status->ready));
-    // The SoundFont the game will load, by the check of its chunks.
-    const std::string soundfont = soundfont_pick(nullptr, false);
+    // The SoundFont the game will load, judged as the game judges it.
+    std::string given_why;
+    const std::string soundfont = soundfont_pick(nullptr, false, &given_why);
     status->midi_found = !soundfont.empty();
     const std::string line =
         soundfont.empty()
             ? "No SoundFont found: MIDI music is silent"
             : kMidiThrough + shown_by_its_end(soundfont.c_str(), kMidiLineChars - (sizeof kMidiThrough - 1));
     std::snprintf(status->midi, sizeof status->midi, "%s", line.c_str());
+    // The one given and why it is passed over: by its file name alone when
+    // the whole path leaves too little room, cut at the line's end.
+    std::string refused;
+    if (!given_why.empty()) {
+        const std::string given = qx_soundfont_given;
+        refused = given + " refused: " + given_why;
+        if (retro_utf8_length(refused.c_str()) > kMidiLineChars) {
+            refused = given.substr(given.find_last_of('/') + 1) + " refused: " + given_why;
+        }
+        if (retro_utf8_length(refused.c_str()) > kMidiLineChars) {
+            refused = cut_after(refused.c_str(), kMidiLineChars - 3);
+        }
+    }
+    std::snprintf(status->soundfont_refused, sizeof status->soundfont_refused, "%s", refused.c_str());
 }
 
 void draw(uint32_t* px, const LauncherConfig* cfg, const LauncherStatus* status, const LauncherButton* buttons,
@@ -371,6 +391,7 @@ void draw(uint32_t* px, const LauncherConfig* cfg, const LauncherStatus* status,
     }
 
     section(px, 160, 100, "SOUND");
+    retro_draw_utf8(px, W, H, 130, 164, status->soundfont_refused, kWarn, 0);
     text(px, 30, 186, "Music:", kLabel);
     retro_draw_utf8(px, W, H, 130, 210, status->midi, status->midi_found ? kDim : kWarn, 0);
     text(px, 30, 235, "Master", kLabel);

@@ -49,11 +49,12 @@ enum LauncherButtonId : int {
 };
 
 struct LauncherStatus {
-    int32_t ready;       // qx_data_ready held for game_dir
-    char message[256];   // the status line
-    int32_t tick;        // frames since the window opened
-    char midi[256];      // the line under the music devices: the SoundFont MIDI music will use
-    int32_t midi_found;  // a SoundFont was found
+    int32_t ready;                // qx_data_ready held for game_dir
+    char message[256];            // the status line
+    int32_t tick;                 // frames since the window opened
+    char midi[256];               // the line under the music devices: the SoundFont MIDI music will use
+    int32_t midi_found;           // a SoundFont was found
+    char soundfont_refused[256];  // the line above the music devices: why --soundfont F is not used, or empty
 };
 
 struct LauncherButton {

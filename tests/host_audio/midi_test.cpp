@@ -4,7 +4,11 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/audio.h"
@@ -220,6 +224,122 @@ TEST(SoundFontCheck, RefusesTheStructureFluidSynthRefuses) {
             << c.name << ": " << why;
         audio_shutdown();
     }
+}
+
+// What FluidSynth refuses in a SoundFont whose chunks are whole: INFO
+// sub-chunks of a bad size, a version 1 file, preset or instrument indices
+// that go back, modulators, zones or headers that do not add up. The judge
+// of the search (the launcher's line) and the run's full load agree on each,
+// and the judge names FluidSynth's reason.
+TEST(SoundFontCheck, FluidSynthsRefusalsAreTheSearchsToo) {
+    qxaudio::TempDir dir;
+    for (const auto& c : qxtest::fluidsynth_refused_soundfonts()) {
+        const std::string path = dir.at("test.sf2");
+        qxaudio::write_file(path, std::vector<uint8_t>(c.file.begin(), c.file.end()));
+        EXPECT_EQ(soundfont_problem(path), "") << c.name << ": its chunks are whole";
+        EXPECT_EQ(soundfont_refusal(path), c.refusal) << c.name;
+        qxaudio::fresh_mixer();
+        std::string why;
+        EXPECT_EQ(audio_midi_init(path.c_str(), 0, &why), -1) << c.name;
+        EXPECT_EQ(why, c.refusal) << c.name;
+        audio_shutdown();
+    }
+}
+
+// Bytes this process has read through read(2) so far.
+uint64_t bytes_read() {
+    FILE* f = std::fopen("/proc/self/io", "r");
+    if (!f) return 0;
+    char key[64];
+    unsigned long long value = 0, rchar = 0;
+    while (std::fscanf(f, "%63s %llu", key, &value) == 2) {
+        if (std::strcmp(key, "rchar:") == 0) rchar = value;
+    }
+    std::fclose(f);
+    return rchar;
+}
+
+// The judge reads a SoundFont's structure and presets, never its samples: a
+// 4 MB sample chunk costs it nothing, where the run's load reads it all.
+// The same holds for the Debian General MIDI SoundFont of 6 MB.
+TEST(SoundFontCheck, TheJudgeLeavesTheSamplesUnread) {
+    using namespace qxtest;
+    std::string smpl;
+    for (int i = 0; i < 8; ++i) put_le(&smpl, i < 4 ? 0x2000 : 0xE000, 2);
+    smpl.resize(4 << 20, '\0');
+    const std::string big = riff_list("sfbk",
+                                      {minimal_soundfont_info(), riff_list("sdta", {riff_chunk("smpl", smpl)}),
+                                       riff_list("pdta", minimal_soundfont_pdta())},
+                                      "RIFF");
+    qxaudio::TempDir dir;
+    const std::string path = dir.at("big.sf2");
+    qxaudio::write_file(path, std::vector<uint8_t>(big.begin(), big.end()));
+    uint64_t before = bytes_read();
+    ASSERT_EQ(soundfont_refusal(path), "");
+    EXPECT_LT(bytes_read() - before, 64u << 10);
+    qxaudio::fresh_mixer();
+    before = bytes_read();
+    ASSERT_EQ(audio_midi_init(path.c_str(), 0), 0);
+    EXPECT_GT(bytes_read() - before, 4u << 20) << "the measure sees the samples read";
+    audio_shutdown();
+    if (access(kSoundFont, R_OK) != 0) GTEST_SKIP() << kSoundFont << " missing (timgm6mb-soundfont)";
+    before = bytes_read();
+    EXPECT_EQ(soundfont_refusal(kSoundFont), "");
+    // Its presets are 205324 bytes, its samples 5764348.
+    EXPECT_LT(bytes_read() - before, 1u << 20);
+}
+
+// Each byte of the minimal SoundFont's INFO and pdta lists one up, but for
+// the tails of names and the unused fields of presets (each file that loads
+// costs a full load): of the files whose chunks are whole, the judge refuses
+// exactly those that the run's load refuses, with the same reason.
+TEST(SoundFontCheck, TheJudgeAndTheLoadAgreeOnEveryMutation) {
+    const std::string minimal = qxtest::minimal_soundfont();
+    const size_t info_to = 12 + qxtest::minimal_soundfont_info().size();
+    const size_t pdta_from = info_to + qxtest::minimal_soundfont_sdta().size();
+    // The bytes left alone: [from, to) ranges.
+    std::vector<std::pair<size_t, size_t>> left = {{info_to, pdta_from}};
+    // The texts of isng (8 bytes) and INAM (6) after ifil's 4 bytes.
+    left.push_back({12 + 12 + 12 + 8 + 1, 12 + 12 + 12 + 8 + 8});
+    left.push_back({12 + 12 + 12 + 16 + 8 + 1, 12 + 12 + 12 + 16 + 8 + 6});
+    size_t chunk_at = pdta_from + 12;
+    for (const std::string& chunk : qxtest::minimal_soundfont_pdta()) {
+        const std::string id = chunk.substr(0, 4);
+        const size_t record = id == "phdr" ? 38 : id == "inst" ? 22 : id == "shdr" ? 46 : 0;
+        for (size_t r = 0; record && r + record <= chunk.size() - 8; r += record) {
+            const size_t at = chunk_at + 8 + r;
+            left.push_back({at + 1, at + 20});
+            if (id == "phdr") left.push_back({at + 26, at + 38});
+        }
+        chunk_at += chunk.size();
+    }
+    auto is_left = [&](size_t at) {
+        for (const auto& [from, to] : left) {
+            if (at >= from && at < to) return true;
+        }
+        return false;
+    };
+    qxaudio::TempDir dir;
+    const std::string path = dir.at("mutated.sf2");
+    int whole = 0, refused = 0;
+    for (size_t at = 12; at < minimal.size(); ++at) {
+        if (is_left(at)) continue;
+        std::string file = minimal;
+        file[at] = static_cast<char>(static_cast<uint8_t>(file[at]) + 1);
+        qxaudio::write_file(path, std::vector<uint8_t>(file.begin(), file.end()));
+        if (!soundfont_problem(path).empty()) continue;
+        ++whole;
+        const std::string judged = soundfont_refusal(path);
+        qxaudio::fresh_mixer();
+        std::string why;
+        const int loaded = audio_midi_init(path.c_str(), 0, &why);
+        audio_shutdown();
+        EXPECT_EQ(judged, loaded == 0 ? "" : why) << "byte " << at;
+        if (!judged.empty()) ++refused;
+    }
+    // Mutations of names and unused fields load; of sizes and indices not.
+    EXPECT_GT(whole, 100);
+    EXPECT_GT(refused, 40);
 }
 
 // A damaged song can make the synthesizer repeat a warning millions of

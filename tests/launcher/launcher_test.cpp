@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "host/audio.h"
+#include "host/midi.h"
 #include "host/soundfont.h"
 #include "launcher/game_import.h"
 #include "launcher/launcher_ui.h"
@@ -591,6 +593,16 @@ TEST_F(LauncherTest, LongFolderIsShownByItsEnd) {
     }
 }
 
+// The search's folder and the SoundFont given, put back after a test.
+struct SavedSoundFontSearch {
+    const char* system_dir = qx_system_soundfont_dir;
+    const char* given = qx_soundfont_given;
+    ~SavedSoundFontSearch() {
+        qx_system_soundfont_dir = system_dir;
+        qx_soundfont_given = given;
+    }
+};
+
 // The line under the music devices names the SoundFont that MIDI music will
 // use, by the search the game makes (the one given on the command line,
 // the working folder's, the system's), or says that none was found. A file
@@ -615,14 +627,7 @@ TEST_F(LauncherTest, MidiLineNamesTheSoundFontFound) {
     // Longer than the line holds: shown by its end.
     fs::create_directory(root + "/a-folder-of-soundfonts-with-a-long-name");
     write_file(root + "/a-folder-of-soundfonts-with-a-long-name/given.sf2", sf2);
-    struct Saved {
-        const char* system_dir = qx_system_soundfont_dir;
-        const char* given = qx_soundfont_given;
-        ~Saved() {
-            qx_system_soundfont_dir = system_dir;
-            qx_soundfont_given = given;
-        }
-    } saved;
+    const SavedSoundFontSearch saved;
     qx_system_soundfont_dir = system.c_str();
     const std::string cut = root + "/cut.sf2", given = root + "/a-folder-of-soundfonts-with-a-long-name/given.sf2";
     const std::string header_given = root + "/header-only.sf2", damaged_given = root + "/damaged.sf2";
@@ -675,6 +680,70 @@ TEST_F(LauncherTest, MidiLineNamesTheSoundFontFound) {
             }
         }
     }
+}
+
+// A SoundFont given that FluidSynth refuses, its chunks whole: the line
+// names the system's, which the run then loads, and the line above the
+// devices names the one given and why, by its file name when the path is
+// too long, cut at 60 characters.
+TEST_F(LauncherTest, MidiLineNamesWhatTheRunLoads) {
+    const std::string system = root + "/sf2";
+    fs::create_directory(system);
+    write_file(system + "/default-GM.sf2", qxtest::minimal_soundfont());
+    const SavedSoundFontSearch saved;
+    qx_system_soundfont_dir = system.c_str();
+    const std::string given = root + "/given.sf2";
+    qx_soundfont_given = given.c_str();
+    auto row = [&](int x, int y, const std::string& line, uint32_t colour) {
+        std::vector<uint32_t> want(pixels.size(), 0xEE07200C);
+        retro_draw_utf8(want.data(), kLauncherWidth, kLauncherHeight, x, y, line.c_str(), colour, 0);
+        for (int py = y; py < y + 16; ++py) {
+            for (int px = x; px < x + 60 * 8; ++px) {
+                if (pixels[py * kLauncherWidth + px] != want[py * kLauncherWidth + px]) return false;
+            }
+        }
+        return true;
+    };
+    const std::string through =
+        "MIDI plays through " + ("..." + (system + "/default-GM.sf2").substr((system + "/default-GM.sf2").size() - 38));
+    const struct {
+        const char* name;
+        const char* refused;  // the line above the devices
+    } kShown[] = {
+        {"an INAM of odd size", "given.sf2 refused: INFO sub chunk INAM has invalid chunk ..."},
+        {"version 1", "given.sf2 refused: Sound font version is 1.0 which is not..."},
+        {"preset indices going back", "given.sf2 refused: Preset header indices not monotonic"},
+        {"instrument indices going back", "given.sf2 refused: Instrument header indices not monotonic"},
+        {"a preset modulator too many", "given.sf2 refused: Preset modulator chunk size mismatch"},
+        {"no sample headers", "given.sf2 refused: Sample header has invalid size"},
+    };
+    const auto refused = qxtest::fluidsynth_refused_soundfonts();
+    for (const auto& c : refused) {
+        write_file(given, c.file);
+        open();
+        frame({});
+        EXPECT_TRUE(row(130, 210, through, 0xFF5E8A5A)) << c.name;
+        // The run passes over the same file and loads the system's.
+        EXPECT_EQ(audio_midi_load(0), system + "/default-GM.sf2") << c.name;
+        audio_shutdown();
+        for (const auto& shown : kShown) {
+            if (std::string(shown.name) == c.name) {
+                EXPECT_TRUE(row(130, 164, shown.refused, 0xFFFF7A4A)) << c.name;
+            }
+        }
+    }
+    // A short path is shown whole; nothing is said when the one given plays.
+    fs::create_directory("s");
+    write_file("s/x.sf2", "RIFF");
+    qx_soundfont_given = "s/x.sf2";
+    open();
+    frame({});
+    EXPECT_TRUE(row(130, 164, "s/x.sf2 refused: it is not a SoundFont", 0xFFFF7A4A));
+    write_file("s/x.sf2", qxtest::minimal_soundfont());
+    open();
+    frame({});
+    EXPECT_TRUE(row(130, 210, "MIDI plays through s/x.sf2", 0xFF5E8A5A));
+    EXPECT_TRUE(row(130, 164, "", 0));
 }
 
 TEST_F(LauncherTest, MusicDataLettersFollowTheFiles) {

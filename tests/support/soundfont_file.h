@@ -8,6 +8,9 @@
 // minimal_soundfont: the smallest SoundFont 2 file that FluidSynth loads:
 // one preset over one instrument over one sample of eight frames. Its
 // pieces (riff_chunk, riff_list, minimal_soundfont_pdta) make damaged ones.
+//
+// fluidsynth_refused_soundfonts: the minimal one with chunks still whole but
+// refused by FluidSynth, each with the first error FluidSynth gives.
 #pragma once
 
 #include <cstddef>
@@ -120,6 +123,71 @@ inline std::string minimal_soundfont() {
     return riff_list("sfbk",
                      {minimal_soundfont_info(), minimal_soundfont_sdta(), riff_list("pdta", minimal_soundfont_pdta())},
                      "RIFF");
+}
+
+struct RefusedSoundFont {
+    const char* name;
+    std::string file;
+    std::string refusal;
+};
+
+inline std::vector<RefusedSoundFont> fluidsynth_refused_soundfonts() {
+    const std::string sdta = minimal_soundfont_sdta();
+    const std::vector<std::string> pdta = minimal_soundfont_pdta();
+    auto version = [](uint32_t major, uint32_t minor, size_t bytes) {
+        std::string v;
+        put_le(&v, major, 2);
+        put_le(&v, minor, 2);
+        v.resize(bytes, '\0');
+        return riff_chunk("ifil", v);
+    };
+    const std::string isng = riff_chunk("isng", sf2_name("EMU8000", 8)), inam = riff_chunk("INAM", sf2_name("Test", 6));
+    auto with_info = [&](const std::vector<std::string>& info) {
+        return riff_list("sfbk", {riff_list("INFO", info), sdta, riff_list("pdta", pdta)}, "RIFF");
+    };
+    auto with_pdta = [&](size_t i, const std::string& chunk) {
+        std::vector<std::string> chunks = pdta;
+        chunks[i] = chunk;
+        return riff_list("sfbk", {minimal_soundfont_info(), sdta, riff_list("pdta", chunks)}, "RIFF");
+    };
+    // The 16-bit field at off of pdta chunk i set to value.
+    auto with_field = [&](size_t i, size_t off, uint32_t value) {
+        std::string chunk = pdta[i];
+        chunk[8 + off] = static_cast<char>(value & 0xFF);
+        chunk[8 + off + 1] = static_cast<char>(value >> 8);
+        return with_pdta(i, chunk);
+    };
+    auto zeros = [](size_t n) { return std::string(n, '\0'); };
+    auto bag = [](std::vector<uint32_t> gens) {
+        std::string b;
+        for (const uint32_t g : gens) {
+            put_le(&b, g, 2);
+            put_le(&b, 0, 2);
+        }
+        return b;
+    };
+    return {
+        {"an INAM of odd size", with_info({version(2, 1, 4), isng, riff_chunk("INAM", sf2_name("Test", 5))}),
+         "INFO sub chunk INAM has invalid chunk size of 5 bytes"},
+        {"an INAM over 256 bytes", with_info({version(2, 1, 4), isng, riff_chunk("INAM", sf2_name("Test", 258))}),
+         "INFO sub chunk INAM has invalid chunk size of 258 bytes"},
+        {"an isng of odd size", with_info({version(2, 1, 4), riff_chunk("isng", sf2_name("EMU8000", 7)), inam}),
+         "INFO sub chunk isng has invalid chunk size of 7 bytes"},
+        {"an ifil of 6 bytes", with_info({version(2, 1, 6), isng, inam}),
+         "Sound font version info chunk has invalid size"},
+        {"version 1", with_info({version(1, 0, 4), isng, inam}),
+         "Sound font version is 1.0 which is not supported, convert to version 2.0x"},
+        {"preset indices going back", with_field(0, 24, 2), "Preset header indices not monotonic"},
+        {"instrument indices going back", with_field(4, 20, 2), "Instrument header indices not monotonic"},
+        {"a preset modulator too many", with_pdta(2, riff_chunk("pmod", zeros(20))),
+         "Preset modulator chunk size mismatch"},
+        {"an instrument modulator too many", with_pdta(6, riff_chunk("imod", zeros(20))),
+         "Instrument modulator chunk size mismatch"},
+        {"a preset zone too many", with_pdta(1, riff_chunk("pbag", bag({0, 1, 1}))), "Preset bag chunk size mismatch"},
+        {"no preset headers", with_pdta(0, riff_chunk("phdr", "")), "Preset header chunk size is invalid"},
+        {"no instrument headers", with_pdta(4, riff_chunk("inst", "")), "Instrument header has invalid size"},
+        {"no sample headers", with_pdta(8, riff_chunk("shdr", "")), "Sample header has invalid size"},
+    };
 }
 
 }  // namespace qxtest
