@@ -32,6 +32,8 @@ const char* host_err_text(int err) {
             return "too large";
         case HOST_ERR_FOLDER_HELD:
             return "another program holds the game folder";
+        case HOST_ERR_FOLDER_GONE:
+            return "the game folder was replaced by an import while it saved";
         default:
             return std::strerror(err);
     }
@@ -300,6 +302,11 @@ static bool save_waits(void*, bool first) {
     return true;
 }
 
+// The reason of a failed creation or rename of a save's file: a folder that
+// was there a moment ago and is not now (ENOENT) was put aside by an import,
+// which puts a new game folder in its place.
+static int vanished(int err) { return err == ENOENT ? HOST_ERR_FOLDER_GONE : err; }
+
 // The mark between the saved name and mkostemp's six letters or digits.
 static constexpr char kTempMark[] = ".qx-save-";
 
@@ -334,7 +341,7 @@ FILE* host_replace_open(const char* path, const char* host_mode, HostReplace* re
     const int len = std::snprintf(rep->temp, sizeof rep->temp, "%.*s/.%s%sXXXXXX", dir_len, real, name, kTempMark);
     if (len < 0 || static_cast<size_t>(len) >= sizeof rep->temp) return refuse(ENAMETOOLONG, err);
     const int fd = mkostemp(rep->temp, O_CLOEXEC);
-    if (fd < 0) return refuse(errno, err);
+    if (fd < 0) return refuse(vanished(errno), err);
     flock(fd, LOCK_EX);  // it is ours until closed, even if this process is killed
     struct stat st;
     mode_t mode;
@@ -370,7 +377,7 @@ int host_replace_finish(FILE* f, HostReplace* rep) {
     if (!err && std::fflush(f) != 0) err = errno ? errno : EIO;
     if (!err && fsync(fileno(f)) != 0) err = errno;
     if (std::fclose(f) != 0 && !err) err = errno ? errno : EIO;
-    if (!err && std::rename(rep->temp, rep->target) != 0) err = errno;
+    if (!err && std::rename(rep->temp, rep->target) != 0) err = vanished(errno);
     if (err) std::remove(rep->temp);
     host_unlock_folder(rep->folder_lock);
     rep->folder_lock = -1;

@@ -18,6 +18,7 @@ enum : int {
     HOST_ERR_OUTSIDE = 100002,      // the path leads out of the game folder
     HOST_ERR_TOO_LARGE = 100003,    // above the size limit of a whole-file read
     HOST_ERR_FOLDER_HELD = 100004,  // another program held the game folder's lock too long
+    HOST_ERR_FOLDER_GONE = 100005,  // a save's folder vanished under it: an import replaced it
 };
 // The text of a reason: strerror for errno values.
 const char* host_err_text(int err);

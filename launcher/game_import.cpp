@@ -239,17 +239,32 @@ bool keep_entry(const char* from, const char* to, struct stat st, std::vector<un
     return kept;
 }
 
-// The game records that carry_over took, as they were then: a save since
-// has put another file in place of one.
-struct Taken {
-    std::string name[kRecordCount];
+// The game records of a folder (of each, the entry written last) and their
+// status: what carry_over took, or what the new folder held before the swap.
+struct RecordFiles {
+    std::string name[kRecordCount];  // empty when there is none
     struct stat st[kRecordCount] = {};
 };
+RecordFiles record_files(const char* folder) {
+    const Records found = find_records(folder);
+    RecordFiles out;
+    for (int i = 0; i < kRecordCount; ++i) {
+        if (found.latest[i].empty() || lstat((std::string(folder) + "/" + found.latest[i]).c_str(), &out.st[i]) != 0) {
+            continue;
+        }
+        out.name[i] = found.latest[i];
+    }
+    return out;
+}
 
+// A save puts a new file in place of the record (linking a record into
+// another folder changes only its ctime).
 bool same_state(const struct stat& a, const struct stat& b) {
     return same_file(a, b) && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
-           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
-           a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+bool same_record(const RecordFiles& a, const RecordFiles& b, int i) {
+    return a.name[i] == b.name[i] && (a.name[i].empty() || same_state(a.st[i], b.st[i]));
 }
 
 // Puts the game record i of old_dir (the entry name, of status st) into dst
@@ -261,38 +276,83 @@ bool keep_record(const char* old_dir, const char* dst, int i, const std::string&
     return keep_entry((std::string(old_dir) + "/" + name).c_str(), (std::string(dst) + "/" + name).c_str(), st, buf);
 }
 
-// Puts the files of the old import that the new one does not replace into
-// the new folder, as links to the same files where the file system allows.
-// The game's records of the old import replace the source's, whatever the
-// case of either name: of each, the one written last is kept, alone. false
-// when one could not be kept. *taken receives the records as taken.
-bool carry_over(const char* old_dir, const char* dst, char* failed, size_t failed_size, Taken* taken) {
+// What carry_over could not keep: the entry's path in the old import, and
+// whether it is a folder where the new import has something else.
+struct Carry {
+    std::vector<unsigned char> buf = std::vector<unsigned char>(kCopyChunk);
+    std::string failed;
+    bool clash = false;
+    bool fail(const std::string& path) {
+        failed = path;
+        return false;
+    }
+};
+
+bool carry_entry(const std::string& from, const std::string& to, const std::string& path, const struct stat& st,
+                 Carry* c);
+
+// Carries every entry of the folder from into the folder to.
+bool carry_folder(const std::string& from, const std::string& to, const std::string& path, Carry* c) {
+    DIR* dir = opendir(from.c_str());
+    if (!dir) return c->fail(path);
+    bool ok = true;
+    while (const dirent* e = ok ? readdir(dir) : nullptr) {
+        const std::string name = e->d_name;
+        struct stat st;
+        if (name == "." || name == ".." || lstat((from + "/" + name).c_str(), &st) != 0) continue;
+        ok = carry_entry(from + "/" + name, to + "/" + name, path + "/" + name, st, c);
+    }
+    closedir(dir);
+    return ok;
+}
+
+// Puts the old import's entry from (of status st; path names it in
+// messages) at to unless the new import has its own: a file or link as
+// keep_entry does, a folder whole, made as the player's was (mode and
+// times), never following a link. Into a folder that the new import has
+// too, the entries it lacks are carried.
+bool carry_entry(const std::string& from, const std::string& to, const std::string& path, const struct stat& st,
+                 Carry* c) {
+    struct stat there;
+    const bool taken = lstat(to.c_str(), &there) == 0;
+    if (!taken && errno != ENOENT) return c->fail(path);
+    if (!S_ISDIR(st.st_mode)) return taken || keep_entry(from.c_str(), to.c_str(), st, c->buf) || c->fail(path);
+    if (taken && !S_ISDIR(there.st_mode)) {
+        c->clash = true;
+        return c->fail(path);
+    }
+    // Filled before it gets the player's mode: a read-only folder included.
+    if (!taken && mkdir(to.c_str(), 0700) != 0) return c->fail(path);
+    if (!carry_folder(from, to, path, c)) return false;
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    return taken || (chmod(to.c_str(), st.st_mode & 07777) == 0 && utimensat(AT_FDCWD, to.c_str(), times, 0) == 0) ||
+           c->fail(path);
+}
+
+// Puts the files and folders of the old import that the new one does not
+// replace into the new folder, files as links to the same files where the
+// file system allows. The game's records of the old import replace the
+// source's, whatever the case of either name: of each, the one written last
+// is kept, alone. false when one could not be kept. *taken receives the
+// records as taken.
+bool carry_over(const char* old_dir, const char* dst, Carry* c, RecordFiles* taken) {
     DIR* dir = opendir(old_dir);
     if (!dir) return errno == ENOENT;
     const Records old_records = find_records(old_dir);
-    std::vector<unsigned char> buf(kCopyChunk);
     bool ok = true;
-    while (const dirent* e = readdir(dir)) {
-        char from[2048], to[2048];
-        std::snprintf(from, sizeof from, "%s/%s", old_dir, e->d_name);
-        std::snprintf(to, sizeof to, "%s/%s", dst, e->d_name);
+    while (const dirent* e = ok ? readdir(dir) : nullptr) {
+        const std::string name = e->d_name;
+        const std::string from = std::string(old_dir) + "/" + name;
         struct stat st;
-        if (host_is_replace_temporary(e->d_name) || lstat(from, &st) != 0) continue;
-        bool kept;
-        if (const int i = game_record(e->d_name); i >= 0) {
-            if (old_records.latest[i] != e->d_name) continue;  // an older spelling
-            kept = keep_record(old_dir, dst, i, e->d_name, st, buf);
-            taken->name[i] = e->d_name;
-            taken->st[i] = st;
-        } else if (struct stat there; lstat(to, &there) == 0 || errno != ENOENT) {
-            continue;  // the new import has its own
-        } else {
-            kept = keep_entry(from, to, st, buf);
+        if (name == "." || name == ".." || host_is_replace_temporary(e->d_name) || lstat(from.c_str(), &st) != 0) {
+            continue;
         }
-        if (!kept) {
-            std::snprintf(failed, failed_size, "%s", e->d_name);
-            ok = false;
-            break;
+        if (const int i = game_record(e->d_name); i < 0) {
+            ok = carry_entry(from, std::string(dst) + "/" + name, name, st, c);
+        } else if (old_records.latest[i] == name) {  // not an older spelling
+            ok = keep_record(old_dir, dst, i, name, st, c->buf) || c->fail(name);
+            taken->name[i] = name;
+            taken->st[i] = st;
         }
     }
     closedir(dir);
@@ -300,20 +360,24 @@ bool carry_over(const char* old_dir, const char* dst, char* failed, size_t faile
 }
 
 // Without the folder's lock: the game records of old_dir that a save has
-// replaced since carry_over took them are taken again. false (the record's
-// name in failed) when one could not be kept.
-bool carry_over_saved_since(const char* old_dir, const char* dst, const Taken& taken, char* failed,
-                            size_t failed_size) {
-    const Records now = find_records(old_dir);
+// replaced since they were taken (*taken) are taken again, unless dst's has
+// changed since it was as in *unless_changed (a save made in dst after the
+// swap is the later). false (the record's name in failed) when one could
+// not be kept.
+bool carry_over_saved_since(const char* old_dir, const char* dst, RecordFiles* taken, const RecordFiles* unless_changed,
+                            std::string* failed) {
+    const RecordFiles now = record_files(old_dir);
+    const RecordFiles there = unless_changed ? record_files(dst) : RecordFiles{};
     std::vector<unsigned char> buf(kCopyChunk);
     for (int i = 0; i < kRecordCount; ++i) {
-        struct stat st;
-        if (now.latest[i].empty() || lstat((std::string(old_dir) + "/" + now.latest[i]).c_str(), &st) != 0) continue;
-        if (now.latest[i] == taken.name[i] && same_state(st, taken.st[i])) continue;
-        if (!keep_record(old_dir, dst, i, now.latest[i], st, buf)) {
-            std::snprintf(failed, failed_size, "%s", now.latest[i].c_str());
+        if (now.name[i].empty() || same_record(now, *taken, i)) continue;
+        if (unless_changed && !same_record(there, *unless_changed, i)) continue;
+        if (!keep_record(old_dir, dst, i, now.name[i], now.st[i], buf)) {
+            *failed = now.name[i];
             return false;
         }
+        taken->name[i] = now.name[i];
+        taken->st[i] = now.st[i];
     }
     return true;
 }
@@ -445,8 +509,26 @@ bool unpack_programs(const char* data, char* status, size_t status_size) {
     return true;
 }
 
+// Gives the owner the right to empty every folder of the tree at path (a
+// folder the player made read-only), never through a link.
+void open_up(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    if ((st.st_mode & S_IRWXU) != S_IRWXU) chmod(path.c_str(), (st.st_mode & 07777) | S_IRWXU);
+    DIR* dir = opendir(path.c_str());
+    if (!dir) return;
+    std::vector<std::string> names;
+    while (const dirent* e = readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+    }
+    closedir(dir);
+    for (const std::string& n : names) open_up(path + "/" + n);
+}
+
 void remove_tree(const std::string& path) {
     std::error_code ec;
+    if (std::filesystem::remove_all(path, ec) != static_cast<std::uintmax_t>(-1)) return;
+    open_up(path);
     std::filesystem::remove_all(path, ec);
 }
 
@@ -472,28 +554,31 @@ void remove_stale_imports(const std::string& parent) {
     for (const std::string& p : stale) remove_tree(p);
 }
 
-// Puts the finished import in place of the old one, which is then removed.
-bool swap_in(const std::string& fresh, const std::string& data, const std::string& parent) {
+// Puts the finished import in place of the old one. *old receives where
+// the old one now lies (empty when there was none), for the caller to remove.
+bool swap_in(const std::string& fresh, const std::string& data, const std::string& parent, std::string* old) {
+    old->clear();
     if (rename(fresh.c_str(), data.c_str()) == 0) return true;  // no old import (or an empty one)
     if (renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, data.c_str(), RENAME_EXCHANGE) == 0) {
-        remove_tree(fresh);  // now the old import
+        *old = fresh;
         return true;
     }
     // A file system without the exchange: two renames.
-    const std::string old = parent + "/game." + std::to_string(getpid()) + ".old";
-    remove_tree(old);
-    if (rename(data.c_str(), old.c_str()) != 0) return false;
+    const std::string aside = parent + "/game." + std::to_string(getpid()) + ".old";
+    remove_tree(aside);
+    if (rename(data.c_str(), aside.c_str()) != 0) return false;
     if (rename(fresh.c_str(), data.c_str()) != 0) {
-        rename(old.c_str(), data.c_str());
+        rename(aside.c_str(), data.c_str());
         return false;
     }
-    remove_tree(old);
+    *old = aside;
     return true;
 }
 
 }  // namespace
 
 void (*g_qx_import_before_swap)() = nullptr;
+void (*g_qx_import_at_swap)(bool swapped) = nullptr;
 
 int qx_data_dir(char* buf, size_t size) {
     char path[1024];
@@ -627,9 +712,17 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
                    "import is kept.");
         return fail();
     }
-    Taken taken;
-    if (!carry_over(data, fresh.c_str(), failed, sizeof failed, &taken)) {
-        set_status(status, status_size, "Could not keep %s of the earlier import.", failed);
+    RecordFiles taken;
+    Carry carry;
+    if (!carry_over(data, fresh.c_str(), &carry, &taken)) {
+        if (carry.clash) {
+            set_status(status, status_size,
+                       "The game folder holds a folder %s where the chosen folder has a file of that name; move or "
+                       "rename one of them and import again.",
+                       carry.failed.c_str());
+        } else {
+            set_status(status, status_size, "Could not keep %s of the earlier import.", carry.failed.c_str());
+        }
         return fail();
     }
 
@@ -641,15 +734,33 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
     if (g_qx_import_before_swap) g_qx_import_before_swap();
     // Unlocked, a save made meanwhile is taken over again: it would be lost
     // with the old folder.
-    if (lock.fd < 0 && !carry_over_saved_since(data, fresh.c_str(), taken, failed, sizeof failed)) {
-        set_status(status, status_size, "Could not keep %s of the earlier import.", failed);
+    std::string lost;
+    if (lock.fd < 0 && !carry_over_saved_since(data, fresh.c_str(), &taken, nullptr, &lost)) {
+        set_status(status, status_size, "Could not keep %s of the earlier import.", lost.c_str());
         return fail();
     }
-    if (!swap_in(fresh, data_path, parent)) {
+    const RecordFiles swapped_in = lock.fd < 0 ? record_files(fresh.c_str()) : RecordFiles{};
+    if (g_qx_import_at_swap) g_qx_import_at_swap(false);
+    std::string old;
+    if (!swap_in(fresh, data_path, parent, &old)) {
         set_status(status, status_size, "Cannot write the game folder %s.", data);
         return fail();
     }
+    if (g_qx_import_at_swap) g_qx_import_at_swap(true);
+    // A save whose rename landed between that look and the swap is in the
+    // old folder, which still lies beside the new one: taken once more,
+    // unless a save has been made in the new folder since. A save begun in
+    // the old folder and ended after this cannot land; it says why.
+    const bool kept =
+        lock.fd >= 0 || old.empty() || carry_over_saved_since(old.c_str(), data, &taken, &swapped_in, &lost);
+    if (!old.empty()) remove_tree(old);
     std::snprintf(game_dir, 512, "%s", data);
+    if (!kept) {
+        set_status(status, status_size,
+                   "Game imported - ready for launch; %s, saved by the game during the import, could not be kept.",
+                   lost.c_str());
+        return 0;
+    }
     set_status(status, status_size, "Game imported - ready for launch.");
     return 0;
 }

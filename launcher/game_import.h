@@ -28,10 +28,11 @@ const char* qx_pack_file(int device);
 
 // Imports the folder src into the data folder: its regular files (each of
 // at most 16 MiB) under upper-case names and the nine programs unpacked. The
-// import is made in a new folder beside the data folder, with the files of
-// an earlier import that it does not replace, and takes the data folder's
-// place only when it is complete; on failure the earlier import stays as it
-// was and nothing is left behind. 0 when the data folder is ready to play
+// import is made in a new folder beside the data folder, with the files and
+// folders (whole, links as links) of an earlier import that it does not
+// replace, and takes the data folder's place only when it is complete; on
+// failure the earlier import stays as it was and nothing is left behind. A
+// folder of the earlier import that a file of src would replace fails it. 0 when the data folder is ready to play
 // (game_dir then holds its path), -1 otherwise (game_dir unchanged). status
 // receives a one-line message in every case. From the taking over of the
 // earlier import's files to the swap, the import holds the data folder's
@@ -39,10 +40,15 @@ const char* qx_pack_file(int device);
 // folder or the other and is never lost with the old one; wait (may be null)
 // runs while a save holds it, and when one holds it too long the import
 // gives up. Where the file system has no locks, the records that a save
-// replaced after they were taken over are taken again just before the swap.
+// replaced after they were taken over are taken again just before the swap,
+// and once more from the old folder just after it.
 int qx_import(const char* src, char game_dir[512], char* status, size_t status_size,
               const HostLockWait* wait = nullptr);
 
 // Tests set it to act in the moment between the taking over of the earlier
 // import's files and the swap.
 extern void (*g_qx_import_before_swap)();
+// Tests set it to act at the swap itself: just before it (swapped false,
+// after the last look for saves made there without the lock) and just after
+// it (true, before the look into the old folder, where it still lies).
+extern void (*g_qx_import_at_swap)(bool swapped);

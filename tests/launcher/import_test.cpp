@@ -443,6 +443,110 @@ TEST_F(ImportTest, AReimportWithoutFileLocksKeepsASaveMadeMeanwhile) {
                              "); going on without its lock\n");
 }
 
+// The saves of a game that runs while the folder is imported again where no
+// file lock can be had, at the swap itself.
+struct SaveAtSwap {
+    const char* name;
+    const char* before;  // saved just before the swap (null: none)
+    const char* begun;   // begun just before the swap, ended just after it (null: none)
+    const char* after;   // saved just after the swap (null: none)
+    const char* record;  // what the new folder's record then holds
+    bool told;           // the save begun before says that it was not made, and why
+};
+const SaveAtSwap* g_save_at_swap = nullptr;
+std::string g_saved_folder;
+
+// A save of the state record as the game makes it; false when it failed.
+bool save_record(const char* text) {
+    HostReplace rep;
+    FILE* f = host_replace_open((g_saved_folder + "/qvx.ref").c_str(), "wb", &rep, nullptr);
+    if (!f) return false;
+    std::fputs(text, f);
+    return host_replace_finish(f, &rep) == 0;
+}
+
+// Where no file lock can be had, a save whose rename lands just before the
+// swap, in the old folder, is taken from there: it still lies at the
+// import's own path after the exchange. One begun before the swap and ended
+// after it cannot land and says why; one made after the swap, in the new
+// folder, is not taken back; a save after the import lands in the new folder.
+TEST_F(ImportTest, AReimportWithoutFileLocksKeepsASaveAtTheSwap) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    g_saved_folder = data;
+    const SaveAtSwap cases[] = {
+        {.name = "a save just before the swap",
+         .before = "saved just before the swap",
+         .begun = nullptr,
+         .after = nullptr,
+         .record = "saved just before the swap",
+         .told = false},
+        {.name = "a save begun before the swap and ended after it",
+         .before = nullptr,
+         .begun = "begun before the swap",
+         .after = nullptr,
+         .record = "the record before",
+         .told = true},
+        {.name = "a save before the swap and one after it",
+         .before = "saved just before the swap",
+         .begun = nullptr,
+         .after = "saved just after the swap",
+         .record = "saved just after the swap",
+         .told = false},
+    };
+    for (const SaveAtSwap& t : cases) {
+        SCOPED_TRACE(t.name);
+        write_file(data + "/qvx.ref", "the record before");
+        g_save_at_swap = &t;
+        const qxtest::WithoutLocks child = qxtest::without_file_locks([&]() -> std::string {
+            if (dos_init(data.c_str()) != 0) return "no game folder";
+            static HostReplace s_rep;
+            static FILE* s_begun = nullptr;
+            static std::string s_failed;
+            g_qx_import_at_swap = [](bool swapped) {
+                const SaveAtSwap& c = *g_save_at_swap;
+                if (!swapped) {
+                    if (c.before && !save_record(c.before)) s_failed = "the save before the swap failed";
+                    if (c.begun) {
+                        s_begun = host_replace_open((g_saved_folder + "/qvx.ref").c_str(), "wb", &s_rep, nullptr);
+                        if (s_begun) std::fputs(c.begun, s_begun);
+                    }
+                    return;
+                }
+                if (s_begun && host_replace_finish(s_begun, &s_rep) == 0) s_failed = "the save begun before landed";
+                if (c.after && !save_record(c.after)) s_failed = "the save after the swap failed";
+            };
+            const int imported = import(src);
+            g_qx_import_at_swap = nullptr;
+            if (imported != 0) return std::string("the import failed: ") + status;
+            if (!s_failed.empty()) return s_failed;
+            const std::string record = read_file(data + "/qvx.ref");
+            if (record != g_save_at_swap->record) return "the record is " + record;
+            if (file_exists(data + "/QVX.REF")) return "two records";
+            if (!save_record("saved after the import")) return "the save after the import failed";
+            if (read_file(data + "/qvx.ref") != "saved after the import") return "the save after the import is lost";
+            return "";
+        });
+        ASSERT_TRUE(child.ran) << child.err;
+        EXPECT_EQ(child.answer, "");
+        std::string said = "qx: the game folder " + data + " cannot be locked (" + std::strerror(ENOLCK) +
+                           "); going on without its lock\n";
+        if (t.told) {
+            said += "qx: could not write " + data +
+                    "/qvx.ref: the game folder was replaced by an import while it saved; the old file is kept\n";
+        }
+        EXPECT_EQ(child.err, said);
+        int entries = 0;
+        for (const auto& e : fs::directory_iterator(root + "/data/Quavix")) (void)e, ++entries;
+        EXPECT_EQ(entries, 1) << "only the game folder";
+        std::vector<std::string> dotted;
+        for (const auto& e : fs::directory_iterator(data)) {
+            if (e.path().filename().string()[0] == '.') dotted.push_back(e.path().filename().string());
+        }
+        EXPECT_EQ(dotted, std::vector<std::string>{}) << "no temporary file is left";
+    }
+}
+
 TEST_F(ImportTest, ReadErrorFailsTheCopy) {
     make_game(false);
     // Reading the process's own memory at address 0 fails with EIO after a
@@ -628,6 +732,81 @@ TEST_F(ImportTest, ReimportKeepsTheGamesRecords) {
     EXPECT_EQ(read_file(data + "/qvx.ref"), "the player's record");
     EXPECT_FALSE(file_exists(data + "/QVX.REF"));
     EXPECT_EQ(read_file(data + "/QVX.SCO"), "the player's scores");
+}
+
+// The player's own folders in the game folder (screenshots, say) go over to
+// a re-import whole, as its files do: the files and folders in them, links
+// kept as the same links (never followed, out of the folder or in it), a
+// folder made read-only as it was, and what the player put among the
+// import's unpacked programs; the old import leaves nothing behind.
+TEST_F(ImportTest, AReimportKeepsThePlayersFolders) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    const std::string outside = root + "/outside", shots = data + "/shots";
+    fs::create_directories(outside);
+    write_file(outside + "/theirs.txt", "not the game's");
+    fs::create_directories(shots + "/stage 1/boss");
+    fs::create_directories(shots + "/best");
+    write_file(shots + "/shot1.png", "picture 1");
+    write_file(shots + "/stage 1/shot2.png", "picture 2");
+    write_file(shots + "/stage 1/boss/shot3.png", "picture 3");
+    write_file(shots + "/best/shot4.png", "picture 4");
+    ASSERT_EQ(symlink("stage 1/shot2.png", (shots + "/latest.png").c_str()), 0);
+    ASSERT_EQ(symlink("stage 1", (shots + "/stage one").c_str()), 0);
+    ASSERT_EQ(symlink(outside.c_str(), (shots + "/elsewhere").c_str()), 0);
+    write_file(data + "/unpacked/notes.txt", "the player's notes");
+    ASSERT_EQ(chmod((shots + "/best").c_str(), 0555), 0);
+    struct Writable {
+        std::string path;
+        ~Writable() { chmod(path.c_str(), 0755); }
+    } const writable{shots + "/best"};
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("re-import " + std::to_string(round));
+        ASSERT_EQ(import(src), 0) << status;
+        EXPECT_EQ(read_file(shots + "/shot1.png"), "picture 1");
+        EXPECT_EQ(read_file(shots + "/stage 1/shot2.png"), "picture 2");
+        EXPECT_EQ(read_file(shots + "/stage 1/boss/shot3.png"), "picture 3");
+        EXPECT_EQ(read_file(shots + "/best/shot4.png"), "picture 4");
+        EXPECT_EQ(fs::status(shots + "/best").permissions() & fs::perms::all, fs::perms(0555));
+        ASSERT_TRUE(fs::is_symlink(shots + "/latest.png"));
+        EXPECT_EQ(fs::read_symlink(shots + "/latest.png"), "stage 1/shot2.png");
+        ASSERT_TRUE(fs::is_symlink(shots + "/stage one"));
+        EXPECT_EQ(fs::read_symlink(shots + "/stage one"), "stage 1");
+        ASSERT_TRUE(fs::is_symlink(shots + "/elsewhere"));
+        EXPECT_EQ(fs::read_symlink(shots + "/elsewhere"), outside);
+        EXPECT_EQ(read_file(data + "/unpacked/notes.txt"), "the player's notes");
+        EXPECT_EQ(read_file(data + "/unpacked/MENU.EXE"), expected["menu"]);
+        int entries = 0;
+        for (const auto& e : fs::recursive_directory_iterator(shots)) (void)e, ++entries;
+        EXPECT_EQ(entries, 10) << "nothing more in the folder";
+        entries = 0;
+        for (const auto& e : fs::directory_iterator(root + "/data/Quavix")) (void)e, ++entries;
+        EXPECT_EQ(entries, 1) << "only the game folder";
+        entries = 0;
+        for (const auto& e : fs::directory_iterator(outside)) (void)e, ++entries;
+        EXPECT_EQ(entries, 1) << "nothing put where a link leads";
+        EXPECT_EQ(read_file(outside + "/theirs.txt"), "not the game's");
+    }
+}
+
+// A file of the chosen folder that would take the name of a folder the
+// player made in the game folder would put the folder out: the import is
+// refused, naming it, and the earlier import stays as it was.
+TEST_F(ImportTest, AReimportThatWouldReplaceAPlayersFolderIsRefused) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    fs::create_directories(data + "/SHOTS");
+    write_file(data + "/SHOTS/shot1.png", "picture 1");
+    put("shots", "a file of the DOS folder");
+    const auto before = tree(root + "/data/Quavix");
+    std::strcpy(game_dir, "/old/folder");
+    EXPECT_EQ(import(src), -1);
+    EXPECT_STREQ(status,
+                 "The game folder holds a folder SHOTS where the chosen folder has a file of that name; move or "
+                 "rename one of them and import again.");
+    EXPECT_STREQ(game_dir, "/old/folder");
+    EXPECT_TRUE(tree(root + "/data/Quavix") == before) << "the old import changed";
 }
 
 TEST_F(ImportTest, FirstFailedImportLeavesNothing) {
