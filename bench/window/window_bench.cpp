@@ -173,8 +173,8 @@ int main(int argc, char** argv) {
     std::printf(
         "process and main-thread share of one core, software GL, 1366x768 screen: game 960x720, "
         "launcher 1024x768\n");
-    std::printf("%-16s %30s %30s %8s\n", "", "changed frames only", "every tick", "");
-    std::printf("%-16s %10s %9s %9s %10s %9s %9s %8s\n", "screen", "process", "main", "frames/s", "process", "main",
+    std::printf("%-18s %30s %30s %8s\n", "", "changed frames only", "every tick", "");
+    std::printf("%-18s %10s %9s %9s %10s %9s %9s %8s\n", "screen", "process", "main", "frames/s", "process", "main",
                 "frames/s", "ratio");
     bool goals = true;
     double no_key = -1;  // the name entry's share with no key held
@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
         const Share now = measure(s, false);
         const Share before = measure(s, true);
         if (now.process < 0 || before.process < 0) {
-            std::printf("%-16s the run failed (see %s/*.log with --keep)\n", s.name, g_root.c_str());
+            std::printf("%-18s the run failed (see %s/*.log with --keep)\n", s.name, g_root.c_str());
             goals = false;
             continue;
         }
@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
             if (n >= 0) std::snprintf(text, sizeof text, "%.1f", n);
             return std::string(text);
         };
-        std::printf("%-16s %9.1f%% %8.1f%% %9s %9.1f%% %8.1f%% %9s %8.2f\n", s.name, 100 * now.process, 100 * now.main,
+        std::printf("%-18s %9.1f%% %8.1f%% %9s %9.1f%% %8.1f%% %9s %8.2f\n", s.name, 100 * now.process, 100 * now.main,
                     frames(now.presents).c_str(), 100 * before.process, 100 * before.main,
                     frames(before.presents).c_str(), ratio);
         const bool still = std::strstr(s.name, "paused") || std::strstr(s.name, "launcher");
