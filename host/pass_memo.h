@@ -2,9 +2,20 @@
 // line whose cursor is drawn where it stands while a held key types
 // nothing. Where the drawing would only store what it stored the last time,
 // from the same registers and adapter state, into planes that still hold it,
-// a headless run with the idle rule on leaves it out and sets the registers
-// as it left them: what the run leaves stays the same; only the passes cost
-// less.
+// a run with the idle rule on leaves it out and sets the registers as it
+// left them: what the run leaves stays the same; only the passes cost less.
+// Windowed, such a pass then changes nothing, and the poll after it lets the
+// window's pacing wait as it does with no key held.
+//
+// The memo sees the registers, the adapter and the planes, not the rest of
+// memory. A drawing given to it must therefore meet this, which the memo
+// does not check: it reads, besides the registers and the adapter, only
+// data that nothing writes while its loop runs (the program's strings and
+// tables, the font, the page and clip words of the blitter module), and it
+// writes only the planes and the stack below the stack pointer it was called
+// with (its own frames, which nothing reads once it has returned). Its one
+// user, the text entry's cursor, meets it: txt_draw_string with the image's
+// one-character cursor string.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +39,8 @@ public:
         after(*r);
     }
 
-    // Whether the drawing from `r` and `key` may be left out: headless with
-    // the idle rule on and nothing watching (poll_repeats_skippable); the
+    // Whether the drawing from `r` and `key` may be left out: the idle rule
+    // on and nothing watching (poll_repeats_skippable); the
     // last two drawings made from this very state, the registers and the
     // adapter's latches and registers, with no poll doing anything since the
     // first of them; the last one left the adapter as it found it, and no

@@ -560,7 +560,7 @@ void poll(CpuRegs* regs, uint32_t at) {
     g_scratch_len = on_stack ? static_cast<uint32_t>(regs->SP - s_stack_bottom) : 0;
 }
 
-bool poll_repeats_skippable() { return g_o.headless && s_idle_poll && !g_io.trace && !far_calls_watched(); }
+bool poll_repeats_skippable() { return s_idle_poll && !g_io.trace && !far_calls_watched(); }
 
 void poll_set_stack(uint16_t ss, uint16_t bottom, uint16_t top) {
     s_stack_ss = ss;

@@ -69,9 +69,11 @@ void poll(CpuRegs* regs, uint32_t at);
 // nothing came between them.
 extern uint32_t g_poll_work;
 // Whether a waiting loop may leave out what a pass would only do again as the
-// same passes before it did (headless, with the idle rule on, no port trace
-// and no tool watching the calls): what the run leaves stays the same; only
-// the back edges, and so where the polls fall, are fewer.
+// same passes before it did (with the idle rule on, no port trace and no tool
+// watching the calls): what the run leaves stays the same; only the back
+// edges, and so where the polls fall, are fewer. Windowed too: a pass that
+// only stored what was there again changes nothing, and the poll after it
+// waits for the window's pacing.
 bool poll_repeats_skippable();
 // The running program's stack, offsets bottom (its low end) to top in
 // segment ss, set by the runner at every program start (platform_install

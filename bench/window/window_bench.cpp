@@ -2,8 +2,8 @@
 // the real program on the synthetic game folder, windowed on a private X
 // server of 1366x768 (Mesa's software GL, a 960x720 game window, the
 // launcher at 1024x768, the dummy audio device),
-// on the title menu, in stage 1, in stage 1 paused, and the launcher left
-// idle. Each is run twice: as built (presenting only frames that changed)
+// on the title menu, on the high-score name entry with no key held and with
+// a letter held, in stage 1, in stage 1 paused, and the launcher left idle. Each is run twice: as built (presenting only frames that changed)
 // and with QX_PRESENT_EVERY_TICK (every frame tick presents, as before).
 // Measured is the share of one core the process used (all its threads),
 // and its main thread's, over a stretch of the run after start-up, and the
@@ -64,6 +64,7 @@ struct Scenario {
     std::vector<std::string> args;  // after the program's path
     double from, to;                // the measured stretch, seconds after the start
     bool game;                      // the game's window (its presents are counted), not the launcher
+    uint32_t score = 0;             // the score of the game just ended (the name entry asks for a name)
 };
 
 struct Share {
@@ -97,7 +98,12 @@ double presents_per_second(const std::string& log, double from, double to) {
 }
 
 Share measure(const Scenario& s, bool every_tick) {
-    qxbench::write_state(g_root, true);
+    if (s.score) {
+        std::ofstream(g_root + "/game/" + synth::kStateFile, std::ios::binary | std::ios::trunc)
+            << synth::ended_game_state_bytes(s.score, 3);
+    } else {
+        qxbench::write_state(g_root, true);
+    }
     std::vector<std::string> args = {QX_APP_PATH};
     args.insert(args.end(), s.args.begin(), s.args.end());
     std::vector<std::string> env = {"QX_PRESENT_LOG=1"};
@@ -150,9 +156,15 @@ int main(int argc, char** argv) {
         return a;
     };
     // The intro is skipped with Esc at 2 s; the title menu then waits for a
-    // key. --run takes the rest of the command line.
+    // key. The name entry is up after a second; in the second run A is held
+    // from 2 s to 11 s (one letter typed, then the cursor drawn again where it
+    // stands). --run takes the rest of the command line.
+    constexpr uint32_t kScore = 60000;
     const Scenario scenarios[] = {
         {"title menu", with({"--keys", "2:ESC", "--seconds", "12"}), 5, 10, true},
+        {"name entry", with({"--seconds", "12", "--run", "sel", "k", "b"}), 4, 9, true, kScore},
+        {"name entry, A held", with({"--keys", "2:A~9", "--seconds", "12", "--run", "sel", "k", "b"}), 4, 9, true,
+         kScore},
         {"stage 1", with({"--seconds", "12", "--run", "stg1", "k"}), 4, 9, true},
         {"stage 1 paused", with({"--keys", "2:P", "--seconds", "12", "--run", "stg1", "k"}), 4, 9, true},
         {"launcher, idle", windowed, 3, 8, false},
@@ -161,15 +173,16 @@ int main(int argc, char** argv) {
     std::printf(
         "process and main-thread share of one core, software GL, 1366x768 screen: game 960x720, "
         "launcher 1024x768\n");
-    std::printf("%-16s %30s %30s %8s\n", "", "changed frames only", "every tick", "");
-    std::printf("%-16s %10s %9s %9s %10s %9s %9s %8s\n", "screen", "process", "main", "frames/s", "process", "main",
+    std::printf("%-18s %30s %30s %8s\n", "", "changed frames only", "every tick", "");
+    std::printf("%-18s %10s %9s %9s %10s %9s %9s %8s\n", "screen", "process", "main", "frames/s", "process", "main",
                 "frames/s", "ratio");
     bool goals = true;
+    double no_key = -1;  // the name entry's share with no key held
     for (const Scenario& s : scenarios) {
         const Share now = measure(s, false);
         const Share before = measure(s, true);
         if (now.process < 0 || before.process < 0) {
-            std::printf("%-16s the run failed (see %s/*.log with --keep)\n", s.name, g_root.c_str());
+            std::printf("%-18s the run failed (see %s/*.log with --keep)\n", s.name, g_root.c_str());
             goals = false;
             continue;
         }
@@ -179,15 +192,18 @@ int main(int argc, char** argv) {
             if (n >= 0) std::snprintf(text, sizeof text, "%.1f", n);
             return std::string(text);
         };
-        std::printf("%-16s %9.1f%% %8.1f%% %9s %9.1f%% %8.1f%% %9s %8.2f\n", s.name, 100 * now.process, 100 * now.main,
+        std::printf("%-18s %9.1f%% %8.1f%% %9s %9.1f%% %8.1f%% %9s %8.2f\n", s.name, 100 * now.process, 100 * now.main,
                     frames(now.presents).c_str(), 100 * before.process, 100 * before.main,
                     frames(before.presents).c_str(), ratio);
         const bool still = std::strstr(s.name, "paused") || std::strstr(s.name, "launcher");
         goals = goals && (still ? now.process < 0.02 : ratio <= 0.5);
+        if (std::strcmp(s.name, "name entry") == 0) no_key = now.process;
+        if (std::strstr(s.name, "held")) goals = goals && no_key >= 0 && now.process <= no_key + 0.02;
     }
     std::printf(
-        "goals: paused game and idle launcher under 2 %% of a core, title menu and stage at most half "
-        "of presenting every tick: %s\n",
+        "goals: paused game and idle launcher under 2 %% of a core, title menu, name entry and stage at most half "
+        "of presenting every tick, the name entry with A held at most 2 points of a core above it with no key "
+        "held: %s\n",
         goals ? "met" : "NOT met");
     qxbench::remove_game_home(g_root, keep);
     return 0;

@@ -70,7 +70,10 @@ void kbd_read_line(CpuRegs* r, const KbdModule& m) {
 
     // A held key that types nothing makes every pass the same: the cursor
     // drawn where it stands, the same bytes stored. The memo leaves out the
-    // drawings that would only store again what is there.
+    // drawings that would only store again what is there. The cursor's
+    // drawing is one it may take: it reads the image's cursor string, the
+    // font and the blitter's page and clip words, which nothing writes while
+    // the line is read, and writes the planes and its frames below SP.
     PassMemo cursor_drawing;
 
     f.set_local(2, 0);

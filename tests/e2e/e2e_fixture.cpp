@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -202,8 +203,12 @@ void E2eTest::SetUp() {
 Outcome E2eTest::start(const GameRun& run) {
     const int n = runs_++;
     const std::string game_dir = run.game_dir.empty() ? game.path() : run.game_dir;
-    std::vector<std::string> args = {QX_E2E_PROGRAM, "--no-launcher", "--game", game_dir,
-                                     "--headless",   "--sound",       run.sound};
+    std::vector<std::string> args = {QX_E2E_PROGRAM, "--no-launcher", "--game", game_dir, "--sound", run.sound};
+    if (run.window) {
+        args.insert(args.end(), {"--scale", "1"});
+    } else {
+        args.push_back("--headless");
+    }
     std::ostringstream secs;
     secs << run.seconds;
     args.insert(args.end(), {"--seconds", secs.str()});
@@ -245,6 +250,7 @@ Outcome E2eTest::start(const GameRun& run) {
     env.push_back("XDG_DATA_HOME=" + home.at("data"));
     env.push_back("XDG_CACHE_HOME=" + home.at("cache"));
     env.push_back("XDG_RUNTIME_DIR=" + home.at("runtime"));
+    if (run.window) env.push_back("SDL_AUDIODRIVER=dummy");
     env.insert(env.end(), run.env.begin(), run.env.end());
     const char* hist_dir = std::getenv("QX_E2E_CALLHIST_DIR");
     if ((hist_dir && *hist_dir) || run.callhist) env.push_back("QX_CALLHIST=1");
@@ -273,8 +279,9 @@ Outcome E2eTest::start(const GameRun& run) {
         return o;
     }
     int st = 0;
+    rusage used{};
     for (;;) {
-        const pid_t w = waitpid(pid, &st, WNOHANG);
+        const pid_t w = wait4(pid, &st, WNOHANG, &used);
         if (w == pid) break;
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         if (w < 0) break;
@@ -288,6 +295,10 @@ Outcome E2eTest::start(const GameRun& run) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     o.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    o.cpu = seconds(used.ru_utime) + seconds(used.ru_stime);
     if (WIFEXITED(st)) {
         o.exited = !o.timed_out;
         o.status = WEXITSTATUS(st);

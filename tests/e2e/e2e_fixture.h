@@ -1,4 +1,5 @@
-// End-to-end runs: the game's executable started headless on a synthetic
+// End-to-end runs: the game's executable started headless (or in a window
+// on a private X server) on a synthetic
 // game folder, with its own home and XDG folders, scripted keys, screenshots
 // and a WAV file; what it leaves behind read back for the checks.
 #pragma once
@@ -73,6 +74,7 @@ struct GameRun {
     std::vector<std::string> env;    // further environment entries "NAME=value"
     bool callhist = false;           // QX_CALLHIST=1: the far-call histogram into err
     std::string game_dir;            // the game folder (empty: the test's synthetic one)
+    bool window = false;             // windowed on $DISPLAY at --scale 1 with no sound device (not --headless)
 };
 
 struct Outcome {
@@ -82,6 +84,7 @@ struct Outcome {
     bool timed_out = false;
     std::string err;  // everything it wrote to stderr and stdout
     double wall = 0;  // seconds
+    double cpu = 0;   // processor seconds the run used, user and system, all its threads
     // A line of stderr that reports a missing routine, a fault or an abort;
     // empty when there is none.
     std::string fault_line() const;

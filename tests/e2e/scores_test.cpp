@@ -160,17 +160,6 @@ std::vector<Entry> read_table(const std::string& bytes) {
     return out;
 }
 
-// A state record of a game just ended with this score and starting lives.
-std::string ended_game_state(uint32_t score, uint8_t start_lives) {
-    std::string s(24, '\0');
-    s[0x00] = 2;  // AdLib
-    s[0x03] = 1;
-    for (int b = 0; b < 4; ++b) s[static_cast<size_t>(0x05 + b)] = static_cast<char>((score >> (8 * b)) & 0xFF);
-    s[0x09] = static_cast<char>(start_lives);
-    s[0x0A] = 6;
-    return s;
-}
-
 // A row of the table as the screen's format writes it: rank, the score
 // times ten in ten columns, three spaces, the name in eleven, the label.
 std::u32string row_text(int rank, uint32_t score, const std::string& name, const char32_t* label) {
@@ -248,7 +237,8 @@ class NewScore : public ScoreScreen, public ::testing::WithParamInterface<Rankin
 
 TEST_P(NewScore, IsEnteredWithItsName) {
     const Ranking& c = GetParam();
-    std::ofstream(game.at(synth::kStateFile), std::ios::binary) << ended_game_state(c.score, c.start_lives);
+    std::ofstream(game.at(synth::kStateFile), std::ios::binary)
+        << synth::ended_game_state_bytes(c.score, c.start_lives);
     GameRun r;
     r.seconds = 5;
     r.run = {"sel", "k", "b"};

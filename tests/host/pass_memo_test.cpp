@@ -1,8 +1,9 @@
 // The memo of a drawing that a waiting loop makes on every pass: from the
 // third drawing on from one state with nothing between, the drawing is left
-// out and the registers are set as it left them; anything that could make
-// the drawing store something else, or that wrote where it drew, has it
-// drawn again.
+// out and the registers are set as it left them, headless and windowed;
+// anything that could make the drawing store something else, or that wrote
+// where it drew, has it drawn again, and so has a run with the idle rule off
+// or with a port trace watching.
 #include "host/pass_memo.h"
 #include "tests/host/host_fixture.h"
 
@@ -31,6 +32,7 @@ struct MemoCase {
     const char* idle_poll;  // QX_IDLE_POLL
     bool headless;
     uint32_t drawings;  // of the three passes
+    bool port_trace = false;
 };
 std::ostream& operator<<(std::ostream& os, const MemoCase& c) { return os << c.name; }
 
@@ -55,6 +57,7 @@ TEST_P(PassMemoTest, LeavesOutOnlyADrawingThatWouldStoreWhatIsThere) {
     start();
     const auto headless0 = g_o.headless;
     g_o.headless = c.headless ? 1 : 0;  // a window's run, as far as the memo asks
+    if (c.port_trace) g_io.trace = [](int, uint16_t, uint8_t) {};
     g_vga.seq[SEQ_MEMORY_MODE] = 0x06;  // unchained, as the game draws
     g_vga.gc[GC_BIT_MASK] = 0xFF;       // as a mode set leaves it
     g_vga.seq_index = SEQ_MAP_MASK;
@@ -95,6 +98,7 @@ TEST_P(PassMemoTest, LeavesOutOnlyADrawingThatWouldStoreWhatIsThere) {
         r.AX = in.AX;  // the loop's pass comes back to the state it drew from
     }
     g_o.headless = headless0;
+    g_io.trace = nullptr;
     EXPECT_EQ(drawings, c.drawings);
     for (int p = 0; p < 4; ++p) EXPECT_EQ(g_vga.planes[p][kDrawnAt], kDrawn) << "plane " << p;
     EXPECT_EQ(g_vga.seq[SEQ_MAP_MASK], 0x0F);
@@ -110,7 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
                       MemoCase{"another_map_mask", Between::MapMask, nullptr, true, 3},
                       MemoCase{"a_write_where_it_drew", Between::WrittenWhereDrawn, nullptr, true, 3},
                       MemoCase{"the_idle_rule_off", Between::Nothing, "0", true, 3},
-                      MemoCase{"windowed", Between::Nothing, nullptr, false, 3}),
+                      MemoCase{"windowed", Between::Nothing, nullptr, false, 2},
+                      MemoCase{"windowed_with_the_idle_rule_off", Between::Nothing, "0", false, 3},
+                      MemoCase{"a_port_trace", Between::Nothing, nullptr, true, 3, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

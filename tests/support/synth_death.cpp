@@ -148,6 +148,12 @@ std::string first_start_state_bytes(uint8_t start_lives, uint8_t full_shield) {
     return s;
 }
 
+std::string ended_game_state_bytes(uint32_t score, uint8_t start_lives) {
+    std::string s = first_start_state_bytes(start_lives, 6);
+    for (int b = 0; b < 4; ++b) s[static_cast<size_t>(0x05 + b)] = static_cast<char>((score >> (8 * b)) & 0xFF);
+    return s;
+}
+
 std::string stage_state_bytes(int stage, uint8_t continues, uint8_t start_lives, uint8_t full_shield, uint8_t lives) {
     std::string s(24, '\0');
     s[0x00] = 2;  // AdLib

@@ -220,6 +220,10 @@ std::string closing_message_text();
 // The state record of a first start with the options screen's lives and
 // shield.
 std::string first_start_state_bytes(uint8_t start_lives, uint8_t full_shield);
+// The state record of a game just ended with this score (AdLib, the
+// starting lives given, a full shield of 6): the select program enters it
+// into the table of best scores and asks for the name.
+std::string ended_game_state_bytes(uint32_t score, uint8_t start_lives);
 // A state record as a stage leaves it for stage `stage`: the continues
 // left, a new game's lives and shield, the ship's lives left and a full
 // shield, the first weapons.

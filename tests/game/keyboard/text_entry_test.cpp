@@ -183,11 +183,11 @@ TEST_F(TextEntry, AKeyHeldAtTheStartTypesNothing) {
 
 // A letter held for a while, then let go and Enter, through the real
 // keyboard handler at given polls, with the real txt_draw_string. While the
-// letter is held every pass draws the cursor where it stands; headless with
-// the idle rule on, the passes that only repeat the ones before leave the
-// drawing out. The line, the screen, the adapter, the registers and memory
-// (but for the frames below the stack pointer of calls that have returned)
-// end as when every pass draws the cursor.
+// letter is held every pass draws the cursor where it stands; with the idle
+// rule on, headless or windowed, the passes that only repeat the ones before
+// leave the drawing out. The line, the screen, the adapter, the registers
+// and memory (but for the frames below the stack pointer of calls that have
+// returned) end as when every pass draws the cursor (the idle rule off).
 class HeldKey : public KbdTest {
 protected:
     static constexpr uint32_t kRelease = 400, kEnter = 401;  // polls
@@ -262,8 +262,13 @@ protected:
         CpuRegs regs{};
         uint32_t draws = 0;
     };
-    void run(bool headless, End* e) {
-        g_o.headless = headless;
+    // How the run takes the held key's passes.
+    enum class Mode { EveryPassDrawn, Headless, Windowed };
+    void run(Mode mode, End* e) {
+        if (mode == Mode::EveryPassDrawn) setenv("QX_IDLE_POLL", "0", 1);
+        poll_reset(0, 1);  // reads the idle rule's switch
+        unsetenv("QX_IDLE_POLL");
+        g_o.headless = mode != Mode::Windowed;
         polls = 0;
         draws = 0;
         rt_poll_interval = rt_poll_countdown = 16;
@@ -285,35 +290,39 @@ TEST_F(HeldKey, PassesLeftOutLeaveTheLineAsEveryPassDrawingIt) {
     std::vector<uint8_t> memory(ram, ram + kRamSize);
     auto vga = std::make_unique<VgaState>(g_vga);
     const CpuRegs regs = r;
-    auto slow = std::make_unique<End>(), fast = std::make_unique<End>();
-    run(false, slow.get());
-    std::memcpy(ram, memory.data(), kRamSize);
-    g_vga = *vga;
-    r = regs;
-    run(true, fast.get());
-
+    auto slow = std::make_unique<End>();
+    run(Mode::EveryPassDrawn, slow.get());
     EXPECT_EQ(slow->result, 1);
     EXPECT_EQ(rd8(kBufSeg, kBufOff), 'a');
     EXPECT_EQ(rd8(kBufSeg, kBufOff + 1), 0);
-    EXPECT_EQ(fast->result, slow->result);
-    EXPECT_LT(fast->draws, slow->draws / 2) << "the held key's passes drew the cursor every time";
-    EXPECT_GE(fast->draws, 4u);
     // The letter and the cursor after it are on the page.
     size_t lit = 0;
     for (int p = 0; p < 4; ++p) {
         for (uint32_t i = 0; i < kVgaPlaneSize; ++i) lit += slow->vga.planes[p][i] != 0;
     }
     EXPECT_GT(lit, 0u) << "nothing was drawn";
-    size_t first = 0;
-    while (first < kRamSize && fast->memory[first] == slow->memory[first]) ++first;
-    EXPECT_EQ(first, kRamSize) << "memory differs from " << std::hex << first;
-    for (int p = 0; p < 4; ++p) {
-        EXPECT_EQ(std::memcmp(fast->vga.planes[p], slow->vga.planes[p], kVgaPlaneSize), 0) << "plane " << p;
+
+    for (const Mode mode : {Mode::Headless, Mode::Windowed}) {
+        SCOPED_TRACE(mode == Mode::Headless ? "headless" : "windowed");
+        std::memcpy(ram, memory.data(), kRamSize);
+        g_vga = *vga;
+        r = regs;
+        auto fast = std::make_unique<End>();
+        run(mode, fast.get());
+        EXPECT_EQ(fast->result, slow->result);
+        EXPECT_LT(fast->draws, slow->draws / 2) << "the held key's passes drew the cursor every time";
+        EXPECT_GE(fast->draws, 4u);
+        size_t first = 0;
+        while (first < kRamSize && fast->memory[first] == slow->memory[first]) ++first;
+        EXPECT_EQ(first, kRamSize) << "memory differs from " << std::hex << first;
+        for (int p = 0; p < 4; ++p) {
+            EXPECT_EQ(std::memcmp(fast->vga.planes[p], slow->vga.planes[p], kVgaPlaneSize), 0) << "plane " << p;
+        }
+        EXPECT_EQ(std::memcmp(fast->vga.seq, slow->vga.seq, sizeof slow->vga.seq), 0);
+        EXPECT_EQ(std::memcmp(fast->vga.gc, slow->vga.gc, sizeof slow->vga.gc), 0);
+        EXPECT_EQ(std::memcmp(fast->vga.latches, slow->vga.latches, sizeof slow->vga.latches), 0);
+        EXPECT_EQ(std::memcmp(&fast->regs, &slow->regs, sizeof slow->regs), 0);
     }
-    EXPECT_EQ(std::memcmp(fast->vga.seq, slow->vga.seq, sizeof slow->vga.seq), 0);
-    EXPECT_EQ(std::memcmp(fast->vga.gc, slow->vga.gc, sizeof slow->vga.gc), 0);
-    EXPECT_EQ(std::memcmp(fast->vga.latches, slow->vga.latches, sizeof slow->vga.latches), 0);
-    EXPECT_EQ(std::memcmp(&fast->regs, &slow->regs, sizeof slow->regs), 0);
 }
 
 }  // namespace
