@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -70,6 +71,36 @@ static void ppm_diagnostics(const char* path) {
                  vga_start_addr(&g_vga), vga_width(&g_vga), vga_height(&g_vga));
 }
 
+// Writes all of data to fd; 0, or the errno of the write that failed.
+static int put_all(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+// A picture cut by a failed write is no picture. It is emptied through fd
+// (when it is still open), so that no name of the file keeps a part of it,
+// and removed under its own name: for a path through a symbolic link that
+// is the link's target, and the link stays as the user made it.
+static void discard_cut(const char* path, int fd) {
+    if (fd >= 0 && ftruncate(fd, 0) != 0) {
+        // Still removed by its name below.
+    }
+    char real[PATH_MAX];
+    if (!realpath(path, real)) return;
+    struct stat named, opened;
+    if (fd >= 0 && (lstat(real, &named) != 0 || fstat(fd, &opened) != 0 || named.st_dev != opened.st_dev ||
+                    named.st_ino != opened.st_ino)) {
+        return;  // another file has taken that name since
+    }
+    unlink(real);
+}
+
 int ppm_write(const char* path, const uint32_t* px, int w, int h, OutputFailure* why) {
     if (w < 0 || w > kPpmMaxWidth || h < 0) {
         *why = {.not_regular = false, .err = EINVAL};
@@ -80,21 +111,36 @@ int ppm_write(const char* path, const uint32_t* px, int w, int h, OutputFailure*
         *why = out.why;
         return -1;
     }
-    FILE* f = out.file;
-    int err = std::fprintf(f, "P6\n%d %d\n255\n", w, h) < 0 ? errno : 0;
-    uint8_t row[kPpmMaxWidth * 3];
+    // Written straight to the descriptor, a few rows at a time: nothing
+    // waits in the stream's buffer that closing could still write after a
+    // failure.
+    const int fd = fileno(out.file);
+    constexpr size_t kRow = kPpmMaxWidth * 3;
+    uint8_t chunk[16 * kRow];
+    size_t used = static_cast<size_t>(std::snprintf(reinterpret_cast<char*>(chunk), kRow, "P6\n%d %d\n255\n", w, h));
+    const size_t row = static_cast<size_t>(w) * 3;
+    int err = 0;
     for (int y = 0; y < h && !err; ++y) {
         const uint32_t* src = px + static_cast<size_t>(y) * static_cast<size_t>(w);
+        uint8_t* dst = chunk + used;
         for (int x = 0; x < w; ++x) {
-            row[3 * x + 0] = static_cast<uint8_t>(src[x] >> 16);
-            row[3 * x + 1] = static_cast<uint8_t>(src[x] >> 8);
-            row[3 * x + 2] = static_cast<uint8_t>(src[x]);
+            dst[3 * x + 0] = static_cast<uint8_t>(src[x] >> 16);
+            dst[3 * x + 1] = static_cast<uint8_t>(src[x] >> 8);
+            dst[3 * x + 2] = static_cast<uint8_t>(src[x]);
         }
-        if (std::fwrite(row, 3, static_cast<size_t>(w), f) != static_cast<size_t>(w)) err = errno ? errno : EIO;
+        used += row;
+        if (sizeof chunk - used < row) {
+            err = put_all(fd, chunk, used);
+            used = 0;
+        }
     }
-    if (std::fclose(f) != 0 && !err) err = errno ? errno : EIO;
+    if (!err) err = put_all(fd, chunk, used);
+    if (err) discard_cut(path, fd);
+    if (std::fclose(out.file) != 0 && !err) {
+        err = errno ? errno : EIO;
+        discard_cut(path, -1);
+    }
     if (err) {
-        std::remove(path);  // a cut picture is no picture
         *why = {.not_regular = false, .err = err};
         return -1;
     }

@@ -40,13 +40,14 @@ inline constexpr int kPpmMaxWidth = 1024;
 // Writes w x h pixels (0xRRGGBB in the low three bytes, row after row) to
 // path as a binary PPM (P6), the file opened by output_open. 0 when
 // written; -1 with the reason in *why when it cannot be opened or written
-// (EINVAL for a size out of range), and then a file cut by the failed write
-// is removed.
+// (EINVAL for a size out of range). A file cut by the failed write is
+// emptied and removed under its own name: through a symbolic link that is
+// the link's target, and the link stays as it was.
 int ppm_write(const char* path, const uint32_t* px, int w, int h, OutputFailure* why);
 
 // Writes the displayed VGA frame as a binary PPM (P6); 0 when written, -1
 // when the file cannot be opened (output_open) or written (the reason goes to
-// stderr, and a file cut by a write error is removed).
+// stderr, and a file cut by a write error is removed as ppm_write does).
 int write_ppm(const char* path);
 
 // With --record DIR: makes DIR and the folders above it. -1 after one

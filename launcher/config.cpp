@@ -208,49 +208,86 @@ std::string refusal(mode_t mode, long long size) {
     return kind ? std::string("is ") + kind + ", not a regular file" : "is not a regular file";
 }
 
-// The settings file's text, at most kIniMaxBytes of it; false when there is
-// none to read (not there, or it cannot be opened or read), and false after
-// one line on stderr when refusal() refuses it.
-bool read_settings_text(const char* path, std::string* text) {
-    struct stat st;
-    if (stat(path, &st) != 0) return false;
-    std::string why = refusal(st.st_mode, st.st_size);
-    int fd = -1;
-    if (why.empty()) {
-        // Opened without waiting, and looked at again: it may have been
-        // replaced since.
-        fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) return false;
-        if (fstat(fd, &st) != 0) {
-            close(fd);
-            return false;
-        }
-        why = refusal(st.st_mode, st.st_size);
+// What keeps a settings file from being read: the reason as the message
+// gives it ("is a FIFO, not a regular file", "cannot be read (Permission
+// denied)"), empty when nothing does; err when stat, open or read failed.
+struct Unread {
+    std::string why;
+    int err = 0;
+    void failed(int e) {
+        err = e;
+        why = std::string("cannot be read (") + std::strerror(e) + ")";
     }
-    if (why.empty()) {
+};
+
+// Opens the settings file for reading, without waiting, after refusal()
+// took it; *st describes what was opened. -1 when it is not taken: with
+// no reason when there is none (ENOENT, the first run).
+int open_settings(const char* path, struct stat* st, Unread* unread) {
+    *unread = {};
+    if (stat(path, st) != 0) {
+        if (errno != ENOENT) unread->failed(errno);
+        return -1;
+    }
+    unread->why = refusal(st->st_mode, st->st_size);
+    if (!unread->why.empty()) return -1;
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) unread->failed(errno);
+        return -1;
+    }
+    // Looked at again: it may have been replaced since.
+    if (fstat(fd, st) != 0) {
+        unread->failed(errno);
+    } else {
+        unread->why = refusal(st->st_mode, st->st_size);
+    }
+    if (unread->why.empty()) return fd;
+    close(fd);
+    return -1;
+}
+
+// The settings file's text, at most kIniMaxBytes of it. False when there
+// is none (not there); false after one line on stderr when it is there and
+// is not read (refusal() refuses it, it cannot be opened or read), and
+// then *unread is set.
+bool read_settings_text(const char* path, std::string* text, bool* unread) {
+    struct stat st;
+    Unread u;
+    const int fd = open_settings(path, &st, &u);
+    if (fd >= 0) {
         text->assign(static_cast<size_t>(kIniMaxBytes) + 1, '\0');
         size_t got = 0;
         while (got < text->size()) {
             const ssize_t n = read(fd, text->data() + got, text->size() - got);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
-                close(fd);
-                return false;
+                u.failed(errno);
+                break;
             }
             if (n == 0) break;
             got += static_cast<size_t>(n);
         }
+        close(fd);
         text->resize(got);
-        if (got > static_cast<size_t>(kIniMaxBytes)) {  // it grew after the look
-            why = "is longer than a settings file holds (" + std::to_string(kIniMaxBytes) + " bytes at most)";
+        if (u.why.empty() && got > static_cast<size_t>(kIniMaxBytes)) {  // it grew after the look
+            u.why = "is longer than a settings file holds (" + std::to_string(kIniMaxBytes) + " bytes at most)";
         }
     }
-    if (fd >= 0) close(fd);
-    if (why.empty()) return true;
-    std::fprintf(stderr, "qx: the settings file %s %s; the default settings are used (rename or remove it)\n", path,
-                 why.c_str());
+    *unread = !u.why.empty();
+    if (!*unread) return fd >= 0;
+    // A file that its owner may not read is mended by giving read access;
+    // anything else by a new file.
+    const bool access = u.err == EACCES || u.err == EPERM;
+    std::fprintf(stderr, "qx: the settings file %s %s; the default settings are used (%s)\n", path, u.why.c_str(),
+                 access ? "make it readable, or rename or remove it" : "rename or remove it");
     return false;
 }
+
+// The path of the settings file that the last load found there and did
+// not read ("" when it read one or found none): the run goes on with the
+// defaults, and its saves leave that file as it is.
+char s_unread[512] = "";
 
 // Removes what saves that were killed before their rename left in folder:
 // "<name>.<pid>.tmp" of a process that no longer runs.
@@ -302,9 +339,10 @@ void launcher_config_defaults(LauncherConfig* cfg) {
 
 void get_config_path(char out[512]) {
     // A file in the working folder is a portable set-up: it is used only
-    // when it is already there.
+    // when it is already there, also when it cannot be followed (a link
+    // that loops), so that loading names it and saving leaves it alone.
     struct stat st;
-    if (stat(g_ini, &st) == 0) {
+    if (lstat(g_ini, &st) == 0 && (stat(g_ini, &st) == 0 || errno != ENOENT)) {
         std::snprintf(out, 512, "%s", g_ini);
         return;
     }
@@ -322,7 +360,10 @@ int launcher_config_load(LauncherConfig* cfg) {
     get_config_path(path);
     if (!path[0]) return -1;
     std::string text;
-    if (!read_settings_text(path, &text)) return -1;
+    bool unread = false;
+    const bool read = read_settings_text(path, &text, &unread);
+    std::snprintf(s_unread, sizeof s_unread, "%s", unread ? path : "");
+    if (!read) return -1;
     long lineno = 0;
     for (size_t at = 0; at < text.size();) {
         size_t end = text.find('\n', at);
@@ -340,6 +381,10 @@ int launcher_config_save(const LauncherConfig* cfg) {
     char path[512];
     get_config_path(path);
     if (!path[0]) return -1;
+    // The file that this run's load could not read keeps its values while
+    // it is there: these are the defaults, not what it holds.
+    struct stat old;
+    if (s_unread[0] && std::strcmp(path, s_unread) == 0 && lstat(path, &old) == 0) return -1;
     // The settings folder is made when the file is first written.
     if (const char* slash = std::strrchr(path, '/'); slash && slash != path) {
         make_dirs(std::string(path, static_cast<size_t>(slash - path)).c_str());
@@ -347,10 +392,12 @@ int launcher_config_save(const LauncherConfig* cfg) {
     // A linked ini file stays a link: the new file replaces its target.
     char target[PATH_MAX];
     if (!realpath(path, target)) std::snprintf(target, sizeof target, "%s", path);
-    // What is there and is not taken as a settings file is left as it is.
-    struct stat old;
-    const bool there = stat(target, &old) == 0;
-    if (there && !refusal(old.st_mode, old.st_size).empty()) return -1;
+    // What is there and is not read as a settings file is left as it is.
+    Unread unread;
+    const int probe = open_settings(target, &old, &unread);
+    const bool there = probe >= 0;
+    if (there) close(probe);
+    if (!unread.why.empty()) return -1;
     char tmp[PATH_MAX + 32];
     std::snprintf(tmp, sizeof tmp, "%s.%ld.tmp", target, static_cast<long>(getpid()));
 

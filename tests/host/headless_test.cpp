@@ -365,6 +365,39 @@ TEST_F(HeadlessTest, AFrameCutByAFullDiskIsRemoved) {
     EXPECT_TRUE(std::filesystem::is_empty(frames));
 }
 
+// A screenshot written through a symbolic link and cut by a full disk: the
+// link stays as the user made it, and no part of the picture is left under
+// any name, whether the link led to a former picture or to nothing yet.
+TEST_F(HeadlessTest, AScreenshotThroughALinkCutByAFullDiskLeavesTheLinkAndNoPart) {
+    const std::string link = path("shot.ppm");
+    const std::string shots = "0.1:" + link;
+    opt.shots = shots.c_str();
+    opt.seconds = 0.2;
+    for (const bool former : {false, true}) {
+        SCOPED_TRACE(former ? "to a former picture" : "to nothing yet");
+        std::filesystem::remove_all(path("pictures"));
+        std::filesystem::remove(link);
+        tmp.mkdir("pictures");
+        if (former) tmp.write("pictures/shot.ppm", "P6\n1 1\n255\nabc");
+        ASSERT_EQ(symlink("pictures/shot.ppm", link.c_str()), 0);
+        testing::internal::CaptureStderr();
+        {
+            FileSizeLimit limit(1000);  // a picture is 320 x 200 x 3 bytes and its header
+            run_game();
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(link + ": File too large\n"), std::string::npos) << err;
+        ASSERT_TRUE(std::filesystem::is_symlink(link)) << "the link is kept";
+        EXPECT_EQ(std::filesystem::read_symlink(link), "pictures/shot.ppm");
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+            left.push_back(std::filesystem::relative(e.path(), dir).string());
+        }
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"pictures", "shot.ppm"})) << "nothing else is there";
+    }
+}
+
 TEST_F(HeadlessTest, AScreenshotThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
     const std::string shot = path("missing/x.ppm");
     const std::string shots = "0.1:" + shot;

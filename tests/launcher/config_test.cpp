@@ -7,11 +7,13 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "launcher/config.h"
 #include "tests/launcher/temp_env.h"
 #include "tests/support/call_watch.h"
+#include "tests/support/unreadable.h"
 
 namespace {
 
@@ -439,6 +441,101 @@ TEST_F(ConfigTest, OnlyARegularFileOfBoundedSizeIsRead) {
     std::filesystem::remove_all(folder);
     LauncherConfig c = load_text("scale = 1\n" + std::string(16373, '#') + "\n");
     EXPECT_EQ(c.scale, 1);
+}
+
+// A settings file that is there but cannot be read (one its owner may not
+// read, as a run with sudo leaves it; a link that loops) is named with the
+// reason, the defaults stand, and no save of that run writes over it. One
+// that is not there says nothing: that is the first run.
+TEST_F(ConfigTest, ASettingsFileThatCannotBeReadIsNamedAndKept) {
+    const std::string folder = root + "/config/Quavix";
+    const std::string user_text = "scale = 1\nvolume_music = 40\n";
+    {
+        LauncherConfig c;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(launcher_config_load(&c), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no file: nothing to say";
+    }
+    struct Case {
+        const char* name;
+        bool in_work;  // the working folder's quavix.ini
+        bool closed;   // the file's mode is 000 and this process may not pass over it (these come last)
+        std::function<void(const std::string&)> make;
+        std::string said;  // after "qx: the settings file PATH "
+    } cases[] = {
+        {"link to itself", false, false, [](const std::string& p) { ASSERT_EQ(symlink(p.c_str(), p.c_str()), 0); },
+         "cannot be read (Too many levels of symbolic links); the default settings are used (rename or remove it)"},
+        {"link to itself in the working folder", true, false,
+         [](const std::string& p) { ASSERT_EQ(symlink("quavix.ini", p.c_str()), 0); },
+         "cannot be read (Too many levels of symbolic links); the default settings are used (rename or remove it)"},
+        {"two links to each other", false, false,
+         [&](const std::string& p) {
+             ASSERT_EQ(symlink((root + "/other.ini").c_str(), p.c_str()), 0);
+             ASSERT_EQ(symlink(p.c_str(), (root + "/other.ini").c_str()), 0);
+         },
+         "cannot be read (Too many levels of symbolic links); the default settings are used (rename or remove it)"},
+        {"no read access", false, true, [&](const std::string& p) { write_file(p, user_text); },
+         "cannot be read (Permission denied); the default settings are used (make it readable, or rename or "
+         "remove it)"},
+        {"no read access in the working folder", true, true, [&](const std::string& p) { write_file(p, user_text); },
+         "cannot be read (Permission denied); the default settings are used (make it readable, or rename or "
+         "remove it)"},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        std::filesystem::remove_all(folder);
+        std::filesystem::remove_all(work + "/quavix.ini");
+        std::filesystem::remove_all(root + "/other.ini");
+        std::filesystem::create_directories(folder);
+        const std::string path = t.in_work ? "quavix.ini" : ini();
+        t.make(t.in_work ? work + "/quavix.ini" : path);
+        struct stat before {};
+        ASSERT_EQ(lstat(path.c_str(), &before), 0);
+        const std::string link_text = S_ISLNK(before.st_mode) ? std::filesystem::read_symlink(path).string() : "";
+
+        std::optional<qxtest::Unreadable> closed;
+        if (t.closed) {
+            closed.emplace(path);
+            // (The cases that need it come last.)
+            if (!closed->refuses_reads()) GTEST_SKIP() << "this process reads a file of mode 000";
+        }
+        LauncherConfig c, d;
+        launcher_config_defaults(&d);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(launcher_config_load(&c), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "qx: the settings file " + path + " " + t.said + "\n");
+        EXPECT_EQ(std::memcmp(&c, &d, sizeof c), 0) << "the defaults stand";
+
+        c.scale = 2;
+        EXPECT_EQ(launcher_config_save(&c), -1);
+        closed.reset();
+        // Readable again, it still holds the user's values, not this run's.
+        EXPECT_EQ(launcher_config_save(&c), -1);
+        struct stat after {};
+        ASSERT_EQ(lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "it is not replaced";
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        if (!link_text.empty()) {
+            std::error_code no_link;
+            EXPECT_EQ(std::filesystem::read_symlink(path, no_link).string(), link_text) << "the link stays as it was";
+        } else {
+            EXPECT_EQ(read_file(t.in_work ? work + "/quavix.ini" : path), user_text);
+        }
+        EXPECT_EQ(entries(t.in_work ? work : folder), 1) << "no temporary file is left";
+        if (t.in_work) {
+            EXPECT_EQ(entries(folder), 0) << "nor a file in the configuration folder";
+        }
+
+        if (t.closed) {
+            // The next start reads it, and saves over it again.
+            ASSERT_EQ(launcher_config_load(&c), 0);
+            EXPECT_EQ(c.scale, 1);
+            EXPECT_EQ(c.volume_music, 40);
+            c.scale = 2;
+            ASSERT_EQ(launcher_config_save(&c), 0);
+            EXPECT_NE(read_file(t.in_work ? work + "/quavix.ini" : path).find("\nscale = 2\n"), std::string::npos);
+        }
+    }
 }
 
 TEST_F(ConfigTest, LinkedFileStaysALink) {

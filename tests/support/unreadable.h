@@ -1,12 +1,12 @@
-// A folder that its owner may not read while an UnreadableFolder lives: its
-// mode is 000. Root passes over modes, so a process running as root also
-// gives up the capabilities that let it (from its effective set only; they
-// are taken back at the end). refuses_reads() tells whether listing the
-// folder really fails; where it does not, the test has nothing to show and
-// skips itself.
+// A file or folder that its owner may not read while an Unreadable lives:
+// its mode is 000. Root passes over modes, so a process running as root
+// also gives up the capabilities that let it (from its effective set only;
+// they are taken back at the end). refuses_reads() tells whether opening it
+// for reading really fails; where it does not, the test has nothing to show
+// and skips itself.
 #pragma once
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,24 +16,24 @@
 
 namespace qxtest {
 
-class UnreadableFolder {
+class Unreadable {
 public:
-    explicit UnreadableFolder(std::string path) : path_(std::move(path)) {
+    explicit Unreadable(std::string path) : path_(std::move(path)) {
         struct stat st {};
         stat(path_.c_str(), &st);
         mode_ = st.st_mode & 07777;
         chmod(path_.c_str(), 0);
         if (geteuid() == 0) dropped_ = set_effective_caps(kOverrides, false);
-        DIR* dir = opendir(path_.c_str());
-        refuses_ = dir == nullptr;
-        if (dir) closedir(dir);
+        const int fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        refuses_ = fd < 0;
+        if (fd >= 0) close(fd);
     }
-    ~UnreadableFolder() {
+    ~Unreadable() {
         if (dropped_) set_effective_caps(kOverrides, true);
         chmod(path_.c_str(), mode_);
     }
-    UnreadableFolder(const UnreadableFolder&) = delete;
-    UnreadableFolder& operator=(const UnreadableFolder&) = delete;
+    Unreadable(const Unreadable&) = delete;
+    Unreadable& operator=(const Unreadable&) = delete;
 
     bool refuses_reads() const { return refuses_; }
 
@@ -45,5 +45,6 @@ private:
     // The overrides of file modes: for reading, and for everything.
     static constexpr unsigned kOverrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
 };
+using UnreadableFolder = Unreadable;
 
 }  // namespace qxtest
