@@ -88,6 +88,7 @@ int dos_resolve(const char* dos_path, char* out, size_t out_size, int must_exist
 
 int dos_init(const char* folder) {
     if (set_game_dir(folder) != 0) return -1;
+    host_saves_reset();
     for (int h = kDosFirstHandle; h < kDosHandles; ++h) {
         if (g_handles[h]) std::fclose(g_handles[h]);
         g_handles[h] = nullptr;

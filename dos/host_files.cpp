@@ -293,11 +293,33 @@ static int replace_target(const char* path, char (&real)[PATH_MAX]) {
     return n > 0 && static_cast<size_t>(n) < sizeof real ? 0 : ENAMETOOLONG;
 }
 
+// A save whose wait for the folder's lock ran out tells the later saves of
+// the run to try the lock once and fail at once while it stays held (each
+// would stand the game still for the whole wait again); a save that gets
+// the lock waits again next time.
+static bool s_wait_ran_out = false;
+// The failure of the save whose wait ran out is still to be shown over the
+// window.
+static bool s_show_held_failure = false;
+
+void host_saves_reset() {
+    s_wait_ran_out = false;
+    s_show_held_failure = false;
+}
+
+static constexpr char kWaitingLine[] = "qx: waiting for another program that holds the game folder (an import?)\n";
+// Refused tries (one a step) before the wait is shown over the window as
+// well: a holder that lets go at once shows nothing.
+static constexpr int kWaitShownAfterTries = 25;
+
 // While a save waits for the folder's lock: the window's events are read
 // (a close or quit ends the run from here; nothing of the save is open yet)
-// and its picture shown again when it asks.
-static bool save_waits(void*, bool first) {
-    if (first) std::fprintf(stderr, "qx: waiting for another program that holds the game folder (an import?)\n");
+// and its picture shown again when it asks; a wait that lasts is shown over
+// it. ctx counts the refused tries.
+static bool save_waits(void* ctx, bool first) {
+    int& refused = *static_cast<int*>(ctx);
+    if (first) std::fputs(kWaitingLine, stderr);
+    if (++refused == kWaitShownAfterTries) platform_notice(kWaitingLine);
     platform_keep_alive();
     return true;
 }
@@ -306,6 +328,9 @@ static bool save_waits(void*, bool first) {
 // was there a moment ago and is not now (ENOENT) was put aside by an import,
 // which puts a new game folder in its place.
 static int vanished(int err) { return err == ENOENT ? HOST_ERR_FOLDER_GONE : err; }
+
+// After a wait that ran out: one try, no wait.
+static bool save_tries_once(void*, bool) { return false; }
 
 // The mark between the saved name and mkostemp's six letters or digits.
 static constexpr char kTempMark[] = ".qx-save-";
@@ -316,10 +341,14 @@ FILE* host_replace_open(const char* path, const char* host_mode, HostReplace* re
     rep->active = false;
     // Taken before the target is resolved: a folder put in place of the
     // game folder meanwhile is the one saved into.
-    const HostLockWait wait = {.between = save_waits, .ctx = nullptr};
+    int refused = 0;
+    const HostLockWait wait = {.between = s_wait_ran_out ? save_tries_once : save_waits, .ctx = &refused};
     int lock_err = 0;
+    const bool waits = !s_wait_ran_out;
     rep->folder_lock = host_lock_folder(dos_game_dir(), false, &wait, &lock_err);
+    s_wait_ran_out = lock_err == HOST_ERR_FOLDER_HELD;
     if (lock_err == HOST_ERR_FOLDER_HELD) {
+        s_show_held_failure = waits;
         *err = lock_err;
         return nullptr;
     }
@@ -389,8 +418,14 @@ int host_replace_finish(FILE* f, HostReplace* rep) {
 void host_report_unsaved(const char* shown, int err) {
     struct stat st;
     const bool old_kept = stat(shown, &st) == 0;
-    std::fprintf(stderr, "qx: could not write %s: %s%s\n", shown, host_err_text(err),
-                 old_kept ? "; the old file is kept" : "");
+    char line[kHostPathSize + 128];
+    std::snprintf(line, sizeof line, "qx: could not write %s: %s%s\n", shown, host_err_text(err),
+                  old_kept ? "; the old file is kept" : "");
+    std::fputs(line, stderr);
+    if (err == HOST_ERR_FOLDER_HELD && s_show_held_failure) {
+        s_show_held_failure = false;
+        platform_notice(line);
+    }
 }
 
 // --- the game folder's lock ------------------------------------------------------

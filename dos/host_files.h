@@ -58,7 +58,9 @@ struct HostReplace {
     int folder_lock;                // the game folder's lock (host_lock_folder), -1 when it could not be taken
 };
 // Takes the game folder's lock, shared (while it waits, the game's window
-// stays alive; when the lock stays held, HOST_ERR_FOLDER_HELD), and opens a
+// stays alive and, once the wait lasts, shows that it waits; when the lock
+// stays held, HOST_ERR_FOLDER_HELD, and the later saves of the run fail so at
+// once, without waiting, until one gets the lock again), and opens a
 // temporary file beside the resolved host path (beside the file a link
 // inside the folder points to, named after the path's own name), with the
 // target's permissions or those of a new file; host_mode as for fopen. Null
@@ -72,8 +74,11 @@ void host_replace_failed(HostReplace* rep, int err);
 int host_replace_finish(FILE* f, HostReplace* rep);
 
 // The one message of a game file that could not be saved: "qx: could not
-// write NAME: REASON", and "; the old file is kept" when there is one.
+// write NAME: REASON", and "; the old file is kept" when there is one. The
+// save whose wait for the folder's lock ran out shows it over the window too.
 void host_report_unsaved(const char* shown, int err);
+// A new run: its first save that finds the folder's lock held waits again.
+void host_saves_reset();
 
 // What a wait for the game folder's lock does while another program holds
 // it: between is called after each refused try (first on the first one) and

@@ -42,6 +42,7 @@ uint8_t g_swallowed[kSdlScancodes];
 static HostAudio s_audio{};
 static HostAudioAhead s_audio_ahead{};
 static HostCheat s_cheat{};
+static HostNoticeFn s_notice = nullptr;
 static int s_tex_w = 0;  // width the texture was made for
 
 // What the window showed at its last present: the generations of the VGA
@@ -185,6 +186,10 @@ void platform_set_audio(const HostAudio& audio) {
 }
 void platform_set_audio_ahead(const HostAudioAhead& ahead) { s_audio_ahead = ahead; }
 void platform_set_cheat(const HostCheat& cheat) { s_cheat = cheat; }
+void platform_set_notice(HostNoticeFn notice) { s_notice = notice; }
+void platform_notice(const char* text) {
+    if (g_win && s_notice) s_notice(text);
+}
 const HostAudio& platform_audio() { return s_audio; }
 const HostAudioAhead& platform_audio_ahead() { return s_audio_ahead; }
 const HostCheat& platform_cheat() { return s_cheat; }

@@ -38,6 +38,9 @@ struct HostStats {
     uint64_t polls;
 };
 
+// Tells the player something in a box over the window; returns once it is
+// read (closed).
+using HostNoticeFn = void (*)(const char* text);
 // Takes a key press (SDL scancode) away from the game when it answers non-zero.
 using HostKeyHook = int (*)(int32_t scancode);
 // Asked to end the run (0: window closed or --seconds over); does not return.
@@ -113,6 +116,11 @@ void platform_set_exit(HostExitFn callback);
 void platform_set_audio(const HostAudio& audio);
 void platform_set_audio_ahead(const HostAudioAhead& ahead);
 void platform_set_cheat(const HostCheat& cheat);
+// What platform_notice shows a notice with (main sets a message box).
+void platform_set_notice(HostNoticeFn notice);
+// Shows text over the window with the function set there: nothing without
+// a window (a headless run) or without a function.
+void platform_notice(const char* text);
 // The next ASCII code of the BIOS key buffer; polls while it is empty.
 uint8_t platform_bios_getkey(CpuRegs* regs);
 // While the emulation thread waits for something outside the game (another

@@ -428,18 +428,23 @@ static void sdl_notice_box(const char* text) { sdl_show_box(SDL_MESSAGEBOX_WARNI
 
 void (*qx_notice_box)(const char* text) = sdl_notice_box;
 
+// The notices of the host and of the saves, in a box over the window.
+static void notice_over_window(const char* text) {
+    if (qx_notice_box) qx_notice_box(text);
+}
+
 // What the run will not do, told once before play: the line goes to the
 // terminal (not to what a windowed run keeps for an error box); a windowed
 // run shows it in a box over its window as well.
-static void tell_before_play(const char* text, bool windowed) {
+static void tell_before_play(const char* text) {
     std::fputs(text, s_plain_stderr ? s_plain_stderr : stderr);
-    if (windowed && qx_notice_box) qx_notice_box(text);
+    platform_notice(text);
 }
 
 // A game folder where no save can be made: the game plays, but every save
 // fails (each with its line on stderr), so the player is told that scores
 // and progress are not kept.
-static void tell_if_nothing_is_kept(const char* game, bool windowed) {
+static void tell_if_nothing_is_kept(const char* game) {
     const int err = qx_folder_write_error(game);
     if (!err) return;
     char text[kHostPathSize + 256];
@@ -447,7 +452,7 @@ static void tell_if_nothing_is_kept(const char* game, bool windowed) {
                   "qx: the game folder %s cannot be written (%s): scores and progress are not kept in this run; "
                   "give your user write access to it to keep them\n",
                   game, std::strerror(err));
-    tell_before_play(text, windowed);
+    tell_before_play(text);
 }
 
 // A MIDI music device without a SoundFont that loads: the music is silent.
@@ -589,6 +594,7 @@ int qx_main(int argc, char** argv) {
     vga_reset(&g_vga);
     platform_set_audio(HostAudio{audio_sample_rate, audio_render, audio_pause, ctvoice_pump});
     platform_set_cheat(HostCheat{cheat_on_key, cheat_poll});
+    platform_set_notice(notice_over_window);
     if (platform_init(&o.platform) != 0) {
         if (windowed) {
             std::fputs(kNoWindowAdvice, stderr);
@@ -596,7 +602,7 @@ int qx_main(int argc, char** argv) {
         }
         return 1;
     }
-    tell_if_nothing_is_kept(dos_game_dir(), windowed);
+    tell_if_nothing_is_kept(dos_game_dir());
     const int32_t headless = o.platform.headless;
     g_dos_host.headless_clock_us = headless ? platform_now_us : nullptr;
     errors_kept_hold(true);
@@ -617,7 +623,7 @@ int qx_main(int argc, char** argv) {
         errors_kept_hold(true);
         const bool silent = audio_midi_load(device == 'M').empty();
         errors_kept_hold(false);
-        if (silent) tell_before_play(kNoSoundFont, windowed);
+        if (silent) tell_before_play(kNoSoundFont);
     }
     platform_install();
     platform_set_exit(on_exit_request);

@@ -47,9 +47,11 @@ int getch_hook(CpuRegs* regs);
 // An SDL message box; tests put their own function here.
 extern void (*qx_error_box)(const char* text);
 
-// Tells the player, once before play starts, what the run will not keep:
-// its text (a message box over the game's window; tests put their own
-// function here). Headless runs print the text only.
+// Tells the player, once before play starts, what the run will not keep,
+// and during play a save that waits for another program holding the game
+// folder and the save that failed so: its text (a message box over the
+// game's window; tests put their own function here). Headless runs print
+// the text only.
 extern void (*qx_notice_box)(const char* text);
 
 // The whole program; the process exit code.

@@ -468,28 +468,35 @@ TEST_F(CrtFilesTest, OnlyTheTemporariesOfTheGamesSavesAreRemoved) {
 // A program that holds the game folder's lock and never lets it go (an
 // import stopped in a debugger, or one that just hangs): the save says once
 // what it waits for, then fails as a save that cannot be written does, and
-// the old file stays.
+// the old file stays. The saves after it fail so at once, without a wait
+// (no waiting line), while the lock stays held; once a save has had the
+// lock again, the next holder is waited for again.
 TEST_F(CrtFilesTest, ASaveThatTheFoldersLockHolderBlocksFailsAndKeepsTheOldFile) {
     game.write("QVX.REF", "the old state record");
+    const std::string waiting = "qx: waiting for another program that holds the game folder (an import?)\n";
+    const std::string failed =
+        "qx: could not write " + game.at("QVX.REF") + ": another program holds the game folder; the old file is kept\n";
     for (const bool stopped : {false, true}) {
         SCOPED_TRACE(stopped ? "a stopped holder" : "a holder that runs");
-        LockHolder holder(game.path(), stopped);
-        ASSERT_TRUE(holder.holds());
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(fopen("qvx.ref", "wb"), 0u);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "qx: waiting for another program that holds the game folder (an import?)\n"
-                  "qx: could not write " +
-                      game.at("QVX.REF") + ": another program holds the game folder; the old file is kept\n");
-        EXPECT_EQ(game.read("QVX.REF"), "the old state record");
-        EXPECT_EQ(game.names(), std::vector<std::string>{"QVX.REF"});
+        {
+            LockHolder holder(game.path(), stopped);
+            ASSERT_TRUE(holder.holds());
+            for (const std::string& said : {waiting + failed, failed, failed}) {
+                testing::internal::CaptureStderr();
+                EXPECT_EQ(fopen("qvx.ref", "wb"), 0u);
+                EXPECT_EQ(testing::internal::GetCapturedStderr(), said);
+            }
+            EXPECT_EQ(game.read("QVX.REF"), "the old state record");
+            EXPECT_EQ(game.names(), std::vector<std::string>{"QVX.REF"});
+        }
+        // Once the holder has gone, saves go through again.
+        const uint32_t f = fopen("qvx.ref", "wb");
+        ASSERT_NE(f, 0u);
+        EXPECT_EQ(fwrite(f, "new"), 3);
+        EXPECT_EQ(fclose(f), 0);
+        EXPECT_EQ(game.read("QVX.REF"), "new");
+        game.write("QVX.REF", "the old state record");
     }
-    // Once the holder has gone, saves go through again.
-    const uint32_t f = fopen("qvx.ref", "wb");
-    ASSERT_NE(f, 0u);
-    EXPECT_EQ(fwrite(f, "new"), 3);
-    EXPECT_EQ(fclose(f), 0);
-    EXPECT_EQ(game.read("QVX.REF"), "new");
 }
 
 std::jmp_buf g_closed_jb;

@@ -19,8 +19,10 @@
 #include "dos/host_files.h"
 #include "host/platform.h"
 
-// No window here: a save that waits for the folder's lock has none to keep.
+// No window here: a save that waits for the folder's lock has none to keep
+// and none to tell it over.
 void platform_keep_alive() {}
+void platform_notice(const char*) {}
 
 namespace {
 

@@ -38,6 +38,7 @@
 #include "tests/run/runner_fixture.h"
 #include "tests/support/call_watch.h"
 #include "tests/support/file_limit.h"
+#include "tests/support/folder_locks.h"
 #include "tests/support/private_x.h"
 #include "tests/support/read_only.h"
 #include "tests/support/soundfont_file.h"
@@ -301,6 +302,7 @@ protected:
         platform_set_key_hook(nullptr);
         platform_set_audio(HostAudio{});
         platform_set_cheat(HostCheat{});
+        platform_set_notice(nullptr);
         crt_getch_hook = nullptr;
         audio_set_speaker_source(nullptr, nullptr);
         cheat_set_infinite_shield(0);
@@ -872,6 +874,15 @@ std::vector<std::string> g_notices;
 void record_notice(const char* text) { g_notices.emplace_back(text); }
 size_t g_notices_at_start = 0;  // how many the program found when it started
 
+// The notice boxes go to g_notices while it lives.
+struct NoticesRecorded {
+    void (*saved)(const char*) = qx_notice_box;
+    NoticesRecorded() { qx_notice_box = record_notice; }
+    ~NoticesRecorded() { qx_notice_box = saved; }
+    NoticesRecorded(const NoticesRecorded&) = delete;
+    NoticesRecorded& operator=(const NoticesRecorded&) = delete;
+};
+
 // A windowed run tells it in a box over the window, before the program
 // starts, and on the terminal; a headless run shows no box. The folder is
 // found out by whether a file can be made in it.
@@ -883,11 +894,7 @@ TEST_F(Startup, AReadOnlyGameFolderIsToldInABoxBeforePlayWindowed) {
     PrivateX x;
     if (x.display().empty()) GTEST_SKIP() << "no X server could be started (Xvfb missing or failed)";
     setenv("DISPLAY", x.display().c_str(), 1);
-    struct NoticeHook {
-        void (*saved)(const char*) = qx_notice_box;
-        NoticeHook() { qx_notice_box = record_notice; }
-        ~NoticeHook() { qx_notice_box = saved; }
-    } hook;
+    const NoticesRecorded hook;
     const std::vector<std::string> windowed = {"--no-launcher", "--scale", "1",        "--game",
                                                game.path(),     "--run",   "alpha.exe"};
     std::string err;
@@ -951,6 +958,50 @@ TEST_F(Startup, MidiMusicThatCannotPlayIsToldInABoxBeforePlay) {
     with_soundfont.insert(with_soundfont.begin(), {"--soundfont", real});
     EXPECT_EQ(main_with(with_soundfont, &err), 0);
     EXPECT_TRUE(g_notices.empty()) << "a SoundFont that loads: " << g_notices.front();
+    SDL_Quit();  // while its display is there
+}
+
+// The game's save of its state record, fopen("qvx.ref", "wb"), twice, as
+// the end of a stage saves more than once; the streams that open are left
+// for the end of the run.
+void save_the_state_record_twice(CpuRegs* r) {
+    const char texts[] = "qvx.ref\0wb";
+    for (uint16_t i = 0; i < sizeof texts; ++i) wr8(r->DS, static_cast<uint16_t>(kScratchOff + i), texts[i]);
+    for (int save = 0; save < 2; ++save) {
+        for (uint16_t w : {r->DS, uint16_t{kScratchOff + 8}, r->DS, kScratchOff}) push16(r, w);
+        rt_call_far(r, nullptr, kCrtSeg, 0x0020, r->CS, 0x0040);
+        r->SP = static_cast<uint16_t>(r->SP + 8);
+    }
+    r->AX = 0;
+}
+
+// A save that waits for another program holding the game folder tells it
+// over the window while it waits, and then that the save failed; the next
+// save of the run fails at once, without a wait (no waiting line) and
+// without another box. A headless run prints the same lines and shows no
+// box.
+TEST_F(Startup, AWindowedSaveThatWaitsForTheFolderShowsTheWaitAndTheFailureInABox) {
+    add_program("alpha", save_the_state_record_twice).crt = kWriterCrt;
+    PrivateX x;
+    if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
+    setenv("DISPLAY", x.display().c_str(), 1);
+    const NoticesRecorded hook;
+    game.write("QVX.REF", "the old state record");
+    LockHolder holder(game.path(), true);
+    ASSERT_TRUE(holder.holds());
+    const std::string waiting = "qx: waiting for another program that holds the game folder (an import?)\n";
+    const std::string failed =
+        "qx: could not write " + game.at("QVX.REF") + ": another program holds the game folder; the old file is kept\n";
+    std::string err;
+    g_notices.clear();
+    EXPECT_EQ(main_with({"--no-launcher", "--scale", "1", "--game", game.path(), "--run", "alpha.exe"}, &err), 0);
+    EXPECT_EQ(g_notices, (std::vector<std::string>{waiting, failed}));
+    EXPECT_EQ(err, waiting + failed + failed) << "the second save did not wait";
+    g_notices.clear();
+    EXPECT_EQ(main_with({"--headless", "--game", game.path(), "--run", "alpha.exe"}, &err), 0);
+    EXPECT_TRUE(g_notices.empty()) << "no box without a window";
+    EXPECT_EQ(err, waiting + failed + failed) << "a new run waits once again";
+    EXPECT_EQ(game.read("QVX.REF"), "the old state record");
     SDL_Quit();  // while its display is there
 }
 
