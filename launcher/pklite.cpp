@@ -31,36 +31,36 @@ constexpr Model kLarge = {LEN_LG, 23, 22, 25, true};
 
 // The first instructions of PKLITE's stub in each release family, at the
 // entry point: they load the paragraphs the program needs and compare them
-// with the memory top in the program segment prefix.
+// with the memory top in the program segment prefix. Every release after
+// 1.13 has the same instructions behind an optional push ax, with jump
+// distances and the message's offset of its own: without push ax the 1.14
+// and 1.15 family, with it the 1.50 and 2.01 family.
 constexpr int16_t kStub100[] = {0xB8, kAny, kAny, 0xBA, kAny, kAny, 0x8C, 0xDB, 0x03, 0xD8, 0x3B, 0x1E,
                                 0x02, 0x00, 0x73, 0x1D, 0x83, 0xEB, 0x20, 0xFA, 0x8E, 0xD3, 0xBC, 0x00};
 constexpr int16_t kStub112[] = {0xB8, kAny, kAny, 0xBA, kAny, kAny, 0x05, 0x00, 0x00, 0x3B, 0x06, 0x02,
                                 0x00, 0x73, 0x1A, 0x2D, 0x20, 0x00, 0xFA, 0x8E, 0xD0, 0xFB, 0x2D, kAny};
-constexpr int16_t kStub114[] = {0xB8, kAny, kAny, 0xBA, kAny, kAny, 0x05, 0x00, 0x00, 0x3B, 0x06, 0x02,
-                                0x00, 0x72, 0x1B, 0xB4, 0x09, 0xBA, 0x18, 0x01, 0xCD, 0x21, 0xCD, 0x20};
-constexpr int16_t kStub150[] = {0x50, 0xB8, kAny, kAny, 0xBA, kAny, kAny, 0x05, 0x00, 0x00, 0x3B, 0x06,
-                                0x02, 0x00, 0x72, 0x2A, 0xB4, 0x09, 0xBA, 0x1C, 0x01, 0xCD, 0x21, 0xB8};
+constexpr int16_t kStubLater[] = {0xB8, kAny, kAny, 0xBA, kAny, kAny, 0x05, 0x00, 0x00, 0x3B, 0x06,
+                                  0x02, 0x00, 0x72, kAny, 0xB4, 0x09, 0xBA, kAny, kAny, 0xCD, 0x21};
+constexpr int16_t kPushAx[] = {0x50};
 struct FamilyShape {
     PkliteStub::Family family;
+    PkliteStub::Family led;  // the family where push ax comes first
     const int16_t* code;
     size_t len;
 };
-constexpr FamilyShape kFamilies[] = {{PkliteStub::V100, kStub100, sizeof kStub100 / sizeof *kStub100},
-                                     {PkliteStub::V112, kStub112, sizeof kStub112 / sizeof *kStub112},
-                                     {PkliteStub::V114, kStub114, sizeof kStub114 / sizeof *kStub114},
-                                     {PkliteStub::V150, kStub150, sizeof kStub150 / sizeof *kStub150}};
+constexpr FamilyShape kFamilies[] = {
+    {PkliteStub::V100, PkliteStub::NoStub, kStub100, sizeof kStub100 / sizeof *kStub100},
+    {PkliteStub::V112, PkliteStub::NoStub, kStub112, sizeof kStub112 / sizeof *kStub112},
+    {PkliteStub::V114, PkliteStub::V150, kStubLater, sizeof kStubLater / sizeof *kStubLater}};
 
 // The 1.12 stub's copier (std; mov bx,ds; push bx; add bx,m): its byte m
-// gives the data start. The decompressor behind it was assembled for one
-// setting of each kind: the literal step behind the bit reader's reload
+// gives the data start. The decompressor behind it was assembled for extra
+// compression or without: the literal step behind the bit reader's reload
 // (mov dl,10h; jc match) is movsb, or lodsb; xor al,dl; stosb under extra
-// compression; the extended length adds the model's base, add cx,0Ah in the
-// small model and add cx,19h in the large.
+// compression.
 constexpr int16_t kLandmark[] = {0xFD, 0x8C, 0xDB, 0x53, 0x83, 0xC3, kAny};
 constexpr int16_t kLiteralPlain[] = {0xB2, 0x10, 0x72, kAny, 0xA4};
 constexpr int16_t kLiteralExtra[] = {0xB2, 0x10, 0x72, kAny, 0xAC, 0x32, 0xC2, 0xAA};
-constexpr int16_t kBaseSmall[] = {0x83, 0xC1, 0x0A};
-constexpr int16_t kBaseLarge[] = {0x83, 0xC1, 0x19};
 constexpr int kLandmarkSpan = 1000;       // positions searched from the entry, and for the settings behind the landmark
 constexpr size_t kWorkSize = 0x40000;     // output work buffer
 constexpr size_t kOutputLimit = 0x3FED5;  // output reaching this fails
@@ -195,6 +195,19 @@ int which_shape(const uint8_t* data, long long from, long long to, const int16_t
     return a == b ? -1 : (a ? 1 : 0);
 }
 
+// The landmark, from `from` on, with the extra compression that the code
+// behind it shows (between the landmark and the packed data).
+void find_landmark(const uint8_t* data, long long from, long long header_end, long long image_end, PkliteStub* stub) {
+    // The landmark with its byte m and two more, inside the image.
+    stub->landmark =
+        find_shape(data, from, from + kLandmarkSpan, image_end - 2, kLandmark, sizeof kLandmark / sizeof *kLandmark);
+    if (stub->landmark < 0) return;
+    const long long code = stub->landmark + static_cast<long long>(sizeof kLandmark / sizeof *kLandmark);
+    const long long data_start = header_end + data[stub->landmark + 6] * 16LL - 256;
+    const long long code_end = std::min({data_start > code ? data_start : image_end, image_end, code + kLandmarkSpan});
+    stub->extra = which_shape(data, code, code_end, kLiteralExtra, kLiteralPlain);
+}
+
 }  // namespace
 
 PkliteStub pklite_stub(const uint8_t* data, size_t size) {
@@ -206,20 +219,13 @@ PkliteStub pklite_stub(const uint8_t* data, size_t size) {
     // is the image start, where PKLITE puts its stub).
     const long long entry = header_end + ((le16(data + 0x16) * 16LL + le16(data + 0x14)) & 0xFFFFF);
     for (const FamilyShape& f : kFamilies) {
-        if (code_shape(data, entry, image_end, f.code, f.len) == 1) stub.family = f.family;
+        const size_t lead = f.led == PkliteStub::NoStub ? 0 : 1;
+        bool led = false;
+        if (led_shape(data, entry, image_end, kPushAx, lead, f.code, f.len, &led) == 1) {
+            stub.family = led ? f.led : f.family;
+        }
     }
-    if (stub.family != PkliteStub::V112) return stub;
-
-    // The landmark with its byte m and two more, inside the image.
-    stub.landmark =
-        find_shape(data, entry, entry + kLandmarkSpan, image_end - 2, kLandmark, sizeof kLandmark / sizeof *kLandmark);
-    if (stub.landmark < 0) return stub;
-    // The decompressor lies between the landmark and the packed data.
-    const long long code = stub.landmark + static_cast<long long>(sizeof kLandmark / sizeof *kLandmark);
-    const long long data_start = header_end + data[stub.landmark + 6] * 16LL - 256;
-    const long long code_end = std::min({data_start > code ? data_start : image_end, image_end, code + kLandmarkSpan});
-    stub.extra = which_shape(data, code, code_end, kLiteralExtra, kLiteralPlain);
-    stub.large = which_shape(data, code, code_end, kBaseLarge, kBaseSmall);
+    if (stub.family == PkliteStub::V112) find_landmark(data, entry, header_end, image_end, &stub);
     return stub;
 }
 
@@ -236,21 +242,23 @@ int decode(BitReader* br, const char* const* table) {
     return -1;
 }
 
-int pklite_unpack(const uint8_t* data, size_t size, const PkliteStub& stub, UnpackedProgram* out) {
-    const long long image_end = mz_image_end(data);
-    const long long header_end = le16(data + 8) * 16LL;
-    if (size < 0x1E || image_end > static_cast<long long>(size) || image_end <= header_end + 8) return -1;
+namespace {
+
+// The stream behind the landmark that stub holds.
+int unpack_at(const uint8_t* data, long long header_end, long long image_end, const PkliteStub& stub,
+              UnpackedProgram* out) {
     if (stub.landmark < 0 || stub.landmark + 7 > image_end) return -1;
     const long long start = header_end + data[stub.landmark + 6] * 16LL - 256;
     if (start <= 0 || start >= image_end) return -1;  // zero, negative or past the image
     if (image_end - start < 2) return -1;
 
-    // The code tells the settings; flag bits that disagree with it belong to
-    // a damaged header (the stream would unpack to another program).
+    // Extra compression is what the code shows; a flag bit that disagrees
+    // with it belongs to a damaged header (the stream would unpack to
+    // another program).
     const int flag_extra = (data[0x1D] & 0x10) != 0, flag_large = (data[0x1D] & 0x20) != 0;
-    if ((stub.extra >= 0 && stub.extra != flag_extra) || (stub.large >= 0 && stub.large != flag_large)) return -1;
-    const bool extra = (stub.extra >= 0 ? stub.extra : flag_extra) != 0;
-    const Model& model = (stub.large >= 0 ? stub.large : flag_large) ? kLarge : kSmall;
+    if (stub.extra >= 0 && stub.extra != flag_extra) return -1;
+    const bool extra = flag_extra != 0;
+    const Model& model = flag_large ? kLarge : kSmall;
 
     UnpackedProgram result;
     try {
@@ -271,4 +279,19 @@ int pklite_unpack(const uint8_t* data, size_t size, const PkliteStub& stub, Unpa
     }
     *out = std::move(result);
     return 0;
+}
+
+}  // namespace
+
+int pklite_unpack(const uint8_t* data, size_t size, const PkliteStub& stub, UnpackedProgram* out) {
+    const long long image_end = mz_image_end(data);
+    const long long header_end = le16(data + 8) * 16LL;
+    if (size < 0x1E || image_end > static_cast<long long>(size) || image_end <= header_end + 8) return -1;
+    if (unpack_at(data, header_end, image_end, stub, out) == 0) return 0;
+    // Where the stub's code is none the families open with, or its landmark
+    // does not decode: the first landmark from the header end on.
+    PkliteStub found;
+    find_landmark(data, header_end, header_end, image_end, &found);
+    if (found.landmark == stub.landmark) return -1;
+    return unpack_at(data, header_end, image_end, found, out);
 }

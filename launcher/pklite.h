@@ -27,23 +27,24 @@ extern const char* const OFFS[];
 
 // True when the file carries PKLITE's version word 10Ch, whatever its flag
 // bits. The word alone does not make a file packed: a plain program's header
-// can hold it (the first relocation entry, say), so the passes first ask
-// pklite_stub.
+// can hold it (the first relocation entry, say), so a file with it whose
+// data do not decode is packed only where pklite_stub knows its entry code.
 bool pklite_detect(const uint8_t* data, size_t size);
 
 // What the code at the program's entry point shows of PKLITE's stub: the
 // release family of its first instructions, and for the 1.12/1.13 family the
-// landmark inside the stub (searched from the entry on) and the settings the
-// decompressor's code behind it was built for.
+// landmark inside the stub (searched from the entry on) and whether the
+// decompressor's code behind it was built for extra compression.
 PkliteStub pklite_stub(const uint8_t* data, size_t size);
 
 // Unpacks a file that passed pklite_detect, with the stub pklite_stub found
-// in it: the data start is read at its landmark, the model and extra
-// compression from its code (from the version word's flag bits only where
-// the code shows neither). 0 with the image (work buffer of 40000h bytes,
-// the first image_len of them the image), relocations and start registers;
-// -1 on any fault of the file, a flag bit that disagrees with the code
-// included.
+// in it: the data start is read at the stub's landmark, or where that does
+// not decode, at the first landmark from the header end on. The model comes
+// from the version word's flag bit, extra compression from the code behind
+// the landmark (from the flag bit where the code shows neither). 0 with the
+// image (work buffer of 40000h bytes, the first image_len of them the image),
+// relocations and start registers; -1 on any fault of the file, an extra
+// compression bit that disagrees with the code included.
 int pklite_unpack(const uint8_t* data, size_t size, const PkliteStub& stub, UnpackedProgram* out);
 
 // Reads bits until they spell one of the table's codes (a null-ended list of

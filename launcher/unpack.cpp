@@ -35,13 +35,16 @@ constexpr PkliteFamilyText kPkliteFamilies[] = {
     {.family = PkliteStub::V112, .releases = {0x10C, 0x10D}, .text = "PKLITE 1.12 or 1.13"},
     {.family = PkliteStub::V114, .releases = {0x10E, 0x10F}, .text = "PKLITE 1.14 or 1.15"},
     {.family = PkliteStub::V150, .releases = {0x132, 0x201}, .text = "PKLITE 1.50 or 2.01"},
+    // No family's entry code: known by the version word its format carries.
+    {.family = PkliteStub::NoStub, .releases = {0x10C}, .text = "PKLITE"},
 };
 
 // The first instructions of EXEPACK's stub behind its header: the linkers'
-// and EXEPACK's own stub (every header form), and the stubs of an
-// open-source packer.
+// and EXEPACK's own stub (every header form), the same behind mov bp,ax in
+// the stub of LINK 3.69 to 5.60, and the stubs of an open-source packer.
 constexpr int16_t kExepackStub[] = {0x8C, 0xC0, 0x05, 0x10, 0x00, 0x0E, 0x1F, 0xA3, 0x04, 0x00, 0x03, 0x06,
                                     0x0C, 0x00, 0x8E, 0xC0, 0x8B, 0x0E, 0x06, 0x00, 0x8B, 0xF9, 0x4F, 0x8B};
+constexpr int16_t kExepackKeepAx[] = {0x8B, 0xE8};
 constexpr int16_t kExepackOpenStub[] = {0x89, 0xC5, 0x8C, 0xC3, 0x83, 0xC3, 0x10, 0x0E, 0x1F, 0x8B, 0x0E, 0x06, 0x00};
 
 void put16(uint8_t* p, uint32_t v) {
@@ -131,6 +134,19 @@ int code_shape(const uint8_t* data, long long at, long long end, const int16_t* 
     return 1;
 }
 
+int led_shape(const uint8_t* data, long long at, long long end, const int16_t* lead, size_t lead_len,
+              const int16_t* shape, size_t len, bool* led) {
+    *led = false;
+    if (lead_len > 0 && code_shape(data, at, end, lead, lead_len) == 1) {
+        const int r = code_shape(data, at + static_cast<long long>(lead_len), end, shape, len);
+        if (r != 0) {
+            *led = true;
+            return r;
+        }
+    }
+    return code_shape(data, at, end, shape, len);
+}
+
 PackerMarks packer_marks(const uint8_t* data, size_t size) {
     PackerMarks m;
     if (size < 28 || data[0] != 'M' || data[1] != 'Z') return m;
@@ -151,7 +167,9 @@ PackerMarks packer_marks(const uint8_t* data, size_t size) {
     const long long entry = exepack_header(data) + ip;
     const size_t len = sizeof kExepackStub / sizeof *kExepackStub;
     const size_t open_len = sizeof kExepackOpenStub / sizeof *kExepackOpenStub;
-    const int linker = code_shape(data, entry, end, kExepackStub, len);
+    bool keeps_ax = false;
+    const int linker = led_shape(data, entry, end, kExepackKeepAx, sizeof kExepackKeepAx / sizeof *kExepackKeepAx,
+                                 kExepackStub, len, &keeps_ax);
     const int open = code_shape(data, entry, end, kExepackOpenStub, open_len);
     const bool stub = linker == 1 || open == 1;
     const bool cut = !stub && (linker < 0 || open < 0) && s > static_cast<long long>(size) && size >= 64 &&
@@ -164,17 +182,25 @@ PackerMarks packer_marks(const uint8_t* data, size_t size) {
     return m;
 }
 
+namespace {
+
+// EXEPACK's 16-byte header at CS:0000 inside the image, the image inside the file.
+bool exepack_header_fits(const uint8_t* data, size_t size) {
+    if (size < 64 || data[0] != 'M' || data[1] != 'Z') return false;
+    const long long s = mz_image_end(data);
+    return s <= static_cast<long long>(size) && exepack_header(data) + 16 <= s;
+}
+
+}  // namespace
+
 bool exepack_detect(const uint8_t* data, size_t size) {
-    if (size < 64) return false;
-    const PackerMarks m = packer_marks(data, size);  // its header lies inside the image
-    return m.kind == PackerMarks::Exepack && !m.cut && m.header_len == kExepackIp &&
-           mz_image_end(data) <= static_cast<long long>(size);
+    return exepack_header_fits(data, size) && le16(data + 0x14) == kExepackIp &&
+           le16(data + exepack_header(data) + 0x0E) == 0x4252;
 }
 
 void packer_text(const PackerMarks& m, char* buf, size_t size) {
     if (size == 0) return;
     if (m.kind == PackerMarks::Pklite) {
-        // A PKLITE mark always has its stub's family.
         for (const PkliteFamilyText& f : kPkliteFamilies) {
             if (f.family != m.pklite.family) continue;
             if (std::find(f.releases.begin(), f.releases.end(), m.version) == f.releases.end()) {
@@ -262,6 +288,67 @@ int build_mz(const uint8_t* image, size_t image_len, uint32_t* relocs, size_t co
     return 0;
 }
 
+namespace {
+
+// What one pass makes of a file.
+enum class Layer {
+    Plain,    // nothing marks it as packed
+    Off,      // a layer of packing came off
+    Refused,  // packed in a way that cannot be unpacked, or damaged
+};
+
+// Takes one layer of packing off a file. A file that carries a format's own
+// marks and whose data decode is unpacked whatever its stub; one that does
+// not decode is packed only where its entry code is a known stub's. *marks
+// (packer_marks of the file) gains the format's marks where it had none.
+Layer take_layer(const uint8_t* data, size_t size, size_t zero_tail, PackerMarks* marks, UnpackedProgram* step,
+                 UnpackFailure::Reason* reason) {
+    const bool pklite = pklite_detect(data, size);
+    if (pklite && pklite_unpack(data, size, marks->pklite, step) == 0) {
+        if (marks->kind != PackerMarks::Pklite) {
+            *marks = PackerMarks{};
+            marks->kind = PackerMarks::Pklite;
+            marks->version = kPkliteUnpacked;
+        }
+        return Layer::Off;
+    }
+    const bool exepack = exepack_detect(data, size);
+    if (exepack && exepack_unpack(data, size, step, zero_tail) == 0) {
+        if (marks->kind != PackerMarks::Exepack) {
+            *marks = PackerMarks{};
+            marks->kind = PackerMarks::Exepack;
+            marks->header_len = kExepackIp;
+        }
+        return Layer::Off;
+    }
+    if (marks->kind == PackerMarks::None) return Layer::Plain;
+
+    *reason = UnpackFailure::Damaged;
+    if (marks->kind == PackerMarks::Pklite) {
+        // The 1.12 stub with 1.12's version word has not decoded.
+        if (marks->pklite.family != PkliteStub::V112 || marks->version != kPkliteUnpacked) {
+            *reason = UnpackFailure::Unsupported;
+        }
+        return Layer::Refused;
+    }
+    if (marks->cut) return Layer::Refused;
+    if (marks->header_len != kExepackIp) {
+        *reason = UnpackFailure::Unsupported;
+        return Layer::Refused;
+    }
+    // The linkers' stub without "RB"; a header cut short by the file or the
+    // image end is damage.
+    if (!exepack && exepack_header_fits(data, size) && exepack_unpack(data, size, step, zero_tail) == 0) {
+        return Layer::Off;
+    }
+    if (exepack_header_fits(data, size) && exepack_msg_at(data, exepack_header(data), mz_image_end(data)) < 0) {
+        *reason = UnpackFailure::UnknownStub;
+    }
+    return Layer::Refused;
+}
+
+}  // namespace
+
 int exe_unpack(const uint8_t* data, size_t size, uint8_t** out, size_t* out_size, UnpackFailure* why) {
     MallocBuffer owned(nullptr, &std::free);
     const uint8_t* cur = data;
@@ -273,31 +360,19 @@ int exe_unpack(const uint8_t* data, size_t size, uint8_t** out, size_t* out_size
         return -1;
     };
 
-    for (int pass = 0; pass < kMaxPasses; ++pass) {
-        const PackerMarks marks = packer_marks(cur, cur_size);
-        if (marks.kind == PackerMarks::None) {
+    // Each pass's output is tested again: what comes out is never still
+    // packed, and a fifth layer is refused.
+    for (int pass = 0;; ++pass) {
+        PackerMarks marks = packer_marks(cur, cur_size);
+        UnpackedProgram step;
+        UnpackFailure::Reason reason = UnpackFailure::Damaged;
+        const Layer layer = take_layer(cur, cur_size, zero_tail, &marks, &step, &reason);
+        if (layer == Layer::Plain) {
             if (pass == 0) return 1;
             break;
         }
-        UnpackedProgram step;
-        int r;
-        if (marks.kind == PackerMarks::Pklite) {
-            if (marks.pklite.family != PkliteStub::V112 || marks.version != kPkliteUnpacked) {
-                return refuse(UnpackFailure::Unsupported, marks);
-            }
-            if (!pklite_detect(cur, cur_size)) return refuse(UnpackFailure::Damaged, marks);
-            r = pklite_unpack(cur, cur_size, marks.pklite, &step);
-        } else {
-            if (marks.cut) return refuse(UnpackFailure::Damaged, marks);
-            if (marks.header_len != kExepackIp) return refuse(UnpackFailure::Unsupported, marks);
-            // A header cut short by the file or the image end.
-            if (!exepack_detect(cur, cur_size)) return refuse(UnpackFailure::Damaged, marks);
-            r = exepack_unpack(cur, cur_size, &step, zero_tail);
-            if (r < 0 && exepack_msg_at(cur, exepack_header(cur), mz_image_end(cur)) < 0) {
-                return refuse(UnpackFailure::UnknownStub, marks);
-            }
-        }
-        if (r < 0) return refuse(UnpackFailure::Damaged, marks);
+        if (layer == Layer::Refused) return refuse(reason, marks);
+        if (pass == kMaxPasses) return refuse(UnpackFailure::TooManyLayers, marks);
         uint8_t* mz = nullptr;
         size_t mz_size = 0;
         if (build_mz(step.image.data(), step.image_len, step.relocs.data(), step.relocs.size(), step.ss, step.sp,
@@ -311,9 +386,6 @@ int exe_unpack(const uint8_t* data, size_t size, uint8_t** out, size_t* out_size
         cur_size = mz_size;
         under = marks.kind;
     }
-    // What comes out is never still packed.
-    const PackerMarks left = packer_marks(cur, cur_size);
-    if (left.kind != PackerMarks::None) return refuse(UnpackFailure::TooManyLayers, left);
     *out = owned.release();
     *out_size = cur_size;
     return 0;

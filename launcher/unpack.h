@@ -20,21 +20,21 @@ struct UnpackedProgram {
 
 // What the code at a program's entry point shows of PKLITE's stub: the
 // release family its first instructions belong to and, for the 1.12/1.13
-// decompressor, where its landmark lies and the two settings its code was
-// built for. Found once by packer_marks and handed to pklite_unpack.
+// decompressor, where its landmark lies and whether its code was built for
+// extra compression. Found once by packer_marks and handed to pklite_unpack.
 struct PkliteStub {
     enum Family { NoStub, V100, V112, V114, V150 } family = NoStub;  // 1.00-1.05, 1.12-1.13, 1.14-1.15, 1.50-2.01
     long long landmark = -1;  // V112: file offset of the landmark inside the stub; -1: none there
-    int large = -1;           // V112: 1 large model, 0 small, -1 the code shows neither
     int extra = -1;           // V112: 1 extra compression, 0 none, -1 the code shows neither
 };
 
 // The packer whose stub a program starts in, known by the stub's own code at
 // the entry point (CS:IP in the load image, wrapping like a segment): PKLITE
 // by the first instructions of each release family, EXEPACK by those of the
-// linkers' stub or of the open-source packer's, with or without "RB" ending
-// its header. Words or text in the MZ header, or anywhere outside the stub,
-// mark nothing.
+// linkers' stubs (the later one behind mov bp,ax) or of the open-source
+// packer's, with or without "RB" ending its header. Words or text in the MZ
+// header, or anywhere outside the stub, mark nothing here; exe_unpack also
+// unpacks what carries the formats' own marks and decodes.
 struct PackerMarks {
     enum Kind { None, Pklite, Exepack } kind = None;
     uint16_t version = 0;  // PKLITE: the version word less its flag bits, 10Ch for 1.12
@@ -55,6 +55,11 @@ inline constexpr int16_t kAny = -1;
 // kAny. 1: it has; 0: it has not; -1: every byte before end
 // matches but the shape runs past end (the file or image is cut inside it).
 int code_shape(const uint8_t* data, long long at, long long end, const int16_t* shape, size_t len);
+// A stub's shape behind an instruction that some of its releases open
+// with: as code_shape, the shape taken behind lead where lead stands whole
+// at at (*led then true), else at at itself.
+int led_shape(const uint8_t* data, long long at, long long end, const int16_t* lead, size_t lead_len,
+              const int16_t* shape, size_t len, bool* led);
 
 // Why exe_unpack refused a file: the marks of the layer it stopped at.
 struct UnpackFailure {
@@ -71,16 +76,21 @@ struct UnpackFailure {
 };
 
 // Unpacks in up to four passes, so that a program packed more than once
-// comes out plain. 0: *out receives a new buffer (release it with free())
-// holding a plain MZ file of *out_size bytes that carries no packer's marks.
-// 1: the file carries no packer's marks. -1: unpacking failed or the file
-// carries marks it cannot unpack; *why (when given) tells which. On 1 and -1
-// *out and *out_size are untouched.
+// comes out plain. Each pass takes off a layer that carries a format's own
+// marks (PKLITE 1.12's version word; "RB" closing EXEPACK's 16-byte header)
+// and decodes, whatever its stub, or else one known by its stub's code; what
+// a pass leaves is tested again the same way. 0: *out receives a new buffer
+// (release it with free()) holding a plain MZ file of *out_size bytes that
+// nothing marks as packed. 1: the file is plain: no stub's code at its entry
+// point, and no format's marks with data that decode. -1: unpacking failed
+// or a layer is packed in a way the import cannot unpack; *why (when given)
+// tells which. On 1 and -1 *out and *out_size are untouched.
 int exe_unpack(const uint8_t* data, size_t size, uint8_t** out, size_t* out_size, UnpackFailure* why = nullptr);
 
-// The EXEPACK test (EXEPACK's stub behind a 16-byte header inside the
-// image, the image inside the file) and step. zero_tail: zero bytes that belong to the image
-// behind its end in the file, as build_mz leaves them out of a pass's output.
+// The EXEPACK test (IP 0010h, the 16-byte header at CS:0000 inside the
+// image and closed by "RB", the image inside the file) and step. zero_tail:
+// zero bytes that belong to the image behind its end in the file, as
+// build_mz leaves them out of a pass's output.
 bool exepack_detect(const uint8_t* data, size_t size);
 int exepack_unpack(const uint8_t* data, size_t size, UnpackedProgram* out, size_t zero_tail = 0);
 

@@ -373,6 +373,7 @@ TEST_F(FrontRoute, RunsTheSameTwice) {
 struct PackForm {
     const char* name;
     bool pklite, large, extra;
+    qxpack::ExepackStub exepack_stub = qxpack::ExepackStub::Linker258;
 };
 
 // The synthetic folder as a user brings it: the programs packed, imported
@@ -416,8 +417,9 @@ TEST_P(ImportedFolder, PlaysFromTheImportedFolder) {
         qxpack::PkliteOptions pklite;
         pklite.large = form.large;
         pklite.extra = form.extra;
-        const qxpack::Bytes packed =
-            form.pklite ? qxpack::pack_file(mz, pklite) : qxpack::pack_file(mz, qxpack::ExepackOptions{});
+        qxpack::ExepackOptions exepack;
+        exepack.stub = form.exepack_stub;
+        const qxpack::Bytes packed = form.pklite ? qxpack::pack_file(mz, pklite) : qxpack::pack_file(mz, exepack);
         src.write(img.dos_name, std::string(packed.begin(), packed.end()));
         ASSERT_NE(src.read(img.dos_name), plain) << img.dos_name << " is packed";
     }
@@ -449,7 +451,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, ImportedFolder,
                                            PackForm{"PkliteLarge", true, true, false},
                                            PackForm{"PkliteSmallExtra", true, false, true},
                                            PackForm{"PkliteLargeExtra", true, true, true},
-                                           PackForm{"Exepack", false, false, false}),
+                                           PackForm{"Exepack", false, false, false},
+                                           PackForm{"Exepack290", false, false, false, qxpack::ExepackStub::Linker290}),
                          [](const ::testing::TestParamInfo<PackForm>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -224,18 +224,35 @@ constexpr uint16_t kPkliteEntryIp = 0x0100, kPkliteEntryCs = 0xFFF0;  // the ima
 Bytes pklite_stub_bytes(PkliteStubKind kind, const PkliteOptions& opt, int data_gap) {
     Bytes s;
     auto add = [&s](std::initializer_list<uint8_t> b) { s.insert(s.end(), b); };
+    // The entry code of every release after 1.13: [push ax;] mov ax,need;
+    // mov dx,..; add ax,0; cmp ax,[2]; jb; mov ah,9; mov dx,message; int
+    // 21h; and the first byte of the way out.
+    struct Later {
+        bool push_ax;
+        uint8_t jump, message, exit;
+    };
+    auto later = [&](const Later& l) {
+        if (l.push_ax) s.push_back(0x50);
+        add({0xB8, 0x34, 0x12,   0xBA, 0x56, 0x00, 0x05,      0x00, 0x00, 0x3B, 0x06,  0x02,
+             0x00, 0x72, l.jump, 0xB4, 0x09, 0xBA, l.message, 0x01, 0xCD, 0x21, l.exit});
+    };
     switch (kind) {
         case PkliteStubKind::V100:
             add({0xB8, 0x34, 0x12, 0xBA, 0x56, 0x00, 0x8C, 0xDB, 0x03, 0xD8, 0x3B, 0x1E, 0x02, 0x00,
                  0x73, 0x1D, 0x83, 0xEB, 0x20, 0xFA, 0x8E, 0xD3, 0xBC, 0x00, 0x02, 0xFB, 0x83, 0xEB});
             break;
         case PkliteStubKind::V114:
-            add({0xB8, 0x34, 0x12, 0xBA, 0x56, 0x00, 0x05, 0x00, 0x00, 0x3B, 0x06, 0x02,
-                 0x00, 0x72, 0x1B, 0xB4, 0x09, 0xBA, 0x18, 0x01, 0xCD, 0x21, 0xCD, 0x20});
+            later({.push_ax = false, .jump = 0x1B, .message = 0x18, .exit = 0xCD});  // ... int 21h; int 20h
+            s.push_back(0x20);
             break;
         case PkliteStubKind::V150:
-            add({0x50, 0xB8, 0x34, 0x12, 0xBA, 0x56, 0x00, 0x05, 0x00, 0x00, 0x3B, 0x06,
-                 0x02, 0x00, 0x72, 0x2A, 0xB4, 0x09, 0xBA, 0x1C, 0x01, 0xCD, 0x21, 0xB8});
+            later({.push_ax = true, .jump = 0x2A, .message = 0x1C, .exit = 0xB8});
+            break;
+        case PkliteStubKind::Own120:
+            later({.push_ax = true, .jump = 0x32, .message = 0x1C, .exit = 0xB8});
+            break;
+        case PkliteStubKind::Own120NoPush:
+            later({.push_ax = false, .jump = 0x26, .message = 0x1B, .exit = 0xB8});
             break;
         default:
             // mov ax,need; mov dx,..; add ax,0; cmp ax,[2]; jnb; sub ax,20h;
@@ -424,16 +441,35 @@ Bytes exepack_pack(const DosProgram& p, const ExepackOptions& opt) {
     for (uint16_t v : {p.ip, p.cs, uint16_t{0}, uint16_t{0}, p.sp, p.ss, paras}) push16(f, v);
     if (opt.long_header) push16(f, 1);
     push16(f, opt.blank_rb ? 0 : 0x4252);
-    // The stub's code, the error text and the relocation table.
-    static const uint8_t kLinkerStub[] = {0x8C, 0xC0, 0x05, 0x10, 0x00, 0x0E, 0x1F, 0xA3, 0x04, 0x00, 0x03, 0x06,
-                                          0x0C, 0x00, 0x8E, 0xC0, 0x8B, 0x0E, 0x06, 0x00, 0x8B, 0xF9, 0x4F, 0x8B};
+    // The stub's code, the error text and the relocation table. The linkers'
+    // stubs come to their own length, the error text at their end.
+    static const uint8_t kLinkerStub[] = {0x8C, 0xC0, 0x05, 0x10, 0x00, 0x0E, 0x1F, 0xA3, 0x04, 0x00,
+                                          0x03, 0x06, 0x0C, 0x00, 0x8E, 0xC0, 0x8B, 0x0E, 0x06, 0x00,
+                                          0x8B, 0xF9, 0x4F, 0x8B, 0xF7, 0xFD, 0xF3, 0xA4};
+    // mov bp,ax; the same; then push ax; mov ax,34h; push ax; retf
+    static const uint8_t kLinker290Stub[] = {0x8B, 0xE8, 0x8C, 0xC0, 0x05, 0x10, 0x00, 0x0E, 0x1F, 0xA3, 0x04, 0x00,
+                                             0x03, 0x06, 0x0C, 0x00, 0x8E, 0xC0, 0x8B, 0x0E, 0x06, 0x00, 0x8B, 0xF9,
+                                             0x4F, 0x8B, 0xF7, 0xFD, 0xF3, 0xA4, 0x50, 0xB8, 0x34, 0x00, 0x50, 0xCB};
     static const uint8_t kOpenStub[] = {0x89, 0xC5, 0x8C, 0xC3, 0x83, 0xC3, 0x10, 0x0E, 0x1F, 0x8B, 0x0E, 0x06, 0x00};
-    if (opt.open_stub) {
-        f.insert(f.end(), std::begin(kOpenStub), std::end(kOpenStub));
-    } else {
-        f.insert(f.end(), std::begin(kLinkerStub), std::end(kLinkerStub));
+    const size_t stub_at = f.size();
+    size_t stub_len = 0;
+    switch (opt.stub) {
+        case ExepackStub::Linker258:
+            f.insert(f.end(), std::begin(kLinkerStub), std::end(kLinkerStub));
+            stub_len = 258;
+            break;
+        case ExepackStub::Linker290:
+            f.insert(f.end(), std::begin(kLinker290Stub), std::end(kLinker290Stub));
+            stub_len = 290;
+            break;
+        case ExepackStub::Open:
+            f.insert(f.end(), std::begin(kOpenStub), std::end(kOpenStub));
+            stub_len = f.size() - stub_at + 40 + opt.message.size();
+            break;
     }
-    for (int k = 0; k < 40; ++k) f.push_back(static_cast<uint8_t>(0x90 + k % 7));
+    for (int k = 0; f.size() - stub_at + opt.message.size() < stub_len; ++k) {
+        f.push_back(static_cast<uint8_t>(0x90 + k % 7));
+    }
     if (!opt.drop_msg) f.insert(f.end(), opt.message.begin(), opt.message.end());
     std::vector<uint32_t> r = p.relocs;
     std::sort(r.begin(), r.end());

@@ -35,8 +35,11 @@ struct PkToken {
 };
 
 // The PKLITE release family whose stub a packed file starts with (the
-// first instructions at the entry point differ between them).
-enum class PkliteStubKind { Auto, V100, V112, V114, V150 };
+// first instructions at the entry point differ between them), and the two
+// forms of PKLITE's own executables (version word 1.20): behind push ax with
+// a jump of 32h and the message at 011Ch, or without push ax, a jump of 26h
+// and the message at 011Bh.
+enum class PkliteStubKind { Auto, V100, V112, V114, V150, Own120, Own120NoPush };
 
 struct PkliteOptions {
     bool large = false;                            // large compression model
@@ -50,20 +53,25 @@ struct PkliteOptions {
     uint8_t version_lo = 0x0C, version_hi = 0x01;  // bytes 1Ch and 1Dh (model bits are added)
     std::string banner;  // when not empty: the packer's text at 1Eh, the header grown to hold it
     PkliteStubKind stub = PkliteStubKind::Auto;  // Auto: the family of the version word (1.12's for another word)
-    bool settings_code = true;                   // the decompressor's code that shows the model and extra compression
-    Bytes raw_stream;                            // when not empty: the compressed data and all behind it, as it stands
+    bool settings_code = true;  // the decompressor's literal step (shows extra compression) and extended length
+    Bytes raw_stream;           // when not empty: the compressed data and all behind it, as it stands
 };
 
 // Packs with PKLITE 1.12: greedy LZ77 over the image unless opt.tokens is set,
 // behind a stub laid out as PKLITE writes it (its entry code at the image
 // start, CS:IP FFF0h:0100h; for the 1.12 family the copier's landmark and the
-// decompressor's code that shows the settings).
+// decompressor's code that shows extra compression).
 Bytes pklite_pack(const DosProgram& p, const PkliteOptions& opt = {});
 // The file offset of the landmark's byte m (the data start) in a file that
 // pklite_pack made with the default landmark place.
 size_t pklite_m_at(const Bytes& packed);
 // The greedy tokens that pklite_pack would write for an image.
 std::vector<PkToken> pklite_tokens(const Bytes& image, bool large);
+
+// EXEPACK's stub: the one of EXEPACK 4.00 and LINK 3.02 to 3.65 (258 bytes;
+// 277 and 279 open alike), that of LINK 3.69 to 5.60 (290 bytes), which
+// opens with mov bp,ax and then the same code, or an open-source packer's.
+enum class ExepackStub { Linker258, Linker290, Open };
 
 struct ExepackOptions {
     int ff_padding = -1;                             // trailing FFh bytes (-1: whatever rounds to 16, at most 15)
@@ -73,8 +81,8 @@ struct ExepackOptions {
     int cut_after_group = -1;  // end the file after this many relocation groups
     Bytes raw_data;            // when not empty: the packed data as it stands (whole paragraphs)
     uint16_t raw_paras = 0;    // with raw_data: the unpacked size in paragraphs
-    bool open_stub = false;    // the stub of an open-source packer instead of the linkers' one
-    bool blank_rb = false;     // "RB" cleared from the header
+    ExepackStub stub = ExepackStub::Linker258;
+    bool blank_rb = false;  // "RB" cleared from the header
 };
 
 // Packs with EXEPACK: runs of 4 or more equal bytes become fills, the rest

@@ -353,8 +353,8 @@ TEST(Pklite, EntryCode) {
     EXPECT_EQ(pklite_stub(f.data(), 0x20 + 23).family, PkliteStub::NoStub);
 }
 
-// The stub's code shows the model and extra compression it decompresses;
-// where it shows neither, nothing is read from it.
+// The stub's code shows whether it decompresses with extra compression;
+// where it shows neither setting, nothing is read from it.
 TEST(Pklite, SettingsFromTheStubsCode) {
     for (bool code : {true, false}) {
         for (uint8_t flags : {0x00, 0x10, 0x20, 0x30}) {
@@ -365,9 +365,31 @@ TEST(Pklite, SettingsFromTheStubsCode) {
             opt.settings_code = code;
             const Bytes f = qxpack::pklite_pack(program_of(""), opt);
             const PkliteStub st = pklite_stub(f.data(), f.size());
-            EXPECT_EQ(st.large, code ? (flags & 0x20 ? 1 : 0) : -1) << int(flags) << code;
             EXPECT_EQ(st.extra, code ? (flags & 0x10 ? 1 : 0) : -1) << int(flags) << code;
             EXPECT_EQ(image_of(run(f)), "A") << int(flags) << code;
+        }
+    }
+}
+
+// The model is the header's: an add cx of either model's base in the
+// decompressor's code, where a stub holds one, is no mark of it. The large
+// model's file with add cx,0Ah and the small model's with add cx,19h (and
+// with neither) unpack by their flag bit.
+TEST(Pklite, ModelComesFromTheHeaderBit) {
+    const DosProgram p = qxpack::sample_program(97, 20480);
+    for (bool large : {false, true}) {
+        for (const Bytes& base :
+             {Bytes{0x83, 0xC1, static_cast<uint8_t>(large ? 0x0A : 0x19)}, Bytes{0x90, 0x90, 0x90}}) {
+            PkliteOptions opt;
+            opt.large = large;
+            Bytes f = qxpack::pklite_pack(p, opt);
+            const Bytes own = {0x83, 0xC1, static_cast<uint8_t>(large ? 0x19 : 0x0A)};
+            const auto at = std::search(f.begin(), f.end(), own.begin(), own.end());
+            ASSERT_NE(at, f.end());
+            std::copy(base.begin(), base.end(), at);
+            const Step s = run(f);
+            ASSERT_EQ(s.result, 0) << large << " " << int(base[2]);
+            EXPECT_EQ(Bytes(s.p.image.begin(), s.p.image.begin() + static_cast<long>(s.p.image_len)), p.image);
         }
     }
 }

@@ -182,6 +182,7 @@ struct Outcome {
     int result;
     UnpackFailure::Reason reason;
     std::string packer;
+    PackerMarks::Kind under;
 };
 Outcome unpack_why(const Bytes& in) {
     uint8_t* out = nullptr;
@@ -192,7 +193,7 @@ Outcome unpack_why(const Bytes& in) {
     std::free(out);
     char text[64] = "";
     if (r < 0) packer_text(why.marks, text, sizeof text);
-    return {r, r < 0 ? why.reason : UnpackFailure::Damaged, text};
+    return {r, r < 0 ? why.reason : UnpackFailure::Damaged, text, r < 0 ? why.under : PackerMarks::None};
 }
 
 // A file, what unpacking it gives, and for a refusal its reason and the
@@ -204,12 +205,18 @@ struct PackerCase {
     UnpackFailure::Reason reason;
     const char* packer;
 };
-void expect_outcome(const PackerCase& c) {
+// With program: an unpacked file must give it exactly.
+void expect_outcome(const PackerCase& c, const DosProgram* program = nullptr) {
     const Outcome o = unpack_why(c.file);
     EXPECT_EQ(o.result, c.result) << c.what;
     EXPECT_EQ(o.packer, c.packer) << c.what;
     if (c.result < 0) {
         EXPECT_EQ(o.reason, c.reason) << c.what;
+    }
+    if (program && c.result == 0) {
+        const Unpacked u = unpack(c.file);
+        EXPECT_EQ(u.result, 0) << c.what;
+        if (u.result == 0) expect_program(u.file, *program);
     }
 }
 
@@ -353,12 +360,13 @@ TEST(ExeUnpack, PackerIsKnownByItsEntryCode) {
 
 // Files of real size that carry each stub the packers write, as their first
 // instructions stand at the entry point: PKLITE 1.00-1.05, 1.12-1.13,
-// 1.14-1.15 and 1.50-2.01 (their own executables' version word reads 1.20),
-// with and without the banner; EXEPACK's stub behind either header form,
-// "RB" there or cleared, and an open-source packer's stub. None passes as
-// plain: the decompressor the import has is unpacked exactly, any other
-// refused naming its release, or its family where the version word is none
-// of the family's.
+// 1.14-1.15 and 1.50-2.01, and PKLITE's own executables (version word 1.20),
+// whose entry code differs from the later families' in its operands only,
+// with and without the banner; EXEPACK's linker stubs of 258 and 290 bytes
+// (the later one opens with mov bp,ax) behind either header form, "RB" there
+// or cleared, and an open-source packer's stub. None passes as plain: the
+// formats the import has are unpacked exactly, any other refused naming its
+// release, or its family where the version word is none of the family's.
 TEST(ExeUnpack, EveryStubIsKnownByItsCode) {
     const DosProgram p = qxpack::sample_program(61, 40960);
     const char kBanner[] = "PKLITE Copr. 1990-92 PKWARE Inc. All Rights Reserved";
@@ -378,12 +386,13 @@ TEST(ExeUnpack, EveryStubIsKnownByItsCode) {
         }
         return qxpack::pklite_pack(p, opt);
     };
-    auto exepack = [&](bool long_header, bool blank_rb, const char* message, bool open_stub = false) {
+    using Stub = qxpack::ExepackStub;
+    auto exepack = [&](bool long_header, bool blank_rb, const char* message, Stub stub = Stub::Linker258) {
         qxpack::ExepackOptions opt;
         opt.long_header = long_header;
         opt.blank_rb = blank_rb;
         opt.message = message;
-        opt.open_stub = open_stub;
+        opt.stub = stub;
         return qxpack::exepack_pack(p, opt);
     };
     constexpr auto kNo = UnpackFailure::Unsupported;
@@ -404,29 +413,120 @@ TEST(ExeUnpack, EveryStubIsKnownByItsCode) {
         {"PKLITE 1.15 without its banner", pklite(Kind::V114, 0x0F, 0x01, false, false, ""), -1, kNo, "PKLITE 1.15"},
         {"PKLITE 1.14 stub, word 1.20", pklite(Kind::V114, 0x14, 0x01, false, true, kBanner), -1, kNo,
          "PKLITE 1.14 or 1.15"},
-        {"PKLITE 1.14 stub, word 1.12", pklite(Kind::V114, 0x0C, 0x01, false, false, kBanner), -1, kNo,
-         "PKLITE 1.14 or 1.15"},
+        // PKLITE 1.12's version word and a stream that decodes: unpacked, whatever the entry code.
+        {"PKLITE 1.14 stub, word 1.12", pklite(Kind::V114, 0x0C, 0x01, false, false, kBanner), 0, kOk, ""},
         {"PKLITE 1.50", pklite(Kind::V150, 0x32, 0x01, true, true, kBanner), -1, kNo, "PKLITE 1.50"},
         {"PKLITE 1.50 stub, word 1.20", pklite(Kind::V150, 0x14, 0x01, false, false, kBanner), -1, kNo,
          "PKLITE 1.50 or 2.01"},
         {"PKLITE 2.01 without its banner", pklite(Kind::V150, 0x01, 0x02, false, false, ""), -1, kNo, "PKLITE 2.01"},
+        {"PKLITE's own executable, push ax, jump 32h", pklite(Kind::Own120, 0x14, 0x01, false, false, kBanner), -1, kNo,
+         "PKLITE 1.50 or 2.01"},
+        {"PKLITE's own executable, no push ax, jump 26h", pklite(Kind::Own120NoPush, 0x14, 0x01, true, false, ""), -1,
+         kNo, "PKLITE 1.14 or 1.15"},
         {"EXEPACK, 16-byte header", exepack(false, false, kEnglish), 0, kOk, ""},
         {"EXEPACK, 16-byte header, \"RB\" cleared", exepack(false, true, kEnglish), 0, kOk, ""},
+        {"EXEPACK, 290-byte stub", exepack(false, false, kEnglish, Stub::Linker290), 0, kOk, ""},
+        {"EXEPACK, 290-byte stub, \"RB\" cleared", exepack(false, true, kEnglish, Stub::Linker290), 0, kOk, ""},
+        {"EXEPACK, 290-byte stub, Spanish text", exepack(false, false, "Fichero corrompido", Stub::Linker290), -1,
+         UnpackFailure::UnknownStub, "EXEPACK (16-byte header)"},
         {"EXEPACK, 18-byte header, \"RB\" cleared", exepack(true, true, kEnglish), -1, kNo, "EXEPACK (18-byte header)"},
         {"EXEPACK, Spanish stub, \"RB\" cleared", exepack(false, true, "Fichero corrompido"), -1,
          UnpackFailure::UnknownStub, "EXEPACK (16-byte header)"},
-        {"EXEPACK, open-source stub, 16-byte header", exepack(false, false, kEnglish, true), 0, kOk, ""},
-        {"EXEPACK, open-source stub, 18-byte header, \"RB\" cleared", exepack(true, true, kEnglish, true), -1, kNo,
-         "EXEPACK (18-byte header)"},
+        {"EXEPACK, open-source stub, 16-byte header", exepack(false, false, kEnglish, Stub::Open), 0, kOk, ""},
+        {"EXEPACK, open-source stub, 18-byte header, \"RB\" cleared", exepack(true, true, kEnglish, Stub::Open), -1,
+         kNo, "EXEPACK (18-byte header)"},
     };
     for (const PackerCase& c : cases) {
         EXPECT_GT(c.file.size(), 10000u) << c.what;
-        expect_outcome(c);
-        if (c.result == 0) {
-            const Unpacked u = unpack(c.file);
-            ASSERT_EQ(u.result, 0) << c.what;
-            expect_program(u.file, p);
-        }
+        expect_outcome(c, &p);
+    }
+}
+
+// Where the formats put their marks: EXEPACK's "RB" closing a 16-byte
+// header at CS:0000 (IP 0010h) inside the image, PKLITE 1.12's version word.
+// A file with them whose data decode is unpacked, whatever its entry code;
+// one whose data do not decode is damaged where its entry code is a known
+// stub's, and otherwise a plain program that happens to hold those bytes.
+TEST(ExeUnpack, TheFormatsOwnMarksAreUnpackedWhateverTheStub) {
+    const DosProgram p = qxpack::sample_program(83, 40960);
+    qxpack::ExepackOptions later;
+    later.stub = qxpack::ExepackStub::Linker290;
+    const Bytes exepack = qxpack::exepack_pack(p), exepack290 = qxpack::exepack_pack(p, later);
+    const Bytes pklite = qxpack::pklite_pack(p);
+    // The stub's first instructions overwritten: no known stub opens so.
+    auto unknown_opening = [](Bytes f, size_t at) {
+        std::fill_n(f.begin() + static_cast<long>(at), 8, 0x90);
+        return f;
+    };
+    const size_t exepack_entry = exepack_header_at(exepack) + 16, pklite_entry = w(pklite, 0x08) * 16u;
+    // A command byte that is none, read first; a first match whose offset
+    // lies before the output.
+    auto broken_exepack = [](Bytes f) {
+        f[exepack_header_at(f) - 1] = 0x41;
+        return f;
+    };
+    auto broken_pklite = [](Bytes f) {
+        const size_t start = w(f, 0x08) * 16u + f[qxpack::pklite_m_at(f)] * 16u - 256;
+        f[start] = f[start + 1] = 0xFF;
+        return f;
+    };
+    constexpr auto kOk = UnpackFailure::Damaged;  // not looked at for a result of 0
+    const PackerCase cases[] = {
+        {"EXEPACK, 290-byte stub", exepack290, 0, kOk, ""},
+        {"EXEPACK, a stub of another opening", unknown_opening(exepack, exepack_entry), 0, kOk, ""},
+        {"PKLITE 1.12, an entry of another opening", unknown_opening(pklite, pklite_entry), 0, kOk, ""},
+        {"EXEPACK, 290-byte stub, damaged", broken_exepack(exepack290), -1, UnpackFailure::Damaged,
+         "EXEPACK (16-byte header)"},
+        {"EXEPACK, a stub of another opening, data not decoding",
+         broken_exepack(unknown_opening(exepack, exepack_entry)), 1, kOk, ""},
+        {"PKLITE 1.12, an entry of another opening, data not decoding",
+         broken_pklite(unknown_opening(pklite, pklite_entry)), 1, kOk, ""},
+        {"PKLITE 1.12, damaged", broken_pklite(pklite), -1, UnpackFailure::Damaged, "PKLITE 1.12"},
+    };
+    for (const PackerCase& c : cases) {
+        expect_outcome(c, &p);
+    }
+}
+
+// Each pass's output is tested by every rule again: a layer under another
+// is unpacked where its format is known, whatever its stub, and a known
+// layer that cannot be unpacked refuses the whole file by name; the output
+// is never the inner packed file.
+TEST(ExeUnpack, EachLayerIsTestedByEveryRule) {
+    const DosProgram p = qxpack::sample_program(89, 40960);
+    qxpack::ExepackOptions later;
+    later.stub = qxpack::ExepackStub::Linker290;
+    const Bytes exepack290 = qxpack::exepack_pack(p, later);
+    Bytes other_opening = qxpack::exepack_pack(p);
+    std::fill_n(other_opening.begin() + static_cast<long>(exepack_header_at(other_opening) + 16), 8, 0x90);
+    auto own = [&](qxpack::PkliteStubKind kind) {
+        qxpack::PkliteOptions opt;
+        opt.stub = kind;
+        opt.version_lo = 0x14;  // 1.20
+        opt.version_hi = 0x01;
+        for (uint8_t b : p.image) opt.tokens.push_back({qxpack::PkToken::Literal, b, 0});
+        return qxpack::pklite_pack(p, opt);
+    };
+    auto exepack_over = [](const Bytes& inner) { return qxpack::exepack_pack(as_program(inner)); };
+    constexpr auto kOk = UnpackFailure::Damaged;  // not looked at for a result of 0
+    const struct {
+        PackerCase c;
+        PackerMarks::Kind under;
+    } cases[] = {
+        {{"EXEPACK over the 290-byte stub", exepack_over(exepack290), 0, kOk, ""}, PackerMarks::None},
+        {{"PKLITE 1.12 over the 290-byte stub", qxpack::pklite_pack(as_program(exepack290)), 0, kOk, ""},
+         PackerMarks::None},
+        {{"EXEPACK over a stub of another opening", exepack_over(other_opening), 0, kOk, ""}, PackerMarks::None},
+        {{"EXEPACK over PKLITE's own executable, push ax", exepack_over(own(qxpack::PkliteStubKind::Own120)), -1,
+          UnpackFailure::Unsupported, "PKLITE 1.50 or 2.01"},
+         PackerMarks::Exepack},
+        {{"EXEPACK over PKLITE's own executable, no push ax", exepack_over(own(qxpack::PkliteStubKind::Own120NoPush)),
+          -1, UnpackFailure::Unsupported, "PKLITE 1.14 or 1.15"},
+         PackerMarks::Exepack},
+    };
+    for (const auto& k : cases) {
+        expect_outcome(k.c, &p);
+        EXPECT_EQ(unpack_why(k.c.file).under, k.under) << k.c.what;
     }
 }
 
@@ -513,8 +613,9 @@ TEST(ExeUnpack, PlainProgramsWithAStubsBytesArePlain) {
     for (const auto& c : cases) EXPECT_EQ(unpack(c.file).result, 1) << c.what;
 }
 
-// The stub is found once, from the entry point on: bytes before the entry
-// that look like its landmark are no part of it and are never decoded from.
+// The stub is found from the entry point on: bytes before the entry that
+// look like its landmark are no part of it and are not decoded from while
+// the stub's own landmark decodes.
 TEST(ExeUnpack, TheStubIsFoundOnceFromTheEntry) {
     const DosProgram p = qxpack::sample_program(73, 8192);
     const Bytes packed = qxpack::pklite_pack(p);
