@@ -23,9 +23,15 @@ enum : int {
 // The text of a reason: strerror for errno values.
 const char* host_err_text(int err);
 
-// The largest file read whole by the runner (program images, SEL.PAT, the
-// font, qvx1.syx): the emulated machine's memory.
-inline constexpr uint64_t kWholeFileLimit = 1u << 20;
+// The largest game file: the import refuses a bigger one, and the runner
+// reads none bigger (program images, SEL.PAT, the font, qvx1.syx whole; the
+// disk voice driver a voice file to its end), so that every file an import
+// took can be read in play. The game's largest files are read in parts or
+// streamed: a music file holds 22 songs of up to 64 KiB, the intro's picture
+// archive 75 pictures of up to 64 KiB (nearly 5 MiB together), and a voice
+// file of the disk driver is read whole, up to the same 16 MiB. What must
+// fit the emulated machine's memory (a program's image) is checked there.
+inline constexpr uint64_t kGameFileLimit = uint64_t{16} << 20;
 
 // open(2) flags of a C mode text ("rb", "r+b", "w+b", "ab", ...); -1 for a
 // mode without r, w or a.

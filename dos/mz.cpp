@@ -47,10 +47,10 @@ int mz_load(const char* host_path, uint16_t load_seg, const char* tail, MzLoadIn
     std::vector<uint8_t> file;
     int err = 0;
     uint64_t size = 0;
-    if (host_read_whole(host_path, false, kWholeFileLimit, &file, &err, &size) != 0) {
+    if (host_read_whole(host_path, false, kGameFileLimit, &file, &err, &size) != 0) {
         if (err == HOST_ERR_TOO_LARGE) {
-            std::fprintf(stderr, "%s: %llu bytes, more than the emulated machine's 1 MiB of memory\n", host_path,
-                         static_cast<unsigned long long>(size));
+            std::fprintf(stderr, "%s: %llu bytes, more than the %llu MiB a game file may have\n", host_path,
+                         static_cast<unsigned long long>(size), static_cast<unsigned long long>(kGameFileLimit >> 20));
         } else {
             std::fprintf(stderr, "%s: %s\n", host_path, host_err_text(err));
         }

@@ -135,49 +135,30 @@ uint16_t word(const uint8_t* f, size_t at) { return static_cast<uint16_t>(f[at] 
 }  // namespace
 
 const ProgramFile g_progs[10] = {
-    {.program = "menu", .file = "QVX2.DAT", .marks = &kMarksMenu},
-    {.program = "prolog", .file = "PROLOG.P1", .marks = &kMarksProlog},
-    {.program = "sel", .file = "SEL.P2", .marks = &kMarksSel},
-    {.program = "epilog", .file = "EPILOG.P3", .marks = &kMarksEpilog},
-    {.program = "stg1", .file = "QVX1.SPR", .marks = &kMarksStg1},
-    {.program = "stg2", .file = "QVX2.SPR", .marks = &kMarksStg2},
-    {.program = "stg3", .file = "QVX3.SPR", .marks = &kMarksStg3},
-    {.program = "stg4", .file = "QVX4.SPR", .marks = &kMarksStg4},
-    {.program = "stg5", .file = "QVX5.SPR", .marks = &kMarksStg5},
-    {.program = nullptr, .file = nullptr, .marks = nullptr},
+    {.program = "menu", .file = "QVX2.DAT", .role = "menu", .marks = &kMarksMenu},
+    {.program = "prolog", .file = "PROLOG.P1", .role = "intro", .marks = &kMarksProlog},
+    {.program = "sel", .file = "SEL.P2", .role = "stage select", .marks = &kMarksSel},
+    {.program = "epilog", .file = "EPILOG.P3", .role = "ending", .marks = &kMarksEpilog},
+    {.program = "stg1", .file = "QVX1.SPR", .role = "stage 1", .marks = &kMarksStg1},
+    {.program = "stg2", .file = "QVX2.SPR", .role = "stage 2", .marks = &kMarksStg2},
+    {.program = "stg3", .file = "QVX3.SPR", .role = "stage 3", .marks = &kMarksStg3},
+    {.program = "stg4", .file = "QVX4.SPR", .role = "stage 4", .marks = &kMarksStg4},
+    {.program = "stg5", .file = "QVX5.SPR", .role = "stage 5", .marks = &kMarksStg5},
+    {.program = nullptr, .file = nullptr, .role = nullptr, .marks = nullptr},
 };
 
-const char* program_flaw(const uint8_t* file, size_t size, const ProgramMarks& marks) {
+namespace {
+
+// Checks the places of marks in file as the program has it once loaded. With
+// held null it stops at the first place that fails; otherwise it goes on and
+// counts what holds in *held. The first failure's reason, or null.
+const char* check_marks(const uint8_t* file, size_t size, const ProgramMarks& marks, MarksHeld* held) {
     if (size < 28 || file[0] != 'M' || file[1] != 'Z') return "not an MZ file";
     const size_t header = size_t{word(file, 0x08)} * 16;
     const int64_t end = mz_file_bytes(file);
     if (end > static_cast<int64_t>(size) || end < static_cast<int64_t>(header)) return "bad header";
     const size_t reloc_at = word(file, 0x18), relocs = word(file, 0x06);
     if (reloc_at + relocs * 4 > size) return "bad relocation table";
-    // Everything below is read in the data group as the program has it once
-    // loaded: the image's bytes, and zeros past its end (the runner clears
-    // the memory it loads into, and the unpacker leaves an image's trailing
-    // zeros out of the file).
-    const uint8_t* const image = file + header;
-    const size_t image_size = static_cast<size_t>(end) - header;
-    const size_t dg = size_t{marks.dgroup} * 16;
-    if (dg >= image_size) return "its data group lies past its image end";
-    std::vector<uint8_t> data(kDataGroupBytes, 0);
-    std::memcpy(data.data(), image + dg, std::min(image_size - dg, data.size()));
-    const auto room = [&](uint16_t off) { return data.size() - off; };
-    const auto at = [&](uint16_t off) { return data.data() + off; };
-
-    for (const uint16_t mode : marks.opens) {
-        if (!is_mode(at(mode), room(mode))) return "a file mode is not where the program keeps it";
-        const auto name = static_cast<uint16_t>(mode + 3);
-        if (!is_dos_name(at(name), room(name))) return "a file name is not where the program keeps it";
-    }
-    if (marks.music_mode != 0 && !is_mode(at(marks.music_mode), room(marks.music_mode))) {
-        return "the music file's mode is not where the program keeps it";
-    }
-    for (const uint16_t name : marks.music_names) {
-        if (!is_dos_name(at(name), room(name))) return "a music file name is not where the program keeps it";
-    }
     std::vector<uint32_t> relocated;
     relocated.reserve(relocs);
     for (size_t i = 0; i < relocs; ++i) {
@@ -185,13 +166,72 @@ const char* program_flaw(const uint8_t* file, size_t size, const ProgramMarks& m
         relocated.push_back(uint32_t{word(r, 2)} * 16 + word(r, 0));
     }
     std::sort(relocated.begin(), relocated.end());
-    for (const uint16_t w : marks.far_words) {
-        if (room(w) < 2 || word(at(w), 0) != marks.far_para) return "a segment word does not hold its segment";
-        if (!std::binary_search(relocated.begin(), relocated.end(), static_cast<uint32_t>(dg + w))) {
-            return "a segment word is not relocated";
+    const size_t dg = size_t{marks.dgroup} * 16;
+    const auto is_relocated = [&](uint16_t w) {
+        return std::binary_search(relocated.begin(), relocated.end(), static_cast<uint32_t>(dg + w));
+    };
+    if (held) {
+        for (const uint16_t w : marks.far_words) held->relocations += is_relocated(w) ? 1 : 0;
+    }
+    // Everything below is read in the data group as the program has it once
+    // loaded: the image's bytes, and zeros past its end (the runner clears
+    // the memory it loads into, and the unpacker leaves an image's trailing
+    // zeros out of the file).
+    const uint8_t* const image = file + header;
+    const size_t image_size = static_cast<size_t>(end) - header;
+    if (dg >= image_size) return "its data group lies past its image end";
+    std::vector<uint8_t> data(kDataGroupBytes, 0);
+    std::memcpy(data.data(), image + dg, std::min(image_size - dg, data.size()));
+    const auto room = [&](uint16_t off) { return data.size() - off; };
+    const auto at = [&](uint16_t off) { return data.data() + off; };
+
+    const char* first = nullptr;
+    // Whether to go on after a place that holds (ok) or fails for why; a
+    // text (a mode or a name) that holds is counted.
+    const auto place = [&](bool ok, const char* why, bool text) {
+        if (!ok && !first) first = why;
+        if (ok && text && held) ++held->texts;
+        return held || !first;
+    };
+    for (const uint16_t mode : marks.opens) {
+        const auto name = static_cast<uint16_t>(mode + 3);
+        const bool is_open = is_mode(at(mode), room(mode));
+        if (!place(is_open && is_dos_name(at(name), room(name)),
+                   is_open ? "a file name is not where the program keeps it"
+                           : "a file mode is not where the program keeps it",
+                   true)) {
+            return first;
         }
     }
-    return nullptr;
+    if (marks.music_mode != 0 && !place(is_mode(at(marks.music_mode), room(marks.music_mode)),
+                                        "the music file's mode is not where the program keeps it", true)) {
+        return first;
+    }
+    for (const uint16_t name : marks.music_names) {
+        if (!place(is_dos_name(at(name), room(name)), "a music file name is not where the program keeps it", true)) {
+            return first;
+        }
+    }
+    for (const uint16_t w : marks.far_words) {
+        const bool holds = room(w) >= 2 && word(at(w), 0) == marks.far_para;
+        if (!place(holds && is_relocated(w),
+                   holds ? "a segment word is not relocated" : "a segment word does not hold its segment", false)) {
+            return first;
+        }
+    }
+    return first;
+}
+
+}  // namespace
+
+const char* program_flaw(const uint8_t* file, size_t size, const ProgramMarks& marks) {
+    return check_marks(file, size, marks, nullptr);
+}
+
+MarksHeld program_marks_held(const uint8_t* file, size_t size, const ProgramMarks& marks) {
+    MarksHeld held;
+    check_marks(file, size, marks, &held);
+    return held;
 }
 
 // name    crt     dgroup  stackpara size  base    bss start/end   main

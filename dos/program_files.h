@@ -25,6 +25,7 @@ struct ProgramMarks {
 struct ProgramFile {
     const char* program;  // "menu", "prolog", ..., "stg5"
     const char* file;     // its DOS file in the game folder, e.g. "QVX2.DAT"
+    const char* role;     // what it is to a player: "menu", "intro", ..., "stage 5"
     const ProgramMarks* marks;
 };
 
@@ -36,6 +37,15 @@ extern const ProgramFile g_progs[10];
 // or null when it does: a program packed by a packer the import does not
 // know, another program under the game's name or a damaged one fails.
 const char* program_flaw(const uint8_t* file, size_t size, const ProgramMarks& marks);
+// What of it a file holds all the same: how many of the texts (each file's
+// mode with its name, the music file's mode, each music file name) are in
+// place, and how many of the segment words the relocation table relocates,
+// whatever they hold (the table is kept where the image is cut short).
+struct MarksHeld {
+    int texts = 0;
+    int relocations = 0;
+};
+MarksHeld program_marks_held(const uint8_t* file, size_t size, const ProgramMarks& marks);
 
 // The files the game itself saves into its folder, as DOS names (the folder
 // may hold them in any case): the state record and the score table.

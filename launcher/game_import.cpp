@@ -23,6 +23,7 @@
 #include "dos/host_files.h"
 #include "dos/mz.h"
 #include "dos/program_files.h"
+#include "launcher/program_check.h"
 #include "launcher/unpack.h"
 #include "launcher/user_dirs.h"
 
@@ -33,8 +34,8 @@ const char* const kRequired[] = {"QVX.EXE",  "QVX2.DAT", "PROLOG.P1", "SEL.P2", 
                                  "QVX5.SPR", "QVX.DAT",  "QVX.PAL",   "ST1.PAT", "ST5.PAT",   "STAGE1.DAT"};
 const char* const kPacks[4] = {"ADLIB.DAT", "INTERNAL.DAT", "MT32.DAT", "SC55.DAT"};
 constexpr size_t kCopyChunk = 65536;
-// The game's files are far smaller; the voice decoder caps a clip at the same.
-constexpr long long kMaxGameFile = 16LL << 20;
+// The game file limit, in the type of file sizes.
+constexpr auto kMaxGameFile = static_cast<long long>(kGameFileLimit);
 constexpr char kTooBig[] = "%s is too big for a game file (%lld bytes).";
 
 void set_status(char* status, size_t size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
@@ -491,12 +492,9 @@ bool unpack_programs(const char* data, char* status, size_t status_size) {
                        row->file, flaw);
             return false;
         }
-        if (program_flaw(program, program_size, *row->marks)) {
+        if (const std::string wrong = program_check(row->file, program, program_size, *row); !wrong.empty()) {
             std::free(image);
-            set_status(status, status_size,
-                       "%s is not the game's program as the import knows it: packed by a packer the import cannot "
-                       "unpack, or damaged; import a folder with a good, unpacked copy of it.",
-                       row->file);
+            set_status(status, status_size, "%s; import a folder with a good, unpacked copy of it.", wrong.c_str());
             return false;
         }
         const bool ok = write_new(image_path(data, *row).c_str(), program, program_size);
@@ -606,7 +604,7 @@ int qx_data_ready(const char* folder) {
         std::vector<uint8_t> bytes;
         if (read_whole(image_path(folder, *row).c_str(), &bytes).kind != Refusal::None ||
             mz_check(bytes.data(), bytes.size(), kProgramLoadSeg) ||
-            program_flaw(bytes.data(), bytes.size(), *row->marks)) {
+            !program_check(row->file, bytes.data(), bytes.size(), *row).empty()) {
             return 0;
         }
     }

@@ -38,6 +38,7 @@
 #include "host/ports.h"
 #include "host/vga.h"
 #include "host/voice.h"
+#include "launcher/program_check.h"
 
 ExecRequest g_req;
 char g_cur[16];
@@ -132,12 +133,13 @@ uint8_t* read_game_file(const char* name, size_t* size, bool* missing) {
     uint64_t file_size = 0;
     std::vector<uint8_t> data;
     if (dos_resolve(name, host, sizeof host, 1) != 0 ||
-        host_read_whole(host, true, kWholeFileLimit, &data, &err, &file_size) != 0) {
+        host_read_whole(host, true, kGameFileLimit, &data, &err, &file_size) != 0) {
         if (err == ENOENT) {
             if (missing) *missing = true;
         } else if (err == HOST_ERR_TOO_LARGE) {
-            std::fprintf(stderr, "qx: %s is %llu bytes, more than the 1 MiB a game file may have; not read\n", host,
-                         static_cast<unsigned long long>(file_size));
+            std::fprintf(stderr, "qx: %s is %llu bytes, more than the %llu MiB a game file may have; not read\n", host,
+                         static_cast<unsigned long long>(file_size),
+                         static_cast<unsigned long long>(kGameFileLimit >> 20));
         } else {
             std::fprintf(stderr, "qx: %s: %s\n", host, host_err_text(err));
         }
@@ -521,16 +523,11 @@ static bool holds_the_games_program(const char* name, const char* image) {
     std::vector<uint8_t> bytes;
     int err = 0;
     uint64_t size = 0;
-    const char* flaw = nullptr;
-    if (host_read_whole(image, false, kWholeFileLimit, &bytes, &err, &size) == 0) {
-        flaw = program_flaw(bytes.data(), bytes.size(), *row->marks);
-    }
     // A file that cannot be read whole is left to the loader, which says why.
-    if (!flaw) return true;
-    std::fprintf(stderr,
-                 "qx: %s is not the game's program as the import knows it (%s): damaged, or packed by a packer the "
-                 "import cannot unpack; import your DOS copy of the game again in the launcher\n",
-                 image, flaw);
+    if (host_read_whole(image, false, kGameFileLimit, &bytes, &err, &size) != 0) return true;
+    const std::string wrong = program_check(image, bytes.data(), bytes.size(), *row);
+    if (wrong.empty()) return true;
+    std::fprintf(stderr, "qx: %s; import your DOS copy of the game again in the launcher\n", wrong.c_str());
     return false;
 }
 

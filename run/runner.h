@@ -59,8 +59,8 @@ void set_req(const char* path, int argc, const char* const* argv);
 
 // A whole file of the game folder in a new malloc'd buffer (the caller
 // frees it), or null when it is missing, unreadable, not a regular file,
-// empty or above 1 MiB. Every reason but a missing file (*missing := true)
-// is reported on stderr.
+// empty or above kGameFileLimit. Every reason but a missing file (*missing :=
+// true) is reported on stderr.
 uint8_t* read_game_file(const char* name, size_t* size, bool* missing = nullptr);
 // "HOST cannot be read (REASON)": the words for a game file (host path) that
 // could not be opened for the reason err.

@@ -617,6 +617,8 @@ int qx_main(int argc, char** argv) {
         platform_set_audio_ahead(HostAudioAhead{audio_ahead_post, audio_ahead_take});
     }
     audio_set_speaker_source(&g_io.pit_reload[2], &g_io.port_61h);
+    // The disk voice driver reads every game file to its end.
+    static_assert(kVoiceClipMax >= kGameFileLimit);
     ctvoice_set_file_source(dos_handle_file);
     const char device = played_device(o.sound);
     if (device == 'M' || device == 'S') {

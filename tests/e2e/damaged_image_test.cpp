@@ -60,9 +60,11 @@ TEST_F(E2eTest, AnImageThatIsNotTheGamesProgramIsRefusedBeforeItRuns) {
     const struct {
         const char* what;
         std::string image;
+        const char* is;
     } cases[] = {
-        {"the select program under the stage's name", game.read("unpacked/SEL.EXE")},
-        {"a segment word overwritten", overwritten},
+        {"the select program under the stage's name", game.read("unpacked/SEL.EXE"),
+         " is the game's stage select program (SEL.P2), not its stage 1 program"},
+        {"a segment word overwritten", overwritten, " is a damaged copy of the game's stage 1 program"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -74,9 +76,9 @@ TEST_F(E2eTest, AnImageThatIsNotTheGamesProgramIsRefusedBeforeItRuns) {
         EXPECT_TRUE(o.exited) << "signal " << o.signal << "\n" << o.err;
         EXPECT_EQ(o.status, 1) << o.err;
         EXPECT_EQ(o.fault_line(), "") << o.err;
-        const std::string line = "qx: " + game.at(stage) + " is not the game's program as the import knows it (";
+        const std::string line =
+            "qx: " + game.at(stage) + c.is + "; import your DOS copy of the game again in the launcher\n";
         EXPECT_NE(o.err.find(line), std::string::npos) << o.err;
-        EXPECT_NE(o.err.find("import your DOS copy of the game again in the launcher\n"), std::string::npos) << o.err;
     }
     game.write(stage, plain);
     GameRun r;
@@ -84,7 +86,7 @@ TEST_F(E2eTest, AnImageThatIsNotTheGamesProgramIsRefusedBeforeItRuns) {
     r.run = {"stg1", "k"};
     const Outcome o = start(r);
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.err.find("is not the game's program"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("stage 1 program"), std::string::npos) << o.err;
 }
 
 }  // namespace

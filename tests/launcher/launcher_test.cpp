@@ -776,10 +776,11 @@ TEST(LauncherStatusWrap, LongMessagesKeepEveryWord) {
         const char* text;
         std::vector<std::string> lines;
     } cases[] = {
-        {"EPILOG.P3 is not the game's program as the import knows it: packed by a packer the import cannot unpack, "
-         "or damaged; import a folder with a good, unpacked copy of it.",
-         {"EPILOG.P3 is not the game's program as the import knows it: packed by a",
-          "packer the import cannot unpack, or damaged; import a folder with a", "good, unpacked copy of it."}},
+        {"SEL.P2 is not the game's stage select program: a program of another kind, or one packed by a packer the "
+         "import does not know; import a folder with a good, unpacked copy of it.",
+         {"SEL.P2 is not the game's stage select program: a program of another",
+          "kind, or one packed by a packer the import does not know; import a",
+          "folder with a good, unpacked copy of it."}},
         {"QVX3.SPR is packed with EXEPACK (18-byte header), which the import cannot unpack; import a folder with an "
          "unpacked copy of it.",
          {"QVX3.SPR is packed with EXEPACK (18-byte header), which the import",
@@ -806,7 +807,7 @@ TEST(LauncherStatusWrap, LongMessagesKeepEveryWord) {
 TEST_F(LauncherTest, ARefusalIsShownWholeInsideItsPanel) {
     const std::string src = dos_folder("dos");
     const qxpack::Bytes foreign = qxpack::write_mz(qxpack::sample_program(9, 120000));
-    write_file(src + "/EPILOG.P3", std::string(foreign.begin(), foreign.end()));
+    write_file(src + "/SEL.P2", std::string(foreign.begin(), foreign.end()));
     open();
     LauncherEvent drop{LauncherEvent::Drop};
     drop.path = src.c_str();
@@ -814,8 +815,8 @@ TEST_F(LauncherTest, ARefusalIsShownWholeInsideItsPanel) {
     frame({drop});
     const std::string said = testing::internal::GetCapturedStderr();
     const std::string refusal =
-        "EPILOG.P3 is not the game's program as the import knows it: packed by a packer the import cannot unpack, or "
-        "damaged; import a folder with a good, unpacked copy of it.";
+        "SEL.P2 is not the game's stage select program: a program of another kind, or one packed by a packer the "
+        "import does not know; import a folder with a good, unpacked copy of it.";
     ASSERT_STREQ(session->status().message, refusal.c_str());
     EXPECT_NE(said.find(refusal), std::string::npos) << said;
     // The status colour only inside the panel (20..619, 64..151); the third
@@ -830,12 +831,12 @@ TEST_F(LauncherTest, ARefusalIsShownWholeInsideItsPanel) {
         }
     }
     EXPECT_GT(third, 0) << "the third line is drawn";
-    // Its first characters are those of "good,": the same cells as a
+    // Its first characters are those of "folder": the same cells as a
     // drawing of the word alone.
     std::vector<uint32_t> want(pixels.size(), 0);
-    retro_draw_utf8(want.data(), kLauncherWidth, kLauncherHeight, 30, 135, "good,", kGold, 0);
+    retro_draw_utf8(want.data(), kLauncherWidth, kLauncherHeight, 30, 135, "folder", kGold, 0);
     for (int y = 135; y < 151; ++y) {
-        for (int x = 30; x < 30 + 5 * 8; ++x) {
+        for (int x = 30; x < 30 + 6 * 8; ++x) {
             ASSERT_EQ(pixels[y * kLauncherWidth + x] == kGold, want[y * kLauncherWidth + x] == kGold) << x << "," << y;
         }
     }

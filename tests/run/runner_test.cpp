@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -299,21 +300,45 @@ TEST_F(StartFailure, AnImageThatCannotBeUsedIsNamedWithTheReason) {
     }
 }
 
-TEST_F(StartFailure, AnImageAboveTheMachinesMemoryIsRefusedUnread) {
+// The import takes program files of up to 16 MiB and writes a plain one as
+// it is, trailing bytes and all: the runner loads every image it wrote.
+TEST_F(StartFailure, AnImageAboveTheGameFileLimitIsRefusedUnread) {
     add_program("alpha", [](CpuRegs* r) { r->AX = 7; });
     const std::string image = game.at("unpacked/ALPHA.EXE");
-    // Exactly 1 MiB (the program followed by padding) still loads.
-    ASSERT_EQ(truncate(image.c_str(), 1 << 20), 0);
+    // Exactly 16 MiB (the program followed by padding) still loads.
+    ASSERT_EQ(truncate(image.c_str(), 16 << 20), 0);
     EXPECT_EQ(run("alpha.exe").code, 7);
     // One byte more, or a sparse 8 GB file, is refused at once by its size.
-    for (const off_t size : {off_t{(1 << 20) + 1}, off_t{8} << 30}) {
+    for (const off_t size : {off_t{(16 << 20) + 1}, off_t{8} << 30}) {
         ASSERT_EQ(truncate(image.c_str(), size), 0);
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(run("alpha.exe").code, 1);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-                  image + ": " + std::to_string(size) + " bytes, more than the emulated machine's 1 MiB of memory\n");
+                  image + ": " + std::to_string(size) + " bytes, more than the 16 MiB a game file may have\n");
     }
     EXPECT_EQ(main_calls("alpha").size(), 1u);
+}
+
+// A game file read whole (the SC-55 set-up file, SEL.PAT, the font) is read
+// up to the size the import takes, and refused by its size above it.
+TEST_F(RunnerTest, AGameFileIsReadWholeUpToTheImportsLimit) {
+    const std::string file = game.at("qvx1.syx");
+    game.write("qvx1.syx", "\xF0\x41\x10\xF7");
+    ASSERT_EQ(truncate(file.c_str(), 16 << 20), 0);
+    size_t size = 0;
+    uint8_t* data = read_game_file("QVX1.SYX", &size);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(size, 16u << 20);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), 4), "\xF0\x41\x10\xF7");
+    std::free(data);
+
+    ASSERT_EQ(truncate(file.c_str(), (16 << 20) + 1), 0);
+    ::testing::internal::CaptureStderr();
+    size = 99;
+    EXPECT_EQ(read_game_file("QVX1.SYX", &size), nullptr);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "qx: " + file + " is 16777217 bytes, more than the 16 MiB a game file may have; not read\n");
 }
 
 TEST_F(StartFailure, NotAnMzImage) {

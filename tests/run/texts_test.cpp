@@ -290,7 +290,7 @@ TEST_F(RunnerTest, ASelPatThatIsNotAFileOrTooLargeIsNotRead) {
     sel_pat_patch();
     EXPECT_EQ(
         ::testing::internal::GetCapturedStderr(),
-        "qx: " + sel + " is 4294967296 bytes, more than the 1 MiB a game file may have; not read\n" + not_recognised);
+        "qx: " + sel + " is 4294967296 bytes, more than the 16 MiB a game file may have; not read\n" + not_recognised);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The import and the launcher's ready test take a program only when it holds
 // what the game's routines read in its data group. The synthetic game's nine
-// programs, made from the routines' own records, pass; a program packed by a
-// stub the import does not know, another program under the game's name and
-// a damaged data group are refused by name.
+// programs, made from the routines' own records, pass. Another of the game's
+// programs under a stage's name is refused naming the program it is, a
+// damaged data group as a damaged copy, and a program of another kind or one
+// packed by a stub the import does not know as not the game's.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include "dos/program_files.h"
 #include "launcher/game_import.h"
+#include "launcher/program_check.h"
 #include "tests/launcher/packers.h"
 #include "tests/support/synth_game.h"
 #include "tests/support/temp_dir.h"
@@ -20,9 +22,11 @@
 
 namespace {
 
-constexpr char kRefused[] =
-    "QVX3.SPR is not the game's program as the import knows it: packed by a packer the import cannot unpack, or "
-    "damaged; import a folder with a good, unpacked copy of it.";
+constexpr char kNotTheGames[] =
+    "QVX3.SPR is not the game's stage 3 program: a program of another kind, or one packed by a packer the import "
+    "does not know; import a folder with a good, unpacked copy of it.";
+constexpr char kDamaged[] =
+    "QVX3.SPR is a damaged copy of the game's stage 3 program; import a folder with a good, unpacked copy of it.";
 
 const ProgramFile& row_of(const char* program) {
     for (const ProgramFile* row = g_progs; row->program; ++row) {
@@ -31,12 +35,13 @@ const ProgramFile& row_of(const char* program) {
     std::abort();
 }
 
-std::string stg3_plain() {
+std::string plain_of(const char* program) {
     for (const synth::ProgramImage& img : synth::program_images()) {
-        if (std::strcmp(img.program, "stg3") == 0) return synth::mz_bytes(img);
+        if (std::strcmp(img.program, program) == 0) return synth::mz_bytes(img);
     }
     std::abort();
 }
+std::string stg3_plain() { return plain_of("stg3"); }
 
 uint16_t word(const std::string& f, size_t at) {
     return static_cast<uint16_t>(static_cast<uint8_t>(f[at]) | static_cast<uint8_t>(f[at + 1]) << 8);
@@ -117,23 +122,57 @@ TEST_F(ProgramCheck, OtherProgramsUnderTheGamesNameAreRefused) {
     const struct Case {
         const char* what;
         std::string file;
+        const char* refusal;
     } cases[] = {
-        {"packed by a stub the import does not know", unknown_packer(plain)},
-        {"a foreign plain program", std::string(foreign.begin(), foreign.end())},
-        {"a file name with a byte that no DOS name holds", damaged(in_dgroup(plain, m.opens[2] + 4), {0x01})},
-        {"a file mode overwritten", damaged(in_dgroup(plain, m.opens[0]), {'x', 'y'})},
-        {"a music file name emptied", damaged(in_dgroup(plain, m.music_names[3]), {0})},
-        {"a segment word that holds another segment", damaged(in_dgroup(plain, m.far_words[5]), {0x34, 0x12})},
-        {"a segment word without its relocation", unrelocated},
-        {"the data group cut off", cut(0x1000)},
+        {"packed by a stub the import does not know", unknown_packer(plain), kNotTheGames},
+        {"a foreign plain program", std::string(foreign.begin(), foreign.end()), kNotTheGames},
+        {"the first stage", plain_of("stg1"),
+         "QVX3.SPR is the game's stage 1 program (QVX1.SPR), not its stage 3 program; import a folder with a good, "
+         "unpacked copy of it."},
+        {"the select program", plain_of("sel"),
+         "QVX3.SPR is the game's stage select program (SEL.P2), not its stage 3 program; import a folder with a "
+         "good, unpacked copy of it."},
+        {"the intro", plain_of("prolog"),
+         "QVX3.SPR is the game's intro program (PROLOG.P1), not its stage 3 program; import a folder with a good, "
+         "unpacked copy of it."},
+        {"a file name with a byte that no DOS name holds", damaged(in_dgroup(plain, m.opens[2] + 4), {0x01}), kDamaged},
+        {"a file mode overwritten", damaged(in_dgroup(plain, m.opens[0]), {'x', 'y'}), kDamaged},
+        {"a music file name emptied", damaged(in_dgroup(plain, m.music_names[3]), {0}), kDamaged},
+        {"a segment word that holds another segment", damaged(in_dgroup(plain, m.far_words[5]), {0x34, 0x12}),
+         kDamaged},
+        {"a segment word without its relocation", unrelocated, kDamaged},
+        {"the data group cut off", cut(0x1000), kDamaged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_NE(c.file, plain);
         src.write("QVX3.SPR", c.file);
         EXPECT_EQ(import(), -1);
-        EXPECT_STREQ(status, kRefused);
+        EXPECT_STREQ(status, c.refusal);
         EXPECT_STREQ(game_dir, "/old/folder");
+    }
+}
+
+// What the check says of a file that the import never hands it, as the
+// runner meets it in a game folder: no DOS program, or a packed one.
+TEST(ProgramCheckText, NamesAFileThatIsNoProgramOrIsPacked) {
+    const std::string plain = stg3_plain();
+    const qxpack::Bytes packed = qxpack::pack_file(qxpack::Bytes(plain.begin(), plain.end()), true);
+    const struct {
+        const char* what;
+        std::string file;
+        std::string said;
+    } cases[] = {
+        {"the stage itself", plain, ""},
+        {"text", "This is no program at all.", "STG3.EXE is not a DOS program"},
+        {"a header cut short", plain.substr(0, 20), "STG3.EXE is not a DOS program"},
+        {"packed with PKLITE", std::string(packed.begin(), packed.end()), "STG3.EXE is packed with PKLITE 1.12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(
+            program_check("STG3.EXE", reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size(), row_of("stg3")),
+            c.said);
     }
 }
 

@@ -1,0 +1,18 @@
+// What a file that should hold one of the game's programs holds instead, in
+// a player's words. The import, the launcher's ready test and the runner all
+// judge a program by it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "dos/program_files.h"
+
+// Empty when file (size bytes) holds the plain program of row; otherwise one
+// sentence that names shown and says what the file is: no DOS program, a
+// packed program, another of the game's programs (named), a damaged copy of
+// row's program, or, where none of these is known, a program of another kind
+// or one packed by a packer the import does not know. Without a full stop:
+// the caller adds what to do.
+std::string program_check(const char* shown, const uint8_t* file, size_t size, const ProgramFile& row);
