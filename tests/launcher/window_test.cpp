@@ -67,6 +67,17 @@ void settle() {
     std::this_thread::sleep_for(300ms);
 }
 
+// Should the launcher not end by itself by `until`, its window is closed.
+void close_unless_done(const std::atomic<bool>& done, std::chrono::steady_clock::time_point until) {
+    while (!done && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(50ms);
+    while (!done) {
+        SDL_Event q{};
+        q.type = SDL_QUIT;
+        SDL_PushEvent(&q);
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
 class WindowTest : public qxtest::TempEnv {
 protected:
     void SetUp() override {
@@ -100,14 +111,7 @@ TEST_F(WindowTest, DropAFolderThenLaunch) {
         push_drop(src);
         std::this_thread::sleep_for(300ms);
         push_key(SDLK_RETURN);
-        // Should the launcher not end by itself, close its window.
-        while (!done && std::chrono::steady_clock::now() - start < 30s) std::this_thread::sleep_for(50ms);
-        while (!done) {
-            SDL_Event q{};
-            q.type = SDL_QUIT;
-            SDL_PushEvent(&q);
-            std::this_thread::sleep_for(50ms);
-        }
+        close_unless_done(done, start + 30s);
     });
     const int r = qx_launcher_run(&cfg);
     done = true;
@@ -151,13 +155,7 @@ TEST_F(WindowTest, ChooseImportsTheHighlightedFolder) {
             settle();
         }
         push_key(SDLK_RETURN);
-        while (!done && std::chrono::steady_clock::now() - start < 60s) std::this_thread::sleep_for(50ms);
-        while (!done) {
-            SDL_Event q{};
-            q.type = SDL_QUIT;
-            SDL_PushEvent(&q);
-            std::this_thread::sleep_for(50ms);
-        }
+        close_unless_done(done, start + 60s);
     });
     testing::internal::CaptureStderr();
     const int r = qx_launcher_run(&cfg);
