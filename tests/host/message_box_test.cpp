@@ -129,7 +129,7 @@ Window find_window(Display* d, Window w, const char* name) {
 // The box of the unwritable folder's message, on a 1024x768 screen: all of
 // it, and so its OK button along its bottom edge, lies on the screen. Return
 // (the box's default button) closes it.
-TEST(MessageBoxWindow, TheBoxAndItsOkButtonAreOnA1024x768Screen) {
+TEST(WindowedMessageBox, TheBoxAndItsOkButtonAreOnA1024x768Screen) {
     for (const qxtest::Desktop desktop : {qxtest::Desktop::Bare, qxtest::Desktop::WindowManager}) {
         const char* what = desktop == qxtest::Desktop::Bare ? "bare" : "under a window manager";
         qxtest::PrivateX x("1024x768x24", desktop);
