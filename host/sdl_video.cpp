@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 int sdl_init_visible_video(Uint32 more_subsystems) {
     if (SDL_Init(SDL_INIT_VIDEO | more_subsystems) != 0) return -1;
@@ -138,17 +139,110 @@ std::string sdl_wrap_text(const char* text, int columns) {
     return out;
 }
 
+int sdl_box_rows(int usable_h) {
+    return std::max((usable_h - kSdlBoxChromePx - kSdlBoxFramePx) / kSdlBoxLinePx, kSdlBoxMinRows);
+}
+
+namespace {
+
+size_t utf8_length(std::string_view s) {
+    size_t n = 0;
+    for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+// The rows that line takes in a box of `columns`.
+int box_rows(const std::string& line, int columns) {
+    const std::string wrapped = sdl_wrap_text(line.c_str(), columns);
+    return 1 + static_cast<int>(std::count(wrapped.begin(), wrapped.end(), '\n'));
+}
+
+int box_rows(const std::vector<std::string>& lines, int columns) {
+    int rows = 0;
+    for (const std::string& line : lines) rows += box_rows(line, columns);
+    return rows;
+}
+
+// line with each word that holds a '/' and is longer than `max` characters
+// cut to "..." and its last max - 3 characters.
+std::string paths_by_their_end(const std::string& line, size_t max) {
+    std::string out;
+    for (size_t at = 0; at < line.size();) {
+        const size_t space = line.find(' ', at);
+        const size_t end = space == std::string::npos ? line.size() : space;
+        const std::string_view word(line.data() + at, end - at);
+        const size_t n = utf8_length(word);
+        if (n > max && word.find('/') != std::string_view::npos) {
+            out += "...";
+            out.append(word.substr(utf8_offset(word, n - (max - 3))));
+        } else {
+            out.append(word);
+        }
+        if (space == std::string::npos) break;
+        out += ' ';
+        at = space + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string sdl_box_text(const char* text, int usable_w, int usable_h) {
+    const int columns = sdl_box_columns(usable_w);
+    const int rows = sdl_box_rows(usable_h);
+    std::vector<std::string> lines;
+    const std::string all = text ? text : "";
+    for (size_t at = 0; at < all.size();) {
+        size_t end = all.find('\n', at);
+        if (end == std::string::npos) end = all.size();
+        std::string line = all.substr(at, end - at);
+        at = end + 1;
+        // Blank lines part the text: they stay.
+        if (!line.empty() && std::find(lines.begin(), lines.end(), line) != lines.end()) continue;
+        lines.push_back(std::move(line));
+    }
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    if (box_rows(lines, columns) > rows) {
+        for (std::string& line : lines) line = paths_by_their_end(line, static_cast<size_t>(std::max(columns / 2, 8)));
+    }
+    std::string out;
+    if (lines.empty() || box_rows(lines, columns) <= rows) {
+        for (size_t i = 0; i < lines.size(); ++i) out += (i ? "\n" : "") + lines[i];
+        return sdl_wrap_text(out.c_str(), columns);
+    }
+    const std::string last = sdl_wrap_text(lines.back().c_str(), columns);
+    const int last_rows = box_rows(lines.back(), columns);
+    if (last_rows >= rows) {
+        // Its end, where a message says what to do.
+        size_t from = last.size();
+        for (int n = 0; n < rows - 1; ++n) from = last.rfind('\n', from - 1);
+        return "...\n" + last.substr(from + 1);
+    }
+    int used = last_rows + 1;  // and the line that counts what is left out
+    size_t kept = 0;
+    while (kept + 1 < lines.size() && used + box_rows(lines[kept], columns) <= rows) {
+        used += box_rows(lines[kept], columns);
+        out += sdl_wrap_text(lines[kept].c_str(), columns) + "\n";
+        ++kept;
+    }
+    const size_t left_out = lines.size() - 1 - kept;
+    out += "(" + std::to_string(left_out) + (left_out == 1 ? " more line)\n" : " more lines)\n");
+    return out + last;
+}
+
 void sdl_show_box(Uint32 flags, const char* title, const char* text, SDL_Window* window) {
     // Before any window the video subsystem may not run: it is started for
     // the question alone.
     const bool started = SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    int usable_w = kSdlBoxFallbackWidth;
+    int usable_w = kSdlBoxFallbackWidth, usable_h = kSdlBoxFallbackHeight;
     const int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
     SDL_Rect usable;
-    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDisplayUsableBounds(std::max(display, 0), &usable) == 0 && usable.w > 0) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDisplayUsableBounds(std::max(display, 0), &usable) == 0 && usable.w > 0 &&
+        usable.h > 0) {
         usable_w = usable.w;
+        usable_h = usable.h;
     }
     if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    const std::string wrapped = sdl_wrap_text(text, sdl_box_columns(usable_w));
-    SDL_ShowSimpleMessageBox(flags, title, wrapped.c_str(), window);
+    const std::string shown = sdl_box_text(text, usable_w, usable_h);
+    SDL_ShowSimpleMessageBox(flags, title, shown.c_str(), window);
 }

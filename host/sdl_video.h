@@ -48,7 +48,27 @@ int sdl_box_columns(int usable_w);
 // most columns characters (a word longer than that is cut, between two
 // characters); the line breaks it has are kept. Characters are UTF-8's.
 std::string sdl_wrap_text(const char* text, int columns);
-// Shows text in a message box (SDL_ShowSimpleMessageBox) wrapped for the
-// usable width of the display of window (the first display without one;
-// kSdlBoxFallbackWidth when none tells).
+// A box grows a line of text at a time; around the text lie its margins and
+// the row of its button, and a window manager adds a title bar and borders.
+// As SDL's X11 box draws it with the X server's own font.
+inline constexpr int kSdlBoxLinePx = 23;
+inline constexpr int kSdlBoxChromePx = 130;
+inline constexpr int kSdlBoxFramePx = 40;
+inline constexpr int kSdlBoxMinRows = 3;
+inline constexpr int kSdlBoxFallbackHeight = 768;  // when the display does not tell
+// The lines of text that a box on a screen usable_h pixels tall holds.
+int sdl_box_rows(int usable_h);
+// The text of a box on a screen of usable_w x usable_h, wrapped to its
+// columns and never taller than its rows: a line that comes again is shown
+// once and the line breaks at its end are dropped; when that is still too
+// tall, a path longer than half a line is shown by its end ("..." and its
+// last characters), and then the earlier lines are cut to what fits, the
+// first ones kept, with a line that counts those left out. The last line
+// (the message that matters) is always shown, by its end when it alone is
+// too tall.
+std::string sdl_box_text(const char* text, int usable_w, int usable_h);
+// Shows text in a message box (SDL_ShowSimpleMessageBox) laid out by
+// sdl_box_text for the usable bounds of the display of window (the first
+// display without one; kSdlBoxFallbackWidth x kSdlBoxFallbackHeight when
+// none tells).
 void sdl_show_box(Uint32 flags, const char* title, const char* text, SDL_Window* window);

@@ -48,13 +48,6 @@ std::string child_of(const std::string& folder, const std::string& name) {
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-// The last max characters (not bytes) of UTF-8 text, with "..." in front
-// when it was longer.
-std::string tail(const std::string& text, size_t max) {
-    const size_t n = retro_utf8_length(text.c_str());
-    return n <= max ? text : "..." + std::string(retro_utf8_skip(text.c_str(), n - (max - 3)));
-}
-
 }  // namespace
 
 FolderChooser::FolderChooser(const char* message, const char* start_dir) : message_(message ? message : "") {
@@ -217,7 +210,9 @@ void FolderChooser::mouse_up(int x, int y) {
     pressed_button_ = 0;
     if (state_ != State::Open || button == 0 || button_at(x, y) != button) return;
     if (button == kChoose) {
-        activate(0);
+        // The folder highlighted in the list, else the one shown.
+        chosen_ = selected_ >= specials() ? child_of(folder_, rows_[static_cast<size_t>(selected_)]) : folder_;
+        state_ = State::Chosen;
     } else if (button == kCancel) {
         state_ = State::Cancelled;
     }
@@ -239,7 +234,7 @@ void FolderChooser::draw(uint32_t* px) const {
     retro_fill_rect(px, W, H, 0, 0, W, H, kBackground);
     retro_draw_panel(px, W, H, 20, 20, 600, 444, kBorder, kPanel);
     retro_draw_text_shadow(px, W, H, 32, 28, message_.c_str(), kGold, 0xFF000000);
-    retro_draw_utf8(px, W, H, 32, 50, tail(folder_, 72).c_str(), kWhite, 0);
+    retro_draw_utf8(px, W, H, 32, 50, retro_utf8_tail(folder_.c_str(), 72).c_str(), kWhite, 0);
     if (has_game_) {
         retro_draw_text(px, W, H, 32, 72, "QVX.EXE is here: choose this folder.", kGood, 0);
     } else if (unreadable_) {
@@ -261,7 +256,7 @@ void FolderChooser::draw(uint32_t* px) const {
         if (i < specials()) {
             retro_draw_text(px, W, H, kListX + 6, y + 1, row.c_str(), kGold, 0);
         } else {
-            const std::string label = tail(row, 69) + "/";
+            const std::string label = retro_utf8_tail(row.c_str(), 69) + "/";
             retro_draw_utf8(px, W, H, kListX + 6, y + 1, label.c_str(), row[0] == '.' ? kDim : kWhite, 0);
         }
     }

@@ -4,8 +4,10 @@
 // and shows what it draws.
 //
 // It follows the usual file-dialog rules: a click selects a row, a double
-// click or Enter opens it; a button acts when the left button is released
-// over the button that got the press; key repeats open, choose and cancel
+// click or Enter opens it; CHOOSE THIS FOLDER takes the folder selected in
+// the list, else (with the first two rows, which are no folders) the folder
+// shown; a button acts when the left button is released over the button
+// that got the press; key repeats open, choose and cancel
 // nothing; the second press of a double click that began before the chooser
 // opened (or before a folder was opened by it) does nothing.
 #pragma once

@@ -24,6 +24,7 @@
 #include "dos/mz.h"
 #include "dos/program_files.h"
 #include "launcher/program_check.h"
+#include "launcher/retro.h"
 #include "launcher/unpack.h"
 #include "launcher/user_dirs.h"
 
@@ -636,7 +637,9 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
         return -1;
     }
     if (const char* missing = first_missing(src)) {
-        set_status(status, status_size, "No Quavix files there (missing %s).", missing);
+        // The folder by its end in a line of the launcher's status.
+        set_status(status, status_size, "No Quavix files in %s (missing %s).", retro_utf8_tail(src, 72).c_str(),
+                   missing);
         return -1;
     }
 

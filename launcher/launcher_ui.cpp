@@ -32,6 +32,8 @@ constexpr uint32_t kWarn = 0xFFFF7A4A;
 constexpr uint32_t kSectionBorder = 0xFF2E8B3A;
 constexpr uint32_t kSectionFill = 0xEE07200C;
 constexpr uint32_t kSectionTitle = 0xFFFFE04A;
+// The status line of a launcher that is not ready, and of every refusal.
+constexpr uint32_t kStatusWarn = kGold;
 
 // The ship picture, 13 rows of 21 colour letters.
 const char* const SHIP[13] = {
@@ -135,21 +137,26 @@ void draw_button(uint32_t* px, const LauncherButton& b, const LauncherConfig* cf
                       launcher_button_selected(b.id, cfg, status));
 }
 
+// A new status line; the note of a kept import belongs to the line it followed.
+void set_status(LauncherStatus* status, const char* text, bool refused) {
+    std::snprintf(status->message, sizeof status->message, "%s", text);
+    status->refused = refused;
+    status->kept = 0;
+}
+
 // Saves and says so in the status line when the file could not be written;
 // a later successful save takes that message back.
 int save_settings(const LauncherConfig* cfg, LauncherStatus* status) {
     const bool failed_before = std::strncmp(status->message, kSaveFailedText, sizeof kSaveFailedText - 1) == 0;
     if (launcher_config_save(cfg) == 0) {
-        if (failed_before) {
-            std::snprintf(status->message, sizeof status->message, "%s", launcher_ready_text(status->ready));
-        }
+        if (failed_before) set_status(status, launcher_ready_text(status->ready), false);
         return 0;
     }
     char path[512];
     get_config_path(path);
     // A long path is cut at the end.
     const std::string text = std::string(kSaveFailedText) + (path[0] ? path : "a settings file (HOME is not set)");
-    std::snprintf(status->message, sizeof status->message, "%s", text.c_str());
+    set_status(status, text.c_str(), true);
     return -1;
 }
 
@@ -287,10 +294,14 @@ static std::string cut_after(const char* text, size_t kept) {
     return std::string(text, retro_utf8_skip(text, kept)) + "...";
 }
 
-int launcher_status_wrap(const char* text, char lines[kStatusLines][kStatusColumns * 4 + 1]) {
+namespace {
+
+// text broken into at most max_lines lines; *whole tells whether all of it fit.
+int wrap_status(const char* text, char lines[kStatusLines][kStatusColumns * 4 + 1], int max_lines, bool* whole) {
     const char* p = text;
     int count = 0;
-    while (*p && count < kStatusLines) {
+    *whole = true;
+    while (*p && count < max_lines) {
         while (*p == ' ') ++p;
         if (!*p) break;
         // As many whole words as fit, else the first kStatusColumns characters.
@@ -311,8 +322,9 @@ int launcher_status_wrap(const char* text, char lines[kStatusLines][kStatusColum
             while (*q == ' ') ++q;
             return *q != '\0';
         }();
-        if (count == kStatusLines - 1 && more) {
+        if (count == max_lines - 1 && more) {
             row = cut_after(row.c_str(), kStatusColumns - 3);
+            *whole = false;
         }
         while (!row.empty() && row.back() == ' ') row.pop_back();
         std::snprintf(lines[count++], kStatusColumns * 4 + 1, "%s", row.c_str());
@@ -320,11 +332,27 @@ int launcher_status_wrap(const char* text, char lines[kStatusLines][kStatusColum
     return count;
 }
 
-// text, or its last characters with "..." standing for the rest: at most
-// `shown` characters in all.
-static std::string shown_by_its_end(const char* text, size_t shown) {
-    const size_t len = retro_utf8_length(text);
-    return len <= shown ? std::string(text) : "..." + std::string(retro_utf8_skip(text, len - (shown - 3)));
+}  // namespace
+
+int launcher_status_wrap(const char* text, char lines[kStatusLines][kStatusColumns * 4 + 1]) {
+    bool whole = true;
+    return wrap_status(text, lines, kStatusLines, &whole);
+}
+
+int launcher_status_lines(const LauncherStatus* status, char lines[kStatusLines][kStatusColumns * 4 + 1]) {
+    if (!status->kept) return launcher_status_wrap(status->message, lines);
+    // The note on a line of its own, unless the message then would not fit
+    // while the two run on together would.
+    bool whole = true;
+    int first = wrap_status(status->message, lines, kStatusLines - 1, &whole);
+    if (!whole) {
+        const std::string both = std::string(status->message) + " " + kKeptText;
+        const int count = wrap_status(both.c_str(), lines, kStatusLines, &whole);
+        if (whole) return count;
+        first = wrap_status(status->message, lines, kStatusLines - 1, &whole);
+    }
+    std::snprintf(lines[first], kStatusColumns * 4 + 1, "%s", kKeptText);
+    return first + 1;
 }
 
 // The MIDI line fits the section: 60 characters from its column on.
@@ -342,7 +370,7 @@ void launcher_status_init(LauncherStatus* status, const LauncherConfig* cfg) {
     const std::string line =
         soundfont.empty()
             ? "No SoundFont found: MIDI music is silent"
-            : kMidiThrough + shown_by_its_end(soundfont.c_str(), kMidiLineChars - (sizeof kMidiThrough - 1));
+            : kMidiThrough + retro_utf8_tail(soundfont.c_str(), kMidiLineChars - (sizeof kMidiThrough - 1));
     std::snprintf(status->midi, sizeof status->midi, "%s", line.c_str());
     // The one given and why it is passed over: by its file name alone when
     // the whole path leaves too little room, cut at the line's end.
@@ -374,7 +402,7 @@ void draw(uint32_t* px, const LauncherConfig* cfg, const LauncherStatus* status,
     if (!cfg->game_dir[0]) {
         text(px, 30, 86, "[ not set: select the original DOS folder ]", kWarn);
     } else {
-        retro_draw_utf8(px, W, H, 30, 86, shown_by_its_end(cfg->game_dir, 72).c_str(), kWhite, 0);
+        retro_draw_utf8(px, W, H, 30, 86, retro_utf8_tail(cfg->game_dir, 72).c_str(), kWhite, 0);
     }
     text(px, 150, 68, "MUSIC DATA:", kLabel);
     static const char kPackLetters[4] = {'A', 'I', 'M', 'S'};
@@ -385,10 +413,9 @@ void draw(uint32_t* px, const LauncherConfig* cfg, const LauncherStatus* status,
     }
     // The status below the folder, in the panel's last three text rows.
     char lines[kStatusLines][kStatusColumns * 4 + 1];
-    const int count = launcher_status_wrap(status->message, lines);
-    for (int i = 0; i < count; ++i) {
-        retro_draw_utf8(px, W, H, 30, 103 + 16 * i, lines[i], status->ready ? kGood : kGold, 0);
-    }
+    const int count = launcher_status_lines(status, lines);
+    const uint32_t colour = status->ready && !status->refused ? kGood : kStatusWarn;
+    for (int i = 0; i < count; ++i) retro_draw_utf8(px, W, H, 30, 103 + 16 * i, lines[i], colour, 0);
 
     section(px, 160, 100, "SOUND");
     retro_draw_utf8(px, W, H, 130, 164, status->soundfont_refused, kWarn, 0);
@@ -444,7 +471,10 @@ int run_import(const char* path, LauncherConfig* cfg, LauncherStatus* status, ui
     if (!status->message[0]) {
         std::snprintf(status->message, sizeof status->message, "%s", launcher_ready_text(status->ready));
     }
-    std::fprintf(stderr, "qx: import: %s\n", status->message);
+    status->refused = r != 0;
+    status->kept = r != 0 && status->ready;
+    std::fprintf(stderr, "qx: import: %s%s%s\n", status->message, status->kept ? " " : "",
+                 status->kept ? kKeptText : "");
     return r;
 }
 
@@ -537,7 +567,7 @@ void LauncherSession::browse() {
     if (chosen == 0) {
         import(path);
     } else {
-        std::snprintf(status_.message, sizeof status_.message, "%s", kNoFolderText);
+        set_status(&status_, kNoFolderText, false);
     }
 }
 

@@ -55,6 +55,8 @@ struct LauncherStatus {
     char midi[256];               // the line under the music devices: the SoundFont MIDI music will use
     int32_t midi_found;           // a SoundFont was found
     char soundfont_refused[256];  // the line above the music devices: why --soundfont F is not used, or empty
+    int32_t refused;              // the status line tells of a refusal or a failure: drawn in the warning colour
+    int32_t kept;                 // an import was refused while a ready game stayed: the line says LAUNCH plays it
 };
 
 struct LauncherButton {
@@ -91,6 +93,13 @@ const char* launcher_ready_text(int ready);
 inline constexpr int kStatusLines = 3;
 inline constexpr int kStatusColumns = 72;
 int launcher_status_wrap(const char* text, char lines[kStatusLines][kStatusColumns * 4 + 1]);
+// What the status line says after a refused import while the earlier one stays ready.
+inline constexpr char kKeptText[] = "The earlier import is kept: LAUNCH plays it.";
+// The lines of the status as the panel shows them: the message wrapped;
+// after a refused import that kept the earlier one, kKeptText on a line
+// after it (run on after the message where only so both fit; else the
+// message is cut to leave it the last line).
+int launcher_status_lines(const LauncherStatus* status, char lines[kStatusLines][kStatusColumns * 4 + 1]);
 
 // Paints one frame into a 640x480 buffer and moves the stars.
 void draw(uint32_t* pixels, const LauncherConfig* cfg, const LauncherStatus* status, const LauncherButton* buttons,

@@ -111,6 +111,11 @@ const char* retro_utf8_skip(const char* text, size_t skip) {
     return p;
 }
 
+std::string retro_utf8_tail(const char* text, size_t max) {
+    const size_t n = retro_utf8_length(text);
+    return n <= max ? std::string(text) : "..." + std::string(retro_utf8_skip(text, n - (max - 3)));
+}
+
 void retro_draw_utf8(uint32_t* pixels, int width, int height, int x, int y, const char* text, uint32_t fg,
                      uint32_t bg) {
     if (!text) return;

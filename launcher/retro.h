@@ -1,11 +1,13 @@
 // A small software renderer for the launcher: an 8x16 pixel font, text in
 // three styles, rectangles, panels and themed push buttons, drawn into a
 // plain buffer of 0xAARRGGBB pixels (row y starts at element y * width).
-// Colours are stored as they are; nothing is blended or allocated.
+// Colours are stored as they are; nothing is blended, and drawing allocates
+// nothing.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Glyphs for the codes 32..126, 16 bytes each (one per row, bit 7 leftmost).
 extern const uint8_t g_retro_font_ascii[95 * 16];
@@ -47,6 +49,9 @@ uint32_t retro_utf8_next(const char** p);
 size_t retro_utf8_length(const char* text);
 // The characters of text after the first skip ones (a pointer into text).
 const char* retro_utf8_skip(const char* text, size_t skip);
+// text shown by its end in at most max characters: itself when it fits, else
+// "..." and its last max - 3 characters.
+std::string retro_utf8_tail(const char* text, size_t max);
 // One line of UTF-8 text, one 8x16 cell a character like retro_draw_text:
 // U+0020..U+007E and U+00A0..U+00FF with their glyphs, any other character
 // (control characters and malformed bytes among them) as "?".

@@ -112,13 +112,41 @@ TEST_F(ChooserTest, MouseRowsAndButtons) {
     EXPECT_EQ(c.folder(), base);
     click(c, 5, row_y(3));  // left of the list
     EXPECT_EQ(c.folder(), base);
-    click(c, 40, 430);  // CHOOSE THIS FOLDER
+    // Back up, beta (where we came from) is highlighted: CHOOSE THIS FOLDER takes it.
+    click(c, 40, 430);
     EXPECT_EQ(c.state(), State::Chosen);
-    EXPECT_EQ(c.chosen(), base);
+    EXPECT_EQ(c.chosen(), base + "/beta");
 
     FolderChooser d("Pick", base.c_str());
     click(d, 500, 430);  // CANCEL (ESC)
     EXPECT_EQ(d.state(), State::Cancelled);
+}
+
+// CHOOSE THIS FOLDER takes the folder highlighted in the list, by a click
+// or by the keys; with the "use" or the "up" row highlighted, the folder shown.
+TEST_F(ChooserTest, ChooseTakesTheHighlightedFolder) {
+    // The rows shown: use, up, Alpha, beta, link-to-zeta, Quavix, zeta, .hidden.
+    const struct {
+        const char* what;
+        int row;             // the shown row clicked, -1 for none
+        bool down, home;     // then Down, then Home pressed
+        const char* chosen;  // below base
+    } kCases[] = {
+        {"a click on a folder's row", 5, false, false, "/Quavix"},
+        {"a click, then the next row by the keys", 5, true, false, "/zeta"},
+        {"as opened: the use row", -1, false, false, ""},
+        {"a click on the up row", 1, false, false, ""},
+        {"a click, then Home: the use row", 5, false, true, ""},
+    };
+    for (const auto& k : kCases) {
+        FolderChooser c("Pick", base.c_str());
+        if (k.row >= 0) click(c, 100, row_y(k.row));
+        if (k.down) c.key(Key::Down);
+        if (k.home) c.key(Key::Home);
+        click(c, 40, 430);  // CHOOSE THIS FOLDER
+        EXPECT_EQ(c.state(), State::Chosen) << k.what;
+        EXPECT_EQ(c.chosen(), base + k.chosen) << k.what;
+    }
 }
 
 // Event sequences of the usual file-dialog conventions: each starts on a

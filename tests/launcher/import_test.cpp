@@ -114,17 +114,25 @@ TEST_F(ImportTest, SourceCheckNamesTheFirstMissingFile) {
     make_game(false);
     fs::rename(src + "/QVX.EXE", src + "/Qvx.exe");
     EXPECT_EQ(import(src), -1);
-    EXPECT_STREQ(status, "No Quavix files there (missing QVX.EXE).");
+    EXPECT_EQ(std::string(status), "No Quavix files in " + src + " (missing QVX.EXE).");
     EXPECT_STREQ(game_dir, "/old/folder");
     EXPECT_FALSE(file_exists(data + "/QVX.PAL")) << "nothing is copied";
 
     fs::rename(src + "/Qvx.exe", src + "/QVX.EXE");
     fs::remove(src + "/STAGE1.DAT");
     EXPECT_EQ(import(src), -1);
-    EXPECT_STREQ(status, "No Quavix files there (missing STAGE1.DAT).");
+    EXPECT_EQ(std::string(status), "No Quavix files in " + src + " (missing STAGE1.DAT).");
 
     EXPECT_EQ(import(src + "/QVX.EXE"), -1) << "a dropped file stands for its folder";
-    EXPECT_STREQ(status, "No Quavix files there (missing STAGE1.DAT).");
+    EXPECT_EQ(std::string(status), "No Quavix files in " + src + " (missing STAGE1.DAT).");
+
+    // A long folder is named by its end: a line of the launcher's status.
+    const std::string deep = root + "/" + std::string(80, 'd') + "/\xC3\xA9t\xC3\xA9";
+    fs::create_directories(deep);
+    EXPECT_EQ(import(deep), -1);
+    EXPECT_EQ(std::string(status),
+              "No Quavix files in ..." + std::string(65, 'd') + "/\xC3\xA9t\xC3\xA9 (missing QVX.EXE).")
+        << "72 characters, not bytes";
 }
 
 // QVX.EXE dropped on the launcher imports the folder that holds it.

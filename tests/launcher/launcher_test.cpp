@@ -196,7 +196,7 @@ TEST_F(LauncherTest, ConfirmOpensTheChooserWhileNotReady) {
     host.answer = root;
     click(1);
     EXPECT_EQ(host.browses, 2);
-    EXPECT_STREQ(session->status().message, "No Quavix files there (missing QVX.EXE).");
+    EXPECT_EQ(std::string(session->status().message), "No Quavix files in " + root + " (missing QVX.EXE).");
     EXPECT_TRUE(ini_exists());
 }
 
@@ -401,7 +401,7 @@ TEST_F(LauncherTest, DropImportsAtOnceBeforeThePendingClick) {
     EXPECT_EQ(host.presents, 1) << "the import notice is shown before the import";
     // The notice: a gold-bordered panel at (120, 200).
     EXPECT_EQ(host.shown[200 * kLauncherWidth + 120], 0xFFFFD21Eu);
-    EXPECT_STREQ(session->status().message, "No Quavix files there (missing QVX.EXE).");
+    EXPECT_EQ(std::string(session->status().message), "No Quavix files in " + dropped + " (missing QVX.EXE).");
     session->end_frame();
     EXPECT_EQ(cfg.music_device, 1) << "the click is carried out after the events";
 }
@@ -413,7 +413,7 @@ TEST_F(LauncherTest, FailedImportKeepsAReadyGame) {
     host.answer = root + "/empty";
     fs::create_directories(host.answer);
     click(1);
-    EXPECT_STREQ(session->status().message, "No Quavix files there (missing QVX.EXE).");
+    EXPECT_EQ(std::string(session->status().message), "No Quavix files in " + host.answer + " (missing QVX.EXE).");
     EXPECT_EQ(std::string(cfg.game_dir), root + "/game") << "the folder setting stays";
     EXPECT_EQ(session->status().ready, 1) << "the game there is untouched";
     EXPECT_FALSE(file_exists(root + "/data/Quavix")) << "no empty data folder is left";
@@ -430,6 +430,100 @@ TEST_F(LauncherTest, FailedImportKeepsAReadyGame) {
     frame({{LauncherEvent::Confirm}});
     EXPECT_TRUE(session->running());
     EXPECT_EQ(host.browses, 3);
+}
+
+// The pixels of the status rows (y 103..150) in a colour.
+int status_pixels(const std::vector<uint32_t>& pixels, uint32_t colour) {
+    int n = 0;
+    for (int y = 103; y < 151; ++y) {
+        for (int x = 20; x < 620; ++x) n += pixels[y * kLauncherWidth + x] == colour;
+    }
+    return n;
+}
+
+// A refused re-import after a good one: the refusal in the warning colour,
+// then that the earlier import is kept and is what LAUNCH plays; LAUNCH
+// still launches. A good import after it is "ready" in green again.
+TEST_F(LauncherTest, ARefusedReimportSaysTheEarlierImportIsKept) {
+    constexpr uint32_t kGood = 0xFF7CFF5Au, kWarn = 0xFFFFD21Eu;
+    const std::string dos = dos_folder("dos");
+    open();
+    host.answer = dos;
+    click(1);
+    ASSERT_STREQ(session->status().message, "Game imported - ready for launch.");
+    EXPECT_GT(status_pixels(pixels, kGood), 0);
+    const std::string data = cfg.game_dir;
+
+    host.answer = root + "/empty";
+    fs::create_directories(host.answer);
+    click(1);
+    const std::string refusal = "No Quavix files in " + host.answer + " (missing QVX.EXE).";
+    EXPECT_EQ(std::string(session->status().message), refusal);
+    EXPECT_EQ(session->status().ready, 1);
+    EXPECT_EQ(std::string(cfg.game_dir), data);
+    char lines[kStatusLines][kStatusColumns * 4 + 1];
+    ASSERT_EQ(launcher_status_lines(&session->status(), lines), 2);
+    EXPECT_EQ(std::string(lines[0]), refusal);
+    EXPECT_STREQ(lines[1], "The earlier import is kept: LAUNCH plays it.");
+    EXPECT_EQ(status_pixels(pixels, kGood), 0) << "nothing of the refusal in the ready colour";
+    // Both lines drawn in the warning colour, cell for cell.
+    std::vector<uint32_t> want(pixels.size(), 0);
+    retro_draw_utf8(want.data(), kLauncherWidth, kLauncherHeight, 30, 103, lines[0], kWarn, 0);
+    retro_draw_utf8(want.data(), kLauncherWidth, kLauncherHeight, 30, 119, lines[1], kWarn, 0);
+    EXPECT_EQ(status_pixels(pixels, kWarn), status_pixels(want, kWarn));
+    for (int y = 103; y < 135; ++y) {
+        for (int x = 30; x < 30 + 72 * 8; ++x) {
+            ASSERT_EQ(pixels[y * kLauncherWidth + x] == kWarn, want[y * kLauncherWidth + x] == kWarn) << x << "," << y;
+        }
+    }
+    EXPECT_STREQ(button(*session, kButtonLaunch).label, ">>> LAUNCH MISSION (ENTER) <<<");
+
+    host.answer = dos;
+    click(1);
+    EXPECT_STREQ(session->status().message, "Game imported - ready for launch.");
+    EXPECT_EQ(launcher_status_lines(&session->status(), lines), 1);
+    EXPECT_GT(status_pixels(pixels, kGood), 0);
+    EXPECT_EQ(status_pixels(pixels, kWarn), 0);
+    frame({{LauncherEvent::Confirm}});
+    EXPECT_EQ(session->result(), 1);
+}
+
+// After a refused re-import the note goes on its own line where the
+// message leaves one, runs on after it where only that way both fit, and
+// else takes the last line from the message, which ends in "...".
+TEST(LauncherStatusLines, TheNoteOfAKeptImportIsAlwaysShown) {
+    const struct Case {
+        const char* message;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"Import incomplete.", {"Import incomplete.", kKeptText}},
+        {"EPILOG.P3 is not the game's program as the import knows it: packed by a packer the import cannot unpack.",
+         {"EPILOG.P3 is not the game's program as the import knows it: packed by a", "packer the import cannot unpack.",
+          kKeptText}},
+        {"QVX3.SPR is packed with EXEPACK (18-byte header), which the import cannot unpack; import a folder with an "
+         "unpacked copy of it, or with a good copy.",
+         {"QVX3.SPR is packed with EXEPACK (18-byte header), which the import",
+          "cannot unpack; import a folder with an unpacked copy of it, or with a",
+          "good copy. The earlier import is kept: LAUNCH plays it."}},
+        {"EPILOG.P3 is not the game's program as the import knows it: packed by a packer the import cannot unpack, "
+         "or damaged; import a folder with a good, unpacked copy of it.",
+         {"EPILOG.P3 is not the game's program as the import knows it: packed by a",
+          "packer the import cannot unpack, or damaged; import a folder with a",
+          "good, unpacked copy of it. The earlier import is kept: LAUNCH plays it."}},
+        {"EPILOG.P3 is not the game's program as the import knows it: packed by a packer the import cannot unpack, "
+         "or damaged; import a folder with a good, unpacked copy of it, then try again.",
+         {"EPILOG.P3 is not the game's program as the import knows it: packed by a",
+          "packer the import cannot unpack, or damaged; import a folder with a...", kKeptText}},
+    };
+    for (const Case& c : cases) {
+        LauncherStatus s{};
+        std::snprintf(s.message, sizeof s.message, "%s", c.message);
+        s.ready = s.refused = s.kept = 1;
+        char lines[kStatusLines][kStatusColumns * 4 + 1];
+        const int n = launcher_status_lines(&s, lines);
+        ASSERT_EQ(n, static_cast<int>(c.lines.size())) << c.message;
+        for (int i = 0; i < n; ++i) EXPECT_EQ(lines[i], c.lines[i]) << c.message;
+    }
 }
 
 // A re-import that waits for a game in the middle of a save keeps the

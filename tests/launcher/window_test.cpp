@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/sdl_video.h"
+#include "launcher/folder_chooser.h"
 #include "launcher/launcher.h"
 #include "launcher/launcher_window.h"
 #include "tests/launcher/temp_env.h"
@@ -34,6 +35,47 @@ void push_key(SDL_Keycode key) {
     e.key.state = SDL_PRESSED;
     e.key.keysym.sym = key;
     SDL_PushEvent(&e);
+}
+
+// A press and a release of the left button at (x, y) of the launcher's
+// 640x480 (no window id: SDL takes the position as it is).
+void push_click(int x, int y) {
+    SDL_Event m{};
+    m.type = SDL_MOUSEMOTION;
+    m.motion.x = x;
+    m.motion.y = y;
+    SDL_PushEvent(&m);
+    for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event b{};
+        b.type = type;
+        b.button.button = SDL_BUTTON_LEFT;
+        b.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        b.button.clicks = 1;
+        b.button.x = x;
+        b.button.y = y;
+        SDL_PushEvent(&b);
+    }
+}
+
+// Until the window has taken every event given to it, then a while for
+// what they set going (the chooser opening or closing).
+void settle() {
+    const auto start = std::chrono::steady_clock::now();
+    while (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) && std::chrono::steady_clock::now() - start < 20s) {
+        std::this_thread::sleep_for(10ms);
+    }
+    std::this_thread::sleep_for(300ms);
+}
+
+// Should the launcher not end by itself by `until`, its window is closed.
+void close_unless_done(const std::atomic<bool>& done, std::chrono::steady_clock::time_point until) {
+    while (!done && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(50ms);
+    while (!done) {
+        SDL_Event q{};
+        q.type = SDL_QUIT;
+        SDL_PushEvent(&q);
+        std::this_thread::sleep_for(50ms);
+    }
 }
 
 class WindowTest : public qxtest::TempEnv {
@@ -69,14 +111,7 @@ TEST_F(WindowTest, DropAFolderThenLaunch) {
         push_drop(src);
         std::this_thread::sleep_for(300ms);
         push_key(SDLK_RETURN);
-        // Should the launcher not end by itself, close its window.
-        while (!done && std::chrono::steady_clock::now() - start < 30s) std::this_thread::sleep_for(50ms);
-        while (!done) {
-            SDL_Event q{};
-            q.type = SDL_QUIT;
-            SDL_PushEvent(&q);
-            std::this_thread::sleep_for(50ms);
-        }
+        close_unless_done(done, start + 30s);
     });
     const int r = qx_launcher_run(&cfg);
     done = true;
@@ -88,6 +123,52 @@ TEST_F(WindowTest, DropAFolderThenLaunch) {
     EXPECT_NE(read_file(root + "/config/Quavix/quavix.ini").find("game_dir = " + root + "/data/Quavix/game\n"),
               std::string::npos);
     EXPECT_FALSE(file_exists(work + "/quavix.ini")) << "nothing is made in the working folder";
+    SDL_Quit();
+}
+
+// In the window's folder chooser a click on a folder's row highlights it,
+// and CHOOSE THIS FOLDER imports that folder, not the one listed; a folder
+// without the game is named in the refusal.
+TEST_F(WindowTest, ChooseImportsTheHighlightedFolder) {
+    PrivateX server;
+    if (server.display().empty()) GTEST_SKIP() << "no X server for the window test: " << server.why();
+    setenv("DISPLAY", server.display().c_str(), 1);
+    // The chooser opens in HOME; its rows: use, up, "empty", "Quavix DOS".
+    const std::string game = dos_folder("home/Quavix DOS");
+    std::filesystem::create_directories(home + "/empty");
+    const int empty_y = FolderChooser::kListY + 2 * FolderChooser::kRowH + 9;
+    const int game_y = empty_y + FolderChooser::kRowH;
+
+    std::atomic<bool> done{false};
+    std::thread driver([&] {
+        const auto start = std::chrono::steady_clock::now();
+        while (!SDL_WasInit(SDL_INIT_VIDEO) && !done && std::chrono::steady_clock::now() - start < 20s) {
+            std::this_thread::sleep_for(10ms);
+        }
+        settle();
+        for (const int row_y : {empty_y, game_y}) {
+            push_click(500, 76);  // SELECT GAME FOLDER...
+            settle();
+            push_click(100, row_y);
+            settle();
+            push_click(60, 436);  // CHOOSE THIS FOLDER
+            settle();
+        }
+        push_key(SDLK_RETURN);
+        close_unless_done(done, start + 60s);
+    });
+    testing::internal::CaptureStderr();
+    const int r = qx_launcher_run(&cfg);
+    const std::string said = testing::internal::GetCapturedStderr();
+    done = true;
+    driver.join();
+
+    EXPECT_NE(said.find("qx: import: No Quavix files in " + home + "/empty (missing QVX.EXE).\n"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("qx: import: Game imported - ready for launch.\n"), std::string::npos) << said;
+    EXPECT_EQ(r, 1) << "launched";
+    EXPECT_EQ(std::string(cfg.game_dir), root + "/data/Quavix/game");
+    EXPECT_TRUE(file_exists(root + "/data/Quavix/game/unpacked/STG5.EXE"));
     SDL_Quit();
 }
 

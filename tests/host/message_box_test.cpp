@@ -1,0 +1,180 @@
+// Message boxes never grow past their screen: the layout of their text for a
+// screen's usable bounds, and a real box on a private X server (Xvfb) whose
+// OK button lies on the screen.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "host/sdl_video.h"
+#include "tests/support/private_x.h"
+
+// Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+int rows_of(const std::string& text) { return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+size_t count_of(const std::string& text, const std::string& word) {
+    size_t n = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+    return n;
+}
+
+// A box 20 columns wide and 6 rows tall: (280 - 80) / 10 and (308 - 130 - 40) / 23.
+constexpr int kSmallW = 280, kSmallH = 308;
+
+TEST(MessageBoxLayout, TheRowsAndColumnsOfAScreen) {
+    EXPECT_EQ(sdl_box_columns(kSmallW), 20);
+    EXPECT_EQ(sdl_box_rows(kSmallH), 6);
+    EXPECT_EQ(sdl_box_rows(768), 26);    // (768 - 170) / 23
+    EXPECT_EQ(sdl_box_rows(738), 24);    // the same screen below a 30-pixel panel
+    EXPECT_EQ(sdl_box_rows(100), 3);     // never fewer
+    EXPECT_LE(130 + 23 * 26, 768 - 30);  // a box of as many rows as fit, and a title bar
+}
+
+TEST(MessageBoxLayout, RepeatsThenPathsThenEarlierLinesGive) {
+    const struct {
+        const char* what;
+        const char* text;
+        const char* shown;
+    } kCases[] = {
+        {"a repeat is shown once; blank lines between stay, those at the end go",
+         "one two three\none two three\n\nfour\n\n", "one two three\n\nfour"},
+        {"fits as it is: paths stay whole", "could not write /a/bb/ccc/dddd/QVX.REF: kept\nno ST1.GFX\n",
+         "could not write\n/a/bb/ccc/dddd/QVX.R\nEF: kept\nno ST1.GFX"},
+        {"seven rows: the paths are shown by their ends",
+         "could not write /a/bb/ccc/dddd/QVX.REF: kept\ncould not write /a/bb/ccc/dddd/QVX.SCO: kept\n"
+         "could not write /a/bb/ccc/dddd/QVX.REF: kept\nno ST1.GFX\n",
+         "could not write\n...VX.REF: kept\ncould not write\n...VX.SCO: kept\nno ST1.GFX"},
+        {"nine rows with short paths: the first lines that fit, a count of the rest, the last line",
+         "could not write /a/bb/ccc/dddd/QVX.REF: kept\ncould not write /a/bb/ccc/dddd/QVX.SCO: kept\n"
+         "could not write /a/bb/ccc/dddd/QVX.CFG: kept\ncould not write /a/bb/ccc/dddd/QVX.DAT: kept\n"
+         "no ST1.GFX\n",
+         "could not write\n...VX.REF: kept\ncould not write\n...VX.SCO: kept\n(2 more lines)\nno ST1.GFX"},
+        {"the last line alone is too tall: its end",
+         "earlier\nw01 w02 w03 w04 w05 w06 w07 w08 w09 w10 w11 w12 w13 w14 w15 w16 w17 w18 w19 w20 w21 w22 w23 w24 "
+         "w25 w26 w27 w28 w29 w30 w31 w32 w33 w34 w35",
+         "...\nw11 w12 w13 w14 w15\nw16 w17 w18 w19 w20\nw21 w22 w23 w24 w25\nw26 w27 w28 w29 w30\nw31 w32 w33 w34 "
+         "w35"},
+    };
+    for (const auto& c : kCases) {
+        const std::string shown = sdl_box_text(c.text, kSmallW, kSmallH);
+        EXPECT_EQ(shown, c.shown) << c.what;
+        EXPECT_LE(rows_of(shown), 6) << c.what;
+    }
+}
+
+// What a load that fails in a folder that cannot be written leaves for the
+// box: four lines of saves that failed (the scores three times), each with
+// the whole game folder's path of about 300 characters, then the message.
+std::string game_path() {
+    std::string path = "/home/player";
+    while (path.size() < 290) path += "/a-folder-with-a-long-name";
+    return path + "/Quavix";
+}
+
+std::string unwritable_folder_text() {
+    const std::string game = game_path();
+    const std::string denied = ": Permission denied; the old file is kept\n";
+    return "qx: could not write " + game + "/QVX.REF" + denied + "qx: could not write " + game + "/QVX.REF" + denied +
+           "qx: could not write " + game + "/QVX.SCO" + denied + "qx: could not write " + game + "/QVX.REF" + denied +
+           "qx: the game file " + game +
+           "/ST1.GFX is missing, and the game cannot be played without it: the game folder " + game +
+           " cannot be written (Permission denied), so the game cannot record that it went on without it and comes "
+           "back to it; import your DOS copy of the game again in the launcher, into a folder you may write to\n";
+}
+
+TEST(MessageBoxLayout, TheUnwritableFolderMessageFitsA1024x768Screen) {
+    const std::string text = unwritable_folder_text();
+    ASSERT_GT(rows_of(sdl_wrap_text(text.c_str(), sdl_box_columns(1024))), 30) << "as tall as the screen before";
+    for (const int usable_h : {768, 738}) {
+        const std::string shown = sdl_box_text(text.c_str(), 1024, usable_h);
+        EXPECT_LE(rows_of(shown), sdl_box_rows(usable_h)) << usable_h;
+        EXPECT_EQ(count_of(shown, "QVX.REF"), 1u) << "the scores' line once: " << shown;
+        EXPECT_EQ(count_of(shown, "QVX.SCO"), 1u) << shown;
+        // The message whole to its remedy, at the end.
+        const std::string remedy = "into a folder you may write to";
+        ASSERT_GE(shown.size(), remedy.size());
+        EXPECT_EQ(shown.substr(shown.size() - remedy.size()), remedy) << shown;
+        EXPECT_NE(shown.find("ST1.GFX is missing, and"), std::string::npos) << shown;
+    }
+}
+
+// The top-level window named `name` under w, or 0.
+Window find_window(Display* d, Window w, const char* name) {
+    XTextProperty title{};
+    if (XGetWMName(d, w, &title) && title.value) {
+        const bool match = std::string(reinterpret_cast<const char*>(title.value)) == name;
+        XFree(title.value);
+        if (match) return w;
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, w, &root, &parent, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) found = find_window(d, children[i], name);
+    if (children) XFree(children);
+    return found;
+}
+
+// The box of the unwritable folder's message, on a 1024x768 screen: all of
+// it, and so its OK button along its bottom edge, lies on the screen. Return
+// (the box's default button) closes it.
+TEST(WindowedMessageBox, TheBoxAndItsOkButtonAreOnA1024x768Screen) {
+    for (const qxtest::Desktop desktop : {qxtest::Desktop::Bare, qxtest::Desktop::WindowManager}) {
+        const char* what = desktop == qxtest::Desktop::Bare ? "bare" : "under a window manager";
+        qxtest::PrivateX x("1024x768x24", desktop);
+        if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
+        setenv("DISPLAY", x.display().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        const std::string text = unwritable_folder_text();
+        std::thread box([&] { sdl_show_box(SDL_MESSAGEBOX_ERROR, "Quavix", text.c_str(), nullptr); });
+        Display* d = XOpenDisplay(x.display().c_str());
+        ASSERT_NE(d, nullptr);
+        const Window root = XDefaultRootWindow(d);
+        Window w = 0;
+        XWindowAttributes a{};
+        // Until the box is shown and its size settled (in no time of ours:
+        // the box's process takes what it takes).
+        for (int tries = 0, same = 0, last_h = -1; tries < 3000 && same < 5; ++tries) {
+            std::this_thread::sleep_for(10ms);
+            if (!w) w = find_window(d, root, "Quavix");
+            if (!w || !XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) continue;
+            same = a.height == last_h ? same + 1 : 0;
+            last_h = a.height;
+        }
+        ASSERT_NE(w, 0u) << what << ": no box was shown";
+        int left = 0, top = 0;
+        Window child = 0;
+        XTranslateCoordinates(d, w, root, 0, 0, &left, &top, &child);
+        EXPECT_GE(top, 0) << what;
+        EXPECT_GE(left, 0) << what;
+        EXPECT_LE(top + a.height, 768) << what << ": the box is " << a.height << " pixels tall";
+        EXPECT_LE(left + a.width, 1024) << what;
+
+        XKeyEvent key{};
+        key.display = d;
+        key.window = w;
+        key.root = root;
+        key.same_screen = True;
+        key.keycode = XKeysymToKeycode(d, XK_Return);
+        for (const int type : {KeyPress, KeyRelease}) {
+            key.type = type;
+            XSendEvent(d, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&key));
+        }
+        XFlush(d);
+        box.join();
+        XCloseDisplay(d);
+    }
+}
+
+}  // namespace
