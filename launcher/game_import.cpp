@@ -709,8 +709,8 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
     } const lock{host_lock_folder(data, true, wait, &lock_err)};  // -1 when there is no earlier import
     if (lock_err == HOST_ERR_FOLDER_HELD) {
         set_status(status, status_size,
-                   "Another program holds the game folder (a running game?); the earlier "
-                   "import is kept.");
+                   "Another program holds the game folder (a running game?): close it, then import "
+                   "again.");
         return fail();
     }
     RecordFiles taken;

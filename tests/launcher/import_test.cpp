@@ -407,7 +407,7 @@ TEST_F(ImportTest, AReimportGivesUpOnAGameStoppedInItsSave) {
             .ctx = &window,
         };
         EXPECT_EQ(qx_import(src.c_str(), game_dir, status, sizeof status, &wait), -1);
-        EXPECT_STREQ(status, "Another program holds the game folder (a running game?); the earlier import is kept.");
+        EXPECT_STREQ(status, "Another program holds the game folder (a running game?): close it, then import again.");
         EXPECT_STREQ(game_dir, "/old/folder");
         EXPECT_EQ(window.firsts, 1);
         if (closes) {

@@ -544,7 +544,8 @@ TEST_F(LauncherTest, AnImportThatWaitsForAGameKeepsTheWindowAlive) {
     EXPECT_EQ(host.kept_alive, 1);
     EXPECT_EQ(host.waiting_shown, presents + 2) << "the notice, then what it waits for";
     EXPECT_STREQ(session->status().message,
-                 "Another program holds the game folder (a running game?); the earlier import is kept.");
+                 "Another program holds the game folder (a running game?): close it, then import again.");
+    EXPECT_EQ(session->status().kept, 1) << "the note says once that the earlier import is kept";
     EXPECT_EQ(session->status().ready, 1);
     EXPECT_EQ(std::string(cfg.game_dir), data);
 }
