@@ -104,7 +104,7 @@ Records find_records(const char* folder) {
         if (i < 0) continue;
         const std::string path = std::string(folder) + "/" + e->d_name;
         struct stat st;
-        if (lstat(path.c_str(), &st) != 0) continue;
+        if (lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
         const bool later = st.st_mtim.tv_sec > when[i].tv_sec ||
                            (st.st_mtim.tv_sec == when[i].tv_sec && st.st_mtim.tv_nsec > when[i].tv_nsec);
         if (out.latest[i].empty() || later) {
@@ -223,17 +223,20 @@ int copy_folder(const char* src, const char* dst, char* failed, size_t failed_si
     return result;
 }
 
-// Puts the entry from (of status st) at to: a link to the same file where
-// the file system allows, else a copy; a symbolic link as the same link.
+// Puts the entry from (of status st, no folder) at to: a link to the same
+// file where the file system allows, else a copy (a FIFO made anew); a
+// symbolic link as the same link. false when it could not be kept.
 bool keep_entry(const char* from, const char* to, struct stat st, std::vector<unsigned char>& buf) {
     if (S_ISLNK(st.st_mode)) {
         char target[4096];
         const ssize_t n = readlink(from, target, sizeof target - 1);
-        if (n < 0) return true;
+        if (n < 0 || static_cast<size_t>(n) >= sizeof target - 1) return false;
         target[n] = '\0';
         return symlink(target, to) == 0;
     }
-    if (!S_ISREG(st.st_mode) || link(from, to) == 0) return true;
+    if (link(from, to) == 0) return true;
+    if (S_ISFIFO(st.st_mode)) return mkfifo(to, st.st_mode & 07777) == 0;
+    if (!S_ISREG(st.st_mode)) return false;  // a socket or device on another file system
     // No size limit here: these are the import's own files.
     const int in = open_regular(from, &st);
     const bool kept = in >= 0 && copy_file(in, to, buf, LLONG_MAX).kind == Refusal::None;
@@ -270,12 +273,22 @@ bool same_record(const RecordFiles& a, const RecordFiles& b, int i) {
 }
 
 // Puts the game record i of old_dir (the entry name, of status st) into dst
-// in place of dst's own, whatever the case of either name.
+// in place of dst's own, whatever the case of either name. It is put in
+// under a name of its own first and renamed into place, so that dst keeps
+// its record when it cannot be kept.
 bool keep_record(const char* old_dir, const char* dst, int i, const std::string& name, const struct stat& st,
                  std::vector<unsigned char>& buf) {
     const std::string there = find_records(dst).latest[i];
-    if (!there.empty()) unlink((std::string(dst) + "/" + there).c_str());
-    return keep_entry((std::string(old_dir) + "/" + name).c_str(), (std::string(dst) + "/" + name).c_str(), st, buf);
+    const std::string to = std::string(dst) + "/" + name;
+    const std::string part = std::string(dst) + "/.qx-carry-" + name;
+    unlink(part.c_str());
+    if (!keep_entry((std::string(old_dir) + "/" + name).c_str(), part.c_str(), st, buf) ||
+        rename(part.c_str(), to.c_str()) != 0) {
+        unlink(part.c_str());
+        return false;
+    }
+    if (!there.empty() && there != name) unlink((std::string(dst) + "/" + there).c_str());
+    return true;
 }
 
 // What carry_over could not keep: the entry's path in the old import, and
@@ -300,8 +313,12 @@ bool carry_folder(const std::string& from, const std::string& to, const std::str
     bool ok = true;
     while (const dirent* e = ok ? readdir(dir) : nullptr) {
         const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
         struct stat st;
-        if (name == "." || name == ".." || lstat((from + "/" + name).c_str(), &st) != 0) continue;
+        if (lstat((from + "/" + name).c_str(), &st) != 0) {
+            ok = c->fail(path + "/" + name);  // listed, but cannot be reached: never removed unseen
+            break;
+        }
         ok = carry_entry(from + "/" + name, to + "/" + name, path + "/" + name, st, c);
     }
     closedir(dir);
@@ -345,11 +362,14 @@ bool carry_over(const char* old_dir, const char* dst, Carry* c, RecordFiles* tak
     while (const dirent* e = ok ? readdir(dir) : nullptr) {
         const std::string name = e->d_name;
         const std::string from = std::string(old_dir) + "/" + name;
+        if (name == "." || name == ".." || host_is_replace_temporary(e->d_name)) continue;
         struct stat st;
-        if (name == "." || name == ".." || host_is_replace_temporary(e->d_name) || lstat(from.c_str(), &st) != 0) {
-            continue;
+        if (lstat(from.c_str(), &st) != 0) {
+            ok = c->fail(name);
+            break;
         }
-        if (const int i = game_record(e->d_name); i < 0) {
+        // A folder of the player's is no record, whatever its name.
+        if (const int i = game_record(e->d_name); i < 0 || S_ISDIR(st.st_mode)) {
             ok = carry_entry(from, std::string(dst) + "/" + name, name, st, c);
         } else if (old_records.latest[i] == name) {  // not an older spelling
             ok = keep_record(old_dir, dst, i, name, st, c->buf) || c->fail(name);
@@ -754,14 +774,19 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
     // the old folder and ended after this cannot land; it says why.
     const bool kept =
         lock.fd >= 0 || old.empty() || carry_over_saved_since(old.c_str(), data, &taken, &swapped_in, &lost);
-    if (!old.empty()) remove_tree(old);
     std::snprintf(game_dir, 512, "%s", data);
     if (!kept) {
+        // The earlier import stays, the save in it, under a name that no
+        // import clears away.
+        const std::string earlier = parent + "/game.earlier." + std::to_string(time(nullptr));
+        if (rename(old.c_str(), earlier.c_str()) == 0) old = earlier;
         set_status(status, status_size,
-                   "Game imported - ready for launch; %s, saved by the game during the import, could not be kept.",
-                   lost.c_str());
+                   "Game imported - ready for launch; %s, saved by the game during the import, could not be kept: it "
+                   "is in %s.",
+                   lost.c_str(), old.c_str());
         return 0;
     }
+    if (!old.empty()) remove_tree(old);
     set_status(status, status_size, "Game imported - ready for launch.");
     return 0;
 }

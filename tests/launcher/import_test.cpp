@@ -798,6 +798,45 @@ TEST_F(ImportTest, AReimportKeepsThePlayersFolders) {
     }
 }
 
+// What else the player keeps there goes over too: a FIFO (at the top and
+// in a folder of theirs), a folder named like one of the game's records,
+// whose files are no record. A folder whose entries can be listed but not
+// reached is never removed unseen: the import stops, naming what it could
+// not keep, and the earlier import stays whole.
+TEST_F(ImportTest, AReimportKeepsTheOddEntriesOfThePlayerOrStops) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    fs::create_directories(data + "/shots");
+    ASSERT_EQ(mkfifo((data + "/talk").c_str(), 0640), 0);
+    ASSERT_EQ(mkfifo((data + "/shots/pipe").c_str(), 0600), 0);
+    fs::create_directories(data + "/qvx.sco");
+    write_file(data + "/qvx.sco/mine.txt", "the player's, not the score table");
+    const std::string table = read_file(src + "/QVX.SCO");
+    ASSERT_EQ(import(src), 0) << status;
+    EXPECT_TRUE(fs::is_fifo(data + "/talk"));
+    EXPECT_EQ(fs::status(data + "/talk").permissions() & fs::perms::all, fs::perms(0640));
+    EXPECT_TRUE(fs::is_fifo(data + "/shots/pipe"));
+    EXPECT_EQ(read_file(data + "/qvx.sco/mine.txt"), "the player's, not the score table");
+    EXPECT_EQ(read_file(data + "/QVX.SCO"), table) << "the score table is the chosen folder's";
+
+    fs::create_directories(data + "/locked");
+    write_file(data + "/locked/secret.txt", "kept");
+    {
+        qxtest::Unreadable closed(data + "/locked");            // the capabilities that pass over modes given up
+        ASSERT_EQ(chmod((data + "/locked").c_str(), 0600), 0);  // listed, not searched
+        if (!closed.refuses_reads() && geteuid() == 0) GTEST_SKIP() << "modes are not kept to here";
+        std::strcpy(game_dir, "/old/folder");
+        EXPECT_EQ(import(src), -1);
+        EXPECT_STREQ(status, "Could not keep locked/secret.txt of the earlier import.");
+        EXPECT_STREQ(game_dir, "/old/folder");
+    }
+    EXPECT_EQ(read_file(data + "/locked/secret.txt"), "kept");
+    EXPECT_TRUE(fs::is_fifo(data + "/talk"));
+    int entries = 0;
+    for (const auto& e : fs::directory_iterator(root + "/data/Quavix")) (void)e, ++entries;
+    EXPECT_EQ(entries, 1) << "only the game folder";
+}
+
 // A file of the chosen folder that would take the name of a folder the
 // player made in the game folder would put the folder out: the import is
 // refused, naming it, and the earlier import stays as it was.
