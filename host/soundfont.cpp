@@ -114,12 +114,14 @@ std::string sfbk_damage(RiffReader* file, uint64_t whole, uint64_t size) {
     }
     const uint64_t sdta_end = lists[1].data + lists[1].size;
     RiffChunk chunk;
-    if (lists[1].size > 4) {
-        if (!read_chunk(file, lists[1].data + 4, sdta_end, &chunk) || std::memcmp(chunk.id, "smpl", 4) != 0) {
-            return "no smpl chunk in the sdta list";
-        }
-        if (chunk.data + chunk.size > sdta_end) return "the smpl chunk runs past the sdta list";
+    // FluidSynth reads the presets without the samples, then fails on a
+    // sample chunk that holds no sample when it loads them.
+    if (lists[1].size <= 4) return "no samples in the sdta list";
+    if (!read_chunk(file, lists[1].data + 4, sdta_end, &chunk) || std::memcmp(chunk.id, "smpl", 4) != 0) {
+        return "no smpl chunk in the sdta list";
     }
+    if (chunk.data + chunk.size > sdta_end) return "the smpl chunk runs past the sdta list";
+    if (chunk.size < 2) return "no samples in the smpl chunk";
     static const struct {
         char id[5];
         uint32_t record;

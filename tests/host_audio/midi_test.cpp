@@ -246,6 +246,34 @@ TEST(SoundFontCheck, FluidSynthsRefusalsAreTheSearchsToo) {
     }
 }
 
+// A SoundFont without sample data passes FluidSynth's look at its presets
+// but not the run's load, which reads the samples: the chunk check refuses
+// it, so that the launcher does not name it.
+TEST(SoundFontCheck, ASoundFontWithoutSamplesIsRefusedByTheSearchAsByTheLoad) {
+    using namespace qxtest;
+    const struct {
+        const char* name;
+        std::string sdta;
+        const char* refusal;
+    } kCases[] = {
+        {"an empty smpl chunk", riff_list("sdta", {riff_chunk("smpl", "")}),
+         "its chunks are damaged (no samples in the smpl chunk)"},
+        {"an empty sdta list", riff_list("sdta", {}), "its chunks are damaged (no samples in the sdta list)"},
+    };
+    qxaudio::TempDir dir;
+    for (const auto& c : kCases) {
+        const std::string file =
+            riff_list("sfbk", {minimal_soundfont_info(), c.sdta, riff_list("pdta", minimal_soundfont_pdta())}, "RIFF");
+        const std::string path = dir.at("test.sf2");
+        qxaudio::write_file(path, std::vector<uint8_t>(file.begin(), file.end()));
+        EXPECT_EQ(soundfont_refusal(path), c.refusal) << c.name;
+        qxaudio::fresh_mixer();
+        std::string why;
+        EXPECT_EQ(audio_midi_init(path.c_str(), 0, &why), -1) << c.name << ": the run's load refuses it too";
+        audio_shutdown();
+    }
+}
+
 // Bytes this process has read through read(2) so far.
 uint64_t bytes_read() {
     FILE* f = std::fopen("/proc/self/io", "r");
