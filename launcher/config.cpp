@@ -375,6 +375,42 @@ int launcher_config_load(LauncherConfig* cfg) {
     return 0;
 }
 
+// The file a save writes for path: path itself, or where its links lead,
+// also a file that is not there yet (a link into a folder of dotfiles).
+// false when a link leads into a folder that is not there (the link is left
+// as it is) or round in a loop.
+static bool settings_target(const char* path, char* target, size_t size) {
+    char resolved[PATH_MAX];
+    if (realpath(path, resolved)) {
+        std::snprintf(target, size, "%s", resolved);
+        return true;
+    }
+    std::string at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (lstat(at.c_str(), &st) != 0) {
+            if (errno != ENOENT) return false;
+        } else if (S_ISLNK(st.st_mode)) {
+            char text[PATH_MAX];
+            const ssize_t n = readlink(at.c_str(), text, sizeof text - 1);
+            if (n < 0) return false;
+            text[n] = '\0';
+            const size_t slash = at.find_last_of('/');
+            at = text[0] == '/' || slash == std::string::npos ? std::string(text) : at.substr(0, slash + 1) + text;
+            continue;
+        }
+        // Not there, or no link: its folder must be.
+        const size_t slash = at.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : at.substr(0, slash);
+        if (!realpath(folder.c_str(), resolved)) return false;
+        const std::string file = std::string(resolved) + "/" + at.substr(slash == std::string::npos ? 0 : slash + 1);
+        if (file.size() >= size) return false;
+        std::memcpy(target, file.c_str(), file.size() + 1);
+        return true;
+    }
+    return false;
+}
+
 int launcher_config_save(const LauncherConfig* cfg) {
     if (has_line_break(cfg->game_dir) || has_line_break(cfg->exe_path)) return -1;
 
@@ -391,7 +427,7 @@ int launcher_config_save(const LauncherConfig* cfg) {
     }
     // A linked ini file stays a link: the new file replaces its target.
     char target[PATH_MAX];
-    if (!realpath(path, target)) std::snprintf(target, sizeof target, "%s", path);
+    if (!settings_target(path, target, sizeof target)) return -1;
     // What is there and is not read as a settings file is left as it is.
     Unread unread;
     const int probe = open_settings(target, &old, &unread);

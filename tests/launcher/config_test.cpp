@@ -549,4 +549,47 @@ TEST_F(ConfigTest, LinkedFileStaysALink) {
     EXPECT_EQ(read_file(real), kDefaultFile);
 }
 
+// A link whose file is not there yet (a folder of dotfiles, the file to
+// come) gets its file where it leads, through a chain of links and a
+// relative one too; a link into a folder that is not there is left as it
+// is, and the save fails rather than put a file in its place.
+TEST_F(ConfigTest, ALinkToAFileNotThereYetStaysALink) {
+    std::filesystem::create_directories(root + "/config/Quavix");
+    std::filesystem::create_directories(root + "/dotfiles");
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;  // link, its text
+        std::string written;                                     // empty: the save fails
+    } kCases[] = {
+        {"an absolute link", {{ini(), root + "/dotfiles/quavix.ini"}}, root + "/dotfiles/quavix.ini"},
+        {"a relative link", {{ini(), "../../dotfiles/quavix.ini"}}, root + "/dotfiles/quavix.ini"},
+        {"a chain of links",
+         {{ini(), root + "/dotfiles/current.ini"}, {root + "/dotfiles/current.ini", "v2.ini"}},
+         root + "/dotfiles/v2.ini"},
+        {"a link into no folder", {{ini(), root + "/gone/quavix.ini"}}, ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [link, text] : c.links) {
+            std::filesystem::remove(link);
+            ASSERT_EQ(symlink(text.c_str(), link.c_str()), 0);
+        }
+        LauncherConfig cfg;
+        launcher_config_defaults(&cfg);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(launcher_config_load(&cfg), -1) << "nothing to read yet";
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(launcher_config_save(&cfg), c.written.empty() ? -1 : 0);
+        for (const auto& [link, text] : c.links) {
+            ASSERT_TRUE(std::filesystem::is_symlink(link));
+            EXPECT_EQ(std::filesystem::read_symlink(link).string(), text);
+        }
+        if (!c.written.empty()) {
+            EXPECT_EQ(read_file(c.written), kDefaultFile);
+            std::filesystem::remove(c.written);
+        }
+        EXPECT_EQ(entries(root + "/config/Quavix"), 1) << "the link alone";
+    }
+}
+
 }  // namespace
