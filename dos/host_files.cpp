@@ -263,6 +263,11 @@ int host_read_whole(const char* path, bool beneath, uint64_t limit, std::vector<
 
 // --- replacing ----------------------------------------------------------------------------
 
+// The reason of a failed look at the game folder, creation or rename of a save's file: a folder that
+// was there a moment ago and is not now (ENOENT) was put aside by an import,
+// which puts a new game folder in its place.
+static int vanished(int err) { return err == ENOENT ? HOST_ERR_FOLDER_GONE : err; }
+
 // The real path of a file about to be replaced: where an existing name (a
 // link inside the folder included) really is, or the real folder of a new
 // name plus the name. It must lie beneath the game folder.
@@ -286,7 +291,7 @@ static int replace_target(const char* path, char (&real)[PATH_MAX]) {
     } else {
         *slash = '\0';
     }
-    if (!realpath(parent, real_parent)) return errno;
+    if (!realpath(parent, real_parent)) return vanished(errno);
     if (!host_path_beneath(real_parent)) return HOST_ERR_OUTSIDE;
     const int n =
         std::snprintf(real, sizeof real, "%s/%s", std::strcmp(real_parent, "/") == 0 ? "" : real_parent, base);
@@ -308,26 +313,40 @@ void host_saves_reset() {
 }
 
 static constexpr char kWaitingLine[] = "qx: waiting for another program that holds the game folder (an import?)\n";
-// Refused tries (one a step) before the wait is shown over the window as
-// well: a holder that lets go at once shows nothing.
-static constexpr int kWaitShownAfterTries = 25;
+// How long a wait goes on before it is shown over the window as well: a
+// holder that lets go at once shows nothing. Far inside the wait's bound,
+// however long each try takes.
+static constexpr int64_t kWaitShownAfterMs = 250;
+
+static int64_t monotonic_ms() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1'000'000;
+}
+
+// A save's wait for the folder's lock: when it began, and whether it is
+// shown over the window yet.
+struct SaveWait {
+    int64_t since_ms = 0;
+    bool shown = false;
+};
 
 // While a save waits for the folder's lock: the window's events are read
 // (a close or quit ends the run from here; nothing of the save is open yet)
 // and its picture shown again when it asks; a wait that lasts is shown over
-// it. ctx counts the refused tries.
+// it.
 static bool save_waits(void* ctx, bool first) {
-    int& refused = *static_cast<int*>(ctx);
-    if (first) std::fputs(kWaitingLine, stderr);
-    if (++refused == kWaitShownAfterTries) platform_notice(kWaitingLine);
+    SaveWait& w = *static_cast<SaveWait*>(ctx);
+    if (first) {
+        std::fputs(kWaitingLine, stderr);
+        w.since_ms = monotonic_ms();
+    } else if (!w.shown && monotonic_ms() - w.since_ms >= kWaitShownAfterMs) {
+        w.shown = true;
+        platform_notice(kWaitingLine);
+    }
     platform_keep_alive();
     return true;
 }
-
-// The reason of a failed creation or rename of a save's file: a folder that
-// was there a moment ago and is not now (ENOENT) was put aside by an import,
-// which puts a new game folder in its place.
-static int vanished(int err) { return err == ENOENT ? HOST_ERR_FOLDER_GONE : err; }
 
 // After a wait that ran out: one try, no wait.
 static bool save_tries_once(void*, bool) { return false; }
@@ -341,8 +360,8 @@ FILE* host_replace_open(const char* path, const char* host_mode, HostReplace* re
     rep->active = false;
     // Taken before the target is resolved: a folder put in place of the
     // game folder meanwhile is the one saved into.
-    int refused = 0;
-    const HostLockWait wait = {.between = s_wait_ran_out ? save_tries_once : save_waits, .ctx = &refused};
+    SaveWait waiting;
+    const HostLockWait wait = {.between = s_wait_ran_out ? save_tries_once : save_waits, .ctx = &waiting};
     int lock_err = 0;
     const bool waits = !s_wait_ran_out;
     rep->folder_lock = host_lock_folder(dos_game_dir(), false, &wait, &lock_err);
@@ -431,12 +450,6 @@ void host_report_unsaved(const char* shown, int err) {
 // --- the game folder's lock ------------------------------------------------------
 
 static constexpr long kLockStepNs = 10'000'000;
-
-static int64_t monotonic_ms() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1'000'000;
-}
 
 // Whether a refused flock means that the file system has no locks at all
 // (rather than that someone holds this one); said once.

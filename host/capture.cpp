@@ -71,8 +71,8 @@ static void ppm_diagnostics(const char* path) {
                  vga_start_addr(&g_vga), vga_width(&g_vga), vga_height(&g_vga));
 }
 
-// Writes all of data to fd; 0, or the errno of the write that failed.
-static int put_all(int fd, const uint8_t* data, size_t size) {
+int fd_write_all(int fd, const void* bytes, size_t size) {
+    const auto* data = static_cast<const uint8_t*>(bytes);
     while (size > 0) {
         const ssize_t n = write(fd, data, size);
         if (n < 0 && errno == EINTR) continue;
@@ -87,15 +87,15 @@ static int put_all(int fd, const uint8_t* data, size_t size) {
 // (when it is still open), so that no name of the file keeps a part of it,
 // and removed under its own name: for a path through a symbolic link that
 // is the link's target, and the link stays as the user made it.
-static void discard_cut(const char* path, int fd) {
+// opened is the status of the file as it was opened.
+static void discard_cut(const char* path, int fd, const struct stat& opened) {
     if (fd >= 0 && ftruncate(fd, 0) != 0) {
         // Still removed by its name below.
     }
     char real[PATH_MAX];
     if (!realpath(path, real)) return;
-    struct stat named, opened;
-    if (fd >= 0 && (lstat(real, &named) != 0 || fstat(fd, &opened) != 0 || named.st_dev != opened.st_dev ||
-                    named.st_ino != opened.st_ino)) {
+    struct stat named;
+    if (lstat(real, &named) != 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
         return;  // another file has taken that name since
     }
     unlink(real);
@@ -115,6 +115,8 @@ int ppm_write(const char* path, const uint32_t* px, int w, int h, OutputFailure*
     // waits in the stream's buffer that closing could still write after a
     // failure.
     const int fd = fileno(out.file);
+    struct stat opened {};
+    const bool known = fstat(fd, &opened) == 0;  // what a cut picture's name must still lead to
     constexpr size_t kRow = kPpmMaxWidth * 3;
     uint8_t chunk[16 * kRow];
     size_t used = static_cast<size_t>(std::snprintf(reinterpret_cast<char*>(chunk), kRow, "P6\n%d %d\n255\n", w, h));
@@ -130,15 +132,15 @@ int ppm_write(const char* path, const uint32_t* px, int w, int h, OutputFailure*
         }
         used += row;
         if (sizeof chunk - used < row) {
-            err = put_all(fd, chunk, used);
+            err = fd_write_all(fd, chunk, used);
             used = 0;
         }
     }
-    if (!err) err = put_all(fd, chunk, used);
-    if (err) discard_cut(path, fd);
+    if (!err) err = fd_write_all(fd, chunk, used);
+    if (err && known) discard_cut(path, fd, opened);
     if (std::fclose(out.file) != 0 && !err) {
         err = errno ? errno : EIO;
-        discard_cut(path, -1);
+        if (known) discard_cut(path, -1, opened);
     }
     if (err) {
         *why = {.not_regular = false, .err = err};

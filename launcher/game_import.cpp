@@ -23,6 +23,7 @@
 #include "dos/host_files.h"
 #include "dos/mz.h"
 #include "dos/program_files.h"
+#include "host/capture.h"
 #include "launcher/program_check.h"
 #include "launcher/retro.h"
 #include "launcher/unpack.h"
@@ -134,16 +135,7 @@ int open_regular(const char* path, struct stat* st) {
     return fd;
 }
 
-bool write_all(int fd, const unsigned char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
+bool write_all(int fd, const unsigned char* data, size_t size) { return fd_write_all(fd, data, size) == 0; }
 
 // Creates path afresh (a file or link already there is replaced, never
 // written through) and writes data into it.
