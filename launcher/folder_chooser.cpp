@@ -84,6 +84,7 @@ void FolderChooser::enter(const std::string& path) {
     rows_.insert(rows_.end(), names.begin(), names.end());
     has_game_ = exists(folder_.c_str(), "QVX.EXE") != 0;
     selected_ = 0;
+    picked_ = false;
     top_ = 0;
     pressed_row_ = -1;
     armed_ = false;
@@ -111,6 +112,10 @@ void FolderChooser::activate(int row) {
 void FolderChooser::key(Key k, bool repeat) {
     if (state_ != State::Open) return;
     if (repeat && (k == Key::Activate || k == Key::Cancel)) return;
+    // A row moved to by the keys is picked; Home goes back to the folder shown.
+    picked_ = k == Key::Home ? false
+                             : k == Key::Up || k == Key::Down || k == Key::PageUp || k == Key::PageDown ||
+                                   k == Key::End || picked_;
     switch (k) {
         case Key::Up:
             select(selected_ - 1);
@@ -155,6 +160,7 @@ void FolderChooser::jump(char c) {
         const int row = (selected_ + step) % n;
         if (row >= specials() && std::tolower(static_cast<unsigned char>(rows_[static_cast<size_t>(row)][0])) == lc) {
             select(row);
+            picked_ = true;
             return;
         }
     }
@@ -201,6 +207,7 @@ void FolderChooser::mouse_down(int x, int y, int clicks) {
         return;
     }
     select(row);
+    picked_ = true;
     pressed_row_ = row;
 }
 
@@ -210,8 +217,10 @@ void FolderChooser::mouse_up(int x, int y) {
     pressed_button_ = 0;
     if (state_ != State::Open || button == 0 || button_at(x, y) != button) return;
     if (button == kChoose) {
-        // The folder highlighted in the list, else the one shown.
-        chosen_ = selected_ >= specials() ? child_of(folder_, rows_[static_cast<size_t>(selected_)]) : folder_;
+        // The folder the user highlighted in the list, else the one shown
+        // (also where going up has highlighted the folder come back from).
+        chosen_ =
+            picked_ && selected_ >= specials() ? child_of(folder_, rows_[static_cast<size_t>(selected_)]) : folder_;
         state_ = State::Chosen;
     } else if (button == kCancel) {
         state_ = State::Cancelled;

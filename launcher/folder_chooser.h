@@ -66,7 +66,8 @@ private:
     std::string chosen_;
     std::vector<std::string> rows_;
     int selected_ = 0;
-    int top_ = 0;  // first row shown
+    bool picked_ = false;  // the highlight is the user's (not the folder come back from)
+    int top_ = 0;          // first row shown
     int hover_row_ = -1;
     int hover_button_ = 0;
     int mouse_x_ = -1, mouse_y_ = -1;

@@ -112,10 +112,9 @@ TEST_F(ChooserTest, MouseRowsAndButtons) {
     EXPECT_EQ(c.folder(), base);
     click(c, 5, row_y(3));  // left of the list
     EXPECT_EQ(c.folder(), base);
-    // Back up, beta (where we came from) is highlighted: CHOOSE THIS FOLDER takes it.
-    click(c, 40, 430);
+    click(c, 40, 430);  // CHOOSE THIS FOLDER
     EXPECT_EQ(c.state(), State::Chosen);
-    EXPECT_EQ(c.chosen(), base + "/beta");
+    EXPECT_EQ(c.chosen(), base) << "back up, the folder shown: beta is highlighted only as where we came from";
 
     FolderChooser d("Pick", base.c_str());
     click(d, 500, 430);  // CANCEL (ESC)
@@ -137,7 +136,21 @@ TEST_F(ChooserTest, ChooseTakesTheHighlightedFolder) {
         {"as opened: the use row", -1, false, false, ""},
         {"a click on the up row", 1, false, false, ""},
         {"a click, then Home: the use row", 5, false, true, ""},
+        {"as opened, then Down to the up row", -1, true, false, ""},
     };
+    {
+        // Into Quavix and back up: Quavix is highlighted as where we came
+        // from, and the folder shown is what is chosen; Down from there picks.
+        FolderChooser c("Pick", (base + "/Quavix").c_str());
+        c.key(Key::Parent);
+        click(c, 40, 430);
+        EXPECT_EQ(c.chosen(), base) << "after going up";
+        FolderChooser d("Pick", (base + "/Quavix").c_str());
+        d.key(Key::Parent);
+        d.key(Key::Down);
+        click(d, 40, 430);
+        EXPECT_EQ(d.chosen(), base + "/zeta") << "after going up and Down";
+    }
     for (const auto& k : kCases) {
         FolderChooser c("Pick", base.c_str());
         if (k.row >= 0) click(c, 100, row_y(k.row));
