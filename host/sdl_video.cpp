@@ -197,8 +197,11 @@ std::string sdl_box_text(const char* text, int usable_w, int usable_h) {
         if (end == std::string::npos) end = all.size();
         std::string line = all.substr(at, end - at);
         at = end + 1;
-        // Blank lines part the text: they stay.
-        if (!line.empty() && std::find(lines.begin(), lines.end(), line) != lines.end()) continue;
+        // A blank line parts the text: one stays between two lines.
+        if (line.empty() ? lines.empty() || lines.back().empty()
+                         : std::find(lines.begin(), lines.end(), line) != lines.end()) {
+            continue;
+        }
         lines.push_back(std::move(line));
     }
     while (!lines.empty() && lines.back().empty()) lines.pop_back();
@@ -218,16 +221,18 @@ std::string sdl_box_text(const char* text, int usable_w, int usable_h) {
         for (int n = 0; n < rows - 1; ++n) from = last.rfind('\n', from - 1);
         return "...\n" + last.substr(from + 1);
     }
-    int used = last_rows + 1;  // and the line that counts what is left out
-    size_t kept = 0;
-    while (kept + 1 < lines.size() && used + box_rows(lines[kept], columns) <= rows) {
-        used += box_rows(lines[kept], columns);
-        out += sdl_wrap_text(lines[kept].c_str(), columns) + "\n";
-        ++kept;
+    // The lines before it from the end back, as many as fit below the line
+    // that counts the earlier ones left out: the message and what follows
+    // it (what the game printed last) stand at the end.
+    int used = last_rows + 1;
+    size_t first = lines.size() - 1;
+    while (first > 0 && used + box_rows(lines[first - 1], columns) <= rows) {
+        --first;
+        used += box_rows(lines[first], columns);
     }
-    const size_t left_out = lines.size() - 1 - kept;
-    out += "(" + std::to_string(left_out) + (left_out == 1 ? " more line)\n" : " more lines)\n");
-    return out + last;
+    out = "(" + std::to_string(first) + (first == 1 ? " earlier line)" : " earlier lines)");
+    for (size_t i = first; i + 1 < lines.size(); ++i) out += "\n" + sdl_wrap_text(lines[i].c_str(), columns);
+    return out + "\n" + last;
 }
 
 void sdl_show_box(Uint32 flags, const char* title, const char* text, SDL_Window* window) {

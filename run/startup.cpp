@@ -386,15 +386,21 @@ static std::vector<std::string> kept_lines(const char* text, size_t len, Keep ke
 }
 
 // The message of what was kept: the lines of stderr without the indented
-// details and the headers of the call dumps (at most 12 of them), then the
-// last lines the game printed (at most 6; bytes that are not plain ASCII
-// shown as "?").
+// details and the headers of the call dumps, each once (the last 12 of
+// them, so that the message the run ended on is there), then the last lines
+// the game printed (at most 6; bytes that are not plain ASCII shown as "?").
 static std::string kept_message() {
     std::string out;
-    const auto errs = kept_lines(s_err_kept, s_err_len, [](const char* start, size_t n) {
+    auto errs = kept_lines(s_err_kept, s_err_len, [](const char* start, size_t n) {
         return start[0] != ' ' && start[0] != '[' && start[n - 1] != ':';
     });
-    for (size_t i = 0; i < errs.size() && i < kErrLinesShown; ++i) out += errs[i] + "\n";
+    std::vector<std::string> once;
+    for (std::string& line : errs) {
+        if (std::find(once.begin(), once.end(), line) == once.end()) once.push_back(std::move(line));
+    }
+    for (size_t i = once.size() > kErrLinesShown ? once.size() - kErrLinesShown : 0; i < once.size(); ++i) {
+        out += once[i] + "\n";
+    }
     // A line cut at the start of what is kept is not shown.
     const char* out_start = s_out_kept;
     size_t out_len = s_out_len;

@@ -44,22 +44,27 @@ TEST(MessageBoxLayout, TheRowsAndColumnsOfAScreen) {
 TEST(MessageBoxLayout, RepeatsThenPathsThenEarlierLinesGive) {
     const struct {
         const char* what;
-        const char* text;
+        std::string text;
         const char* shown;
     } kCases[] = {
-        {"a repeat is shown once; blank lines between stay, those at the end go",
-         "one two three\none two three\n\nfour\n\n", "one two three\n\nfour"},
+        {"a repeat is shown once; one blank line between stays, those at the start and the end go",
+         "\n\none two three\none two three\n\n\n\nfour\n\n", "one two three\n\nfour"},
         {"fits as it is: paths stay whole", "could not write /a/bb/ccc/dddd/QVX.REF: kept\nno ST1.GFX\n",
          "could not write\n/a/bb/ccc/dddd/QVX.R\nEF: kept\nno ST1.GFX"},
         {"seven rows: the paths are shown by their ends",
          "could not write /a/bb/ccc/dddd/QVX.REF: kept\ncould not write /a/bb/ccc/dddd/QVX.SCO: kept\n"
          "could not write /a/bb/ccc/dddd/QVX.REF: kept\nno ST1.GFX\n",
          "could not write\n...VX.REF: kept\ncould not write\n...VX.SCO: kept\nno ST1.GFX"},
-        {"nine rows with short paths: the first lines that fit, a count of the rest, the last line",
+        {"nine rows with short paths: a count of the earlier lines, the last lines that fit",
          "could not write /a/bb/ccc/dddd/QVX.REF: kept\ncould not write /a/bb/ccc/dddd/QVX.SCO: kept\n"
          "could not write /a/bb/ccc/dddd/QVX.CFG: kept\ncould not write /a/bb/ccc/dddd/QVX.DAT: kept\n"
          "no ST1.GFX\n",
-         "could not write\n...VX.REF: kept\ncould not write\n...VX.SCO: kept\n(2 more lines)\nno ST1.GFX"},
+         "(2 earlier lines)\ncould not write\n...VX.CFG: kept\ncould not write\n...VX.DAT: kept\nno ST1.GFX"},
+        {"what the game printed after the message: the message stays, the earlier lines give",
+         "could not write /a/bb/ccc/dddd/QVX.REF: kept\ncould not write /a/bb/ccc/dddd/QVX.SCO: kept\n"
+         "no ST1.GFX\nThe game printed last:\nFile not found\n",
+         "(2 earlier lines)\nno ST1.GFX\nThe game printed\nlast:\nFile not found"},
+        {"five hundred blank lines before the message", std::string(500, '\n') + "no ST1.GFX", "no ST1.GFX"},
         {"the last line alone is too tall: its end",
          "earlier\nw01 w02 w03 w04 w05 w06 w07 w08 w09 w10 w11 w12 w13 w14 w15 w16 w17 w18 w19 w20 w21 w22 w23 w24 "
          "w25 w26 w27 w28 w29 w30 w31 w32 w33 w34 w35",
@@ -67,7 +72,7 @@ TEST(MessageBoxLayout, RepeatsThenPathsThenEarlierLinesGive) {
          "w35"},
     };
     for (const auto& c : kCases) {
-        const std::string shown = sdl_box_text(c.text, kSmallW, kSmallH);
+        const std::string shown = sdl_box_text(c.text.c_str(), kSmallW, kSmallH);
         EXPECT_EQ(shown, c.shown) << c.what;
         EXPECT_LE(rows_of(shown), 6) << c.what;
     }
@@ -137,9 +142,14 @@ TEST(WindowedMessageBox, TheBoxAndItsOkButtonAreOnA1024x768Screen) {
         setenv("DISPLAY", x.display().c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         const std::string text = unwritable_folder_text();
-        std::thread box([&] { sdl_show_box(SDL_MESSAGEBOX_ERROR, "Quavix", text.c_str(), nullptr); });
+        // The box's thread holds its own text: where the test cannot close
+        // the box it leaves the thread behind rather than end the process.
+        std::thread box([text] { sdl_show_box(SDL_MESSAGEBOX_ERROR, "Quavix", text.c_str(), nullptr); });
         Display* d = XOpenDisplay(x.display().c_str());
-        ASSERT_NE(d, nullptr);
+        if (!d) {
+            box.detach();
+            FAIL() << what << ": the test cannot open the display";
+        }
         const Window root = XDefaultRootWindow(d);
         Window w = 0;
         XWindowAttributes a{};
@@ -152,7 +162,11 @@ TEST(WindowedMessageBox, TheBoxAndItsOkButtonAreOnA1024x768Screen) {
             same = a.height == last_h ? same + 1 : 0;
             last_h = a.height;
         }
-        ASSERT_NE(w, 0u) << what << ": no box was shown";
+        if (!w) {
+            XCloseDisplay(d);
+            box.detach();
+            FAIL() << what << ": no box was shown";
+        }
         int left = 0, top = 0;
         Window child = 0;
         XTranslateCoordinates(d, w, root, 0, 0, &left, &top, &child);

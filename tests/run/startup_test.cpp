@@ -1044,6 +1044,31 @@ TEST_F(Startup, TheErrorBoxLeavesOutWhatLibrariesPrint) {
     SDL_Quit();
 }
 
+// A run that printed many lines before the one it ended on: the box holds
+// each line once, the last of them, and so the message the run ended on.
+TEST_F(Startup, TheErrorBoxEndsWithTheMessageTheRunEndedOn) {
+    PrivateX x;
+    if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
+    setenv("DISPLAY", x.display().c_str(), 1);
+    add_program("delta", [](CpuRegs* r) {
+        for (int i = 0; i < 3; ++i) std::fputs("qx: could not write /g/QVX.REF: the old file is kept\n", stderr);
+        for (int i = 1; i <= 12; ++i) std::fprintf(stderr, "qx: note %d\n", i);
+        std::fputs("qx: delta: ST4.GFX is damaged; import your DOS copy of the game again in the launcher\n", stderr);
+        r->AX = 1;
+    });
+    void (*saved)(const char*) = qx_error_box;
+    qx_error_box = record_box;
+    g_boxes.clear();
+    std::string err;
+    EXPECT_EQ(main_with({"--no-launcher", "--scale", "1", "--game", game.path(), "--run", "delta.exe"}, &err), 1);
+    qx_error_box = saved;
+    std::string want;
+    for (int i = 2; i <= 12; ++i) want += "qx: note " + std::to_string(i) + "\n";
+    want += "qx: delta: ST4.GFX is damaged; import your DOS copy of the game again in the launcher\n";
+    EXPECT_EQ(g_boxes, std::vector<std::string>{want}) << err;
+    SDL_Quit();
+}
+
 // A damaged program image calls an address without a routine or jumps where
 // no code is: the report, the advice naming the program file, and the
 // process ends with status 1, not by a signal.
