@@ -281,6 +281,10 @@ TEST(StartupOptions, WavWithoutHeadlessIsRefusedWithOneLine) {
 const CrtBinding kWriterCrt[] = {
     {0x0000, "exit"}, {0x0010, "execl"}, {0x0020, "fopen"}, {0x0030, "fwrite"}, {0, nullptr}};
 
+// The error boxes a run would have shown.
+std::vector<std::string> g_boxes;
+void record_box(const char* text) { g_boxes.emplace_back(text); }
+
 class Startup : public RunnerTest {
 protected:
     TempDir cwd, home;
@@ -307,6 +311,16 @@ protected:
         audio_set_speaker_source(nullptr, nullptr);
         cheat_set_infinite_shield(0);
         RunnerTest::TearDown();
+    }
+
+    // main_with, the error boxes it shows recorded in g_boxes instead.
+    int main_recording_boxes(std::vector<std::string> args, std::string* err = nullptr) {
+        void (*saved)(const char*) = qx_error_box;
+        qx_error_box = record_box;
+        g_boxes.clear();
+        const int code = main_with(std::move(args), err);
+        qx_error_box = saved;
+        return code;
     }
 
     // qx_main with the arguments; its result, with stderr in err.
@@ -591,8 +605,6 @@ TEST_F(Startup, MidiDevicesLookForASoundFont) {
     qx_system_soundfont_dir = saved_system_dir;
 }
 
-std::vector<std::string> g_boxes;
-void record_box(const char* text) { g_boxes.emplace_back(text); }
 const std::string kNoWindow = "qx: no window can be opened here; to play without one, give --headless (see --help)\n";
 
 // DISPLAY names a server that is not there: the launcher and the game's
@@ -1026,12 +1038,9 @@ TEST_F(Startup, TheErrorBoxLeavesOutWhatLibrariesPrint) {
     cwd.write("empty-alsa.conf", "");
     setenv("SDL_AUDIODRIVER", "alsa", 1);
     setenv("ALSA_CONFIG_PATH", cwd.at("empty-alsa.conf").c_str(), 1);
-    void (*saved)(const char*) = qx_error_box;
-    qx_error_box = record_box;
-    g_boxes.clear();
     std::string err;
-    EXPECT_EQ(main_with({"--no-launcher", "--scale", "1", "--game", game.path(), "--run", "delta.exe"}, &err), 1);
-    qx_error_box = saved;
+    EXPECT_EQ(
+        main_recording_boxes({"--no-launcher", "--scale", "1", "--game", game.path(), "--run", "delta.exe"}, &err), 1);
     unsetenv("ALSA_CONFIG_PATH");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     EXPECT_EQ(g_boxes, std::vector<std::string>{"qx: delta: ST4.GFX is damaged; import your DOS copy of the game "
@@ -1056,12 +1065,9 @@ TEST_F(Startup, TheErrorBoxEndsWithTheMessageTheRunEndedOn) {
         std::fputs("qx: delta: ST4.GFX is damaged; import your DOS copy of the game again in the launcher\n", stderr);
         r->AX = 1;
     });
-    void (*saved)(const char*) = qx_error_box;
-    qx_error_box = record_box;
-    g_boxes.clear();
     std::string err;
-    EXPECT_EQ(main_with({"--no-launcher", "--scale", "1", "--game", game.path(), "--run", "delta.exe"}, &err), 1);
-    qx_error_box = saved;
+    EXPECT_EQ(
+        main_recording_boxes({"--no-launcher", "--scale", "1", "--game", game.path(), "--run", "delta.exe"}, &err), 1);
     std::string want;
     for (int i = 2; i <= 12; ++i) want += "qx: note " + std::to_string(i) + "\n";
     want += "qx: delta: ST4.GFX is damaged; import your DOS copy of the game again in the launcher\n";
