@@ -60,12 +60,12 @@ inline constexpr int kSdlBoxFallbackHeight = 768;  // when the display does not 
 int sdl_box_rows(int usable_h);
 // The text of a box on a screen of usable_w x usable_h, wrapped to its
 // columns and never taller than its rows: a line that comes again is shown
-// once and the line breaks at its end are dropped; when that is still too
-// tall, a path longer than half a line is shown by its end ("..." and its
-// last characters), and then the earlier lines are cut to what fits, the
-// first ones kept, with a line that counts those left out. The last line
-// (the message that matters) is always shown, by its end when it alone is
-// too tall.
+// once, a run of blank lines as one, and the blank lines at its start and
+// end are dropped; when that is still too tall, a path longer than half a
+// line is shown by its end ("..." and its last characters), and then the
+// earlier lines are cut to what fits, the last ones kept (the message and
+// what follows it), after a line that counts those left out. The last line
+// is always shown, by its end when it alone is too tall.
 std::string sdl_box_text(const char* text, int usable_w, int usable_h);
 // Shows text in a message box (SDL_ShowSimpleMessageBox) laid out by
 // sdl_box_text for the usable bounds of the display of window (the first
