@@ -50,7 +50,8 @@ inline constexpr SwitchRow kSwitches[] = {
      .name = "QX_IDLE_POLL",
      .on = true,
      .value = nullptr,
-     .does = "the headless idle rule: a poll with nothing to do lets the virtual clock run on; 0 makes every poll "
+     .does = "the headless idle rule: a poll with nothing to do lets the virtual clock run on (and, in a window "
+             "too, the name entry's passes that only draw its cursor again are left out); 0 makes every poll "
              "work"},
     {.id = Switch::song_tick_floor,
      .name = "QX_SONG_TICK_FLOOR",
