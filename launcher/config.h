@@ -60,7 +60,9 @@ void get_config_path(char out[512]);
 // same folder that replaces the old file only when every write succeeded,
 // creating the configuration folder first. What load refuses to read, what
 // cannot be opened for reading, and a file that this run's load could not
-// read (while it is there) are left as they are (-1). A text with a blank
+// read (while it is there) are left as they are (-1). A linked file stays a
+// link: the save writes where it leads, also a file not there yet, and
+// leaves a link into a folder that is not there as it is (-1). A text with a blank
 // or a quote at either end is written in double quotes. 0 on success (temporary files that
 // killed saves left behind are then removed), -1 when nothing could be
 // written (the old file is then unchanged); a text field holding a line break

@@ -49,9 +49,19 @@ struct FamilyShape {
     size_t len;
 };
 constexpr FamilyShape kFamilies[] = {
-    {PkliteStub::V100, PkliteStub::NoStub, kStub100, sizeof kStub100 / sizeof *kStub100},
-    {PkliteStub::V112, PkliteStub::NoStub, kStub112, sizeof kStub112 / sizeof *kStub112},
-    {PkliteStub::V114, PkliteStub::V150, kStubLater, sizeof kStubLater / sizeof *kStubLater}};
+    {.family = PkliteStub::V100,
+     .led = PkliteStub::NoStub,
+     .code = kStub100,
+     .len = sizeof kStub100 / sizeof *kStub100},
+    {.family = PkliteStub::V112,
+     .led = PkliteStub::NoStub,
+     .code = kStub112,
+     .len = sizeof kStub112 / sizeof *kStub112},
+    {.family = PkliteStub::V114,
+     .led = PkliteStub::V150,
+     .code = kStubLater,
+     .len = sizeof kStubLater / sizeof *kStubLater},
+};
 
 // The 1.12 stub's copier (std; mov bx,ds; push bx; add bx,m): its byte m
 // gives the data start. The decompressor behind it was assembled for extra
