@@ -2,8 +2,9 @@
 // to the final boss's height) defeats the mid-stage boss and the stage boss,
 // the ship flies off, and the bonus screen that the passes the ship picked
 // up on the way have earned runs its turns before the stage hands over to
-// the front program. Stage 1 is played on the front program's route from a
-// fresh state: intro, Esc, the select screen's new game, stage 1.
+// the front program, which goes on to the next stage. Stage 1 is played on
+// the front program's route from a fresh state: intro, Esc, the select
+// screen's new game, stage 1.
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -255,10 +256,10 @@ TEST_P(StageToBonus, DefeatsBothBossesAndPlaysTheBonusScreen) {
         }
     }
     const Outcome o = play(r, c);
-    const std::vector<std::string> execs = exec_lines(o.err);
-    ASSERT_GE(execs.size(), 2u) << o.err.substr(o.err.size() > 4000 ? o.err.size() - 4000 : 0);
-    EXPECT_EQ(execs[0], program + " k");
-    EXPECT_EQ(execs[1], "QVX.EXE R n K");
+    // The hand-over leads on to the next stage.
+    std::vector<std::string> route = {program + " k"};
+    for (const std::string& e : to_next_stage(c.stage)) route.push_back(e);
+    EXPECT_EQ(exec_lines(o.err), route) << o.err.substr(o.err.size() > 4000 ? o.err.size() - 4000 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, StageToBonus,
@@ -272,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(Stages, StageToBonus,
 
 // The front program's route from a fresh state (intro, Esc, the title
 // menu's new game, stage 1), played on through both bosses of stage 1 to
-// the bonus screen and the hand-over that follows it.
+// the bonus screen and the hand-over that follows it, into stage 2.
 TEST_F(BonusRun, FrontRouteThroughStageOneToTheBonusScreen) {
     std::remove(game.at(synth::kStateFile).c_str());
     std::remove(game.at(synth::kScoreFile).c_str());
@@ -282,11 +283,10 @@ TEST_F(BonusRun, FrontRouteThroughStageOneToTheBonusScreen) {
     r.keys = {"2:ESC", "5:ENTER", "10:FIRE~236"};
     for (const char* k : {"11:Q", "11.1:W", "11.2:E", "11.3:R", "11.4:T", "11.5:Y", "11.6:U"}) r.keys.push_back(k);
     const Outcome o = play(r, c);
-    const std::vector<std::string> execs = exec_lines(o.err);
-    const std::vector<std::string> route = {"qvx.exe A v",   "prolog.p1 k P", "qvx.exe r r S", "sel.p2 k a",
-                                            "QVX.EXE r r K", "qvx1.spr k",    "QVX.EXE R n K"};
-    ASSERT_GE(execs.size(), route.size()) << o.err.substr(0, 4000);
-    EXPECT_EQ(std::vector<std::string>(execs.begin(), execs.begin() + static_cast<long>(route.size())), route);
+    std::vector<std::string> route = {"qvx.exe A v", "prolog.p1 k P", "qvx.exe r r S",
+                                      "sel.p2 k a",  "QVX.EXE r r K", "qvx1.spr k"};
+    for (const std::string& e : to_next_stage(1)) route.push_back(e);
+    EXPECT_EQ(exec_lines(o.err), route) << o.err.substr(0, 4000);
 }
 
 }  // namespace

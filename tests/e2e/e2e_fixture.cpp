@@ -126,6 +126,10 @@ std::vector<std::string> exec_lines(const std::string& err) {
     return out;
 }
 
+std::vector<std::string> to_next_stage(int stage) {
+    return {"QVX.EXE R n N", "sel.p2 k c", "QVX.EXE r r K", "qvx" + std::to_string(stage + 1) + ".spr k"};
+}
+
 Wav read_wav(const std::string& path) {
     Wav w;
     const std::string b = slurp(path);

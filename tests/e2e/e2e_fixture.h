@@ -50,6 +50,12 @@ bool shows_picture(const Shot& s, const std::string& pal, int record, const Pixe
 // What the runner names in its "qx: exec" lines (QX_TRACE_EXEC=1), in the
 // order it starts the programs.
 std::vector<std::string> exec_lines(const std::string& err);
+// The exec lines that a hand-over of stage `stage` (1 to 4) leads to on the
+// synthetic folder, whose stage programs hand over by route N: the select
+// program's announcement of the next stage (its route c), which moves the
+// state record's stage byte on, then its route K to the stage after
+// `stage`.
+std::vector<std::string> to_next_stage(int stage);
 
 // A 16-bit PCM WAV file's samples (channels interleaved).
 struct Wav {

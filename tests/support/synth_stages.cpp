@@ -122,15 +122,16 @@ void add_stage_data(ProgramImage& img, int stage) {
     for (uint16_t off : w.blit_words) place_word(img, off, w.blit, Place::kIfFree);
     for (uint16_t off : w.cue_words) place_word(img, off, kCueSeg, Place::kIfFree);
     // The two hand-over lists to the front program, the state read back
-    // from the file: abandoned (Esc, game over) to the select screen's
-    // next-game entry, onward to the next stage.
+    // from the file (R), abandoned (Esc, game over) and onward (the stage
+    // cleared), both by route N: the select program's announcement of the
+    // next stage, which alone moves the record's stage byte on before its
+    // route K starts that stage. A stage program never writes the byte, so
+    // a route K of its own would start the stage it leaves again.
     static const LeaveCopy* const kLeave[4] = {&pc::kLeaveStg1, &pc::kLeaveStg2, &pc::kLeaveStg3, &pc::kLeaveStg4};
-    const char* const routes[2] = {"N", "K"};
     for (int l = 0; l < 2; ++l) {
         const ExecList& e = kLeave[stage - 1]->lists[l];
-        for (const ImageString& t :
-             {ImageString{e.path, "QVX.EXE"}, ImageString{e.argv0, "QVX.EXE"}, ImageString{e.argv1, "R"},
-              ImageString{e.argv2, "n"}, ImageString{e.argv3, routes[l]}}) {
+        for (const ImageString& t : {ImageString{e.path, "QVX.EXE"}, ImageString{e.argv0, "QVX.EXE"},
+                                     ImageString{e.argv1, "R"}, ImageString{e.argv2, "n"}, ImageString{e.argv3, "N"}}) {
             img.strings.push_back(t);
         }
     }
