@@ -678,6 +678,61 @@ TEST_F(Startup, AnUnknownDeviceLetterEndsWithStatusOne) {
     EXPECT_EQ(game.read("qvx.ref"), "<missing>") << "the front program did not run";
 }
 
+// A scripted screenshot or key press that the run's end comes before is
+// named with its option and the end, as the other tokens that cannot be
+// taken are, and skipped: the run goes on and ends well. One timed at the
+// end itself is taken.
+TEST_F(Startup, AScriptedEventAfterTheRunsEndIsNamedAndSkipped) {
+    add_program("gamma", [](CpuRegs* r) {
+        for (;;) rt_poll_slow(r, 1);
+    });                                                   // until --seconds
+    add_program("delta", [](CpuRegs* r) { r->AX = 0; });  // at once
+    const struct {
+        std::vector<std::string> options;  // before --headless --game GAME --run gamma.exe (delta.exe without an end)
+        std::string err;
+        std::vector<std::string> shots;  // the pictures written
+    } kCases[] = {
+        {{"--seconds", "10", "--shots", "12:a.ppm"}, "--shots: 12:a.ppm is after the run's end (10 s)\n", {}},
+        {{"--seconds", "0.05", "--shots", "0.05:end.ppm"}, "", {"end.ppm"}},
+        {{"--seconds", "0.05", "--shots", "0.01:in.ppm,0.0501:out.ppm,0.04:also.ppm"},
+         "--shots: 0.0501:out.ppm is after the run's end (0.05 s)\n",
+         {"also.ppm", "in.ppm"}},
+        {{"--seconds", "0.05", "--keys", "0.5:ENTER~0.2"},
+         "--keys: 0.5:ENTER~0.2 is after the run's end (0.05 s)\n",
+         {}},
+        {{"--seconds", "0.05", "--keys", "0.05:ENTER,0.01:SPACE~1"}, "", {}},
+        {{"--seconds", "0.25", "--keys", "1:ESC", "--shots", "2:b.ppm,0.25:c.ppm"},
+         "--keys: 1:ESC is after the run's end (0.25 s)\n--shots: 2:b.ppm is after the run's end (0.25 s)\n",
+         {"c.ppm"}},
+        // Without an end nothing is after it.
+        {{"--seconds", "0", "--shots", "99:a.ppm", "--keys", "99:ESC"}, "", {}},
+    };
+    for (const auto& c : kCases) {
+        std::vector<std::string> args = c.options;
+        std::string label;
+        for (const std::string& a : c.options) label += a + " ";
+        for (const std::string& a : headless_run({c.options[1] == "0" ? "delta.exe" : "gamma.exe"})) args.push_back(a);
+        std::string err;
+        EXPECT_EQ(main_with(args, &err), 0) << label;
+        // The shots' own lines are not part of what is judged here.
+        std::string said;
+        for (size_t at = 0; at < err.size();) {
+            const size_t nl = err.find('\n', at);
+            const std::string line = err.substr(at, nl - at + 1);
+            if (line.rfind("write_ppm", 0) != 0) said += line;
+            at = nl == std::string::npos ? err.size() : nl + 1;
+        }
+        EXPECT_EQ(said, c.err) << label;
+        std::vector<std::string> written;
+        for (const auto& e : std::filesystem::directory_iterator(cwd.path())) {
+            if (e.path().extension() == ".ppm") written.push_back(e.path().filename().string());
+        }
+        std::sort(written.begin(), written.end());
+        EXPECT_EQ(written, c.shots) << label;
+        for (const std::string& f : written) std::remove(cwd.at(f).c_str());
+    }
+}
+
 // The launcher's picture on a disk that fills up while it is written: the
 // message, and no cut picture left behind.
 TEST_F(Startup, ALauncherPictureCutByAFullDiskIsRemoved) {
