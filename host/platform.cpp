@@ -373,7 +373,7 @@ int platform_init(const PlatformOptions* options) {
     s_causes = PresentCauses{};
     s_causes_second = 0;
     poll_reset(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency());
-    script_load(g_o.keys, g_o.shots);
+    script_load(g_o.keys, g_o.shots, g_o.seconds);
     capture_reset();
     record_open();
 

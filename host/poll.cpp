@@ -100,7 +100,7 @@ void poll_reset(uint64_t counter_origin, uint64_t counter_hz) {
     std::memset(s_late, 0, sizeof s_late);
     // A limit below the clock's microsecond ends the run at its first poll.
     s_has_limit = g_o.seconds > 0;
-    s_limit_us = s_has_limit ? static_cast<uint64_t>(std::min(g_o.seconds * 1e6, 1.8e19)) : 0;
+    s_limit_us = s_has_limit ? script_end_us(g_o.seconds) : 0;
     s_idle_log = switch_on(Switch::idle_log);
     s_idle_poll = switch_on(Switch::idle_poll);
     s_rate_log = switch_on(Switch::rate_log);

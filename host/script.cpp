@@ -1,6 +1,7 @@
 #include "host/script.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +52,25 @@ static void report_time(const std::string& text) {
     std::fprintf(stderr, "bad time '%s' (seconds expected)\n", text.c_str());
 }
 
+uint64_t script_end_us(double seconds) { return static_cast<uint64_t>(std::min(seconds * 1e6, 1.8e19)); }
+
+// Whether an event at `time` comes after the end of a run of `seconds`
+// (0: no end); if so the token is named with the option and the end.
+static bool after_the_end(uint64_t time, double seconds, const char* option, const std::string& token) {
+    if (!(seconds > 0) || time <= script_end_us(seconds)) return false;
+    // The end as --seconds gave it: the shortest decimal that reads back as
+    // it (a tiny one in the exponent form).
+    char end[64];
+    const auto written = std::to_chars(end, end + sizeof end - 1, seconds, std::chars_format::fixed);
+    if (written.ec == std::errc{}) {
+        *written.ptr = '\0';
+    } else {
+        std::snprintf(end, sizeof end, "%g", seconds);
+    }
+    std::fprintf(stderr, "%s: %s is after the run's end (%s s)\n", option, token.c_str(), end);
+    return true;
+}
+
 // Calls fn(time text, text after the colon) for each comma-separated token
 // that has a colon; a token without one is named (the option's own name and
 // the form it expects) and counted as bad. Gives the number of bad tokens.
@@ -85,8 +105,9 @@ static ScriptEvent make_event(uint64_t time, int32_t kind, int32_t key) {
     return e;
 }
 
-int script_add_keys(std::vector<ScriptEvent>& out, const char* text) {
+int script_add_keys(std::vector<ScriptEvent>& out, const char* text, double seconds) {
     return for_each_token(text, "--keys", "T:KEY", [&](const std::string& when, std::string what) {
+        const std::string token = when + ":" + what;
         uint64_t time = 0;
         if (!parse_seconds(when, &time)) {
             report_time(when);
@@ -107,13 +128,14 @@ int script_add_keys(std::vector<ScriptEvent>& out, const char* text) {
             std::fprintf(stderr, "unknown key '%s'\n", what.c_str());
             return 1;
         }
+        if (after_the_end(time, seconds, "--keys", token)) return 1;
         out.push_back(make_event(time, EV_KEY_DOWN, key));
         out.push_back(make_event(time + hold, EV_KEY_UP, key));
         return 0;
     });
 }
 
-int script_add_shots(std::vector<ScriptEvent>& out, const char* text) {
+int script_add_shots(std::vector<ScriptEvent>& out, const char* text, double seconds) {
     return for_each_token(text, "--shots", "T:file.ppm", [&](const std::string& when, const std::string& file) {
         uint64_t time = 0;
         if (!parse_seconds(when, &time)) {
@@ -129,6 +151,7 @@ int script_add_shots(std::vector<ScriptEvent>& out, const char* text) {
                          file.c_str());
             return 1;
         }
+        if (after_the_end(time, seconds, "--shots", when + ":" + file)) return 1;
         ScriptEvent e = make_event(time, EV_SHOT, 0);
         std::snprintf(e.file, sizeof e.file, "%s", file.c_str());
         out.push_back(e);
@@ -146,10 +169,10 @@ void script_sort(std::vector<ScriptEvent>& events) {
                      [](const ScriptEvent& a, const ScriptEvent& b) { return ev_cmp(&a, &b) < 0; });
 }
 
-void script_load(const char* keys, const char* shots) {
+void script_load(const char* keys, const char* shots, double seconds) {
     g_ev.clear();
     g_iev = 0;
-    script_add_keys(g_ev, keys);
-    script_add_shots(g_ev, shots);
+    script_add_keys(g_ev, keys, seconds);
+    script_add_shots(g_ev, shots, seconds);
     script_sort(g_ev);
 }

@@ -97,6 +97,16 @@ const ButtonRow kButtons[kLauncherButtons] = {
     {kButtonLaunch, 175, 420, 445, 34, nullptr},
 };
 
+// The rows of the sound section under its title row (tops of the device
+// buttons, the MIDI line and the volume row): a second line of the SoundFont
+// refusal under the title row takes the section's spare pixels between them.
+struct SoundRows {
+    int devices, midi, volumes;
+};
+SoundRows sound_rows(int soundfont_lines) {
+    return soundfont_lines > 1 ? SoundRows{198, 221, 239} : SoundRows{184, 210, 234};
+}
+
 void text(uint32_t* px, int x, int y, const char* s, uint32_t colour) { retro_draw_text(px, W, H, x, y, s, colour, 0); }
 
 void section(uint32_t* px, int y, int h, const char* title) {
@@ -162,13 +172,17 @@ int save_settings(const LauncherConfig* cfg, LauncherStatus* status) {
 
 }  // namespace
 
-void launcher_buttons(LauncherButton out[kLauncherButtons], int ready) {
+void launcher_buttons(LauncherButton out[kLauncherButtons], int ready, int soundfont_lines) {
+    const SoundRows rows = sound_rows(soundfont_lines), usual = sound_rows(0);
     for (int i = 0; i < kLauncherButtons; ++i) {
         const ButtonRow& r = kButtons[i];
         const char* label = r.label;
         if (r.id == kButtonFolder) label = ready ? "CHANGE GAME FOLDER" : "SELECT GAME FOLDER...";
         if (r.id == kButtonLaunch) label = ready ? ">>> LAUNCH MISSION (ENTER) <<<" : "[ GAME FILES REQUIRED ]";
-        out[i] = {r.x, r.y, r.w, r.h, label, r.id};
+        int y = r.y;
+        if (r.id >= kButtonAdlib && r.id <= kButtonSc55) y += rows.devices - usual.devices;
+        if (r.id >= kButtonMasterDown && r.id <= kButtonMusicUp) y += rows.volumes - usual.volumes;
+        out[i] = {r.x, y, r.w, r.h, label, r.id};
     }
 }
 
@@ -296,17 +310,18 @@ static std::string cut_after(const char* text, size_t kept) {
 
 namespace {
 
-// text broken into at most max_lines lines; *whole tells whether all of it fit.
-int wrap_status(const char* text, char lines[kStatusLines][kStatusColumns * 4 + 1], int max_lines, bool* whole) {
+// text broken into at most max_lines lines of `columns` characters, line i
+// at lines + i * line_size; *whole tells whether all of it fit.
+int wrap_text(const char* text, int columns, char* lines, size_t line_size, int max_lines, bool* whole) {
     const char* p = text;
     int count = 0;
     *whole = true;
     while (*p && count < max_lines) {
         while (*p == ' ') ++p;
         if (!*p) break;
-        // As many whole words as fit, else the first kStatusColumns characters.
+        // As many whole words as fit, else the first `columns` characters.
         const char* end = p;
-        const char* cut = retro_utf8_skip(p, kStatusColumns);
+        const char* cut = retro_utf8_skip(p, columns);
         if (!*cut || *cut == ' ') {
             end = cut;
         } else {
@@ -323,13 +338,17 @@ int wrap_status(const char* text, char lines[kStatusLines][kStatusColumns * 4 + 
             return *q != '\0';
         }();
         if (count == max_lines - 1 && more) {
-            row = cut_after(row.c_str(), kStatusColumns - 3);
+            row = cut_after(row.c_str(), columns - 3);
             *whole = false;
         }
         while (!row.empty() && row.back() == ' ') row.pop_back();
-        std::snprintf(lines[count++], kStatusColumns * 4 + 1, "%s", row.c_str());
+        std::snprintf(lines + count++ * line_size, line_size, "%s", row.c_str());
     }
     return count;
+}
+
+int wrap_status(const char* text, char lines[kStatusLines][kStatusColumns * 4 + 1], int max_lines, bool* whole) {
+    return wrap_text(text, kStatusColumns, lines[0], sizeof lines[0], max_lines, whole);
 }
 
 }  // namespace
@@ -356,7 +375,7 @@ int launcher_status_lines(const LauncherStatus* status, char lines[kStatusLines]
 }
 
 // The MIDI line fits the section: 60 characters from its column on.
-constexpr size_t kMidiLineChars = 60;
+constexpr size_t kMidiLineChars = kSoundFontColumns;
 constexpr char kMidiThrough[] = "MIDI plays through ";
 
 void launcher_status_init(LauncherStatus* status, const LauncherConfig* cfg) {
@@ -372,20 +391,25 @@ void launcher_status_init(LauncherStatus* status, const LauncherConfig* cfg) {
             ? "No SoundFont found: MIDI music is silent"
             : kMidiThrough + retro_utf8_tail(soundfont.c_str(), kMidiLineChars - (sizeof kMidiThrough - 1));
     std::snprintf(status->midi, sizeof status->midi, "%s", line.c_str());
-    // The one given and why it is passed over: by its file name alone when
-    // the whole path leaves too little room, cut at the line's end.
-    std::string refused;
+    // The one given and why it is passed over, whole on the terminal. In
+    // the section in as few lines as hold it, the whole path before its file
+    // name alone; cut at the last line's end only when even that does not
+    // fit.
     if (!given_why.empty()) {
         const std::string given = qx_soundfont_given;
-        refused = given + " refused: " + given_why;
-        if (retro_utf8_length(refused.c_str()) > kMidiLineChars) {
-            refused = given.substr(given.find_last_of('/') + 1) + " refused: " + given_why;
-        }
-        if (retro_utf8_length(refused.c_str()) > kMidiLineChars) {
-            refused = cut_after(refused.c_str(), kMidiLineChars - 3);
+        std::fprintf(stderr, "qx: --soundfont %s refused: %s\n", given.c_str(), given_why.c_str());
+        const std::string forms[2] = {given + " refused: " + given_why,
+                                      given.substr(given.find_last_of('/') + 1) + " refused: " + given_why};
+        char* lines = status->soundfont_refused[0];
+        const size_t size = sizeof status->soundfont_refused[0];
+        bool whole = false;
+        for (int most = 1; most <= kSoundFontLines && !whole; ++most) {
+            for (const std::string& form : forms) {
+                status->soundfont_refused_lines = wrap_text(form.c_str(), kSoundFontColumns, lines, size, most, &whole);
+                if (whole) break;
+            }
         }
     }
-    std::snprintf(status->soundfont_refused, sizeof status->soundfont_refused, "%s", refused.c_str());
 }
 
 void draw(uint32_t* px, const LauncherConfig* cfg, const LauncherStatus* status, const LauncherButton* buttons,
@@ -418,15 +442,18 @@ void draw(uint32_t* px, const LauncherConfig* cfg, const LauncherStatus* status,
     for (int i = 0; i < count; ++i) retro_draw_utf8(px, W, H, 30, 103 + 16 * i, lines[i], colour, 0);
 
     section(px, 160, 100, "SOUND");
-    retro_draw_utf8(px, W, H, 130, 164, status->soundfont_refused, kWarn, 0);
-    text(px, 30, 186, "Music:", kLabel);
-    retro_draw_utf8(px, W, H, 130, 210, status->midi, status->midi_found ? kDim : kWarn, 0);
-    text(px, 30, 235, "Master", kLabel);
-    text(px, 240, 235, "Music", kLabel);
+    for (int i = 0; i < status->soundfont_refused_lines; ++i) {
+        retro_draw_utf8(px, W, H, 130, 164 + 16 * i, status->soundfont_refused[i], kWarn, 0);
+    }
+    const SoundRows rows = sound_rows(status->soundfont_refused_lines);
+    text(px, 30, rows.devices + 2, "Music:", kLabel);
+    retro_draw_utf8(px, W, H, 130, rows.midi, status->midi, status->midi_found ? kDim : kWarn, 0);
+    text(px, 30, rows.volumes + 1, "Master", kLabel);
+    text(px, 240, rows.volumes + 1, "Music", kLabel);
     std::snprintf(line, sizeof line, "%3d%%", cfg->volume_master);
-    text(px, 122, 235, line, kWhite);
+    text(px, 122, rows.volumes + 1, line, kWhite);
     std::snprintf(line, sizeof line, "%3d%%", cfg->volume_music);
-    text(px, 322, 235, line, kWhite);
+    text(px, 322, rows.volumes + 1, line, kWhite);
 
     section(px, 268, 144, "VIDEO & GAMEPLAY");
     text(px, 30, 292, "Window:", kLabel);
@@ -495,7 +522,7 @@ LauncherSession::LauncherSession(LauncherConfig* cfg, uint32_t* pixels, Launcher
     }
     launcher_stars_init(stars_);
     launcher_status_init(&status_, cfg_);
-    launcher_buttons(buttons_, status_.ready);
+    launcher_buttons(buttons_, status_.ready, status_.soundfont_refused_lines);
 }
 
 int LauncherSession::save() {
@@ -513,7 +540,7 @@ void LauncherSession::point_at(int x, int y) {
 }
 
 void LauncherSession::begin_frame() {
-    launcher_buttons(buttons_, status_.ready);
+    launcher_buttons(buttons_, status_.ready, status_.soundfont_refused_lines);
     hovered_ = launcher_hit_test(buttons_, kLauncherButtons, mouse_x_, mouse_y_);
     action_ = 0;
 }
@@ -562,7 +589,7 @@ void LauncherSession::browse() {
     armed_ = false;
     int x = -1, y = -1;
     if (!host_->pointer(&x, &y)) x = y = -1;
-    launcher_buttons(buttons_, status_.ready);
+    launcher_buttons(buttons_, status_.ready, status_.soundfont_refused_lines);
     point_at(x, y);
     if (chosen == 0) {
         import(path);
@@ -584,7 +611,7 @@ void LauncherSession::end_frame() {
         save();
     }
     if (!clocked_) ++status_.tick;
-    launcher_buttons(buttons_, status_.ready);
+    launcher_buttons(buttons_, status_.ready, status_.soundfont_refused_lines);
     hovered_ = launcher_hit_test(buttons_, kLauncherButtons, mouse_x_, mouse_y_);
     draw(pixels_, cfg_, &status_, buttons_, hovered_, stars_);
 }

@@ -48,15 +48,23 @@ enum LauncherButtonId : int {
     kButtonLaunch = 30,
 };
 
+// Why --soundfont F is not used, as the sound section shows it: broken at
+// spaces into at most kSoundFontLines lines of kSoundFontColumns characters,
+// as the status line is; a second line moves the rows under it down.
+inline constexpr int kSoundFontLines = 2;
+inline constexpr int kSoundFontColumns = 60;
+
 struct LauncherStatus {
-    int32_t ready;                // qx_data_ready held for game_dir
-    char message[256];            // the status line
-    int32_t tick;                 // frames since the window opened
-    char midi[256];               // the line under the music devices: the SoundFont MIDI music will use
-    int32_t midi_found;           // a SoundFont was found
-    char soundfont_refused[256];  // the line above the music devices: why --soundfont F is not used, or empty
-    int32_t refused;              // the status line tells of a refusal or a failure: drawn in the warning colour
-    int32_t kept;                 // an import was refused while a ready game stayed: the line says LAUNCH plays it
+    int32_t ready;       // qx_data_ready held for game_dir
+    char message[256];   // the status line
+    int32_t tick;        // frames since the window opened
+    char midi[256];      // the line under the music devices: the SoundFont MIDI music will use
+    int32_t midi_found;  // a SoundFont was found
+    // The lines above the music devices: why --soundfont F is not used (none when it is).
+    char soundfont_refused[kSoundFontLines][kSoundFontColumns * 4 + 1];
+    int32_t soundfont_refused_lines;
+    int32_t refused;  // the status line tells of a refusal or a failure: drawn in the warning colour
+    int32_t kept;     // an import was refused while a ready game stayed: the line says LAUNCH plays it
 };
 
 struct LauncherButton {
@@ -69,8 +77,9 @@ struct LauncherStar {
     int32_t x, y, speed;
 };
 
-// The 26 buttons; the labels of 1 and 30 follow ready.
-void launcher_buttons(LauncherButton out[kLauncherButtons], int ready);
+// The 26 buttons; the labels of 1 and 30 follow ready, the rows of the
+// sound section the lines of the SoundFont refusal.
+void launcher_buttons(LauncherButton out[kLauncherButtons], int ready, int soundfont_lines = 0);
 // The id of the button under (mx, my), 0 for none.
 int launcher_hit_test(const LauncherButton* buttons, int count, int mx, int my);
 // Volume steps of 10, always ending in 0..100.
@@ -83,7 +92,8 @@ bool launcher_apply_setting(int id, LauncherConfig* cfg);
 // Three rand() calls per star.
 void launcher_stars_init(LauncherStar stars[kLauncherStars]);
 // ready from qx_data_ready of game_dir and the matching status line; the
-// MIDI line from the SoundFont search.
+// MIDI line from the SoundFont search, and the lines of why --soundfont F is
+// passed over, which is also printed whole on stderr, once for each call.
 void launcher_status_init(LauncherStatus* status, const LauncherConfig* cfg);
 // The status line for the ready state when nothing else is to be said.
 const char* launcher_ready_text(int ready);

@@ -24,7 +24,7 @@ int qx_launcher_snapshot(const char* path, const LauncherConfig* cfg, OutputFail
     LauncherStatus status;
     launcher_status_init(&status, &copy);
     LauncherButton buttons[kLauncherButtons];
-    launcher_buttons(buttons, status.ready);
+    launcher_buttons(buttons, status.ready, status.soundfont_refused_lines);
     retro_set_button_theme(&g_theme);
     draw(pixels.data(), &copy, &status, buttons, kButtonLaunch, stars);
     retro_set_button_theme(nullptr);

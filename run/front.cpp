@@ -98,6 +98,33 @@ std::string qx_state_record_trouble(uint8_t device) {
            ", which has no music file (1 to 4 have one), so the game cannot be played; " + kFront;
 }
 
+std::string qx_stored_device_trouble() {
+    static const std::string kGive = "give --sound A, I, M or S";
+    char host[kHostPathSize];
+    if (dos_resolve(kStateFile, host, sizeof host, 1) != 0) {
+        return "--sound R: there is no state record " + std::string(dos_game_dir()) + "/" + kStateFile +
+               ", so no sound device is stored; " + kGive;
+    }
+    int err = 0;
+    std::FILE* f = host_fopen(host, "rb", true, &err);
+    if (!f && err == HOST_ERR_NOT_REGULAR) {
+        return "--sound R: " + std::string(host) +
+               " is not a regular file, so no sound device is stored; rename or remove it, then " + kGive;
+    }
+    if (!f) return "--sound R: the state record " + qx_cannot_be_read(host, err) + "; " + kGive;
+    uint8_t rec[kStateRecordBytes] = {};
+    const size_t n = std::fread(rec, 1, sizeof rec, f);
+    err = std::ferror(f) ? (errno ? errno : EIO) : 0;
+    std::fclose(f);
+    if (err) return "--sound R: the state record " + qx_cannot_be_read(host, err) + "; " + kGive;
+    if (n == 0)
+        return "--sound R: the state record " + std::string(host) + " is empty, so no sound device is stored; " + kGive;
+    const uint8_t device = rec[StateRecord::device.off];
+    if (device >= kDeviceSpeaker && device <= kDeviceSc55) return "";
+    return "--sound R: the state record " + std::string(host) + " names no sound device (its device byte is " +
+           std::to_string(device) + "; 1 to 4 name one); " + kGive;
+}
+
 // Sends the game file "qvx1.syx" (raw MIDI bytes) to the MIDI output,
 // every byte of it however long it is.
 static void send_sysex_file() {

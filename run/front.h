@@ -25,5 +25,10 @@ size_t qx_read_state_record(uint8_t* rec);
 // that byte), and what to do: the runner's message when the chain cannot go
 // on without music.
 std::string qx_state_record_trouble(uint8_t device);
+// Why --sound R finds no device to play, before the game starts: the state
+// record names none of the four (it is not there yet, cannot be read, is
+// empty or holds another byte), and what to give instead; "" when it names
+// one.
+std::string qx_stored_device_trouble();
 // Forgets the last write's failure (a new run).
 void qx_front_forget();

@@ -595,6 +595,16 @@ int qx_main(int argc, char** argv) {
         if (windowed) show_kept_errors();
         return 1;
     }
+    // The device the game stored, for the front program: where there is
+    // none, the game could not be played, and it does not start.
+    if (o.run_count == 0 && std::toupper(static_cast<unsigned char>(o.sound[0])) == 'R') {
+        const std::string trouble = qx_stored_device_trouble();
+        if (!trouble.empty()) {
+            std::fprintf(stderr, "qx: %s\n", trouble.c_str());
+            if (windowed) show_kept_errors();
+            return 1;
+        }
+    }
     host_remove_stale_temporaries(dos_game_dir());
     mem_reset();
     vga_reset(&g_vga);

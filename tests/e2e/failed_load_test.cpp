@@ -188,6 +188,24 @@ const ChainCase kChainCases[] = {
      "qx: the state record GAME/qvx.ref cannot be written (Permission denied), so the game finds no sound device in "
      "it and cannot be played; make the game folder writable, or import your DOS copy of the game into a folder you "
      "may write to"},
+    // --sound R keeps the device the record holds: where it holds none, the
+    // game does not start.
+    {"SoundRWithDeviceByteZero",
+     "R",
+     {},
+     StateFile::kDevice0,
+     "",
+     {},
+     "qx: --sound R: the state record GAME/qvx.ref names no sound device (its device byte is 0; 1 to 4 name one); "
+     "give --sound A, I, M or S"},
+    {"SoundRWithDeviceByteNine",
+     "R",
+     {},
+     StateFile::kDevice9,
+     "",
+     {},
+     "qx: --sound R: the state record GAME/qvx.ref names no sound device (its device byte is 9; 1 to 4 name one); "
+     "give --sound A, I, M or S"},
     {"AReadOnlyGameFolderWithoutAStageBank",
      "A",
      {"stg1", "k"},

@@ -174,6 +174,42 @@ TEST(ScriptTest, ALongScriptIsReadWhole) {
     EXPECT_EQ(events({out.end() - 2, out.end()}), (std::vector<Ev>{{3000000, D, 40, ""}, {3120000, U, 40, ""}}));
 }
 
+// In a run with an end, a press or a shot timed after it is named with the
+// token and the end, and skipped; one timed at the end (in the same whole
+// microseconds the run's end is counted in) is kept, and so is a press
+// whose release would come after it.
+TEST(ScriptTest, AnEventAfterTheRunsEndIsNamedAndSkipped) {
+    const struct {
+        const char* keys;
+        const char* shots;
+        double seconds;
+        std::vector<Ev> expected;
+        std::string err;
+    } cases[] = {
+        {"1:A", nullptr, 0.5, {}, "--keys: 1:A is after the run's end (0.5 s)\n"},
+        {nullptr, "12:a.ppm", 10, {}, "--shots: 12:a.ppm is after the run's end (10 s)\n"},
+        {nullptr,
+         "10.000001:a.ppm,10:b.ppm",
+         10,
+         {{10000000, S, 0, "b.ppm"}},
+         "--shots: 10.000001:a.ppm is after the run's end (10 s)\n"},
+        {nullptr, "0.3:a.ppm", 0.3, {{300000, S, 0, "a.ppm"}}, ""},
+        {"0.5:A~2", nullptr, 1, {{500000, D, 4, ""}, {2500000, U, 4, ""}}, ""},
+        {"2:FIRE~0.5,0.25:x",
+         nullptr,
+         1.25,
+         {},
+         "--keys: 2:FIRE~0.5 is after the run's end (1.25 s)\nunknown key 'x'\n"},
+        {"3:ESC", "4:c.ppm", 0, {{3000000, D, 41, ""}, {3120000, U, 41, ""}, {4000000, S, 0, "c.ppm"}}, ""},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        script_load(c.keys, c.shots, c.seconds);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err) << (c.keys ? c.keys : c.shots);
+        EXPECT_EQ(events(g_ev), c.expected) << (c.keys ? c.keys : c.shots);
+    }
+}
+
 TEST(ScriptTest, NameTable) {
     const std::vector<std::pair<const char*, int32_t>> names = {
         {"ENTER", 40}, {"SPACE", 44}, {"ESC", 41},    {"UP", 82},  {"DOWN", 81},  {"LEFT", 80}, {"RIGHT", 79},

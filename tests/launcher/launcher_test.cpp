@@ -739,13 +739,14 @@ TEST_F(LauncherTest, MidiLineNamesTheSoundFontFound) {
         bool here;                          // soundfonts/GeneralUser-GS.sf2 in the working folder is one
         std::string line;
         uint32_t colour;
+        int row = 210;  // 221 under a refusal of the one given on two lines
     } kCases[] = {
         {"none", nullptr, nullptr, nullptr, false, none, 0xFFFF7A4A},
         {"a cut one given", cut.c_str(), nullptr, nullptr, false, none, 0xFFFF7A4A},
-        {"a header alone given", header_given.c_str(), nullptr, nullptr, false, none, 0xFFFF7A4A},
+        {"a header alone given", header_given.c_str(), nullptr, nullptr, false, none, 0xFFFF7A4A, 221},
         {"the system's", cut.c_str(), &sf2, nullptr, false, through(system + "/default-GM.sf2"), 0xFF5E8A5A},
         {"a damaged one given", damaged_given.c_str(), &sf2, nullptr, false, through(system + "/default-GM.sf2"),
-         0xFF5E8A5A},
+         0xFF5E8A5A, 221},
         {"the system's next", nullptr, &damaged, &sf2, false, through(system + "/other.sf2"), 0xFF5E8A5A},
         {"the system's damaged", nullptr, &header_only, &damaged, false, none, 0xFFFF7A4A},
         {"the working folder's", nullptr, &sf2, nullptr, true, "MIDI plays through soundfonts/GeneralUser-GS.sf2",
@@ -764,11 +765,13 @@ TEST_F(LauncherTest, MidiLineNamesTheSoundFontFound) {
             fs::create_directory("soundfonts");
             write_file("soundfonts/GeneralUser-GS.sf2", sf2);
         }
+        testing::internal::CaptureStderr();
         open();
         frame({});
+        testing::internal::GetCapturedStderr();
         std::vector<uint32_t> want(pixels.size(), 0xEE07200C);
-        retro_draw_utf8(want.data(), kLauncherWidth, kLauncherHeight, 130, 210, c.line.c_str(), c.colour, 0);
-        for (int y = 210; y < 226; ++y) {
+        retro_draw_utf8(want.data(), kLauncherWidth, kLauncherHeight, 130, c.row, c.line.c_str(), c.colour, 0);
+        for (int y = c.row; y < c.row + 16; ++y) {
             for (int x = 130; x < 130 + 60 * 8; ++x) {
                 ASSERT_EQ(pixels[y * kLauncherWidth + x], want[y * kLauncherWidth + x])
                     << c.name << ": " << x << "," << y;
@@ -778,9 +781,10 @@ TEST_F(LauncherTest, MidiLineNamesTheSoundFontFound) {
 }
 
 // A SoundFont given that FluidSynth refuses, its chunks whole: the line
-// names the system's, which the run then loads, and the line above the
-// devices names the one given and why, by its file name when the path is
-// too long, cut at 60 characters.
+// names the system's, which the run then loads, and the lines above the
+// devices name the one given and why, in as few lines as hold it (one, or
+// two with the rows under them moved down), by its whole path where that
+// fits and else by its file name.
 TEST_F(LauncherTest, MidiLineNamesWhatTheRunLoads) {
     const std::string system = root + "/sf2";
     fs::create_directory(system);
@@ -803,27 +807,34 @@ TEST_F(LauncherTest, MidiLineNamesWhatTheRunLoads) {
         "MIDI plays through " + ("..." + (system + "/default-GM.sf2").substr((system + "/default-GM.sf2").size() - 38));
     const struct {
         const char* name;
-        const char* refused;  // the line above the devices
+        std::vector<std::string> refused;  // the lines above the devices
     } kShown[] = {
-        {"an INAM of odd size", "given.sf2 refused: INFO sub chunk INAM has invalid chunk ..."},
-        {"version 1", "given.sf2 refused: Sound font version is 1.0 which is not..."},
-        {"preset indices going back", "given.sf2 refused: Preset header indices not monotonic"},
-        {"instrument indices going back", "given.sf2 refused: Instrument header indices not monotonic"},
-        {"a preset modulator too many", "given.sf2 refused: Preset modulator chunk size mismatch"},
-        {"no sample headers", "given.sf2 refused: Sample header has invalid size"},
+        {"an INAM of odd size",
+         {root + "/given.sf2 refused: INFO sub chunk", "INAM has invalid chunk size of 5 bytes"}},
+        {"version 1",
+         {"given.sf2 refused: Sound font version is 1.0 which is not", "supported, convert to version 2.0x"}},
+        {"preset indices going back", {"given.sf2 refused: Preset header indices not monotonic"}},
+        {"instrument indices going back", {"given.sf2 refused: Instrument header indices not monotonic"}},
+        {"a preset modulator too many", {"given.sf2 refused: Preset modulator chunk size mismatch"}},
+        {"no sample headers", {"given.sf2 refused: Sample header has invalid size"}},
     };
     const auto refused = qxtest::fluidsynth_refused_soundfonts();
     for (const auto& c : refused) {
         write_file(given, c.file);
+        testing::internal::CaptureStderr();
         open();
         frame({});
-        EXPECT_TRUE(row(130, 210, through, 0xFF5E8A5A)) << c.name;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "qx: --soundfont " + given + " refused: " + c.refusal + "\n");
+        // Under a refusal of two lines the MIDI line is 11 pixels lower.
+        const bool two_lines = ("given.sf2 refused: " + c.refusal).size() > 60;
+        EXPECT_TRUE(row(130, two_lines ? 221 : 210, through, 0xFF5E8A5A)) << c.name;
         // The run passes over the same file and loads the system's.
         EXPECT_EQ(audio_midi_load(0), system + "/default-GM.sf2") << c.name;
         audio_shutdown();
         for (const auto& shown : kShown) {
-            if (std::string(shown.name) == c.name) {
-                EXPECT_TRUE(row(130, 164, shown.refused, 0xFFFF7A4A)) << c.name;
+            if (std::string(shown.name) != c.name) continue;
+            for (size_t i = 0; i < shown.refused.size(); ++i) {
+                EXPECT_TRUE(row(130, 164 + 16 * static_cast<int>(i), shown.refused[i], 0xFFFF7A4A)) << c.name;
             }
         }
     }
@@ -831,14 +842,89 @@ TEST_F(LauncherTest, MidiLineNamesWhatTheRunLoads) {
     fs::create_directory("s");
     write_file("s/x.sf2", "RIFF");
     qx_soundfont_given = "s/x.sf2";
+    testing::internal::CaptureStderr();
     open();
     frame({});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "qx: --soundfont s/x.sf2 refused: it is not a SoundFont\n");
     EXPECT_TRUE(row(130, 164, "s/x.sf2 refused: it is not a SoundFont", 0xFFFF7A4A));
     write_file("s/x.sf2", qxtest::minimal_soundfont());
+    testing::internal::CaptureStderr();
     open();
     frame({});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(row(130, 210, "MIDI plays through s/x.sf2", 0xFF5E8A5A));
     EXPECT_TRUE(row(130, 164, "", 0));
+}
+
+// The reason a SoundFont given is refused is never lost: it is printed
+// whole on the terminal, once however many frames are drawn, and the lines
+// above the devices hold all of it where two lines can (the rows under
+// them, the buttons among them, moved down clear of the second line);
+// only what two lines cannot hold ends in "...".
+TEST_F(LauncherTest, ARefusedSoundFontsReasonIsShownWhole) {
+    const SavedSoundFontSearch saved;
+    const std::string no_system = root + "/no-system-soundfonts";
+    qx_system_soundfont_dir = no_system.c_str();
+    const std::string reason = "Sound font version is 1.0 which is not supported, convert to version 2.0x";
+    std::string version_1;
+    for (const auto& c : qxtest::fluidsynth_refused_soundfonts()) {
+        if (c.refusal == reason) version_1 = c.file;
+    }
+    ASSERT_FALSE(version_1.empty());
+    const struct {
+        std::string given;
+        std::vector<std::string> lines;
+    } kCases[] = {
+        {"a folder of SoundFonts with quite a long name/and deeper still/GeneralUser GS v1.471.sf2",
+         {"GeneralUser GS v1.471.sf2 refused: Sound font version is 1.0",
+          "which is not supported, convert to version 2.0x"}},
+        {"sf/GM.sf2",
+         {"sf/GM.sf2 refused: Sound font version is 1.0 which is not", "supported, convert to version 2.0x"}},
+        {"sf/The Complete General MIDI Collection - Extended Edition.sf2",
+         {"The Complete General MIDI Collection - Extended Edition.sf2",
+          "refused: Sound font version is 1.0 which is not supported..."}},
+    };
+    auto row = [&](int y, const std::string& line) {
+        std::vector<uint32_t> want(pixels.size(), 0xEE07200C);
+        retro_draw_utf8(want.data(), kLauncherWidth, kLauncherHeight, 130, y, line.c_str(), 0xFFFF7A4A, 0);
+        for (int py = y; py < y + 16; ++py) {
+            for (int px = 130; px < 130 + 60 * 8; ++px) {
+                if (pixels[py * kLauncherWidth + px] != want[py * kLauncherWidth + px]) return false;
+            }
+        }
+        return true;
+    };
+    for (const auto& c : kCases) {
+        fs::create_directories(fs::path(c.given).parent_path());
+        write_file(c.given, version_1);
+        qx_soundfont_given = c.given.c_str();
+        testing::internal::CaptureStderr();
+        open();
+        for (int i = 0; i < 5; ++i) frame({});
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "qx: --soundfont " + c.given + " refused: " + reason + "\n");
+        ASSERT_EQ(session->status().soundfont_refused_lines, 2) << c.given;
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(session->status().soundfont_refused[i], c.lines[i]) << c.given;
+            EXPECT_TRUE(row(164 + 16 * i, c.lines[i])) << c.given << ": line " << i;
+        }
+        // The devices, the MIDI line and the volumes below the second line,
+        // and the buttons where they are drawn.
+        EXPECT_EQ(button(*session, kButtonAdlib).y, 198);
+        EXPECT_EQ(button(*session, kButtonSc55).y, 198);
+        EXPECT_EQ(button(*session, kButtonMasterDown).y, 239);
+        EXPECT_EQ(button(*session, kButtonMusicUp).y, 239);
+        EXPECT_EQ(launcher_hit_test(session->buttons(), kLauncherButtons, 131, 199), kButtonAdlib);
+        EXPECT_EQ(launcher_hit_test(session->buttons(), kLauncherButtons, 131, 185), 0);
+        std::vector<uint32_t> midi(pixels.size(), 0xEE07200C);
+        retro_draw_utf8(midi.data(), kLauncherWidth, kLauncherHeight, 130, 221, session->status().midi, 0xFFFF7A4A, 0);
+        EXPECT_STREQ(session->status().midi, "No SoundFont found: MIDI music is silent");
+        for (int y = 221; y < 237; ++y) {
+            for (int x = 130; x < 130 + 60 * 8; ++x) {
+                ASSERT_EQ(pixels[y * kLauncherWidth + x], midi[y * kLauncherWidth + x])
+                    << c.given << ": " << x << "," << y;
+            }
+        }
+    }
 }
 
 TEST_F(LauncherTest, MusicDataLettersFollowTheFiles) {

@@ -678,6 +678,170 @@ TEST_F(Startup, AnUnknownDeviceLetterEndsWithStatusOne) {
     EXPECT_EQ(game.read("qvx.ref"), "<missing>") << "the front program did not run";
 }
 
+// A scripted screenshot or key press that the run's end comes before is
+// named with its option and the end, as the other tokens that cannot be
+// taken are, and skipped: the run goes on and ends well. One timed at the
+// end itself is taken.
+TEST_F(Startup, AScriptedEventAfterTheRunsEndIsNamedAndSkipped) {
+    add_program("gamma", [](CpuRegs* r) {
+        for (;;) rt_poll_slow(r, 1);
+    });                                                   // until --seconds
+    add_program("delta", [](CpuRegs* r) { r->AX = 0; });  // at once
+    const struct {
+        std::vector<std::string> options;  // before --headless --game GAME --run gamma.exe (delta.exe without an end)
+        std::string err;
+        std::vector<std::string> shots;  // the pictures written
+    } kCases[] = {
+        {{"--seconds", "10", "--shots", "12:a.ppm"}, "--shots: 12:a.ppm is after the run's end (10 s)\n", {}},
+        {{"--seconds", "0.05", "--shots", "0.05:end.ppm"}, "", {"end.ppm"}},
+        {{"--seconds", "0.05", "--shots", "0.01:in.ppm,0.0501:out.ppm,0.04:also.ppm"},
+         "--shots: 0.0501:out.ppm is after the run's end (0.05 s)\n",
+         {"also.ppm", "in.ppm"}},
+        {{"--seconds", "0.05", "--keys", "0.5:ENTER~0.2"},
+         "--keys: 0.5:ENTER~0.2 is after the run's end (0.05 s)\n",
+         {}},
+        {{"--seconds", "0.05", "--keys", "0.05:ENTER,0.01:SPACE~1"}, "", {}},
+        {{"--seconds", "0.25", "--keys", "1:ESC", "--shots", "2:b.ppm,0.25:c.ppm"},
+         "--keys: 1:ESC is after the run's end (0.25 s)\n--shots: 2:b.ppm is after the run's end (0.25 s)\n",
+         {"c.ppm"}},
+        // Without an end nothing is after it.
+        {{"--seconds", "0", "--shots", "99:a.ppm", "--keys", "99:ESC"}, "", {}},
+    };
+    for (const auto& c : kCases) {
+        std::vector<std::string> args = c.options;
+        std::string label;
+        for (const std::string& a : c.options) label += a + " ";
+        for (const std::string& a : headless_run({c.options[1] == "0" ? "delta.exe" : "gamma.exe"})) args.push_back(a);
+        std::string err;
+        EXPECT_EQ(main_with(args, &err), 0) << label;
+        // The shots' own lines are not part of what is judged here.
+        std::string said;
+        for (size_t at = 0; at < err.size();) {
+            const size_t nl = err.find('\n', at);
+            const std::string line = err.substr(at, nl - at + 1);
+            if (line.rfind("write_ppm", 0) != 0) said += line;
+            at = nl == std::string::npos ? err.size() : nl + 1;
+        }
+        EXPECT_EQ(said, c.err) << label;
+        std::vector<std::string> written;
+        for (const auto& e : std::filesystem::directory_iterator(cwd.path())) {
+            if (e.path().extension() == ".ppm") written.push_back(e.path().filename().string());
+        }
+        std::sort(written.begin(), written.end());
+        EXPECT_EQ(written, c.shots) << label;
+        for (const std::string& f : written) std::remove(cwd.at(f).c_str());
+    }
+}
+
+// --sound R plays the device the state record holds; where the record names
+// none of the four, the game is not started at all (it could not be played,
+// and its first program would store no device either): the record is named
+// with what it holds and what to give instead, with status 1, before any
+// window, and in a windowed run in the error box too. With --run the front
+// program's own arguments decide and nothing is judged.
+TEST_F(Startup, SoundRWithoutAStoredDeviceIsRefusedBeforeTheGameStarts) {
+    add_program("prolog", [](CpuRegs* r) { r->AX = 0; });
+    add_program("alpha", [](CpuRegs* r) { r->AX = 0; });
+    const std::string record = game.at("qvx.ref");
+    auto stored = [](int device) { return std::string(1, static_cast<char>(device)) + std::string(23, '\0'); };
+    const std::string give = "give --sound A, I, M or S\n";
+    enum Record { kNone, kEmpty, kFolder, kBytes };
+    const struct {
+        const char* name;
+        Record record;
+        std::string bytes;
+        std::vector<std::string> options;  // before --game GAME
+        int status;
+        std::string err;  // RECORD: the state record's path
+    } kCases[] = {
+        {"no record",
+         kNone,
+         "",
+         {"--headless", "--sound", "R"},
+         1,
+         "qx: --sound R: there is no state record RECORD, so no sound device is stored; " + give},
+        {"an empty record",
+         kEmpty,
+         "",
+         {"--headless", "--sound", "r"},
+         1,
+         "qx: --sound R: the state record RECORD is empty, so no sound device is stored; " + give},
+        {"device byte 0",
+         kBytes,
+         stored(0),
+         {"--headless", "--sound", "R"},
+         1,
+         "qx: --sound R: the state record RECORD names no sound device (its device byte is 0; 1 to 4 name one); " +
+             give},
+        {"device byte 5",
+         kBytes,
+         stored(5),
+         {"--headless", "--sound", "R"},
+         1,
+         "qx: --sound R: the state record RECORD names no sound device (its device byte is 5; 1 to 4 name one); " +
+             give},
+        {"device byte 255",
+         kBytes,
+         stored(255),
+         {"--headless", "--sound", "Rr"},
+         1,
+         "qx: --sound R: the state record RECORD names no sound device (its device byte is 255; 1 to 4 name one); " +
+             give},
+        {"a folder in its place",
+         kFolder,
+         "",
+         {"--headless", "--sound", "R"},
+         1,
+         "qx: --sound R: RECORD is not a regular file, so no sound device is stored; rename or remove it, then " +
+             give},
+        {"the AdLib stored", kBytes, stored(2), {"--headless", "--sound", "R"}, 0, ""},
+        {"a device letter given", kNone, "", {"--headless", "--sound", "I"}, 0, ""},
+        {"the front program's own arguments", kNone, "", {"--headless", "--sound", "R", "--run", "alpha.exe"}, 0, ""},
+    };
+    for (const auto& c : kCases) {
+        std::filesystem::remove_all(record);
+        if (c.record == kEmpty || c.record == kBytes) game.write("qvx.ref", c.bytes);
+        if (c.record == kFolder) game.mkdir("qvx.ref");
+        std::vector<std::string> args = c.options;
+        const auto run = std::find(args.begin(), args.end(), "--run");
+        args.insert(run, {"--game", game.path()});
+        std::string err;
+        EXPECT_EQ(main_with(args, &err), c.status) << c.name << ": " << err;
+        std::string want = c.err;
+        if (want.find("RECORD") != std::string::npos) want.replace(want.find("RECORD"), 6, record);
+        EXPECT_EQ(err, want) << c.name;
+        if (c.status != 0 && c.record == kFolder) {
+            EXPECT_TRUE(std::filesystem::is_directory(record)) << c.name;
+        } else if (c.status != 0) {  // the front program did not run
+            EXPECT_EQ(game.read("qvx.ref"), c.record == kNone ? "<missing>" : c.bytes) << c.name;
+        }
+    }
+
+    // Windowed: refused before a window opens, the same line in the box.
+    std::filesystem::remove_all(record);
+    std::string err;
+    EXPECT_EQ(main_recording_boxes({"--no-launcher", "--sound", "R", "--game", game.path()}, &err), 1);
+    const std::string line =
+        "qx: --sound R: there is no state record " + record + ", so no sound device is stored; " + give;
+    EXPECT_EQ(err, line);
+    EXPECT_EQ(g_boxes, std::vector<std::string>{line});
+    EXPECT_EQ(game.read("qvx.ref"), "<missing>");
+}
+
+// A state record the user may not read is named with the reason.
+TEST_F(Startup, SoundRWithAStateRecordThatCannotBeReadIsRefusedWithTheReason) {
+    add_program("prolog", [](CpuRegs* r) { r->AX = 0; });
+    game.write("qvx.ref", std::string(1, '\x02') + std::string(23, '\0'));
+    std::string err;
+    {
+        Unreadable closed(game.at("qvx.ref"));
+        if (!closed.refuses_reads()) GTEST_SKIP() << "this process reads a file of mode 000";
+        EXPECT_EQ(main_with({"--headless", "--sound", "R", "--game", game.path()}, &err), 1);
+    }
+    EXPECT_EQ(err, "qx: --sound R: the state record " + game.at("qvx.ref") +
+                       " cannot be read (Permission denied); give --sound A, I, M or S\n");
+}
+
 // The launcher's picture on a disk that fills up while it is written: the
 // message, and no cut picture left behind.
 TEST_F(Startup, ALauncherPictureCutByAFullDiskIsRemoved) {
