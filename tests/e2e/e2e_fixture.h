@@ -75,6 +75,13 @@ struct GameRun {
     bool callhist = false;           // QX_CALLHIST=1: the far-call histogram into err
     std::string game_dir;            // the game folder (empty: the test's synthetic one)
     bool window = false;             // windowed on $DISPLAY at --scale 1 with no sound device (not --headless)
+    // When not empty, the whole command line after the program: the options
+    // above are not given (the launcher, its picture).
+    std::vector<std::string> args;
+    // Files the run writes may grow to this many bytes, as under ulimit -f
+    // (0: no limit); the run's output then goes through a pipe, which the
+    // limit leaves alone.
+    uint64_t file_limit = 0;
 };
 
 struct Outcome {
@@ -110,6 +117,7 @@ protected:
     std::string wav_path() const { return out.at("run.wav"); }
 
 private:
+    void add_game_options(const GameRun& run, const std::string& game_dir, std::vector<std::string>* args) const;
     void keep_outputs(int n, const std::string& game_dir) const;
     int runs_ = 0;
 };
