@@ -79,11 +79,26 @@ struct LimitCase {
 TEST_F(E2eTest, EachWriterUnderAFileSizeLimitNamesTheFailureAndLeavesNoCutFile) {
     std::string state, scores;  // the game folder's as the save's run starts
     std::vector<std::string> names;
+    const auto before_save = [&] {
+        state = game.read(synth::kStateFile);
+        scores = game.read(synth::kScoreFile);
+        names = game.names();
+    };
+    const auto refused = [&](const char* file) {
+        return "qx: could not write " + game.at(file) + ": File too large; the old file is kept\n";
+    };
+    const auto expect_kept = [&] {
+        EXPECT_EQ(game.read(synth::kStateFile), state);
+        EXPECT_EQ(game.read(synth::kScoreFile), scores);
+        EXPECT_EQ(game.names(), names) << "no temporary file is left";
+    };
     const std::string former_picture = "P6\n1 1\n255\nabc";
 
     const LimitCase cases[] = {
         {"screenshot", 4096,
-         [](GameRun* r, const std::string& dir) { r->extra = {"--shots", "1:" + dir + "/shot.ppm"}; },
+         [](GameRun* r, const std::string& dir) {
+             r->extra = {"--shots", "1:" + dir + "/shot.ppm"};
+         },
          [](const std::string& dir) { return dir + "/shot.ppm: File too large\n"; }, 0,
          [](const std::string& dir, const Outcome&) { EXPECT_EQ(tree(dir), std::vector<std::string>{}); }},
         {"screenshot through a link to the player's picture", 4096,
@@ -102,12 +117,17 @@ TEST_F(E2eTest, EachWriterUnderAFileSizeLimitNamesTheFailureAndLeavesNoCutFile) 
              EXPECT_EQ(tree(dir), (std::vector<std::string>{"pictures", "shot.ppm"}));
          }},
         {"recorded frame", 4096,
-         [](GameRun* r, const std::string& dir) { r->extra = {"--record", dir + "/frames"}; },
+         [](GameRun* r, const std::string& dir) {
+             r->extra = {"--record", dir + "/frames"};
+         },
          [](const std::string& dir) {
              return dir + "/frames/frame_000000.ppm: File too large\nrecord: no further frames are recorded\n";
          },
          0, [](const std::string& dir, const Outcome&) { EXPECT_EQ(tree(dir), std::vector<std::string>{"frames"}); }},
-        {"WAV", kWavLimit, [](GameRun* r, const std::string& dir) { r->extra = {"--wav", dir + "/run.wav"}; },
+        {"WAV", kWavLimit,
+         [](GameRun* r, const std::string& dir) {
+             r->extra = {"--wav", dir + "/run.wav"};
+         },
          [](const std::string& dir) {
              return "wav: cannot write " + dir + "/run.wav: File too large; the sound ends there, the run goes on\n";
          },
@@ -141,24 +161,28 @@ TEST_F(E2eTest, EachWriterUnderAFileSizeLimitNamesTheFailureAndLeavesNoCutFile) 
         // goes on to the intro.
         {"game save", 8,
          [&](GameRun* r, const std::string&) {
-             state = game.read(synth::kStateFile);
-             scores = game.read(synth::kScoreFile);
-             names = game.names();
+             before_save();
              r->seconds = 12;
              r->env = {"QX_TRACE_EXEC=1"};
          },
-         [&](const std::string&) {
-             return "qx: could not write " + game.at(synth::kStateFile) + ": File too large; the old file is kept\n";
-         },
-         0,
+         [&](const std::string&) { return refused(synth::kStateFile); }, 0,
          [&](const std::string&, const Outcome& o) {
-             EXPECT_EQ(game.read(synth::kStateFile), state);
-             EXPECT_EQ(game.read(synth::kScoreFile), scores);
-             EXPECT_EQ(game.names(), names) << "no temporary file is left";
+             expect_kept();
              const std::vector<std::string> ran = exec_lines(o.err);
              ASSERT_GE(ran.size(), 2u) << o.err;
              EXPECT_EQ(ran[1], "prolog.p1 k P") << "the game goes on";
          }},
+        // Quitting at the select screen saves the score table, then the
+        // state record (the screen reads its pictures from a patched copy).
+        {"the select screen's saves", 8,
+         [&](GameRun* r, const std::string&) {
+             before_save();
+             r->seconds = 20;
+             r->run = {"sel", "k", "a"};
+             r->keys = {"3:F10~0.3", "4:Y~0.3"};
+         },
+         [&](const std::string&) { return refused(synth::kScoreFile) + refused(synth::kStateFile); }, 0,
+         [&](const std::string&, const Outcome&) { expect_kept(); }},
     };
     for (const LimitCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -54,8 +54,8 @@ inline void send_key(Display* d, Window w, KeySym sym, unsigned long time) {
 inline uint64_t window_picture(Display* d, Window w) {
     XWindowAttributes a{};
     if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return 0;
-    XImage* image = XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes,
-                              ZPixmap);
+    XImage* image =
+        XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
     if (!image) return 0;
     uint64_t hash = 1469598103934665603ull;
     const unsigned long first = XGetPixel(image, 0, 0);
