@@ -28,6 +28,8 @@ Shot read_ppm(const std::string& path);
 
 // A file's bytes (empty when it cannot be read).
 std::string slurp(const std::string& path);
+// The little-endian 32-bit number at bytes[at..at+3].
+uint32_t le32(const std::string& bytes, size_t at);
 
 // The colour of entry i of record `record` of a palette file's bytes, as a
 // screenshot shows it (6-bit components widened to 8 bits).

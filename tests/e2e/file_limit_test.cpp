@@ -3,9 +3,9 @@
 // real program says so in one line with the reason, leaves no cut file (a
 // link stays as the user made it, and what it leads to is no cut file
 // either), and the game or the launcher goes on.
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -31,19 +31,13 @@ using namespace std::chrono_literals;
 constexpr uint32_t kWavChunkFrames = 16384;  // the WAV writer's chunk: one fits under kWavLimit, two do not
 constexpr uint64_t kWavLimit = 44 + 4 * kWavChunkFrames + 1000;
 
-// How often `text` (whole lines) stands in the run's output.
+// How many times a line of err begins with `text` (which may span lines).
 size_t times_said(const std::string& err, const std::string& text) {
     size_t n = 0;
     for (size_t at = err.find(text); at != std::string::npos; at = err.find(text, at + 1)) {
         if (at == 0 || err[at - 1] == '\n') ++n;
     }
     return n;
-}
-
-uint32_t le32(const std::string& b, size_t at) {
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(b[at + static_cast<size_t>(i)]);
-    return v;
 }
 
 // The file at path is a whole WAV file of `frames` stereo frames: its
