@@ -103,9 +103,12 @@ void crt_overlay_set(const char* name, const void* data, size_t size) {
     g_ovl.size = size;
 }
 
-// A fresh anonymous file holding the overlay's bytes, at its start.
+// A fresh stream over a copy of the overlay's bytes, at its start. It lives
+// in memory, so that no full disk or file size limit keeps the program from
+// its data; its buffer has a byte more than the overlay for the null byte
+// that a memory stream puts after what was written.
 static FILE* open_overlay() {
-    FILE* f = std::tmpfile();
+    FILE* f = fmemopen(nullptr, g_ovl.size + 1, "w+b");
     if (!f) return nullptr;
     if (std::fwrite(g_ovl.data, 1, g_ovl.size, f) != g_ovl.size || std::fseek(f, 0, SEEK_SET) != 0) {
         std::fclose(f);

@@ -339,10 +339,12 @@ void launcher_config_defaults(LauncherConfig* cfg) {
 
 void get_config_path(char out[512]) {
     // A file in the working folder is a portable set-up: it is used only
-    // when it is already there, also when it cannot be followed (a link
-    // that loops), so that loading names it and saving leaves it alone.
+    // when its name is already there. A link counts whatever it leads to:
+    // to a file not there yet it reads as empty and the save writes where
+    // it leads; one that loops is named by the load, and one into a folder
+    // that is not there is left as it is by the save.
     struct stat st;
-    if (lstat(g_ini, &st) == 0 && (stat(g_ini, &st) == 0 || errno != ENOENT)) {
+    if (lstat(g_ini, &st) == 0) {
         std::snprintf(out, 512, "%s", g_ini);
         return;
     }

@@ -1,6 +1,7 @@
 #include "run/startup.h"
 
 #include <SDL.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -529,6 +530,13 @@ static constexpr char kNoWindowAdvice[] =
     "qx: no window can be opened here; to play without one, give --headless (see --help)\n";
 
 int qx_main(int argc, char** argv) {
+    // A write past the file size limit (ulimit -f) fails with EFBIG like
+    // one on a full disk, and its writer names it and removes what it cut,
+    // instead of the signal's default ending the whole program.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, nullptr);
     StartOptions o;
     switch (parse_options(argc, argv, &o)) {
         case StartParse::Help:

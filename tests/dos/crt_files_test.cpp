@@ -165,6 +165,28 @@ TEST_F(CrtFilesTest, OverlayReplacesReadsOfItsName) {
     EXPECT_EQ(fopen("GONE.DAT", "rb"), 0u);
 }
 
+// The overlay is read whole where no file may grow (a file size limit, a
+// full disk): reading it writes no file.
+TEST_F(CrtFilesTest, TheOverlayIsReadWholeUnderAFileSizeLimit) {
+    std::string data(3000, 'p');
+    for (size_t i = 0; i < data.size(); i += 7) data[i] = static_cast<char>('a' + i % 26);
+    crt_overlay_set("sel.pat", data.data(), data.size());
+    uint32_t f;
+    {
+        FileSizeLimit limit(8);
+        f = fopen("SEL.PAT", "rb");
+    }
+    ASSERT_NE(f, 0u);
+    EXPECT_EQ(fread(f, 1, 4000), 3000);
+    EXPECT_EQ(buf(3000), data);
+    EXPECT_EQ(flag(f) & IOB_EOF, IOB_EOF);
+    EXPECT_EQ(fseek(f, -4, 2), 0);
+    EXPECT_EQ(fread(f, 1, 10), 4);
+    EXPECT_EQ(buf(4), data.substr(2996));
+    EXPECT_EQ(fclose(f), 0);
+    crt_overlay_set(nullptr, nullptr, 0);
+}
+
 TEST_F(CrtFilesTest, ShortReadSetsEndOfFileAndSeekClearsIt) {
     game.write("D.BIN", "0123456789");
     setenv("QX_TRACE_IO", "1", 1);

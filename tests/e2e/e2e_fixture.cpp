@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -62,14 +64,15 @@ Shot read_ppm(const std::string& path) {
     return s;
 }
 
-namespace {
-
 uint32_t le32(const std::string& b, size_t at) {
     return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
            static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
            static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
            static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
 }
+
+namespace {
+
 uint16_t le16(const std::string& b, size_t at) {
     return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
 }
@@ -198,29 +201,85 @@ uint64_t Outcome::calls(const std::string& routine) const {
     return 0;
 }
 
+namespace {
+
+// Starts argv with its files limited to `limit` bytes and its output into a
+// pipe, whose read end (not blocking) *out gets. The child's SIGXFSZ is at
+// its default, as a shell leaves it whatever this process does with it: what
+// a write past the limit does is the program's own doing. -1 (with the
+// reason in *why) when it cannot be started.
+pid_t spawn_limited(char* const* argv, char* const* envp, uint64_t limit, int* out, std::string* why) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        *why = std::string("pipe: ") + std::strerror(errno);
+        return -1;
+    }
+    const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    rlimit files{};
+    getrlimit(RLIMIT_FSIZE, &files);
+    files.rlim_cur = std::min<rlim_t>(static_cast<rlim_t>(limit), files.rlim_max);
+    const pid_t pid = fork();
+    if (pid == 0) {  // only calls that are safe after a fork
+        dup2(in, 0);
+        dup2(fds[1], 1);
+        dup2(fds[1], 2);
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        sigaction(SIGXFSZ, &dfl, nullptr);
+        if (setrlimit(RLIMIT_FSIZE, &files) == 0) execve(argv[0], argv, envp);
+        _exit(127);
+    }
+    if (in >= 0) close(in);
+    close(fds[1]);
+    if (pid < 0) {
+        *why = std::string("fork: ") + std::strerror(errno);
+        close(fds[0]);
+        return -1;
+    }
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    *out = fds[0];
+    return pid;
+}
+
+// Appends what fd holds now to text; false at its end.
+bool take_output(int fd, std::string* text) {
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n > 0) {
+            text->append(buf, static_cast<size_t>(n));
+        } else {
+            return n < 0 && (errno == EAGAIN || errno == EINTR);
+        }
+    }
+}
+
+}  // namespace
+
 void E2eTest::SetUp() {
     for (const char* d : {"config", "data", "cache", "runtime"}) home.mkdir(d);
     const std::string why = synth::make_game(game.path());
     ASSERT_EQ(why, "") << "the synthetic game folder";
 }
 
-Outcome E2eTest::start(const GameRun& run) {
-    const int n = runs_++;
-    const std::string game_dir = run.game_dir.empty() ? game.path() : run.game_dir;
-    std::vector<std::string> args = {QX_E2E_PROGRAM, "--no-launcher", "--game", game_dir, "--sound", run.sound};
+// The options of a game run: the game folder, headless or windowed, the
+// keys, screenshots and WAV file in the output folder, --run.
+void E2eTest::add_game_options(const GameRun& run, const std::string& game_dir, std::vector<std::string>* args) const {
+    args->insert(args->end(), {"--no-launcher", "--game", game_dir, "--sound", run.sound});
     if (run.window) {
-        args.insert(args.end(), {"--scale", "1"});
+        args->insert(args->end(), {"--scale", "1"});
     } else {
-        args.push_back("--headless");
+        args->push_back("--headless");
     }
     std::ostringstream secs;
     secs << run.seconds;
-    args.insert(args.end(), {"--seconds", secs.str()});
-    if (!run.voice) args.push_back("--no-voice");
+    args->insert(args->end(), {"--seconds", secs.str()});
+    if (!run.voice) args->push_back("--no-voice");
     if (!run.keys.empty()) {
         std::string k;
         for (const auto& e : run.keys) k += (k.empty() ? "" : ",") + e;
-        args.insert(args.end(), {"--keys", k});
+        args->insert(args->end(), {"--keys", k});
     }
     if (!run.shots.empty()) {
         std::string s;
@@ -229,13 +288,24 @@ Outcome E2eTest::start(const GameRun& run) {
             t << run.shots[i] << ":" << shot_path(i);
             s += (s.empty() ? "" : ",") + t.str();
         }
-        args.insert(args.end(), {"--shots", s});
+        args->insert(args->end(), {"--shots", s});
     }
-    if (run.wav) args.insert(args.end(), {"--wav", wav_path()});
-    args.insert(args.end(), run.extra.begin(), run.extra.end());
+    if (run.wav) args->insert(args->end(), {"--wav", wav_path()});
+    args->insert(args->end(), run.extra.begin(), run.extra.end());
     if (!run.run.empty()) {
-        args.push_back("--run");
-        args.insert(args.end(), run.run.begin(), run.run.end());
+        args->push_back("--run");
+        args->insert(args->end(), run.run.begin(), run.run.end());
+    }
+}
+
+Outcome E2eTest::start(const GameRun& run) {
+    const int n = runs_++;
+    const std::string game_dir = run.game_dir.empty() ? game.path() : run.game_dir;
+    std::vector<std::string> args = {QX_E2E_PROGRAM};
+    if (!run.args.empty()) {
+        args.insert(args.end(), run.args.begin(), run.args.end());
+    } else {
+        add_game_options(run, game_dir, &args);
     }
 
     // The environment: ours without the home, XDG and trace settings, then
@@ -267,24 +337,35 @@ Outcome E2eTest::start(const GameRun& run) {
     envp.push_back(nullptr);
 
     const std::string log = out.at("log_" + std::to_string(n) + ".txt");
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&fa, 1, 2);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-
     Outcome o;
     const auto t0 = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) {
-        o.err = std::string("cannot start ") + argv[0] + ": " + std::strerror(rc);
-        return o;
+    int piped = -1;  // the output's pipe under a file limit
+    std::string output;
+    if (run.file_limit != 0) {
+        std::string why;
+        pid = spawn_limited(argv.data(), envp.data(), run.file_limit, &piped, &why);
+        if (pid < 0) {
+            o.err = std::string("cannot start ") + argv[0] + ": " + why;
+            return o;
+        }
+    } else {
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&fa, 1, 2);
+        posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+        const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&fa);
+        if (rc != 0) {
+            o.err = std::string("cannot start ") + argv[0] + ": " + std::strerror(rc);
+            return o;
+        }
     }
     int st = 0;
     rusage used{};
     for (;;) {
+        if (piped >= 0) take_output(piped, &output);
         const pid_t w = wait4(pid, &st, WNOHANG, &used);
         if (w == pid) break;
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -308,6 +389,15 @@ Outcome E2eTest::start(const GameRun& run) {
         o.status = WEXITSTATUS(st);
     } else if (WIFSIGNALED(st)) {
         o.signal = WTERMSIG(st);
+    }
+    if (piped >= 0) {
+        // To its end, unless something the run started still holds it.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (take_output(piped, &output) && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        close(piped);
+        std::ofstream(log, std::ios::binary) << output;
     }
     o.err = slurp(log);
     if (hist_dir && *hist_dir) {

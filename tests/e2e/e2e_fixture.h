@@ -28,6 +28,8 @@ Shot read_ppm(const std::string& path);
 
 // A file's bytes (empty when it cannot be read).
 std::string slurp(const std::string& path);
+// The little-endian 32-bit number at bytes[at..at+3].
+uint32_t le32(const std::string& bytes, size_t at);
 
 // The colour of entry i of record `record` of a palette file's bytes, as a
 // screenshot shows it (6-bit components widened to 8 bits).
@@ -81,6 +83,13 @@ struct GameRun {
     bool callhist = false;           // QX_CALLHIST=1: the far-call histogram into err
     std::string game_dir;            // the game folder (empty: the test's synthetic one)
     bool window = false;             // windowed on $DISPLAY at --scale 1 with no sound device (not --headless)
+    // When not empty, the whole command line after the program: the options
+    // above are not given (the launcher, its picture).
+    std::vector<std::string> args;
+    // Files the run writes may grow to this many bytes, as under ulimit -f
+    // (0: no limit); the run's output then goes through a pipe, which the
+    // limit leaves alone.
+    uint64_t file_limit = 0;
 };
 
 struct Outcome {
@@ -116,6 +125,7 @@ protected:
     std::string wav_path() const { return out.at("run.wav"); }
 
 private:
+    void add_game_options(const GameRun& run, const std::string& game_dir, std::vector<std::string>* args) const;
     void keep_outputs(int n, const std::string& game_dir) const;
     int runs_ = 0;
 };

@@ -13,9 +13,7 @@
 #include "host/sdl_video.h"
 #include "tests/support/private_x.h"
 
-// Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "tests/support/x_window.h"  // last: Xlib's macros
 
 namespace {
 
@@ -114,23 +112,6 @@ TEST(MessageBoxLayout, TheUnwritableFolderMessageFitsA1024x768Screen) {
     }
 }
 
-// The top-level window named `name` under w, or 0.
-Window find_window(Display* d, Window w, const char* name) {
-    XTextProperty title{};
-    if (XGetWMName(d, w, &title) && title.value) {
-        const bool match = std::string(reinterpret_cast<const char*>(title.value)) == name;
-        XFree(title.value);
-        if (match) return w;
-    }
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(d, w, &root, &parent, &children, &count)) return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i) found = find_window(d, children[i], name);
-    if (children) XFree(children);
-    return found;
-}
-
 // The box of the unwritable folder's message, on a 1024x768 screen: all of
 // it, and so its OK button along its bottom edge, lies on the screen. Return
 // (the box's default button) closes it.
@@ -157,7 +138,7 @@ TEST(WindowedMessageBox, TheBoxAndItsOkButtonAreOnA1024x768Screen) {
         // the box's process takes what it takes).
         for (int tries = 0, same = 0, last_h = -1; tries < 3000 && same < 5; ++tries) {
             std::this_thread::sleep_for(10ms);
-            if (!w) w = find_window(d, root, "Quavix");
+            if (!w) w = qxtest::find_window(d, root, "Quavix");
             if (!w || !XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) continue;
             same = a.height == last_h ? same + 1 : 0;
             last_h = a.height;
@@ -175,17 +156,7 @@ TEST(WindowedMessageBox, TheBoxAndItsOkButtonAreOnA1024x768Screen) {
         EXPECT_LE(top + a.height, 768) << what << ": the box is " << a.height << " pixels tall";
         EXPECT_LE(left + a.width, 1024) << what;
 
-        XKeyEvent key{};
-        key.display = d;
-        key.window = w;
-        key.root = root;
-        key.same_screen = True;
-        key.keycode = XKeysymToKeycode(d, XK_Return);
-        for (const int type : {KeyPress, KeyRelease}) {
-            key.type = type;
-            XSendEvent(d, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&key));
-        }
-        XFlush(d);
+        qxtest::send_key(d, w, XK_Return, CurrentTime);
         box.join();
         XCloseDisplay(d);
     }

@@ -551,11 +551,14 @@ TEST_F(ConfigTest, LinkedFileStaysALink) {
 
 // A link whose file is not there yet (a folder of dotfiles, the file to
 // come) gets its file where it leads, through a chain of links and a
-// relative one too; a link into a folder that is not there is left as it
-// is, and the save fails rather than put a file in its place.
+// relative one too, also as the working folder's portable settings file
+// (then nothing goes into the configuration folder); a link into a folder
+// that is not there is left as it is, and the save fails rather than put a
+// file in its place.
 TEST_F(ConfigTest, ALinkToAFileNotThereYetStaysALink) {
     std::filesystem::create_directories(root + "/config/Quavix");
     std::filesystem::create_directories(root + "/dotfiles");
+    const std::string portable = work + "/quavix.ini";
     const struct {
         const char* name;
         std::vector<std::pair<std::string, std::string>> links;  // link, its text
@@ -567,13 +570,23 @@ TEST_F(ConfigTest, ALinkToAFileNotThereYetStaysALink) {
          {{ini(), root + "/dotfiles/current.ini"}, {root + "/dotfiles/current.ini", "v2.ini"}},
          root + "/dotfiles/v2.ini"},
         {"a link into no folder", {{ini(), root + "/gone/quavix.ini"}}, ""},
+        {"an absolute link in the working folder",
+         {{portable, root + "/dotfiles/quavix.ini"}},
+         root + "/dotfiles/quavix.ini"},
+        {"a relative link in the working folder",
+         {{portable, "../dotfiles/quavix.ini"}},
+         root + "/dotfiles/quavix.ini"},
+        {"a link into no folder in the working folder", {{portable, root + "/gone/quavix.ini"}}, ""},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
+        std::filesystem::remove(ini());
+        std::filesystem::remove(portable);
         for (const auto& [link, text] : c.links) {
             std::filesystem::remove(link);
             ASSERT_EQ(symlink(text.c_str(), link.c_str()), 0);
         }
+        const bool in_work = c.links[0].first == portable;
         LauncherConfig cfg;
         launcher_config_defaults(&cfg);
         testing::internal::CaptureStderr();
@@ -588,7 +601,12 @@ TEST_F(ConfigTest, ALinkToAFileNotThereYetStaysALink) {
             EXPECT_EQ(read_file(c.written), kDefaultFile);
             std::filesystem::remove(c.written);
         }
-        EXPECT_EQ(entries(root + "/config/Quavix"), 1) << "the link alone";
+        if (in_work) {
+            EXPECT_EQ(entries(root + "/config/Quavix"), 0) << "nothing in the configuration folder";
+            EXPECT_EQ(entries(work), 1) << "the link alone";
+        } else {
+            EXPECT_EQ(entries(root + "/config/Quavix"), 1) << "the link alone";
+        }
     }
 }
 
