@@ -222,6 +222,17 @@ void expect_outcome(const PackerCase& c, const DosProgram* program = nullptr) {
     }
 }
 
+// A case of a file of several layers and the layer taken off before the
+// one refused (None: none was, or the file unpacked).
+struct LayerCase {
+    PackerCase c;
+    PackerMarks::Kind under;
+};
+void expect_layers(const LayerCase& k, const DosProgram* program = nullptr) {
+    expect_outcome(k.c, program);
+    EXPECT_EQ(unpack_why(k.c.file).under, k.under) << k.c.what;
+}
+
 // Files with the marks real packers leave, laid out as the packers write
 // them: PKLITE's version word at 1Ch with its banner behind it at 1Eh, in
 // every version from 1.00 to 2.01; EXEPACK's header at CS:0000 ending in
@@ -509,10 +520,7 @@ TEST(ExeUnpack, EachLayerIsTestedByEveryRule) {
     };
     auto exepack_over = [](const Bytes& inner) { return qxpack::exepack_pack(as_program(inner)); };
     constexpr auto kOk = UnpackFailure::Damaged;  // not looked at for a result of 0
-    const struct {
-        PackerCase c;
-        PackerMarks::Kind under;
-    } cases[] = {
+    const LayerCase cases[] = {
         {{"EXEPACK over the 290-byte stub", exepack_over(exepack290), 0, kOk, ""}, PackerMarks::None},
         {{"PKLITE 1.12 over the 290-byte stub", qxpack::pklite_pack(as_program(exepack290)), 0, kOk, ""},
          PackerMarks::None},
@@ -526,10 +534,7 @@ TEST(ExeUnpack, EachLayerIsTestedByEveryRule) {
           -1, UnpackFailure::Unsupported, "PKLITE 1.14 or 1.15"},
          PackerMarks::Exepack},
     };
-    for (const auto& k : cases) {
-        expect_outcome(k.c, &p);
-        EXPECT_EQ(unpack_why(k.c.file).under, k.under) << k.c.what;
-    }
+    for (const LayerCase& k : cases) expect_layers(k, &p);
 }
 
 // A damaged layer under another is refused as damaged, naming its packer
@@ -556,10 +561,7 @@ TEST(ExeUnpack, ADamagedInnerLayerIsRefused) {
     auto pklite_over = [](const Bytes& inner) { return qxpack::pklite_pack(as_program(inner)); };
     constexpr auto kBad = UnpackFailure::Damaged;
     const char* const kExepack = "EXEPACK (16-byte header)";
-    const struct {
-        PackerCase c;
-        PackerMarks::Kind under;
-    } cases[] = {
+    const LayerCase cases[] = {
         {{"EXEPACK over EXEPACK, command byte", exepack_over(broken(linker, 0)), -1, kBad, kExepack},
          PackerMarks::Exepack},
         {{"EXEPACK over EXEPACK, count", exepack_over(broken(linker290, 2)), -1, kBad, kExepack}, PackerMarks::Exepack},
@@ -583,10 +585,7 @@ TEST(ExeUnpack, ADamagedInnerLayerIsRefused) {
         {{"EXEPACK of another opening, damaged, as the file itself", broken(other(linker), 1), 1, kBad, ""},
          PackerMarks::None},
     };
-    for (const auto& k : cases) {
-        expect_outcome(k.c);
-        EXPECT_EQ(unpack_why(k.c.file).under, k.under) << k.c.what;
-    }
+    for (const LayerCase& k : cases) expect_layers(k);
 }
 
 // Random single bit flips in two-layer files: in the inner layer's image
