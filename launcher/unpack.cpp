@@ -297,31 +297,41 @@ enum class Layer {
     Refused,  // packed in a way that cannot be unpacked, or damaged
 };
 
+// The marks of a format the import unpacks, as its own marks show it:
+// PKLITE 1.12's version word, EXEPACK's 16-byte header.
+PackerMarks format_marks(PackerMarks::Kind kind) {
+    PackerMarks m;
+    m.kind = kind;
+    if (kind == PackerMarks::Pklite) m.version = kPkliteUnpacked;
+    if (kind == PackerMarks::Exepack) m.header_len = kExepackIp;
+    return m;
+}
+
 // Takes one layer of packing off a file. A file that carries a format's own
-// marks and whose data decode is unpacked whatever its stub; one that does
-// not decode is packed only where its entry code is a known stub's. *marks
-// (packer_marks of the file) gains the format's marks where it had none.
-Layer take_layer(const uint8_t* data, size_t size, size_t zero_tail, PackerMarks* marks, UnpackedProgram* step,
-                 UnpackFailure::Reason* reason) {
+// marks and whose data decode is unpacked whatever its stub. One whose data
+// do not decode is packed where its entry code is a known stub's; the file
+// itself (not under_layer) is plain otherwise, a program that may hold those
+// bytes by chance, while in what a layer unpacked to the marks are taken as
+// packing, and it is damaged. *marks (packer_marks of the file) gains the
+// format's marks where it had none.
+Layer take_layer(const uint8_t* data, size_t size, size_t zero_tail, bool under_layer, PackerMarks* marks,
+                 UnpackedProgram* step, UnpackFailure::Reason* reason) {
     const bool pklite = pklite_detect(data, size);
     if (pklite && pklite_unpack(data, size, marks->pklite, step) == 0) {
-        if (marks->kind != PackerMarks::Pklite) {
-            *marks = PackerMarks{};
-            marks->kind = PackerMarks::Pklite;
-            marks->version = kPkliteUnpacked;
-        }
+        if (marks->kind != PackerMarks::Pklite) *marks = format_marks(PackerMarks::Pklite);
         return Layer::Off;
     }
     const bool exepack = exepack_detect(data, size);
     if (exepack && exepack_unpack(data, size, step, zero_tail) == 0) {
-        if (marks->kind != PackerMarks::Exepack) {
-            *marks = PackerMarks{};
-            marks->kind = PackerMarks::Exepack;
-            marks->header_len = kExepackIp;
-        }
+        if (marks->kind != PackerMarks::Exepack) *marks = format_marks(PackerMarks::Exepack);
         return Layer::Off;
     }
-    if (marks->kind == PackerMarks::None) return Layer::Plain;
+    if (marks->kind == PackerMarks::None) {
+        if (!under_layer || !(pklite || exepack)) return Layer::Plain;
+        *marks = format_marks(pklite ? PackerMarks::Pklite : PackerMarks::Exepack);
+        *reason = UnpackFailure::Damaged;
+        return Layer::Refused;
+    }
 
     *reason = UnpackFailure::Damaged;
     if (marks->kind == PackerMarks::Pklite) {
@@ -366,7 +376,7 @@ int exe_unpack(const uint8_t* data, size_t size, uint8_t** out, size_t* out_size
         PackerMarks marks = packer_marks(cur, cur_size);
         UnpackedProgram step;
         UnpackFailure::Reason reason = UnpackFailure::Damaged;
-        const Layer layer = take_layer(cur, cur_size, zero_tail, &marks, &step, &reason);
+        const Layer layer = take_layer(cur, cur_size, zero_tail, pass > 0, &marks, &step, &reason);
         if (layer == Layer::Plain) {
             if (pass == 0) return 1;
             break;

@@ -79,9 +79,11 @@ struct UnpackFailure {
 // comes out plain. Each pass takes off a layer that carries a format's own
 // marks (PKLITE 1.12's version word; "RB" closing EXEPACK's 16-byte header)
 // and decodes, whatever its stub, or else one known by its stub's code; what
-// a pass leaves is tested again the same way. 0: *out receives a new buffer
-// (release it with free()) holding a plain MZ file of *out_size bytes that
-// nothing marks as packed. 1: the file is plain: no stub's code at its entry
+// a pass leaves is tested again the same way, except that there a format's
+// marks over data that do not decode are damage whatever the stub (the file
+// itself with them is plain unless its stub is known). 0: *out receives a
+// new buffer (release it with free()) holding a plain MZ file of *out_size
+// bytes that nothing marks as packed. 1: the file is plain: no stub's code at its entry
 // point, and no format's marks with data that decode. -1: unpacking failed
 // or a layer is packed in a way the import cannot unpack; *why (when given)
 // tells which. On 1 and -1 *out and *out_size are untouched.

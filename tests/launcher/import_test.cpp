@@ -178,6 +178,16 @@ TEST_F(ImportTest, BrokenPackedProgram) {
     put("SEL.P2", to_string(sel));
     EXPECT_EQ(import(src), -1);
     EXPECT_STREQ(status, "SEL.P2 is packed with PKLITE 1.12 but damaged; import a folder with a good copy of it.");
+
+    // A damaged EXEPACK layer under PKLITE, behind a stub the import does
+    // not know: named with the layer it lay under.
+    const Bytes inner = qxpack::exepack_undecodable(
+        qxpack::exepack_other_opening(qxpack::exepack_pack(qxpack::sample_program(7, 512))), 0);
+    put("SEL.P2", to_string(qxpack::pack_file(inner, true)));
+    EXPECT_EQ(import(src), -1);
+    EXPECT_STREQ(status,
+                 "SEL.P2 is packed with EXEPACK (16-byte header) under PKLITE but damaged; import a folder with a good "
+                 "copy of it.");
 }
 
 TEST_F(ImportTest, DataFolderAsSourceOnlyUnpacksAgain) {

@@ -488,6 +488,27 @@ Bytes exepack_pack(const DosProgram& p, const ExepackOptions& opt) {
 }
 
 namespace {
+// EXEPACK's header: the packed program's CS:0000.
+size_t exepack_header(const Bytes& f) { return get16(f, 0x08) * size_t{16} + get16(f, 0x16) * size_t{16}; }
+}  // namespace
+
+Bytes exepack_other_opening(Bytes file) {
+    std::fill_n(file.begin() + static_cast<long>(exepack_header(file) + 16), 8, 0x90);
+    return file;
+}
+
+Bytes exepack_undecodable(Bytes file, int which) {
+    size_t at = exepack_header(file) - 1;
+    for (int i = 0; i < 15 && file[at] == 0xFF; ++i) --at;
+    if (which == 2) {
+        file[at - 1] ^= 0x80;
+    } else {
+        file[at] ^= which == 0 ? 0x80 : 0x40;
+    }
+    return file;
+}
+
+namespace {
 DosProgram padded(const Bytes& mz) {
     DosProgram p = read_mz(mz);
     p.image.resize((p.image.size() + 15) / 16 * 16, 0);

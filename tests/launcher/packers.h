@@ -90,6 +90,17 @@ struct ExepackOptions {
 // need more room than it gives (true when its top is a zero run).
 Bytes exepack_pack(const DosProgram& p, const ExepackOptions& opt = {});
 
+// An EXEPACK file (as exepack_pack writes it) whose stub's first
+// instructions are nop, so that no known stub opens so; its header, "RB",
+// IP 0010h and the stub's text stay.
+Bytes exepack_other_opening(Bytes file);
+// An EXEPACK file whose packed data no longer decode, by one bit of the
+// first command read (the last before the header and its padding FFh
+// bytes): which 0 or 1 makes its byte no command (bit 80h, 40h), 2 its
+// count 8000h larger, more than the data and image hold in a file under
+// 32 KB. Header, "RB", stub and text stay.
+Bytes exepack_undecodable(Bytes file, int which);
+
 // An MZ file packed whole: its image padded to whole paragraphs (as the
 // packers take it), then packed with PKLITE or else EXEPACK.
 Bytes pack_file(const Bytes& mz, bool pklite);

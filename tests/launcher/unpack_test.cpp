@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "launcher/pklite.h"
 #include "launcher/unpack.h"
 #include "tests/launcher/packers.h"
 
@@ -218,6 +220,17 @@ void expect_outcome(const PackerCase& c, const DosProgram* program = nullptr) {
         EXPECT_EQ(u.result, 0) << c.what;
         if (u.result == 0) expect_program(u.file, *program);
     }
+}
+
+// A case of a file of several layers and the layer taken off before the
+// one refused (None: none was, or the file unpacked).
+struct LayerCase {
+    PackerCase c;
+    PackerMarks::Kind under;
+};
+void expect_layers(const LayerCase& k, const DosProgram* program = nullptr) {
+    expect_outcome(k.c, program);
+    EXPECT_EQ(unpack_why(k.c.file).under, k.under) << k.c.what;
 }
 
 // Files with the marks real packers leave, laid out as the packers write
@@ -497,8 +510,6 @@ TEST(ExeUnpack, EachLayerIsTestedByEveryRule) {
     qxpack::ExepackOptions later;
     later.stub = qxpack::ExepackStub::Linker290;
     const Bytes exepack290 = qxpack::exepack_pack(p, later);
-    Bytes other_opening = qxpack::exepack_pack(p);
-    std::fill_n(other_opening.begin() + static_cast<long>(exepack_header_at(other_opening) + 16), 8, 0x90);
     auto own = [&](qxpack::PkliteStubKind kind) {
         qxpack::PkliteOptions opt;
         opt.stub = kind;
@@ -509,14 +520,13 @@ TEST(ExeUnpack, EachLayerIsTestedByEveryRule) {
     };
     auto exepack_over = [](const Bytes& inner) { return qxpack::exepack_pack(as_program(inner)); };
     constexpr auto kOk = UnpackFailure::Damaged;  // not looked at for a result of 0
-    const struct {
-        PackerCase c;
-        PackerMarks::Kind under;
-    } cases[] = {
+    const LayerCase cases[] = {
         {{"EXEPACK over the 290-byte stub", exepack_over(exepack290), 0, kOk, ""}, PackerMarks::None},
         {{"PKLITE 1.12 over the 290-byte stub", qxpack::pklite_pack(as_program(exepack290)), 0, kOk, ""},
          PackerMarks::None},
-        {{"EXEPACK over a stub of another opening", exepack_over(other_opening), 0, kOk, ""}, PackerMarks::None},
+        {{"EXEPACK over a stub of another opening",
+          exepack_over(qxpack::exepack_other_opening(qxpack::exepack_pack(p))), 0, kOk, ""},
+         PackerMarks::None},
         {{"EXEPACK over PKLITE's own executable, push ax", exepack_over(own(qxpack::PkliteStubKind::Own120)), -1,
           UnpackFailure::Unsupported, "PKLITE 1.50 or 2.01"},
          PackerMarks::Exepack},
@@ -524,10 +534,135 @@ TEST(ExeUnpack, EachLayerIsTestedByEveryRule) {
           -1, UnpackFailure::Unsupported, "PKLITE 1.14 or 1.15"},
          PackerMarks::Exepack},
     };
-    for (const auto& k : cases) {
-        expect_outcome(k.c, &p);
-        EXPECT_EQ(unpack_why(k.c.file).under, k.under) << k.c.what;
+    for (const LayerCase& k : cases) expect_layers(k, &p);
+}
+
+// A damaged layer under another is refused as damaged, naming its packer
+// and the layer it lay under: also where its stub is none the import knows,
+// as a format's marks in what a layer unpacked to are no plain program's.
+// The file itself with those marks and that stub is plain (the rules of the
+// outermost layer stay). PKLITE under EXEPACK has lost its version word with
+// the header EXEPACK replaced: it is named by its stub, damaged or not, as
+// the import does not unpack it.
+TEST(ExeUnpack, ADamagedInnerLayerIsRefused) {
+    const DosProgram p = qxpack::sample_program(101, 8192);
+    qxpack::ExepackOptions later, open;
+    later.stub = qxpack::ExepackStub::Linker290;
+    open.stub = qxpack::ExepackStub::Open;
+    const Bytes linker = qxpack::exepack_pack(p), linker290 = qxpack::exepack_pack(p, later),
+                open_source = qxpack::exepack_pack(p, open);
+    // PKLITE's first token, a literal, made a match by its flag bit: its
+    // offset lies before the output.
+    Bytes pklite = qxpack::pklite_pack(p);
+    pklite[w(pklite, 0x08) * 16u + pklite[qxpack::pklite_m_at(pklite)] * 16u - 256] ^= 0x01;
+    const auto broken = qxpack::exepack_undecodable;
+    const auto other = qxpack::exepack_other_opening;
+    auto exepack_over = [](const Bytes& inner) { return qxpack::exepack_pack(as_program(inner)); };
+    auto pklite_over = [](const Bytes& inner) { return qxpack::pklite_pack(as_program(inner)); };
+    constexpr auto kBad = UnpackFailure::Damaged;
+    const char* const kExepack = "EXEPACK (16-byte header)";
+    const LayerCase cases[] = {
+        {{"EXEPACK over EXEPACK, command byte", exepack_over(broken(linker, 0)), -1, kBad, kExepack},
+         PackerMarks::Exepack},
+        {{"EXEPACK over EXEPACK, count", exepack_over(broken(linker290, 2)), -1, kBad, kExepack}, PackerMarks::Exepack},
+        {{"EXEPACK over EXEPACK of another opening, command byte", exepack_over(broken(other(linker), 1)), -1, kBad,
+          kExepack},
+         PackerMarks::Exepack},
+        {{"EXEPACK over EXEPACK of another opening, count", exepack_over(broken(other(linker), 2)), -1, kBad, kExepack},
+         PackerMarks::Exepack},
+        {{"PKLITE over EXEPACK, command byte", pklite_over(broken(linker, 1)), -1, kBad, kExepack},
+         PackerMarks::Pklite},
+        {{"PKLITE over EXEPACK's open-source stub, count", pklite_over(broken(open_source, 2)), -1, kBad, kExepack},
+         PackerMarks::Pklite},
+        {{"PKLITE over EXEPACK of another opening, command byte", pklite_over(broken(other(linker290), 0)), -1, kBad,
+          kExepack},
+         PackerMarks::Pklite},
+        {{"PKLITE over EXEPACK of another opening, count", pklite_over(broken(other(linker), 2)), -1, kBad, kExepack},
+         PackerMarks::Pklite},
+        {{"EXEPACK over PKLITE 1.12, damaged", exepack_over(pklite), -1, UnpackFailure::Unsupported,
+          "PKLITE 1.12 or 1.13"},
+         PackerMarks::Exepack},
+        {{"EXEPACK of another opening, damaged, as the file itself", broken(other(linker), 1), 1, kBad, ""},
+         PackerMarks::None},
+    };
+    for (const LayerCase& k : cases) expect_layers(k);
+}
+
+// Random single bit flips in two-layer files: in the inner layer's image
+// (its packed data, EXEPACK's header, stub, text and relocation table)
+// under either outer packer, and anywhere in the two-layer file. What comes
+// out is never still packed: a success gives the program exactly, or where
+// a flipped byte is one EXEPACK carries unchecked (a literal, a relocation,
+// "RB" of a stub nobody knows) another program that no rule calls packed;
+// else the file is refused naming a packer. With the inner layer's bits
+// flipped the outer layer always comes off, so a refusal names the layer.
+TEST(ExeUnpack, BitFlipsInTwoLayersNeverPassStillPacked) {
+    const DosProgram p = qxpack::sample_program(103, 4096);
+    qxpack::ExepackOptions later, open;
+    later.stub = qxpack::ExepackStub::Linker290;
+    open.stub = qxpack::ExepackStub::Open;
+    const Bytes linker = qxpack::exepack_pack(p);
+    const Bytes inners[] = {linker, qxpack::exepack_other_opening(linker), qxpack::exepack_pack(p, later),
+                            qxpack::exepack_other_opening(qxpack::exepack_pack(p, open))};
+    auto over = [](const Bytes& inner, bool pklite) {
+        return pklite ? qxpack::pklite_pack(as_program(inner)) : qxpack::exepack_pack(as_program(inner));
+    };
+    uint32_t s = 0x2545F491u;  // xorshift, so that the sweep is the same on every run
+    auto next = [&s] {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        return s;
+    };
+    // The program as every unflipped file gives it.
+    const Unpacked plain = unpack(over(linker, true));
+    ASSERT_EQ(plain.result, 0);
+    expect_program(plain.file, p);
+    const Bytes& good = plain.file;
+    int exact = 0, other = 0, refused = 0;
+    auto check = [&](const Bytes& f, PackerMarks::Kind under, const std::string& what) {
+        const Outcome o = unpack_why(f);
+        if (o.result == 0) {
+            const Unpacked u = unpack(f);
+            ASSERT_EQ(u.result, 0) << what;
+            EXPECT_FALSE(pklite_detect(u.file.data(), u.file.size())) << what;
+            EXPECT_FALSE(exepack_detect(u.file.data(), u.file.size())) << what;
+            EXPECT_EQ(packer_marks(u.file.data(), u.file.size()).kind, PackerMarks::None) << what;
+            ++(u.file == good ? exact : other);
+        } else if (o.result < 0) {
+            EXPECT_NE(o.packer, "") << what;
+            if (under != PackerMarks::None) {
+                EXPECT_EQ(o.under, under) << what;
+            }
+            ++refused;
+        } else {
+            EXPECT_EQ(under, PackerMarks::None) << what << ": the outer layer is whole";
+        }
+    };
+    for (size_t i = 0; i < std::size(inners); ++i) {
+        for (const bool pklite : {false, true}) {
+            const PackerMarks::Kind outer = pklite ? PackerMarks::Pklite : PackerMarks::Exepack;
+            const Bytes whole = over(inners[i], pklite);
+            for (int n = 0; n < 40; ++n) {
+                const size_t header_end = w(inners[i], 0x08) * 16u;
+                const size_t at = header_end + next() % (inners[i].size() - header_end);
+                const int bit = static_cast<int>(next() % 8);
+                Bytes inner = inners[i];
+                inner[at] ^= static_cast<uint8_t>(1 << bit);
+                const std::string layers = "inner " + std::to_string(i) + (pklite ? " under PKLITE" : " under EXEPACK");
+                check(over(inner, pklite), outer,
+                      layers + ", inner byte " + std::to_string(at) + " bit " + std::to_string(bit));
+                Bytes f = whole;
+                const size_t at2 = next() % f.size();
+                const int bit2 = static_cast<int>(next() % 8);
+                f[at2] ^= static_cast<uint8_t>(1 << bit2);
+                check(f, PackerMarks::None, layers + ", byte " + std::to_string(at2) + " bit " + std::to_string(bit2));
+            }
+        }
     }
+    EXPECT_GT(exact, 0);
+    EXPECT_GT(other, 0);
+    EXPECT_GT(refused, 0);
 }
 
 // The model and extra compression are those of the stub's code: a version

@@ -26,6 +26,12 @@ int main(int argc, char** argv) {
         fs::remove_all(d);
         fs::create_directories(d);
     }
+    // A packed file as the image of another program, with room to unpack it in place.
+    auto as_program = [](const qxpack::Bytes& file) {
+        qxpack::DosProgram p = qxpack::read_mz(file);
+        p.image.resize((p.image.size() + 15) / 16 * 16 + 64, 0);
+        return p;
+    };
     for (uint32_t seed = 1; seed <= 4; ++seed) {
         qxpack::DosProgram p = qxpack::sample_program(seed, 256 * seed);
         p.relocs.push_back(0x12345 * seed);
@@ -40,10 +46,11 @@ int main(int argc, char** argv) {
         const qxpack::Bytes e = qxpack::exepack_pack(p);
         put(ep, "ep" + std::to_string(seed), e);
         put(all, "ep" + std::to_string(seed), e);
-        // PKLITE over EXEPACK: two passes.
-        qxpack::DosProgram outer = qxpack::read_mz(e);
-        outer.image.resize((outer.image.size() + 15) / 16 * 16 + 64, 0);
-        put(all, "pk_ep" + std::to_string(seed), qxpack::pklite_pack(outer));
+        // PKLITE over EXEPACK: two passes; also over EXEPACK behind a stub
+        // of another opening, known by its format's marks alone.
+        put(all, "pk_ep" + std::to_string(seed), qxpack::pklite_pack(as_program(e)));
+        put(all, "pk_ep_other" + std::to_string(seed),
+            qxpack::pklite_pack(as_program(qxpack::exepack_other_opening(e))));
         // Marks of packings that are refused: another PKLITE version with
         // its banner, EXEPACK's 18-byte header, a stub with another text.
         qxpack::PkliteOptions v113;
@@ -66,9 +73,7 @@ int main(int argc, char** argv) {
         const size_t x = (no_rb[8] | no_rb[9] << 8) * 16u + (no_rb[0x16] | no_rb[0x17] << 8) * 16u;
         no_rb[x + 0x0E] = no_rb[x + 0x0F] = 0;
         put(all, "ep_norb" + std::to_string(seed), no_rb);
-        qxpack::DosProgram inner = qxpack::read_mz(qxpack::pklite_pack(p));
-        inner.image.resize((inner.image.size() + 15) / 16 * 16 + 64, 0);
-        put(all, "ep_pk" + std::to_string(seed), qxpack::exepack_pack(inner));
+        put(all, "ep_pk" + std::to_string(seed), qxpack::exepack_pack(as_program(qxpack::pklite_pack(p))));
         qxpack::Bytes plain = qxpack::write_mz(p);
         plain[0x1C] = 0x0C;
         plain[0x1D] = 0x01;

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/leak_check.h"
+
 extern char** environ;
 
 namespace qxtest {
@@ -32,14 +34,7 @@ namespace qxtest {
 // Kept loaded from the first window on, it is still there under its name,
 // and scripts/lsan.supp suppresses its leaks.
 inline void keep_gl_driver_loaded() {
-#if defined(__SANITIZE_ADDRESS__)
-#define QX_PRIVATE_X_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QX_PRIVATE_X_ASAN 1
-#endif
-#endif
-#ifdef QX_PRIVATE_X_ASAN
+#ifdef QX_LEAK_CHECKED
     static bool done = false;
     if (done) return;
     done = true;
@@ -48,7 +43,6 @@ inline void keep_gl_driver_loaded() {
         dlopen(found.gl_pathv[0], RTLD_LAZY | RTLD_NODELETE);  // never closed
     }
     globfree(&found);
-#undef QX_PRIVATE_X_ASAN
 #endif
 }
 
