@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "core/write_all.h"
 #include "dos/host_files.h"
 #include "dos/mz.h"
 #include "dos/program_files.h"
-#include "host/capture.h"
 #include "launcher/program_check.h"
 #include "launcher/retro.h"
 #include "launcher/unpack.h"
