@@ -29,6 +29,26 @@ inline bool set_effective_caps(unsigned bits, bool on) {
     return syscall(SYS_capset, &head, data) == 0;
 }
 
+// While a ModesHold lives, the modes of files and folders hold for this
+// process as for any other user's: a process running as root gives up, from
+// its effective set, the capabilities that pass over them (taken back at the
+// end). holds() tells whether they do.
+class ModesHold {
+public:
+    ModesHold() : dropped_(geteuid() == 0 && set_effective_caps(kOverrides, false)) {}
+    ~ModesHold() {
+        if (dropped_) set_effective_caps(kOverrides, true);
+    }
+    ModesHold(const ModesHold&) = delete;
+    ModesHold& operator=(const ModesHold&) = delete;
+
+    bool holds() const { return geteuid() != 0 || dropped_; }
+
+private:
+    bool dropped_;
+    static constexpr unsigned kOverrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+};
+
 class ReadOnlyFolder {
 public:
     explicit ReadOnlyFolder(std::string path, bool children_too = false) : path_(std::move(path)) {
