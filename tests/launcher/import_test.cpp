@@ -740,6 +740,52 @@ TEST_F(ImportTest, AReimportWithoutFileLocksPutsNoOlderRecordOverASaveThatLands)
     }
 }
 
+// Where a record saved in the old folder just before the swap cannot be put
+// into the new one (the game folder takes no new file at that moment), the
+// earlier import stays, the save in it, under a name that no later import
+// clears away, and the import says where it is.
+TEST_F(ImportTest, AReimportKeepsTheEarlierImportWithASaveItCouldNotPutIn) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    g_saved_folder = data;
+    write_file(data + "/qvx.ref", "the record before");
+    const std::string parent = root + "/data/Quavix";
+    const qxtest::WithoutLocks child = qxtest::without_file_locks([&]() -> std::string {
+        if (dos_init(data.c_str()) != 0) return "no game folder";
+        static std::unique_ptr<qxtest::ReadOnlyFolder> s_closed;
+        static std::string s_failed;
+        g_qx_import_at_swap = [](bool swapped) {
+            if (!swapped) {
+                if (!save_record("saved just before the swap")) s_failed = "the save before the swap failed";
+                return;
+            }
+            s_closed = std::make_unique<qxtest::ReadOnlyFolder>(g_saved_folder);
+            if (!s_closed->refuses_writes()) s_failed = "skip";
+        };
+        const int imported = import(src);
+        g_qx_import_at_swap = nullptr;
+        s_closed.reset();
+        if (!s_failed.empty()) return s_failed;
+        if (imported != 0) return std::string("the import failed: ") + status;
+        const std::string said = status;
+        const std::string head =
+            "Game imported - ready for launch; qvx.ref, saved by the game during the import, "
+            "could not be kept: it is in " +
+            parent + "/game.earlier.";
+        if (said.compare(0, head.size(), head) != 0 || said.back() != '.') return "said: " + said;
+        const std::string earlier = said.substr(0, said.size() - 1).substr(said.find(parent));
+        if (read_file(earlier + "/qvx.ref") != "saved just before the swap") return "the save is not in " + earlier;
+        if (read_file(data + "/qvx.ref") != "the record before") return "the new folder's record changed";
+        // Later imports leave it.
+        if (import(src) != 0) return std::string("the next import failed: ") + status;
+        if (read_file(earlier + "/qvx.ref") != "saved just before the swap") return "the earlier import went";
+        return "";
+    });
+    ASSERT_TRUE(child.ran) << child.err;
+    if (child.answer == "skip") GTEST_SKIP() << "modes are not kept to here";
+    EXPECT_EQ(child.answer, "");
+}
+
 // A file of the player's named as the import once named a carried record
 // for a moment (".qx-carry-" and the record's name) is the player's: it goes
 // over with the rest and stays, whether it is carried before the record or
@@ -1251,6 +1297,35 @@ TEST_F(ImportTest, AFolderSwappedForALinkWhileTheOldImportIsRemovedIsNotFollowed
     EXPECT_EQ(entries, 1) << "only the game folder";
     EXPECT_EQ(read_file(data + "/shots/shot1.png"), "picture 1");
     EXPECT_EQ(fs::status(data + "/shots").permissions() & fs::perms::all, fs::perms(0500));
+    chmod((data + "/shots").c_str(), 0755);
+}
+
+// A folder the player made read-only goes with the old import also where
+// modes hold (root gives up passing over them): after the swap the old
+// import is removed whole, the folder's copy in the new one as the player
+// made it.
+TEST_F(ImportTest, AReadOnlyFolderOfThePlayersGoesWithTheOldImportWhereModesHold) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    fs::create_directories(data + "/shots/stage 1");
+    write_file(data + "/shots/shot1.png", "picture 1");
+    write_file(data + "/shots/stage 1/shot2.png", "picture 2");
+    ASSERT_EQ(chmod((data + "/shots/stage 1").c_str(), 0500), 0);
+    ASSERT_EQ(chmod((data + "/shots").c_str(), 0555), 0);
+    {
+        const qxtest::ModesHold modes;
+        if (!modes.holds()) GTEST_SKIP() << "this process passes over modes";
+        ASSERT_EQ(import(src), 0) << status;
+    }
+    EXPECT_STREQ(status, "Game imported - ready for launch.");
+    int entries = 0;
+    for (const auto& e : fs::directory_iterator(root + "/data/Quavix")) (void)e, ++entries;
+    EXPECT_EQ(entries, 1) << "only the game folder";
+    EXPECT_EQ(read_file(data + "/shots/shot1.png"), "picture 1");
+    EXPECT_EQ(read_file(data + "/shots/stage 1/shot2.png"), "picture 2");
+    EXPECT_EQ(fs::status(data + "/shots").permissions() & fs::perms::all, fs::perms(0555));
+    EXPECT_EQ(fs::status(data + "/shots/stage 1").permissions() & fs::perms::all, fs::perms(0500));
+    chmod((data + "/shots/stage 1").c_str(), 0755);
     chmod((data + "/shots").c_str(), 0755);
 }
 
