@@ -650,6 +650,13 @@ struct PutRecordCase {
 };
 const PutRecordCase* g_put_case = nullptr;
 
+// How many entries folder holds.
+int entries_in(const std::string& folder) {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(folder)) (void)e, ++n;
+    return n;
+}
+
 std::vector<std::string> dotted_entries(const std::string& folder) {
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(folder)) {
@@ -734,9 +741,7 @@ TEST_F(ImportTest, AReimportWithoutFileLocksPutsNoOlderRecordOverASaveThatLands)
         });
         ASSERT_TRUE(child.ran) << child.err;
         EXPECT_EQ(child.answer, "");
-        int entries = 0;
-        for (const auto& e : fs::directory_iterator(root + "/data/Quavix")) (void)e, ++entries;
-        EXPECT_EQ(entries, 1) << "only the game folder";
+        EXPECT_EQ(entries_in(root + "/data/Quavix"), 1) << "only the game folder";
     }
 }
 
@@ -1195,9 +1200,7 @@ struct Outside {
         EXPECT_EQ(sub.st_mode & 07777, 0555u) << "the mode of the folder in it";
         ASSERT_EQ(stat((path + "/theirs.txt").c_str(), &theirs), 0);
         EXPECT_EQ(theirs.st_nlink, 1u) << "no link to the outside file is made anywhere";
-        int entries = 0;
-        for (const auto& e : fs::directory_iterator(path)) (void)e, ++entries;
-        EXPECT_EQ(entries, 2) << "nothing put in the outside folder, nothing taken out";
+        EXPECT_EQ(entries_in(path), 2) << "nothing put in the outside folder, nothing taken out";
     }
 };
 
@@ -1251,9 +1254,7 @@ TEST_F(ImportTest, AFolderSwappedForALinkWhileCarriedIsNotFollowed) {
         EXPECT_STREQ(status, "Could not keep shots of the earlier import.");
         EXPECT_STREQ(game_dir, "/old/folder");
         outside.check();
-        int entries = 0;
-        for (const auto& e : fs::directory_iterator(root + "/data/Quavix")) (void)e, ++entries;
-        EXPECT_EQ(entries, 1) << "only the game folder";
+        EXPECT_EQ(entries_in(root + "/data/Quavix"), 1) << "only the game folder";
         if (t.at == CarryMoment::OpenFolder) {
             EXPECT_TRUE(fs::is_symlink(data + "/shots")) << "the earlier import as the other program left it";
         } else {
@@ -1292,9 +1293,7 @@ TEST_F(ImportTest, AFolderSwappedForALinkWhileTheOldImportIsRemovedIsNotFollowed
     EXPECT_EQ(imported, 0);
     EXPECT_STREQ(status, "Game imported - ready for launch.");
     outside.check();
-    int entries = 0;
-    for (const auto& e : fs::directory_iterator(root + "/data/Quavix")) (void)e, ++entries;
-    EXPECT_EQ(entries, 1) << "only the game folder";
+    EXPECT_EQ(entries_in(root + "/data/Quavix"), 1) << "only the game folder";
     EXPECT_EQ(read_file(data + "/shots/shot1.png"), "picture 1");
     EXPECT_EQ(fs::status(data + "/shots").permissions() & fs::perms::all, fs::perms(0500));
     chmod((data + "/shots").c_str(), 0755);
@@ -1318,9 +1317,7 @@ TEST_F(ImportTest, AReadOnlyFolderOfThePlayersGoesWithTheOldImportWhereModesHold
         ASSERT_EQ(import(src), 0) << status;
     }
     EXPECT_STREQ(status, "Game imported - ready for launch.");
-    int entries = 0;
-    for (const auto& e : fs::directory_iterator(root + "/data/Quavix")) (void)e, ++entries;
-    EXPECT_EQ(entries, 1) << "only the game folder";
+    EXPECT_EQ(entries_in(root + "/data/Quavix"), 1) << "only the game folder";
     EXPECT_EQ(read_file(data + "/shots/shot1.png"), "picture 1");
     EXPECT_EQ(read_file(data + "/shots/stage 1/shot2.png"), "picture 2");
     EXPECT_EQ(fs::status(data + "/shots").permissions() & fs::perms::all, fs::perms(0555));
