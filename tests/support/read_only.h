@@ -5,7 +5,9 @@
 // executable), from its bounding set, which cannot be taken back, so that
 // the programs it starts lack it too. refuses_writes() tells whether a
 // probe file was really refused; where it was not (a kernel that keeps the
-// capability), the test has nothing to show and skips itself.
+// capability), the test has nothing to show and skips itself. A ModesHold
+// gives up every capability that passes over modes, for the tests of what
+// the program does where modes hold.
 #pragma once
 
 #include <fcntl.h>
