@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "core/write_all.h"
 #include "host/platform.h"
 #include "host/vga.h"
 
@@ -69,18 +70,6 @@ static void ppm_diagnostics(const char* path) {
                  g_vga.crtc[CRTC_OFFSET], g_vga.crtc[CRTC_UNDERLINE], g_vga.crtc[CRTC_MODE_CONTROL]);
     std::fprintf(stderr, "write_ppm: %s, nz_vram=%d, nz_dac=%d, start=%04X, w=%d, h=%d\n", path, nz_vram, nz_dac,
                  vga_start_addr(&g_vga), vga_width(&g_vga), vga_height(&g_vga));
-}
-
-int fd_write_all(int fd, const void* bytes, size_t size) {
-    const auto* data = static_cast<const uint8_t*>(bytes);
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 ? errno : EIO;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return 0;
 }
 
 // A picture cut by a failed write is no picture. It is emptied through fd

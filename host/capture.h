@@ -45,11 +45,6 @@ inline constexpr int kPpmMaxWidth = 1024;
 // the link's target, and the link stays as it was.
 int ppm_write(const char* path, const uint32_t* px, int w, int h, OutputFailure* why);
 
-// Writes all size bytes to fd, going on after a short write or an
-// interruption: 0, or the errno of the write that failed (EIO for one that
-// wrote nothing).
-int fd_write_all(int fd, const void* data, size_t size);
-
 // Writes the displayed VGA frame as a binary PPM (P6); 0 when written, -1
 // when the file cannot be opened (output_open) or written (the reason goes to
 // stderr, and a file cut by a write error is removed as ppm_write does).

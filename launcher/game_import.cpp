@@ -15,15 +15,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "core/write_all.h"
 #include "dos/host_files.h"
 #include "dos/mz.h"
 #include "dos/program_files.h"
-#include "host/capture.h"
+#include "launcher/carry_over.h"
 #include "launcher/program_check.h"
 #include "launcher/retro.h"
 #include "launcher/unpack.h"
@@ -76,47 +76,6 @@ void ascii_case(const char* text, char* out, size_t out_size, bool upper) {
     out[i] = '\0';
 }
 
-// The files the game itself saves into its folder: the player's copies are
-// kept over a source folder's.
-constexpr int kRecordCount = sizeof kGameSavedFiles / sizeof *kGameSavedFiles;
-
-// The index of the game record that name spells in any case, or -1.
-int game_record(const char* name) {
-    char upper[256];
-    ascii_case(name, upper, sizeof upper, true);
-    for (int i = 0; i < kRecordCount; ++i) {
-        if (std::strcmp(upper, kGameSavedFiles[i]) == 0) return i;
-    }
-    return -1;
-}
-
-// Per game record, the entry of folder that spells its name in any case and
-// was written last (empty when there is none).
-struct Records {
-    std::string latest[kRecordCount];
-};
-Records find_records(const char* folder) {
-    Records out;
-    struct timespec when[kRecordCount] = {};
-    DIR* dir = opendir(folder);
-    if (!dir) return out;
-    while (const dirent* e = readdir(dir)) {
-        const int i = game_record(e->d_name);
-        if (i < 0) continue;
-        const std::string path = std::string(folder) + "/" + e->d_name;
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
-        const bool later = st.st_mtim.tv_sec > when[i].tv_sec ||
-                           (st.st_mtim.tv_sec == when[i].tv_sec && st.st_mtim.tv_nsec > when[i].tv_nsec);
-        if (out.latest[i].empty() || later) {
-            out.latest[i] = e->d_name;
-            when[i] = st.st_mtim;
-        }
-    }
-    closedir(dir);
-    return out;
-}
-
 // Why a file was not taken.
 struct Refusal {
     enum Kind { None, Failed, TooBig, Empty } kind = None;
@@ -135,44 +94,27 @@ int open_regular(const char* path, struct stat* st) {
     return fd;
 }
 
-bool write_all(int fd, const unsigned char* data, size_t size) { return fd_write_all(fd, data, size) == 0; }
-
 // Creates path afresh (a file or link already there is replaced, never
 // written through) and writes data into it.
 bool write_new(const char* path, const unsigned char* data, size_t size) {
     unlink(path);
     const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    const bool ok = write_all(fd, data, size);
+    const bool ok = fd_write_all(fd, data, size) == 0;
     return (close(fd) == 0) && ok;
 }
 
-// Copies the open regular file in to the new file to, refusing it when it
-// holds more than limit bytes.
+// Copies the open regular file in to the new file to (one of the import's
+// own already there is replaced), refusing it when it holds more than limit
+// bytes.
 Refusal copy_file(int in, const char* to, std::vector<unsigned char>& buf, long long limit) {
     unlink(to);
     const int out = open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (out < 0) return {Refusal::Failed};
-    long long total = 0;
+    const CopyEnd end = copy_fd(in, out, buf, limit);
     Refusal r;
-    for (;;) {
-        const ssize_t n = read(in, buf.data(), buf.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            r.kind = Refusal::Failed;
-            break;
-        }
-        if (n == 0) break;
-        total += n;
-        if (total > limit) {
-            r = {Refusal::TooBig, total};
-            break;
-        }
-        if (!write_all(out, buf.data(), static_cast<size_t>(n))) {
-            r.kind = Refusal::Failed;
-            break;
-        }
-    }
+    if (end.kind == CopyEnd::TooBig) r = {Refusal::TooBig, end.size};
+    if (end.kind == CopyEnd::Failed) r.kind = Refusal::Failed;
     if (close(out) != 0 && r.kind == Refusal::None) r.kind = Refusal::Failed;
     return r;
 }
@@ -213,187 +155,6 @@ int copy_folder(const char* src, const char* dst, char* failed, size_t failed_si
     }
     closedir(dir);
     return result;
-}
-
-// Puts the entry from (of status st, no folder) at to: a link to the same
-// file where the file system allows, else a copy (a FIFO made anew); a
-// symbolic link as the same link. false when it could not be kept.
-bool keep_entry(const char* from, const char* to, struct stat st, std::vector<unsigned char>& buf) {
-    if (S_ISLNK(st.st_mode)) {
-        char target[4096];
-        const ssize_t n = readlink(from, target, sizeof target - 1);
-        if (n < 0 || static_cast<size_t>(n) >= sizeof target - 1) return false;
-        target[n] = '\0';
-        return symlink(target, to) == 0;
-    }
-    if (link(from, to) == 0) return true;
-    if (S_ISFIFO(st.st_mode)) return mkfifo(to, st.st_mode & 07777) == 0;
-    if (!S_ISREG(st.st_mode)) return false;  // a socket or device on another file system
-    // No size limit here: these are the import's own files.
-    const int in = open_regular(from, &st);
-    const bool kept = in >= 0 && copy_file(in, to, buf, LLONG_MAX).kind == Refusal::None;
-    if (in >= 0) close(in);
-    return kept;
-}
-
-// The game records of a folder (of each, the entry written last) and their
-// status: what carry_over took, or what the new folder held before the swap.
-struct RecordFiles {
-    std::string name[kRecordCount];  // empty when there is none
-    struct stat st[kRecordCount] = {};
-};
-RecordFiles record_files(const char* folder) {
-    const Records found = find_records(folder);
-    RecordFiles out;
-    for (int i = 0; i < kRecordCount; ++i) {
-        if (found.latest[i].empty() || lstat((std::string(folder) + "/" + found.latest[i]).c_str(), &out.st[i]) != 0) {
-            continue;
-        }
-        out.name[i] = found.latest[i];
-    }
-    return out;
-}
-
-// A save puts a new file in place of the record (linking a record into
-// another folder changes only its ctime).
-bool same_state(const struct stat& a, const struct stat& b) {
-    return same_file(a, b) && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
-           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
-bool same_record(const RecordFiles& a, const RecordFiles& b, int i) {
-    return a.name[i] == b.name[i] && (a.name[i].empty() || same_state(a.st[i], b.st[i]));
-}
-
-// Puts the game record i of old_dir (the entry name, of status st) into dst
-// in place of dst's own, whatever the case of either name. It is put in
-// under a name of its own first and renamed into place, so that dst keeps
-// its record when it cannot be kept.
-bool keep_record(const char* old_dir, const char* dst, int i, const std::string& name, const struct stat& st,
-                 std::vector<unsigned char>& buf) {
-    const std::string there = find_records(dst).latest[i];
-    const std::string to = std::string(dst) + "/" + name;
-    const std::string part = std::string(dst) + "/.qx-carry-" + name;
-    unlink(part.c_str());
-    if (!keep_entry((std::string(old_dir) + "/" + name).c_str(), part.c_str(), st, buf) ||
-        rename(part.c_str(), to.c_str()) != 0) {
-        unlink(part.c_str());
-        return false;
-    }
-    if (!there.empty() && there != name) unlink((std::string(dst) + "/" + there).c_str());
-    return true;
-}
-
-// What carry_over could not keep: the entry's path in the old import, and
-// whether it is a folder where the new import has something else.
-struct Carry {
-    std::vector<unsigned char> buf = std::vector<unsigned char>(kCopyChunk);
-    std::string failed;
-    bool clash = false;
-    bool fail(const std::string& path) {
-        failed = path;
-        return false;
-    }
-};
-
-bool carry_entry(const std::string& from, const std::string& to, const std::string& path, const struct stat& st,
-                 Carry* c);
-
-// Carries every entry of the folder from into the folder to.
-bool carry_folder(const std::string& from, const std::string& to, const std::string& path, Carry* c) {
-    DIR* dir = opendir(from.c_str());
-    if (!dir) return c->fail(path);
-    bool ok = true;
-    while (const dirent* e = ok ? readdir(dir) : nullptr) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
-        struct stat st;
-        if (lstat((from + "/" + name).c_str(), &st) != 0) {
-            ok = c->fail(path + "/" + name);  // listed, but cannot be reached: never removed unseen
-            break;
-        }
-        ok = carry_entry(from + "/" + name, to + "/" + name, path + "/" + name, st, c);
-    }
-    closedir(dir);
-    return ok;
-}
-
-// Puts the old import's entry from (of status st; path names it in
-// messages) at to unless the new import has its own: a file or link as
-// keep_entry does, a folder whole, made as the player's was (mode and
-// times), never following a link. Into a folder that the new import has
-// too, the entries it lacks are carried.
-bool carry_entry(const std::string& from, const std::string& to, const std::string& path, const struct stat& st,
-                 Carry* c) {
-    struct stat there;
-    const bool taken = lstat(to.c_str(), &there) == 0;
-    if (!taken && errno != ENOENT) return c->fail(path);
-    if (!S_ISDIR(st.st_mode)) return taken || keep_entry(from.c_str(), to.c_str(), st, c->buf) || c->fail(path);
-    if (taken && !S_ISDIR(there.st_mode)) {
-        c->clash = true;
-        return c->fail(path);
-    }
-    // Filled before it gets the player's mode: a read-only folder included.
-    if (!taken && mkdir(to.c_str(), 0700) != 0) return c->fail(path);
-    if (!carry_folder(from, to, path, c)) return false;
-    const timespec times[2] = {st.st_atim, st.st_mtim};
-    return taken || (chmod(to.c_str(), st.st_mode & 07777) == 0 && utimensat(AT_FDCWD, to.c_str(), times, 0) == 0) ||
-           c->fail(path);
-}
-
-// Puts the files and folders of the old import that the new one does not
-// replace into the new folder, files as links to the same files where the
-// file system allows. The game's records of the old import replace the
-// source's, whatever the case of either name: of each, the one written last
-// is kept, alone. false when one could not be kept. *taken receives the
-// records as taken.
-bool carry_over(const char* old_dir, const char* dst, Carry* c, RecordFiles* taken) {
-    DIR* dir = opendir(old_dir);
-    if (!dir) return errno == ENOENT;
-    const Records old_records = find_records(old_dir);
-    bool ok = true;
-    while (const dirent* e = ok ? readdir(dir) : nullptr) {
-        const std::string name = e->d_name;
-        const std::string from = std::string(old_dir) + "/" + name;
-        if (name == "." || name == ".." || host_is_replace_temporary(e->d_name)) continue;
-        struct stat st;
-        if (lstat(from.c_str(), &st) != 0) {
-            ok = c->fail(name);
-            break;
-        }
-        // A folder of the player's is no record, whatever its name.
-        if (const int i = game_record(e->d_name); i < 0 || S_ISDIR(st.st_mode)) {
-            ok = carry_entry(from, std::string(dst) + "/" + name, name, st, c);
-        } else if (old_records.latest[i] == name) {  // not an older spelling
-            ok = keep_record(old_dir, dst, i, name, st, c->buf) || c->fail(name);
-            taken->name[i] = name;
-            taken->st[i] = st;
-        }
-    }
-    closedir(dir);
-    return ok;
-}
-
-// Without the folder's lock: the game records of old_dir that a save has
-// replaced since they were taken (*taken) are taken again, unless dst's has
-// changed since it was as in *unless_changed (a save made in dst after the
-// swap is the later). false (the record's name in failed) when one could
-// not be kept.
-bool carry_over_saved_since(const char* old_dir, const char* dst, RecordFiles* taken, const RecordFiles* unless_changed,
-                            std::string* failed) {
-    const RecordFiles now = record_files(old_dir);
-    const RecordFiles there = unless_changed ? record_files(dst) : RecordFiles{};
-    std::vector<unsigned char> buf(kCopyChunk);
-    for (int i = 0; i < kRecordCount; ++i) {
-        if (now.name[i].empty() || same_record(now, *taken, i)) continue;
-        if (unless_changed && !same_record(there, *unless_changed, i)) continue;
-        if (!keep_record(old_dir, dst, i, now.name[i], now.st[i], buf)) {
-            *failed = now.name[i];
-            return false;
-        }
-        taken->name[i] = now.name[i];
-        taken->st[i] = now.st[i];
-    }
-    return true;
 }
 
 // Reads a whole file of at most kMaxGameFile bytes.
@@ -518,29 +279,6 @@ bool unpack_programs(const char* data, char* status, size_t status_size) {
         }
     }
     return true;
-}
-
-// Gives the owner the right to empty every folder of the tree at path (a
-// folder the player made read-only), never through a link.
-void open_up(const std::string& path) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-    if ((st.st_mode & S_IRWXU) != S_IRWXU) chmod(path.c_str(), (st.st_mode & 07777) | S_IRWXU);
-    DIR* dir = opendir(path.c_str());
-    if (!dir) return;
-    std::vector<std::string> names;
-    while (const dirent* e = readdir(dir)) {
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
-    }
-    closedir(dir);
-    for (const std::string& n : names) open_up(path + "/" + n);
-}
-
-void remove_tree(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::remove_all(path, ec) != static_cast<std::uintmax_t>(-1)) return;
-    open_up(path);
-    std::filesystem::remove_all(path, ec);
 }
 
 // Removes the half-made imports that killed runs left in parent:
@@ -726,15 +464,15 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
         return fail();
     }
     RecordFiles taken;
-    Carry carry;
-    if (!carry_over(data, fresh.c_str(), &carry, &taken)) {
+    CarryFailure carry;
+    if (!carry_over(data, fresh.c_str(), &taken, &carry)) {
         if (carry.clash) {
             set_status(status, status_size,
                        "The game folder holds a folder %s where the chosen folder has a file of that name; move or "
                        "rename one of them and import again.",
-                       carry.failed.c_str());
+                       carry.entry.c_str());
         } else {
-            set_status(status, status_size, "Could not keep %s of the earlier import.", carry.failed.c_str());
+            set_status(status, status_size, "Could not keep %s of the earlier import.", carry.entry.c_str());
         }
         return fail();
     }
@@ -748,7 +486,7 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
     // Unlocked, a save made meanwhile is taken over again: it would be lost
     // with the old folder.
     std::string lost;
-    if (lock.fd < 0 && !carry_over_saved_since(data, fresh.c_str(), &taken, nullptr, &lost)) {
+    if (lock.fd < 0 && !carry_over_saved_since(data, fresh.c_str(), &taken, &lost)) {
         set_status(status, status_size, "Could not keep %s of the earlier import.", lost.c_str());
         return fail();
     }
@@ -762,10 +500,11 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
     if (g_qx_import_at_swap) g_qx_import_at_swap(true);
     // A save whose rename landed between that look and the swap is in the
     // old folder, which still lies beside the new one: taken once more,
-    // unless a save has been made in the new folder since. A save begun in
-    // the old folder and ended after this cannot land; it says why.
-    const bool kept =
-        lock.fd >= 0 || old.empty() || carry_over_saved_since(old.c_str(), data, &taken, &swapped_in, &lost);
+    // unless a save has been made in the new folder since, and never over
+    // one that lands meanwhile. A save begun in the old folder and ended
+    // after this cannot land; it says why.
+    LateRecords late;
+    const bool kept = lock.fd >= 0 || old.empty() || carry_over_after_swap(old.c_str(), data, taken, swapped_in, &late);
     std::snprintf(game_dir, 512, "%s", data);
     if (!kept) {
         // The earlier import stays, the save in it, under a name that no
@@ -775,10 +514,17 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
         set_status(status, status_size,
                    "Game imported - ready for launch; %s, saved by the game during the import, could not be kept: it "
                    "is in %s.",
-                   lost.c_str(), old.c_str());
+                   late.lost.c_str(), old.c_str());
         return 0;
     }
     if (!old.empty()) remove_tree(old);
+    if (!late.record.empty()) {
+        set_status(status, status_size,
+                   "Game imported - ready for launch; the game saved %s more than once during the import: its last "
+                   "save is %s in the game folder, an earlier one %s.",
+                   late.record.c_str(), late.last.c_str(), late.earlier.c_str());
+        return 0;
+    }
     set_status(status, status_size, "Game imported - ready for launch.");
     return 0;
 }

@@ -32,8 +32,11 @@ const char* qx_pack_file(int device);
 // folders (whole, links as links) of an earlier import that it does not
 // replace, and takes the data folder's place only when it is complete; on
 // failure the earlier import stays as it was and nothing is left behind. A
-// folder of the earlier import that a file of src would replace fails it. 0 when the data folder is ready to play
-// (game_dir then holds its path), -1 otherwise (game_dir unchanged). status
+// folder of the earlier import that a file of src would replace fails it;
+// so does an entry of it that changes while it is carried over (a link put
+// in place of a folder is never followed). 0 when the data folder is ready
+// to play (game_dir then holds its path), -1 otherwise (game_dir
+// unchanged). status
 // receives a one-line message in every case. From the taking over of the
 // earlier import's files to the swap, the import holds the data folder's
 // lock alone, so that a save of a game running meanwhile lands whole in one
@@ -41,7 +44,9 @@ const char* qx_pack_file(int device);
 // runs while a save holds it, and when one holds it too long the import
 // gives up. Where the file system has no locks, the records that a save
 // replaced after they were taken over are taken again just before the swap,
-// and once more from the old folder just after it.
+// and once more from the old folder just after it, never over a save that
+// lands in the new folder meanwhile; where saves keep landing as one goes in,
+// the message names the last of them and an earlier one, both kept.
 int qx_import(const char* src, char game_dir[512], char* status, size_t status_size,
               const HostLockWait* wait = nullptr);
 

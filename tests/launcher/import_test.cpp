@@ -1,4 +1,5 @@
 // The game folder: exists, the ready test, the data folder and the import.
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +15,8 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,11 +24,13 @@
 #include "dos/dos_services.h"
 #include "dos/host_files.h"
 #include "dos/program_files.h"
+#include "launcher/carry_over.h"
 #include "launcher/game_import.h"
 #include "launcher/unpack.h"
 #include "tests/launcher/packers.h"
 #include "tests/launcher/temp_env.h"
 #include "tests/support/folder_locks.h"
+#include "tests/support/read_only.h"
 #include "tests/support/unreadable.h"
 
 namespace {
@@ -483,6 +488,16 @@ bool save_record(const char* text) {
     return host_replace_finish(f, &rep) == 0;
 }
 
+// The moment a save lands, as quick as it can be: a new file written beside
+// the state record (under the name a save gives it) and renamed over it.
+bool land_record(const char* text) {
+    const std::string temp = g_saved_folder + "/.qvx.ref.qx-save-race00";
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool written = write(fd, text, std::strlen(text)) == static_cast<ssize_t>(std::strlen(text));
+    return close(fd) == 0 && written && rename(temp.c_str(), (g_saved_folder + "/qvx.ref").c_str()) == 0;
+}
+
 // Where no file lock can be had, a save whose rename lands just before the
 // swap, in the old folder, is taken from there: it still lies at the
 // import's own path after the exchange. One begun before the swap and ended
@@ -562,6 +577,308 @@ TEST_F(ImportTest, AReimportWithoutFileLocksKeepsASaveAtTheSwap) {
             if (e.path().filename().string()[0] == '.') dotted.push_back(e.path().filename().string());
         }
         EXPECT_EQ(dotted, std::vector<std::string>{}) << "no temporary file is left";
+    }
+}
+
+// Where no file lock can be had, a save made in the new folder just after
+// the swap, at a moment drawn at random, while the import takes a save of the
+// old folder over once more: whichever lands first, the later save is the
+// one the new folder keeps, never the older record over it.
+TEST_F(ImportTest, AReimportWithoutFileLocksNeverPutsAnOlderRecordOverARacingSave) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    g_saved_folder = data;
+    constexpr int kRounds = 120;
+    constexpr long kSpreadNs = 80000;
+    const qxtest::WithoutLocks child = qxtest::without_file_locks([&]() -> std::string {
+        if (dos_init(data.c_str()) != 0) return "no game folder";
+        static int s_go[2];
+        static std::string s_failed;
+        static long s_delay_ns;
+        std::mt19937 draw(20240611);
+        int lost = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            write_file(data + "/qvx.ref", "the record before");
+            if (pipe(s_go) != 0) return "no pipe";
+            // The racing save: a run of the game in a process of its own that
+            // lands its save as soon as the swap is made, while the import
+            // goes on after a random few microseconds.
+            s_delay_ns = std::uniform_int_distribution<long>(0, kSpreadNs)(draw);
+            const pid_t saver = fork();
+            if (saver < 0) return "no fork";
+            if (saver == 0) {
+                close(s_go[1]);
+                char c;
+                if (read(s_go[0], &c, 1) != 1) _exit(2);
+                _exit(land_record("saved after the swap") ? 0 : 3);
+            }
+            close(s_go[0]);
+            g_qx_import_at_swap = [](bool swapped) {
+                if (!swapped) {
+                    if (!save_record("saved just before the swap")) s_failed = "the save before the swap failed";
+                    return;
+                }
+                if (write(s_go[1], "g", 1) != 1) s_failed = "the racing save was not started";
+                timespec start;
+                clock_gettime(CLOCK_MONOTONIC, &start);
+                for (timespec now = start;; clock_gettime(CLOCK_MONOTONIC, &now)) {
+                    if ((now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) >= s_delay_ns) break;
+                }
+            };
+            const int imported = import(src);
+            g_qx_import_at_swap = nullptr;
+            close(s_go[1]);
+            int saved = 0;
+            if (waitpid(saver, &saved, 0) != saver || !WIFEXITED(saved) || WEXITSTATUS(saved) != 0) {
+                return "the racing save failed";
+            }
+            if (imported != 0) return std::string("the import failed: ") + status;
+            if (!s_failed.empty()) return s_failed;
+            const std::string record = read_file(data + "/qvx.ref");
+            if (record == "saved just before the swap") {
+                ++lost;
+            } else if (record != "saved after the swap") {
+                return "the record is " + record;
+            }
+            if (std::string(status) != "Game imported - ready for launch.") return std::string("said: ") + status;
+        }
+        return lost == 0 ? "" : std::to_string(lost) + " of " + std::to_string(kRounds) + " racing saves lost";
+    });
+    ASSERT_TRUE(child.ran) << child.err;
+    EXPECT_EQ(child.answer, "");
+}
+
+// Saves that land in the new folder just as the import puts in the record
+// saved in the old one just before the swap, where no file lock can be had.
+struct PutRecordCase {
+    const char* name;
+    bool no_exchange;        // a file system that cannot exchange two names
+    bool record_at_swap;     // the new folder has the record (else the save before the swap made it)
+    const char* landing[3];  // what is saved at each moment of the putting in (null: nothing)
+    const char* record;      // what the record then holds
+    const char* last;        // where saves kept landing: what the last of them holds, kept beside it
+};
+const PutRecordCase* g_put_case = nullptr;
+
+// How many entries folder holds.
+int entries_in(const std::string& folder) {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(folder)) (void)e, ++n;
+    return n;
+}
+
+std::vector<std::string> dotted_entries(const std::string& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        if (e.path().filename().string()[0] == '.') out.push_back(e.path().filename().string());
+    }
+    return out;
+}
+
+// A save landing between the import's look at the new folder's record and
+// its putting in the older one, or between two tries at it, is never
+// replaced by the older record: the record exchanged for the new folder's
+// comes out checked to be the one looked at, else it goes back, the same
+// way; on a file system without the exchange, it goes aside and what goes
+// in takes the name only where no save has put one there since. Where saves
+// keep landing, the last of them and an earlier one are both kept and the
+// import names them.
+TEST_F(ImportTest, AReimportWithoutFileLocksPutsNoOlderRecordOverASaveThatLands) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    g_saved_folder = data;
+    const char* const kBefore = "saved just before the swap";
+    const PutRecordCase cases[] = {
+        {"no save lands", false, true, {}, kBefore, nullptr},
+        {"a save lands before the exchange", false, true, {"save 1"}, "save 1", nullptr},
+        {"a save lands before each of two exchanges", false, true, {"save 1", "save 2"}, "save 2", nullptr},
+        {"saves land before every exchange", false, true, {"save 1", "save 2", "save 3"}, "save 2", "save 3"},
+        {"without the exchange, no save lands", true, true, {}, kBefore, nullptr},
+        {"without the exchange, a save lands before the record goes aside", true, true, {"save 1"}, "save 1", nullptr},
+        {"without the exchange, saves land before it goes aside and after",
+         true,
+         true,
+         {"save 1", "save 2"},
+         "save 2",
+         nullptr},
+        {"without the exchange, a save lands after it goes aside", true, true, {nullptr, "save 2"}, "save 2", nullptr},
+        {"the new folder had no record, no save lands", false, false, {}, kBefore, nullptr},
+        {"the new folder had no record, a save lands", false, false, {"save 1"}, "save 1", nullptr},
+    };
+    for (const PutRecordCase& t : cases) {
+        SCOPED_TRACE(t.name);
+        fs::remove(data + "/qvx.ref");
+        if (t.record_at_swap) write_file(data + "/qvx.ref", "the record before");
+        g_put_case = &t;
+        const qxtest::WithoutLocks child = qxtest::without_file_locks([&]() -> std::string {
+            if (dos_init(data.c_str()) != 0) return "no game folder";
+            static int s_moments;
+            static std::string s_failed;
+            g_qx_carry_no_exchange = t.no_exchange;
+            g_qx_import_at_swap = [](bool swapped) {
+                if (!swapped && !save_record("saved just before the swap"))
+                    s_failed = "the save before the swap failed";
+            };
+            g_qx_carry_at = [](CarryMoment at, const std::string& path) {
+                if (at != CarryMoment::PutRecord) return;
+                if (path != g_saved_folder + "/qvx.ref") s_failed = "put in at " + path;
+                const int k = s_moments++;
+                if (k < 3 && g_put_case->landing[k] && !save_record(g_put_case->landing[k])) s_failed = "a save failed";
+            };
+            const int imported = import(src);
+            g_qx_carry_at = nullptr;
+            g_qx_import_at_swap = nullptr;
+            if (imported != 0) return std::string("the import failed: ") + status;
+            if (!s_failed.empty()) return s_failed;
+            const std::string record = read_file(data + "/qvx.ref");
+            if (record != g_put_case->record) return "the record is " + record;
+            const std::vector<std::string> dotted = dotted_entries(data);
+            if (!g_put_case->last) {
+                if (std::string(status) != "Game imported - ready for launch.") return std::string("said: ") + status;
+                if (!dotted.empty()) return "left " + dotted[0];
+                return "";
+            }
+            if (dotted.size() != 1) return "not one other file";
+            const std::string said =
+                "Game imported - ready for launch; the game saved qvx.ref more than once during "
+                "the import: its last save is " +
+                dotted[0] + " in the game folder, an earlier one qvx.ref.";
+            if (std::string(status) != said) return std::string("said: ") + status;
+            const std::string last = read_file(data + "/" + dotted[0]);
+            if (last != g_put_case->last) return "the last save is " + last;
+            fs::remove(data + "/" + dotted[0]);
+            return "";
+        });
+        ASSERT_TRUE(child.ran) << child.err;
+        EXPECT_EQ(child.answer, "");
+        EXPECT_EQ(entries_in(root + "/data/Quavix"), 1) << "only the game folder";
+    }
+}
+
+// Where a record saved in the old folder just before the swap cannot be put
+// into the new one (the game folder takes no new file at that moment), the
+// earlier import stays, the save in it, under a name that no later import
+// clears away, and the import says where it is.
+TEST_F(ImportTest, AReimportKeepsTheEarlierImportWithASaveItCouldNotPutIn) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    g_saved_folder = data;
+    write_file(data + "/qvx.ref", "the record before");
+    const std::string parent = root + "/data/Quavix";
+    const qxtest::WithoutLocks child = qxtest::without_file_locks([&]() -> std::string {
+        if (dos_init(data.c_str()) != 0) return "no game folder";
+        static std::unique_ptr<qxtest::ReadOnlyFolder> s_closed;
+        static std::string s_failed;
+        g_qx_import_at_swap = [](bool swapped) {
+            if (!swapped) {
+                if (!save_record("saved just before the swap")) s_failed = "the save before the swap failed";
+                return;
+            }
+            s_closed = std::make_unique<qxtest::ReadOnlyFolder>(g_saved_folder);
+            if (!s_closed->refuses_writes()) s_failed = "skip";
+        };
+        const int imported = import(src);
+        g_qx_import_at_swap = nullptr;
+        s_closed.reset();
+        if (!s_failed.empty()) return s_failed;
+        if (imported != 0) return std::string("the import failed: ") + status;
+        const std::string said = status;
+        const std::string head =
+            "Game imported - ready for launch; qvx.ref, saved by the game during the import, "
+            "could not be kept: it is in " +
+            parent + "/game.earlier.";
+        if (said.compare(0, head.size(), head) != 0 || said.back() != '.') return "said: " + said;
+        const std::string earlier = said.substr(0, said.size() - 1).substr(said.find(parent));
+        if (read_file(earlier + "/qvx.ref") != "saved just before the swap") return "the save is not in " + earlier;
+        if (read_file(data + "/qvx.ref") != "the record before") return "the new folder's record changed";
+        // Later imports leave it.
+        if (import(src) != 0) return std::string("the next import failed: ") + status;
+        if (read_file(earlier + "/qvx.ref") != "saved just before the swap") return "the earlier import went";
+        return "";
+    });
+    ASSERT_TRUE(child.ran) << child.err;
+    if (child.answer == "skip") GTEST_SKIP() << "modes are not kept to here";
+    EXPECT_EQ(child.answer, "");
+}
+
+// A file of the player's named as the import once named a carried record
+// for a moment (".qx-carry-" and the record's name) is the player's: it goes
+// over with the rest and stays, whether it is carried before the record or
+// after it, with the folder's lock and without it (where saves made
+// meanwhile are taken again, before the swap and after it). The records go
+// over as the very files the game saved, and nothing else is left.
+TEST_F(ImportTest, AFileOfThePlayersNamedLikeTheImportsTemporaryIsKept) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    const std::string mine_ref = data + "/.qx-carry-qvx.Ref", mine_sco = data + "/.qx-carry-Qvx.sco";
+    struct Round {
+        const char* name;
+        bool players_first;  // the player's files made before the records
+        bool locks;
+    } const rounds[] = {
+        {"the player's files made first", true, true},
+        {"the records made first", false, true},
+        {"without file locks, saves made meanwhile", true, false},
+    };
+    for (const Round& r : rounds) {
+        SCOPED_TRACE(r.name);
+        for (const std::string& name : {std::string("/qvx.Ref"), std::string("/Qvx.sco")}) fs::remove(data + name);
+        const auto players = [&] {
+            write_file(mine_ref, "the player's own file");
+            write_file(mine_sco, "another of the player's");
+        };
+        if (r.players_first) players();
+        write_file(data + "/qvx.Ref", "the player's record");
+        write_file(data + "/Qvx.sco", "the player's scores");
+        if (!r.players_first) players();
+        struct stat ref_before {
+        }, sco_before{};
+        ASSERT_EQ(stat((data + "/qvx.Ref").c_str(), &ref_before), 0);
+        ASSERT_EQ(stat((data + "/Qvx.sco").c_str(), &sco_before), 0);
+        static std::string s_data;
+        s_data = data;
+        const auto check = [&](const char* record) -> std::string {
+            if (std::string(status) != "Game imported - ready for launch.") return std::string("said: ") + status;
+            if (read_file(mine_ref) != "the player's own file") return "the player's file is " + read_file(mine_ref);
+            if (read_file(mine_sco) != "another of the player's") return "the other is " + read_file(mine_sco);
+            if (read_file(data + "/qvx.Ref") != record) return "the record is " + read_file(data + "/qvx.Ref");
+            if (read_file(data + "/Qvx.sco") != "the player's scores") return "the scores are lost";
+            std::vector<std::string> dotted = dotted_entries(data);
+            std::sort(dotted.begin(), dotted.end());
+            if (dotted != std::vector<std::string>{".qx-carry-Qvx.sco", ".qx-carry-qvx.Ref"}) {
+                return "other files: " + std::to_string(dotted.size());
+            }
+            struct stat sco {};
+            stat((data + "/Qvx.sco").c_str(), &sco);
+            if (sco.st_ino != sco_before.st_ino) return "the scores are not the file the game saved";
+            return "";
+        };
+        if (r.locks) {
+            ASSERT_EQ(import(src), 0) << status;
+            EXPECT_EQ(check("the player's record"), "");
+            struct stat ref {};
+            ASSERT_EQ(stat((data + "/qvx.Ref").c_str(), &ref), 0);
+            EXPECT_EQ(ref.st_ino, ref_before.st_ino) << "the record is the file the game saved";
+            continue;
+        }
+        const qxtest::WithoutLocks child = qxtest::without_file_locks([&]() -> std::string {
+            // A save lands on the record: a new file renamed over it.
+            static const auto land = [](const char* text) {
+                std::ofstream(s_data + "/.qvx.Ref.qx-save-abc123") << text;
+                rename((s_data + "/.qvx.Ref.qx-save-abc123").c_str(), (s_data + "/qvx.Ref").c_str());
+            };
+            g_qx_import_before_swap = [] { land("saved before the swap"); };
+            g_qx_import_at_swap = [](bool swapped) {
+                if (!swapped) land("saved at the swap");
+            };
+            const int imported = import(src);
+            g_qx_import_before_swap = nullptr;
+            g_qx_import_at_swap = nullptr;
+            if (imported != 0) return std::string("the import failed: ") + status;
+            return check("saved at the swap");
+        });
+        ASSERT_TRUE(child.ran) << child.err;
+        EXPECT_EQ(child.answer, "");
     }
 }
 
@@ -864,6 +1181,159 @@ TEST_F(ImportTest, AReimportThatWouldReplaceAPlayersFolderIsRefused) {
                  "rename one of them and import again.");
     EXPECT_STREQ(game_dir, "/old/folder");
     EXPECT_TRUE(tree(root + "/data/Quavix") == before) << "the old import changed";
+}
+
+// A folder outside the game folder, for the tests of a folder of the
+// player's swapped for a link to it: a file and a read-only folder in it,
+// with modes and times of its own.
+struct Outside {
+    std::string path;
+    timespec mtime{};
+    explicit Outside(std::string at) : path(std::move(at)) {
+        fs::create_directories(path + "/sub");
+        std::ofstream(path + "/theirs.txt") << "not the game's";
+        chmod((path + "/sub").c_str(), 0555);
+        chmod(path.c_str(), 0755);
+        const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+        utimensat(AT_FDCWD, path.c_str(), times, 0);
+        mtime = times[1];
+    }
+    ~Outside() { chmod((path + "/sub").c_str(), 0755); }
+    // What the import must have left as it was.
+    void check() const {
+        struct stat st {
+        }, sub{}, theirs{};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0755u) << "the outside folder's mode";
+        EXPECT_EQ(st.st_mtim.tv_sec, mtime.tv_sec) << "the outside folder's time";
+        ASSERT_EQ(stat((path + "/sub").c_str(), &sub), 0);
+        EXPECT_EQ(sub.st_mode & 07777, 0555u) << "the mode of the folder in it";
+        ASSERT_EQ(stat((path + "/theirs.txt").c_str(), &theirs), 0);
+        EXPECT_EQ(theirs.st_nlink, 1u) << "no link to the outside file is made anywhere";
+        EXPECT_EQ(entries_in(path), 2) << "nothing put in the outside folder, nothing taken out";
+    }
+};
+
+// Where a test puts a link in place of a folder at a moment of the carry-over.
+struct LinkSwap {
+    CarryMoment at;
+    std::string outside, moved;  // where the link leads; where the folder goes
+    bool done = false;
+};
+LinkSwap* g_link_swap = nullptr;
+void swap_for_link(CarryMoment at, const std::string& path) {
+    LinkSwap& s = *g_link_swap;
+    if (at != s.at || s.done || path.size() < 6 || path.compare(path.size() - 6, 6, "/shots") != 0) return;
+    // The folder, read-only, is made writable first: it is moved to another folder.
+    s.done = chmod(path.c_str(), 0700) == 0 && rename(path.c_str(), s.moved.c_str()) == 0 &&
+             symlink(s.outside.c_str(), path.c_str()) == 0;
+}
+
+// A folder of the player's that another program puts a link in place of
+// while the import carries it over, just before it is opened or just before
+// the import's copy of it (in the new import) gets the player's mode and
+// times, is never followed: nothing of the folder the link leads to goes
+// into the import, its mode and times stay, and the import stops, naming the
+// folder, with the earlier import as it was.
+TEST_F(ImportTest, AFolderSwappedForALinkWhileCarriedIsNotFollowed) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    const Outside outside(root + "/outside");
+    const struct {
+        const char* name;
+        CarryMoment at;
+    } cases[] = {
+        {"the player's folder, as it is opened", CarryMoment::OpenFolder},
+        {"the import's copy, as it gets the player's mode", CarryMoment::SetFolderMode},
+    };
+    int round = 0;
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.name);
+        fs::remove_all(data + "/shots");
+        fs::create_directories(data + "/shots");
+        write_file(data + "/shots/shot1.png", "picture 1");
+        ASSERT_EQ(chmod((data + "/shots").c_str(), 0500), 0);
+        LinkSwap swap{t.at, outside.path, root + "/moved" + std::to_string(++round)};
+        g_link_swap = &swap;
+        g_qx_carry_at = swap_for_link;
+        std::strcpy(game_dir, "/old/folder");
+        const int imported = import(src);
+        g_qx_carry_at = nullptr;
+        ASSERT_TRUE(swap.done);
+        EXPECT_EQ(imported, -1);
+        EXPECT_STREQ(status, "Could not keep shots of the earlier import.");
+        EXPECT_STREQ(game_dir, "/old/folder");
+        outside.check();
+        EXPECT_EQ(entries_in(root + "/data/Quavix"), 1) << "only the game folder";
+        if (t.at == CarryMoment::OpenFolder) {
+            EXPECT_TRUE(fs::is_symlink(data + "/shots")) << "the earlier import as the other program left it";
+        } else {
+            EXPECT_TRUE(fs::is_directory(fs::symlink_status(data + "/shots")));
+            EXPECT_EQ(read_file(data + "/shots/shot1.png"), "picture 1");
+        }
+        chmod(swap.moved.c_str(), 0755);
+    }
+}
+
+// A folder of the player's that another program puts a link in place of in
+// the old import, as it is removed after the swap and just before the
+// folder, which its owner may not empty, is given the right to be (the first
+// try leaves it: modes hold, as for any user), is never followed: the folder
+// the link leads to, and the folder in it, keep their modes; the link goes
+// with the old import.
+TEST_F(ImportTest, AFolderSwappedForALinkWhileTheOldImportIsRemovedIsNotFollowed) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    const Outside outside(root + "/outside");
+    fs::create_directories(data + "/shots");
+    write_file(data + "/shots/shot1.png", "picture 1");
+    ASSERT_EQ(chmod((data + "/shots").c_str(), 0500), 0);
+    LinkSwap swap{CarryMoment::OpenUp, outside.path, root + "/moved"};
+    g_link_swap = &swap;
+    g_qx_carry_at = swap_for_link;
+    int imported;
+    {
+        const qxtest::ModesHold modes;
+        if (!modes.holds()) GTEST_SKIP() << "this process passes over modes";
+        imported = import(src);
+    }
+    g_qx_carry_at = nullptr;
+    chmod(swap.moved.c_str(), 0755);
+    ASSERT_TRUE(swap.done);
+    EXPECT_EQ(imported, 0);
+    EXPECT_STREQ(status, "Game imported - ready for launch.");
+    outside.check();
+    EXPECT_EQ(entries_in(root + "/data/Quavix"), 1) << "only the game folder";
+    EXPECT_EQ(read_file(data + "/shots/shot1.png"), "picture 1");
+    EXPECT_EQ(fs::status(data + "/shots").permissions() & fs::perms::all, fs::perms(0500));
+    chmod((data + "/shots").c_str(), 0755);
+}
+
+// A folder the player made read-only goes with the old import also where
+// modes hold (root gives up passing over them): after the swap the old
+// import is removed whole, the folder's copy in the new one as the player
+// made it.
+TEST_F(ImportTest, AReadOnlyFolderOfThePlayersGoesWithTheOldImportWhereModesHold) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    fs::create_directories(data + "/shots/stage 1");
+    write_file(data + "/shots/shot1.png", "picture 1");
+    write_file(data + "/shots/stage 1/shot2.png", "picture 2");
+    ASSERT_EQ(chmod((data + "/shots/stage 1").c_str(), 0500), 0);
+    ASSERT_EQ(chmod((data + "/shots").c_str(), 0555), 0);
+    {
+        const qxtest::ModesHold modes;
+        if (!modes.holds()) GTEST_SKIP() << "this process passes over modes";
+        ASSERT_EQ(import(src), 0) << status;
+    }
+    EXPECT_STREQ(status, "Game imported - ready for launch.");
+    EXPECT_EQ(entries_in(root + "/data/Quavix"), 1) << "only the game folder";
+    EXPECT_EQ(read_file(data + "/shots/shot1.png"), "picture 1");
+    EXPECT_EQ(read_file(data + "/shots/stage 1/shot2.png"), "picture 2");
+    EXPECT_EQ(fs::status(data + "/shots").permissions() & fs::perms::all, fs::perms(0555));
+    EXPECT_EQ(fs::status(data + "/shots/stage 1").permissions() & fs::perms::all, fs::perms(0500));
+    chmod((data + "/shots/stage 1").c_str(), 0755);
+    chmod((data + "/shots").c_str(), 0755);
 }
 
 TEST_F(ImportTest, FirstFailedImportLeavesNothing) {

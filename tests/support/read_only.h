@@ -5,7 +5,9 @@
 // executable), from its bounding set, which cannot be taken back, so that
 // the programs it starts lack it too. refuses_writes() tells whether a
 // probe file was really refused; where it was not (a kernel that keeps the
-// capability), the test has nothing to show and skips itself.
+// capability), the test has nothing to show and skips itself. A ModesHold
+// gives up every capability that passes over modes, for the tests of what
+// the program does where modes hold.
 #pragma once
 
 #include <fcntl.h>
@@ -28,6 +30,26 @@ inline bool set_effective_caps(unsigned bits, bool on) {
     data[0].effective = on ? (data[0].effective | bits) : (data[0].effective & ~bits);
     return syscall(SYS_capset, &head, data) == 0;
 }
+
+// While a ModesHold lives, the modes of files and folders hold for this
+// process as for any other user's: a process running as root gives up, from
+// its effective set, the capabilities that pass over them (taken back at the
+// end). holds() tells whether they do.
+class ModesHold {
+public:
+    ModesHold() : dropped_(geteuid() == 0 && set_effective_caps(kOverrides, false)) {}
+    ~ModesHold() {
+        if (dropped_) set_effective_caps(kOverrides, true);
+    }
+    ModesHold(const ModesHold&) = delete;
+    ModesHold& operator=(const ModesHold&) = delete;
+
+    bool holds() const { return geteuid() != 0 || dropped_; }
+
+private:
+    bool dropped_;
+    static constexpr unsigned kOverrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+};
 
 class ReadOnlyFolder {
 public:

@@ -1,0 +1,558 @@
+#include "launcher/carry_over.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "core/write_all.h"
+#include "dos/host_files.h"
+
+void (*g_qx_carry_at)(CarryMoment at, const std::string& path) = nullptr;
+bool g_qx_carry_no_exchange = false;
+
+namespace {
+
+constexpr size_t kCopyChunk = 65536;
+// How often a record saved meanwhile is exchanged with the game folder's
+// before the saves landing there are given up on.
+constexpr int kExchangeTries = 3;
+
+void moment(CarryMoment at, const std::string& path) {
+    if (g_qx_carry_at) g_qx_carry_at(at, path);
+}
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A save puts a new file in place of the record (linking a record into
+// another folder changes only its ctime).
+bool same_state(const struct stat& a, const struct stat& b) {
+    return same_file(a, b) && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+bool same_record(const RecordFiles& a, const RecordFiles& b, int i) {
+    return a.name[i] == b.name[i] && (a.name[i].empty() || same_state(a.st[i], b.st[i]));
+}
+
+// A descriptor closed at the end of its scope.
+struct Fd {
+    int fd;
+    ~Fd() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+int open_top(const char* folder) { return open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+
+// A folder open for the walk: its descriptor, and the names it held when it
+// was listed.
+class Folder {
+public:
+    // Takes fd (-1 for none) and lists the folder.
+    explicit Folder(int fd) {
+        if (fd < 0) return;
+        dir_ = fdopendir(fd);
+        if (!dir_) {
+            close(fd);
+            return;
+        }
+        for (;;) {
+            errno = 0;
+            const dirent* e = readdir(dir_);
+            if (!e) break;
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names_.push_back(e->d_name);
+        }
+        listed_ = errno == 0;
+    }
+    ~Folder() {
+        if (dir_) closedir(dir_);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    bool listed() const { return dir_ && listed_; }
+    int fd() const { return dir_ ? dirfd(dir_) : -1; }
+    const std::vector<std::string>& names() const { return names_; }
+
+private:
+    DIR* dir_ = nullptr;
+    bool listed_ = false;
+    std::vector<std::string> names_;
+};
+
+// Opens the folder name of the folder dir for reading when it is the very
+// folder that was looked at (seen), never through a link: -1 otherwise
+// (errno ESTALE for another entry put in its place).
+int open_seen(int dir, const char* name, const struct stat& seen) {
+    const int fd = openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !same_file(st, seen)) {
+        close(fd);
+        errno = ESTALE;
+        return -1;
+    }
+    return fd;
+}
+
+bool ascii_same(const char* a, const char* b) {
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    for (; *a && *b; ++a, ++b) {
+        if (upper(*a) != upper(*b)) return false;
+    }
+    return *a == *b;
+}
+
+bool later(const timespec& a, const timespec& b) {
+    return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec > b.tv_nsec);
+}
+
+// The game records of the open folder dir.
+RecordFiles records_in(int dir) {
+    RecordFiles out;
+    const Folder f(openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (const std::string& n : f.names()) {
+        const int i = game_record(n.c_str());
+        struct stat st;
+        if (i < 0 || fstatat(f.fd(), n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode)) continue;
+        if (out.name[i].empty() || later(st.st_mtim, out.st[i].st_mtim)) {
+            out.name[i] = n;
+            out.st[i] = st;
+        }
+    }
+    return out;
+}
+
+// A new name for an entry that the import puts in a folder for a moment:
+// ".qx-carry-", label, "." and six letters or digits.
+std::string own_name(const std::string& label) {
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static unsigned counter = 0;
+    unsigned char r[6];
+    if (getrandom(r, sizeof r, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof r)) {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        unsigned long v = static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(getpid()) << 20) ^
+                          (++counter * 2654435761u);
+        for (unsigned char& c : r) {
+            c = static_cast<unsigned char>(v);
+            v = v / 61 + 7919;
+        }
+    }
+    std::string name = ".qx-carry-" + label + ".";
+    for (const unsigned char c : r) name += kLetters[c % (sizeof kLetters - 1)];
+    return name;
+}
+
+// Makes an entry under a new name of the import's own: make(name) gives 0,
+// or the errno of a creation that fails with EEXIST where the name is taken.
+// The name in *name; 0 or the errno.
+template <class Make>
+int make_own(const std::string& label, std::string* name, Make make) {
+    for (int tries = 0; tries < 64; ++tries) {
+        *name = own_name(label);
+        const int r = make(name->c_str());
+        if (r != EEXIST) return r;
+    }
+    return EEXIST;
+}
+
+// Puts the entry from_name of from_dir (of status st, no folder) into to_dir
+// as to_name, which is not there: a link to the same file where the file
+// system allows, else a copy (a FIFO made anew); a symbolic link as the same
+// link. 0, EEXIST when to_name is taken, ESTALE when the entry is no longer
+// the one looked at, else the errno.
+int keep_entry(int from_dir, const char* from_name, const struct stat& st, int to_dir, const char* to_name,
+               std::vector<unsigned char>& buf) {
+    if (S_ISLNK(st.st_mode)) {
+        char target[4096];
+        const ssize_t n = readlinkat(from_dir, from_name, target, sizeof target - 1);
+        if (n < 0) return errno == EINVAL ? ESTALE : errno;
+        if (static_cast<size_t>(n) >= sizeof target - 1) return ENAMETOOLONG;
+        target[n] = '\0';
+        return symlinkat(target, to_dir, to_name) == 0 ? 0 : errno;
+    }
+    if (linkat(from_dir, from_name, to_dir, to_name, 0) == 0) {
+        struct stat linked;
+        if (fstatat(to_dir, to_name, &linked, AT_SYMLINK_NOFOLLOW) == 0 && same_file(linked, st)) return 0;
+        unlinkat(to_dir, to_name, 0);  // the name made just now, for another entry
+        return ESTALE;
+    }
+    const int why = errno;
+    if (why == EEXIST || why == ENOENT) return why;
+    if (S_ISFIFO(st.st_mode)) return mkfifoat(to_dir, to_name, st.st_mode & 07777) == 0 ? 0 : errno;
+    if (!S_ISREG(st.st_mode)) return why;  // a socket or device on another file system
+    const int in = openat(from_dir, from_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0) return errno;
+    struct stat opened;
+    if (fstat(in, &opened) != 0 || !same_file(opened, st)) {
+        close(in);
+        return ESTALE;
+    }
+    const int out = openat(to_dir, to_name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (out < 0) {
+        const int made = errno;
+        close(in);
+        return made;
+    }
+    // No size limit here: these are the import's own files.
+    const bool copied = copy_fd(in, out, buf, LLONG_MAX).kind == CopyEnd::Done;
+    const bool closed = close(out) == 0;
+    close(in);
+    if (copied && closed) return 0;
+    unlinkat(to_dir, to_name, 0);  // the copy made just now
+    return EIO;
+}
+
+// Puts the game record i of the folder old (the entry name, of status st)
+// into dst, a folder no other program writes to, in place of dst's own,
+// whatever the case of either name. It goes in under a name of the import's
+// own first and is renamed into place, so that dst keeps its record when it
+// cannot be kept.
+bool keep_record(int old, int dst, int i, const std::string& name, const struct stat& st,
+                 std::vector<unsigned char>& buf) {
+    const std::string there = records_in(dst).name[i];
+    std::string part;
+    if (make_own(name, &part, [&](const char* n) { return keep_entry(old, name.c_str(), st, dst, n, buf); }) != 0) {
+        return false;
+    }
+    if (renameat(dst, part.c_str(), dst, name.c_str()) != 0) {
+        unlinkat(dst, part.c_str(), 0);
+        return false;
+    }
+    if (!there.empty() && there != name) unlinkat(dst, there.c_str(), 0);
+    return true;
+}
+
+// The walk of carry_over: where it stops, and the tops' paths for the moments.
+struct Carry {
+    std::vector<unsigned char> buf = std::vector<unsigned char>(kCopyChunk);
+    CarryFailure* why;
+    std::string old_top, new_top;
+    bool fail(const std::string& path) {
+        why->entry = path;
+        return false;
+    }
+};
+
+bool carry_entry(int from_dir, int to_dir, const std::string& name, const std::string& path, const struct stat& st,
+                 Carry* c);
+
+// Carries every entry of the open folder from (which it takes) into the
+// open folder to; path names the folder in messages.
+bool carry_folder(int from, int to, const std::string& path, Carry* c) {
+    const Folder f(from);
+    if (!f.listed()) return c->fail(path);
+    for (const std::string& name : f.names()) {
+        struct stat st;
+        if (fstatat(f.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            return c->fail(path + "/" + name);  // listed, but cannot be reached: never removed unseen
+        }
+        if (!carry_entry(f.fd(), to, name, path + "/" + name, st, c)) return false;
+    }
+    return true;
+}
+
+// Puts the entry name of from_dir (of status st; path names it in messages)
+// into to_dir unless that has its own: a file or link as keep_entry does, a
+// folder whole, made as the player's was (mode and times). Into a folder
+// that to_dir has too, the entries it lacks are carried.
+bool carry_entry(int from_dir, int to_dir, const std::string& name, const std::string& path, const struct stat& st,
+                 Carry* c) {
+    const char* n = name.c_str();
+    struct stat there;
+    const bool taken = fstatat(to_dir, n, &there, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!taken && errno != ENOENT) return c->fail(path);
+    if (!S_ISDIR(st.st_mode)) return taken || keep_entry(from_dir, n, st, to_dir, n, c->buf) == 0 || c->fail(path);
+    if (taken && !S_ISDIR(there.st_mode)) {
+        c->why->clash = true;
+        return c->fail(path);
+    }
+    moment(CarryMoment::OpenFolder, c->old_top + "/" + path);
+    const int from = open_seen(from_dir, n, st);
+    if (from < 0) return c->fail(path);
+    // Filled before it gets the player's mode: a read-only folder included.
+    if (!taken && mkdirat(to_dir, n, 0700) != 0) {
+        close(from);
+        return c->fail(path);
+    }
+    const Fd to{openat(to_dir, n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    struct stat made;
+    if (to.fd < 0 || fstat(to.fd, &made) != 0 || (taken && !same_file(made, there))) {
+        close(from);
+        return c->fail(path);
+    }
+    if (!carry_folder(from, to.fd, path, c)) return false;
+    if (taken) return true;
+    moment(CarryMoment::SetFolderMode, c->new_top + "/" + path);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    struct stat named;
+    // The folder made, through its descriptor; its name must still lead to it.
+    return (fchmod(to.fd, st.st_mode & 07777) == 0 && futimens(to.fd, times) == 0 &&
+            fstatat(to_dir, n, &named, AT_SYMLINK_NOFOLLOW) == 0 && same_file(named, made)) ||
+           c->fail(path);
+}
+
+// What putting a record saved meanwhile into the game folder came to.
+struct Put {
+    enum Kind { Settled, Unsettled, Failed, NoExchange } kind;
+    std::string last, earlier;  // Unsettled: the names of the later save and of an earlier one
+};
+
+// Gives the entry from of dir the name to, only where to is not there: 0
+// (from is gone), EEXIST (from stays), else the errno (from stays).
+int put_without_replacing(int dir, const char* from, const char* to) {
+    if (linkat(dir, from, dir, to, 0) == 0) {
+        unlinkat(dir, from, 0);
+        return 0;
+    }
+    if (errno == EEXIST) return EEXIST;
+    // A file system without hard links.
+    return renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
+// The game folder had no record when it was looked at: the carried one (at
+// temp) goes in unless a save has put one there since, the later.
+Put put_in(int dir, const std::string& temp, const std::string& target, const std::string& where) {
+    moment(CarryMoment::PutRecord, where);
+    const int r = put_without_replacing(dir, temp.c_str(), target.c_str());
+    if (r != 0) unlinkat(dir, temp.c_str(), 0);
+    return {r == 0 || r == EEXIST ? Put::Settled : Put::Failed, {}, {}};
+}
+
+// The carried record (at temp, of status want) goes in place of target, the
+// record looked at (expect), by exchanging the two names; what came out
+// must be the record looked at. Where it is not, a save landed in between:
+// that is the later, and it goes back in the same way.
+Put exchange_in(int dir, const std::string& temp, struct stat want, const std::string& target, struct stat expect,
+                const std::string& where) {
+    for (int t = 0; t < kExchangeTries; ++t) {
+        moment(CarryMoment::PutRecord, where);
+        if (renameat2(dir, temp.c_str(), dir, target.c_str(), RENAME_EXCHANGE) != 0) {
+            const int why = errno;
+            if (t > 0) return {Put::Unsettled, temp, target};  // temp holds the save that came out last
+            if (why == EINVAL || why == ENOSYS || why == EOPNOTSUPP) return {Put::NoExchange, {}, {}};
+            if (why == ENOENT) return put_in(dir, temp, target, where);  // the record has gone since
+            unlinkat(dir, temp.c_str(), 0);
+            return {Put::Failed, {}, {}};
+        }
+        struct stat got;
+        if (fstatat(dir, temp.c_str(), &got, AT_SYMLINK_NOFOLLOW) != 0) return {Put::Unsettled, temp, target};
+        if (same_state(got, expect)) {
+            unlinkat(dir, temp.c_str(), 0);
+            return {Put::Settled, {}, {}};
+        }
+        expect = want;
+        want = got;
+    }
+    return {Put::Unsettled, temp, target};
+}
+
+// exchange_in where the file system cannot exchange two names: the record
+// goes aside (over an empty file made for it), and what goes in then, the
+// carried record or the later save that came out, takes its name only where
+// no save has put one there since.
+Put move_in(int dir, const std::string& temp, const std::string& target, const struct stat& seen,
+            const std::string& where) {
+    std::string aside;
+    const auto make_empty = [dir](const char* n) {
+        const int fd = openat(dir, n, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) return errno;
+        close(fd);
+        return 0;
+    };
+    if (make_own(target, &aside, make_empty) != 0) {
+        unlinkat(dir, temp.c_str(), 0);
+        return {Put::Failed, {}, {}};
+    }
+    moment(CarryMoment::PutRecord, where);
+    if (renameat(dir, target.c_str(), dir, aside.c_str()) != 0) {
+        const int why = errno;
+        unlinkat(dir, aside.c_str(), 0);
+        if (why == ENOENT) return put_in(dir, temp, target, where);  // the record has gone since
+        unlinkat(dir, temp.c_str(), 0);
+        return {Put::Failed, {}, {}};
+    }
+    struct stat got;
+    const bool as_seen = fstatat(dir, aside.c_str(), &got, AT_SYMLINK_NOFOLLOW) == 0 && same_state(got, seen);
+    const std::string& in = as_seen ? temp : aside;
+    const std::string& out = as_seen ? aside : temp;
+    moment(CarryMoment::PutRecord, where);
+    const int r = put_without_replacing(dir, in.c_str(), target.c_str());
+    if (r != 0 && r != EEXIST) return {Put::Unsettled, in, out};
+    if (r == EEXIST) unlinkat(dir, in.c_str(), 0);  // a save landed there meanwhile: the later
+    unlinkat(dir, out.c_str(), 0);
+    return {Put::Settled, {}, {}};
+}
+
+// Removes the entry name of the folder dir and everything in it, never
+// through a link (path names it for the moments); with open_up, a folder
+// that its owner may not empty is given the right first. false when
+// something stays.
+bool remove_at(int dir, const std::string& name, const std::string& path, bool open_up) {
+    const char* n = name.c_str();
+    for (int tries = 0; tries < 3; ++tries) {
+        struct stat st;
+        if (fstatat(dir, n, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+        if (!S_ISDIR(st.st_mode)) return unlinkat(dir, n, 0) == 0 || errno == ENOENT;
+        const bool closed = open_up && (st.st_mode & S_IRWXU) != S_IRWXU;
+        if (closed) {
+            moment(CarryMoment::OpenUp, path);
+            // Through a descriptor that only names the folder (fchmod takes
+            // none such): one its owner may not read is opened up too.
+            const Fd pin{openat(dir, n, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+            struct stat pinned;
+            if (pin.fd >= 0 && fstat(pin.fd, &pinned) == 0 && same_file(pinned, st)) {
+                char proc[40];
+                std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", pin.fd);
+                chmod(proc, (st.st_mode & 07777) | S_IRWXU);
+            }
+        }
+        const int fd = open_seen(dir, n, st);
+        if (fd < 0) {
+            if (errno == ESTALE || errno == ELOOP || errno == ENOTDIR) continue;  // another entry now: looked at again
+            return false;
+        }
+        struct stat opened;
+        if (closed && fstat(fd, &opened) == 0 && (opened.st_mode & S_IRWXU) != S_IRWXU) {
+            fchmod(fd, (opened.st_mode & 07777) | S_IRWXU);  // without /proc
+        }
+        bool emptied;
+        {
+            const Folder f(fd);
+            emptied = f.listed();
+            for (const std::string& e : f.names()) emptied = remove_at(f.fd(), e, path + "/" + e, open_up) && emptied;
+        }
+        return unlinkat(dir, n, AT_REMOVEDIR) == 0 && emptied;
+    }
+    return false;
+}
+
+}  // namespace
+
+int game_record(const char* name) {
+    for (int i = 0; i < kRecordCount; ++i) {
+        if (ascii_same(name, kGameSavedFiles[i])) return i;
+    }
+    return -1;
+}
+
+RecordFiles record_files(const char* folder) {
+    const Fd dir{open_top(folder)};
+    return dir.fd < 0 ? RecordFiles{} : records_in(dir.fd);
+}
+
+CopyEnd copy_fd(int in, int out, std::vector<unsigned char>& buf, long long limit) {
+    long long total = 0;
+    for (;;) {
+        const ssize_t n = read(in, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return {CopyEnd::Failed, 0};
+        if (n == 0) return {};
+        total += n;
+        if (total > limit) return {CopyEnd::TooBig, total};
+        if (fd_write_all(out, buf.data(), static_cast<size_t>(n)) != 0) return {CopyEnd::Failed, 0};
+    }
+}
+
+bool carry_over(const char* old_dir, const char* dst, RecordFiles* taken, CarryFailure* why) {
+    const int old_fd = open_top(old_dir);
+    if (old_fd < 0) return errno == ENOENT;
+    const Folder old(old_fd);
+    const Fd to{open_top(dst)};
+    Carry c;
+    c.why = why;
+    c.old_top = old_dir;
+    c.new_top = dst;
+    if (!old.listed() || to.fd < 0) return false;
+    const RecordFiles old_records = records_in(old.fd());
+    for (const std::string& name : old.names()) {
+        if (host_is_replace_temporary(name.c_str())) continue;
+        struct stat st;
+        if (fstatat(old.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return c.fail(name);
+        // A folder of the player's is no record, whatever its name.
+        if (const int i = game_record(name.c_str()); i < 0 || S_ISDIR(st.st_mode)) {
+            if (!carry_entry(old.fd(), to.fd, name, name, st, &c)) return false;
+        } else if (old_records.name[i] == name) {  // not an older spelling
+            if (!keep_record(old.fd(), to.fd, i, name, st, c.buf)) return c.fail(name);
+            taken->name[i] = name;
+            taken->st[i] = st;
+        }
+    }
+    return true;
+}
+
+bool carry_over_saved_since(const char* old_dir, const char* dst, RecordFiles* taken, std::string* failed) {
+    const Fd old{open_top(old_dir)};
+    if (old.fd < 0) return true;
+    const Fd to{open_top(dst)};
+    const RecordFiles now = records_in(old.fd);
+    std::vector<unsigned char> buf(kCopyChunk);
+    for (int i = 0; i < kRecordCount; ++i) {
+        if (now.name[i].empty() || same_record(now, *taken, i)) continue;
+        if (to.fd < 0 || !keep_record(old.fd, to.fd, i, now.name[i], now.st[i], buf)) {
+            *failed = now.name[i];
+            return false;
+        }
+        taken->name[i] = now.name[i];
+        taken->st[i] = now.st[i];
+    }
+    return true;
+}
+
+bool carry_over_after_swap(const char* old_dir, const char* dst, const RecordFiles& taken,
+                           const RecordFiles& swapped_in, LateRecords* late) {
+    const Fd old{open_top(old_dir)};
+    if (old.fd < 0) return true;
+    const Fd to{open_top(dst)};
+    const RecordFiles now = records_in(old.fd);
+    const RecordFiles there = to.fd >= 0 ? records_in(to.fd) : RecordFiles{};
+    std::vector<unsigned char> buf(kCopyChunk);
+    for (int i = 0; i < kRecordCount; ++i) {
+        if (now.name[i].empty() || same_record(now, taken, i)) continue;
+        if (!same_record(there, swapped_in, i)) continue;  // saved in dst since the swap: the later
+        const std::string& name = now.name[i];
+        std::string temp;
+        struct stat carried;
+        if (to.fd < 0 ||
+            make_own(name, &temp,
+                     [&](const char* n) { return keep_entry(old.fd, name.c_str(), now.st[i], to.fd, n, buf); }) != 0 ||
+            fstatat(to.fd, temp.c_str(), &carried, AT_SYMLINK_NOFOLLOW) != 0) {
+            late->lost = name;
+            return false;
+        }
+        const std::string target = there.name[i].empty() ? name : there.name[i];
+        const std::string where = std::string(dst) + "/" + target;
+        Put put = there.name[i].empty()    ? put_in(to.fd, temp, target, where)
+                  : g_qx_carry_no_exchange ? Put{Put::NoExchange, {}, {}}
+                                           : exchange_in(to.fd, temp, carried, target, there.st[i], where);
+        if (put.kind == Put::NoExchange) put = move_in(to.fd, temp, target, there.st[i], where);
+        if (put.kind == Put::Failed) {
+            late->lost = name;
+            return false;
+        }
+        if (put.kind == Put::Unsettled && late->record.empty()) {
+            late->record = target;
+            late->last = put.last;
+            late->earlier = put.earlier;
+        }
+    }
+    return true;
+}
+
+void remove_tree(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const Fd dir{open_top(parent.c_str())};
+    if (dir.fd < 0) return;
+    if (!remove_at(dir.fd, name, path, false)) remove_at(dir.fd, name, path, true);
+}

@@ -1,0 +1,101 @@
+// The carry-over of a re-import: the files and folders of the earlier
+// import that the new one does not replace, the game's records among them,
+// put into the new import; the game's records saved while it was made, put
+// in again; and the removal of a folder tree. Below the folders it is given,
+// every folder is opened through its parent's descriptor without following
+// a link and checked to be the folder that was looked at, and what is done
+// in it is done through its descriptor: a folder put in place of another
+// meanwhile (a link out of the game folder, say) is never followed.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "dos/program_files.h"
+
+inline constexpr int kRecordCount = sizeof kGameSavedFiles / sizeof *kGameSavedFiles;
+
+// The index of the game record that name spells in any case, or -1.
+int game_record(const char* name);
+
+// The game records of a folder (of each, the entry written last) and their
+// status: what carry_over took, or what a folder held at a moment.
+struct RecordFiles {
+    std::string name[kRecordCount];  // empty when there is none
+    struct stat st[kRecordCount] = {};
+};
+RecordFiles record_files(const char* folder);
+
+// What the carry-over could not keep: the entry's path in the earlier
+// import, and whether it is a folder where the new import has something
+// else of that name.
+struct CarryFailure {
+    std::string entry;
+    bool clash = false;
+};
+
+// Puts the files and folders of the earlier import old_dir that the new one
+// dst does not replace into dst: files as links to the same files where the
+// file system allows (else copies, a FIFO made anew), links as the same
+// links, folders whole, made as the player's were (mode and times). Into a
+// folder that dst has too, the entries it lacks are carried. The game's
+// records of old_dir replace dst's, whatever the case of either name: of
+// each, the one written last is kept, alone. false when an entry could not
+// be kept or changed while it was carried (*why names it). *taken receives
+// the records as taken. A missing old_dir carries nothing.
+bool carry_over(const char* old_dir, const char* dst, RecordFiles* taken, CarryFailure* why);
+
+// Without the folder's lock, before the swap: the records of old_dir that a
+// save has replaced since they were taken (*taken) are taken again into dst,
+// which no other program writes to. false (the record's name in *failed)
+// when one could not be kept.
+bool carry_over_saved_since(const char* old_dir, const char* dst, RecordFiles* taken, std::string* failed);
+
+// What carry_over_after_swap did not settle.
+struct LateRecords {
+    std::string lost;  // a record that could not be put in: it is still in old_dir
+    // A record saved in dst again and again while it was put in: its last
+    // save and an earlier one, both kept in dst under these names.
+    std::string record, last, earlier;
+};
+// Without the folder's lock, just after the swap: the records of old_dir
+// (the earlier import, now beside dst) that a save replaced after the last
+// look before the swap are put into dst, the game folder in use, unless dst's
+// has changed since it was as in swapped_in (a save made after the swap is
+// the later). A save landing in dst while this runs is never replaced by the
+// older record: the record is exchanged with dst's and what came out checked
+// to be the record that was looked at, else put back. Where that does not
+// settle, *late names the saves; where a record cannot be put in, *late
+// names it and false is given.
+bool carry_over_after_swap(const char* old_dir, const char* dst, const RecordFiles& taken,
+                           const RecordFiles& swapped_in, LateRecords* late);
+
+// Removes the tree at path, never through a link; a folder of it that its
+// owner may not empty (the player made it read-only) is given the right
+// when the first try leaves something.
+void remove_tree(const std::string& path);
+
+// How copy_fd ended.
+struct CopyEnd {
+    enum Kind { Done, Failed, TooBig } kind = Done;
+    long long size = 0;  // the bytes read when TooBig
+};
+// Copies the open file in to the open file out, through buf, stopping when
+// it holds more than limit bytes.
+CopyEnd copy_fd(int in, int out, std::vector<unsigned char>& buf, long long limit);
+
+// The moments of the carry-over between a look at an entry and its use, for
+// tests that change the entry there.
+enum class CarryMoment {
+    OpenFolder,     // a folder of the earlier import is about to be opened (its path)
+    SetFolderMode,  // a carried folder is about to get the player's mode and times (its path in the new import)
+    OpenUp,         // a folder of a tree being removed is about to be given the right to be emptied
+    PutRecord,      // a record saved meanwhile is about to go into the game folder (the record's path)
+};
+// Tests set it to act at those moments.
+extern void (*g_qx_carry_at)(CarryMoment at, const std::string& path);
+// Tests set it to put records in as on a file system without the exchange of
+// two names.
+extern bool g_qx_carry_no_exchange;
