@@ -455,11 +455,13 @@ CopyEnd copy_fd(int in, int out, std::vector<unsigned char>& buf, long long limi
     for (;;) {
         const ssize_t n = read(in, buf.data(), buf.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return {CopyEnd::Failed, 0};
+        if (n < 0) return {.kind = CopyEnd::Failed, .err = errno};
         if (n == 0) return {};
         total += n;
-        if (total > limit) return {CopyEnd::TooBig, total};
-        if (fd_write_all(out, buf.data(), static_cast<size_t>(n)) != 0) return {CopyEnd::Failed, 0};
+        if (total > limit) return {.kind = CopyEnd::TooBig, .size = total};
+        if (const int err = fd_write_all(out, buf.data(), static_cast<size_t>(n))) {
+            return {.kind = CopyEnd::Failed, .err = err};
+        }
     }
 }
 

@@ -81,6 +81,7 @@ void remove_tree(const std::string& path);
 struct CopyEnd {
     enum Kind { Done, Failed, TooBig } kind = Done;
     long long size = 0;  // the bytes read when TooBig
+    int err = 0;         // why, when Failed
 };
 // Copies the open file in to the open file out, through buf, stopping when
 // it holds more than limit bytes.

@@ -80,28 +80,33 @@ void ascii_case(const char* text, char* out, size_t out_size, bool upper) {
 struct Refusal {
     enum Kind { None, Failed, TooBig, Empty } kind = None;
     long long size = 0;
+    int err = 0;  // Failed: why (0 where the file is no regular file)
 };
 
 // Opens a file for reading only when it is a regular file (a FIFO never
-// blocks the open); -1 otherwise. *st receives its status.
+// blocks the open); -1 otherwise, with errno why (0: no regular file).
+// *st receives its status.
 int open_regular(const char* path, struct stat* st) {
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
-    if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+    const int err = fstat(fd, st) != 0 ? errno : 0;
+    if (err || !S_ISREG(st->st_mode)) {
         close(fd);
+        errno = err;
         return -1;
     }
     return fd;
 }
 
 // Creates path afresh (a file or link already there is replaced, never
-// written through) and writes data into it.
-bool write_new(const char* path, const unsigned char* data, size_t size) {
+// written through) and writes data into it. 0, or why it failed.
+int write_new(const char* path, const unsigned char* data, size_t size) {
     unlink(path);
     const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    const bool ok = fd_write_all(fd, data, size) == 0;
-    return (close(fd) == 0) && ok;
+    if (fd < 0) return errno;
+    int err = fd_write_all(fd, data, size);
+    if (close(fd) != 0 && !err) err = errno;
+    return err;
 }
 
 // Copies the open regular file in to the new file to (one of the import's
@@ -110,19 +115,19 @@ bool write_new(const char* path, const unsigned char* data, size_t size) {
 Refusal copy_file(int in, const char* to, std::vector<unsigned char>& buf, long long limit) {
     unlink(to);
     const int out = open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (out < 0) return {Refusal::Failed};
+    if (out < 0) return {.kind = Refusal::Failed, .err = errno};
     const CopyEnd end = copy_fd(in, out, buf, limit);
     Refusal r;
-    if (end.kind == CopyEnd::TooBig) r = {Refusal::TooBig, end.size};
-    if (end.kind == CopyEnd::Failed) r.kind = Refusal::Failed;
-    if (close(out) != 0 && r.kind == Refusal::None) r.kind = Refusal::Failed;
+    if (end.kind == CopyEnd::TooBig) r = {.kind = Refusal::TooBig, .size = end.size};
+    if (end.kind == CopyEnd::Failed) r = {.kind = Refusal::Failed, .err = end.err};
+    if (close(out) != 0 && r.kind == Refusal::None) r = {.kind = Refusal::Failed, .err = errno};
     return r;
 }
 
 // Copies every regular file of src into dst under its upper-case name. On
-// failure *failed names the entry: the result is -1 (listing), -2 (copy) or
-// -3 (too big, its size in *size).
-int copy_folder(const char* src, const char* dst, char* failed, size_t failed_size, long long* size) {
+// failure *failed names the entry: the result is -1 (listing), -2 (copy,
+// why in *err) or -3 (too big, its size in *size).
+int copy_folder(const char* src, const char* dst, char* failed, size_t failed_size, long long* size, int* err) {
     DIR* dir = opendir(src);
     if (!dir) return -1;
     std::vector<unsigned char> buf(kCopyChunk);
@@ -139,7 +144,7 @@ int copy_folder(const char* src, const char* dst, char* failed, size_t failed_si
         std::snprintf(to, sizeof to, "%s/%s", dst, upper);
         Refusal r;
         if (in < 0) {
-            r.kind = Refusal::Failed;
+            r = {.kind = Refusal::Failed, .err = errno};
         } else if (st.st_size > kMaxGameFile) {
             r = {Refusal::TooBig, static_cast<long long>(st.st_size)};
         } else {
@@ -149,6 +154,7 @@ int copy_folder(const char* src, const char* dst, char* failed, size_t failed_si
         if (r.kind != Refusal::None) {
             std::snprintf(failed, failed_size, "%s", e->d_name);
             *size = r.size;
+            *err = r.err;
             result = r.kind == Refusal::TooBig ? -3 : -2;
             break;
         }
@@ -186,15 +192,21 @@ Refusal read_whole(const char* path, std::vector<uint8_t>* out) {
     return r;
 }
 
+// How many names an earlier import kept with a save is tried under.
+constexpr int kEarlierNames = 100;
+
 // The message for a program that exe_unpack refused.
 void unpack_refusal(const char* file, const UnpackFailure& why, char* status, size_t status_size) {
-    char packer[64];
+    char packer[128];
     packer_text(why.marks, packer, sizeof packer);
     // A layer under another is named with it: EXEPACK keeps no PKLITE header.
     if (why.under != PackerMarks::None) {
+        char outer[64];
+        packer_text(why.under_marks, outer, sizeof outer);
+        if (!outer[0])
+            std::snprintf(outer, sizeof outer, "%s", why.under == PackerMarks::Exepack ? "EXEPACK" : "PKLITE");
         const size_t len = std::strlen(packer);
-        std::snprintf(packer + len, sizeof packer - len, " under %s",
-                      why.under == PackerMarks::Exepack ? "EXEPACK" : "PKLITE");
+        std::snprintf(packer + len, sizeof packer - len, " under %s", outer);
     }
     const char* const kUnpackedCopy = "import a folder with an unpacked copy of it.";
     switch (why.reason) {
@@ -271,10 +283,10 @@ bool unpack_programs(const char* data, char* status, size_t status_size) {
             set_status(status, status_size, "%s; import a folder with a good, unpacked copy of it.", wrong.c_str());
             return false;
         }
-        const bool ok = write_new(image_path(data, *row).c_str(), program, program_size);
+        const int err = write_new(image_path(data, *row).c_str(), program, program_size);
         std::free(image);
-        if (!ok) {
-            set_status(status, status_size, "Could not unpack %s.", row->file);
+        if (err) {
+            set_status(status, status_size, "Could not unpack %s (%s).", row->file, std::strerror(err));
             return false;
         }
     }
@@ -435,7 +447,8 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
     const bool same = stat(src, &src_st) == 0 && stat(data, &data_st) == 0 && same_file(src_st, data_st);
     if (!same) {
         long long size = 0;
-        const int r = copy_folder(src, fresh.c_str(), failed, sizeof failed, &size);
+        int err = 0;
+        const int r = copy_folder(src, fresh.c_str(), failed, sizeof failed, &size, &err);
         if (r == -1) {
             set_status(status, status_size, "Cannot read that folder.");
             return fail();
@@ -445,7 +458,11 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
             return fail();
         }
         if (r < 0) {
-            set_status(status, status_size, "Could not copy %s.", failed);
+            if (err) {
+                set_status(status, status_size, "Could not copy %s (%s).", failed, std::strerror(err));
+            } else {
+                set_status(status, status_size, "Could not copy %s.", failed);
+            }
             return fail();
         }
     }
@@ -509,8 +526,18 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
     if (!kept) {
         // The earlier import stays, the save in it, under a name that no
         // import clears away.
+        // A folder of that name already there (an earlier import kept so in
+        // the same second) is never replaced: the next free name is taken.
         const std::string earlier = parent + "/game.earlier." + std::to_string(time(nullptr));
-        if (rename(old.c_str(), earlier.c_str()) == 0) old = earlier;
+        for (int n = 1; n <= kEarlierNames; ++n) {
+            const std::string name = n == 1 ? earlier : earlier + "." + std::to_string(n);
+            if (renameat2(AT_FDCWD, old.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0 ||
+                (errno == EINVAL && access(name.c_str(), F_OK) != 0 && rename(old.c_str(), name.c_str()) == 0)) {
+                old = name;
+                break;
+            }
+            if (errno != EEXIST && errno != ENOTEMPTY && errno != EINVAL) break;
+        }
         set_status(status, status_size,
                    "Game imported - ready for launch; %s, saved by the game during the import, could not be kept: it "
                    "is in %s.",

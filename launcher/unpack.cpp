@@ -363,10 +363,10 @@ int exe_unpack(const uint8_t* data, size_t size, uint8_t** out, size_t* out_size
     MallocBuffer owned(nullptr, &std::free);
     const uint8_t* cur = data;
     size_t cur_size = size;
-    size_t zero_tail = 0;                         // the image's trailing zeros that build_mz left out of cur
-    PackerMarks::Kind under = PackerMarks::None;  // the layer taken off last
+    size_t zero_tail = 0;  // the image's trailing zeros that build_mz left out of cur
+    PackerMarks under;     // the layer taken off last
     auto refuse = [why, &under](UnpackFailure::Reason reason, const PackerMarks& marks) {
-        if (why) *why = UnpackFailure{.reason = reason, .marks = marks, .under = under};
+        if (why) *why = UnpackFailure{.reason = reason, .marks = marks, .under = under.kind, .under_marks = under};
         return -1;
     };
 
@@ -394,7 +394,7 @@ int exe_unpack(const uint8_t* data, size_t size, uint8_t** out, size_t* out_size
         owned.reset(mz);
         cur = mz;
         cur_size = mz_size;
-        under = marks.kind;
+        under = marks;
     }
     *out = owned.release();
     *out_size = cur_size;

@@ -73,6 +73,8 @@ struct UnpackFailure {
     // The packer whose layer came off before the one refused (None: the
     // file as it is).
     PackerMarks::Kind under = PackerMarks::None;
+    // That layer's marks, to name its release.
+    PackerMarks under_marks;
 };
 
 // Unpacks in up to four passes, so that a program packed more than once

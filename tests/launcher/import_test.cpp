@@ -190,9 +190,10 @@ TEST_F(ImportTest, BrokenPackedProgram) {
         qxpack::exepack_other_opening(qxpack::exepack_pack(qxpack::sample_program(7, 512))), 0);
     put("SEL.P2", to_string(qxpack::pack_file(inner, true)));
     EXPECT_EQ(import(src), -1);
-    EXPECT_STREQ(status,
-                 "SEL.P2 is packed with EXEPACK (16-byte header) under PKLITE but damaged; import a folder with a good "
-                 "copy of it.");
+    EXPECT_STREQ(
+        status,
+        "SEL.P2 is packed with EXEPACK (16-byte header) under PKLITE 1.12 but damaged; import a folder with a good "
+        "copy of it.");
 }
 
 TEST_F(ImportTest, DataFolderAsSourceOnlyUnpacksAgain) {
@@ -777,11 +778,22 @@ TEST_F(ImportTest, AReimportKeepsTheEarlierImportWithASaveItCouldNotPutIn) {
             s_closed = std::make_unique<qxtest::ReadOnlyFolder>(g_saved_folder);
             if (!s_closed->refuses_writes()) s_failed = "skip";
         };
+        // Earlier imports kept so in the same second (as far as this one
+        // may take) keep their names.
+        std::vector<std::string> kept_before;
+        for (time_t t = time(nullptr), end = t + 3; t <= end; ++t) {
+            kept_before.push_back(parent + "/game.earlier." + std::to_string(t));
+            fs::create_directories(kept_before.back());
+            write_file(kept_before.back() + "/qvx.ref", "kept before");
+        }
         const int imported = import(src);
         g_qx_import_at_swap = nullptr;
         s_closed.reset();
         if (!s_failed.empty()) return s_failed;
         if (imported != 0) return std::string("the import failed: ") + status;
+        for (const std::string& k : kept_before) {
+            if (read_file(k + "/qvx.ref") != "kept before") return k + " was replaced";
+        }
         const std::string said = status;
         const std::string head =
             "Game imported - ready for launch; qvx.ref, saved by the game during the import, "
@@ -888,7 +900,7 @@ TEST_F(ImportTest, ReadErrorFailsTheCopy) {
     // successful open: a read error in the middle of the copy.
     ASSERT_EQ(symlink("/proc/self/mem", (src + "/ZZ.BIN").c_str()), 0);
     EXPECT_EQ(import(src), -1);
-    EXPECT_STREQ(status, "Could not copy ZZ.BIN.");
+    EXPECT_STREQ(status, "Could not copy ZZ.BIN (Input/output error).");
     EXPECT_STREQ(game_dir, "/old/folder");
 }
 
@@ -1001,8 +1013,9 @@ TEST_F(ImportTest, FailedReimportKeepsTheOldImport) {
          "unpacked copy of it."},
         {"a program packed with EXEPACK over PKLITE", [&] { write_file(other + "/QVX3.SPR", exepack_over_pklite()); },
          [&] { return import(other); },
-         "QVX3.SPR is packed with PKLITE 1.12 or 1.13 under EXEPACK, which the import cannot unpack; import a folder "
-         "with an unpacked copy of it."},
+         "QVX3.SPR is packed with PKLITE 1.12 or 1.13 under EXEPACK (16-byte header), which the import cannot unpack; "
+         "import a "
+         "folder with an unpacked copy of it."},
         {"a plain program cut to 1000 bytes",
          [&] {
              write_file(other + "/QVX1.SPR",
@@ -1013,13 +1026,13 @@ TEST_F(ImportTest, FailedReimportKeepsTheOldImport) {
         {"a program of 2 bytes", [&] { write_file(other + "/QVX1.SPR", "XX"); }, [&] { return import(other); },
          "QVX1.SPR is no DOS program the game can load (not an MZ file); import a folder with a good copy of it."},
         {"a file that cannot be read", [&] { ASSERT_EQ(symlink("/proc/self/mem", (other + "/ZZ.BIN").c_str()), 0); },
-         [&] { return import(other); }, "Could not copy ZZ.BIN."},
+         [&] { return import(other); }, "Could not copy ZZ.BIN (Input/output error)."},
         {"a full disk while copying", [&] { write_file(other + "/BIG.BIN", std::string(200000, 'b')); },
          [&] {
              qxtest::FileSizeLimit limit(100000);
              return import(other);
          },
-         "Could not copy BIG.BIN."},
+         "Could not copy BIG.BIN (File too large)."},
         {"a file too big for the game", [&] { fs::resize_file(other + "/QVX.DAT", (16 << 20) + 1); },
          [&] { return import(other); }, "QVX.DAT is too big for a game file (16777217 bytes)."},
     };
