@@ -22,6 +22,7 @@
 #include "host/thread_times.h"
 #include "host/script.h"
 #include "host/vga.h"
+#include "host/watchdog.h"
 
 PlatformOptions g_o;
 SDL_Window* g_win = nullptr;
@@ -188,7 +189,10 @@ void platform_set_audio_ahead(const HostAudioAhead& ahead) { s_audio_ahead = ahe
 void platform_set_cheat(const HostCheat& cheat) { s_cheat = cheat; }
 void platform_set_notice(HostNoticeFn notice) { s_notice = notice; }
 void platform_notice(const char* text) {
-    if (g_win && s_notice) s_notice(text);
+    if (!g_win || !s_notice) return;
+    watchdog_host_enter();
+    s_notice(text);
+    watchdog_host_leave();
 }
 const HostAudio& platform_audio() { return s_audio; }
 const HostAudioAhead& platform_audio_ahead() { return s_audio_ahead; }
@@ -229,11 +233,13 @@ double platform_wait_events_until_us(double until) {
     const uint64_t t0 = platform_now_us();
     const double left = until - static_cast<double>(t0);
     if (left <= 0) return 0;
+    watchdog_host_enter();
     if (std::isinf(until)) {
         SDL_WaitEvent(nullptr);
     } else {
         SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min(std::ceil(left / 1000), 3.6e6)));
     }
+    watchdog_host_leave();
     return static_cast<double>(platform_now_us() - t0);
 }
 
@@ -434,6 +440,7 @@ static double thread_cpu_ms() { return clock_ms(CLOCK_THREAD_CPUTIME_ID); }
 
 void platform_present() {
     if (!g_ren) return;
+    watchdog_host_enter();
     const uint64_t t0 = platform_now_us();
     const double cpu0 = thread_cpu_ms();
     ++g_st.frames;
@@ -456,9 +463,11 @@ void platform_present() {
     note_shown();
     g_t_present_ms += static_cast<double>(platform_now_us() - t0) / 1000;
     g_t_present_cpu_ms += thread_cpu_ms() - cpu0;
+    watchdog_host_leave();
 }
 
 void platform_drain_events() {
+    watchdog_host_enter();  // a close leaves the section by the exit's jump
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT) {
@@ -469,9 +478,11 @@ void platform_drain_events() {
             s_shown.valid = false;
         }
     }
+    watchdog_host_leave();
 }
 
 void platform_keep_alive() {
+    watchdog_beat();  // headless too: a wait outside the game is no stall
     if (!g_win) return;
     platform_drain_events();
     if (platform_frame_changed()) platform_present();

@@ -18,6 +18,7 @@
 #include "host/ports.h"
 #include "host/script.h"
 #include "host/vga.h"
+#include "host/watchdog.h"
 
 uint64_t g_virt_us = 0;
 double g_next_tick = 0.0;
@@ -473,6 +474,7 @@ static void rate_log_step(const CpuRegs* regs, uint64_t now) {
 }
 
 void poll(CpuRegs* regs, uint32_t at) {
+    watchdog_beat();
     const uint32_t changes0 = g_mem_changes + g_scratch_changes;
     if (g_paused) paused_loop();
     if (platform_cheat().poll) platform_cheat().poll(regs);

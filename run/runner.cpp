@@ -38,6 +38,7 @@
 #include "host/ports.h"
 #include "host/vga.h"
 #include "host/voice.h"
+#include "host/watchdog.h"
 #include "launcher/program_check.h"
 
 ExecRequest g_req;
@@ -531,6 +532,14 @@ static bool holds_the_games_program(const char* name, const char* image) {
     return false;
 }
 
+// The program's own code runs from here: a program that stops answering is
+// ended by the watchdog with a line that names it and its file.
+static void arm_watchdog(const char* name) {
+    std::string advice = std::string("the program file ") + s_image +
+                         " may be damaged; import your DOS copy of the game again, from a good copy, in the launcher";
+    watchdog_arm(name, advice.c_str());
+}
+
 // Loads the program named by g_req and runs its main; its result, or 1.
 static int start_program(const char* name) {
     const ProgramModule* m = find_module(s_modules, name);
@@ -563,7 +572,9 @@ static int start_program(const char* name) {
     s_watch.running = true;
     s_watch.left = false;
     s_watch.failed = false;
+    arm_watchdog(name);
     const int result = enter_main(name, upper, *m, main_fn, tail);
+    watchdog_disarm();
     s_watch.running = false;
     return result;
 }
@@ -585,6 +596,7 @@ int qx_run_program(const char* path, int argc, const char* const* argv) {
 
     // Every execl and intro skip comes back here; all state lives in globals.
     setjmp(s_loop_head);
+    watchdog_disarm();  // the program that left; loading the next is no stall
     for (;;) {
         // A pause belongs to the program it was taken in: a P that came in
         // while the last one faded out must not freeze the next.

@@ -44,6 +44,7 @@
 #include "host/thread_times.h"
 #include "host/vga.h"
 #include "host/voice.h"
+#include "host/watchdog.h"
 #include "launcher/game_import.h"
 #include "launcher/launcher.h"
 
@@ -656,6 +657,7 @@ int qx_main(int argc, char** argv) {
     dos_exit_hook = on_exit_request;
     crt_getch_hook = getch_hook;
     platform_set_key_hook(host_key);
+    watchdog_start(windowed, ch_dump_fd);
 
     // The run, inside the exit frame. A missing routine or a fault has
     // printed its report: the run ends there with status 1, the advice
@@ -680,6 +682,7 @@ int qx_main(int argc, char** argv) {
         ch_dump();
     }
     rt_trap = nullptr;
+    watchdog_stop();
     const double over_ms = clock_ms(CLOCK_MONOTONIC);
     if (!s_faulted) crt_close_streams();  // a file still open for writing is finished
 

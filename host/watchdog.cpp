@@ -1,0 +1,160 @@
+#include "host/watchdog.h"
+
+#include <SDL.h>
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+std::atomic<uint32_t> g_watchdog_beat{0};
+
+namespace {
+
+// Who has the window: nobody watches (Off); the game's code runs and does
+// not use it (Game); the host uses it for the game (Host); the watchdog
+// reads its events (Watchdog).
+enum Owner : uint8_t { kOff, kGame, kHost, kWatchdog };
+std::atomic<uint8_t> s_owner{kOff};
+int s_host_depth = 0;  // main thread only
+
+// The lines, written while nobody watches and read by the watchdog while it
+// holds the window.
+constexpr size_t kLineSize = 4096 + 512;
+char s_stall_line[kLineSize];
+char s_quit_line[kLineSize];
+
+std::thread s_thread;
+std::mutex s_mutex;
+std::condition_variable s_wake;
+bool s_stop = false;  // under s_mutex
+bool s_window = false;
+WatchdogLastWords s_last_words = nullptr;
+
+// The text of a line, ending in a line break also when it was cut.
+template <typename... Args>
+void format_line(char (&line)[kLineSize], const char* format, Args... args) {
+    const int n = std::snprintf(line, sizeof line, format, args...);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof line) line[sizeof line - 2] = '\n';
+}
+
+// Ends the process from the watchdog: the line, what the run prints at its
+// end where it can be printed from here, and nothing else (the game's
+// thread is left where it stands).
+[[noreturn]] void end_with(const char* line, int status) {
+    size_t n = 0;
+    while (line[n]) ++n;
+    for (size_t done = 0; done < n;) {
+        const ssize_t w = write(STDERR_FILENO, line + done, n - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) break;
+        done += static_cast<size_t>(w);
+    }
+    if (s_last_words) s_last_words(STDERR_FILENO, "");
+    _exit(status);
+}
+
+// A quit asked while the watchdog holds the window: the window closed, or a
+// signal that SDL turns into a quit (it is sent at the pump).
+bool quit_asked() {
+    SDL_PumpEvents();
+    SDL_Event e;
+    return SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
+}
+
+void watch() {
+    uint32_t seen = g_watchdog_beat.load(std::memory_order_relaxed);
+    int quiet = 0;  // ticks armed without a sign of life
+    std::unique_lock<std::mutex> lock(s_mutex);
+    while (!s_wake.wait_for(lock, std::chrono::milliseconds(kWatchdogTickMs), [] { return s_stop; })) {
+        const uint8_t owner = s_owner.load(std::memory_order_acquire);
+        const uint32_t beat = g_watchdog_beat.load(std::memory_order_relaxed);
+        if (owner != kGame || beat != seen) {
+            seen = beat;
+            quiet = 0;
+            continue;
+        }
+        if (++quiet < kWatchdogTakeoverTicks) continue;
+        uint8_t game = kGame;
+        if (!s_owner.compare_exchange_strong(game, kWatchdog, std::memory_order_acquire)) continue;
+        if (g_watchdog_beat.load(std::memory_order_relaxed) == seen) {
+            if (quiet >= kWatchdogStallTicks) end_with(s_stall_line, kWatchdogStallStatus);
+            if (s_window && quit_asked()) end_with(s_quit_line, 0);
+        }
+        s_owner.store(kGame, std::memory_order_release);
+    }
+}
+
+}  // namespace
+
+void watchdog_start(bool window, WatchdogLastWords last_words) {
+    watchdog_stop();
+    s_owner.store(kOff, std::memory_order_relaxed);
+    s_host_depth = 0;
+    s_window = window;
+    s_last_words = last_words;
+    s_stop = false;
+    try {
+        s_thread = std::thread(watch);
+    } catch (const std::system_error& e) {
+        std::fprintf(stderr, "qx: no watchdog thread (%s): a game that stops answering cannot be ended\n", e.what());
+        return;
+    }
+    pthread_setname_np(s_thread.native_handle(), "qx-watchdog");
+}
+
+void watchdog_stop() {
+    watchdog_disarm();
+    if (!s_thread.joinable()) return;
+    {
+        const std::lock_guard<std::mutex> lock(s_mutex);
+        s_stop = true;
+    }
+    s_wake.notify_all();
+    s_thread.join();
+}
+
+void watchdog_arm(const char* program, const char* advice) {
+    watchdog_disarm();
+    format_line(s_stall_line, "qx: %s has not answered for %d s and is ended; %s\n", program,
+                kWatchdogStallTicks * kWatchdogTickMs / 1000, advice);
+    format_line(s_quit_line, "qx: %s is not answering and is ended as asked; %s\n", program, advice);
+    watchdog_beat();
+    s_owner.store(kGame, std::memory_order_release);
+}
+
+void watchdog_disarm() {
+    uint8_t owner = s_owner.load(std::memory_order_acquire);
+    while (owner != kOff) {
+        if (owner == kWatchdog) {
+            sched_yield();
+            owner = s_owner.load(std::memory_order_acquire);
+        } else {
+            s_owner.compare_exchange_weak(owner, kOff, std::memory_order_acq_rel, std::memory_order_acquire);
+        }
+    }
+    s_host_depth = 0;
+}
+
+void watchdog_host_enter() {
+    if (s_host_depth++ > 0) return;
+    uint8_t owner = kGame;
+    while (!s_owner.compare_exchange_weak(owner, kHost, std::memory_order_acquire, std::memory_order_relaxed)) {
+        if (owner == kOff || owner == kHost) return;  // nobody watches, or a section left by a longjmp
+        if (owner == kWatchdog) sched_yield();
+        owner = kGame;
+    }
+}
+
+void watchdog_host_leave() {
+    if (s_host_depth == 0 || --s_host_depth > 0) return;
+    watchdog_beat();
+    uint8_t owner = kHost;
+    s_owner.compare_exchange_strong(owner, kGame, std::memory_order_release, std::memory_order_relaxed);
+}

@@ -1,0 +1,67 @@
+// The watchdog: a thread that ends a run whose game has stopped answering.
+// A translated routine stuck in a loop of its own (a damaged program can
+// loop so) never polls again: the window's events go unread, so neither its
+// close nor SIGTERM (which SDL turns into a quit event) can end the run, and
+// a headless run's virtual clock stops. While the game's code runs (armed,
+// from a program's start to its end), the poll and every host wait count as
+// signs of life; the watchdog looks at them every tick and
+//   - after kWatchdogTakeoverTicks without one, in a window, reads the
+//     window's events itself, each tick, in the main thread's place: a
+//     close of the window or a quit asked by a signal ends the process at
+//     once with the quit line and the status of a quit (0);
+//   - after kWatchdogStallTicks without one ends the process with the stall
+//     line and kWatchdogStallStatus, headless or not.
+// Ticks are counted, not wall time: a process stopped in a debugger or by
+// SIGSTOP goes on where it was. A process ended so finishes nothing of the
+// game's: a save still being written keeps its old file (saves write a
+// temporary that only their close renames, and the next start removes it).
+//
+// Only one thread at a time uses SDL and the window. Every host entry that
+// may touch them (the window's events, presenting, a pause's wait, a box)
+// runs between watchdog_host_enter and watchdog_host_leave, which take the
+// window from the game's side (GAME) to the host's (HOST) and back; the
+// watchdog takes it from GAME to itself only, and the host entry waits for
+// it to give it back (a pump of SDL's events). Both are compare-and-swap on
+// one atomic, whose acquire and release order each side's use of SDL after
+// the other's. SDL's X11 driver runs Xlib with XInitThreads, and its renderer
+// batches: the window events that a pump sends to the renderer only mark
+// the viewport for the next present, which the main thread makes.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+inline constexpr int kWatchdogTickMs = 100;
+inline constexpr int kWatchdogTakeoverTicks = 5;  // 0.5 s: the watchdog reads the window's events
+inline constexpr int kWatchdogStallTicks = 100;   // 10 s: the run ends
+inline constexpr int kWatchdogStallStatus = 1;
+
+// Bumped at every sign of life of the main thread (the poll: one relaxed
+// load and store, no lock, no call); the watchdog compares it tick by tick.
+extern std::atomic<uint32_t> g_watchdog_beat;
+inline void watchdog_beat() {
+    g_watchdog_beat.store(g_watchdog_beat.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+// What a run prints at its end that may be written from another thread (the
+// call histogram so far): to fd, after the line `why`, with write(2) alone.
+using WatchdogLastWords = void (*)(int fd, const char* why);
+// Starts the thread, disarmed; with `window` it reads the window's events
+// while the game does not answer. last_words (may be null) follows the line
+// the watchdog ends a run with. Once per run (main thread).
+void watchdog_start(bool window, WatchdogLastWords last_words);
+// Disarms and ends the thread (nothing when it was not started).
+void watchdog_stop();
+
+// The game's code runs from here on: `program` names it in the lines, and
+// `advice` follows (what may be wrong and what to do). Both are copied.
+void watchdog_arm(const char* program, const char* advice);
+// The game's code has ended or left (loading, the end of the run): nothing
+// counts until the next arm. Waits while the watchdog holds the window.
+void watchdog_disarm();
+
+// The main thread uses SDL or the window from here (nested calls count);
+// waits while the watchdog reads the window's events. A longjmp out of the
+// section (the exit, a program's leave) is closed by the next disarm.
+void watchdog_host_enter();
+void watchdog_host_leave();
