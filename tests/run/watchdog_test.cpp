@@ -1,0 +1,374 @@
+// The watchdog: a game whose code stops answering (a routine that loops
+// without a poll, as one of a damaged program can) still ends on a close of
+// its window or on SIGTERM, and after its stall limit by itself, with a line
+// that names the program; a game that only waits in the host or is slow for
+// a moment is left alone. Each run is qx_main over synthetic programs in a
+// child process, timed from outside.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/select.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/dispatch.h"
+#include "host/watchdog.h"
+#include "run/startup.h"
+#include "tests/run/runner_fixture.h"
+#include "tests/support/private_x.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/x_window.h"  // last: Xlib's macros
+
+namespace qxtest {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// Allowance for a loaded machine over the times the watchdog keeps.
+constexpr double kLoadSlackS = 1.5;
+constexpr double kStallS = kWatchdogStallTicks * kWatchdogTickMs / 1000.0;
+
+// In a child: where its program marks how far it came, one byte a mark.
+int g_mark_fd = -1;
+void mark() {
+    const char c = 'm';
+    if (write(g_mark_fd, &c, 1) != 1) _exit(120);
+}
+
+// Loops for ever without a poll, as a routine of a damaged program can.
+[[noreturn]] void stop_answering() {
+    volatile uint32_t passes = 0;
+    for (;;) passes = passes + 1;
+}
+
+// Busy for the wall time given, without a poll.
+void busy_for(double seconds) {
+    const Clock::time_point t0 = Clock::now();
+    volatile uint32_t passes = 0;
+    while (seconds_since(t0) < seconds) passes = passes + 1;
+}
+
+// Polls as a waiting loop does for the wall time given.
+void poll_for(CpuRegs* r, double seconds) {
+    const Clock::time_point t0 = Clock::now();
+    while (seconds_since(t0) < seconds) rt_poll_slow(r, 1);
+}
+
+struct Ended {
+    bool exited = false;  // by itself, with a status
+    int status = -1;
+    int signal = 0;
+    bool timed_out = false;  // killed by the test
+    double after = 0;        // seconds from the given time to the end
+    double said = -1;        // ... to its first output, -1 without any
+    std::string log;         // what it wrote to stderr and stdout
+};
+
+// A box of the game over the window that its reader keeps open for longer
+// than the stall limit.
+void box_read_slowly(const char*) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kWatchdogStallTicks * kWatchdogTickMs + 1000));
+}
+
+class Watchdog : public RunnerTest {
+protected:
+    TempDir cwd, home, logs;
+    char saved_cwd[4096] = {};
+    int children_ = 0;
+
+    void SetUp() override {
+        RunnerTest::SetUp();
+        ASSERT_NE(getcwd(saved_cwd, sizeof saved_cwd), nullptr);
+        ASSERT_EQ(chdir(cwd.path().c_str()), 0);
+        setenv("HOME", home.path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", home.at("config").c_str(), 1);
+        setenv("XDG_DATA_HOME", home.at("data").c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    void TearDown() override {
+        ASSERT_EQ(chdir(saved_cwd), 0);
+        RunnerTest::TearDown();
+    }
+
+    struct Child {
+        pid_t pid = -1;
+        int marks = -1;   // read end of the marks
+        std::string log;  // its name in logs
+    };
+
+    // qx_main with args in a child process, over the synthetic programs,
+    // with the environment entries env and its output in a log.
+    Child start(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
+        refresh_tables();
+        Child c;
+        c.log = "run_" + std::to_string(children_++) + ".txt";
+        const std::string log = logs.at(c.log);
+        args.insert(args.begin(), "quavix");
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int fds[2];
+        if (pipe(fds) != 0) return c;
+        std::fflush(nullptr);
+        c.pid = fork();
+        if (c.pid == 0) {
+            close(fds[0]);
+            g_mark_fd = fds[1];
+            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0) _exit(121);
+            dup2(out, 1);
+            dup2(out, 2);
+            for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+            // As in a process of its own: an earlier test in this one may
+            // have put its handlers there (SDL takes only the default's place).
+            for (const int sig : {SIGTERM, SIGINT}) signal(sig, SIG_DFL);
+            _exit(qx_main(static_cast<int>(argv.size()) - 1, argv.data()));
+        }
+        close(fds[1]);
+        c.marks = fds[0];
+        return c;
+    }
+
+    // Waits up to `seconds` for the child's next mark.
+    static bool next_mark(const Child& c, double seconds) {
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(c.marks, &set);
+        timeval tv{static_cast<time_t>(seconds), 0};
+        char m;
+        return select(c.marks + 1, &set, nullptr, nullptr, &tv) == 1 && read(c.marks, &m, 1) == 1;
+    }
+
+    // Waits for the child's end, killing it after `limit` seconds; `after`
+    // and `said` count from t0.
+    Ended wait_end(Child& c, Clock::time_point t0, double limit) {
+        Ended e;
+        int st = 0;
+        for (;;) {
+            const pid_t w = waitpid(c.pid, &st, WNOHANG);
+            if (w == c.pid || w < 0) break;
+            struct stat log {};
+            if (e.said < 0 && stat(logs.at(c.log).c_str(), &log) == 0 && log.st_size > 0) e.said = seconds_since(t0);
+            if (seconds_since(t0) > limit && !e.timed_out) {
+                e.timed_out = true;
+                kill(c.pid, SIGKILL);
+            }
+            std::this_thread::sleep_for(2ms);
+        }
+        e.after = seconds_since(t0);
+        if (e.said < 0 && !logs.read(c.log).empty()) e.said = e.after;
+        if (WIFEXITED(st) && !e.timed_out) {
+            e.exited = true;
+            e.status = WEXITSTATUS(st);
+        } else if (WIFSIGNALED(st)) {
+            e.signal = WTERMSIG(st);
+        }
+        close(c.marks);
+        e.log = logs.read(c.log);
+        return e;
+    }
+
+    std::vector<std::string> headless(const char* program) const {
+        return {"--headless", "--game", game.path(), "--run", program};
+    }
+    std::vector<std::string> windowed(const char* program) const {
+        return {"--no-launcher", "--scale", "1", "--game", game.path(), "--run", program};
+    }
+    // The environment of a windowed run on x. Without Mesa's shader cache:
+    // its writer thread runs at the least priority, and on a machine whose
+    // cores are all busy the process it belongs to takes seconds to end
+    // after its last thread of ours has gone.
+    static std::vector<std::string> window_env(const PrivateX& x) {
+        return {"DISPLAY=" + x.display(), "MESA_SHADER_CACHE_DISABLE=true"};
+    }
+    // The lines the watchdog ends program NAME with.
+    std::string stall_line(const std::string& name, const std::string& upper) const {
+        return "qx: " + name + " has not answered for 10 s and is ended; the program file " + game.path() +
+               "/unpacked/" + upper +
+               ".EXE may be damaged; import your DOS copy of the game again, from a good copy, in the launcher\n";
+    }
+    std::string quit_line(const std::string& name, const std::string& upper) const {
+        return "qx: " + name + " is not answering and is ended as asked; the program file " + game.path() +
+               "/unpacked/" + upper +
+               ".EXE may be damaged; import your DOS copy of the game again, from a good copy, in the launcher\n";
+    }
+};
+
+// A headless run whose game stops answering ends once the stall limit has
+// passed without a poll, with the line naming the program and status 1; a
+// run with the call histogram prints what it counted after the line.
+TEST_F(Watchdog, AGameThatStopsAnsweringEndsAfterTheStallLimitWithALineNamingIt) {
+    add_program("stuck", [](CpuRegs*) {
+        mark();
+        stop_answering();
+    });
+    struct Run {
+        const char* what;
+        std::vector<std::string> env;
+        std::string after_line;
+        Child child;
+        Clock::time_point stuck;
+    } runs[] = {
+        {"plain", {}, "", {}, {}},
+        {"with the call histogram",
+         {"QX_CALLHIST=1"},
+         "---- call histogram (calls, program, SEG:OFF, routine) ----\n"
+         "         1  stuck   0001:0000  main\n",
+         {},
+         {}},
+    };
+    for (Run& run : runs) run.child = start(headless("stuck.exe"), run.env);  // side by side
+    for (Run& run : runs) {
+        ASSERT_TRUE(next_mark(run.child, 60)) << run.what << ": the program did not start";
+        run.stuck = Clock::now();
+    }
+    for (Run& run : runs) {
+        const Ended e = wait_end(run.child, run.stuck, kStallS + 10);
+        EXPECT_TRUE(e.exited) << run.what << ": signal " << e.signal << "\n" << e.log;
+        EXPECT_EQ(e.status, kWatchdogStallStatus) << run.what;
+        EXPECT_EQ(e.log, stall_line("stuck", "STUCK") + run.after_line) << run.what;
+        EXPECT_GE(e.said, kStallS - 0.2) << run.what;
+        EXPECT_LT(e.said, kStallS + kLoadSlackS) << run.what;
+        EXPECT_LT(e.after, e.said + kLoadSlackS) << run.what;
+        std::cout << "[ stall ] " << run.what << ": the line " << e.said << " s and the end " << e.after
+                  << " s after its last poll\n";
+    }
+}
+
+// A run whose game has stopped answering ends within about a second of a
+// SIGTERM or a close of its window, whether it stopped just before or long
+// before: headless as SIGTERM ends it (by the signal), in a window with the
+// quit line and the status of a closed window (0).
+TEST_F(Watchdog, AStuckGameEndsWithinASecondOfSigtermOrAClose) {
+    PrivateX x;
+    const bool have_x = !x.display().empty();
+    add_program("stuck", [](CpuRegs*) {
+        mark();
+        stop_answering();
+    });
+    enum class Ask { Sigterm, Close };
+    const struct {
+        bool window;
+        Ask ask;
+        double stuck_for;  // seconds from its last poll to the request
+    } kCases[] = {
+        {false, Ask::Sigterm, 0.2}, {false, Ask::Sigterm, 2.0}, {true, Ask::Sigterm, 0.2},
+        {true, Ask::Sigterm, 2.0},  {true, Ask::Close, 0.2},    {true, Ask::Close, 2.0},
+    };
+    for (const auto& c : kCases) {
+        const std::string what = std::string(c.window ? "windowed" : "headless") +
+                                 (c.ask == Ask::Sigterm ? ", SIGTERM" : ", closed") + " after " +
+                                 std::to_string(c.stuck_for) + " s";
+        if (c.window && !have_x) GTEST_SKIP() << "no X server could be started: " << x.why();
+        std::vector<std::string> env;
+        if (c.window) env = window_env(x);
+        Child child = start(c.window ? windowed("stuck.exe") : headless("stuck.exe"), env);
+        ASSERT_TRUE(next_mark(child, 60)) << what << ": the program did not start";
+        std::this_thread::sleep_for(std::chrono::duration<double>(c.stuck_for));
+        Display* d = c.ask == Ask::Close ? XOpenDisplay(x.display().c_str()) : nullptr;
+        Window w = 0;
+        for (int tries = 0; d && !w && tries < 500; ++tries) {
+            w = window_of_process(d, XDefaultRootWindow(d), child.pid);
+            if (!w) std::this_thread::sleep_for(10ms);
+        }
+        const Clock::time_point asked = Clock::now();
+        if (c.ask == Ask::Sigterm) {
+            kill(child.pid, SIGTERM);
+        } else if (w) {
+            ask_to_close(d, w);
+        }
+        const Ended e = wait_end(child, asked, 15);
+        if (d) XCloseDisplay(d);
+        if (c.ask == Ask::Close) {
+            EXPECT_NE(w, 0u) << what << ": no window of the run was found";
+        }
+        if (c.window) {
+            EXPECT_TRUE(e.exited) << what << ": signal " << e.signal << "\n" << e.log;
+            EXPECT_EQ(e.status, 0) << what;
+            EXPECT_EQ(e.log, quit_line("stuck", "STUCK")) << what;
+            EXPECT_LT(e.said, 1.0 + kLoadSlackS) << what;
+            EXPECT_LT(e.after, e.said + kLoadSlackS) << what;
+        } else {
+            EXPECT_EQ(e.signal, SIGTERM) << what << "\n" << e.log;
+            EXPECT_EQ(e.log, "") << what;
+            EXPECT_LT(e.after, 1.0 + kLoadSlackS) << what;
+        }
+        std::cout << "[ ended ] " << what << ": the line " << e.said << " s and the end " << e.after
+                  << " s from the request\n";
+    }
+}
+
+// A game that is slow for a moment (longer than the watchdog waits before
+// it reads the window's events) gets its window back: it goes on, and a
+// close after it is the game's own, ending the run as a close does, without
+// a line.
+TEST_F(Watchdog, AGameThatIsOnlySlowKeepsItsWindow) {
+    PrivateX x;
+    if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
+    add_program("slow", [](CpuRegs* r) {
+        mark();
+        for (int i = 0; i < 3; ++i) {
+            busy_for(kWatchdogTakeoverTicks * kWatchdogTickMs / 1000.0 + 0.4);
+            poll_for(r, 0.3);
+        }
+        mark();
+        for (;;) rt_poll_slow(r, 1);
+    });
+    Child child = start(windowed("slow.exe"), window_env(x));
+    ASSERT_TRUE(next_mark(child, 60)) << "the program did not start";
+    const Clock::time_point started = Clock::now();
+    ASSERT_TRUE(next_mark(child, 30)) << "the slow program did not come through its stretches";
+    Display* d = XOpenDisplay(x.display().c_str());
+    ASSERT_NE(d, nullptr);
+    const Window w = window_of_process(d, XDefaultRootWindow(d), child.pid);
+    EXPECT_NE(w, 0u);
+    if (w) ask_to_close(d, w);
+    const Ended e = wait_end(child, started, 20);
+    XCloseDisplay(d);
+    EXPECT_TRUE(e.exited) << "signal " << e.signal << "\n" << e.log;
+    EXPECT_EQ(e.status, 0);
+    EXPECT_EQ(e.log, "");
+}
+
+// Waits in the host are no stall: a box over the window read for longer
+// than the stall limit, then a pause that lasts longer than it, which the
+// run's limit ends as it does (status 0, nothing printed).
+TEST_F(Watchdog, ABoxAndAPauseLongerThanTheStallLimitAreNoStall) {
+    PrivateX x;
+    if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
+    // A stage program's name: P pauses it.
+    add_program("stgw", [](CpuRegs* r) {
+        mark();
+        platform_notice("qx: a notice\n");
+        for (;;) rt_poll_slow(r, 1);
+    });
+    const double box_s = kStallS + 1;
+    const std::string pause_at = std::to_string(box_s + 0.5), limit = std::to_string(box_s + 0.5 + kStallS + 1);
+    std::vector<std::string> args = {"--seconds", limit, "--keys", pause_at + ":P"};
+    for (const std::string& a : windowed("stgw.exe")) args.push_back(a);
+    void (*const saved)(const char*) = qx_notice_box;
+    qx_notice_box = box_read_slowly;  // in the child
+    Child child = start(args, window_env(x));
+    qx_notice_box = saved;
+    ASSERT_TRUE(next_mark(child, 60)) << "the program did not start";
+    const Ended e = wait_end(child, Clock::now(), std::stod(limit) + 20);
+    EXPECT_TRUE(e.exited) << "signal " << e.signal << "\n" << e.log;
+    EXPECT_EQ(e.status, 0) << e.log;
+    EXPECT_EQ(e.log, "");
+    EXPECT_GE(e.after, std::stod(limit) - 3) << "the run ended before its limit";
+}
+
+}  // namespace
+}  // namespace qxtest
