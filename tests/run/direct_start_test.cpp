@@ -1,61 +1,17 @@
 // Direct starts (no launcher window): which game folder they play, and a
 // folder that holds the DOS game but was never imported.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
-#include "run/cheat.h"
-#include "dos/crt_shims.h"
-#include "dos/dos_host.h"
-#include "run/startup.h"
-#include "host/audio.h"
-#include "host/platform.h"
 #include "tests/run/runner_fixture.h"
 
 namespace qxtest {
 namespace {
 
-class DirectStart : public RunnerTest {
+class DirectStart : public MainTest {
 protected:
-    TempDir cwd, home;
-    char saved_cwd[4096] = {};
-
-    void SetUp() override {
-        RunnerTest::SetUp();
-        ASSERT_NE(getcwd(saved_cwd, sizeof saved_cwd), nullptr);
-        ASSERT_EQ(chdir(cwd.path().c_str()), 0);
-        setenv("HOME", home.path().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", home.at("config").c_str(), 1);
-        setenv("XDG_DATA_HOME", home.at("data").c_str(), 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-    }
-    void TearDown() override {
-        ASSERT_EQ(chdir(saved_cwd), 0);
-        g_dos_host = DosHostLinks{};
-        platform_set_exit(nullptr);
-        platform_set_key_hook(nullptr);
-        platform_set_audio(HostAudio{});
-        platform_set_cheat(HostCheat{});
-        crt_getch_hook = nullptr;
-        audio_set_speaker_source(nullptr, nullptr);
-        cheat_set_infinite_shield(0);
-        RunnerTest::TearDown();
-    }
-    // qx_main with the arguments; its result, with stderr in err.
-    int main_with(std::vector<std::string> args, std::string* err = nullptr) {
-        refresh_tables();
-        args.insert(args.begin(), "quavix");
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::testing::internal::CaptureStderr();
-        const int code = qx_main(static_cast<int>(args.size()), argv.data());
-        const std::string printed = ::testing::internal::GetCapturedStderr();
-        if (err) *err = printed;
-        return code;
-    }
     void launcher_setting(const std::string& folder) {
         home.mkdir("config");
         home.mkdir("config/Quavix");

@@ -1,15 +1,20 @@
 #include "tests/run/runner_fixture.h"
 
+#include <unistd.h>
+
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/memory.h"
 #include "run/cheat.h"
 #include "dos/crt_binding.h"
 #include "dos/crt_shims.h"
+#include "dos/dos_host.h"
 #include "dos/dos_services.h"
 #include "run/game_hooks.h"
 #include "run/runner.h"
+#include "run/startup.h"
 #include "run/texts.h"
 #include "host/audio.h"
 #include "host/platform.h"
@@ -205,6 +210,45 @@ std::vector<SpyCall> RunnerTest::main_calls(const std::string& name) const {
         }
     }
     return out;
+}
+
+// --- whole runs --------------------------------------------------------------------
+
+void MainTest::SetUp() {
+    RunnerTest::SetUp();
+    ASSERT_NE(getcwd(saved_cwd_, sizeof saved_cwd_), nullptr);
+    ASSERT_EQ(chdir(cwd.path().c_str()), 0);
+    setenv("HOME", home.path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", home.at("config").c_str(), 1);
+    setenv("XDG_DATA_HOME", home.at("data").c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+void MainTest::TearDown() {
+    ASSERT_EQ(chdir(saved_cwd_), 0);
+    g_dos_host = DosHostLinks{};
+    platform_set_exit(nullptr);
+    platform_set_key_hook(nullptr);
+    platform_set_audio(HostAudio{});
+    platform_set_cheat(HostCheat{});
+    platform_set_notice(nullptr);
+    crt_getch_hook = nullptr;
+    audio_set_speaker_source(nullptr, nullptr);
+    cheat_set_infinite_shield(0);
+    RunnerTest::TearDown();
+}
+
+int MainTest::main_with(std::vector<std::string> args, std::string* err) {
+    refresh_tables();
+    args.insert(args.begin(), "quavix");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::testing::internal::CaptureStderr();
+    const int code = qx_main(static_cast<int>(args.size()), argv.data());
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    if (err) *err = printed;
+    return code;
 }
 
 }  // namespace qxtest

@@ -102,4 +102,20 @@ private:
     static RunnerTest* active_;
 };
 
+// Whole runs of qx_main over the synthetic programs: a working folder and a
+// home (HOME and XDG folders) of their own, no sound device, and the hooks
+// that a run sets put back after it.
+class MainTest : public RunnerTest {
+protected:
+    TempDir cwd, home;
+
+    void SetUp() override;
+    void TearDown() override;
+    // qx_main with the arguments; its result, with stderr in err.
+    int main_with(std::vector<std::string> args, std::string* err = nullptr);
+
+private:
+    char saved_cwd_[4096] = {};
+};
+
 }  // namespace qxtest

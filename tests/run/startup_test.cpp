@@ -285,34 +285,8 @@ const CrtBinding kWriterCrt[] = {
 std::vector<std::string> g_boxes;
 void record_box(const char* text) { g_boxes.emplace_back(text); }
 
-class Startup : public RunnerTest {
+class Startup : public MainTest {
 protected:
-    TempDir cwd, home;
-    char saved_cwd[4096] = {};
-
-    void SetUp() override {
-        RunnerTest::SetUp();
-        ASSERT_NE(getcwd(saved_cwd, sizeof saved_cwd), nullptr);
-        ASSERT_EQ(chdir(cwd.path().c_str()), 0);
-        setenv("HOME", home.path().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", home.at("config").c_str(), 1);
-        setenv("XDG_DATA_HOME", home.at("data").c_str(), 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-    }
-    void TearDown() override {
-        ASSERT_EQ(chdir(saved_cwd), 0);
-        g_dos_host = DosHostLinks{};
-        platform_set_exit(nullptr);
-        platform_set_key_hook(nullptr);
-        platform_set_audio(HostAudio{});
-        platform_set_cheat(HostCheat{});
-        platform_set_notice(nullptr);
-        crt_getch_hook = nullptr;
-        audio_set_speaker_source(nullptr, nullptr);
-        cheat_set_infinite_shield(0);
-        RunnerTest::TearDown();
-    }
-
     // main_with, the error boxes it shows recorded in g_boxes instead.
     int main_recording_boxes(std::vector<std::string> args, std::string* err = nullptr) {
         void (*saved)(const char*) = qx_error_box;
@@ -323,19 +297,6 @@ protected:
         return code;
     }
 
-    // qx_main with the arguments; its result, with stderr in err.
-    int main_with(std::vector<std::string> args, std::string* err = nullptr) {
-        refresh_tables();
-        args.insert(args.begin(), "quavix");
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::testing::internal::CaptureStderr();
-        const int code = qx_main(static_cast<int>(args.size()), argv.data());
-        const std::string printed = ::testing::internal::GetCapturedStderr();
-        if (err) *err = printed;
-        return code;
-    }
     // The advice after a fatal report in a run of program NAME.
     std::string damaged_advice(const std::string& upper) const {
         return "qx: the program file " + game.path() + "/unpacked/" + upper +

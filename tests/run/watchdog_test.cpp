@@ -82,25 +82,10 @@ void box_read_slowly(const char*) {
     std::this_thread::sleep_for(std::chrono::milliseconds(kWatchdogStallTicks * kWatchdogTickMs + 1000));
 }
 
-class Watchdog : public RunnerTest {
+class Watchdog : public MainTest {
 protected:
-    TempDir cwd, home, logs;
-    char saved_cwd[4096] = {};
+    TempDir logs;
     int children_ = 0;
-
-    void SetUp() override {
-        RunnerTest::SetUp();
-        ASSERT_NE(getcwd(saved_cwd, sizeof saved_cwd), nullptr);
-        ASSERT_EQ(chdir(cwd.path().c_str()), 0);
-        setenv("HOME", home.path().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", home.at("config").c_str(), 1);
-        setenv("XDG_DATA_HOME", home.at("data").c_str(), 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-    }
-    void TearDown() override {
-        ASSERT_EQ(chdir(saved_cwd), 0);
-        RunnerTest::TearDown();
-    }
 
     struct Child {
         pid_t pid = -1;
