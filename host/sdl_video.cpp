@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 int sdl_init_visible_video(Uint32 more_subsystems) {
@@ -187,21 +188,42 @@ std::string paths_by_their_end(const std::string& line, size_t max) {
 
 }  // namespace
 
+void sdl_lines_once(std::vector<std::string>* lines) {
+    std::vector<bool> keep(lines->size());
+    {
+        std::unordered_set<std::string_view> later;
+        for (size_t i = lines->size(); i-- > 0;) {
+            const std::string& line = (*lines)[i];
+            keep[i] = line.empty() || later.insert(line).second;
+        }
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < lines->size(); ++i) {
+        if (!keep[i]) continue;
+        if (kept != i) (*lines)[kept] = std::move((*lines)[i]);
+        ++kept;
+    }
+    lines->resize(kept);
+}
+
 std::string sdl_box_text(const char* text, int usable_w, int usable_h) {
-    const int columns = sdl_box_columns(usable_w);
-    const int rows = sdl_box_rows(usable_h);
-    std::vector<std::string> lines;
+    return sdl_box_layout(text, sdl_box_columns(usable_w), sdl_box_rows(usable_h));
+}
+
+std::string sdl_box_layout(const char* text, int columns, int rows) {
+    std::vector<std::string> all_lines;
     const std::string all = text ? text : "";
     for (size_t at = 0; at < all.size();) {
         size_t end = all.find('\n', at);
         if (end == std::string::npos) end = all.size();
-        std::string line = all.substr(at, end - at);
+        all_lines.push_back(all.substr(at, end - at));
         at = end + 1;
+    }
+    sdl_lines_once(&all_lines);
+    std::vector<std::string> lines;
+    for (std::string& line : all_lines) {
         // A blank line parts the text: one stays between two lines.
-        if (line.empty() ? lines.empty() || lines.back().empty()
-                         : std::find(lines.begin(), lines.end(), line) != lines.end()) {
-            continue;
-        }
+        if (line.empty() && (lines.empty() || lines.back().empty())) continue;
         lines.push_back(std::move(line));
     }
     while (!lines.empty() && lines.back().empty()) lines.pop_back();

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <string>
+#include <vector>
 
 // SDL_Init with video (and the given extra subsystems) for a visible window.
 // Without a reachable display SDL falls back to its invisible "offscreen" or
@@ -58,15 +59,22 @@ inline constexpr int kSdlBoxMinRows = 3;
 inline constexpr int kSdlBoxFallbackHeight = 768;  // when the display does not tell
 // The lines of text that a box on a screen usable_h pixels tall holds.
 int sdl_box_rows(int usable_h);
-// The text of a box on a screen of usable_w x usable_h, wrapped to its
-// columns and never taller than its rows: a line that comes again is shown
-// once, a run of blank lines as one, and the blank lines at its start and
-// end are dropped; when that is still too tall, a path longer than half a
-// line is shown by its end ("..." and its last characters), and then the
-// earlier lines are cut to what fits, the last ones kept (the message and
-// what follows it), after a line that counts those left out. The last line
-// is always shown, by its end when it alone is too tall.
+// lines with each line that comes again later left out, so that every
+// line stands once, at its last place (the last line stays the last);
+// blank lines all stay.
+void sdl_lines_once(std::vector<std::string>* lines);
+// The text of a box on a screen of usable_w x usable_h: sdl_box_layout for
+// its columns and rows.
 std::string sdl_box_text(const char* text, int usable_w, int usable_h);
+// text wrapped to `columns` and never taller than `rows`: a line that comes
+// again is shown once, at its last place, a run of blank lines as one, and
+// the blank lines at its start and end are dropped; when that is still too
+// tall, a path longer than half a line is shown by its end ("..." and its
+// last characters), and then the earlier lines are cut to what fits, the
+// last ones kept (the message and what follows it), after a line that
+// counts those left out. The last line is always shown, and last, by its
+// end when it alone is too tall.
+std::string sdl_box_layout(const char* text, int columns, int rows);
 // Shows text in a message box (SDL_ShowSimpleMessageBox) laid out by
 // sdl_box_text for the usable bounds of the display of window (the first
 // display without one; kSdlBoxFallbackWidth x kSdlBoxFallbackHeight when

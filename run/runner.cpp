@@ -313,7 +313,8 @@ static void report_endless_chain(const NotedFailure& n, bool stuck) {
     }
     std::string why;
     if (const int err = stuck ? qx_folder_write_error(dos_game_dir()) : 0) {
-        why = ": the game folder " + std::string(dos_game_dir()) + " cannot be written (" + std::strerror(err) +
+        // The file's path has named the folder already.
+        why = ": the game folder cannot be written (" + std::string(std::strerror(err)) +
               "), so the game cannot record that it went on without it and comes back to it";
         todo += ", into a folder you may write to";
     }

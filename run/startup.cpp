@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -387,45 +388,41 @@ static std::vector<std::string> kept_lines(const char* text, size_t len, Keep ke
     return lines;
 }
 
-// The message of what was kept: the lines of stderr without the indented
-// details and the headers of the call dumps, each once (the last 12 of
-// them, so that the message the run ended on is there), then the last lines
-// the game printed (at most 6; bytes that are not plain ASCII shown as "?").
-static std::string kept_message() {
-    std::string out;
-    auto errs = kept_lines(s_err_kept, s_err_len, [](const char* start, size_t n) {
+std::string qx_error_box_text(std::string_view err, std::string_view out, bool out_cut) {
+    std::string text;
+    auto errs = kept_lines(err.data(), err.size(), [](const char* start, size_t n) {
         return start[0] != ' ' && start[0] != '[' && start[n - 1] != ':';
     });
-    std::vector<std::string> once;
-    for (std::string& line : errs) {
-        if (std::find(once.begin(), once.end(), line) == once.end()) once.push_back(std::move(line));
-    }
-    for (size_t i = once.size() > kErrLinesShown ? once.size() - kErrLinesShown : 0; i < once.size(); ++i) {
-        out += once[i] + "\n";
+    sdl_lines_once(&errs);
+    for (size_t i = errs.size() > kErrLinesShown ? errs.size() - kErrLinesShown : 0; i < errs.size(); ++i) {
+        text += errs[i] + "\n";
     }
     // A line cut at the start of what is kept is not shown.
-    const char* out_start = s_out_kept;
-    size_t out_len = s_out_len;
-    if (s_out_cut) {
-        const char* nl = static_cast<const char*>(std::memchr(out_start, '\n', out_len));
-        out_len = nl ? out_len - static_cast<size_t>(nl + 1 - out_start) : 0;
-        out_start = nl ? nl + 1 : out_start;
+    if (out_cut) {
+        const size_t nl = out.find('\n');
+        out = nl == std::string_view::npos ? std::string_view() : out.substr(nl + 1);
     }
-    auto printed = kept_lines(out_start, out_len, [](const char* start, size_t n) {
+    auto printed = kept_lines(out.data(), out.size(), [](const char* start, size_t n) {
         for (size_t i = 0; i < n; ++i) {
             if (start[i] != ' ' && start[i] != '\t') return true;
         }
         return false;
     });
-    if (printed.empty()) return out;
-    out += "The game printed last:\n";
+    if (printed.empty()) return text;
+    text += "The game printed last:\n";
     for (size_t i = printed.size() > kOutLinesShown ? printed.size() - kOutLinesShown : 0; i < printed.size(); ++i) {
         for (char& c : printed[i]) {
             if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
         }
-        out += printed[i] + "\n";
+        text += printed[i] + "\n";
     }
-    return out;
+    return text;
+}
+
+// The message of what a windowed run kept.
+static std::string kept_message() {
+    return qx_error_box_text(std::string_view(s_err_kept, s_err_len), std::string_view(s_out_kept, s_out_len),
+                             s_out_cut);
 }
 
 static void sdl_error_box(const char* text) { sdl_show_box(SDL_MESSAGEBOX_ERROR, "Quavix", text, g_win); }

@@ -5,6 +5,8 @@
 
 #include <csetjmp>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "core/cpu.h"
 #include "host/platform.h"
@@ -41,6 +43,15 @@ extern int32_t g_exit_code;
 [[noreturn]] void on_exit_request(int32_t code);
 // The C runtime's getch: the next key of the BIOS key buffer.
 int getch_hook(CpuRegs* regs);
+
+// The message of a windowed run's error box from what the run kept of its
+// stderr (err) and of its stdout (out, whose start was dropped when
+// out_cut, so that its first line is not whole): the lines of stderr
+// without the indented details and the headers of the call dumps, each
+// once at its last place (the last 12 of them, so that the message the run
+// ended on is there, and last), then the last lines the game printed (at
+// most 6; bytes that are not plain ASCII shown as "?").
+std::string qx_error_box_text(std::string_view err, std::string_view out, bool out_cut);
 
 // Shows the message of a windowed run that ends on an error (what it
 // printed to stderr, without the indented details), after stderr has it.

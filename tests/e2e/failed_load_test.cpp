@@ -72,14 +72,18 @@ std::string with_game(std::string text, const std::string& game) {
 }
 
 // The run ends on its own with status 1, without a fault, and its last
-// message is `last`.
-void expect_chain_ended(const Outcome& o, const std::string& last) {
+// message is `last`, which names the game folder once (a box shows a long
+// path by its end, and a path said twice would take its rows twice).
+void expect_chain_ended(const Outcome& o, const std::string& last, const std::string& game) {
     EXPECT_EQ(o.fault_line(), "") << o.err;
     EXPECT_TRUE(o.exited) << "signal " << o.signal << "\n" << o.err;
     EXPECT_EQ(o.status, 1) << o.err;
     ASSERT_GE(o.err.size(), last.size()) << o.err;
     EXPECT_EQ(o.err.substr(o.err.size() - last.size()), last) << o.err;
     EXPECT_EQ(o.err.find(last), o.err.size() - last.size()) << "said once\n" << o.err;
+    const size_t named = last.find(game);
+    EXPECT_NE(named, std::string::npos) << last;
+    EXPECT_EQ(last.find(game, named + 1), std::string::npos) << "the game folder named once: " << last;
 }
 
 std::ostream& operator<<(std::ostream& os, const Case& c) { return os << c.name; }
@@ -107,7 +111,7 @@ TEST_P(FailedLoad, LeavesThroughTheRealShutdownWithoutAFault) {
     r.run = {"stg1", "k"};
     const Outcome o = start(r);
     if (c.end) {
-        expect_chain_ended(o, with_game(c.end, game.path()));
+        expect_chain_ended(o, with_game(c.end, game.path()), game.path());
     } else {
         EXPECT_CLEAN_RUN(o);
     }
@@ -212,9 +216,9 @@ const ChainCase kChainCases[] = {
      StateFile::kAsMadeInReadOnlyFolder,
      "ST1.GFX",
      {"qx: stg1: cannot open the bank file \"ST1.GFX\"; leaving for the next program"},
-     "qx: the game file GAME/ST1.GFX is missing, and the game cannot be played without it: the game folder GAME "
-     "cannot be written (Permission denied), so the game cannot record that it went on without it and comes back to "
-     "it; import your DOS copy of the game again in the launcher, into a folder you may write to"},
+     "qx: the game file GAME/ST1.GFX is missing, and the game cannot be played without it: the game folder cannot "
+     "be written (Permission denied), so the game cannot record that it went on without it and comes back to it; "
+     "import your DOS copy of the game again in the launcher, into a folder you may write to"},
 };
 
 class EndlessChain : public E2eTest, public ::testing::WithParamInterface<ChainCase> {};
@@ -247,7 +251,7 @@ TEST_P(EndlessChain, EndsWithOneMessageAndStatusOne) {
         }
         o = start(r);
     }
-    expect_chain_ended(o, with_game(c.end, game.path()));
+    expect_chain_ended(o, with_game(c.end, game.path()), game.path());
     for (const char* said : c.lines) {
         const std::string line = std::string(said) + "\n";
         const size_t at = o.err.find(line);

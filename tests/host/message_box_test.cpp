@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -49,10 +51,14 @@ TEST(MessageBoxLayout, RepeatsThenPathsThenEarlierLinesGive) {
          "\n\none two three\none two three\n\n\n\nfour\n\n", "one two three\n\nfour"},
         {"fits as it is: paths stay whole", "could not write /a/bb/ccc/dddd/QVX.REF: kept\nno ST1.GFX\n",
          "could not write\n/a/bb/ccc/dddd/QVX.R\nEF: kept\nno ST1.GFX"},
-        {"seven rows: the paths are shown by their ends",
+        {"seven rows: the paths are shown by their ends (the repeat where it came last)",
          "could not write /a/bb/ccc/dddd/QVX.REF: kept\ncould not write /a/bb/ccc/dddd/QVX.SCO: kept\n"
          "could not write /a/bb/ccc/dddd/QVX.REF: kept\nno ST1.GFX\n",
-         "could not write\n...VX.REF: kept\ncould not write\n...VX.SCO: kept\nno ST1.GFX"},
+         "could not write\n...VX.SCO: kept\ncould not write\n...VX.REF: kept\nno ST1.GFX"},
+        {"a repeat stands where it came last", "one\ntwo\none\n", "two\none"},
+        {"the last line came earlier too: it stays the last, the earlier lines give",
+         "no ST1.GFX\na\nb\nc\nd\ne\nf\nno ST1.GFX\n", "(2 earlier lines)\nc\nd\ne\nf\nno ST1.GFX"},
+        {"a repeat between blank lines: one blank line stays", "a\n\nb\n\nb\nc\n", "a\n\nb\nc"},
         {"nine rows with short paths: a count of the earlier lines, the last lines that fit",
          "could not write /a/bb/ccc/dddd/QVX.REF: kept\ncould not write /a/bb/ccc/dddd/QVX.SCO: kept\n"
          "could not write /a/bb/ccc/dddd/QVX.CFG: kept\ncould not write /a/bb/ccc/dddd/QVX.DAT: kept\n"
@@ -74,6 +80,41 @@ TEST(MessageBoxLayout, RepeatsThenPathsThenEarlierLinesGive) {
         EXPECT_EQ(shown, c.shown) << c.what;
         EXPECT_LE(rows_of(shown), 6) << c.what;
     }
+}
+
+// Whatever the text, the box ends on its last line: random texts of short
+// lines (no path, none wider than the narrowest box) drawn from a few, so
+// that lines come again, in boxes of 20 to 40 columns and 3 to 12 rows.
+// Every line is shown once at most, and the box is never taller than its rows.
+TEST(MessageBoxLayout, TheLastLineIsAlwaysTheBoxsLast) {
+    const char* const kLines[] = {"qx: the message", "one", "two words", "", "qx: three four five", "six"};
+    std::mt19937 random(20261219);
+    int cut = 0;
+    for (int n = 0; n < 20000; ++n) {
+        std::string text, last;
+        const int count = 1 + static_cast<int>(random() % 24);
+        for (int i = 0; i < count; ++i) {
+            const std::string line = kLines[random() % std::size(kLines)];
+            text += line + "\n";
+            if (!line.empty()) last = line;
+        }
+        if (random() % 2) text.pop_back();  // without a line end after the last line
+        const int columns = 20 + static_cast<int>(random() % 21), rows = 3 + static_cast<int>(random() % 10);
+        const std::string shown = sdl_box_layout(text.c_str(), columns, rows);
+        ASSERT_LE(rows_of(shown), rows) << text;
+        const size_t nl = shown.rfind('\n');
+        ASSERT_EQ(nl == std::string::npos ? shown : shown.substr(nl + 1), last)
+            << columns << " columns, " << rows << " rows:\n"
+            << text << "\nshown:\n"
+            << shown;
+        for (const char* line : kLines) {
+            if (*line) {
+                ASSERT_LE(count_of("\n" + shown + "\n", "\n" + std::string(line) + "\n"), 1u) << text;
+            }
+        }
+        cut += shown.find("earlier line") != std::string::npos;
+    }
+    EXPECT_GT(cut, 1000) << "most boxes are cut";
 }
 
 // What a load that fails in a folder that cannot be written leaves for the

@@ -530,9 +530,9 @@ const ChainCase kChainCases[] = {
       {"beta", false, kPlays, kToAlpha},
       {"alpha", true, bank("A.PAT"), kToBeta}},
      {"qx: alpha: cannot open the bank file \"A.PAT\"; leaving for the next program"},
-     "qx: the game file GAME/A.PAT is missing, and the game cannot be played without it: the game folder GAME cannot "
-     "be written (Permission denied), so the game cannot record that it went on without it and comes back to it; "
-     "import your DOS copy of the game again in the launcher, into a folder you may write to"},
+     "qx: the game file GAME/A.PAT is missing, and the game cannot be played without it: the game folder cannot be "
+     "written (Permission denied), so the game cannot record that it went on without it and comes back to it; import "
+     "your DOS copy of the game again in the launcher, into a folder you may write to"},
     {"TheFrontProgramOnlyHandsOver",
      false,
      {{"prolog", true, music("INTERNAL.DAT"), kToSelect},

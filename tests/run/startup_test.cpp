@@ -15,6 +15,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <random>
 #include <string>
 #include <thread>
 #include <utility>
@@ -1198,6 +1200,58 @@ TEST_F(Startup, TheErrorBoxEndsWithTheMessageTheRunEndedOn) {
     want += "qx: delta: ST4.GFX is damaged; import your DOS copy of the game again in the launcher\n";
     EXPECT_EQ(g_boxes, std::vector<std::string>{want}) << err;
     SDL_Quit();
+}
+
+// The box's text from what a windowed run kept: each line of stderr once,
+// where it came last, so that the line the run ended on is the last even
+// when it came before too; then what the game printed.
+TEST(ErrorBoxText, EachLineOnceWhereItCameLast) {
+    const struct {
+        const char* err;
+        const char* out;
+        bool out_cut;
+        const char* text;
+    } kCases[] = {
+        {"qx: A\nqx: B\nqx: A\n", "", false, "qx: B\nqx: A\n"},
+        {"qx: A\n  at 0001:0010\n[call dump]\nqx: calls:\nqx: B\r\n", "", false, "qx: A\nqx: B\n"},
+        {"qx: A\n", "the end of a line\nFile not found\n", true, "qx: A\nThe game printed last:\nFile not found\n"},
+        {"qx: A\n", "Quavix\n\n \nFile not found", false, "qx: A\nThe game printed last:\nQuavix\nFile not found\n"},
+    };
+    for (const auto& c : kCases) EXPECT_EQ(qx_error_box_text(c.err, c.out, c.out_cut), c.text) << c.err;
+}
+
+// Whatever stderr held, the box's text ends on the last line it keeps:
+// random runs of a few lines that come again, details and dump headers
+// among them. At most 12 lines, each once.
+TEST(ErrorBoxText, TheLineTheRunEndedOnIsAlwaysTheLast) {
+    const char* const kLines[] = {"qx: could not write /g/QVX.REF: kept",
+                                  "qx: note",
+                                  "  a detail",
+                                  "[call dump]",
+                                  "qx: the calls:",
+                                  "qx: the message",
+                                  "audio: silent"};
+    std::mt19937 random(20261219);
+    for (int n = 0; n < 20000; ++n) {
+        std::string err, last;
+        const int count = 1 + static_cast<int>(random() % 30);
+        for (int i = 0; i < count; ++i) {
+            const std::string line = kLines[random() % std::size(kLines)];
+            err += line + "\n";
+            if (line[0] != ' ' && line[0] != '[' && line.back() != ':') last = line + "\n";
+        }
+        const std::string text = qx_error_box_text(err, "", false);
+        ASSERT_GE(text.size(), last.size()) << err;
+        ASSERT_EQ(text.substr(text.size() - last.size()), last) << err << "\nshown:\n" << text;
+        ASSERT_LE(std::count(text.begin(), text.end(), '\n'), 12) << err;
+        for (const char* line : kLines) {
+            const std::string whole = std::string(line) + "\n";
+            const size_t at = ("\n" + text).find("\n" + whole);
+            if (at != std::string::npos) {
+                ASSERT_EQ(("\n" + text).find("\n" + whole, at + 1), std::string::npos) << "once: " << line;
+            }
+        }
+    }
 }
 
 // A damaged program image calls an address without a routine or jumps where
