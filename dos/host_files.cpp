@@ -324,17 +324,18 @@ static int64_t monotonic_ms() {
     return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1'000'000;
 }
 
-// A save's wait for the folder's lock: when it began, and whether it is
-// shown over the window yet.
+// A save's wait for the folder's lock: when it began, whether it is shown
+// over the window yet, and the notice that shows it (0: none).
 struct SaveWait {
     int64_t since_ms = 0;
     bool shown = false;
+    int notice = 0;
 };
 
 // While a save waits for the folder's lock: the window's events are read
 // (a close or quit ends the run from here; nothing of the save is open yet)
 // and its picture shown again when it asks; a wait that lasts is shown over
-// it.
+// it until it ends.
 static bool save_waits(void* ctx, bool first) {
     SaveWait& w = *static_cast<SaveWait*>(ctx);
     if (first) {
@@ -342,7 +343,7 @@ static bool save_waits(void* ctx, bool first) {
         w.since_ms = monotonic_ms();
     } else if (!w.shown && monotonic_ms() - w.since_ms >= kWaitShownAfterMs) {
         w.shown = true;
-        platform_notice(kWaitingLine);
+        w.notice = platform_notice(kWaitingLine, kHostNoticeUntilEnded);
     }
     platform_keep_alive();
     return true;
@@ -365,6 +366,7 @@ FILE* host_replace_open(const char* path, const char* host_mode, HostReplace* re
     int lock_err = 0;
     const bool waits = !s_wait_ran_out;
     rep->folder_lock = host_lock_folder(dos_game_dir(), false, &wait, &lock_err);
+    platform_notice_end(waiting.notice);  // the wait is over, either way
     s_wait_ran_out = lock_err == HOST_ERR_FOLDER_HELD;
     if (lock_err == HOST_ERR_FOLDER_HELD) {
         s_show_held_failure = waits;
@@ -443,7 +445,7 @@ void host_report_unsaved(const char* shown, int err) {
     std::fputs(line, stderr);
     if (err == HOST_ERR_FOLDER_HELD && s_show_held_failure) {
         s_show_held_failure = false;
-        platform_notice(line);
+        platform_notice(line);  // for a while: the game goes on under it
     }
 }
 

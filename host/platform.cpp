@@ -43,7 +43,6 @@ uint8_t g_swallowed[kSdlScancodes];
 static HostAudio s_audio{};
 static HostAudioAhead s_audio_ahead{};
 static HostCheat s_cheat{};
-static HostNoticeFn s_notice = nullptr;
 static int s_tex_w = 0;  // width the texture was made for
 
 // What the window showed at its last present: the generations of the VGA
@@ -187,19 +186,125 @@ void platform_set_audio(const HostAudio& audio) {
 }
 void platform_set_audio_ahead(const HostAudioAhead& ahead) { s_audio_ahead = ahead; }
 void platform_set_cheat(const HostCheat& cheat) { s_cheat = cheat; }
-void platform_set_notice(HostNoticeFn notice) { s_notice = notice; }
-void platform_notice(const char* text) {
-    if (!g_win || !s_notice) return;
-    watchdog_host_enter();
-    s_notice(text);
-    watchdog_host_leave();
-}
 const HostAudio& platform_audio() { return s_audio; }
 const HostAudioAhead& platform_audio_ahead() { return s_audio_ahead; }
 const HostCheat& platform_cheat() { return s_cheat; }
 int32_t platform_sample_rate() {
     const int32_t rate = s_audio.sample_rate ? s_audio.sample_rate() : 0;
     return rate > 0 ? rate : 44100;
+}
+
+// --- notices over the picture ---------------------------------------------------
+
+// Each notice's panel as its drawing function left it; the picture of all of
+// them one below the other, in the texture the presenter lays over the
+// game's. The panels are drawn, and the picture made and handed to the
+// texture, as a notice comes and goes: presenting only copies the texture.
+namespace {
+struct Notice {
+    int id;  // 0: no notice here
+    double until_us;
+    int rows;
+    uint32_t pixels[kHostNoticeW * kHostNoticeH];
+};
+}  // namespace
+static constexpr int kNoticeTopRow = 8;  // the first panel's, and the rows between two
+static HostNoticeDraw s_notice_draw = nullptr;
+static Notice s_notices[kHostNotices];
+static int s_notices_up = 0;
+static int s_last_notice_id = 0;
+static uint32_t s_notice_picture[kHostNoticeW * kHostNoticeH];
+static SDL_Texture* s_notice_tex = nullptr;
+
+void platform_set_notice(HostNoticeDraw draw) { s_notice_draw = draw; }
+
+// The picture of the notices up, in the order they were told (their ids
+// grow), into the texture; those that do not fit below the others are cut.
+static void show_notices() {
+    s_shown.valid = false;  // the window's picture is presented again
+    if (!s_notice_tex || s_notices_up == 0) return;
+    std::memset(s_notice_picture, 0, sizeof s_notice_picture);
+    int row = kNoticeTopRow;
+    for (int after = 0;;) {
+        const Notice* next = nullptr;
+        for (const Notice& n : s_notices) {
+            if (n.id > after && (!next || n.id < next->id)) next = &n;
+        }
+        if (!next || row >= kHostNoticeH) break;
+        const int rows = std::min(next->rows, kHostNoticeH - row);
+        std::memcpy(s_notice_picture + row * kHostNoticeW, next->pixels,
+                    sizeof(uint32_t) * static_cast<size_t>(rows) * kHostNoticeW);
+        row += rows + kNoticeTopRow;
+        after = next->id;
+    }
+    watchdog_host_enter();
+    SDL_UpdateTexture(s_notice_tex, nullptr, s_notice_picture, kHostNoticeW * 4);
+    watchdog_host_leave();
+}
+
+static void take_notice_down(Notice& n) {
+    n.id = 0;
+    --s_notices_up;
+}
+
+static void notices_clear() {
+    for (Notice& n : s_notices) n.id = 0;
+    s_notices_up = 0;
+}
+
+int platform_notice(const char* text, double seconds) {
+    if (!g_win || !g_ren || !s_notice_draw) return 0;
+    watchdog_host_enter();
+    if (!s_notice_tex) {
+        s_notice_tex =
+            SDL_CreateTexture(g_ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kHostNoticeW, kHostNoticeH);
+        if (s_notice_tex) SDL_SetTextureBlendMode(s_notice_tex, SDL_BLENDMODE_BLEND);
+    }
+    Notice* place = s_notices;  // a free one, else the oldest
+    for (Notice& n : s_notices) {
+        if (place->id != 0 && (n.id == 0 || n.id < place->id)) place = &n;
+    }
+    if (place->id != 0) take_notice_down(*place);
+    std::memset(place->pixels, 0, sizeof place->pixels);
+    place->rows = std::clamp(s_notice_draw(text ? text : "", place->pixels), 0, kHostNoticeH);
+    place->id = ++s_last_notice_id;
+    place->until_us = static_cast<double>(platform_now_us()) + seconds * 1e6;
+    ++s_notices_up;
+    show_notices();
+    watchdog_host_leave();
+    return place->id;
+}
+
+void platform_notice_end(int id) {
+    for (Notice& n : s_notices) {
+        if (id != 0 && n.id == id) {
+            take_notice_down(n);
+            show_notices();
+        }
+    }
+}
+
+int platform_notices_up() {
+    if (s_notices_up == 0) return 0;
+    const double now = static_cast<double>(platform_now_us());
+    bool over = false;
+    for (Notice& n : s_notices) {
+        if (n.id != 0 && n.until_us <= now) {
+            take_notice_down(n);
+            over = true;
+        }
+    }
+    if (over) show_notices();
+    return s_notices_up;
+}
+
+// When the first notice up is to go down (infinity: none is).
+static double notices_until_us() {
+    double until = std::numeric_limits<double>::infinity();
+    for (const Notice& n : s_notices) {
+        if (n.id != 0) until = std::min(until, n.until_us);
+    }
+    return until;
 }
 
 // --- time --------------------------------------------------------------------------
@@ -230,6 +335,7 @@ double platform_sleep_until_us(double until) {
 }
 
 double platform_wait_events_until_us(double until) {
+    until = std::min(until, notices_until_us());  // a notice that goes down is presented so
     const uint64_t t0 = platform_now_us();
     const double left = until - static_cast<double>(t0);
     if (left <= 0) return 0;
@@ -314,6 +420,7 @@ static void note_present_cause() {
 
 bool platform_frame_changed() {
     if (s_present_log) present_log_second();
+    platform_notices_up();  // those whose time is over go down
     if (s_every_tick || !s_shown.valid) return true;
     // Nothing written that shows: the same frame, without a look at it.
     bool written = s_shown.look_gen != g_vga.look_gen;
@@ -355,6 +462,9 @@ static void note_shown() {
 }
 
 static void destroy_window() {
+    notices_clear();
+    if (s_notice_tex) SDL_DestroyTexture(s_notice_tex);
+    s_notice_tex = nullptr;
     if (g_tex) SDL_DestroyTexture(g_tex);
     if (g_ren) SDL_DestroyRenderer(g_ren);
     if (g_win) SDL_DestroyWindow(g_win);
@@ -378,6 +488,7 @@ int platform_init(const PlatformOptions* options) {
     s_present_log = switch_on(Switch::present_log);
     s_causes = PresentCauses{};
     s_causes_second = 0;
+    notices_clear();
     poll_reset(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency());
     script_load(g_o.keys, g_o.shots, g_o.seconds);
     capture_reset();
@@ -458,6 +569,7 @@ void platform_present() {
         SDL_UpdateTexture(g_tex, nullptr, g_px, 4 * w);
         SDL_RenderCopy(g_ren, g_tex, nullptr, nullptr);
     }
+    if (s_notices_up > 0 && s_notice_tex) SDL_RenderCopy(g_ren, s_notice_tex, nullptr, nullptr);
     SDL_RenderPresent(g_ren);
     if (s_present_log) note_present_cause();
     note_shown();

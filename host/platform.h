@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 struct CpuRegs;
 struct SDL_Window;
@@ -38,9 +39,11 @@ struct HostStats {
     uint64_t polls;
 };
 
-// Tells the player something in a box over the window; returns once it is
-// read (closed).
-using HostNoticeFn = void (*)(const char* text);
+// Draws the panel of a notice's text into pixels (kHostNoticeW x
+// kHostNoticeH, 0xAARRGGBB, all zero where the game's picture is to show)
+// from its top row on, and gives the rows it takes. Called once, as the
+// notice is told (not while presenting).
+using HostNoticeDraw = int (*)(const char* text, uint32_t* pixels);
 // Takes a key press (SDL scancode) away from the game when it answers non-zero.
 using HostKeyHook = int (*)(int32_t scancode);
 // Asked to end the run (0: window closed or --seconds over); does not return.
@@ -102,8 +105,9 @@ int platform_init(const PlatformOptions* options);
 void platform_present();
 // Whether presenting now could show anything else than the window shows:
 // the displayed rows of the planes, the DAC, its pixel mask or the CRT
-// controller were written since the last present, or the window needs its
-// picture again (shown, exposed, resized). True before the first present.
+// controller were written since the last present, a notice came or went
+// (one whose time is over goes down here), or the window needs its picture
+// again (shown, exposed, resized). True before the first present.
 bool platform_frame_changed();
 // QX_PRESENT_EVERY_TICK (read at platform_init) turns the check above off:
 // every frame tick presents, and a paused game presents about once a frame,
@@ -116,11 +120,33 @@ void platform_set_exit(HostExitFn callback);
 void platform_set_audio(const HostAudio& audio);
 void platform_set_audio_ahead(const HostAudioAhead& ahead);
 void platform_set_cheat(const HostCheat& cheat);
-// What platform_notice shows a notice with (main sets a message box).
-void platform_set_notice(HostNoticeFn notice);
-// Shows text over the window with the function set there: nothing without
-// a window (a headless run) or without a function.
-void platform_notice(const char* text);
+
+// --- notices over the picture --------------------------------------------------
+//
+// A notice is drawn over the game's picture as the window presents it and
+// waits for no one: the game goes on under it, and the window's events are
+// read as ever (a close ends the run). Up to kHostNotices are up at once,
+// one below the other from the top in the order they were told; one told
+// while that many are up takes the oldest one's place.
+
+// The picture the notices are drawn in, laid over the whole of the game's.
+inline constexpr int kHostNoticeW = 320;
+inline constexpr int kHostNoticeH = 400;
+inline constexpr int kHostNotices = 3;
+// How long a notice stays up, on the host clock, unless its teller ends it.
+inline constexpr double kHostNoticeSeconds = 10;
+inline constexpr double kHostNoticeUntilEnded = std::numeric_limits<double>::infinity();
+
+// What draws the notices (main sets the launcher's font).
+void platform_set_notice(HostNoticeDraw draw);
+// Tells text over the window for `seconds` (kHostNoticeUntilEnded: until
+// platform_notice_end), from the next present on. Nothing without a window
+// (a headless run) or without a drawing function: 0. Else the notice's id.
+int platform_notice(const char* text, double seconds = kHostNoticeSeconds);
+// Takes the notice down now (nothing when it is down already, or for 0).
+void platform_notice_end(int id);
+// The number of notices up (those whose time is over count no more).
+int platform_notices_up();
 // The next ASCII code of the BIOS key buffer; polls while it is empty.
 uint8_t platform_bios_getkey(CpuRegs* regs);
 // While the emulation thread waits for something outside the game (another

@@ -17,7 +17,7 @@
 // temporary that only their close renames, and the next start removes it).
 //
 // Only one thread at a time uses SDL and the window. Every host entry that
-// may touch them (the window's events, presenting, a pause's wait, a box)
+// may touch them (the window's events, presenting, a pause's wait, a notice)
 // runs between watchdog_host_enter and watchdog_host_leave, which take the
 // window from the game's side (GAME) to the host's (HOST) and back; the
 // watchdog takes it from GAME to itself only, and the host entry waits for

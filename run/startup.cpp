@@ -27,6 +27,7 @@
 #include "game/program_control/state_record.h"
 #include "run/cheat.h"
 #include "run/front.h"
+#include "run/notice.h"
 #include "dos/crt_shims.h"
 #include "dos/dos_host.h"
 #include "dos/dos_services.h"
@@ -429,18 +430,11 @@ static void sdl_error_box(const char* text) { sdl_show_box(SDL_MESSAGEBOX_ERROR,
 
 void (*qx_error_box)(const char* text) = sdl_error_box;
 
-static void sdl_notice_box(const char* text) { sdl_show_box(SDL_MESSAGEBOX_WARNING, "Quavix", text, g_win); }
-
-void (*qx_notice_box)(const char* text) = sdl_notice_box;
-
-// The notices of the host and of the saves, in a box over the window.
-static void notice_over_window(const char* text) {
-    if (qx_notice_box) qx_notice_box(text);
-}
+HostNoticeDraw qx_notice_draw = qx_draw_notice;
 
 // What the run will not do, told once before play: the line goes to the
 // terminal (not to what a windowed run keeps for an error box); a windowed
-// run shows it in a box over its window as well.
+// run shows it over the game's picture for its first seconds as well.
 static void tell_before_play(const char* text) {
     std::fputs(text, s_plain_stderr ? s_plain_stderr : stderr);
     platform_notice(text);
@@ -616,7 +610,7 @@ int qx_main(int argc, char** argv) {
     vga_reset(&g_vga);
     platform_set_audio(HostAudio{audio_sample_rate, audio_render, audio_pause, ctvoice_pump});
     platform_set_cheat(HostCheat{cheat_on_key, cheat_poll});
-    platform_set_notice(notice_over_window);
+    platform_set_notice(qx_notice_draw);
     if (platform_init(&o.platform) != 0) {
         if (windowed) {
             std::fputs(kNoWindowAdvice, stderr);
@@ -684,12 +678,14 @@ int qx_main(int argc, char** argv) {
     if (!s_faulted) crt_close_streams();  // a file still open for writing is finished
 
     if (o.platform.verbose) print_stats();
+    // The game's window goes first: the error box is then the only window,
+    // and closing it ends the program.
+    platform_shutdown();
     if (windowed && g_exit_code != 0) {
         show_kept_errors();  // nothing when the run printed nothing
     } else if (windowed) {
         errors_kept_stop();
     }
-    platform_shutdown();
     audio_shutdown();
     if (switch_on(Switch::run_times)) print_run_times(over_ms);
     return g_exit_code & 0xFF;

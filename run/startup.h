@@ -58,12 +58,12 @@ std::string qx_error_box_text(std::string_view err, std::string_view out, bool o
 // An SDL message box; tests put their own function here.
 extern void (*qx_error_box)(const char* text);
 
-// Tells the player, once before play starts, what the run will not keep,
-// and during play a save that waits for another program holding the game
-// folder and the save that failed so: its text (a message box over the
-// game's window; tests put their own function here). Headless runs print
+// Draws the panel of each notice told over the game's window: once before
+// play starts what the run will not keep, during play a save that waits for
+// another program holding the game folder and the save that failed so
+// (qx_draw_notice; tests put their own function here). Headless runs print
 // the text only.
-extern void (*qx_notice_box)(const char* text);
+extern HostNoticeDraw qx_notice_draw;
 
 // The whole program; the process exit code.
 int qx_main(int argc, char** argv);

@@ -22,7 +22,8 @@
 // No window here: a save that waits for the folder's lock has none to keep
 // and none to tell it over.
 void platform_keep_alive() {}
-void platform_notice(const char*) {}
+int platform_notice(const char*, double) { return 0; }
+void platform_notice_end(int) {}
 
 namespace {
 

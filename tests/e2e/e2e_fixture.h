@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,9 @@ struct GameRun {
     // (0: no limit); the run's output then goes through a pipe, which the
     // limit leaves alone.
     uint64_t file_limit = 0;
+    // While it runs, every few milliseconds: the seconds since it started
+    // and what it wrote to stderr and stdout so far.
+    std::function<void(double wall, const std::string& output)> meanwhile;
 };
 
 struct Outcome {

@@ -2,6 +2,8 @@
 // says so once, naming the file and the reason, the old files stay as they
 // were, and the run ends as it would otherwise.
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -10,7 +12,10 @@
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/support/folder_locks.h"
 #include "tests/support/read_only.h"
+#include "tests/support/private_x.h"
 #include "tests/support/synth_game.h"
+
+#include "tests/support/x_window.h"  // last: Xlib's macros
 
 namespace qxe2e {
 namespace {
@@ -94,6 +99,70 @@ TEST_F(E2eTest, ASaveThatAStoppedLockHolderBlocksFailsAndTheRunGoesOn) {
     EXPECT_EQ(game.read(synth::kStateFile), state);
     EXPECT_EQ(game.read(synth::kScoreFile), scores);
     EXPECT_EQ(game.names(), names);
+}
+
+// Closes the game's window on `display` as its close button would; false
+// when it is not there.
+bool close_game_window(const std::string& display) {
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d) return false;
+    const Window w = qxtest::find_window(d, XDefaultRootWindow(d),
+                                         "Quavix  -  arrows move, D/Ctrl fire, Space/Enter select, Esc skip");
+    if (w) qxtest::ask_to_close(d, w);
+    XCloseDisplay(d);
+    return w != 0;
+}
+
+constexpr double kWindowedSeconds = 14;  // the windowed runs' --seconds
+constexpr double kLateAtMost = 8;        // their start and end on a loaded machine, at most
+
+// In a window on a desktop, with the game folder's lock held by a stopped
+// program and nobody at the keyboard: the front program's first save waits
+// for the lock, shows so over the game's picture without holding the game,
+// and fails when the wait's bound is over; the game goes on and the run
+// ends at its --seconds. A close of the window during the wait ends the run
+// from inside the wait: the save never fails, for it never began, and the
+// old file stays.
+TEST_F(E2eTest, AWindowedSaveThatAStoppedLockHolderBlocksHoldsNothing) {
+    qxtest::PrivateX x("1024x768x24", qxtest::Desktop::WindowManager);
+    if (x.display().empty()) GTEST_SKIP() << "no X server with a window manager could be started: " << x.why();
+    setenv("DISPLAY", x.display().c_str(), 1);
+    const std::string state = game.read(synth::kStateFile);
+    qxtest::LockHolder holder(game.path(), true);
+    ASSERT_TRUE(holder.holds());
+    const std::string waiting = "qx: waiting for another program that holds the game folder (an import?)\n";
+    const std::string failed = "qx: could not write " + game.at(synth::kStateFile) +
+                               ": another program holds the game folder; the old file is kept\n";
+    GameRun r;
+    r.window = true;
+    r.seconds = kWindowedSeconds;
+    r.wall_limit = 60;
+    const Outcome alone = start(r);
+    EXPECT_CLEAN_RUN(alone);
+    EXPECT_GE(alone.wall, kWindowedSeconds);
+    EXPECT_LT(alone.wall, kWindowedSeconds + kLateAtMost) << "left alone, it ended on time";
+    const size_t at = alone.err.find(waiting + failed);
+    EXPECT_NE(at, std::string::npos) << alone.err;
+    EXPECT_EQ(alone.err.find("qx: waiting", at + 1), std::string::npos) << "waited once\n" << alone.err;
+    EXPECT_EQ(game.read(synth::kStateFile), state);
+
+    // Closed half a second after the wait began, on the log's word.
+    double waits_from = -1, closed_at = -1;
+    r.meanwhile = [&](double wall, const std::string& output) {
+        if (closed_at >= 0) return;
+        if (waits_from < 0 && output.find(waiting) != std::string::npos) waits_from = wall;
+        if (waits_from >= 0 && wall >= waits_from + 0.5 && close_game_window(x.display())) closed_at = wall;
+    };
+    const Outcome closed = start(r);
+    unsetenv("DISPLAY");
+    ASSERT_GE(closed_at, 0) << "the window was never closed\n" << closed.err;
+    EXPECT_CLEAN_RUN(closed);
+    EXPECT_LT(closed.wall - closed_at, 4.0) << "ended " << closed.wall - closed_at << " s after the close";
+    EXPECT_NE(closed.err.find(waiting), std::string::npos) << closed.err;
+    EXPECT_EQ(closed.err.find("qx: could not write"), std::string::npos) << "ended in the wait\n" << closed.err;
+    EXPECT_EQ(game.read(synth::kStateFile), state);
+    std::fprintf(stderr, "left alone: ended after %.1f s; closed %.1f s after the wait began: ended %.2f s later\n",
+                 alone.wall, closed_at - waits_from, closed.wall - closed_at);
 }
 
 }  // namespace

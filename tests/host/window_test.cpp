@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -21,6 +22,11 @@
 #include "tests/host/host_fixture.h"
 #include "tests/support/pacing_game.h"
 #include "tests/support/private_x.h"
+
+// Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace qxtest {
 namespace {
@@ -364,6 +370,98 @@ TEST_F(ChangedFrameWindowTest, ThePresentLogCountsEachFrameByWhatChanged) {
             << log;
         break;
     }
+}
+
+// The notices' panels as the test draws them: 40 rows of one colour, taken
+// from the text ("00FF00": green), counted as they are drawn.
+int g_panels_drawn = 0;
+int draw_test_panel(const char* text, uint32_t* pixels) {
+    ++g_panels_drawn;
+    const uint32_t colour = 0xFF000000u | static_cast<uint32_t>(std::strtoul(text, nullptr, 16));
+    std::fill(pixels, pixels + 40 * kHostNoticeW, colour);
+    return 40;
+}
+
+// The colour of pixel (x, y) of the window as the X server shows it.
+uint32_t window_pixel(int x, int y) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(g_win, &info) || info.subsystem != SDL_SYSWM_X11) return 0x1000000;
+    XSync(info.info.x11.display, False);
+    XImage* image = XGetImage(info.info.x11.display, info.info.x11.window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return 0x1000000;
+    const uint32_t pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
+    XDestroyImage(image);
+    return pixel;
+}
+
+// Notices are drawn over the game's picture, one below the other, and wait
+// for nothing: a told one is presented at the next frame tick, and one goes
+// when its teller ends it, when a fourth takes the oldest one's place, or
+// when its time is over, also while the run waits for the window's events
+// (paused). Headless, nothing is drawn.
+TEST_F(ChangedFrameWindowTest, NoticesAreDrawnOverThePictureAndGoWhenDone) {
+    platform_set_notice(draw_test_panel);
+    g_panels_drawn = 0;
+    ASSERT_EQ(platform_init(&opt), 0);
+    EXPECT_EQ(platform_notice("00FF00"), 0) << "headless";
+    EXPECT_EQ(g_panels_drawn, 0);
+    platform_shutdown();
+
+    const std::string why = open_quiet_window();  // 320x200: a row of the window is two of the notices'
+    if (!why.empty()) GTEST_SKIP() << why;
+    ASSERT_EQ(tick(), 0u);
+    const uint32_t ground = window_pixel(160, 12);
+    ASSERT_NE(ground, 0x1000000u) << "the window's picture cannot be read";
+    ASSERT_NE(ground, 0x00FF00u);
+
+    const int green = platform_notice("00FF00", kHostNoticeUntilEnded);
+    EXPECT_NE(green, 0);
+    EXPECT_EQ(tick(), 1u) << "presented at once";
+    EXPECT_EQ(tick(), 0u);
+    EXPECT_EQ(window_pixel(160, 12), 0x00FF00u) << "rows 8 to 47 of the notices' picture";
+    const int blue = platform_notice("0000FF", kHostNoticeUntilEnded);
+    EXPECT_EQ(tick(), 1u);
+    EXPECT_EQ(window_pixel(160, 12), 0x00FF00u);
+    EXPECT_EQ(window_pixel(160, 36), 0x0000FFu) << "the second one below the first, 8 rows apart";
+    EXPECT_EQ(platform_notices_up(), 2);
+
+    platform_notice_end(green);
+    EXPECT_EQ(tick(), 1u);
+    EXPECT_EQ(window_pixel(160, 12), 0x0000FFu) << "the one left moves up";
+    EXPECT_EQ(window_pixel(160, 36), ground);
+    platform_notice_end(green);  // down already
+    EXPECT_EQ(platform_notices_up(), 1);
+
+    platform_notice("FF0000", kHostNoticeUntilEnded);
+    platform_notice("FFFF00", kHostNoticeUntilEnded);
+    EXPECT_EQ(platform_notices_up(), 3);
+    platform_notice("00FFFF", kHostNoticeUntilEnded);
+    EXPECT_EQ(platform_notices_up(), 3) << "the oldest gave its place";
+    EXPECT_EQ(tick(), 1u);
+    EXPECT_EQ(window_pixel(160, 12), 0xFF0000u) << "blue, the oldest, went";
+    platform_notice_end(blue);
+    EXPECT_EQ(platform_notices_up(), 3) << "down already";
+    EXPECT_EQ(g_panels_drawn, 5) << "each drawn once";
+
+    // Paused, the run waits for the window's events: the wait ends when a
+    // notice's time is over, and the next look presents the picture without it.
+    platform_shutdown();
+    ASSERT_EQ(open_quiet_window(), "");
+    const auto start = std::chrono::steady_clock::now();
+    platform_notice("00FF00", 0.3);
+    EXPECT_EQ(tick(), 1u);
+    EXPECT_EQ(window_pixel(160, 12), 0x00FF00u);
+    for (int waits = 0; waits < 100 && platform_notices_up() > 0; ++waits) {
+        platform_wait_events_until_us(static_cast<double>(platform_now_us()) + 60e6);
+    }
+    EXPECT_EQ(platform_notices_up(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "not the minute asked";
+    EXPECT_EQ(tick(), 1u) << "the picture without it";
+    EXPECT_EQ(window_pixel(160, 12), ground);
+    platform_shutdown();
+    platform_set_notice(nullptr);
+    SDL_Quit();
 }
 
 TEST(WindowFit, TheLargestSizeOfTheSameProportionsThatFits) {

@@ -30,6 +30,7 @@
 #include "dos/dos_host.h"
 #include "dos/dos_services.h"
 #include "dos/host_files.h"
+#include "run/notice.h"
 #include "run/runner.h"
 #include "run/startup.h"
 #include "host/audio.h"
@@ -1010,24 +1011,31 @@ TEST_F(Startup, AReadOnlyGameFolderIsToldOnceBeforePlayHeadless) {
 }
 
 std::vector<std::string> g_notices;
-void record_notice(const char* text) { g_notices.emplace_back(text); }
+// Each notice's text as it is told, and its panel as the run draws it.
+int record_notice(const char* text, uint32_t* pixels) {
+    g_notices.emplace_back(text);
+    return qx_draw_notice(text, pixels);
+}
 size_t g_notices_at_start = 0;  // how many the program found when it started
+int g_up_at_start = 0;          // how many of them were still up then
 
-// The notice boxes go to g_notices while it lives.
+// The notices told go to g_notices while it lives.
 struct NoticesRecorded {
-    void (*saved)(const char*) = qx_notice_box;
-    NoticesRecorded() { qx_notice_box = record_notice; }
-    ~NoticesRecorded() { qx_notice_box = saved; }
+    HostNoticeDraw saved = qx_notice_draw;
+    NoticesRecorded() { qx_notice_draw = record_notice; }
+    ~NoticesRecorded() { qx_notice_draw = saved; }
     NoticesRecorded(const NoticesRecorded&) = delete;
     NoticesRecorded& operator=(const NoticesRecorded&) = delete;
 };
 
-// A windowed run tells it in a box over the window, before the program
-// starts, and on the terminal; a headless run shows no box. The folder is
-// found out by whether a file can be made in it.
-TEST_F(Startup, AReadOnlyGameFolderIsToldInABoxBeforePlayWindowed) {
+// A windowed run tells it over the game's picture, before the program
+// starts and still up as it plays (nothing waits for the player), and on the
+// terminal; a headless run tells no notice. The folder is found out by
+// whether a file can be made in it.
+TEST_F(Startup, AReadOnlyGameFolderIsToldOverThePictureBeforePlayWindowed) {
     add_program("alpha", [](CpuRegs* r) {
         g_notices_at_start = g_notices.size();
+        g_up_at_start = platform_notices_up();
         r->AX = 0;
     });
     PrivateX x;
@@ -1045,10 +1053,11 @@ TEST_F(Startup, AReadOnlyGameFolderIsToldInABoxBeforePlayWindowed) {
         EXPECT_EQ(main_with(windowed, &err), 0);
         EXPECT_EQ(g_notices, std::vector<std::string>{nothing_kept(game.path())});
         EXPECT_EQ(g_notices_at_start, 1u) << "told before the program started";
+        EXPECT_EQ(g_up_at_start, 1) << "and still up as it played";
         EXPECT_EQ(err, nothing_kept(game.path())) << "and on the terminal";
         g_notices.clear();
         EXPECT_EQ(main_with({"--headless", "--game", game.path(), "--run", "alpha.exe"}, &err), 0);
-        EXPECT_TRUE(g_notices.empty()) << "no box without a window";
+        EXPECT_TRUE(g_notices.empty()) << "no notice without a window";
     }
     EXPECT_EQ(qx_folder_write_error(game.path().c_str()), 0);
     g_notices.clear();
@@ -1057,25 +1066,27 @@ TEST_F(Startup, AReadOnlyGameFolderIsToldInABoxBeforePlayWindowed) {
     SDL_Quit();  // while its display is there
 }
 
-// A MIDI device without a SoundFont that loads: a windowed run tells it in
-// a box over the window before the program starts, and on the terminal; a
-// headless run prints the line alone. A SoundFont that loads says nothing.
-TEST_F(Startup, MidiMusicThatCannotPlayIsToldInABoxBeforePlay) {
+// A MIDI device without a SoundFont that loads: a windowed run tells it
+// over the game's picture before the program starts (still up as it
+// plays), and on the terminal; a headless run prints the line alone. A
+// SoundFont that loads says nothing.
+TEST_F(Startup, MidiMusicThatCannotPlayIsToldOverThePictureBeforePlay) {
     const char* real = "/usr/share/sounds/sf2/TimGM6mb.sf2";
     if (access(real, R_OK) != 0) GTEST_SKIP() << "no timgm6mb-soundfont";
     add_program("alpha", [](CpuRegs* r) {
         g_notices_at_start = g_notices.size();
+        g_up_at_start = platform_notices_up();
         r->AX = 0;
     });
     PrivateX x;
     if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
     setenv("DISPLAY", x.display().c_str(), 1);
     struct Hooks {
-        void (*saved)(const char*) = qx_notice_box;
+        HostNoticeDraw saved = qx_notice_draw;
         const char* saved_system_dir = qx_system_soundfont_dir;
-        Hooks() { qx_notice_box = record_notice; }
+        Hooks() { qx_notice_draw = record_notice; }
         ~Hooks() {
-            qx_notice_box = saved;
+            qx_notice_draw = saved;
             qx_system_soundfont_dir = saved_system_dir;
         }
     } hooks;
@@ -1088,10 +1099,11 @@ TEST_F(Startup, MidiMusicThatCannotPlayIsToldInABoxBeforePlay) {
     EXPECT_EQ(main_with(windowed, &err), 0);
     EXPECT_EQ(g_notices, std::vector<std::string>{kNoSoundFont});
     EXPECT_EQ(g_notices_at_start, 1u) << "told before the program started";
+    EXPECT_EQ(g_up_at_start, 1) << "and still up as it played";
     EXPECT_NE(err.find(kNoSoundFont), std::string::npos) << "and on the terminal: " << err;
     g_notices.clear();
     EXPECT_EQ(main_with({"--headless", "--sound", "S", "--game", game.path(), "--run", "alpha.exe"}, &err), 0);
-    EXPECT_TRUE(g_notices.empty()) << "no box without a window";
+    EXPECT_TRUE(g_notices.empty()) << "no notice without a window";
     EXPECT_EQ(err, kNoSoundFont);
     std::vector<std::string> with_soundfont = windowed;
     with_soundfont.insert(with_soundfont.begin(), {"--soundfont", real});
@@ -1099,6 +1111,9 @@ TEST_F(Startup, MidiMusicThatCannotPlayIsToldInABoxBeforePlay) {
     EXPECT_TRUE(g_notices.empty()) << "a SoundFont that loads: " << g_notices.front();
     SDL_Quit();  // while its display is there
 }
+
+// The notices up after each save of save_the_state_record_twice.
+int g_notices_up_after[2];
 
 // The game's save of its state record, fopen("qvx.ref", "wb"), twice, as
 // the end of a stage saves more than once; the streams that open are left
@@ -1110,16 +1125,18 @@ void save_the_state_record_twice(CpuRegs* r) {
         for (uint16_t w : {r->DS, uint16_t{kScratchOff + 8}, r->DS, kScratchOff}) push16(r, w);
         rt_call_far(r, nullptr, kCrtSeg, 0x0020, r->CS, 0x0040);
         r->SP = static_cast<uint16_t>(r->SP + 8);
+        g_notices_up_after[save] = platform_notices_up();
     }
     r->AX = 0;
 }
 
 // A save that waits for another program holding the game folder tells it
-// over the window while it waits, and then that the save failed; the next
-// save of the run fails at once, without a wait (no waiting line) and
-// without another box. A headless run prints the same lines and shows no
-// box.
-TEST_F(Startup, AWindowedSaveThatWaitsForTheFolderShowsTheWaitAndTheFailureInABox) {
+// over the window while it waits, and then that the save failed: once the
+// wait is over only that notice is up, and the game goes on under it. The
+// next save of the run fails at once, without a wait (no waiting line) and
+// without another notice. A headless run prints the same lines and tells
+// no notice.
+TEST_F(Startup, AWindowedSaveThatWaitsForTheFolderShowsTheWaitAndTheFailureOverThePicture) {
     add_program("alpha", save_the_state_record_twice).crt = kWriterCrt;
     PrivateX x;
     if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
@@ -1135,10 +1152,13 @@ TEST_F(Startup, AWindowedSaveThatWaitsForTheFolderShowsTheWaitAndTheFailureInABo
     g_notices.clear();
     EXPECT_EQ(main_with({"--no-launcher", "--scale", "1", "--game", game.path(), "--run", "alpha.exe"}, &err), 0);
     EXPECT_EQ(g_notices, (std::vector<std::string>{waiting, failed}));
+    EXPECT_EQ(g_notices_up_after[0], 1) << "the failure's: the wait's went when it ended";
+    EXPECT_EQ(g_notices_up_after[1], 1);
     EXPECT_EQ(err, waiting + failed + failed) << "the second save did not wait";
+    EXPECT_EQ(platform_notices_up(), 0) << "the window went with the run";
     g_notices.clear();
     EXPECT_EQ(main_with({"--headless", "--game", game.path(), "--run", "alpha.exe"}, &err), 0);
-    EXPECT_TRUE(g_notices.empty()) << "no box without a window";
+    EXPECT_TRUE(g_notices.empty()) << "no notice without a window";
     EXPECT_EQ(err, waiting + failed + failed) << "a new run waits once again";
     EXPECT_EQ(game.read("QVX.REF"), "the old state record");
     SDL_Quit();  // while its display is there

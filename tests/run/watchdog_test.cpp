@@ -76,10 +76,11 @@ struct Ended {
     std::string log;         // what it wrote to stderr and stdout
 };
 
-// A box of the game over the window that its reader keeps open for longer
-// than the stall limit.
-void box_read_slowly(const char*) {
+// A notice over the window whose panel takes longer than the stall limit
+// to draw (a host's wait, as a box that its reader keeps open was).
+int notice_drawn_slowly(const char*, uint32_t*) {
     std::this_thread::sleep_for(std::chrono::milliseconds(kWatchdogStallTicks * kWatchdogTickMs + 1000));
+    return 0;
 }
 
 class Watchdog : public MainTest {
@@ -327,10 +328,10 @@ TEST_F(Watchdog, AGameThatIsOnlySlowKeepsItsWindow) {
     EXPECT_EQ(e.log, "");
 }
 
-// Waits in the host are no stall: a box over the window read for longer
+// Waits in the host are no stall: a notice over the window drawn for longer
 // than the stall limit, then a pause that lasts longer than it, which the
 // run's limit ends as it does (status 0, nothing printed).
-TEST_F(Watchdog, ABoxAndAPauseLongerThanTheStallLimitAreNoStall) {
+TEST_F(Watchdog, ASlowNoticeAndAPauseLongerThanTheStallLimitAreNoStall) {
     PrivateX x;
     if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
     // A stage program's name: P pauses it.
@@ -339,14 +340,14 @@ TEST_F(Watchdog, ABoxAndAPauseLongerThanTheStallLimitAreNoStall) {
         platform_notice("qx: a notice\n");
         for (;;) rt_poll_slow(r, 1);
     });
-    const double box_s = kStallS + 1;
-    const std::string pause_at = std::to_string(box_s + 0.5), limit = std::to_string(box_s + 0.5 + kStallS + 1);
+    const double notice_s = kStallS + 1;
+    const std::string pause_at = std::to_string(notice_s + 0.5), limit = std::to_string(notice_s + 0.5 + kStallS + 1);
     std::vector<std::string> args = {"--seconds", limit, "--keys", pause_at + ":P"};
     for (const std::string& a : windowed("stgw.exe")) args.push_back(a);
-    void (*const saved)(const char*) = qx_notice_box;
-    qx_notice_box = box_read_slowly;  // in the child
+    const HostNoticeDraw saved = qx_notice_draw;
+    qx_notice_draw = notice_drawn_slowly;  // in the child
     Child child = start(args, window_env(x));
-    qx_notice_box = saved;
+    qx_notice_draw = saved;
     ASSERT_TRUE(next_mark(child, 60)) << "the program did not start";
     const Ended e = wait_end(child, Clock::now(), std::stod(limit) + 20);
     EXPECT_TRUE(e.exited) << "signal " << e.signal << "\n" << e.log;
