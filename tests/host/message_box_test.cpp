@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
 
 #include "host/sdl_video.h"
 #include "tests/support/private_x.h"
+#include "tests/support/random_lines.h"
 
 #include "tests/support/x_window.h"  // last: Xlib's macros
 
@@ -92,9 +92,7 @@ TEST(MessageBoxLayout, TheLastLineIsAlwaysTheBoxsLast) {
     int cut = 0;
     for (int n = 0; n < 20000; ++n) {
         std::string text, last;
-        const int count = 1 + static_cast<int>(random() % 24);
-        for (int i = 0; i < count; ++i) {
-            const std::string line = kLines[random() % std::size(kLines)];
+        for (const std::string& line : qxtest::random_lines(random, kLines, 24)) {
             text += line + "\n";
             if (!line.empty()) last = line;
         }

@@ -15,7 +15,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -43,6 +42,7 @@
 #include "tests/support/file_limit.h"
 #include "tests/support/folder_locks.h"
 #include "tests/support/private_x.h"
+#include "tests/support/random_lines.h"
 #include "tests/support/read_only.h"
 #include "tests/support/soundfont_file.h"
 #include "tests/support/unreadable.h"
@@ -1254,9 +1254,7 @@ TEST(ErrorBoxText, TheLineTheRunEndedOnIsAlwaysTheLast) {
     std::mt19937 random(20261219);
     for (int n = 0; n < 20000; ++n) {
         std::string err, last;
-        const int count = 1 + static_cast<int>(random() % 30);
-        for (int i = 0; i < count; ++i) {
-            const std::string line = kLines[random() % std::size(kLines)];
+        for (const std::string& line : random_lines(random, kLines, 30)) {
             err += line + "\n";
             if (line[0] != ' ' && line[0] != '[' && line.back() != ':') last = line + "\n";
         }
