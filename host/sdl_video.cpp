@@ -1,5 +1,7 @@
 #include "host/sdl_video.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -271,5 +273,16 @@ void sdl_show_box(Uint32 flags, const char* title, const char* text, SDL_Window*
     }
     if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     const std::string shown = sdl_box_text(text, usable_w, usable_h);
+    // The box's own loop reads no quit: while it is up, SIGTERM and SIGINT
+    // end the program as they do a program without handlers (SDL's would
+    // only queue a quit that nobody reads).
+    struct sigaction plain {
+    }, term{}, intr{};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    sigaction(SIGTERM, &plain, &term);
+    sigaction(SIGINT, &plain, &intr);
     SDL_ShowSimpleMessageBox(flags, title, shown.c_str(), window);
+    sigaction(SIGTERM, &term, nullptr);
+    sigaction(SIGINT, &intr, nullptr);
 }

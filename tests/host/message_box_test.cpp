@@ -3,6 +3,9 @@
 // OK button lies on the screen.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -198,6 +201,53 @@ TEST(WindowedMessageBox, TheBoxAndItsOkButtonAreOnA1024x768Screen) {
         qxtest::send_key(d, w, XK_Return, CurrentTime);
         box.join();
         XCloseDisplay(d);
+    }
+}
+
+// SIGTERM or SIGINT ends the program while a box is up, also where SDL's
+// handlers (which only queue a quit) were installed: the box's loop reads
+// no quit. The box is shown by a child process of its own, which the
+// signal ends.
+TEST(WindowedMessageBox, ASignalEndsTheProgramWhileTheBoxIsUp) {
+    for (const int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
+        qxtest::PrivateX x("1024x768x24", qxtest::Desktop::Bare);
+        if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
+        setenv("DISPLAY", x.display().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // As a windowed run has it: SDL's events are up (its handlers
+            // turn the signals into a quit).
+            if (SDL_Init(SDL_INIT_EVENTS) != 0) _exit(3);
+            sdl_show_box(SDL_MESSAGEBOX_ERROR, "Quavix", "the box a signal ends", nullptr);
+            _exit(0);  // closed otherwise: not by the signal
+        }
+        Display* d = XOpenDisplay(x.display().c_str());
+        ASSERT_NE(d, nullptr);
+        Window w = 0;
+        for (int tries = 0; tries < 3000 && !w; ++tries) {
+            std::this_thread::sleep_for(10ms);
+            w = qxtest::find_window(d, XDefaultRootWindow(d), "Quavix");
+        }
+        XCloseDisplay(d);
+        EXPECT_NE(w, 0u) << "no box was shown";
+        kill(child, sig);
+        int status = 0;
+        pid_t ended = 0;
+        // However busy the machine: 30 s, where the box would stay for ever.
+        for (int tries = 0; tries < 3000 && ended == 0; ++tries) {
+            std::this_thread::sleep_for(10ms);
+            ended = waitpid(child, &status, WNOHANG);
+        }
+        if (ended == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << "the box stayed up after the signal";
+            continue;
+        }
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
     }
 }
 
