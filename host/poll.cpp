@@ -71,6 +71,16 @@ static IdleSleeper s_pause_waiter = platform_wait_events_until_us;
 // Windowed lateness (delivery minus due time) of ticks and frames, in whole
 // microseconds; the last bucket holds everything later.
 static uint32_t s_late[2][kLatenessBuckets];
+// Each key's last scripted press: when it was due and how late it went in
+// (fired by a later poll).
+struct PressIn {
+    uint64_t due = 0, late = 0;
+};
+static PressIn s_press_in[kSdlScancodes];
+// A windowed run past its end with scan codes still queued: the clock and the
+// poll count since it first found them.
+static uint64_t s_end_wait_from = 0;
+static uint32_t s_end_wait_polls = 0;
 
 uint64_t platform_now_us() {
     if (g_o.headless) return g_virt_us;
@@ -99,6 +109,9 @@ void poll_reset(uint64_t counter_origin, uint64_t counter_hz) {
     g_fire_pulse_frame = 0;
     g_st = HostStats{};
     std::memset(s_late, 0, sizeof s_late);
+    std::fill(std::begin(s_press_in), std::end(s_press_in), PressIn{});
+    s_end_wait_from = 0;
+    s_end_wait_polls = 0;
     // A limit below the clock's microsecond ends the run at its first poll.
     s_has_limit = g_o.seconds > 0;
     s_limit_us = s_has_limit ? script_end_us(g_o.seconds) : 0;
@@ -260,28 +273,64 @@ void deliver(CpuRegs* regs, int irq) {
 
 // --- the poll --------------------------------------------------------------------
 
+// In a window the clock runs on while the process is held up, and one poll
+// may then find a stretch of the script due at once. While the game runs,
+// the keys are paced by what the game has had of them: a release comes no
+// sooner after its press went in than the script holds the key, so that the
+// game sees a key held rather than a press and its release at once; and the
+// run's end waits for the keys due by it. Headless, the clock moves only
+// with the poll and the keys go in on time; a paused game stands still and
+// can take no key.
+static bool keys_paced() { return !g_o.headless && !g_paused; }
+
+// When scripted event e may fire.
+static uint64_t event_time(const ScriptEvent& e) {
+    if (e.kind != EV_KEY_UP || !keys_paced() || e.key < 0 || e.key >= kSdlScancodes) return e.time;
+    const PressIn& press = s_press_in[e.key];
+    return e.time >= press.due ? e.time + press.late : e.time;
+}
+
+// Whether the end of a windowed run waits for the keys: while the game runs,
+// until every scripted key due by the end has been fired (a release held
+// back fires first) and its scan codes have gone in with the game polling
+// again since. The queue is waited for kEndKeyWaitPolls polls (twice what a
+// full queue needs) and kEndKeyWaitUs at most, both: a game that keeps the
+// keyboard masked still ends, and a hold-up alone does not use the wait up.
+static constexpr uint32_t kEndKeyWaitPolls = 2 * kKeyQueueSize;
+static constexpr uint64_t kEndKeyWaitUs = 1000000;
+static bool end_waits_for_keys(uint64_t now, bool keyed) {
+    if (!keys_paced()) return false;
+    if (g_iev < g_ev.size() && g_ev[g_iev].time <= s_limit_us) return true;  // a release held back
+    if (!keyed && g_kq_r == g_kq_w) return false;
+    if (s_end_wait_polls++ == 0) s_end_wait_from = now;
+    return s_end_wait_polls <= kEndKeyWaitPolls || now - s_end_wait_from < kEndKeyWaitUs;
+}
+
 // The --seconds limit. A headless run first renders its audio up to the
 // limit itself, so that the WAV file holds exactly the time asked for.
-static void check_time_limit(uint64_t now) {
-    if (!s_has_limit || now < s_limit_us) return;
+// `keyed`: this poll fired a key.
+static void check_time_limit(uint64_t now, bool keyed) {
+    if (!s_has_limit || now < s_limit_us || end_waits_for_keys(now, keyed)) return;
     if (g_o.headless) headless_audio_step(s_limit_us);
     if (g_exit_fn) g_exit_fn(0);
 }
 
 // Fires every scripted event whose time has come, in order; none due after
 // the run's end. Called before the limit is checked: a clock that jumps past
-// the end in one step (a stalled window) still fires every event due by it.
-// Gives whether a key was pressed or released.
+// the end in one step (a stalled window) still fires every event due by it,
+// paced as above. Gives whether a key was pressed or released.
 static bool fire_due_events(uint64_t now) {
     const uint64_t due = s_has_limit ? std::min(now, s_limit_us) : now;
     bool keyed = false;
-    while (g_iev < g_ev.size() && g_ev[g_iev].time <= due) {
+    while (g_iev < g_ev.size() && g_ev[g_iev].time <= due && event_time(g_ev[g_iev]) <= now) {
         const ScriptEvent& e = g_ev[g_iev++];
         if (e.kind == EV_SHOT) {
             if (write_ppm(e.file) == 0 && g_o.verbose) {
                 std::fprintf(stderr, "[%.2fs] screenshot %s\n", static_cast<double>(now) / 1e6, e.file);
             }
         } else {
+            if (e.kind == EV_KEY_DOWN && e.key >= 0 && e.key < kSdlScancodes)
+                s_press_in[e.key] = {e.time, now - e.time};
             key_event(e.key, e.kind == EV_KEY_DOWN);
             keyed = true;
         }
@@ -306,8 +355,7 @@ static void paused_loop() {
         platform_drain_events();
         if (platform_frame_changed()) platform_present();
         const uint64_t now = platform_now_us();
-        fire_due_events(now);
-        check_time_limit(now);
+        check_time_limit(now, fire_due_events(now));
         if (g_paused) s_pause_waiter(paused_wake_target());
     }
 }
@@ -389,7 +437,7 @@ double idle_wake_target(double now) {
     const double frame_start = now - phase;
     double wake = std::min(g_next_tick, frame_start + kFramePeriodUs);
     if (phase < kRetraceUs && wake > frame_start + kRetraceUs) wake = frame_start + kRetraceUs;
-    if (g_iev < g_ev.size()) wake = std::min(wake, static_cast<double>(g_ev[g_iev].time));
+    if (g_iev < g_ev.size()) wake = std::min(wake, static_cast<double>(event_time(g_ev[g_iev])));
     return g_o.headless && wake <= now ? now + 10 : wake;
 }
 
@@ -497,7 +545,7 @@ void poll(CpuRegs* regs, uint32_t at) {
     // returns). The clock does not run on to the next thing due before the key
     // has had its effect.
     const bool keyed = fire_due_events(now_us);
-    check_time_limit(now_us);
+    check_time_limit(now_us, keyed);
     rate_log_step(regs, now_us);
 
     const bool delivered = deliver_irqs(regs, now, at) || keyed;

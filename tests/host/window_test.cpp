@@ -197,6 +197,90 @@ TEST_F(WindowTest, AScriptedWindowedRunPausesShootsAndEndsOnTime) {
     }
 }
 
+// The idle sleeps as the run asks for them; the first one asked once the
+// run's clock is at g_hold_up_from lasts until it is at g_hold_up_to instead
+// (the process held up), and clears it.
+double g_hold_up_from = 0, g_hold_up_to = 0;
+double holding_sleeper(double until) {
+    if (g_hold_up_to > 0 && static_cast<double>(platform_now_us()) >= g_hold_up_from) {
+        until = g_hold_up_to;
+        g_hold_up_to = 0;
+    }
+    return platform_sleep_until_us(until);
+}
+
+// What reached the game's keyboard handler: each scan code, the run's clock
+// and the frames the game had begun by then.
+struct ScanIn {
+    uint8_t code;
+    uint64_t at;
+    int frames;
+};
+std::vector<ScanIn> g_scans_in;
+void mask_keyboard(CpuRegs*) { g_io.pic_mask |= 0x02; }
+
+// A windowed run held up from before a key's press until past the run's end
+// (0.9 s): the key still reaches the game before the run ends, and as a key
+// held for its scripted 0.1 s, over frames of the game, not as a press and
+// its release at once. With the keyboard masked, where the key can never go
+// in, the run waits for it a second and still ends.
+TEST_F(WindowTest, ARunHeldUpAcrossItsEndGivesTheGameItsKeysHeldAndThenEnds) {
+    constexpr uint16_t kIsrSeg = 0x0200;
+    const struct {
+        const char* name;
+        bool masked;
+    } kCases[] = {{"keyboard open", false}, {"keyboard masked", true}};
+    const std::string why = start_x();
+    if (!why.empty()) GTEST_SKIP() << why;
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Spies spies;
+    spies.at(
+        kIsrSeg, 0x00,
+        [](CpuRegs*) {
+            g_scans_in.push_back({port_in8(0x60), platform_now_us(), rd16(kDataSeg, pacing::kFrames)});
+        },
+        SpyReturn::Iret);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        g_scans_in.clear();
+        opt.headless = 0;
+        opt.scale = 1;
+        opt.seconds = 0.9;
+        opt.keys = "0.8:ENTER~0.1";
+        if (platform_init(&opt) != 0) GTEST_SKIP() << "no window on the private X server: " << SDL_GetError();
+        ASSERT_TRUE(take_opening_events()) << "the private X server never showed the window";
+        poll_reset(platform_counter(), SDL_GetPerformanceFrequency());
+        platform_install();
+        pacing::install();
+        set_vector(0x09, kIsrSeg, 0x00);
+        if (c.masked) platform_set_cheat(HostCheat{nullptr, mask_keyboard});
+        g_hold_up_from = 700000;
+        g_hold_up_to = 1500000;
+        poll_set_idle_sleeper(holding_sleeper);
+        EXPECT_EQ(run_until_exit(pacing::kCodeSeg, pacing::kMainOff), 0);
+        poll_set_idle_sleeper(nullptr);
+        platform_set_cheat(HostCheat{});
+        const uint64_t ended = platform_now_us();
+        EXPECT_EQ(g_hold_up_to, 0) << "held up";
+
+        if (c.masked) {
+            EXPECT_TRUE(g_scans_in.empty());
+            EXPECT_GE(ended, 2500000u) << "the run waited a second for the queued key";
+        } else {
+            ASSERT_EQ(g_scans_in.size(), 2u);
+            EXPECT_EQ(g_scans_in[0].code, 0x1C);
+            EXPECT_EQ(g_scans_in[1].code, 0x9C);
+            EXPECT_GE(g_scans_in[0].at, 1500000u);
+            // (Counted from the poll that fired the press, which may deliver
+            // it a poll later.)
+            EXPECT_GE(g_scans_in[1].at - g_scans_in[0].at, 95000u) << "Enter held for its 0.1 s";
+            EXPECT_GE(g_scans_in[1].frames - g_scans_in[0].frames, 2) << "frames began with Enter held";
+            EXPECT_GT(ended, g_scans_in[1].at) << "the game polled after the release went in";
+        }
+        platform_shutdown();
+    }
+}
+
 // A frame tick presents only a frame that would look different from the
 // last one shown: each change below is presented once, a write that stores
 // what was there already or lands outside the shown rows is not, nor a flip
