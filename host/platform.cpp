@@ -476,6 +476,9 @@ static void destroy_window() {
     s_shown.valid = false;
 }
 
+// The run's own clock from now on, and the poll's run-wide state anew.
+static void start_clock() { poll_reset(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency()); }
+
 int platform_init(const PlatformOptions* options) {
     g_o = *options;
     if (g_o.scale <= 0) g_o.scale = 3;
@@ -489,7 +492,7 @@ int platform_init(const PlatformOptions* options) {
     s_causes = PresentCauses{};
     s_causes_second = 0;
     notices_clear();
-    poll_reset(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency());
+    start_clock();
     script_load(g_o.keys, g_o.shots, g_o.seconds);
     capture_reset();
     record_open();
@@ -543,6 +546,9 @@ int platform_init(const PlatformOptions* options) {
     }
     SDL_RaiseWindow(g_win);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    // A windowed run's own clock starts once its window is made: making it
+    // can take seconds on a loaded machine.
+    start_clock();
     return 0;
 }
 

@@ -137,8 +137,9 @@ TEST_F(WindowTest, AScriptedWindowedRunPausesShootsAndEndsOnTime) {
             FAIL() << "no window the second time: " << error;
         }
         ASSERT_TRUE(take_opening_events()) << "the private X server never showed the window";
-        // The clock starts before the window is made, which can take
-        // seconds on a loaded machine: it is restarted here, or put 2 s on.
+        // The clock starts once the window is made; showing it can take
+        // seconds more on a loaded machine: it is restarted here, or put 2 s
+        // on.
         const uint64_t hz = SDL_GetPerformanceFrequency();
         poll_reset(platform_counter() - (c.slow_to_map ? 2 * hz : 0), hz);
         platform_install();
