@@ -377,7 +377,7 @@ Outcome E2eTest::start(const GameRun& run) {
             kill(pid, SIGTERM);
         }
         if (wall > run.wall_limit + 5) kill(pid, SIGKILL);
-        if (run.meanwhile) run.meanwhile(wall, piped >= 0 ? output : slurp(log));
+        if (run.meanwhile) run.meanwhile(wall, piped >= 0 ? output : slurp(log), pid);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     o.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

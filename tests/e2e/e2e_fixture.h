@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <functional>
@@ -91,9 +92,9 @@ struct GameRun {
     // (0: no limit); the run's output then goes through a pipe, which the
     // limit leaves alone.
     uint64_t file_limit = 0;
-    // While it runs, every few milliseconds: the seconds since it started
-    // and what it wrote to stderr and stdout so far.
-    std::function<void(double wall, const std::string& output)> meanwhile;
+    // While it runs, every few milliseconds: the seconds since it started,
+    // what it wrote to stderr and stdout so far, and its process.
+    std::function<void(double wall, const std::string& output, pid_t pid)> meanwhile;
 };
 
 struct Outcome {

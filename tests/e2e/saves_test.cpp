@@ -148,7 +148,7 @@ TEST_F(E2eTest, AWindowedSaveThatAStoppedLockHolderBlocksHoldsNothing) {
 
     // Closed half a second after the wait began, on the log's word.
     double waits_from = -1, closed_at = -1;
-    r.meanwhile = [&](double wall, const std::string& output) {
+    r.meanwhile = [&](double wall, const std::string& output, pid_t) {
         if (closed_at >= 0) return;
         if (waits_from < 0 && output.find(waiting) != std::string::npos) waits_from = wall;
         if (waits_from >= 0 && wall >= waits_from + 0.5 && close_game_window(x.display())) closed_at = wall;

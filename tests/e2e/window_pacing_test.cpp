@@ -7,8 +7,15 @@
 // name is entered as typed either way (the score table written the same).
 // A window runs against the wall clock, so its screens at a given moment
 // are not compared: on a loaded machine the cursor may blink at another
-// frame.
+// frame. A run held up across its end (its process stopped) still takes
+// the keys due by its end.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/support/private_x.h"
@@ -17,28 +24,34 @@
 namespace qxe2e {
 namespace {
 
-constexpr double kSeconds = 9;      // the run, in its own clock
-constexpr double kHeldFrom = 1.5;   // the name entry is up by then
-constexpr double kHeldFor = 6;      // the letter held
+constexpr double kSeconds = 11;     // the run, in its own clock
+constexpr double kHeldFrom = 3.5;   // the name entry is up by then, on a loaded machine too
+constexpr double kHeldFor = 5;      // the letter held
 constexpr double kMostExtra = 0.2;  // more processor time a second held than with no key held, at most
+constexpr double kEnter = kHeldFrom + kHeldFor + 0.5;  // Enter, 9 s in
 
 class WindowPacing : public E2eTest {
 protected:
     // The name entry in the window with A pressed at kHeldFrom for `held`
-    // seconds and the name ended with Enter after its release, from the
-    // score table as the synthetic game has it; what the run left in the
-    // score table.
-    Outcome name_entry(double held, std::string* table) {
+    // seconds and the name ended with Enter after its release (at kEnter),
+    // from the score table as the synthetic game has it; then a key that
+    // leaves the table's screen (which writes the table) without waiting
+    // for its song to end.
+    GameRun name_entry_run(double held) {
         game.write(synth::kStateFile, synth::ended_game_state_bytes(60000, 3));
         game.write(synth::kScoreFile, initial_table_);
         GameRun r;
         r.window = true;
         r.seconds = kSeconds;
         r.run = {"sel", "k", "b"};
-        r.keys = {std::to_string(kHeldFrom) + ":A~" + std::to_string(held),
-                  std::to_string(kHeldFrom + kHeldFor + 0.5) + ":ENTER~0.05"};
+        r.keys = {std::to_string(kHeldFrom) + ":A~" + std::to_string(held), std::to_string(kEnter) + ":ENTER~0.05",
+                  std::to_string(kEnter + 0.2) + ":DOWN~0.8"};
         r.wall_limit = 60;
-        const Outcome o = start(r);
+        return r;
+    }
+    // The name entry run; what it left in the score table.
+    Outcome name_entry(double held, std::string* table) {
+        const Outcome o = start(name_entry_run(held));
         *table = slurp(game.at(synth::kScoreFile));
         return o;
     }
@@ -67,6 +80,44 @@ TEST_F(WindowPacing, ANameEntryWithAKeyHeldCostsWhatItCostsWithNoKeyHeld) {
     EXPECT_NE(tapped_table, initial_table_) << "the score was entered";
     EXPECT_EQ(tapped_table.substr(4, 2), std::string("a\0", 2)) << "the first entry's name";
     EXPECT_TRUE(held_table == tapped_table) << "the names entered differ";
+}
+
+// A run held up across its end: its process stopped (SIGSTOP) from before
+// Enter was due until well past the run's end, so that the first poll after
+// it finds both Enter's press and its release due and the end passed. The
+// keys due by the end still reach the game before the run ends: the name is
+// entered as on time.
+TEST_F(WindowPacing, ARunHeldUpAcrossItsEndStillEntersTheName) {
+    qxtest::PrivateX x("1024x768x24");
+    if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
+    setenv("DISPLAY", x.display().c_str(), 1);
+    GameRun r = name_entry_run(0.1);
+    r.shots = {kEnter - 1, kEnter - 0.05};
+    // Once the first screenshot is there: stopped, the screenshots there
+    // counted, and let go on 0.4 s past the end at least.
+    int shots_when_stopped = -1;
+    r.meanwhile = [&](double, const std::string&, pid_t pid) {
+        if (shots_when_stopped >= 0 || !std::filesystem::exists(shot_path(0))) return;
+        kill(pid, SIGSTOP);
+        siginfo_t info{};  // looked at, not taken: the fixture waits for the exit
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WEXITED | WNOWAIT) != 0 ||
+            info.si_code != CLD_STOPPED) {
+            shots_when_stopped = 0;
+            return;
+        }
+        shots_when_stopped = std::filesystem::exists(shot_path(1)) ? 2 : 1;
+        std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds - (kEnter - 1) + 0.4));
+        kill(pid, SIGCONT);
+    };
+    const Outcome o = start(r);
+    unsetenv("DISPLAY");
+    EXPECT_CLEAN_RUN(o);
+    ASSERT_EQ(shots_when_stopped, 1)
+        << "stopped after the shot a second before Enter and before the one just before it";
+    const std::string table = slurp(game.at(synth::kScoreFile));
+    ASSERT_EQ(table.size(), 85u);
+    EXPECT_EQ(table.substr(4, 2), std::string("a\0", 2)) << "the first entry's name";
+    EXPECT_GE(o.wall, kSeconds + 0.4) << "held up past the end";
 }
 
 }  // namespace
