@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <ctime>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -36,6 +37,16 @@ std::condition_variable s_wake;
 bool s_stop = false;  // under s_mutex
 bool s_window = false;
 WatchdogLastWords s_last_words = nullptr;
+// The processor time of the game's thread, and whether it can be read.
+clockid_t s_game_clock{};
+bool s_game_clock_ok = false;
+
+// Seconds of processor time the game's thread has used (0 where unknown).
+double game_cpu_s() {
+    timespec t{};
+    if (!s_game_clock_ok || clock_gettime(s_game_clock, &t) != 0) return 0;
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 // The text of a line, ending in a line break also when it was cut.
 template <typename... Args>
@@ -70,7 +81,8 @@ bool quit_asked() {
 
 void watch() {
     uint32_t seen = g_watchdog_beat.load(std::memory_order_relaxed);
-    int quiet = 0;  // ticks armed without a sign of life
+    int quiet = 0;         // ticks armed without a sign of life
+    double quiet_cpu = 0;  // the game thread's processor time when they began
     std::unique_lock<std::mutex> lock(s_mutex);
     while (!s_wake.wait_for(lock, std::chrono::milliseconds(kWatchdogTickMs), [] { return s_stop; })) {
         const uint8_t owner = s_owner.load(std::memory_order_acquire);
@@ -78,13 +90,18 @@ void watch() {
         if (owner != kGame || beat != seen) {
             seen = beat;
             quiet = 0;
+            quiet_cpu = game_cpu_s();
             continue;
         }
         if (++quiet < kWatchdogTakeoverTicks) continue;
         uint8_t game = kGame;
         if (!s_owner.compare_exchange_strong(game, kWatchdog, std::memory_order_acquire)) continue;
         if (g_watchdog_beat.load(std::memory_order_relaxed) == seen) {
-            if (quiet >= kWatchdogStallTicks) end_with(s_stall_line, kWatchdogStallStatus);
+            // A loop of the game's own spends the thread's time; a thread
+            // that a loaded machine holds up, or that waits, does not.
+            if (quiet >= kWatchdogStallTicks && (!s_game_clock_ok || game_cpu_s() - quiet_cpu >= kWatchdogStallCpuS)) {
+                end_with(s_stall_line, kWatchdogStallStatus);
+            }
             if (s_window && quit_asked()) end_with(s_quit_line, 0);
         }
         s_owner.store(kGame, std::memory_order_release);
@@ -99,6 +116,7 @@ void watchdog_start(bool window, WatchdogLastWords last_words) {
     s_host_depth = 0;
     s_window = window;
     s_last_words = last_words;
+    s_game_clock_ok = pthread_getcpuclockid(pthread_self(), &s_game_clock) == 0;
     s_stop = false;
     try {
         s_thread = std::thread(watch);

@@ -9,8 +9,11 @@
 //     window's events itself, each tick, in the main thread's place: a
 //     close of the window or a quit asked by a signal ends the process at
 //     once with the quit line and the status of a quit (0);
-//   - after kWatchdogStallTicks without one ends the process with the stall
-//     line and kWatchdogStallStatus, headless or not.
+//   - after kWatchdogStallTicks without one, in which the game's thread
+//     also spent kWatchdogStallCpuS of processor time (a loop of its own
+//     does; a thread held up by a loaded machine, or waiting, does not),
+//     ends the process with the stall line and kWatchdogStallStatus,
+//     headless or not.
 // Ticks are counted, not wall time: a process stopped in a debugger or by
 // SIGSTOP goes on where it was. A process ended so finishes nothing of the
 // game's: a save still being written keeps its old file (saves write a
@@ -33,7 +36,8 @@
 
 inline constexpr int kWatchdogTickMs = 100;
 inline constexpr int kWatchdogTakeoverTicks = 5;  // 0.5 s: the watchdog reads the window's events
-inline constexpr int kWatchdogStallTicks = 100;   // 10 s: the run ends
+inline constexpr int kWatchdogStallTicks = 100;   // 10 s: the run ends, once the game's thread
+inline constexpr double kWatchdogStallCpuS = 5;   // has used this much processor time meanwhile
 inline constexpr int kWatchdogStallStatus = 1;
 
 // Bumped at every sign of life of the main thread (the poll: one relaxed

@@ -81,7 +81,10 @@ protected:
         r.shots = c.shots;
         r.wav = true;
         r.voice = c.voice;
-        r.wall_limit = 280;
+        // Every poll working is much slower, most of all under the
+        // sanitizers on a machine whose cores are all busy (a quarter of a
+        // core for the run): 110 s of an idle core for the name entry there.
+        r.wall_limit = rule ? 280 : 1200;
         if (!rule) r.env = {"QX_IDLE_POLL=0"};
         const Outcome o = start(r);
         EXPECT_CLEAN_RUN(o);

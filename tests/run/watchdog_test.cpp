@@ -39,6 +39,9 @@ double seconds_since(Clock::time_point t0) { return std::chrono::duration<double
 // Allowance for a loaded machine over the times the watchdog keeps.
 constexpr double kLoadSlackS = 1.5;
 constexpr double kStallS = kWatchdogStallTicks * kWatchdogTickMs / 1000.0;
+// The stall limit on a machine whose cores are all busy three times over
+// (a quarter of a core for the loop, and then some).
+constexpr double kStallLoadedS = kWatchdogStallCpuS * 8;
 
 // In a child: where its program marks how far it came, one byte a mark.
 int g_mark_fd = -1;
@@ -221,12 +224,14 @@ TEST_F(Watchdog, AGameThatStopsAnsweringEndsAfterTheStallLimitWithALineNamingIt)
         run.stuck = Clock::now();
     }
     for (Run& run : runs) {
-        const Ended e = wait_end(run.child, run.stuck, kStallS + 10);
+        // The limit also asks for the thread's processor time: a loaded
+        // machine, which gives the loop a share of a core, makes it later.
+        const Ended e = wait_end(run.child, run.stuck, kStallLoadedS + 10);
         EXPECT_TRUE(e.exited) << run.what << ": signal " << e.signal << "\n" << e.log;
         EXPECT_EQ(e.status, kWatchdogStallStatus) << run.what;
         EXPECT_EQ(e.log, stall_line("stuck", "STUCK") + run.after_line) << run.what;
         EXPECT_GE(e.said, kStallS - 0.2) << run.what;
-        EXPECT_LT(e.said, kStallS + kLoadSlackS) << run.what;
+        EXPECT_LT(e.said, kStallLoadedS) << run.what;
         EXPECT_LT(e.after, e.said + kLoadSlackS) << run.what;
         std::cout << "[ stall ] " << run.what << ": the line " << e.said << " s and the end " << e.after
                   << " s after its last poll\n";
