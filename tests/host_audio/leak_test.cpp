@@ -79,7 +79,16 @@ TEST(LeakCheck, AForgottenSynthesizerIsReported) {
     qxaudio::TempDir dir;
     const std::string minimal = qxtest::minimal_soundfont();
     qxaudio::write_file(dir.at("minimal.sf2"), std::vector<uint8_t>(minimal.begin(), minimal.end()));
-    const ChildRun run = run_forgetting_child(dir.at("minimal.sf2"), dir.at("report.txt"));
+    // The check scans memory conservatively: a stale word that happens to
+    // hold the synthesizer's address keeps it reachable now and then (seen
+    // once on a machine whose cores were all busy). Up to three children,
+    // the first one reported counts; under a suppression that hides the
+    // synthesizer none ever is.
+    ChildRun run;
+    for (int tries = 0; tries < 3; ++tries) {
+        run = run_forgetting_child(dir.at("minimal.sf2"), dir.at("report.txt"));
+        if (run.report.find("ERROR: LeakSanitizer: detected memory leaks") != std::string::npos) break;
+    }
     ASSERT_TRUE(WIFEXITED(run.status)) << run.report;
     EXPECT_NE(WEXITSTATUS(run.status), 0) << run.report;
     EXPECT_NE(WEXITSTATUS(run.status), 3) << "the SoundFont did not load: " << run.report;
