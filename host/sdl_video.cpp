@@ -1,11 +1,17 @@
 #include "host/sdl_video.h"
 
+#include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -259,6 +265,23 @@ std::string sdl_box_layout(const char* text, int columns, int rows) {
     return out + "\n" + last;
 }
 
+// The process that shows a box from this thread (0: no box is being shown).
+static thread_local pid_t t_box_parent = 0;
+
+// In a child forked by a thread that shows a box (SDL's box process): it is
+// killed when the thread that forked it ends, so that a signal that ends the
+// program ends its box too; a parent gone before that was asked leaves it
+// to end at once.
+static void box_child_ends_with_parent() {
+    const pid_t parent = t_box_parent;
+    if (parent == 0) return;
+    t_box_parent = 0;
+#ifdef __linux__
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+    if (getppid() != parent) _exit(1);
+}
+
 void sdl_show_box(Uint32 flags, const char* title, const char* text, SDL_Window* window) {
     // Before any window the video subsystem may not run: it is started for
     // the question alone.
@@ -273,16 +296,21 @@ void sdl_show_box(Uint32 flags, const char* title, const char* text, SDL_Window*
     }
     if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     const std::string shown = sdl_box_text(text, usable_w, usable_h);
-    // The box's own loop reads no quit: while it is up, SIGTERM and SIGINT
-    // end the program as they do a program without handlers (SDL's would
-    // only queue a quit that nobody reads).
+    // The box's own loop reads no quit: while it is up, SIGTERM, SIGINT and
+    // SIGHUP end the program as they do a program without handlers (SDL's
+    // would only queue a quit that nobody reads).
+    static constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
     struct sigaction plain {
-    }, term{}, intr{};
+    }, before[std::size(kEndSignals)]{};
     plain.sa_handler = SIG_DFL;
     sigemptyset(&plain.sa_mask);
-    sigaction(SIGTERM, &plain, &term);
-    sigaction(SIGINT, &plain, &intr);
+    for (size_t i = 0; i < std::size(kEndSignals); ++i) sigaction(kEndSignals[i], &plain, &before[i]);
+    // SDL's X11 box is drawn by a process it forks for it: that process
+    // ends with this one (box_child_ends_with_parent).
+    static const bool kWatched = pthread_atfork(nullptr, nullptr, box_child_ends_with_parent) == 0;
+    (void)kWatched;
+    t_box_parent = getpid();
     SDL_ShowSimpleMessageBox(flags, title, shown.c_str(), window);
-    sigaction(SIGTERM, &term, nullptr);
-    sigaction(SIGINT, &intr, nullptr);
+    t_box_parent = 0;
+    for (size_t i = 0; i < std::size(kEndSignals); ++i) sigaction(kEndSignals[i], &before[i], nullptr);
 }

@@ -78,5 +78,6 @@ std::string sdl_box_layout(const char* text, int columns, int rows);
 // Shows text in a message box (SDL_ShowSimpleMessageBox) laid out by
 // sdl_box_text for the usable bounds of the display of window (the first
 // display without one; kSdlBoxFallbackWidth x kSdlBoxFallbackHeight when
-// none tells).
+// none tells). While it is up, SIGTERM, SIGINT and SIGHUP end the program,
+// and the process that SDL forks to draw the box ends with it.
 void sdl_show_box(Uint32 flags, const char* title, const char* text, SDL_Window* window);

@@ -4,11 +4,16 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -204,51 +209,89 @@ TEST(WindowedMessageBox, TheBoxAndItsOkButtonAreOnA1024x768Screen) {
     }
 }
 
-// SIGTERM or SIGINT ends the program while a box is up, also where SDL's
-// handlers (which only queue a quit) were installed: the box's loop reads
-// no quit. The box is shown by a child process of its own, which the
-// signal ends.
-TEST(WindowedMessageBox, ASignalEndsTheProgramWhileTheBoxIsUp) {
-    for (const int sig : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
+// The top-level windows on d's screen (on a bare server: the clients' own).
+unsigned top_level_windows(Display* d) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d, XDefaultRootWindow(d), &root, &parent, &children, &n)) return 0;
+    if (children) XFree(children);
+    return n;
+}
+
+// SIGTERM, SIGINT or SIGHUP ends the program while a box is up, also where
+// SDL's handlers (which only queue a quit) were installed: the box's loop
+// reads no quit. SDL draws the box in a process it forks for it, which ends
+// with the program: after the signal no process of the program is left, nor
+// any window on its X server. The program runs in a process group of its
+// own, and this process takes in the group's orphans (a subreaper), so that
+// a box process left behind is seen, and ended after the test.
+TEST(WindowedMessageBox, ASignalEndsTheProgramAndItsBox) {
+#ifndef __linux__
+    GTEST_SKIP() << "the box's process ends with the program only on Linux";
+#else
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const struct {
+        int sig;
+        const char* name;
+    } kSignals[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+    for (const auto& s : kSignals) {
+        SCOPED_TRACE(s.name);
         qxtest::PrivateX x("1024x768x24", qxtest::Desktop::Bare);
         if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
         setenv("DISPLAY", x.display().c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
+        Display* d = XOpenDisplay(x.display().c_str());
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(top_level_windows(d), 0u) << "a window before the program's";
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            setpgid(0, 0);
             // As a windowed run has it: SDL's events are up (its handlers
             // turn the signals into a quit).
             if (SDL_Init(SDL_INIT_EVENTS) != 0) _exit(3);
             sdl_show_box(SDL_MESSAGEBOX_ERROR, "Quavix", "the box a signal ends", nullptr);
             _exit(0);  // closed otherwise: not by the signal
         }
-        Display* d = XOpenDisplay(x.display().c_str());
-        ASSERT_NE(d, nullptr);
+        setpgid(child, child);  // as the child does, whichever comes first
         Window w = 0;
         for (int tries = 0; tries < 3000 && !w; ++tries) {
             std::this_thread::sleep_for(10ms);
             w = qxtest::find_window(d, XDefaultRootWindow(d), "Quavix");
         }
-        XCloseDisplay(d);
         EXPECT_NE(w, 0u) << "no box was shown";
-        kill(child, sig);
+        const auto sent = std::chrono::steady_clock::now();
+        kill(child, s.sig);
         int status = 0;
-        pid_t ended = 0;
+        bool ended = false, left = true;
         // However busy the machine: 30 s, where the box would stay for ever.
-        for (int tries = 0; tries < 3000 && ended == 0; ++tries) {
-            std::this_thread::sleep_for(10ms);
-            ended = waitpid(child, &status, WNOHANG);
+        for (int tries = 0; tries < 30000 && left; ++tries) {
+            int st = 0;
+            for (pid_t p; (p = waitpid(-child, &st, WNOHANG)) > 0;) {
+                if (p == child) {
+                    status = st;
+                    ended = true;
+                }
+            }
+            const bool processes = !(kill(-child, 0) == -1 && errno == ESRCH);
+            left = processes || top_level_windows(d) != 0;
+            if (left) std::this_thread::sleep_for(1ms);
         }
-        if (ended == 0) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            ADD_FAILURE() << "the box stayed up after the signal";
-            continue;
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count();
+        if (left) {
+            ADD_FAILURE() << "after " << ms << " ms: "
+                          << (kill(-child, 0) == 0 ? "a process of the program is left" : "a window is left");
+            kill(-child, SIGKILL);
+            while (waitpid(-child, nullptr, 0) > 0) {}
+        } else {
+            std::printf("%s: no process and no window of the program after %.1f ms\n", s.name, ms);
+            std::fflush(stdout);  // before the next fork copies it
         }
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+        XCloseDisplay(d);
+        EXPECT_TRUE(ended && WIFSIGNALED(status) && WTERMSIG(status) == s.sig) << "status " << status;
     }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+#endif
 }
 
 }  // namespace
