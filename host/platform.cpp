@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "core/switches.h"
 #include "host/capture.h"
@@ -208,7 +209,6 @@ struct Notice {
     uint32_t pixels[kHostNoticeW * kHostNoticeH];
 };
 }  // namespace
-static constexpr int kNoticeTopRow = 8;  // the first panel's, and the rows between two
 static HostNoticeDraw s_notice_draw = nullptr;
 static Notice s_notices[kHostNotices];
 static int s_notices_up = 0;
@@ -219,22 +219,23 @@ static SDL_Texture* s_notice_tex = nullptr;
 void platform_set_notice(HostNoticeDraw draw) { s_notice_draw = draw; }
 
 // The picture of the notices up, in the order they were told (their ids
-// grow), into the texture; those that do not fit below the others are cut.
+// grow), into the texture, from kHostNoticeTop down; what does not fit
+// above kHostNoticeBottom is cut.
 static void show_notices() {
     s_shown.valid = false;  // the window's picture is presented again
     if (!s_notice_tex || s_notices_up == 0) return;
     std::memset(s_notice_picture, 0, sizeof s_notice_picture);
-    int row = kNoticeTopRow;
+    int row = kHostNoticeTop;
     for (int after = 0;;) {
         const Notice* next = nullptr;
         for (const Notice& n : s_notices) {
             if (n.id > after && (!next || n.id < next->id)) next = &n;
         }
-        if (!next || row >= kHostNoticeH) break;
-        const int rows = std::min(next->rows, kHostNoticeH - row);
+        if (!next || row >= kHostNoticeBottom) break;
+        const int rows = std::min(next->rows, kHostNoticeBottom - row);
         std::memcpy(s_notice_picture + row * kHostNoticeW, next->pixels,
                     sizeof(uint32_t) * static_cast<size_t>(rows) * kHostNoticeW);
-        row += rows + kNoticeTopRow;
+        row += rows + kHostNoticeGap;
         after = next->id;
     }
     watchdog_host_enter();
@@ -266,7 +267,8 @@ int platform_notice(const char* text, double seconds) {
     }
     if (place->id != 0) take_notice_down(*place);
     std::memset(place->pixels, 0, sizeof place->pixels);
-    place->rows = std::clamp(s_notice_draw(text ? text : "", place->pixels), 0, kHostNoticeH);
+    const std::string shown = sdl_player_text(text);
+    place->rows = std::clamp(s_notice_draw(shown.c_str(), place->pixels), 0, kHostNoticeH);
     place->id = ++s_last_notice_id;
     place->until_us = static_cast<double>(platform_now_us()) + seconds * 1e6;
     ++s_notices_up;

@@ -126,15 +126,26 @@ void platform_set_cheat(const HostCheat& cheat);
 // A notice is drawn over the game's picture as the window presents it and
 // waits for no one: the game goes on under it, and the window's events are
 // read as ever (a close ends the run). Up to kHostNotices are up at once,
-// one below the other from the top in the order they were told; one told
-// while that many are up takes the oldest one's place.
+// one below the other in the order they were told; one told while that
+// many are up takes the oldest one's place. Its text is the player's: the
+// terminal's tag of a line given as it is printed is left out
+// (sdl_player_text); a teller whose line says more or other than a player
+// can use gives the notice a text of its own.
 
-// The picture the notices are drawn in, laid over the whole of the game's.
+// The picture the notices are drawn in, laid over the whole of the game's
+// (two of its rows to a row of the game's 320 x 200).
 inline constexpr int kHostNoticeW = 320;
 inline constexpr int kHostNoticeH = 400;
 inline constexpr int kHostNotices = 3;
+// The notices lie between the rows where a stage shows its status: its
+// score, weapon and lives along the top (the game's rows 0 to 26) and its
+// shield cells along the bottom (from row 180); what does not fit above
+// kHostNoticeBottom is cut. kHostNoticeGap rows lie between two notices.
+inline constexpr int kHostNoticeTop = 64;
+inline constexpr int kHostNoticeBottom = 352;
+inline constexpr int kHostNoticeGap = 8;
 // How long a notice stays up, on the host clock, unless its teller ends it.
-inline constexpr double kHostNoticeSeconds = 10;
+inline constexpr double kHostNoticeSeconds = 8;
 inline constexpr double kHostNoticeUntilEnded = std::numeric_limits<double>::infinity();
 
 // What draws the notices (main sets the launcher's font).

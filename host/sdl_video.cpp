@@ -265,6 +265,30 @@ std::string sdl_box_layout(const char* text, int columns, int rows) {
     return out + "\n" + last;
 }
 
+std::string sdl_player_text(const char* text) {
+    std::string out;
+    const std::string_view all = text ? text : "";
+    for (size_t at = 0; at < all.size();) {
+        size_t end = all.find('\n', at);
+        if (end == std::string_view::npos) end = all.size();
+        std::string_view line = all.substr(at, end - at);
+        at = end + 1;
+        for (const char* tag : kSdlTerminalTags) {
+            if (line.substr(0, std::strlen(tag)) == tag) {
+                line.remove_prefix(std::strlen(tag));
+                break;
+            }
+        }
+        const size_t word = line.find(' ');
+        const bool named = word != std::string_view::npos && word > 0 && line[word - 1] == ':';
+        const size_t first = out.size();
+        out.append(line);
+        if (!named && first < out.size() && out[first] >= 'a' && out[first] <= 'z') out[first] -= 'a' - 'A';
+        if (end < all.size() && end + 1 < all.size()) out += '\n';
+    }
+    return out;
+}
+
 // The process that shows a box from this thread (0: no box is being shown).
 static thread_local pid_t t_box_parent = 0;
 

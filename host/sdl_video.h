@@ -75,6 +75,13 @@ std::string sdl_box_text(const char* text, int usable_w, int usable_h);
 // counts those left out. The last line is always shown, and last, by its
 // end when it alone is too tall.
 std::string sdl_box_layout(const char* text, int columns, int rows);
+// The terminal's tags, which a line on stderr begins with.
+inline constexpr const char* kSdlTerminalTags[] = {"qx: ", "audio: "};
+// text as a player reads it in a box or a notice: each line without the
+// terminal's tag it begins with, and then with its first letter capital
+// (unless its first word is a name with a colon: "stg1: ..."); the line end
+// after the last line is dropped. Other lines stay as they are.
+std::string sdl_player_text(const char* text);
 // Shows text in a message box (SDL_ShowSimpleMessageBox) laid out by
 // sdl_box_text for the usable bounds of the display of window (the first
 // display without one; kSdlBoxFallbackWidth x kSdlBoxFallbackHeight when

@@ -19,8 +19,9 @@ constexpr uint32_t kGround = 0xE0060C10;  // the game shows through a little
 constexpr uint32_t kText = 0xFFFFFFFF;
 
 static_assert(kTextX + 8 * kNoticeColumns <= kPanelX + kPanelW - 8, "the text stays inside the frame");
-static_assert(2 * kTextTop + (kNoticeLines - 1) * kLineRows + kGlyphRows <= kHostNoticeH / 2,
-              "two panels fit one below the other");
+constexpr int kMostRows = 2 * kTextTop + (kNoticeLines - 1) * kLineRows + kGlyphRows;
+static_assert(2 * kMostRows + kHostNoticeGap <= kHostNoticeBottom - kHostNoticeTop,
+              "two panels fit one below the other between a stage's status rows");
 
 }  // namespace
 

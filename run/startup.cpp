@@ -396,7 +396,7 @@ std::string qx_error_box_text(std::string_view err, std::string_view out, bool o
     });
     sdl_lines_once(&errs);
     for (size_t i = errs.size() > kErrLinesShown ? errs.size() - kErrLinesShown : 0; i < errs.size(); ++i) {
-        text += errs[i] + "\n";
+        text += sdl_player_text(errs[i].c_str()) + "\n";
     }
     // A line cut at the start of what is kept is not shown.
     if (out_cut) {
@@ -434,10 +434,11 @@ HostNoticeDraw qx_notice_draw = qx_draw_notice;
 
 // What the run will not do, told once before play: the line goes to the
 // terminal (not to what a windowed run keeps for an error box); a windowed
-// run shows it over the game's picture for its first seconds as well.
-static void tell_before_play(const char* text) {
-    std::fputs(text, s_plain_stderr ? s_plain_stderr : stderr);
-    platform_notice(text);
+// run shows it over the game's picture for its first seconds as well, as
+// `player` says it (the line itself without its tag when null).
+static void tell_before_play(const char* line, const char* player = nullptr) {
+    std::fputs(line, s_plain_stderr ? s_plain_stderr : stderr);
+    platform_notice(player ? player : line);
 }
 
 // A game folder where no save can be made: the game plays, but every save
@@ -458,6 +459,9 @@ static void tell_if_nothing_is_kept(const char* game) {
 static constexpr char kNoSoundFont[] =
     "audio: no SoundFont could be loaded, so MIDI music is silent in this run; install one (on Debian: sudo apt "
     "install fluid-soundfont-gm) or give --soundfont F with a General MIDI SoundFont\n";
+static constexpr char kNoSoundFontNotice[] =
+    "No SoundFont could be loaded, so the music is silent. For music, choose ADLIB FM in the launcher, or install "
+    "a General MIDI SoundFont (on Debian: sudo apt install fluid-soundfont-gm).";
 
 // A windowed run ends on an error: the kept message in a box as well.
 static void show_kept_errors() {
@@ -641,7 +645,7 @@ int qx_main(int argc, char** argv) {
         errors_kept_hold(true);
         const bool silent = audio_midi_load(device == 'M').empty();
         errors_kept_hold(false);
-        if (silent) tell_before_play(kNoSoundFont);
+        if (silent) tell_before_play(kNoSoundFont, kNoSoundFontNotice);
     }
     platform_install();
     platform_set_exit(on_exit_request);

@@ -123,6 +123,26 @@ TEST(MessageBoxLayout, TheLastLineIsAlwaysTheBoxsLast) {
     EXPECT_GT(cut, 1000) << "most boxes are cut";
 }
 
+// What a player reads of the terminal's lines: each without its tag, its
+// first letter capital unless it starts with a name and a colon, and no
+// line end after the last.
+TEST(MessageBoxText, ThePlayersTextLeavesOutTheTerminalsTag) {
+    const struct {
+        const char* line;
+        const char* shown;
+    } kCases[] = {
+        {"qx: waiting for the folder\n", "Waiting for the folder"},
+        {"audio: no SoundFont could be loaded\n", "No SoundFont could be loaded"},
+        {"qx: stg1: cannot open the bank file\n", "stg1: cannot open the bank file"},
+        {"qx: a\nqx: b\n\nqx: c", "A\nB\n\nC"},
+        {"Earlier lines\nqx: each line its own\n", "Earlier lines\nEach line its own"},
+        {"Already a player's text.", "Already a player's text."},
+        {"qx:no space after the tag", "Qx:no space after the tag"},
+        {"", ""},
+    };
+    for (const auto& c : kCases) EXPECT_EQ(sdl_player_text(c.line), c.shown) << c.line;
+}
+
 // What a load that fails in a folder that cannot be written leaves for the
 // box: four lines of saves that failed (the scores three times), each with
 // the whole game folder's path of about 300 characters, then the message.

@@ -458,13 +458,16 @@ TEST_F(ChangedFrameWindowTest, ThePresentLogCountsEachFrameByWhatChanged) {
 }
 
 // The notices' panels as the test draws them: 40 rows of one colour, taken
-// from the text ("00FF00": green), counted as they are drawn.
+// from the text ("00FF00": green; "00FF00 tall": all the notices' picture),
+// counted as they are drawn.
 int g_panels_drawn = 0;
 int draw_test_panel(const char* text, uint32_t* pixels) {
     ++g_panels_drawn;
-    const uint32_t colour = 0xFF000000u | static_cast<uint32_t>(std::strtoul(text, nullptr, 16));
-    std::fill(pixels, pixels + 40 * kHostNoticeW, colour);
-    return 40;
+    char* after = nullptr;
+    const uint32_t colour = 0xFF000000u | static_cast<uint32_t>(std::strtoul(text, &after, 16));
+    const int rows = std::strcmp(after, " tall") == 0 ? kHostNoticeH : 40;
+    std::fill(pixels, pixels + rows * kHostNoticeW, colour);
+    return rows;
 }
 
 // The colour of pixel (x, y) of the window as the X server shows it.
@@ -480,8 +483,8 @@ uint32_t window_pixel(int x, int y) {
     return pixel;
 }
 
-// Notices are drawn over the game's picture, one below the other, and wait
-// for nothing: a told one is presented at the next frame tick, and one goes
+// Notices are drawn over the game's picture, one below the other between a
+// stage's status rows, and wait for nothing: a told one is presented at the next frame tick, and one goes
 // when its teller ends it, when a fourth takes the oldest one's place, or
 // when its time is over, also while the run waits for the window's events
 // (paused). Headless, nothing is drawn.
@@ -496,7 +499,7 @@ TEST_F(ChangedFrameWindowTest, NoticesAreDrawnOverThePictureAndGoWhenDone) {
     const std::string why = open_quiet_window();  // 320x200: a row of the window is two of the notices'
     if (!why.empty()) GTEST_SKIP() << why;
     ASSERT_EQ(tick(), 0u);
-    const uint32_t ground = window_pixel(160, 12);
+    const uint32_t ground = window_pixel(160, 40);
     ASSERT_NE(ground, 0x1000000u) << "the window's picture cannot be read";
     ASSERT_NE(ground, 0x00FF00u);
 
@@ -504,17 +507,19 @@ TEST_F(ChangedFrameWindowTest, NoticesAreDrawnOverThePictureAndGoWhenDone) {
     EXPECT_NE(green, 0);
     EXPECT_EQ(tick(), 1u) << "presented at once";
     EXPECT_EQ(tick(), 0u);
-    EXPECT_EQ(window_pixel(160, 12), 0x00FF00u) << "rows 8 to 47 of the notices' picture";
+    EXPECT_EQ(window_pixel(160, 40), 0x00FF00u) << "rows 64 to 103 of the notices' picture";
+    EXPECT_EQ(window_pixel(160, 30), ground) << "above it: a stage's status row";
     const int blue = platform_notice("0000FF", kHostNoticeUntilEnded);
     EXPECT_EQ(tick(), 1u);
-    EXPECT_EQ(window_pixel(160, 12), 0x00FF00u);
-    EXPECT_EQ(window_pixel(160, 36), 0x0000FFu) << "the second one below the first, 8 rows apart";
+    EXPECT_EQ(window_pixel(160, 40), 0x00FF00u);
+    EXPECT_EQ(window_pixel(160, 54), ground) << "8 rows between the two";
+    EXPECT_EQ(window_pixel(160, 64), 0x0000FFu) << "the second one below the first, rows 112 to 151";
     EXPECT_EQ(platform_notices_up(), 2);
 
     platform_notice_end(green);
     EXPECT_EQ(tick(), 1u);
-    EXPECT_EQ(window_pixel(160, 12), 0x0000FFu) << "the one left moves up";
-    EXPECT_EQ(window_pixel(160, 36), ground);
+    EXPECT_EQ(window_pixel(160, 40), 0x0000FFu) << "the one left moves up";
+    EXPECT_EQ(window_pixel(160, 64), ground);
     platform_notice_end(green);  // down already
     EXPECT_EQ(platform_notices_up(), 1);
 
@@ -524,7 +529,7 @@ TEST_F(ChangedFrameWindowTest, NoticesAreDrawnOverThePictureAndGoWhenDone) {
     platform_notice("00FFFF", kHostNoticeUntilEnded);
     EXPECT_EQ(platform_notices_up(), 3) << "the oldest gave its place";
     EXPECT_EQ(tick(), 1u);
-    EXPECT_EQ(window_pixel(160, 12), 0xFF0000u) << "blue, the oldest, went";
+    EXPECT_EQ(window_pixel(160, 40), 0xFF0000u) << "blue, the oldest, went";
     platform_notice_end(blue);
     EXPECT_EQ(platform_notices_up(), 3) << "down already";
     EXPECT_EQ(g_panels_drawn, 5) << "each drawn once";
@@ -536,14 +541,24 @@ TEST_F(ChangedFrameWindowTest, NoticesAreDrawnOverThePictureAndGoWhenDone) {
     const auto start = std::chrono::steady_clock::now();
     platform_notice("00FF00", 0.3);
     EXPECT_EQ(tick(), 1u);
-    EXPECT_EQ(window_pixel(160, 12), 0x00FF00u);
+    EXPECT_EQ(window_pixel(160, 40), 0x00FF00u);
     for (int waits = 0; waits < 100 && platform_notices_up() > 0; ++waits) {
         platform_wait_events_until_us(static_cast<double>(platform_now_us()) + 60e6);
     }
     EXPECT_EQ(platform_notices_up(), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "not the minute asked";
     EXPECT_EQ(tick(), 1u) << "the picture without it";
-    EXPECT_EQ(window_pixel(160, 12), ground);
+    EXPECT_EQ(window_pixel(160, 40), ground);
+
+    // A notice taller than the room between a stage's status rows: cut at
+    // its bottom, so that the score and lives (the game's rows 0 to 26) and
+    // the shield cells (from row 180) show; told with the terminal's tag,
+    // drawn without it.
+    platform_notice("qx: 00FF00 tall", kHostNoticeUntilEnded);
+    EXPECT_EQ(tick(), 1u);
+    for (const int y : {0, 26, 31}) EXPECT_EQ(window_pixel(160, y), ground) << "the status row, " << y;
+    for (const int y : {32, 100, 175}) EXPECT_EQ(window_pixel(160, y), 0x00FF00u) << "the notice, " << y;
+    for (const int y : {176, 180, 199}) EXPECT_EQ(window_pixel(160, y), ground) << "the shield row, " << y;
     platform_shutdown();
     platform_set_notice(nullptr);
     SDL_Quit();

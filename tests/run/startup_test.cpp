@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -781,14 +782,15 @@ TEST_F(Startup, SoundRWithoutAStoredDeviceIsRefusedBeforeTheGameStarts) {
         }
     }
 
-    // Windowed: refused before a window opens, the same line in the box.
+    // Windowed: refused before a window opens, the same line in the box
+    // without the terminal's tag.
     std::filesystem::remove_all(record);
     std::string err;
     EXPECT_EQ(main_recording_boxes({"--no-launcher", "--sound", "R", "--game", game.path()}, &err), 1);
     const std::string line =
         "qx: --sound R: there is no state record " + record + ", so no sound device is stored; " + give;
     EXPECT_EQ(err, line);
-    EXPECT_EQ(g_boxes, std::vector<std::string>{line});
+    EXPECT_EQ(g_boxes, std::vector<std::string>{line.substr(std::strlen("qx: "))});
     EXPECT_EQ(game.read("qvx.ref"), "<missing>");
 }
 
@@ -966,7 +968,7 @@ TEST_F(Startup, AWindowedRunThatEndsOnAnErrorShowsItsMessageInABox) {
     g_boxes.clear();
     std::string err;
     EXPECT_EQ(main_with(windowed("zeta.exe"), &err), 1);
-    EXPECT_EQ(g_boxes, std::vector<std::string>{"qx: no program 'zeta'\n"}) << err;
+    EXPECT_EQ(g_boxes, std::vector<std::string>{"No program 'zeta'\n"}) << err;
     EXPECT_NE(err.find("qx: no program 'zeta'\n"), std::string::npos) << "stderr has it as well";
     g_boxes.clear();
     EXPECT_EQ(main_with(windowed("alpha.exe"), &err), 0);
@@ -977,9 +979,11 @@ TEST_F(Startup, AWindowedRunThatEndsOnAnErrorShowsItsMessageInABox) {
     // A missing routine: the box shows the report's own line and the
     // advice, and the run ends with status 1 as it does without a window.
     EXPECT_EQ(main_with(windowed("gamma.exe"), &err), 1);
-    EXPECT_EQ(g_boxes, std::vector<std::string>{"call to 0777:1234: no recompiled or native function (from 0001:0010, "
-                                                "ds=0040)\n" +
-                                                damaged_advice("GAMMA")})
+    EXPECT_EQ(g_boxes, std::vector<std::string>{"Call to 0777:1234: no recompiled or native function (from 0001:0010, "
+                                                "ds=0040)\nThe program file " +
+                                                game.path() +
+                                                "/unpacked/GAMMA.EXE may be damaged; import your DOS "
+                                                "copy of the game again in the launcher\n"})
         << err;
     qx_error_box = saved;
     SDL_Quit();  // while its display is there
@@ -1051,7 +1055,11 @@ TEST_F(Startup, AReadOnlyGameFolderIsToldOverThePictureBeforePlayWindowed) {
         EXPECT_EQ(qx_folder_write_error(game.path().c_str()), EACCES);
         g_notices.clear();
         EXPECT_EQ(main_with(windowed, &err), 0);
-        EXPECT_EQ(g_notices, std::vector<std::string>{nothing_kept(game.path())});
+        // The line without the terminal's tag.
+        EXPECT_EQ(g_notices, std::vector<std::string>{"The game folder " + game.path() +
+                                                      " cannot be written (Permission denied): scores and progress "
+                                                      "are not kept in this run; give your user write access to it to "
+                                                      "keep them"});
         EXPECT_EQ(g_notices_at_start, 1u) << "told before the program started";
         EXPECT_EQ(g_up_at_start, 1) << "and still up as it played";
         EXPECT_EQ(err, nothing_kept(game.path())) << "and on the terminal";
@@ -1097,7 +1105,11 @@ TEST_F(Startup, MidiMusicThatCannotPlayIsToldOverThePictureBeforePlay) {
     std::string err;
     g_notices.clear();
     EXPECT_EQ(main_with(windowed, &err), 0);
-    EXPECT_EQ(g_notices, std::vector<std::string>{kNoSoundFont});
+    // What the player can do about it, where the terminal's line names an option.
+    EXPECT_EQ(g_notices, std::vector<std::string>{
+                             "No SoundFont could be loaded, so the music is silent. For music, choose ADLIB FM in the "
+                             "launcher, or install a General MIDI SoundFont (on Debian: sudo apt install "
+                             "fluid-soundfont-gm)."});
     EXPECT_EQ(g_notices_at_start, 1u) << "told before the program started";
     EXPECT_EQ(g_up_at_start, 1) << "and still up as it played";
     EXPECT_NE(err.find(kNoSoundFont), std::string::npos) << "and on the terminal: " << err;
@@ -1151,7 +1163,11 @@ TEST_F(Startup, AWindowedSaveThatWaitsForTheFolderShowsTheWaitAndTheFailureOverT
     std::string err;
     g_notices.clear();
     EXPECT_EQ(main_with({"--no-launcher", "--scale", "1", "--game", game.path(), "--run", "alpha.exe"}, &err), 0);
-    EXPECT_EQ(g_notices, (std::vector<std::string>{waiting, failed}));
+    // The lines without the terminal's tag.
+    EXPECT_EQ(g_notices,
+              (std::vector<std::string>{"Waiting for another program that holds the game folder (an import?)",
+                                        "Could not write " + game.at("QVX.REF") +
+                                            ": another program holds the game folder; the old file is kept"}));
     EXPECT_EQ(g_notices_up_after[0], 1) << "the failure's: the wait's went when it ended";
     EXPECT_EQ(g_notices_up_after[1], 1);
     EXPECT_EQ(err, waiting + failed + failed) << "the second save did not wait";
@@ -1190,7 +1206,7 @@ TEST_F(Startup, TheErrorBoxLeavesOutWhatLibrariesPrint) {
         main_recording_boxes({"--no-launcher", "--scale", "1", "--game", game.path(), "--run", "delta.exe"}, &err), 1);
     unsetenv("ALSA_CONFIG_PATH");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    EXPECT_EQ(g_boxes, std::vector<std::string>{"qx: delta: ST4.GFX is damaged; import your DOS copy of the game "
+    EXPECT_EQ(g_boxes, std::vector<std::string>{"delta: ST4.GFX is damaged; import your DOS copy of the game "
                                                 "again in the launcher\n"})
         << err;
     for (const char* line : {"audio: no output device, continuing silently\n", "Unknown PCM default\n",
@@ -1216,8 +1232,8 @@ TEST_F(Startup, TheErrorBoxEndsWithTheMessageTheRunEndedOn) {
     EXPECT_EQ(
         main_recording_boxes({"--no-launcher", "--scale", "1", "--game", game.path(), "--run", "delta.exe"}, &err), 1);
     std::string want;
-    for (int i = 2; i <= 12; ++i) want += "qx: note " + std::to_string(i) + "\n";
-    want += "qx: delta: ST4.GFX is damaged; import your DOS copy of the game again in the launcher\n";
+    for (int i = 2; i <= 12; ++i) want += "Note " + std::to_string(i) + "\n";
+    want += "delta: ST4.GFX is damaged; import your DOS copy of the game again in the launcher\n";
     EXPECT_EQ(g_boxes, std::vector<std::string>{want}) << err;
     SDL_Quit();
 }
@@ -1232,10 +1248,13 @@ TEST(ErrorBoxText, EachLineOnceWhereItCameLast) {
         bool out_cut;
         const char* text;
     } kCases[] = {
-        {"qx: A\nqx: B\nqx: A\n", "", false, "qx: B\nqx: A\n"},
-        {"qx: A\n  at 0001:0010\n[call dump]\nqx: calls:\nqx: B\r\n", "", false, "qx: A\nqx: B\n"},
-        {"qx: A\n", "the end of a line\nFile not found\n", true, "qx: A\nThe game printed last:\nFile not found\n"},
-        {"qx: A\n", "Quavix\n\n \nFile not found", false, "qx: A\nThe game printed last:\nQuavix\nFile not found\n"},
+        {"qx: A\nqx: B\nqx: A\n", "", false, "B\nA\n"},
+        {"qx: A\n  at 0001:0010\n[call dump]\nqx: calls:\nqx: B\r\n", "", false, "A\nB\n"},
+        {"qx: A\n", "the end of a line\nFile not found\n", true, "A\nThe game printed last:\nFile not found\n"},
+        {"qx: A\n", "Quavix\n\n \nFile not found", false, "A\nThe game printed last:\nQuavix\nFile not found\n"},
+        // The terminal's tags go, and a first letter left small is made capital.
+        {"qx: stg1: cannot open it\naudio: no device\nqx: the folder\nplain line\n", "", false,
+         "stg1: cannot open it\nNo device\nThe folder\nPlain line\n"},
     };
     for (const auto& c : kCases) EXPECT_EQ(qx_error_box_text(c.err, c.out, c.out_cut), c.text) << c.err;
 }
@@ -1251,19 +1270,25 @@ TEST(ErrorBoxText, TheLineTheRunEndedOnIsAlwaysTheLast) {
                                   "qx: the calls:",
                                   "qx: the message",
                                   "audio: silent"};
+    // Each line as the box shows it (none for those it leaves out).
+    const std::map<std::string, std::string> kShown = {
+        {"qx: could not write /g/QVX.REF: kept", "Could not write /g/QVX.REF: kept"},
+        {"qx: note", "Note"},
+        {"qx: the message", "The message"},
+        {"audio: silent", "Silent"}};
     std::mt19937 random(20261219);
     for (int n = 0; n < 20000; ++n) {
         std::string err, last;
         for (const std::string& line : random_lines(random, kLines, 30)) {
             err += line + "\n";
-            if (line[0] != ' ' && line[0] != '[' && line.back() != ':') last = line + "\n";
+            if (kShown.count(line)) last = kShown.at(line) + "\n";
         }
         const std::string text = qx_error_box_text(err, "", false);
         ASSERT_GE(text.size(), last.size()) << err;
         ASSERT_EQ(text.substr(text.size() - last.size()), last) << err << "\nshown:\n" << text;
         ASSERT_LE(std::count(text.begin(), text.end(), '\n'), 12) << err;
-        for (const char* line : kLines) {
-            const std::string whole = std::string(line) + "\n";
+        for (const auto& [line, shown] : kShown) {
+            const std::string whole = shown + "\n";
             const size_t at = ("\n" + text).find("\n" + whole);
             if (at != std::string::npos) {
                 ASSERT_EQ(("\n" + text).find("\n" + whole, at + 1), std::string::npos) << "once: " << line;
