@@ -143,6 +143,34 @@ TEST_F(E2eTest, EachWriterUnderAFileSizeLimitNamesTheFailureAndLeavesNoCutFile) 
              expect_whole_wav(dir + "/music/take.wav", kWavChunkFrames);
              EXPECT_EQ(tree(dir), (std::vector<std::string>{"music", "music/take.wav", "run.wav"}));
          }},
+        // A WAV file needs its 44-byte header whole: one that cannot hold
+        // it goes, and the line says that no sound is written.
+        {"WAV under a limit below its header", 43,
+         [](GameRun* r, const std::string& dir) {
+             r->extra = {"--wav", dir + "/run.wav"};
+         },
+         [](const std::string& dir) {
+             return "wav: cannot write " + dir + "/run.wav: File too large; no sound is written, the run goes on\n";
+         },
+         0, [](const std::string& dir, const Outcome&) { EXPECT_EQ(tree(dir), std::vector<std::string>{}); }},
+        {"WAV through a link to the player's file under a limit of one byte", 1,
+         [](GameRun* r, const std::string& dir) {
+             fs::create_directories(dir + "/music");
+             std::ofstream(dir + "/music/take.wav") << std::string(300000, 'Z');
+             ASSERT_EQ(symlink("music/take.wav", (dir + "/run.wav").c_str()), 0);
+             r->extra = {"--wav", dir + "/run.wav"};
+         },
+         [](const std::string& dir) {
+             return "wav: cannot write " + dir + "/run.wav: File too large; no sound is written, the run goes on\n";
+         },
+         0,
+         [](const std::string& dir, const Outcome&) {
+             ASSERT_TRUE(fs::is_symlink(dir + "/run.wav")) << "the link is kept";
+             EXPECT_EQ(fs::read_symlink(dir + "/run.wav"), "music/take.wav");
+             // No part of a WAV file under any name: what the link leads
+             // to is gone, not cut.
+             EXPECT_EQ(tree(dir), (std::vector<std::string>{"music", "run.wav"}));
+         }},
         {"launcher picture", 24576,
          [&](GameRun* r, const std::string& dir) {
              r->args = {"--launcher-shot", dir + "/launcher.ppm", "--game", game.path()};
