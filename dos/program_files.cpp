@@ -132,6 +132,12 @@ bool is_dos_name(const uint8_t* s, size_t room) {
 
 uint16_t word(const uint8_t* f, size_t at) { return static_cast<uint16_t>(f[at] | (f[at + 1] << 8)); }
 
+// The bytes of the text at s with the zero that ends it (room when none does).
+size_t text_bytes(const uint8_t* s, size_t room) {
+    const void* zero = std::memchr(s, 0, room);
+    return zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - s) + 1 : room;
+}
+
 }  // namespace
 
 const ProgramFile g_progs[10] = {
@@ -187,35 +193,42 @@ const char* check_marks(const uint8_t* file, size_t size, const ProgramMarks& ma
 
     const char* first = nullptr;
     // Whether to go on after a place that holds (ok) or fails for why; a
-    // text (a mode or a name) that holds is counted.
-    const auto place = [&](bool ok, const char* why, bool text) {
+    // text (a mode or a name, of `bytes` bytes; 0: no text) that holds is
+    // counted.
+    const auto place = [&](bool ok, const char* why, size_t bytes) {
         if (!ok && !first) first = why;
-        if (ok && text && held) ++held->texts;
+        if (ok && bytes > 0 && held) {
+            ++held->texts;
+            if (bytes > 2) ++held->long_texts;
+        }
         return held || !first;
     };
+    const auto bytes_at = [&](uint16_t off) { return text_bytes(at(off), room(off)); };
     for (const uint16_t mode : marks.opens) {
         const auto name = static_cast<uint16_t>(mode + 3);
         const bool is_open = is_mode(at(mode), room(mode));
         if (!place(is_open && is_dos_name(at(name), room(name)),
                    is_open ? "a file name is not where the program keeps it"
                            : "a file mode is not where the program keeps it",
-                   true)) {
+                   bytes_at(mode) + bytes_at(name))) {
             return first;
         }
     }
-    if (marks.music_mode != 0 && !place(is_mode(at(marks.music_mode), room(marks.music_mode)),
-                                        "the music file's mode is not where the program keeps it", true)) {
+    if (marks.music_mode != 0 &&
+        !place(is_mode(at(marks.music_mode), room(marks.music_mode)),
+               "the music file's mode is not where the program keeps it", bytes_at(marks.music_mode))) {
         return first;
     }
     for (const uint16_t name : marks.music_names) {
-        if (!place(is_dos_name(at(name), room(name)), "a music file name is not where the program keeps it", true)) {
+        if (!place(is_dos_name(at(name), room(name)), "a music file name is not where the program keeps it",
+                   bytes_at(name))) {
             return first;
         }
     }
     for (const uint16_t w : marks.far_words) {
         const bool holds = room(w) >= 2 && word(at(w), 0) == marks.far_para;
         if (!place(holds && is_relocated(w),
-                   holds ? "a segment word is not relocated" : "a segment word does not hold its segment", false)) {
+                   holds ? "a segment word is not relocated" : "a segment word does not hold its segment", 0)) {
             return first;
         }
     }

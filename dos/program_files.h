@@ -39,10 +39,14 @@ extern const ProgramFile g_progs[10];
 const char* program_flaw(const uint8_t* file, size_t size, const ProgramMarks& marks);
 // What of it a file holds all the same: how many of the texts (each file's
 // mode with its name, the music file's mode, each music file name) are in
-// place, and how many of the segment words the relocation table relocates,
-// whatever they hold (the table is kept where the image is cut short).
+// place, how many of those are longer than two bytes with the zero that ends
+// them (a name of one character, or the mode "r", is two bytes that any
+// program may hold by chance), and how many of the segment words the
+// relocation table relocates, whatever they hold (the table is kept where
+// the image is cut short).
 struct MarksHeld {
     int texts = 0;
+    int long_texts = 0;
     int relocations = 0;
 };
 MarksHeld program_marks_held(const uint8_t* file, size_t size, const ProgramMarks& marks);

@@ -72,7 +72,8 @@ static void ppm_diagnostics(const char* path) {
                  vga_start_addr(&g_vga), vga_width(&g_vga), vga_height(&g_vga));
 }
 
-// A picture cut by a failed write is no picture. It is emptied through fd
+// A picture cut by a failed write is no picture, nor a WAV file without its
+// whole header a WAV file. It is emptied through fd
 // (when it is still open), so that no name of the file keeps a part of it,
 // and removed under its own name: for a path through a symbolic link that
 // is the link's target, and the link stays as the user made it.
@@ -245,30 +246,38 @@ static bool wav_write_header() {
     return put_header(g_wav, h);
 }
 
+// The message of a WAV file that cannot be written from its start: the run
+// goes on without it.
+static void wav_left_out(const char* path, OutputFailure why) {
+    std::fprintf(stderr, "wav: cannot write %s: %s; no sound is written, the run goes on\n", path,
+                 output_failure_text(why));
+}
+
 // Ends the WAV file after a write error: what was written whole stays, with
-// a header that counts exactly that (as far as the disk still takes it).
+// a header that counts exactly that (as far as the disk still takes it). A
+// file that holds no frame and cannot be made as long as its header (a file
+// size limit under its 44 bytes) is no WAV: it is removed as a cut picture
+// is, and no sound is written.
 static void wav_fail(int err) {
-    std::fprintf(stderr, "wav: cannot write %s: %s; the sound ends there, the run goes on\n", s_wav_path,
-                 std::strerror(err));
     // The stream is unbuffered: nothing is pending that closing could add.
     const int fd = fileno(g_wav);
-    if (ftruncate(fd, static_cast<off_t>(kWavHeaderSize + 4 * s_wav_written)) == 0) {
+    const bool cut = ftruncate(fd, static_cast<off_t>(kWavHeaderSize + 4 * s_wav_written)) == 0;
+    if (!cut && s_wav_written == 0) {
+        struct stat opened {};
+        if (fstat(fd, &opened) == 0) discard_cut(s_wav_path, fd, opened);
+        wav_left_out(s_wav_path, {.not_regular = false, .err = err});
+    } else {
+        std::fprintf(stderr, "wav: cannot write %s: %s; the sound ends there, the run goes on\n", s_wav_path,
+                     std::strerror(err));
         uint8_t h[kWavHeaderSize];
         wav_header(h, platform_sample_rate(), s_wav_written);
-        if (pwrite(fd, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h)) {
+        if (cut && pwrite(fd, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h)) {
             std::fprintf(stderr, "wav: %s: its header could not be corrected\n", s_wav_path);
         }
     }
     std::fclose(g_wav);
     g_wav = nullptr;
     s_wav_pending_n = 0;
-}
-
-// The message of a WAV file that cannot be written from its start: the run
-// goes on without it.
-static void wav_left_out(const char* path, OutputFailure why) {
-    std::fprintf(stderr, "wav: cannot write %s: %s; no sound is written, the run goes on\n", path,
-                 output_failure_text(why));
 }
 
 // Emptying a file that holds a former run's sound frees its blocks, which

@@ -70,8 +70,10 @@ extern uint64_t g_wav_max_frames;
 // refuses is left out with one message; the data that follows is appended
 // in chunks, each followed by a header rewrite, so the file on disk is a
 // valid WAV at all times. A write error ends the file with one message, its
-// header counting what it holds; so does reaching g_wav_max_frames. The run
-// goes on either way.
+// header counting what it holds; so does reaching g_wav_max_frames. A file
+// that cannot take its first header whole (a file size limit under its 44
+// bytes) is removed as ppm_write removes a cut picture, with the message of
+// a file left out. The run goes on either way.
 void wav_open(const char* path);
 void wav_append(const int16_t* stereo, uint32_t frames);
 // Writes what is pending, the final header, and closes the file.

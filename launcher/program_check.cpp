@@ -18,11 +18,13 @@ std::string program_check(const char* shown, const uint8_t* file, size_t size, c
                    " program";
         }
     }
-    // A text of the program's own in its place, or a relocation of each of
-    // its segment words, is no chance: the rest was changed or cut off.
+    // What no program holds by chance means the rest was changed or cut
+    // off: two of the program's texts in their places, one longer than two
+    // bytes (any program may hold a byte and a zero where a one-letter name
+    // lies), or a relocation of each of its segment words.
     const MarksHeld held = program_marks_held(file, size, *row.marks);
     const int words = static_cast<int>(row.marks->far_words.size());
-    if (held.texts > 0 || (words > 0 && held.relocations == words)) {
+    if (held.texts > 1 || held.long_texts > 0 || (words > 0 && held.relocations == words)) {
         return name + " is a damaged copy of the game's " + role + " program";
     }
     return name + " is not the game's " + role +

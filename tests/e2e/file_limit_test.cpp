@@ -70,6 +70,26 @@ struct LimitCase {
     std::function<void(const std::string& dir, const Outcome&)> check;
 };
 
+// The WAV cases' set-ups: the file in the case's folder, or a link there to
+// a file of the player's in its folder music; their line, ending with `end`;
+// and the link as the player made it.
+void wav_at(GameRun* r, const std::string& dir) { r->extra = {"--wav", dir + "/run.wav"}; }
+void wav_through_a_link(GameRun* r, const std::string& dir) {
+    fs::create_directories(dir + "/music");
+    std::ofstream(dir + "/music/take.wav") << std::string(300000, 'Z');
+    ASSERT_EQ(symlink("music/take.wav", (dir + "/run.wav").c_str()), 0);
+    wav_at(r, dir);
+}
+std::function<std::string(const std::string&)> wav_line(const std::string& end) {
+    return [end](const std::string& dir) {
+        return "wav: cannot write " + dir + "/run.wav: File too large; " + end + "\n";
+    };
+}
+void expect_the_link_kept(const std::string& dir) {
+    ASSERT_TRUE(fs::is_symlink(dir + "/run.wav")) << "the link is kept";
+    EXPECT_EQ(fs::read_symlink(dir + "/run.wav"), "music/take.wav");
+}
+
 TEST_F(E2eTest, EachWriterUnderAFileSizeLimitNamesTheFailureAndLeavesNoCutFile) {
     std::string state, scores;  // the game folder's as the save's run starts
     std::vector<std::string> names;
@@ -118,30 +138,26 @@ TEST_F(E2eTest, EachWriterUnderAFileSizeLimitNamesTheFailureAndLeavesNoCutFile) 
              return dir + "/frames/frame_000000.ppm: File too large\nrecord: no further frames are recorded\n";
          },
          0, [](const std::string& dir, const Outcome&) { EXPECT_EQ(tree(dir), std::vector<std::string>{"frames"}); }},
-        {"WAV", kWavLimit,
-         [](GameRun* r, const std::string& dir) {
-             r->extra = {"--wav", dir + "/run.wav"};
-         },
-         [](const std::string& dir) {
-             return "wav: cannot write " + dir + "/run.wav: File too large; the sound ends there, the run goes on\n";
-         },
-         0, [](const std::string& dir, const Outcome&) { expect_whole_wav(dir + "/run.wav", kWavChunkFrames); }},
-        {"WAV through a link to the player's file", kWavLimit,
-         [](GameRun* r, const std::string& dir) {
-             fs::create_directories(dir + "/music");
-             std::ofstream(dir + "/music/take.wav") << std::string(300000, 'Z');
-             ASSERT_EQ(symlink("music/take.wav", (dir + "/run.wav").c_str()), 0);
-             r->extra = {"--wav", dir + "/run.wav"};
-         },
-         [](const std::string& dir) {
-             return "wav: cannot write " + dir + "/run.wav: File too large; the sound ends there, the run goes on\n";
-         },
-         0,
+        {"WAV", kWavLimit, wav_at, wav_line("the sound ends there, the run goes on"), 0,
+         [](const std::string& dir, const Outcome&) { expect_whole_wav(dir + "/run.wav", kWavChunkFrames); }},
+        {"WAV through a link to the player's file", kWavLimit, wav_through_a_link,
+         wav_line("the sound ends there, the run goes on"), 0,
          [](const std::string& dir, const Outcome&) {
-             ASSERT_TRUE(fs::is_symlink(dir + "/run.wav")) << "the link is kept";
-             EXPECT_EQ(fs::read_symlink(dir + "/run.wav"), "music/take.wav");
+             expect_the_link_kept(dir);
              expect_whole_wav(dir + "/music/take.wav", kWavChunkFrames);
              EXPECT_EQ(tree(dir), (std::vector<std::string>{"music", "music/take.wav", "run.wav"}));
+         }},
+        // A WAV file needs its 44-byte header whole: one that cannot hold
+        // it goes, and the line says that no sound is written.
+        {"WAV under a limit below its header", 43, wav_at, wav_line("no sound is written, the run goes on"), 0,
+         [](const std::string& dir, const Outcome&) { EXPECT_EQ(tree(dir), std::vector<std::string>{}); }},
+        {"WAV through a link to the player's file under a limit of one byte", 1, wav_through_a_link,
+         wav_line("no sound is written, the run goes on"), 0,
+         [](const std::string& dir, const Outcome&) {
+             expect_the_link_kept(dir);
+             // No part of a WAV file under any name: what the link leads
+             // to is gone, not cut.
+             EXPECT_EQ(tree(dir), (std::vector<std::string>{"music", "run.wav"}));
          }},
         {"launcher picture", 24576,
          [&](GameRun* r, const std::string& dir) {

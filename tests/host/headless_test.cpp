@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -268,6 +269,82 @@ TEST_F(HeadlessTest, AWavWriteErrorEndsTheFileWithAMatchingHeaderAndTheRunGoesOn
         expect_whole_wav(read_file(wav), 16384);
         EXPECT_EQ(g_wav_frames, 44100u) << "the audio still ran to the end";
     }
+}
+
+// What `run` writes to stderr, read through a pipe: a file size limit holds
+// for the file that gtest's capture writes, not for a pipe. (A few lines:
+// more than the pipe holds would block.)
+std::string stderr_through_a_pipe(const std::function<void()>& run) {
+    int fds[2];
+    if (pipe(fds) != 0) return "no pipe";
+    std::fflush(stderr);
+    const int saved = dup(2);
+    dup2(fds[1], 2);
+    close(fds[1]);
+    run();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    return out;
+}
+
+// A WAV file needs its 44-byte header whole: under a file size limit below
+// that, what the writer could put there is no WAV file and goes, with the
+// line of a file that is left out; from 44 bytes on a whole WAV file of what
+// was written (here no frame: the first chunk does not fit) stays, and the
+// sound ends there. A new file, one over a former run's file, and one
+// through a link to a former file: the link stays as the user made it, what
+// it leads to is handled as the file itself.
+TEST_F(HeadlessTest, AWavFileThatCannotHoldItsHeaderIsRemoved) {
+    const struct {
+        rlim_t limit;
+        bool kept;
+    } cases[] = {{0, false}, {1, false}, {kWavHeaderSize - 1, false}, {kWavHeaderSize, true}, {1000, true}};
+    enum Place { Fresh, OverAFormerFile, ThroughALink };
+    for (const auto& c : cases) {
+        for (const Place place : {Fresh, OverAFormerFile, ThroughALink}) {
+            SCOPED_TRACE("limit " + std::to_string(c.limit) + ", place " + std::to_string(place));
+            const std::string wav = path("limited.wav"), target = path("target.wav");
+            std::filesystem::remove(wav);
+            std::filesystem::remove(target);
+            if (place == OverAFormerFile) write_former_file(wav, 300000);
+            if (place == ThroughALink) {
+                write_former_file(target, 300000);
+                ASSERT_EQ(symlink("target.wav", wav.c_str()), 0);
+            }
+            opt.wav = wav.c_str();
+            opt.seconds = 1;
+            const std::string err = stderr_through_a_pipe([&] {
+                FileSizeLimit limit(c.limit);
+                run_game();  // expects the run's own end (exit 0)
+            });
+            EXPECT_EQ(g_wav, nullptr);
+            EXPECT_EQ(g_wav_frames, 44100u) << "the audio still ran to the end";
+            const std::string written = place == ThroughALink ? target : wav;
+            if (place == ThroughALink) {
+                ASSERT_TRUE(std::filesystem::is_symlink(wav)) << "the link is kept";
+                EXPECT_EQ(std::filesystem::read_symlink(wav), "target.wav");
+            }
+            if (c.kept) {
+                EXPECT_EQ(err,
+                          "wav: cannot write " + wav + ": File too large; the sound ends there, the run goes on\n");
+                const std::vector<uint8_t> data = read_file(written);
+                uint8_t header[kWavHeaderSize];
+                wav_header(header, 44100, 0);
+                EXPECT_EQ(data, std::vector<uint8_t>(header, header + kWavHeaderSize));
+            } else {
+                EXPECT_EQ(err, "wav: cannot write " + wav + ": File too large; no sound is written, the run goes on\n");
+                EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(written)))
+                    << read_file(written).size() << " bytes left";
+            }
+        }
+    }
+    std::filesystem::remove(path("limited.wav"));
+    std::filesystem::remove(path("target.wav"));
 }
 
 // A WAV file over a longer one from a former run holds only the new sound,

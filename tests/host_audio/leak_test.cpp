@@ -1,7 +1,9 @@
-// The sanitizer build's leak check over FluidSynth: the suppressions in
-// scripts/lsan.supp pass over the blocks FluidSynth itself loses when it
-// refuses a SoundFont, but a synthesizer that our code makes and never
-// deletes is still reported.
+// The sanitizer build's leak check over FluidSynth: scripts/lsan.supp has
+// no FluidSynth entry (the blocks FluidSynth itself loses when it refuses a
+// damaged SoundFont are passed over around those loads alone, with
+// qxtest::LeaksUnchecked), so a synthesizer that our code makes and never
+// deletes is reported under the committed suppressions, though every block
+// of it is FluidSynth's.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dos/program_files.h"
 #include "launcher/game_import.h"
@@ -173,6 +175,94 @@ TEST(ProgramCheckText, NamesAFileThatIsNoProgramOrIsPacked) {
         EXPECT_EQ(
             program_check("STG3.EXE", reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size(), row_of("stg3")),
             c.said);
+    }
+}
+
+// A program of another kind as large as the game's stages: code-like bytes
+// that hold no text of the game's anywhere, a stack and no relocation; with
+// `texts` put at data-group offsets of marks.
+std::string foreign_with(const ProgramMarks& marks, std::initializer_list<std::pair<uint16_t, std::string>> texts) {
+    qxpack::DosProgram p;
+    const size_t dg = size_t{marks.dgroup} * 16;
+    p.image.assign(dg + 0x10000, 0xCC);
+    for (const auto& [off, text] : texts) std::copy(text.begin(), text.end(), p.image.begin() + dg + off);
+    p.ss = static_cast<uint16_t>(p.image.size() / 16);
+    p.sp = 0x0200;
+    p.min_alloc = 0x1000;
+    const qxpack::Bytes f = qxpack::write_mz(p);
+    return std::string(f.begin(), f.end());
+}
+
+std::string said_of(const std::string& f, const ProgramFile& row) {
+    return program_check(row.file, reinterpret_cast<const uint8_t*>(f.data()), f.size(), row);
+}
+
+// A byte and a zero are in any program now and then: where one of the
+// programs keeps a one-letter music file name (a public program of 228 KB
+// holds 38h 00h where stage 1, 3 and 4 keep their fourth), or the music
+// file's mode "r", they make no damaged copy of it.
+TEST(ProgramCheckText, TwoBytesAnyProgramHoldsByChanceMakeNoDamagedCopy) {
+    for (const ProgramFile* row = g_progs; row->program; ++row) {
+        const ProgramMarks& m = *row->marks;
+        if (m.music_names.size() == 0) continue;  // the menu: no text of two bytes
+        const std::string not_the_games = std::string(row->file) + " is not the game's " + row->role +
+                                          " program: a program of another kind, or one packed by a packer the "
+                                          "import does not know";
+        const struct {
+            const char* what;
+            std::string file;
+        } cases[] = {
+            {"no text of the game's", foreign_with(m, {})},
+            {"38h 00h at the fourth music file name", foreign_with(m, {{m.music_names[3], std::string("8\0", 2)}})},
+            {"a one-letter name at the first", foreign_with(m, {{m.music_names[0], std::string("Q\0", 2)}})},
+            {"the mode r at the music file's mode", foreign_with(m, {{m.music_mode, std::string("r\0", 2)}})},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(row->program) + ": " + c.what);
+            EXPECT_EQ(said_of(c.file, *row), not_the_games);
+        }
+    }
+}
+
+// What chance does not give: two of the program's texts in their places,
+// or one that no pair of bytes makes; and a program of the game's cut to
+// three quarters. Each is a damaged copy of it.
+TEST(ProgramCheckText, WhatChanceDoesNotGiveMakesADamagedCopy) {
+    for (const synth::ProgramImage& img : synth::program_images()) {
+        const ProgramFile& row = row_of(img.program);
+        const ProgramMarks& m = *row.marks;
+        const std::string damaged = std::string(row.file) + " is a damaged copy of the game's " + row.role + " program";
+        const std::string plain = synth::mz_bytes(img);
+        const qxpack::Bytes cut = qxpack::chop(qxpack::Bytes(plain.begin(), plain.end()), plain.size() / 4);
+        struct Case {
+            const char* what;
+            std::string file;
+        };
+        std::vector<Case> cases = {
+            {"cut to three quarters", std::string(cut.begin(), cut.end())},
+            {"a file's mode and its name", foreign_with(m, {{m.opens[0], std::string("rb\0A.B\0", 7)}})},
+            {"a file's one-letter mode and one-letter name",
+             foreign_with(m, {{m.opens[0], std::string("r\0\0A\0", 5)}})},
+        };
+        if (m.music_names.size() > 0) {
+            const std::string one("8\0", 2);
+            cases.insert(
+                cases.end(),
+                {
+                    {"two one-letter music file names",
+                     foreign_with(m, {{m.music_names[3], one}, {m.music_names[1], one}})},
+                    {"a one-letter name and the mode r",
+                     foreign_with(m, {{m.music_names[3], one}, {m.music_mode, std::string("r\0", 2)}})},
+                    {"a music file name with a dot and an extension",
+                     foreign_with(m, {{m.music_names[3], std::string("8.M\0", 4)}})},
+                    {"a music file name of two letters", foreign_with(m, {{m.music_names[3], std::string("QX\0", 3)}})},
+                    {"the music file's mode rb", foreign_with(m, {{m.music_mode, std::string("rb\0", 3)}})},
+                });
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(img.program) + ": " + c.what);
+            EXPECT_EQ(said_of(c.file, row), damaged);
+        }
     }
 }
 
