@@ -60,7 +60,9 @@ static int stream_slot(uint32_t file) {
 static int close_slot(int slot) {
     FILE* f = g_iob_host[slot];
     HostReplace& rep = s_replace[slot];
-    const bool ok = rep.active ? host_replace_finish(f, &rep) == 0 : std::fclose(f) == 0;
+    // A save held by the run (host_replace_finish) is one to the program: the
+    // run reads it from now on.
+    const bool ok = rep.active ? host_replace_finish(f, &rep) != HOST_LOST : std::fclose(f) == 0;
     g_iob_host[slot] = nullptr;
     clear_record(slot);
     return ok ? 0 : -1;
@@ -103,19 +105,9 @@ void crt_overlay_set(const char* name, const void* data, size_t size) {
     g_ovl.size = size;
 }
 
-// A fresh stream over a copy of the overlay's bytes, at its start. It lives
-// in memory, so that no full disk or file size limit keeps the program from
-// its data; its buffer has a byte more than the overlay for the null byte
-// that a memory stream puts after what was written.
-static FILE* open_overlay() {
-    FILE* f = fmemopen(nullptr, g_ovl.size + 1, "w+b");
-    if (!f) return nullptr;
-    if (std::fwrite(g_ovl.data, 1, g_ovl.size, f) != g_ovl.size || std::fseek(f, 0, SEEK_SET) != 0) {
-        std::fclose(f);
-        return nullptr;
-    }
-    return f;
-}
+// A fresh stream over a copy of the overlay's bytes, at its start, in
+// memory: what a program writes to it never reaches the overlay.
+static FILE* open_overlay() { return host_memory_stream(g_ovl.data, g_ovl.size, "r+b"); }
 
 static bool names_overlay(const char* name) { return g_ovl.data && strcasecmp(name, g_ovl.name) == 0; }
 
@@ -156,9 +148,10 @@ void s_fopen(CpuRegs* r) {
     } else if (slot >= 0 && resolved == 0) {
         char host_mode[8];
         host_mode_of(mode, host_mode);
+        const bool held = host_mode[0] == 'r' && host_held_size(host, nullptr);
         f = host_mode[0] == 'w' ? host_replace_open(host, host_mode, &s_replace[slot], &err)
                                 : host_fopen(host, host_mode, true, &err);
-        if (f) shown = host;
+        if (f) shown = held && host_mode[1] != '+' ? "(held)" : host;
     }
     if (s_trace_io) std::fprintf(stderr, "fopen(\"%s\", \"%s\") -> %s\n", name, mode, shown);
 
@@ -325,14 +318,17 @@ void s_findfirst(CpuRegs* r) {
     struct stat st;
     r->AX = DOS_ERR_FILE_NOT_FOUND;
     int fd = -1;
-    if (dos_resolve(name, host, sizeof host, 1) == 0) fd = host_open(host, O_RDONLY, true, nullptr);
-    const bool found_file = fd >= 0 && fstat(fd, &st) == 0;
+    uint64_t held_size = 0;
+    const bool resolved = dos_resolve(name, host, sizeof host, 1) == 0;
+    const bool held = resolved && host_held_size(host, &held_size);
+    if (resolved && !held) fd = host_open(host, O_RDONLY, true, nullptr);
+    const bool found_file = held || (fd >= 0 && fstat(fd, &st) == 0);
     if (fd >= 0) close(fd);
     if (found_file) {
         // find_t: 21 reserved bytes, attribute, time, date, size, name[13].
         uint8_t found[43] = {};
         found[21] = 0x20;  // archive
-        const auto size = static_cast<uint32_t>(st.st_size);
+        const auto size = static_cast<uint32_t>(held ? held_size : static_cast<uint64_t>(st.st_size));
         for (int i = 0; i < 4; ++i) found[26 + i] = static_cast<uint8_t>(size >> (8 * i));
         const char* slash = std::strrchr(host, '/');
         const char* base = slash ? slash + 1 : host;

@@ -78,9 +78,11 @@ int dos_resolve(const char* dos_path, char* out, size_t out_size, int must_exist
         if (len == 2 && comp[0] == '.' && comp[1] == '.') return DOS_RESOLVE_OUTSIDE;
         const bool last = *p == '\0';
         if (append_listed_name(host, sizeof host, comp, len)) continue;
-        if (must_exist || !last) return DOS_RESOLVE_MISSING;
+        if (!last) return DOS_RESOLVE_MISSING;
         const size_t used = std::strlen(host);
         std::snprintf(host + used, sizeof host - used, "/%.*s", static_cast<int>(len), comp);
+        // A file that this run saved but could not write is there for it.
+        if (must_exist && !host_held_size(host, nullptr)) return DOS_RESOLVE_MISSING;
     }
     if (out_size > 0) std::snprintf(out, out_size, "%s", host);
     return 0;

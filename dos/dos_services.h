@@ -52,7 +52,9 @@ void dos_read_cstr(uint16_t seg, uint16_t off, char* buf, size_t size);
 enum : int { DOS_RESOLVE_MISSING = -1, DOS_RESOLVE_OUTSIDE = -3 };
 // Turns a DOS path into a host path inside the game folder, matching each
 // component case-insensitively against the host's directory entries. With
-// must_exist 0 a missing last component keeps the program's spelling.
+// must_exist 0 a missing last component keeps the program's spelling; with
+// must_exist 1 it is there too where the run holds a file of that path
+// (a save of this run that could not be written, host_held_size).
 // 0, DOS_RESOLVE_MISSING, or DOS_RESOLVE_OUTSIDE for a ".." component.
 int dos_resolve(const char* dos_path, char* out, size_t out_size, int must_exist);
 

@@ -12,11 +12,16 @@
 #include <linux/openat2.h>
 #endif
 
+#include <sys/sysmacros.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cinttypes>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
+#include "core/write_all.h"
 #include "dos/program_files.h"
 #include "host/platform.h"
 
@@ -158,6 +163,153 @@ static int open_checked_beneath(const char* path, int flags, int* err) {
     return fd;
 }
 
+// --- streams in memory ------------------------------------------------------------------
+
+namespace {
+
+// The bytes of a stream in memory: they grow as it is written, up to
+// kGameFileLimit.
+struct MemoryFile {
+    uint8_t* data;
+    size_t size, room, at;
+};
+
+MemoryFile* memory_file_new() { return static_cast<MemoryFile*>(std::calloc(1, sizeof(MemoryFile))); }
+
+void memory_file_free(MemoryFile* m) {
+    if (!m) return;
+    std::free(m->data);
+    std::free(m);
+}
+
+ssize_t memory_read(void* cookie, char* buf, size_t n) {
+    MemoryFile& m = *static_cast<MemoryFile*>(cookie);
+    const size_t got = m.at < m.size ? std::min(n, m.size - m.at) : 0;
+    if (got) std::memcpy(buf, m.data + m.at, got);
+    m.at += got;
+    return static_cast<ssize_t>(got);
+}
+
+ssize_t memory_write(void* cookie, const char* buf, size_t n) {
+    MemoryFile& m = *static_cast<MemoryFile*>(cookie);
+    if (n > kGameFileLimit || m.at > kGameFileLimit - n) {
+        errno = EFBIG;
+        return 0;
+    }
+    const size_t end = m.at + n;
+    if (end > m.room) {
+        const size_t room = std::max<size_t>({end, 2 * m.room, 256});
+        auto* grown = static_cast<uint8_t*>(std::realloc(m.data, room));
+        if (!grown) {
+            errno = ENOMEM;
+            return 0;
+        }
+        m.data = grown;
+        m.room = room;
+    }
+    if (m.at > m.size) std::memset(m.data + m.size, 0, m.at - m.size);  // a seek past the end leaves a gap of zeros
+    std::memcpy(m.data + m.at, buf, n);
+    m.at = end;
+    m.size = std::max(m.size, end);
+    return static_cast<ssize_t>(n);
+}
+
+int memory_seek(void* cookie, off64_t* offset, int whence) {
+    MemoryFile& m = *static_cast<MemoryFile*>(cookie);
+    const int64_t from = whence == SEEK_SET   ? 0
+                         : whence == SEEK_CUR ? static_cast<int64_t>(m.at)
+                                              : static_cast<int64_t>(m.size);
+    const int64_t to = from + *offset;
+    if (to < 0 || static_cast<uint64_t>(to) > kGameFileLimit) {
+        errno = EINVAL;
+        return -1;
+    }
+    m.at = static_cast<size_t>(to);
+    *offset = to;
+    return 0;
+}
+
+// A stream that owns its bytes frees them when it is closed; one of a
+// replacement leaves them to its finish.
+int memory_close_owned(void* cookie) {
+    memory_file_free(static_cast<MemoryFile*>(cookie));
+    return 0;
+}
+int memory_close_kept(void*) { return 0; }
+
+FILE* memory_stream(MemoryFile* m, const char* mode, bool owned) {
+    const cookie_io_functions_t io = {.read = memory_read,
+                                      .write = memory_write,
+                                      .seek = memory_seek,
+                                      .close = owned ? memory_close_owned : memory_close_kept};
+    return fopencookie(m, mode, io);
+}
+
+}  // namespace
+
+FILE* host_memory_stream(const void* data, size_t size, const char* mode) {
+    MemoryFile* m = memory_file_new();
+    if (!m || size > kGameFileLimit || (size && !(m->data = static_cast<uint8_t*>(std::malloc(size))))) {
+        memory_file_free(m);
+        return nullptr;
+    }
+    if (size) std::memcpy(m->data, data, size);
+    m->size = m->room = size;
+    FILE* f = memory_stream(m, mode, true);
+    if (!f) memory_file_free(m);
+    return f;
+}
+
+// --- what the run holds --------------------------------------------------------------------
+
+namespace {
+
+struct HeldFile {
+    char path[kHostPathSize];  // empty: a free place
+    uint8_t* data;
+    size_t size;
+};
+HeldFile s_held[kHostHeldFiles];
+
+HeldFile* held_file(const char* path) {
+    for (HeldFile& h : s_held) {
+        if (h.path[0] && strcasecmp(h.path, path) == 0) return &h;
+    }
+    return nullptr;
+}
+
+void held_drop(HeldFile* h) {
+    if (!h) return;
+    std::free(h->data);
+    *h = HeldFile{};
+}
+
+// Holds the bytes (taken over: freed here when they cannot be held) under
+// path in place of what was held there. Whether they are held.
+bool held_take(const char* path, uint8_t* data, size_t size) {
+    HeldFile* h = held_file(path);
+    for (HeldFile& free_place : s_held) {
+        if (!h && !free_place.path[0]) h = &free_place;
+    }
+    if (!h || std::strlen(path) >= sizeof h->path) {
+        std::free(data);
+        return false;
+    }
+    std::free(h->data);
+    std::snprintf(h->path, sizeof h->path, "%s", path);
+    h->data = data;
+    h->size = size;
+    return true;
+}
+
+}  // namespace
+
+bool host_held_size(const char* path, uint64_t* size) {
+    const HeldFile* h = held_file(path);
+    if (h && size) *size = h->size;
+    return h != nullptr;
+}
+
 // --- opening ----------------------------------------------------------------------------
 
 int host_open(const char* path, int flags, bool beneath, int* err) {
@@ -212,8 +364,16 @@ FILE* host_fopen(const char* path, const char* mode, bool beneath, int* err) {
         *err = EINVAL;
         return nullptr;
     }
+    if (flags == O_RDONLY) {
+        if (const HeldFile* h = held_file(path)) {
+            FILE* held = host_memory_stream(h->data, h->size, mode);
+            if (!held) *err = ENOMEM;
+            return held;
+        }
+    }
     const int fd = host_open(path, flags, beneath, err);
     if (fd < 0) return nullptr;
+    if (flags & O_TRUNC) held_drop(held_file(path));  // written anew in place
     FILE* f = fdopen(fd, mode);
     if (!f) {
         *err = errno;
@@ -227,6 +387,15 @@ int host_read_whole(const char* path, bool beneath, uint64_t limit, std::vector<
     int dummy = 0;
     if (!err) err = &dummy;
     out->clear();
+    if (const HeldFile* h = held_file(path)) {
+        if (file_size) *file_size = h->size;
+        if (h->size > limit) {
+            *err = HOST_ERR_TOO_LARGE;
+            return -1;
+        }
+        out->assign(h->data, h->data + h->size);
+        return 0;
+    }
     const int fd = host_open(path, O_RDONLY, beneath, err);
     if (fd < 0) return -1;
     struct stat st;
@@ -306,13 +475,34 @@ static bool s_wait_ran_out = false;
 // The failure of the save whose wait ran out is still to be shown over the
 // window.
 static bool s_show_held_failure = false;
+// Who held the folder's lock when the last wait began (host_folder_holder).
+static char s_holder[128] = "another program";
 
 void host_saves_reset() {
     s_wait_ran_out = false;
     s_show_held_failure = false;
+    for (HeldFile& h : s_held) held_drop(&h);
 }
 
+// The terminal's line of a save that waits for the folder's lock.
 static constexpr char kWaitingLine[] = "qx: waiting for another program that holds the game folder (an import?)\n";
+
+// What the game's window shows of a save that waits for the folder's lock,
+// and of one whose wait ran out: who holds the folder, what is kept, and
+// what the player can do.
+static void waiting_notice(char* out, size_t size, const char* holder) {
+    std::snprintf(out, size,
+                  "Saving waits for %s, which holds the game folder. The game goes on when it lets go, or in %d "
+                  "seconds without the save. End that program to save now.",
+                  holder, kHostLockWaitMs / 1000);
+}
+static void held_failure_notice(char* out, size_t size, const char* holder) {
+    std::snprintf(out, size,
+                  "Could not save: %s still holds the game folder. Progress and scores are kept while the game "
+                  "runs, but lost when it is closed. End that program so that the next saves can land.",
+                  holder);
+}
+
 // How long a wait goes on before it is shown over the window as well: a
 // holder that lets go at once shows nothing. Far inside the wait's bound,
 // however long each try takes.
@@ -341,9 +531,12 @@ static bool save_waits(void* ctx, bool first) {
     if (first) {
         std::fputs(kWaitingLine, stderr);
         w.since_ms = monotonic_ms();
+        host_folder_holder(dos_game_dir(), s_holder, sizeof s_holder);
     } else if (!w.shown && monotonic_ms() - w.since_ms >= kWaitShownAfterMs) {
         w.shown = true;
-        w.notice = platform_notice(kWaitingLine, kHostNoticeUntilEnded);
+        char text[sizeof s_holder + 256];
+        waiting_notice(text, sizeof text, s_holder);
+        w.notice = platform_notice(text, kHostNoticeUntilEnded);
     }
     platform_keep_alive();
     return true;
@@ -355,43 +548,24 @@ static bool save_tries_once(void*, bool) { return false; }
 // The mark between the saved name and mkostemp's six letters or digits.
 static constexpr char kTempMark[] = ".qx-save-";
 
-FILE* host_replace_open(const char* path, const char* host_mode, HostReplace* rep, int* err) {
-    int dummy = 0;
-    if (!err) err = &dummy;
-    rep->active = false;
-    // Taken before the target is resolved: a folder put in place of the
-    // game folder meanwhile is the one saved into.
-    SaveWait waiting;
-    const HostLockWait wait = {.between = s_wait_ran_out ? save_tries_once : save_waits, .ctx = &waiting};
-    int lock_err = 0;
-    const bool waits = !s_wait_ran_out;
-    rep->folder_lock = host_lock_folder(dos_game_dir(), false, &wait, &lock_err);
-    platform_notice_end(waiting.notice);  // the wait is over, either way
-    s_wait_ran_out = lock_err == HOST_ERR_FOLDER_HELD;
-    if (lock_err == HOST_ERR_FOLDER_HELD) {
-        s_show_held_failure = waits;
-        *err = lock_err;
-        return nullptr;
-    }
-    const auto refuse = [rep](int reason, int* out) {
-        host_unlock_folder(rep->folder_lock);
-        rep->folder_lock = -1;
-        *out = reason;
-        return nullptr;
-    };
-    char real[PATH_MAX];
-    if (const int reason = replace_target(path, real)) return refuse(reason, err);
+// Makes the temporary file of a replacement of path, whose real path is
+// real, with the target's permissions or those of a new file: its
+// descriptor, or -1 with the reason in *err.
+static int make_temporary(const char* path, const char* real, HostReplace* rep, int* err) {
     const char* slash = std::strrchr(real, '/');
     const int dir_len = static_cast<int>(slash - real);
-    if (std::snprintf(rep->target, sizeof rep->target, "%s", real) >= static_cast<int>(sizeof rep->target)) {
-        return refuse(ENAMETOOLONG, err);
-    }
     const char* name = std::strrchr(path, '/');
     name = name ? name + 1 : path;
     const int len = std::snprintf(rep->temp, sizeof rep->temp, "%.*s/.%s%sXXXXXX", dir_len, real, name, kTempMark);
-    if (len < 0 || static_cast<size_t>(len) >= sizeof rep->temp) return refuse(ENAMETOOLONG, err);
+    if (len < 0 || static_cast<size_t>(len) >= sizeof rep->temp) {
+        *err = ENAMETOOLONG;
+        return -1;
+    }
     const int fd = mkostemp(rep->temp, O_CLOEXEC);
-    if (fd < 0) return refuse(vanished(errno), err);
+    if (fd < 0) {
+        *err = vanished(errno);
+        return -1;
+    }
     flock(fd, LOCK_EX);  // it is ours until closed, even if this process is killed
     struct stat st;
     mode_t mode;
@@ -402,17 +576,74 @@ FILE* host_replace_open(const char* path, const char* host_mode, HostReplace* re
         umask(mask);
         mode = 0666 & ~mask;
     }
-    FILE* f = fchmod(fd, mode) == 0 ? fdopen(fd, host_mode) : nullptr;
-    if (!f) {
-        const int reason = errno;
+    if (fchmod(fd, mode) != 0) {
+        *err = errno;
         close(fd);
         std::remove(rep->temp);
-        return refuse(reason, err);
+        return -1;
+    }
+    return fd;
+}
+
+FILE* host_replace_open(const char* path, const char* host_mode, HostReplace* rep, int* err) {
+    int dummy = 0;
+    if (!err) err = &dummy;
+    rep->active = false;
+    rep->unsaved = 0;
+    rep->temp_fd = -1;
+    rep->written = nullptr;
+    // Taken before the target is resolved: a folder put in place of the
+    // game folder meanwhile is the one saved into. Nothing is open or made
+    // before it: a close of the window during the wait ends the run there.
+    SaveWait waiting;
+    const HostLockWait wait = {.between = s_wait_ran_out ? save_tries_once : save_waits, .ctx = &waiting};
+    int lock_err = 0;
+    const bool waits = !s_wait_ran_out;
+    rep->folder_lock = host_lock_folder(dos_game_dir(), false, &wait, &lock_err);
+    platform_notice_end(waiting.notice);  // the wait is over, either way
+    s_wait_ran_out = lock_err == HOST_ERR_FOLDER_HELD;
+    if (lock_err == HOST_ERR_FOLDER_HELD) {
+        s_show_held_failure = waits;
+        rep->unsaved = lock_err;
+    }
+    std::snprintf(rep->target, sizeof rep->target, "%s", path);
+    if (!rep->unsaved) {
+        // A name that is no regular file of the folder is refused as a read
+        // of it is; a folder that was replaced meanwhile only stops the save.
+        char real[PATH_MAX];
+        const int reason = replace_target(path, real);
+        if (reason && reason != HOST_ERR_FOLDER_GONE) {
+            host_unlock_folder(rep->folder_lock);
+            rep->folder_lock = -1;
+            *err = reason;
+            return nullptr;
+        }
+        rep->unsaved = reason;
+        if (!reason &&
+            std::snprintf(rep->target, sizeof rep->target, "%s", real) >= static_cast<int>(sizeof rep->target)) {
+            rep->unsaved = ENAMETOOLONG;
+        }
+        if (!rep->unsaved) rep->temp_fd = make_temporary(path, real, rep, &rep->unsaved);
+    }
+    MemoryFile* written = memory_file_new();
+    FILE* f = written ? memory_stream(written, host_mode, false) : nullptr;
+    if (!f) {
+        memory_file_free(written);
+        if (rep->temp_fd >= 0) {
+            close(rep->temp_fd);
+            std::remove(rep->temp);
+        }
+        host_unlock_folder(rep->folder_lock);
+        rep->folder_lock = -1;
+        *err = ENOMEM;
+        return nullptr;
     }
     std::snprintf(rep->shown, sizeof rep->shown, "%s", path);
+    rep->written = written;
     rep->active = true;
     rep->failed = false;
     rep->err = 0;
+    if (rep->unsaved) host_report_unsaved(path, rep->unsaved);  // told as soon as it is known
     return f;
 }
 
@@ -421,19 +652,48 @@ void host_replace_failed(HostReplace* rep, int err) {
     rep->failed = true;
 }
 
-int host_replace_finish(FILE* f, HostReplace* rep) {
-    int err = rep->failed ? (rep->err ? rep->err : EIO) : 0;
-    if (!err && std::ferror(f)) err = EIO;
-    if (!err && std::fflush(f) != 0) err = errno ? errno : EIO;
-    if (!err && fsync(fileno(f)) != 0) err = errno;
-    if (std::fclose(f) != 0 && !err) err = errno ? errno : EIO;
-    if (!err && std::rename(rep->temp, rep->target) != 0) err = vanished(errno);
-    if (err) std::remove(rep->temp);
+// Puts the bytes into the temporary file and renames it over the target:
+// 0, or the reason it failed.
+static int land(const HostReplace& rep, const MemoryFile& written) {
+    int err = fd_write_all(rep.temp_fd, written.data, written.size);
+    if (!err && fsync(rep.temp_fd) != 0) err = errno;
+    if (close(rep.temp_fd) != 0 && !err) err = errno;
+    if (!err && std::rename(rep.temp, rep.target) != 0) err = vanished(errno);
+    return err;
+}
+
+HostFinished host_replace_finish(FILE* f, HostReplace* rep) {
+    auto* written = static_cast<MemoryFile*>(rep->written);
+    // A refused write leaves what the program wrote incomplete: it is not
+    // saved, nor held.
+    int refused = rep->failed ? (rep->err ? rep->err : EIO) : 0;
+    if (!refused && (std::fflush(f) != 0 || std::ferror(f))) refused = errno ? errno : EIO;
+    std::fclose(f);
+    int err = refused ? refused : rep->unsaved;
+    if (!err && rep->temp_fd >= 0)
+        err = land(*rep, *written);
+    else if (rep->temp_fd >= 0)
+        close(rep->temp_fd);
+    if (err && rep->temp_fd >= 0) std::remove(rep->temp);
+    rep->temp_fd = -1;
     host_unlock_folder(rep->folder_lock);
     rep->folder_lock = -1;
-    if (err) host_report_unsaved(rep->shown, err);
+    HostFinished done = HOST_LANDED;
+    if (!err) {
+        held_drop(held_file(rep->shown));
+    } else {
+        rep->err = err;
+        done = HOST_LOST;
+        if (!refused) {
+            done = held_take(rep->shown, written->data, written->size) ? HOST_HELD : HOST_LOST;
+            written->data = nullptr;  // taken over, or freed there
+        }
+        if (err != rep->unsaved) host_report_unsaved(rep->shown, err);  // one that could not begin is told
+    }
+    memory_file_free(written);
+    rep->written = nullptr;
     rep->active = false;
-    return err ? -1 : 0;
+    return done;
 }
 
 void host_report_unsaved(const char* shown, int err) {
@@ -445,7 +705,9 @@ void host_report_unsaved(const char* shown, int err) {
     std::fputs(line, stderr);
     if (err == HOST_ERR_FOLDER_HELD && s_show_held_failure) {
         s_show_held_failure = false;
-        platform_notice(line);  // for a while: the game goes on under it
+        char text[sizeof s_holder + 256];
+        held_failure_notice(text, sizeof text, s_holder);
+        platform_notice(text);  // for a while: the game goes on under it
     }
 }
 
@@ -508,6 +770,40 @@ int host_lock_folder(const char* folder, bool alone, const HostLockWait* wait, i
 
 void host_unlock_folder(int fd) {
     if (fd >= 0) close(fd);
+}
+
+void host_folder_holder(const char* folder, char* out, size_t size) {
+    std::snprintf(out, size, "another program");
+    struct stat st;
+    if (stat(folder, &st) != 0) return;
+    std::FILE* locks = std::fopen("/proc/locks", "re");
+    if (!locks) return;
+    // "1: FLOCK  ADVISORY  WRITE 1234 fe:00:5678 0 EOF": a waiter's line has
+    // "->" before its kind; the device's numbers are hexadecimal.
+    long pid = 0;
+    char line[256];
+    while (pid == 0 && std::fgets(line, sizeof line, locks)) {
+        char kind[16], how[16], access[16];
+        long who = 0;
+        unsigned major_no = 0, minor_no = 0;
+        uintmax_t inode = 0;
+        if (std::sscanf(line, "%*d: %15s %15s %15s %ld %x:%x:%ju", kind, how, access, &who, &major_no, &minor_no,
+                        &inode) == 7 &&
+            std::strcmp(kind, "FLOCK") == 0 && std::strcmp(access, "WRITE") == 0 && who > 0 &&
+            major_no == major(st.st_dev) && minor_no == minor(st.st_dev) && inode == st.st_ino) {
+            pid = who;
+        }
+    }
+    std::fclose(locks);
+    if (pid == 0) return;
+    char path[64], name[64] = "";
+    std::snprintf(path, sizeof path, "/proc/%ld/comm", pid);
+    if (std::FILE* comm = std::fopen(path, "re")) {
+        if (!std::fgets(name, sizeof name, comm)) name[0] = '\0';
+        std::fclose(comm);
+    }
+    name[std::strcspn(name, "\n")] = '\0';
+    if (name[0]) std::snprintf(out, size, "another program (%s, process %ld)", name, pid);
 }
 
 // --- what killed replacements leave ------------------------------------------------

@@ -2,7 +2,9 @@
 // the resolver built, only files that really lie beneath the game folder
 // (a symlink inside the folder may point elsewhere inside it, never out).
 // Replacing a file goes through a temporary file beside it and a rename,
-// so that a failed write never leaves a cut or empty file behind.
+// so that a failed write never leaves a cut or empty file behind; what a
+// save that did not land wrote is held by the run, which reads it from then
+// on in place of the file (host_hold).
 #pragma once
 
 #include <cstddef>
@@ -53,37 +55,78 @@ FILE* host_fopen(const char* path, const char* mode, bool beneath, int* err);
 int host_read_whole(const char* path, bool beneath, uint64_t limit, std::vector<uint8_t>* out, int* err,
                     uint64_t* file_size);
 
+// A stream over a copy of size bytes (at most kGameFileLimit), at its start,
+// opened with the C mode: it is read and written in memory only, so that no
+// full disk or file size limit keeps a program from its bytes. Null when
+// there is no memory for it.
+FILE* host_memory_stream(const void* data, size_t size, const char* mode);
+
+// --- what a run holds of its saves that did not land ---------------------------------
+//
+// A file that a program of this run wrote but could not save (the folder
+// cannot be written, another program held its lock past the wait, the disk
+// is full) is held in memory under the host path it was written to, and
+// every later read of the run finds it there as if the save had landed:
+// host_fopen for reading, host_read_whole, host_held_size and the resolver
+// (dos_resolve finds a held file that is not in the folder). A save of it
+// that lands drops it, and so does a new run (host_saves_reset). A file of
+// more than kGameFileLimit bytes is not held, nor more than kHostHeldFiles
+// files (the game saves two, of 24 and 85 bytes), nor a save that found no
+// regular file to replace (a folder or device under its name, a link out of
+// the game folder): the run reads what is there, as before.
+inline constexpr int kHostHeldFiles = 8;
+// Whether the file of host path (compared without case, as DOS names are) is
+// held; its size in *size when it is (size may be null).
+bool host_held_size(const char* path, uint64_t* size);
+
 // The pending replacement of a file opened for writing from the start.
 struct HostReplace {
     bool active;
     bool failed;                    // a write was refused
-    int err;                        // the first refusal's reason (errno), 0 before one
+    int err;                        // the first refusal's reason (errno), 0 before one; after the finish, why
+                                    // it did not land
+    int unsaved;                    // why the save cannot land (0: it can): its lock, its temporary file
     char target[kHostPathSize];     // the real path that is replaced
-    char shown[kHostPathSize];      // the path as asked for, for messages
+    char shown[kHostPathSize];      // the path as asked for, for messages; what is held is held under it
     char temp[kHostPathSize + 32];  // the target's folder, ".", the saved name, ".qx-save-XXXXXX"
+    int temp_fd;                    // the temporary file, -1 when it could not be made
     int folder_lock;                // the game folder's lock (host_lock_folder), -1 when it could not be taken
+    void* written;                  // what the program writes, in memory until the finish
 };
 // Takes the game folder's lock, shared (while it waits, the game's window
 // stays alive and, once the wait lasts, shows that it waits; when the lock
 // stays held, HOST_ERR_FOLDER_HELD, and the later saves of the run fail so at
-// once, without waiting, until one gets the lock again), and opens a
+// once, without waiting, until one gets the lock again), and makes a
 // temporary file beside the resolved host path (beside the file a link
 // inside the folder points to, named after the path's own name), with the
-// target's permissions or those of a new file; host_mode as for fopen. Null
-// with the reason in *err.
+// target's permissions or those of a new file. The program writes to a
+// stream in memory (host_mode as for fopen), which is given also when the
+// lock or the temporary file could not be had: that is reported at once
+// (host_report_unsaved), and the finish holds what was written. Null with
+// the reason in *err where the path names no regular file of the folder to
+// replace (as host_open refuses it), or without memory for the stream.
 FILE* host_replace_open(const char* path, const char* host_mode, HostReplace* rep, int* err);
 // A write to the replacement was refused for the reason err (errno).
 void host_replace_failed(HostReplace* rep, int err);
-// Closes f and, when every write succeeded, renames the temporary file over
-// the target; otherwise removes it, reports it (host_report_unsaved) and
-// gives -1. Either way the game folder's lock is let go.
-int host_replace_finish(FILE* f, HostReplace* rep);
+// What a replacement's finish did with what was written.
+enum HostFinished : int {
+    HOST_LOST = -1,   // nothing: a write was refused (it grew past kGameFileLimit), or it cannot be held
+    HOST_LANDED = 0,  // saved: the file holds it, and a copy the run held of it is dropped
+    HOST_HELD = 1,    // not saved, but held: the run reads it from now on
+};
+// Closes f and, when every write succeeded, writes it into the temporary
+// file and renames that over the target; otherwise removes the temporary
+// file, holds what was written where it can (host_held_size) and reports
+// the failure (host_report_unsaved) unless the open did. Either way the
+// game folder's lock is let go.
+HostFinished host_replace_finish(FILE* f, HostReplace* rep);
 
 // The one message of a game file that could not be saved: "qx: could not
 // write NAME: REASON", and "; the old file is kept" when there is one. The
 // save whose wait for the folder's lock ran out shows it over the window too.
 void host_report_unsaved(const char* shown, int err);
-// A new run: its first save that finds the folder's lock held waits again.
+// A new run: its first save that finds the folder's lock held waits again,
+// and nothing of an earlier run's saves is held.
 void host_saves_reset();
 
 // What a wait for the game folder's lock does while another program holds
@@ -109,6 +152,10 @@ inline constexpr int kHostLockWaitMs = 5000;
 int host_lock_folder(const char* folder, bool alone, const HostLockWait* wait, int* err);
 // Lets go of a lock of host_lock_folder (nothing for -1).
 void host_unlock_folder(int fd);
+// Who holds folder's lock alone, as far as the system's table of file locks
+// shows: "another program (NAME, process PID)", or "another program" where
+// the table shows no holder, or one whose name cannot be read. Into out.
+void host_folder_holder(const char* folder, char* out, size_t size);
 
 // Whether name is that of a temporary file of one of the game's own saves,
 // the state record's or the score table's: ".", the saved name in any case,

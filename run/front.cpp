@@ -57,7 +57,7 @@ static void write_state(const uint8_t* rec) {
         return;
     }
     if (std::fwrite(rec, 1, kStateRecordBytes, f) != kStateRecordBytes) host_replace_failed(&rep, errno);
-    if (host_replace_finish(f, &rep) != 0) write_failed(host, rep.err);  // reported there
+    if (host_replace_finish(f, &rep) == HOST_LOST) write_failed(host, rep.err);  // reported there; one held is read
 }
 
 void qx_front_forget() { s_unwritten = 0; }

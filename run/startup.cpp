@@ -441,18 +441,23 @@ static void tell_before_play(const char* line, const char* player = nullptr) {
     platform_notice(player ? player : line);
 }
 
-// A game folder where no save can be made: the game plays, but every save
-// fails (each with its line on stderr), so the player is told that scores
-// and progress are not kept.
+// A game folder where no save can be made: the game plays, and every save
+// fails (each with its line on stderr) but is held by the run, which reads
+// it from then on; so the player is told that scores and progress last
+// until the game is closed.
 static void tell_if_nothing_is_kept(const char* game) {
     const int err = qx_folder_write_error(game);
     if (!err) return;
-    char text[kHostPathSize + 256];
-    std::snprintf(text, sizeof text,
-                  "qx: the game folder %s cannot be written (%s): scores and progress are not kept in this run; "
-                  "give your user write access to it to keep them\n",
+    char line[kHostPathSize + 256], shown[kHostPathSize + 256];
+    std::snprintf(line, sizeof line,
+                  "qx: the game folder %s cannot be written (%s): scores and progress are kept while the game runs "
+                  "but lost when it is closed; give your user write access to it to keep them\n",
                   game, std::strerror(err));
-    tell_before_play(text);
+    std::snprintf(shown, sizeof shown,
+                  "The game folder cannot be written (%s). Scores and progress are kept while the game runs, but "
+                  "lost when it is closed. To keep them, give your user write access to the folder %s",
+                  std::strerror(err), game);
+    tell_before_play(line, shown);
 }
 
 // A MIDI music device without a SoundFont that loads: the music is silent.

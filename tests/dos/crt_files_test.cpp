@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -66,6 +67,23 @@ protected:
         return r.AX;
     }
     uint8_t flag(uint32_t file) const { return peek8(hi16(file), static_cast<uint16_t>(lo16(file) + kIobFlagAt)); }
+    // A save as the game makes it: the file opened "wb", written, closed;
+    // what the close gave the program.
+    uint16_t save(const std::string& name, const std::string& bytes) {
+        const uint32_t f = fopen(name, "wb");
+        EXPECT_NE(f, 0u) << name;
+        EXPECT_EQ(fwrite(f, bytes), bytes.size()) << name;
+        return fclose(f);
+    }
+    // The file as the program reads it through a stream (at most 32 KiB),
+    // or "(none)" when it cannot be opened.
+    std::string read_back(const std::string& name) {
+        const uint32_t f = fopen(name, "rb");
+        if (f == 0) return "(none)";
+        const uint16_t n = fread(f, 1, 0x8000);
+        fclose(f);
+        return buf(n);
+    }
     std::string buf(size_t n, uint16_t off = kBuf) const {
         const std::vector<uint8_t> b = peek_bytes(r.DS, off, n);
         return {b.begin(), b.end()};
@@ -351,15 +369,15 @@ TEST_F(CrtFilesTest, WrittenFileIsReplacedOnlyWhenClosed) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+// A program that writes more than a game file may hold (the memory its
+// save is kept in until the close is bounded by kGameFileLimit): the write
+// is refused, the close says so, and the old file stays as the run's file.
 TEST_F(CrtFilesTest, AWriteErrorKeepsTheOldFile) {
     game.write("QVX.REF", "the old state record");
     const uint32_t f = fopen("QVX.REF", "wb");
-    uint16_t written;
-    {
-        FileSizeLimit limit(8);
-        written = fwrite(f, std::string(10000, 'n'));
-    }
-    EXPECT_LT(written, 10000);
+    put_str(r.DS, kBuf, std::string(0x8000, 'n'));
+    call_shim(s_fwrite, {kBuf, r.DS, 0x8000, 0x0201, lo16(f), hi16(f)});  // 16 MiB and 32 KiB
+    EXPECT_LT(r.AX, 0x0201) << "at most 16 MiB of it";
     EXPECT_EQ(flag(f) & IOB_ERR, IOB_ERR);
     testing::internal::CaptureStderr();
     EXPECT_EQ(fclose(f), 0xFFFF);
@@ -367,10 +385,13 @@ TEST_F(CrtFilesTest, AWriteErrorKeepsTheOldFile) {
               "qx: could not write " + game.at("QVX.REF") + ": File too large; the old file is kept\n");
     EXPECT_EQ(game.read("QVX.REF"), "the old state record");
     EXPECT_EQ(game.names(), std::vector<std::string>{"QVX.REF"});
+    EXPECT_EQ(read_back("qvx.ref"), "the old state record") << "nothing is held";
 }
 
 // Every save the game makes ("wb") in a folder it may not write to: one
-// message naming the file and the reason, and the old file as it was.
+// message naming the file and the reason, as the save begins, and the old
+// file as it was. The program writes its file all the same and the run
+// holds it: to the program the save went through.
 TEST_F(CrtFilesTest, ASaveInAReadOnlyFolderIsReportedAndKeepsTheOldFile) {
     game.write("QVX.REF", "the old state record");
     const std::string refused = std::strerror(EACCES);
@@ -386,9 +407,15 @@ TEST_F(CrtFilesTest, ASaveInAReadOnlyFolderIsReportedAndKeepsTheOldFile) {
     if (!read_only.refuses_writes()) GTEST_SKIP() << "this process writes into a folder without write permission";
     for (const Case& c : cases) {
         testing::internal::CaptureStderr();
-        EXPECT_EQ(fopen(c.name, "wb"), 0u) << c.name;
+        const uint32_t f = fopen(c.name, "wb");
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   "qx: could not write " + game.at(c.on_disk) + ": " + refused + c.after);
+        ASSERT_NE(f, 0u) << c.name;
+        EXPECT_EQ(flag(f), IOB_WRITE);
+        EXPECT_EQ(fwrite(f, "the new one"), 11);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(fclose(f), 0) << c.name;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "said once";
     }
     EXPECT_EQ(game.read("QVX.REF"), "the old state record");
     EXPECT_EQ(game.names(), std::vector<std::string>{"QVX.REF"});
@@ -503,21 +530,25 @@ TEST_F(CrtFilesTest, ASaveThatTheFoldersLockHolderBlocksFailsAndKeepsTheOldFile)
         {
             LockHolder holder(game.path(), stopped);
             ASSERT_TRUE(holder.holds());
+            int n = 0;
             for (const std::string& said : {waiting + failed, failed, failed}) {
                 testing::internal::CaptureStderr();
-                EXPECT_EQ(fopen("qvx.ref", "wb"), 0u);
+                const uint32_t f = fopen("qvx.ref", "wb");
                 EXPECT_EQ(testing::internal::GetCapturedStderr(), said);
+                ASSERT_NE(f, 0u);
+                const std::string record = "held " + std::to_string(++n);
+                EXPECT_EQ(fwrite(f, record), record.size());
+                EXPECT_EQ(fclose(f), 0);
+                EXPECT_EQ(read_back("QVX.REF"), record) << "the run reads what it could not save";
             }
             EXPECT_EQ(game.read("QVX.REF"), "the old state record");
             EXPECT_EQ(game.names(), std::vector<std::string>{"QVX.REF"});
         }
         // Once the holder has gone, saves go through again.
-        const uint32_t f = fopen("qvx.ref", "wb");
-        ASSERT_NE(f, 0u);
-        EXPECT_EQ(fwrite(f, "new"), 3);
-        EXPECT_EQ(fclose(f), 0);
+        EXPECT_EQ(save("qvx.ref", "new"), 0);
         EXPECT_EQ(game.read("QVX.REF"), "new");
         game.write("QVX.REF", "the old state record");
+        EXPECT_EQ(read_back("qvx.ref"), "the old state record") << "what was held went when a save landed";
     }
 }
 
@@ -619,18 +650,22 @@ TEST_F(CrtFilesTest, WithoutFileLocksOldTemporariesAreStillRemoved) {
     EXPECT_EQ(game.names(), (std::vector<std::string>{".QVX.SCO.qx-save-Fresh1", "qvx.ref"}));
 }
 
+// A save that the disk refuses as it is written (a file size limit, as a
+// full disk does): one message naming the file and the reason, the old file
+// as it was, and the run reads the new one; to the program it is saved.
 TEST_F(CrtFilesTest, ACloseErrorKeepsTheOldFile) {
     game.write("QVX.REF", "the old state record");
     const uint32_t f = fopen("QVX.REF", "wb");
-    EXPECT_EQ(fwrite(f, std::string(200, 'n')), 200);  // still buffered
+    EXPECT_EQ(fwrite(f, std::string(200, 'n')), 200);  // in memory until the close
     uint16_t closed;
     {
         FileSizeLimit limit(8);  // (the message goes to the real stderr here)
         closed = fclose(f);
     }
-    EXPECT_EQ(closed, 0xFFFF);
+    EXPECT_EQ(closed, 0);
     EXPECT_EQ(game.read("QVX.REF"), "the old state record");
     EXPECT_EQ(game.names(), std::vector<std::string>{"QVX.REF"});
+    EXPECT_EQ(read_back("QVX.REF"), std::string(200, 'n'));
 }
 
 std::jmp_buf g_exit_jb;
@@ -650,6 +685,146 @@ TEST_F(CrtFilesTest, StreamsAreCommittedAtExitAndAtTheNextProgram) {
     }
     EXPECT_EQ(game.read("B.DAT"), "b");
     EXPECT_EQ(game.names(), (std::vector<std::string>{"A.DAT", "B.DAT"}));
+}
+
+// --- what the run holds of a save that did not land ----------------------------------
+
+// Every way a program reads a file finds the one the run saved but could
+// not write, whether the folder had the file before or not: a stream, a DOS
+// handle, the find call's size, a read of the whole file (as the runner
+// reads a game file) and the resolver itself.
+TEST_F(CrtFilesTest, EveryReadOfTheRunFindsASaveThatDidNotLand) {
+    game.write("QVX.REF", "the old state record");
+    ReadOnlyFolder read_only(game.path());
+    if (!read_only.refuses_writes()) GTEST_SKIP() << "this process writes into a folder without write permission";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(save("qvx.ref", "the record saved"), 0);
+    EXPECT_EQ(save("QVX.SCO", "the table saved"), 0);  // none in the folder
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(game.names(), std::vector<std::string>{"QVX.REF"});
+    struct Case {
+        const char* name;  // as the program names it
+        std::string saved;
+    };
+    for (const Case& c : {Case{"QVX.REF", "the record saved"}, Case{"qvx.sco", "the table saved"}}) {
+        SCOPED_TRACE(c.name);
+        const auto n = static_cast<uint16_t>(c.saved.size());
+        EXPECT_EQ(read_back(c.name), c.saved);
+        // A DOS handle, read only.
+        put_str(r.DS, kName, c.name);
+        call_shim(s_dos_open, {kName, r.DS, 0, 0x0300, r.DS});
+        ASSERT_EQ(r.AX, 0);
+        const uint16_t h = peek16(r.DS, 0x0300);
+        call_shim(s_read, {h, kBuf, r.DS, 100});
+        EXPECT_EQ(r.AX, n);
+        EXPECT_EQ(buf(n), c.saved);
+        call_shim(s_dos_close, {h});
+        // The find call's size.
+        call_shim(s_findfirst, {kName, r.DS, 0, 0x0400, r.DS});
+        EXPECT_EQ(r.AX, 0);
+        EXPECT_EQ(peek16(r.DS, 0x0400 + 26), n);
+        // The whole file, by the path the resolver gives.
+        char host[kHostPathSize];
+        ASSERT_EQ(dos_resolve(c.name, host, sizeof host, 1), 0);
+        std::vector<uint8_t> whole;
+        int err = 0;
+        uint64_t size = 0;
+        ASSERT_EQ(host_read_whole(host, true, kGameFileLimit, &whole, &err, &size), 0);
+        EXPECT_EQ(std::string(whole.begin(), whole.end()), c.saved);
+        EXPECT_EQ(size, c.saved.size());
+        EXPECT_EQ(host_read_whole(host, true, 4, &whole, &err, &size), -1) << "the limit holds for it too";
+        EXPECT_EQ(err, HOST_ERR_TOO_LARGE);
+    }
+    // A stream opened to read it does not write to it.
+    const uint32_t f = fopen("qvx.ref", "rb");
+    EXPECT_EQ(fwrite(f, "x"), 0);
+    fclose(f);
+    EXPECT_EQ(read_back("qvx.ref"), "the record saved");
+    EXPECT_EQ(game.read("QVX.REF"), "the old state record");
+}
+
+// What a run holds of a save goes when a later save of the file lands, and
+// with the run: a new run reads the folder's files. A later save that does
+// not land either replaces what is held.
+TEST_F(CrtFilesTest, WhatIsHeldGoesWhenASaveLandsAndWithTheRun) {
+    game.write("QVX.REF", "the old state record");
+    testing::internal::CaptureStderr();
+    {
+        ReadOnlyFolder read_only(game.path());
+        if (!read_only.refuses_writes()) GTEST_SKIP() << "this process writes into a folder without write permission";
+        EXPECT_EQ(save("qvx.ref", "held first"), 0);
+        EXPECT_EQ(read_back("qvx.ref"), "held first");
+        EXPECT_EQ(save("QVX.REF", "held then"), 0);
+        EXPECT_EQ(read_back("qvx.ref"), "held then");
+    }
+    EXPECT_EQ(save("qvx.ref", "landed"), 0);
+    EXPECT_EQ(game.read("QVX.REF"), "landed");
+    game.write("QVX.REF", "changed by another program");
+    EXPECT_EQ(read_back("qvx.ref"), "changed by another program") << "nothing is held after a save landed";
+    // A file made anew in place (DOS's create call) is what is read next too.
+    {
+        ReadOnlyFolder read_only(game.path());
+        EXPECT_EQ(save("QVX.SCO", "a held table"), 0);
+    }
+    const int h = dos_open("qvx.sco", 2, 1);
+    ASSERT_GE(h, 0);
+    EXPECT_GE(std::fputs("created in place", dos_handle_file(h)), 0);
+    dos_close(h);
+    EXPECT_EQ(read_back("QVX.SCO"), "created in place");
+    ASSERT_EQ(std::remove(game.at("qvx.sco").c_str()), 0);
+
+    for (const bool fresh_start : {false, true}) {
+        SCOPED_TRACE(fresh_start ? "dos_init" : "host_saves_reset");
+        {
+            ReadOnlyFolder read_only(game.path());
+            EXPECT_EQ(save("qvx.ref", "held again"), 0);
+            EXPECT_EQ(save("QVX.SCO", "a held table"), 0);
+            EXPECT_EQ(read_back("qvx.ref"), "held again");
+            EXPECT_EQ(read_back("QVX.SCO"), "a held table");
+        }
+        if (fresh_start) {
+            ASSERT_EQ(dos_init(game.path().c_str()), 0);
+        } else {
+            host_saves_reset();
+        }
+        EXPECT_EQ(read_back("qvx.ref"), "changed by another program");
+        EXPECT_EQ(read_back("QVX.SCO"), "(none)");
+        char host[kHostPathSize];
+        EXPECT_EQ(dos_resolve("QVX.SCO", host, sizeof host, 1), DOS_RESOLVE_MISSING);
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(game.names(), std::vector<std::string>{"QVX.REF"});
+}
+
+// A run holds a few files at most: a save past them is lost as before
+// (fclose fails), and the others stay held.
+TEST_F(CrtFilesTest, ARunHoldsAFewFilesAtMost) {
+    ReadOnlyFolder read_only(game.path());
+    if (!read_only.refuses_writes()) GTEST_SKIP() << "this process writes into a folder without write permission";
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < kHostHeldFiles; ++i) {
+        EXPECT_EQ(save("F" + std::to_string(i) + ".DAT", "file " + std::to_string(i)), 0) << i;
+    }
+    EXPECT_EQ(save("ONEMORE.DAT", "one too many"), 0xFFFF);
+    EXPECT_EQ(save("F3.DAT", "file 3 again"), 0) << "one held is replaced";
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read_back("onemore.dat"), "(none)");
+    EXPECT_EQ(read_back("f3.dat"), "file 3 again");
+    EXPECT_EQ(read_back("F7.DAT"), "file 7");
+}
+
+// Who holds the game folder's lock, as the saves' notices name it: the
+// program's name and process where the system's lock table shows it.
+TEST_F(CrtFilesTest, TheFoldersLockHolderIsNamed) {
+    char who[128];
+    host_folder_holder(game.path().c_str(), who, sizeof who);
+    EXPECT_STREQ(who, "another program") << "nobody holds it";
+    std::string name;  // the holder is a copy of this process
+    std::getline(std::ifstream("/proc/self/comm"), name);
+    LockHolder holder(game.path(), true);
+    ASSERT_TRUE(holder.holds());
+    host_folder_holder(game.path().c_str(), who, sizeof who);
+    EXPECT_EQ(std::string(who), "another program (" + name + ", process " + std::to_string(holder.pid()) + ")");
 }
 
 }  // namespace

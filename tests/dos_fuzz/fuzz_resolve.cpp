@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -135,13 +136,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (resolved == 0) {
         HostReplace rep;
         if (FILE* f = host_replace_open(host, "wb", &rep, nullptr)) {
-            check_open_file(fileno(f));
-            char real[PATH_MAX];
-            const std::string target_dir = std::string(rep.target).substr(0, std::string(rep.target).rfind('/'));
-            if (!realpath(target_dir.empty() ? "/" : target_dir.c_str(), real) || !beneath(real)) __builtin_trap();
-            std::fclose(f);
-            unlink(rep.temp);  // never renamed: the tree stays as it was
-            host_unlock_folder(rep.folder_lock);
+            if (rep.temp_fd >= 0) {
+                check_open_file(rep.temp_fd);
+                char real[PATH_MAX];
+                const std::string target_dir = std::string(rep.target).substr(0, std::string(rep.target).rfind('/'));
+                if (!realpath(target_dir.empty() ? "/" : target_dir.c_str(), real) || !beneath(real)) __builtin_trap();
+            }
+            host_replace_failed(&rep, EIO);  // never renamed nor held: the tree stays as it was
+            host_replace_finish(f, &rep);
         }
     }
     check_outside();

@@ -10,10 +10,9 @@
 //
 // The same where a player meets the endless chain of the intro and the
 // select program: a missing music file, a device byte without music, a
-// state file that cannot be kept; and where a stage that cannot load its
-// bank comes round again through the select program because its read-only
-// folder keeps the old state record. One message of what is missing and
-// what to do, and status 1.
+// state file that cannot be kept. One message of what is missing and what
+// to do, and status 1. A read-only folder is no such chain: the run holds
+// the state record it could not write and goes on from it.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -126,9 +125,8 @@ INSTANTIATE_TEST_SUITE_P(Devices, FailedLoad, ::testing::ValuesIn(kCases),
 
 // The intro and the select program leave for each other when neither has
 // music: reached from the front program, from the select screen and from the
-// intro. A stage without its bank in a folder that cannot be written leaves
-// for the select program, which plays and sends it back to the same stage.
-enum class StateFile { kAsMade, kDevice0, kDevice9, kFolder, kNoneInReadOnlyFolder, kAsMadeInReadOnlyFolder };
+// intro.
+enum class StateFile { kAsMade, kDevice0, kDevice9, kFolder };
 struct ChainCase {
     const char* name;
     const char* sound;             // --sound
@@ -182,16 +180,6 @@ const ChainCase kChainCases[] = {
       "qx: sel: sound device byte 0 names no music file; leaving for the next program"},
      "qx: GAME/qvx.ref is not a regular file, so the game can keep no state record there, finds no sound device and "
      "cannot be played; rename or remove it"},
-    {"AReadOnlyGameFolderWithoutStateFile",
-     "A",
-     {},
-     StateFile::kNoneInReadOnlyFolder,
-     "",
-     {"qx: prolog: sound device byte 0 names no music file; leaving for the next program",
-      "qx: sel: sound device byte 0 names no music file; leaving for the next program"},
-     "qx: the state record GAME/qvx.ref cannot be written (Permission denied), so the game finds no sound device in "
-     "it and cannot be played; make the game folder writable, or import your DOS copy of the game into a folder you "
-     "may write to"},
     // --sound R keeps the device the record holds: where it holds none, the
     // game does not start.
     {"SoundRWithDeviceByteZero",
@@ -210,15 +198,6 @@ const ChainCase kChainCases[] = {
      {},
      "qx: --sound R: the state record GAME/qvx.ref names no sound device (its device byte is 9; 1 to 4 name one); "
      "give --sound A, I, M or S"},
-    {"AReadOnlyGameFolderWithoutAStageBank",
-     "A",
-     {"stg1", "k"},
-     StateFile::kAsMadeInReadOnlyFolder,
-     "ST1.GFX",
-     {"qx: stg1: cannot open the bank file \"ST1.GFX\"; leaving for the next program"},
-     "qx: the game file GAME/ST1.GFX is missing, and the game cannot be played without it: the game folder cannot "
-     "be written (Permission denied), so the game cannot record that it went on without it and comes back to it; "
-     "import your DOS copy of the game again in the launcher, into a folder you may write to"},
 };
 
 class EndlessChain : public E2eTest, public ::testing::WithParamInterface<ChainCase> {};
@@ -228,8 +207,7 @@ TEST_P(EndlessChain, EndsWithOneMessageAndStatusOne) {
     if (*c.missing) {
         ASSERT_EQ(std::remove(game.at(c.missing).c_str()), 0);
     }
-    if (c.state != StateFile::kAsMade && c.state != StateFile::kAsMadeInReadOnlyFolder)
-        std::remove(game.at(synth::kStateFile).c_str());
+    if (c.state != StateFile::kAsMade) std::remove(game.at(synth::kStateFile).c_str());
     if (c.state == StateFile::kDevice0 || c.state == StateFile::kDevice9) {
         std::string state = synth::first_start_state_bytes(3, 6);
         state[0x00] = static_cast<char>(c.state == StateFile::kDevice0 ? 0 : 9);
@@ -241,16 +219,7 @@ TEST_P(EndlessChain, EndsWithOneMessageAndStatusOne) {
     r.seconds = 60;
     r.sound = c.sound;
     r.run = c.run;
-    Outcome o;
-    {
-        std::optional<qxtest::ReadOnlyFolder> read_only;
-        if (c.state == StateFile::kNoneInReadOnlyFolder || c.state == StateFile::kAsMadeInReadOnlyFolder) {
-            read_only.emplace(game.path(), true);
-            if (!read_only->refuses_writes())
-                GTEST_SKIP() << "this process writes into a folder without write permission";
-        }
-        o = start(r);
-    }
+    const Outcome o = start(r);
     expect_chain_ended(o, with_game(c.end, game.path()), game.path());
     for (const char* said : c.lines) {
         const std::string line = std::string(said) + "\n";
@@ -263,21 +232,64 @@ TEST_P(EndlessChain, EndsWithOneMessageAndStatusOne) {
 INSTANTIATE_TEST_SUITE_P(Chains, EndlessChain, ::testing::ValuesIn(kChainCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Where the folder can be written, the stage that cannot load its bank
-// records the next stage as it leaves, and the chain goes on to it.
-TEST_F(E2eTest, AStageWithoutItsBankGoesOnToTheNextInAWritableFolder) {
+// The stage that cannot load its bank records the next stage as it leaves,
+// and the chain goes on to it: where the folder can be written, and where it
+// cannot, as the run holds the record it could not write.
+class StageWithoutItsBank : public E2eTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StageWithoutItsBank, GoesOnToTheNext) {
+    const bool read_only_folder = GetParam();
     ASSERT_EQ(std::remove(game.at("ST1.GFX").c_str()), 0);
     GameRun r;
     r.seconds = 20;
     r.run = {"stg1", "k"};
     r.env = {"QX_TRACE_EXEC=1"};
-    const Outcome o = start(r);
+    Outcome o;
+    {
+        std::optional<qxtest::ReadOnlyFolder> read_only;
+        if (read_only_folder) {
+            read_only.emplace(game.path(), true);
+            if (!read_only->refuses_writes())
+                GTEST_SKIP() << "this process writes into a folder without write permission";
+        }
+        o = start(r);
+    }
     EXPECT_CLEAN_RUN(o);
     const std::string line = "qx: stg1: cannot open the bank file \"ST1.GFX\"; leaving for the next program\n";
     const size_t at = o.err.find(line);
     EXPECT_NE(at, std::string::npos) << o.err;
     EXPECT_EQ(o.err.find(line, at + 1), std::string::npos) << "said once\n" << o.err;
     EXPECT_NE(o.err.find("qx: run stg2 k ", at), std::string::npos) << o.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, StageWithoutItsBank, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "ReadOnly" : "Writable"); });
+
+// A read-only folder without a state record: the front program's first
+// start cannot write one, but the run holds it, and the intro finds the
+// sound device in it and plays, as where the record could be written.
+TEST_F(E2eTest, AReadOnlyGameFolderWithoutStateFilePlaysFromTheRecordTheRunHolds) {
+    ASSERT_EQ(std::remove(game.at(synth::kStateFile).c_str()), 0);
+    GameRun r;
+    r.seconds = 20;
+    r.env = {"QX_TRACE_EXEC=1"};
+    Outcome o;
+    {
+        qxtest::ReadOnlyFolder read_only(game.path(), true);
+        if (!read_only.refuses_writes()) GTEST_SKIP() << "this process writes into a folder without write permission";
+        o = start(r);
+    }
+    EXPECT_CLEAN_RUN(o);
+    EXPECT_NE(o.err.find("qx: could not write " + game.at(synth::kStateFile) + ": Permission denied\n"),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(o.err.find("leaving for the next program"), std::string::npos) << o.err;
+    const std::vector<std::string> ran = exec_lines(o.err);
+    ASSERT_GE(ran.size(), 2u) << o.err;
+    EXPECT_EQ(ran[0], "qvx.exe A v") << o.err;
+    EXPECT_EQ(ran[1], "prolog.p1 k P") << o.err;
+    EXPECT_NE(o.err.find("qx: run prolog k P"), std::string::npos) << o.err;
+    EXPECT_FALSE(std::filesystem::exists(game.at(synth::kStateFile)));
 }
 
 }  // namespace

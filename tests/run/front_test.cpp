@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "dos/host_files.h"
 #include "run/front.h"
 #include "run/game_hooks.h"
 #include "run/runner.h"
@@ -171,6 +172,12 @@ TEST_F(FrontProgram, AFailedWriteKeepsTheOldStateRecord) {
     EXPECT_EQ(game.read("qvx.ref"), old);
     EXPECT_EQ(game.names(), before);        // no temporary file left behind
     EXPECT_STREQ(g_req.path, "prolog.p1");  // the run goes on
+    // ... with the record it wrote, which the run holds: AdLib, voices, a
+    // new game's three lives and shield of 6 over the old record.
+    uint8_t rec[24] = {};
+    EXPECT_EQ(qx_read_state_record(rec), 24u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec), 24),
+              state({{0, 2}, {1, 2}, {3, 4}, {9, 3}, {10, 6}, {23, 0x77}}));
 }
 
 TEST_F(FrontProgram, AStateFileThatIsAFifoNeitherBlocksNorIsWritten) {
@@ -202,6 +209,8 @@ const TroubleCase kTroubleCases[] = {
     {"AFolderInItsPlace", Record::kFolder, true, 0,
      "GAME/qvx.ref is not a regular file, so the game can keep no state record there, finds no sound device and "
      "cannot be played; rename or remove it"},
+    // A record that could not be written nor held (the run holds a few
+    // files at most, here all taken).
     {"AReadOnlyGameFolder", Record::kInReadOnlyFolder, true, 0,
      "the state record GAME/qvx.ref cannot be written (Permission denied), so the game finds no sound device in it "
      "and cannot be played; make the game folder writable, or import your DOS copy of the game into a folder you "
@@ -236,6 +245,14 @@ TEST_P(StateRecordTrouble, NamesTheRecordAndWhatToDo) {
                 GTEST_SKIP() << "this process writes into a folder without write permission";
         }
         ::testing::internal::CaptureStderr();
+        if (c.record == Record::kInReadOnlyFolder) {
+            for (int i = 0; i < kHostHeldFiles; ++i) {
+                HostReplace rep;
+                FILE* f = host_replace_open(game.at("F" + std::to_string(i) + ".DAT").c_str(), "wb", &rep, nullptr);
+                ASSERT_NE(f, nullptr);
+                EXPECT_EQ(host_replace_finish(f, &rep), HOST_HELD);
+            }
+        }
         if (c.first_start) {
             EXPECT_EQ(pass({"qvx", "A", "v"}), -1);
         }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
@@ -37,6 +38,7 @@
 #include "host/midi.h"
 #include "host/soundfont.h"
 #include "host/platform.h"
+#include "host/sdl_video.h"
 #include "host/voice.h"
 #include "tests/run/runner_fixture.h"
 #include "tests/support/call_watch.h"
@@ -992,13 +994,27 @@ TEST_F(Startup, AWindowedRunThatEndsOnAnErrorShowsItsMessageInABox) {
 // The line of a game folder where nothing can be saved.
 std::string nothing_kept(const std::string& folder) {
     return "qx: the game folder " + folder +
-           " cannot be written (Permission denied): scores and progress are not kept in this run; give your user "
-           "write access to it to keep them\n";
+           " cannot be written (Permission denied): scores and progress are kept while the game runs but lost when "
+           "it is closed; give your user write access to it to keep them\n";
+}
+// What the game's window shows of it: no terminal tag, what is lost when,
+// and what the player can do.
+std::string nothing_kept_shown(const std::string& folder) {
+    return "The game folder cannot be written (Permission denied). Scores and progress are kept while the game "
+           "runs, but lost when it is closed. To keep them, give your user write access to the folder " +
+           folder;
+}
+
+// A notice's text is laid out whole in the notice's panel: only wrapped.
+void expect_fits_a_notice(const std::string& text) {
+    std::string laid_out = sdl_box_layout(text.c_str(), kNoticeColumns, kNoticeLines);
+    std::replace(laid_out.begin(), laid_out.end(), '\n', ' ');
+    EXPECT_EQ(laid_out, text) << "it fits a notice whole";
 }
 
 // A game folder where nothing can be saved: the game plays, and a headless
-// run says once, before play starts, that scores and progress are not kept.
-// A folder that can be written says nothing.
+// run says once, before play starts, that scores and progress last only
+// while the game runs. A folder that can be written says nothing.
 TEST_F(Startup, AReadOnlyGameFolderIsToldOnceBeforePlayHeadless) {
     add_program("alpha", [](CpuRegs* r) {
         std::fputs("alpha plays\n", stderr);
@@ -1055,11 +1071,8 @@ TEST_F(Startup, AReadOnlyGameFolderIsToldOverThePictureBeforePlayWindowed) {
         EXPECT_EQ(qx_folder_write_error(game.path().c_str()), EACCES);
         g_notices.clear();
         EXPECT_EQ(main_with(windowed, &err), 0);
-        // The line without the terminal's tag.
-        EXPECT_EQ(g_notices, std::vector<std::string>{"The game folder " + game.path() +
-                                                      " cannot be written (Permission denied): scores and progress "
-                                                      "are not kept in this run; give your user write access to it to "
-                                                      "keep them"});
+        EXPECT_EQ(g_notices, std::vector<std::string>{nothing_kept_shown(game.path())});
+        expect_fits_a_notice(nothing_kept_shown(game.path()));
         EXPECT_EQ(g_notices_at_start, 1u) << "told before the program started";
         EXPECT_EQ(g_up_at_start, 1) << "and still up as it played";
         EXPECT_EQ(err, nothing_kept(game.path())) << "and on the terminal";
@@ -1143,11 +1156,11 @@ void save_the_state_record_twice(CpuRegs* r) {
 }
 
 // A save that waits for another program holding the game folder tells it
-// over the window while it waits, and then that the save failed: once the
-// wait is over only that notice is up, and the game goes on under it. The
-// next save of the run fails at once, without a wait (no waiting line) and
-// without another notice. A headless run prints the same lines and tells
-// no notice.
+// over the window while it waits, naming the program, and then that the
+// save failed and what that means for the player: once the wait is over
+// only that notice is up, and the game goes on under it. The next save of
+// the run fails at once, without a wait (no waiting line) and without
+// another notice. A headless run prints the same lines and tells no notice.
 TEST_F(Startup, AWindowedSaveThatWaitsForTheFolderShowsTheWaitAndTheFailureOverThePicture) {
     add_program("alpha", save_the_state_record_twice).crt = kWriterCrt;
     PrivateX x;
@@ -1160,14 +1173,21 @@ TEST_F(Startup, AWindowedSaveThatWaitsForTheFolderShowsTheWaitAndTheFailureOverT
     const std::string waiting = "qx: waiting for another program that holds the game folder (an import?)\n";
     const std::string failed =
         "qx: could not write " + game.at("QVX.REF") + ": another program holds the game folder; the old file is kept\n";
+    std::string name;  // the holder is a copy of this process
+    std::getline(std::ifstream("/proc/self/comm"), name);
+    const std::string holder_named = "another program (" + name + ", process " + std::to_string(holder.pid()) + ")";
+    const std::string waiting_shown = "Saving waits for " + holder_named +
+                                      ", which holds the game folder. The game goes on when it lets go, or in 5 "
+                                      "seconds without the save. End that program to save now.";
+    const std::string failed_shown = "Could not save: " + holder_named +
+                                     " still holds the game folder. Progress and scores are kept while the game "
+                                     "runs, but lost when it is closed. End that program so that the next saves can "
+                                     "land.";
     std::string err;
     g_notices.clear();
     EXPECT_EQ(main_with({"--no-launcher", "--scale", "1", "--game", game.path(), "--run", "alpha.exe"}, &err), 0);
-    // The lines without the terminal's tag.
-    EXPECT_EQ(g_notices,
-              (std::vector<std::string>{"Waiting for another program that holds the game folder (an import?)",
-                                        "Could not write " + game.at("QVX.REF") +
-                                            ": another program holds the game folder; the old file is kept"}));
+    EXPECT_EQ(g_notices, (std::vector<std::string>{waiting_shown, failed_shown}));
+    for (const std::string& shown : g_notices) expect_fits_a_notice(shown);
     EXPECT_EQ(g_notices_up_after[0], 1) << "the failure's: the wait's went when it ended";
     EXPECT_EQ(g_notices_up_after[1], 1);
     EXPECT_EQ(err, waiting + failed + failed) << "the second save did not wait";

@@ -72,6 +72,7 @@ public:
     LockHolder(const LockHolder&) = delete;
     LockHolder& operator=(const LockHolder&) = delete;
     bool holds() const { return holds_; }
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;
