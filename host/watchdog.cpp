@@ -285,9 +285,9 @@ void hold(int quiet, double since, bool* told) {
 
 void watch() {
     uint32_t seen = g_watchdog_beat.load(std::memory_order_relaxed);
-    int quiet = 0;      // ticks armed without a sign of life
-    double since = 0;   // the game thread's processor time when they began
-    bool told = false;  // the player was told of them
+    int quiet = 0;                // ticks armed without a sign of life
+    double since = game_cpu_s();  // the game thread's processor time when they began
+    bool told = false;            // the player was told of them
     std::unique_lock<std::mutex> lock(s_mutex);
     while (!s_wake.wait_for(lock, std::chrono::milliseconds(kWatchdogTickMs), [] { return s_stop; })) {
         const uint8_t owner = s_owner.load(std::memory_order_acquire);

@@ -12,7 +12,7 @@
 //     or a quit asked by a signal ends the process at once with the status
 //     of a quit (0), with the quit line only where the game's thread spent
 //     the processor time of a loop meanwhile (kWatchdogLoopShare of the
-//     time), else as a plain quit;
+//     time at least), else as a plain quit;
 //   - after kWatchdogNoticeTicks without one, in a window, tells the player
 //     in a box of its own process that the game does not answer, with a
 //     button that ends it as a close does; the box goes once the game
@@ -43,10 +43,12 @@ inline constexpr int kWatchdogStallTicks = 100;   // 10 s: the run ends, once th
 inline constexpr double kWatchdogStallCpuS = 5;   // has used this much processor time meanwhile
 inline constexpr int kWatchdogStallStatus = 1;
 // The share of the quiet time that the game's thread spent on a processor
-// where a quit asked names the program (a loop of its own has all of it on
-// an idle machine, and its share of a core on a loaded one; a thread held
-// up by the system has none).
-inline constexpr double kWatchdogLoopShare = 0.1;
+// where a quit asked names the program: a loop of its own has all of it on
+// an idle machine, and its share of a core on a loaded one (a twelfth with
+// every core busy three times over beside other work); a thread held up by
+// the system has none, and the game's code between two polls spends far
+// less than this of half a second.
+inline constexpr double kWatchdogLoopShare = 0.02;
 
 // Bumped at every sign of life of the main thread (the poll: one relaxed
 // load and store, no lock, no call); the watchdog compares it tick by tick.

@@ -44,8 +44,8 @@ double seconds_since(Clock::time_point t0) { return std::chrono::duration<double
 constexpr double kLoadSlackS = 1.5;
 constexpr double kStallS = kWatchdogStallTicks * kWatchdogTickMs / 1000.0;
 // The stall limit on a machine whose cores are all busy three times over
-// (a quarter of a core for the loop, and then some).
-constexpr double kStallLoadedS = kWatchdogStallCpuS * 8;
+// beside other work (a twelfth of a core for the loop, and then some).
+constexpr double kStallLoadedS = kWatchdogStallCpuS * 20;
 
 // In a child: where its program marks how far it came, one byte a mark.
 int g_mark_fd = -1;
@@ -298,8 +298,11 @@ TEST_F(Watchdog, AGameThatStopsAnsweringEndsAfterTheStallLimitWithALineNamingIt)
 
 // A run whose game has stopped answering ends within about a second of a
 // SIGTERM or a close of its window, whether it stopped just before or long
-// before: headless as SIGTERM ends it (by the signal), in a window with the
-// quit line and the status of a closed window (0).
+// before (after the player was told, the box goes with it): headless as
+// SIGTERM ends it (by the signal), in a window with the status of a closed
+// window (0), and with the quit line only where the game loops: one held
+// up without running (its thread spends no processor time, as one that a
+// slow disk or swapping holds does) ends as a quit does, without it.
 TEST_F(Watchdog, AStuckGameEndsWithinASecondOfSigtermOrAClose) {
     PrivateX x;
     const bool have_x = !x.display().empty();
@@ -307,31 +310,44 @@ TEST_F(Watchdog, AStuckGameEndsWithinASecondOfSigtermOrAClose) {
         mark();
         stop_answering();
     });
+    add_program("held", [](CpuRegs*) {
+        mark();
+        for (;;) held_for(3600);
+    });
     enum class Ask { Sigterm, Close };
+    constexpr double kTold = kWatchdogNoticeTicks * kWatchdogTickMs / 1000.0 + 1;
     const struct {
+        const char* program;
         bool window;
         Ask ask;
         double stuck_for;  // seconds from its last poll to the request
     } kCases[] = {
-        {false, Ask::Sigterm, 0.2}, {false, Ask::Sigterm, 2.0}, {true, Ask::Sigterm, 0.2},
-        {true, Ask::Sigterm, 2.0},  {true, Ask::Close, 0.2},    {true, Ask::Close, 2.0},
+        {"stuck", false, Ask::Sigterm, 0.2}, {"stuck", false, Ask::Sigterm, 2.0}, {"stuck", true, Ask::Sigterm, 0.2},
+        {"stuck", true, Ask::Sigterm, 2.0},  {"stuck", true, Ask::Close, 0.2},    {"stuck", true, Ask::Close, 2.0},
+        {"stuck", true, Ask::Close, kTold},  {"held", true, Ask::Sigterm, 1.5},   {"held", true, Ask::Close, 1.5},
+        {"held", true, Ask::Sigterm, kTold}, {"held", true, Ask::Close, kTold},
     };
+    XSetErrorHandler(ignore_x_error);
     for (const auto& c : kCases) {
-        const std::string what = std::string(c.window ? "windowed" : "headless") +
+        const std::string held = c.program;
+        const bool loops = held == "stuck";
+        const std::string what = held + ", " + (c.window ? "windowed" : "headless") +
                                  (c.ask == Ask::Sigterm ? ", SIGTERM" : ", closed") + " after " +
                                  std::to_string(c.stuck_for) + " s";
         if (c.window && !have_x) GTEST_SKIP() << "no X server could be started: " << x.why();
         std::vector<std::string> env;
         if (c.window) env = window_env(x);
-        Child child = start(c.window ? windowed("stuck.exe") : headless("stuck.exe"), env);
+        const std::string exe = held + ".exe";
+        Child child = start(c.window ? windowed(exe.c_str()) : headless(exe.c_str()), env);
         ASSERT_TRUE(next_mark(child, 60)) << what << ": the program did not start";
         std::this_thread::sleep_for(std::chrono::duration<double>(c.stuck_for));
-        Display* d = c.ask == Ask::Close ? XOpenDisplay(x.display().c_str()) : nullptr;
+        Display* d = c.window ? XOpenDisplay(x.display().c_str()) : nullptr;
         Window w = 0;
         for (int tries = 0; d && !w && tries < 500; ++tries) {
             w = window_of_process(d, XDefaultRootWindow(d), child.pid);
             if (!w) std::this_thread::sleep_for(10ms);
         }
+        const bool told = d && box_window(d, w) != 0;
         const Clock::time_point asked = Clock::now();
         if (c.ask == Ask::Sigterm) {
             kill(child.pid, SIGTERM);
@@ -339,23 +355,31 @@ TEST_F(Watchdog, AStuckGameEndsWithinASecondOfSigtermOrAClose) {
             ask_to_close(d, w);
         }
         const Ended e = wait_end(child, asked, 15);
-        if (d) XCloseDisplay(d);
         if (c.ask == Ask::Close) {
             EXPECT_NE(w, 0u) << what << ": no window of the run was found";
         }
         if (c.window) {
             EXPECT_TRUE(e.exited) << what << ": signal " << e.signal << "\n" << e.log;
             EXPECT_EQ(e.status, 0) << what;
-            EXPECT_EQ(e.log, quit_line("stuck", "STUCK")) << what;
-            EXPECT_LT(e.said, 1.0 + kLoadSlackS) << what;
-            EXPECT_LT(e.after, e.said + kLoadSlackS) << what;
+            EXPECT_EQ(e.log, loops ? quit_line("stuck", "STUCK") : "") << what;
+            EXPECT_LT(e.said < 0 ? e.after : e.said, 1.0 + kLoadSlackS) << what;
+            EXPECT_LT(e.after, (e.said < 0 ? 0 : e.said) + kLoadSlackS) << what;
+            if (c.stuck_for >= kTold) {
+                EXPECT_TRUE(told) << what << ": the player was not told";
+            }
+            // Nothing of the run is left: no box.
+            const Clock::time_point ended = Clock::now();
+            Window left = 0;
+            while ((left = box_window(d)) != 0 && seconds_since(ended) < 10) std::this_thread::sleep_for(20ms);
+            EXPECT_EQ(left, 0u) << what << ": a box stayed";
         } else {
             EXPECT_EQ(e.signal, SIGTERM) << what << "\n" << e.log;
             EXPECT_EQ(e.log, "") << what;
             EXPECT_LT(e.after, 1.0 + kLoadSlackS) << what;
         }
+        if (d) XCloseDisplay(d);
         std::cout << "[ ended ] " << what << ": the line " << e.said << " s and the end " << e.after
-                  << " s from the request\n";
+                  << " s from the request" << (told ? ", the player told before" : "") << "\n";
     }
 }
 
@@ -394,9 +418,12 @@ TEST_F(Watchdog, AGameThatIsOnlySlowKeepsItsWindow) {
     }
     EXPECT_TRUE(through) << "the slow program did not come through its stretches";
     EXPECT_TRUE(told) << "the player was not told while the game was held up";
+    // In no time of ours: the X server of a loaded machine takes its time.
+    const Clock::time_point answered = Clock::now();
     Window left = 0;
-    for (int tries = 0; tries < 100 && (left = box_window(d)) != 0; ++tries) std::this_thread::sleep_for(20ms);
+    while ((left = box_window(d)) != 0 && seconds_since(answered) < 10) std::this_thread::sleep_for(20ms);
     EXPECT_EQ(left, 0u) << "the box stayed once the game answered again";
+    std::cout << "[ slow ] the box went " << seconds_since(answered) << " s after the game answered\n";
     const Window w = window_of_process(d, XDefaultRootWindow(d), child.pid);
     EXPECT_NE(w, 0u);
     EXPECT_TRUE(viewable(d, w));
@@ -434,59 +461,6 @@ TEST_F(Watchdog, ASlowNoticeAndAPauseLongerThanTheStallLimitAreNoStall) {
     EXPECT_EQ(e.status, 0) << e.log;
     EXPECT_EQ(e.log, "");
     EXPECT_GE(e.after, std::stod(limit) - 3) << "the run ended before its limit";
-}
-
-// A game held up without running (its thread spends no processor time, as
-// one that a slow disk or swapping holds does) is not taken for one that
-// loops: asked to end in a window, before and after the player is told
-// (the box of a game not answering), it ends as a quit does (status 0, no
-// line) and its box goes with it; a loop keeps the line (above).
-TEST_F(Watchdog, AGameHeldWithoutRunningEndsAsAQuitWhenAsked) {
-    PrivateX x;
-    if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
-    add_program("held", [](CpuRegs*) {
-        mark();
-        for (;;) held_for(3600);
-    });
-    enum class Ask { Sigterm, Close };
-    const struct {
-        Ask ask;
-        double held_for;  // seconds from its last poll to the request
-    } kCases[] = {{Ask::Sigterm, 1.5}, {Ask::Close, 1.5}, {Ask::Sigterm, 5.0}, {Ask::Close, 5.0}};
-    XSetErrorHandler(ignore_x_error);
-    for (const auto& c : kCases) {
-        const std::string what =
-            std::string(c.ask == Ask::Sigterm ? "SIGTERM" : "closed") + " after " + std::to_string(c.held_for) + " s";
-        Child child = start(windowed("held.exe"), window_env(x));
-        ASSERT_TRUE(next_mark(child, 60)) << what << ": the program did not start";
-        std::this_thread::sleep_for(std::chrono::duration<double>(c.held_for));
-        Display* d = XOpenDisplay(x.display().c_str());
-        ASSERT_NE(d, nullptr);
-        const Window w = window_of_process(d, XDefaultRootWindow(d), child.pid);
-        EXPECT_NE(w, 0u) << what << ": no window of the run was found";
-        const bool told = box_window(d, w) != 0;
-        const Clock::time_point asked = Clock::now();
-        if (c.ask == Ask::Sigterm) {
-            kill(child.pid, SIGTERM);
-        } else if (w) {
-            ask_to_close(d, w);
-        }
-        const Ended e = wait_end(child, asked, 15);
-        EXPECT_TRUE(e.exited) << what << ": signal " << e.signal << "\n" << e.log;
-        EXPECT_EQ(e.status, 0) << what;
-        EXPECT_EQ(e.log, "") << what;
-        EXPECT_LT(e.after, 1.0 + kLoadSlackS) << what;
-        if (c.held_for > kWatchdogNoticeTicks * kWatchdogTickMs / 1000.0 + 1) {
-            EXPECT_TRUE(told) << what << ": the player was not told";
-        }
-        // Nothing of the run is left: no box.
-        Window left = 0;
-        for (int tries = 0; tries < 100 && (left = box_window(d)) != 0; ++tries) std::this_thread::sleep_for(20ms);
-        EXPECT_EQ(left, 0u) << what << ": a box stayed";
-        XCloseDisplay(d);
-        std::cout << "[ ended ] held, " << what << ": " << e.after << " s from the request"
-                  << (told ? ", the player told" : "") << "\n";
-    }
 }
 
 // The processor-time rule: a game held up without running for longer than
