@@ -167,7 +167,7 @@ int box_connection_gone(Display*) { box_answered(); }
     SDL_MessageBoxData box{};
     box.flags = SDL_MESSAGEBOX_WARNING;
     box.window = s_x_display ? g_win : nullptr;
-    box.title = "Quavix";
+    box.title = "Quavix is not answering";
     box.message = kBoxText;
     box.numbuttons = 2;
     box.buttons = buttons;

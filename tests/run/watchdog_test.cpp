@@ -127,17 +127,32 @@ unsigned long middle_pixel(Display* d, Window w) {
     return p;
 }
 
-// The viewable box titled "Quavix" (SDL's message box; the game's window
-// has a longer title) other than `not_this`, or 0.
-Window box_window(Display* d, Window not_this = 0) {
+// The titles of SDL's message boxes: the one telling that the game does not
+// answer, and the error box (the game's window has a longer title).
+constexpr char kToldTitle[] = "Quavix is not answering";
+constexpr char kErrorTitle[] = "Quavix";
+
+// The viewable window titled `title`, or 0.
+Window box_window(Display* d, const char* title) {
     return find_window_below(d, XDefaultRootWindow(d), [&](Window at) {
-        if (at == not_this || !viewable(d, at)) return false;
-        XTextProperty title{};
-        if (!XGetWMName(d, at, &title) || !title.value) return false;
-        const bool match = std::string(reinterpret_cast<const char*>(title.value)) == "Quavix";
-        XFree(title.value);
+        if (!viewable(d, at)) return false;
+        XTextProperty name{};
+        if (!XGetWMName(d, at, &name) || !name.value) return false;
+        const bool match = std::string(reinterpret_cast<const char*>(name.value)) == title;
+        XFree(name.value);
         return match;
     });
+}
+
+// Waits (in no time of ours: the X server of a loaded machine takes its
+// time) until no box of the run is shown; whether none is.
+bool no_box_left(Display* d) {
+    const Clock::time_point t0 = Clock::now();
+    while (box_window(d, kToldTitle) || box_window(d, kErrorTitle)) {
+        if (seconds_since(t0) > 10) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
 }
 
 class Watchdog : public MainTest {
@@ -347,7 +362,7 @@ TEST_F(Watchdog, AStuckGameEndsWithinASecondOfSigtermOrAClose) {
             w = window_of_process(d, XDefaultRootWindow(d), child.pid);
             if (!w) std::this_thread::sleep_for(10ms);
         }
-        const bool told = d && box_window(d, w) != 0;
+        const bool told = d && box_window(d, kToldTitle) != 0;
         const Clock::time_point asked = Clock::now();
         if (c.ask == Ask::Sigterm) {
             kill(child.pid, SIGTERM);
@@ -367,11 +382,7 @@ TEST_F(Watchdog, AStuckGameEndsWithinASecondOfSigtermOrAClose) {
             if (c.stuck_for >= kTold) {
                 EXPECT_TRUE(told) << what << ": the player was not told";
             }
-            // Nothing of the run is left: no box.
-            const Clock::time_point ended = Clock::now();
-            Window left = 0;
-            while ((left = box_window(d)) != 0 && seconds_since(ended) < 10) std::this_thread::sleep_for(20ms);
-            EXPECT_EQ(left, 0u) << what << ": a box stayed";
+            EXPECT_TRUE(no_box_left(d)) << what << ": a box stayed";  // nothing of the run is left
         } else {
             EXPECT_EQ(e.signal, SIGTERM) << what << "\n" << e.log;
             EXPECT_EQ(e.log, "") << what;
@@ -412,17 +423,14 @@ TEST_F(Watchdog, AGameThatIsOnlySlowKeepsItsWindow) {
     bool told = false;
     bool through = false;
     while (!through && seconds_since(started) < 40) {
-        told = told || box_window(d) != 0;
+        told = told || box_window(d, kToldTitle) != 0;
         through = next_mark(child, 0);
         if (!through) std::this_thread::sleep_for(20ms);
     }
     EXPECT_TRUE(through) << "the slow program did not come through its stretches";
     EXPECT_TRUE(told) << "the player was not told while the game was held up";
-    // In no time of ours: the X server of a loaded machine takes its time.
     const Clock::time_point answered = Clock::now();
-    Window left = 0;
-    while ((left = box_window(d)) != 0 && seconds_since(answered) < 10) std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(left, 0u) << "the box stayed once the game answered again";
+    EXPECT_TRUE(no_box_left(d)) << "the box stayed once the game answered again";
     std::cout << "[ slow ] the box went " << seconds_since(answered) << " s after the game answered\n";
     const Window w = window_of_process(d, XDefaultRootWindow(d), child.pid);
     EXPECT_NE(w, 0u);
@@ -539,7 +547,7 @@ TEST_F(Watchdog, AStuckGameInAWindowTellsThePlayerAndEndsInTheErrorBox) {
     // The player is told.
     Window told = 0;
     while (!told && seconds_since(stuck) < kStallLoadedS) {
-        told = box_window(d, game);
+        told = box_window(d, kToldTitle);
         if (!told) std::this_thread::sleep_for(10ms);
     }
     const double told_at = seconds_since(stuck);
@@ -553,9 +561,7 @@ TEST_F(Watchdog, AStuckGameInAWindowTellsThePlayerAndEndsInTheErrorBox) {
     Window box = 0;
     while (!box && seconds_since(stuck) < kStallLoadedS + 10) {
         if (gone_at < 0 && !viewable(d, game)) gone_at = seconds_since(stuck);
-        // (Once the box's text is given: the box that told the player is
-        // gone then, and the X server may give the error box its number.)
-        if (logs.read("box.txt") != "<missing>") box = box_window(d);
+        if (logs.read("box.txt") != "<missing>") box = box_window(d, kErrorTitle);
         if (box) box_at = seconds_since(stuck);
         if (box && gone_at < 0) ADD_FAILURE() << "the error box came over the game's window";
         if (!box) std::this_thread::sleep_for(10ms);
