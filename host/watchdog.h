@@ -31,6 +31,18 @@
 // game's: a save still being written keeps its old file (saves write a
 // temporary that only their close renames, and the next start removes it).
 //
+// Only one thread at a time uses SDL and the window. Every host entry that
+// may touch them (the window's events, presenting, a pause's wait, a notice)
+// runs between watchdog_host_enter and watchdog_host_leave, which take the
+// window from the game's side (GAME) to the host's (HOST) and back; the
+// watchdog takes it from GAME to itself only, and the host entry waits for
+// it to give it back (a pump of SDL's events, the window's attributes, the
+// box's process made, the window hidden at a stall). Both are
+// compare-and-swap on one atomic, whose acquire and release order each
+// side's use of SDL after the other's. SDL's X11 driver runs Xlib with
+// XInitThreads, and its renderer batches: the window events that a pump
+// sends to the renderer only mark the viewport for the next present, which
+// the main thread makes.
 #pragma once
 
 #include <atomic>
