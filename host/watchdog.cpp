@@ -1,8 +1,14 @@
 #include "host/watchdog.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,9 +16,14 @@
 #include <condition_variable>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <mutex>
 #include <system_error>
 #include <thread>
+
+#include "host/platform.h"
+
+#include <SDL_syswm.h>  // last: Xlib's macros
 
 std::atomic<uint32_t> g_watchdog_beat{0};
 
@@ -37,6 +48,7 @@ std::condition_variable s_wake;
 bool s_stop = false;  // under s_mutex
 bool s_window = false;
 WatchdogLastWords s_last_words = nullptr;
+WatchdogStallBox s_stall_box = nullptr;
 // The processor time of the game's thread, and whether it can be read.
 clockid_t s_game_clock{};
 bool s_game_clock_ok = false;
@@ -48,6 +60,159 @@ double game_cpu_s() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
+// The one measure of both rules: the processor time the game's thread has
+// spent since `since` (its value of game_cpu_s at the last sign of life),
+// infinite where the thread's clock cannot be read (the rules then go by
+// the ticks alone).
+double quiet_cpu_s(double since) {
+    return s_game_clock_ok ? game_cpu_s() - since : std::numeric_limits<double>::infinity();
+}
+// A loop of the game's own spends the thread's time; a thread held up by a
+// loaded machine or by the system (stopped, a slow disk), or that waits,
+// does not.
+bool stalled(int quiet, double cpu) { return quiet >= kWatchdogStallTicks && cpu >= kWatchdogStallCpuS; }
+bool looped(int quiet, double cpu) { return cpu >= kWatchdogLoopShare * quiet * kWatchdogTickMs / 1000.0; }
+
+// --- the game's window while the game does not answer (watchdog thread) ---------
+//
+// Nothing here draws with the renderer (it belongs to the game's thread).
+
+// The game window's X11 connection and window, where SDL drives X11 (read
+// at the start), and Xlib's call that changes a window's attributes (from
+// the Xlib that SDL loaded, which the program does not link).
+Display* s_x_display = nullptr;
+::Window s_x_window = 0;
+using XChangeAttributesFn = int (*)(Display*, ::Window, unsigned long, XSetWindowAttributes*);
+using XFlushFn = int (*)(Display*);
+using XIoHandler = int (*)(Display*);
+using XSetIoHandlerFn = XIoHandler (*)(XIoHandler);
+XChangeAttributesFn s_x_change = nullptr;
+XFlushFn s_x_flush = nullptr;
+XSetIoHandlerFn s_x_set_io_handler = nullptr;
+bool s_kept = false;  // the window system keeps the picture
+
+void find_x_window() {
+    s_x_display = nullptr;
+    s_x_window = 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!g_win || !SDL_GetWindowWMInfo(g_win, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!xlib) return;
+    s_x_change = reinterpret_cast<XChangeAttributesFn>(dlsym(xlib, "XChangeWindowAttributes"));
+    s_x_flush = reinterpret_cast<XFlushFn>(dlsym(xlib, "XFlush"));
+    s_x_set_io_handler = reinterpret_cast<XSetIoHandlerFn>(dlsym(xlib, "XSetIOErrorHandler"));
+    dlclose(xlib);  // SDL keeps it loaded
+    if (!s_x_change || !s_x_flush || !s_x_set_io_handler) return;
+    s_x_display = info.info.x11.display;
+    s_x_window = info.info.x11.window;
+}
+
+// While the game's thread does not draw the window, the X server keeps its
+// picture where other windows cover it (a compositing desktop keeps it
+// anyway); once the game draws again, it is as SDL made it. Only while the
+// watchdog holds the window (the connection is SDL's).
+void keep_picture(bool keep) {
+    if (keep == s_kept || !s_x_display) return;
+    XSetWindowAttributes a{};
+    a.backing_store = keep ? WhenMapped : NotUseful;
+    s_x_change(s_x_display, s_x_window, CWBackingStore, &a);
+    s_x_flush(s_x_display);
+    s_kept = keep;
+}
+
+// The box that tells the player that the game does not answer. SDL's
+// message box needs no renderer, but it waits until it is answered: it is
+// shown by a process of its own, in a process group of its own (SDL shows
+// the box from a child of that process again), which the watchdog ends as
+// the game answers or the run ends, and which ends itself should the
+// watchdog's thread end otherwise (its parent-death signal ends the group).
+constexpr char kBoxText[] =
+    "The game is not answering: it has not gone on for a few seconds.\n\n"
+    "It may only be held up for a moment (a busy computer, a slow disk): this box goes by itself "
+    "once the game answers again. \"End the game\", or closing the game's window, ends it now.";
+enum BoxButton : int { kBoxEnd = 0, kBoxWait = 1 };
+pid_t s_box = 0;
+int s_box_answer = -1;  // read end: the button pressed
+
+// In the box's process.
+int s_box_fd = -1;
+int s_box_button = -1;
+void end_box_group(int) { kill(0, SIGKILL); }
+[[noreturn]] void box_answered() {
+    const char answer = s_box_button == kBoxEnd ? 'e' : 'w';
+    _exit(write(s_box_fd, &answer, 1) == 1 ? 0 : 1);
+}
+int box_connection_gone(Display*) { box_answered(); }
+
+[[noreturn]] void run_box(int answer_fd, pid_t parent) {
+    setpgid(0, 0);
+    signal(SIGTERM, end_box_group);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) end_box_group(0);
+    // SDL in this copy of the program still holds the program's X11
+    // connection (it raises the game's window after the box): what it
+    // would send there goes nowhere, and where it waits for an answer the
+    // box's answer is given.
+    s_box_fd = answer_fd;
+    if (s_x_display) {
+        const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (null >= 0) dup2(null, ConnectionNumber(s_x_display));
+        s_x_set_io_handler(box_connection_gone);
+    }
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kBoxWait, "Wait"},
+        {0, kBoxEnd, "End the game"},
+    };
+    SDL_MessageBoxData box{};
+    box.flags = SDL_MESSAGEBOX_WARNING;
+    box.window = s_x_display ? g_win : nullptr;
+    box.title = "Quavix is not answering";
+    box.message = kBoxText;
+    box.numbuttons = 2;
+    box.buttons = buttons;
+    SDL_ShowMessageBox(&box, &s_box_button);  // the box opens a connection of its own
+    box_answered();
+}
+
+void box_up() {
+    int fds[2];
+    if (s_box || pipe2(fds, O_CLOEXEC) != 0) return;
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) run_box(fds[1], parent);
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return;
+    }
+    setpgid(pid, pid);  // here too: the group is there whichever comes first
+    s_box = pid;
+    s_box_answer = fds[0];
+}
+
+void box_down() {
+    if (!s_box) return;
+    kill(-s_box, SIGKILL);
+    kill(s_box, SIGKILL);
+    while (waitpid(s_box, nullptr, 0) < 0 && errno == EINTR) {}
+    close(s_box_answer);
+    s_box = 0;
+    s_box_answer = -1;
+}
+
+// Whether the box's "End the game" was pressed; a box answered otherwise
+// goes.
+bool box_says_end() {
+    if (!s_box) return false;
+    pollfd p{s_box_answer, POLLIN, 0};
+    if (poll(&p, 1, 0) != 1) return false;
+    char answer = 0;
+    const bool end = read(s_box_answer, &answer, 1) == 1 && answer == 'e';
+    box_down();
+    return end;
+}
+
 // The text of a line, ending in a line break also when it was cut.
 template <typename... Args>
 void format_line(char (&line)[kLineSize], const char* format, Args... args) {
@@ -55,10 +220,11 @@ void format_line(char (&line)[kLineSize], const char* format, Args... args) {
     if (n < 0 || static_cast<size_t>(n) >= sizeof line) line[sizeof line - 2] = '\n';
 }
 
-// Ends the process from the watchdog: the line, what the run prints at its
-// end where it can be printed from here, and nothing else (the game's
-// thread is left where it stands).
-[[noreturn]] void end_with(const char* line, int status) {
+// What the watchdog ends the process with, from its thread: the box goes,
+// then the line and what the run prints at its end where it can be printed
+// from here (the game's thread is left where it stands).
+void say_last(const char* line) {
+    box_down();
     size_t n = 0;
     while (line[n]) ++n;
     for (size_t done = 0; done < n;) {
@@ -68,7 +234,30 @@ void format_line(char (&line)[kLineSize], const char* format, Args... args) {
         done += static_cast<size_t>(w);
     }
     if (s_last_words) s_last_words(STDERR_FILENO, "");
+}
+
+[[noreturn]] void end_with(const char* line, int status) {
+    say_last(line);
     _exit(status);
+}
+
+// A quit asked of a game that does not answer: the quit line only where its
+// thread looped meanwhile; else a quit as the game's own.
+[[noreturn]] void end_asked(bool loop) {
+    if (loop) end_with(s_quit_line, 0);
+    box_down();
+    _exit(0);
+}
+
+// The stall: the line on the terminal and, in a window, in the run's error
+// box once the game's window is gone.
+[[noreturn]] void end_stalled() {
+    say_last(s_stall_line);
+    if (s_window && s_stall_box && g_win) {
+        SDL_HideWindow(g_win);
+        s_stall_box(s_stall_line);
+    }
+    _exit(kWatchdogStallStatus);
 }
 
 // A quit asked while the watchdog holds the window: the window closed, or a
@@ -79,10 +268,26 @@ bool quit_asked() {
     return SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
 }
 
+// A tick of a game that has not answered for `quiet` ticks, in which the
+// watchdog holds the window; its thread's processor time was `since` at
+// the last sign of life.
+void hold(int quiet, double since, bool* told) {
+    const double cpu = quiet_cpu_s(since);
+    if (stalled(quiet, cpu)) end_stalled();
+    if (!s_window) return;
+    keep_picture(true);
+    if (quiet >= kWatchdogNoticeTicks && !*told) {
+        box_up();
+        *told = true;
+    }
+    if (box_says_end() || quit_asked()) end_asked(looped(quiet, cpu));
+}
+
 void watch() {
     uint32_t seen = g_watchdog_beat.load(std::memory_order_relaxed);
-    int quiet = 0;         // ticks armed without a sign of life
-    double quiet_cpu = 0;  // the game thread's processor time when they began
+    int quiet = 0;                // ticks armed without a sign of life
+    double since = game_cpu_s();  // the game thread's processor time when they began
+    bool told = false;            // the player was told of them
     std::unique_lock<std::mutex> lock(s_mutex);
     while (!s_wake.wait_for(lock, std::chrono::milliseconds(kWatchdogTickMs), [] { return s_stop; })) {
         const uint8_t owner = s_owner.load(std::memory_order_acquire);
@@ -90,32 +295,38 @@ void watch() {
         if (owner != kGame || beat != seen) {
             seen = beat;
             quiet = 0;
-            quiet_cpu = game_cpu_s();
-            continue;
+            since = game_cpu_s();
+            told = false;
+            box_down();
+        } else {
+            ++quiet;
         }
-        if (++quiet < kWatchdogTakeoverTicks) continue;
+        // The window is taken while the game is quiet, and once it answers
+        // again after that, to give the window back as it was.
+        if (owner != kGame || (quiet < kWatchdogTakeoverTicks && !s_kept)) continue;
         uint8_t game = kGame;
         if (!s_owner.compare_exchange_strong(game, kWatchdog, std::memory_order_acquire)) continue;
-        if (g_watchdog_beat.load(std::memory_order_relaxed) == seen) {
-            // A loop of the game's own spends the thread's time; a thread
-            // that a loaded machine holds up, or that waits, does not.
-            if (quiet >= kWatchdogStallTicks && (!s_game_clock_ok || game_cpu_s() - quiet_cpu >= kWatchdogStallCpuS)) {
-                end_with(s_stall_line, kWatchdogStallStatus);
-            }
-            if (s_window && quit_asked()) end_with(s_quit_line, 0);
+        if (quiet < kWatchdogTakeoverTicks || g_watchdog_beat.load(std::memory_order_relaxed) != seen) {
+            keep_picture(false);
+        } else {
+            hold(quiet, since, &told);
         }
         s_owner.store(kGame, std::memory_order_release);
     }
+    box_down();
 }
 
 }  // namespace
 
-void watchdog_start(bool window, WatchdogLastWords last_words) {
+void watchdog_start(bool window, WatchdogLastWords last_words, WatchdogStallBox stall_box) {
     watchdog_stop();
     s_owner.store(kOff, std::memory_order_relaxed);
     s_host_depth = 0;
     s_window = window;
     s_last_words = last_words;
+    s_stall_box = stall_box;
+    s_kept = false;
+    find_x_window();
     s_game_clock_ok = pthread_getcpuclockid(pthread_self(), &s_game_clock) == 0;
     s_stop = false;
     try {

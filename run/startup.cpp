@@ -426,7 +426,12 @@ static std::string kept_message() {
                              s_out_cut);
 }
 
-static void sdl_error_box(const char* text) { sdl_show_box(SDL_MESSAGEBOX_ERROR, "Quavix", text, g_win); }
+// Over the game's window while it is shown (a stall's box comes once the
+// watchdog has hidden it).
+static void sdl_error_box(const char* text) {
+    SDL_Window* over = g_win && (SDL_GetWindowFlags(g_win) & SDL_WINDOW_SHOWN) ? g_win : nullptr;
+    sdl_show_box(SDL_MESSAGEBOX_ERROR, "Quavix", text, over);
+}
 
 void (*qx_error_box)(const char* text) = sdl_error_box;
 
@@ -473,6 +478,17 @@ static void show_kept_errors() {
     const std::string text = kept_message();
     errors_kept_stop();
     if (!text.empty() && qx_error_box) qx_error_box(text.c_str());
+}
+
+// A windowed run that the watchdog ends on a stall: the run's kept lines and
+// the watchdog's in the error box, as at the end of a run (from the
+// watchdog's thread, which holds the window: the game's thread, stuck in
+// its code, prints nothing meanwhile).
+static void show_stall_box(const char* line) {
+    std::string err(s_err_kept, s_err_len);
+    err += line;
+    const std::string text = qx_error_box_text(err, std::string_view(s_out_kept, s_out_len), s_out_cut);
+    if (qx_error_box) qx_error_box(text.c_str());
 }
 
 static std::jmp_buf s_fault_jb;
@@ -657,7 +673,7 @@ int qx_main(int argc, char** argv) {
     dos_exit_hook = on_exit_request;
     crt_getch_hook = getch_hook;
     platform_set_key_hook(host_key);
-    watchdog_start(windowed, ch_dump_fd);
+    watchdog_start(windowed, ch_dump_fd, windowed ? show_stall_box : nullptr);
 
     // The run, inside the exit frame. A missing routine or a fault has
     // printed its report: the run ends there with status 1, the advice

@@ -1,8 +1,10 @@
 // The watchdog: a game whose code stops answering (a routine that loops
 // without a poll, as one of a damaged program can) still ends on a close of
 // its window or on SIGTERM, and after its stall limit by itself, with a line
-// that names the program; a game that only waits in the host or is slow for
-// a moment is left alone. Each run is qx_main over synthetic programs in a
+// that names the program (in a window, the player is told meanwhile, and the
+// line comes in the error box); a game that only waits in the host, is held
+// up without running or is slow for a moment is left alone, and ends as
+// asked without that line. Each run is qx_main over synthetic programs in a
 // child process, timed from outside.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,6 +21,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <SDL.h>
 
 #include "core/dispatch.h"
 #include "host/watchdog.h"
@@ -40,8 +44,8 @@ double seconds_since(Clock::time_point t0) { return std::chrono::duration<double
 constexpr double kLoadSlackS = 1.5;
 constexpr double kStallS = kWatchdogStallTicks * kWatchdogTickMs / 1000.0;
 // The stall limit on a machine whose cores are all busy three times over
-// (a quarter of a core for the loop, and then some).
-constexpr double kStallLoadedS = kWatchdogStallCpuS * 8;
+// beside other work (a twelfth of a core for the loop, and then some).
+constexpr double kStallLoadedS = kWatchdogStallCpuS * 20;
 
 // In a child: where its program marks how far it came, one byte a mark.
 int g_mark_fd = -1;
@@ -55,6 +59,10 @@ void mark() {
     volatile uint32_t passes = 0;
     for (;;) passes = passes + 1;
 }
+
+// Held without running and without a poll, as a thread that the system
+// holds up (a slow disk, swapping) is: it spends no processor time.
+void held_for(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 // Busy for the wall time given, without a poll.
 void busy_for(double seconds) {
@@ -84,6 +92,67 @@ struct Ended {
 int notice_drawn_slowly(const char*, uint32_t*) {
     std::this_thread::sleep_for(std::chrono::milliseconds(kWatchdogStallTicks * kWatchdogTickMs + 1000));
     return 0;
+}
+
+// In a child: where the error box's text goes before the box is shown.
+std::string g_box_log;
+void (*g_real_box)(const char*) = nullptr;
+void box_recorded(const char* text) {
+    const int fd = open(g_box_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) {
+        const std::string t = text;
+        if (write(fd, t.data(), t.size()) != static_cast<ssize_t>(t.size())) _exit(122);
+        close(fd);
+    }
+    g_real_box(text);
+}
+
+// An X error of a window that went meanwhile is no failure of the test.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+// Whether w is shown.
+bool viewable(Display* d, Window w) {
+    XWindowAttributes a{};
+    return w && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
+}
+
+// The pixel at the middle of w.
+unsigned long middle_pixel(Display* d, Window w) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, w, &a)) return ~0ul;
+    XImage* image = XGetImage(d, w, a.width / 2, a.height / 2, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return ~0ul;
+    const unsigned long p = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return p;
+}
+
+// The titles of SDL's message boxes: the one telling that the game does not
+// answer, and the error box (the game's window has a longer title).
+constexpr char kToldTitle[] = "Quavix is not answering";
+constexpr char kErrorTitle[] = "Quavix";
+
+// The viewable window titled `title`, or 0.
+Window box_window(Display* d, const char* title) {
+    return find_window_below(d, XDefaultRootWindow(d), [&](Window at) {
+        if (!viewable(d, at)) return false;
+        XTextProperty name{};
+        if (!XGetWMName(d, at, &name) || !name.value) return false;
+        const bool match = std::string(reinterpret_cast<const char*>(name.value)) == title;
+        XFree(name.value);
+        return match;
+    });
+}
+
+// Waits (in no time of ours: the X server of a loaded machine takes its
+// time) until no box of the run is shown; whether none is.
+bool no_box_left(Display* d) {
+    const Clock::time_point t0 = Clock::now();
+    while (box_window(d, kToldTitle) || box_window(d, kErrorTitle)) {
+        if (seconds_since(t0) > 10) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
 }
 
 class Watchdog : public MainTest {
@@ -188,6 +257,10 @@ protected:
                "/unpacked/" + upper +
                ".EXE may be damaged; import your DOS copy of the game again, from a good copy, in the launcher\n";
     }
+    // The stall line as a box shows it: its terminal tag may be left out.
+    std::string stall_words(const std::string& name, const std::string& upper) const {
+        return stall_line(name, upper).substr(4, stall_line(name, upper).size() - 5);
+    }
     std::string quit_line(const std::string& name, const std::string& upper) const {
         return "qx: " + name + " is not answering and is ended as asked; the program file " + game.path() +
                "/unpacked/" + upper +
@@ -240,8 +313,11 @@ TEST_F(Watchdog, AGameThatStopsAnsweringEndsAfterTheStallLimitWithALineNamingIt)
 
 // A run whose game has stopped answering ends within about a second of a
 // SIGTERM or a close of its window, whether it stopped just before or long
-// before: headless as SIGTERM ends it (by the signal), in a window with the
-// quit line and the status of a closed window (0).
+// before (after the player was told, the box goes with it): headless as
+// SIGTERM ends it (by the signal), in a window with the status of a closed
+// window (0), and with the quit line only where the game loops: one held
+// up without running (its thread spends no processor time, as one that a
+// slow disk or swapping holds does) ends as a quit does, without it.
 TEST_F(Watchdog, AStuckGameEndsWithinASecondOfSigtermOrAClose) {
     PrivateX x;
     const bool have_x = !x.display().empty();
@@ -249,31 +325,44 @@ TEST_F(Watchdog, AStuckGameEndsWithinASecondOfSigtermOrAClose) {
         mark();
         stop_answering();
     });
+    add_program("held", [](CpuRegs*) {
+        mark();
+        for (;;) held_for(3600);
+    });
     enum class Ask { Sigterm, Close };
+    constexpr double kTold = kWatchdogNoticeTicks * kWatchdogTickMs / 1000.0 + 1;
     const struct {
+        const char* program;
         bool window;
         Ask ask;
         double stuck_for;  // seconds from its last poll to the request
     } kCases[] = {
-        {false, Ask::Sigterm, 0.2}, {false, Ask::Sigterm, 2.0}, {true, Ask::Sigterm, 0.2},
-        {true, Ask::Sigterm, 2.0},  {true, Ask::Close, 0.2},    {true, Ask::Close, 2.0},
+        {"stuck", false, Ask::Sigterm, 0.2}, {"stuck", false, Ask::Sigterm, 2.0}, {"stuck", true, Ask::Sigterm, 0.2},
+        {"stuck", true, Ask::Sigterm, 2.0},  {"stuck", true, Ask::Close, 0.2},    {"stuck", true, Ask::Close, 2.0},
+        {"stuck", true, Ask::Close, kTold},  {"held", true, Ask::Sigterm, 1.5},   {"held", true, Ask::Close, 1.5},
+        {"held", true, Ask::Sigterm, kTold}, {"held", true, Ask::Close, kTold},
     };
+    XSetErrorHandler(ignore_x_error);
     for (const auto& c : kCases) {
-        const std::string what = std::string(c.window ? "windowed" : "headless") +
+        const std::string held = c.program;
+        const bool loops = held == "stuck";
+        const std::string what = held + ", " + (c.window ? "windowed" : "headless") +
                                  (c.ask == Ask::Sigterm ? ", SIGTERM" : ", closed") + " after " +
                                  std::to_string(c.stuck_for) + " s";
         if (c.window && !have_x) GTEST_SKIP() << "no X server could be started: " << x.why();
         std::vector<std::string> env;
         if (c.window) env = window_env(x);
-        Child child = start(c.window ? windowed("stuck.exe") : headless("stuck.exe"), env);
+        const std::string exe = held + ".exe";
+        Child child = start(c.window ? windowed(exe.c_str()) : headless(exe.c_str()), env);
         ASSERT_TRUE(next_mark(child, 60)) << what << ": the program did not start";
         std::this_thread::sleep_for(std::chrono::duration<double>(c.stuck_for));
-        Display* d = c.ask == Ask::Close ? XOpenDisplay(x.display().c_str()) : nullptr;
+        Display* d = c.window ? XOpenDisplay(x.display().c_str()) : nullptr;
         Window w = 0;
         for (int tries = 0; d && !w && tries < 500; ++tries) {
             w = window_of_process(d, XDefaultRootWindow(d), child.pid);
             if (!w) std::this_thread::sleep_for(10ms);
         }
+        const bool told = d && box_window(d, kToldTitle) != 0;
         const Clock::time_point asked = Clock::now();
         if (c.ask == Ask::Sigterm) {
             kill(child.pid, SIGTERM);
@@ -281,30 +370,36 @@ TEST_F(Watchdog, AStuckGameEndsWithinASecondOfSigtermOrAClose) {
             ask_to_close(d, w);
         }
         const Ended e = wait_end(child, asked, 15);
-        if (d) XCloseDisplay(d);
         if (c.ask == Ask::Close) {
             EXPECT_NE(w, 0u) << what << ": no window of the run was found";
         }
         if (c.window) {
             EXPECT_TRUE(e.exited) << what << ": signal " << e.signal << "\n" << e.log;
             EXPECT_EQ(e.status, 0) << what;
-            EXPECT_EQ(e.log, quit_line("stuck", "STUCK")) << what;
-            EXPECT_LT(e.said, 1.0 + kLoadSlackS) << what;
-            EXPECT_LT(e.after, e.said + kLoadSlackS) << what;
+            EXPECT_EQ(e.log, loops ? quit_line("stuck", "STUCK") : "") << what;
+            EXPECT_LT(e.said < 0 ? e.after : e.said, 1.0 + kLoadSlackS) << what;
+            EXPECT_LT(e.after, (e.said < 0 ? 0 : e.said) + kLoadSlackS) << what;
+            if (c.stuck_for >= kTold) {
+                EXPECT_TRUE(told) << what << ": the player was not told";
+            }
+            EXPECT_TRUE(no_box_left(d)) << what << ": a box stayed";  // nothing of the run is left
         } else {
             EXPECT_EQ(e.signal, SIGTERM) << what << "\n" << e.log;
             EXPECT_EQ(e.log, "") << what;
             EXPECT_LT(e.after, 1.0 + kLoadSlackS) << what;
         }
+        if (d) XCloseDisplay(d);
         std::cout << "[ ended ] " << what << ": the line " << e.said << " s and the end " << e.after
-                  << " s from the request\n";
+                  << " s from the request" << (told ? ", the player told before" : "") << "\n";
     }
 }
 
 // A game that is slow for a moment (longer than the watchdog waits before
-// it reads the window's events) gets its window back: it goes on, and a
-// close after it is the game's own, ending the run as a close does, without
-// a line.
+// it reads the window's events), busy or held up long enough for the
+// player to be told, gets its window back: the box goes, it goes on, and a
+// close after it is the game's own, ending the run as a close does,
+// without a line. The close comes once the program polls again, however
+// late a loaded machine brings it there.
 TEST_F(Watchdog, AGameThatIsOnlySlowKeepsItsWindow) {
     PrivateX x;
     if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
@@ -314,19 +409,34 @@ TEST_F(Watchdog, AGameThatIsOnlySlowKeepsItsWindow) {
             busy_for(kWatchdogTakeoverTicks * kWatchdogTickMs / 1000.0 + 0.4);
             poll_for(r, 0.3);
         }
+        held_for(kWatchdogNoticeTicks * kWatchdogTickMs / 1000.0 + 2);
+        poll_for(r, 0.3);
         mark();
         for (;;) rt_poll_slow(r, 1);
     });
     Child child = start(windowed("slow.exe"), window_env(x));
     ASSERT_TRUE(next_mark(child, 60)) << "the program did not start";
     const Clock::time_point started = Clock::now();
-    ASSERT_TRUE(next_mark(child, 30)) << "the slow program did not come through its stretches";
+    XSetErrorHandler(ignore_x_error);
     Display* d = XOpenDisplay(x.display().c_str());
     ASSERT_NE(d, nullptr);
+    bool told = false;
+    bool through = false;
+    while (!through && seconds_since(started) < 40) {
+        told = told || box_window(d, kToldTitle) != 0;
+        through = next_mark(child, 0);
+        if (!through) std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(through) << "the slow program did not come through its stretches";
+    EXPECT_TRUE(told) << "the player was not told while the game was held up";
+    const Clock::time_point answered = Clock::now();
+    EXPECT_TRUE(no_box_left(d)) << "the box stayed once the game answered again";
+    std::cout << "[ slow ] the box went " << seconds_since(answered) << " s after the game answered\n";
     const Window w = window_of_process(d, XDefaultRootWindow(d), child.pid);
     EXPECT_NE(w, 0u);
+    EXPECT_TRUE(viewable(d, w));
     if (w) ask_to_close(d, w);
-    const Ended e = wait_end(child, started, 20);
+    const Ended e = wait_end(child, started, 60);
     XCloseDisplay(d);
     EXPECT_TRUE(e.exited) << "signal " << e.signal << "\n" << e.log;
     EXPECT_EQ(e.status, 0);
@@ -359,6 +469,156 @@ TEST_F(Watchdog, ASlowNoticeAndAPauseLongerThanTheStallLimitAreNoStall) {
     EXPECT_EQ(e.status, 0) << e.log;
     EXPECT_EQ(e.log, "");
     EXPECT_GE(e.after, std::stod(limit) - 3) << "the run ended before its limit";
+}
+
+// The processor-time rule: a game held up without running for longer than
+// the stall limit, as a loaded or swapping machine holds a healthy run, is
+// no stall; it goes on and ends as it would.
+TEST_F(Watchdog, AGameHeldWithoutRunningPastTheStallLimitIsNotEnded) {
+    add_program("held", [](CpuRegs* r) {
+        mark();
+        held_for(kStallS + 2);
+        rt_poll_slow(r, 1);
+        mark();
+    });
+    Child child = start(headless("held.exe"));
+    ASSERT_TRUE(next_mark(child, 60)) << "the program did not start";
+    const Clock::time_point held = Clock::now();
+    EXPECT_TRUE(next_mark(child, kStallS + 30)) << "the held program did not go on";
+    const Ended e = wait_end(child, held, kStallS + 40);
+    EXPECT_TRUE(e.exited) << "signal " << e.signal << "\n" << e.log;
+    EXPECT_EQ(e.status, 0) << e.log;
+    EXPECT_EQ(e.log, "");
+    EXPECT_GE(e.after, kStallS + 2 - 0.1);
+}
+
+// In a window, a game that stops answering: the player is told within a few
+// seconds (a box of its own, over a window that keeps its picture when it
+// is covered), and at the stall the game's window goes and the error box
+// comes, holding the stall line; closing it ends the run with status 1.
+TEST_F(Watchdog, AStuckGameInAWindowTellsThePlayerAndEndsInTheErrorBox) {
+    PrivateX x("1024x768x24", Desktop::WindowManager);
+    if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
+    add_program("stuck", [](CpuRegs*) {
+        mark();
+        stop_answering();
+    });
+    g_box_log = logs.at("box.txt");
+    g_real_box = qx_error_box;
+    qx_error_box = box_recorded;  // in the child
+    Child child = start(windowed("stuck.exe"), window_env(x));
+    qx_error_box = g_real_box;
+    ASSERT_TRUE(next_mark(child, 60)) << "the program did not start";
+    const Clock::time_point stuck = Clock::now();
+    XSetErrorHandler(ignore_x_error);
+    Display* d = XOpenDisplay(x.display().c_str());
+    ASSERT_NE(d, nullptr);
+    const Window root = XDefaultRootWindow(d);
+    Window game = 0;
+    for (int tries = 0; tries < 500 && !game; ++tries) {
+        game = window_of_process(d, root, child.pid);
+        if (!game) std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_NE(game, 0u) << "no window of the run was found";
+
+    // Once the watchdog has the window (the game has not answered for half
+    // a second), a window over it and gone leaves its picture as it was.
+    XWindowAttributes a{};
+    while (seconds_since(stuck) < kStallS && XGetWindowAttributes(d, game, &a) && a.backing_store == NotUseful) {
+        std::this_thread::sleep_for(10ms);
+    }
+    const double kept_at = seconds_since(stuck);
+    const unsigned long before = middle_pixel(d, game);
+    XSetWindowAttributes over_a{};
+    over_a.override_redirect = True;
+    over_a.background_pixel = 0x00FF00;
+    const Window over = XCreateWindow(d, root, 0, 0, 1024, 768, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                      CWOverrideRedirect | CWBackPixel, &over_a);
+    XMapRaised(d, over);
+    XSync(d, False);
+    std::this_thread::sleep_for(200ms);
+    XDestroyWindow(d, over);
+    XSync(d, False);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_LT(kept_at, kStallS) << "the window's picture was not kept";
+    EXPECT_NE(before, 0x00FF00ul);
+    EXPECT_EQ(middle_pixel(d, game), before) << "the window lost its picture under another";
+
+    // The player is told.
+    Window told = 0;
+    while (!told && seconds_since(stuck) < kStallLoadedS) {
+        told = box_window(d, kToldTitle);
+        if (!told) std::this_thread::sleep_for(10ms);
+    }
+    const double told_at = seconds_since(stuck);
+    EXPECT_NE(told, 0u) << "the player was not told";
+    EXPECT_GE(told_at, kWatchdogNoticeTicks * kWatchdogTickMs / 1000.0 - 0.2);
+    EXPECT_LT(told_at, kWatchdogNoticeTicks * kWatchdogTickMs / 1000.0 + 2 * kLoadSlackS);
+    EXPECT_TRUE(viewable(d, game)) << "the game's window went with the box";
+
+    // The stall: the game's window goes, then the error box comes.
+    double gone_at = -1, box_at = -1;
+    Window box = 0;
+    while (!box && seconds_since(stuck) < kStallLoadedS + 10) {
+        if (gone_at < 0 && !viewable(d, game)) gone_at = seconds_since(stuck);
+        if (logs.read("box.txt") != "<missing>") box = box_window(d, kErrorTitle);
+        if (box) box_at = seconds_since(stuck);
+        if (box && gone_at < 0) ADD_FAILURE() << "the error box came over the game's window";
+        if (!box) std::this_thread::sleep_for(10ms);
+    }
+    if (!box) {
+        XCloseDisplay(d);
+        const Ended e = wait_end(child, Clock::now(), 0);
+        FAIL() << "no error box came (the window gone at " << gone_at << " s); the run's status " << e.status
+               << ", signal " << e.signal << ", its box's text \"" << logs.read("box.txt") << "\" and its log:\n"
+               << e.log;
+    }
+    const std::string text = logs.read("box.txt");
+    EXPECT_NE(text.find(stall_words("stuck", "STUCK")), std::string::npos) << text;
+    EXPECT_GE(gone_at, kStallS - 0.2);
+    EXPECT_LT(box_at, gone_at + kLoadSlackS + 1);
+    std::this_thread::sleep_for(300ms);
+    struct stat st {};
+    const bool running = stat(("/proc/" + std::to_string(child.pid)).c_str(), &st) == 0;
+    EXPECT_TRUE(running) << "the run ended before its box was closed";
+    const Clock::time_point closed = Clock::now();
+    ask_to_close(d, box);
+    const Ended e = wait_end(child, closed, 15);
+    XCloseDisplay(d);
+    EXPECT_TRUE(e.exited) << "signal " << e.signal << "\n" << e.log;
+    EXPECT_EQ(e.status, kWatchdogStallStatus);
+    EXPECT_EQ(e.log, stall_line("stuck", "STUCK"));
+    EXPECT_LT(e.after, kLoadSlackS);
+    std::cout << "[ window ] picture kept from " << kept_at << " s, the player told at " << told_at
+              << " s, the window gone at " << gone_at << " s and the error box at " << box_at
+              << " s after the last poll; ended " << e.after << " s after the box's close, status " << e.status << "\n";
+}
+
+// The host's side of the handshake: while the main thread uses SDL (a
+// present that takes seconds, on a loaded machine or a slow X server), the
+// watchdog reads no event, however long the game has not polled: a quit
+// waiting in SDL's queue all that time is left to the main thread.
+TEST(WatchdogHandshake, TheWatchdogReadsNoEventWhileTheHostUsesSdl) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (SDL_Init(SDL_INIT_EVENTS) != 0) _exit(3);
+        watchdog_start(true, nullptr);
+        watchdog_arm("held", "advice");
+        watchdog_host_enter();
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        std::this_thread::sleep_for(std::chrono::milliseconds(kWatchdogTakeoverTicks * kWatchdogTickMs * 4));
+        watchdog_host_leave();
+        watchdog_disarm();
+        _exit(42);  // the section came through; the watchdog would have ended it with 0
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 42) << "the watchdog read the events while the host used SDL";
 }
 
 }  // namespace
