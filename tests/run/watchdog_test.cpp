@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -257,9 +258,12 @@ protected:
                "/unpacked/" + upper +
                ".EXE may be damaged; import your DOS copy of the game again, from a good copy, in the launcher\n";
     }
-    // The stall line as a box shows it: its terminal tag may be left out.
+    // The stall line as a box shows it: without the terminal's tag, its
+    // first letter a capital and no line break at its end.
     std::string stall_words(const std::string& name, const std::string& upper) const {
-        return stall_line(name, upper).substr(4, stall_line(name, upper).size() - 5);
+        std::string words = stall_line(name, upper).substr(4, stall_line(name, upper).size() - 5);
+        words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));
+        return words;
     }
     std::string quit_line(const std::string& name, const std::string& upper) const {
         return "qx: " + name + " is not answering and is ended as asked; the program file " + game.path() +
