@@ -1,7 +1,6 @@
 // The debug traces: ports, the far-call histogram and the memory watch.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,9 +28,8 @@
 #include "tests/run/runner_fixture.h"
 #include "tests/support/machine.h"
 #include "tests/support/race_check.h"
+#include "tests/support/self_child.h"
 #include "tests/support/temp_dir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -414,25 +412,10 @@ TEST(RaceCheck, TwoThreadsCountingAtOnceAreReportedAndFailTheRun) {
 #endif
     qxtest::TempDir dir;
     const std::string report_path = dir.at("report.txt");
-    std::vector<std::string> env = {std::string(kRaceVar) + "=1",
-                                    "TSAN_OPTIONS=suppressions=" QX_SOURCE_DIR "/scripts/tsan.supp:halt_on_error=1"};
-    for (char** e = environ; *e; ++e) {
-        const std::string v = *e;
-        if (v.rfind("TSAN_OPTIONS=", 0) != 0) env.push_back(v);
-    }
-    std::vector<char*> envp;
-    for (std::string& v : env) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    char self[] = "/proc/self/exe";
-    char* argv[] = {self, nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, report_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    int status = -1;
-    ASSERT_EQ(posix_spawn(&pid, self, &actions, nullptr, argv, envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    // The options scripts/test gives the pass.
+    const int status = qxtest::run_self(
+        {std::string(kRaceVar) + "=1", "TSAN_OPTIONS=suppressions=" QX_SOURCE_DIR "/scripts/tsan.supp:halt_on_error=1"},
+        report_path);
     const std::string report = dir.read("report.txt");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "status " << status << "\n" << report;
     EXPECT_NE(report.find("WARNING: ThreadSanitizer: data race"), std::string::npos) << report;
