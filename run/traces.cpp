@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,13 +66,28 @@ static void watch_check(CpuRegs* regs, uint16_t seg, uint16_t off, const char* n
 // and the routine it passes the call on to are told apart by their names.
 // Counting runs on every routine entry: it looks up and writes fixed arrays
 // only.
+//
+// The watchdog prints the table (ch_dump_fd) while the game's thread may
+// still count into it, so what that thread writes is published: a program's
+// name before the count of places that takes it in, a row's key, name and
+// program once, when the row is taken, before its count. Counts and those
+// numbers are atomic stores of the one thread that writes them (release: a
+// plain store on x86, no read-modify-write), and the printer reads a row's
+// other fields only after an acquire load of its count has found it taken.
+// Nothing once published is written again until ch_reset.
 
 static char s_programs[kHistogramPrograms][16];
-static int s_program_count = 0;
+static std::atomic<int> s_program_count{0};
 static int s_program = -1;
 static char s_program_name[16];
-static uint64_t s_uncounted = 0;
-static volatile sig_atomic_t s_dumped = 0;  // the histogram has been printed
+static std::atomic<uint64_t> s_uncounted{0};
+static std::atomic<bool> s_dumped{false};  // the histogram has been printed (lock-free: a signal handler's)
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<uint64_t>::is_always_lock_free &&
+              std::atomic<bool>::is_always_lock_free);
+
+// A row's count, as atomic (the row stays a plain struct that can be copied).
+static_assert(alignof(uint64_t) >= std::atomic_ref<uint64_t>::required_alignment);
+static std::atomic_ref<uint64_t> row_count(HistogramRow& row) { return std::atomic_ref<uint64_t>(row.count); }
 
 // The index of the running program, g_cur ("" before the first one).
 static uint8_t current_program() {
@@ -80,13 +96,18 @@ static uint8_t current_program() {
     }
     std::snprintf(s_program_name, sizeof s_program_name, "%s", g_cur);
     s_program = -1;
-    for (int i = 0; i < s_program_count && s_program < 0; ++i) {
+    const int count = s_program_count.load(std::memory_order_relaxed);  // this thread's own
+    for (int i = 0; i < count && s_program < 0; ++i) {
         if (std::strcmp(s_programs[i], s_program_name) == 0) s_program = i;
     }
+    if (s_program < 0 && count == kHistogramPrograms) s_program = kHistogramPrograms - 1;
     if (s_program < 0) {
-        // More programs than places: the last place takes the rest.
-        s_program = s_program_count < kHistogramPrograms ? s_program_count++ : kHistogramPrograms - 1;
-        std::snprintf(s_programs[s_program], sizeof s_programs[s_program], "%s", s_program_name);
+        // More programs than places: the last place takes the rest, under
+        // a name of its own (a name once published is not changed).
+        s_program = count;
+        std::snprintf(s_programs[s_program], sizeof s_programs[s_program], "%s",
+                      count == kHistogramPrograms - 1 ? kHistogramMorePrograms : s_program_name);
+        s_program_count.store(count + 1, std::memory_order_release);
     }
     return static_cast<uint8_t>(s_program);
 }
@@ -137,14 +158,17 @@ void ch_count(CpuRegs*, CallKind kind, uint16_t seg, uint16_t off, const char* n
     const uint32_t h = (uint32_t{off} * 6577) ^ (uint32_t{seg} * 131) ^ (uint32_t{program} * 40503);
     for (uint32_t k = 0; k < kHistogramRows; ++k) {
         HistogramRow& row = g_ch[(h + k) & (kHistogramRows - 1)];
-        if (row.count != 0 && (row.key != key || row.program != program || row.name != name)) continue;
-        row.key = key;
-        row.name = name;
-        row.program = program;
-        ++row.count;
+        const uint64_t count = row.count;  // this thread's own: read plainly
+        if (count != 0 && (row.key != key || row.program != program || row.name != name)) continue;
+        if (count == 0) {
+            row.key = key;
+            row.name = name;
+            row.program = program;
+        }
+        row_count(row).store(count + 1, std::memory_order_release);
         return;
     }
-    ++s_uncounted;
+    s_uncounted.store(s_uncounted.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 void ch_log(CpuRegs* regs, uint16_t seg, uint16_t off, const char* name) {
@@ -152,16 +176,17 @@ void ch_log(CpuRegs* regs, uint16_t seg, uint16_t off, const char* name) {
 }
 
 void ch_reset() {
-    s_dumped = 0;
+    s_dumped.store(false);
     for (HistogramRow& row : g_ch) row = HistogramRow{};
     for (IsrPlace& p : s_isr_places) p = IsrPlace{};
-    s_program_count = 0;
+    s_program_count.store(0);
     s_program = -1;
-    s_uncounted = 0;
+    s_uncounted.store(0);
 }
 
 static const char* program_name(uint8_t program) {
-    return program < s_program_count && s_programs[program][0] ? s_programs[program] : "?";
+    return program < s_program_count.load(std::memory_order_acquire) && s_programs[program][0] ? s_programs[program]
+                                                                                               : "?";
 }
 
 int ch_cmp(const void* a, const void* b) {
@@ -177,7 +202,7 @@ static const char kHistogramHead[] = "---- call histogram (calls, program, SEG:O
 
 void ch_dump() {
     if (!g_ch_on) return;
-    s_dumped = 1;
+    s_dumped.store(true);
     // Sorted apart from the table, which keeps counting if the run goes on.
     std::vector<HistogramRow> rows;
     for (const HistogramRow& row : g_ch) {
@@ -189,15 +214,17 @@ void ch_dump() {
         std::fprintf(stderr, "%10llu  %-6s  %04X:%04X  %s\n", static_cast<unsigned long long>(row.count),
                      program_name(row.program), row.key >> 16, row.key & 0xFFFF, row.name ? row.name : "");
     }
-    if (s_uncounted != 0) {
+    if (const uint64_t uncounted = s_uncounted.load(std::memory_order_relaxed)) {
         std::fprintf(stderr, "%10llu  calls not counted (the histogram is full)\n",
-                     static_cast<unsigned long long>(s_uncounted));
+                     static_cast<unsigned long long>(uncounted));
     }
 }
 
 // The same lines, unsorted, written with write(2) alone: what a signal
-// handler may do. The table may still be counting on another thread; a row
-// is read field by field and may be a call behind.
+// handler may do. The table may still be counting on another thread (the
+// watchdog prints it while the game's thread is stuck): a row's count is
+// read first, and the row only once the count shows it published; a count
+// may be a call behind.
 namespace {
 
 struct LineOut {
@@ -246,13 +273,12 @@ struct LineOut {
 }  // namespace
 
 void ch_dump_fd(int fd, const char* why) {
-    if (!g_ch_on || s_dumped) return;
-    s_dumped = 1;
+    if (!g_ch_on || s_dumped.exchange(true)) return;
     LineOut out(fd);
     out.put(why);
     out.put(kHistogramHead);
-    for (const HistogramRow& row : g_ch) {
-        const uint64_t count = row.count;
+    for (HistogramRow& row : g_ch) {
+        const uint64_t count = row_count(row).load(std::memory_order_acquire);
         if (count == 0) continue;
         out.num(count, 10);
         out.put("  ");
@@ -265,8 +291,8 @@ void ch_dump_fd(int fd, const char* why) {
         out.put(row.name ? row.name : "");
         out.put('\n');
     }
-    if (s_uncounted != 0) {
-        out.num(s_uncounted, 10);
+    if (const uint64_t uncounted = s_uncounted.load(std::memory_order_relaxed)) {
+        out.num(uncounted, 10);
         out.put("  calls not counted (the histogram is full)\n");
     }
     out.flush();

@@ -13,12 +13,15 @@
 struct HistogramRow {
     uint32_t key;      // segment << 16 | offset of the called routine
     const char* name;  // its registered name, may be null
-    uint64_t count;    // 0: an empty row
+    uint64_t count;    // 0: an empty row (written atomically: another thread may print the table)
     uint8_t program;   // which of the programs run so far (in the order they ran)
 };
 
 inline constexpr int kHistogramRows = 8192;
+// Programs told apart; the last place counts all programs after the others
+// under kHistogramMorePrograms.
 inline constexpr int kHistogramPrograms = 16;
+inline constexpr char kHistogramMorePrograms[] = "(more)";
 extern HistogramRow g_ch[kHistogramRows];
 extern uint8_t g_ch_on;
 extern uint16_t g_watch_ptr, g_watch_off;

@@ -255,6 +255,16 @@ TEST_F(Dispatch, TrapCatchesAMissingCallWithStatus6) {
 
 using DispatchDeathTest = Dispatch;
 
+// A pattern that matches the text and nothing else. Appended piece by
+// piece: GCC 12 at -O3 takes "^" + a string for an overlapping copy (a
+// false -Wrestrict).
+std::string whole(const std::string& text) {
+    std::string re = "^";
+    re += qxtest::re_escape(text);
+    re += '$';
+    return re;
+}
+
 TEST_F(DispatchDeathTest, MissingRoutineReport) {
     spies.at(
         0x0D00, 0x0000, [](CpuRegs* regs) { rt_call_far(regs, nullptr, 0x0D01, 0x0020, kLoadSeg + 0x0D00, 0x0008); },
@@ -267,7 +277,7 @@ TEST_F(DispatchDeathTest, MissingRoutineReport) {
         "  0D01:0020 ?                            from 0D00:0008\n"
         "far call stack (innermost last):\n"
         "  0D00:0000  called from 0777:4321\n";
-    EXPECT_DEATH(call(0x0D00, 0), "^" + qxtest::re_escape(want) + "$");
+    EXPECT_DEATH(call(0x0D00, 0), whole(want));
 }
 
 TEST_F(DispatchDeathTest, NearMissingNamesTheCodeSegment) {
@@ -279,17 +289,14 @@ TEST_F(DispatchDeathTest, NearMissingNamesTheCodeSegment) {
 
 TEST_F(DispatchDeathTest, ComputedJumpFault) {
     EXPECT_DEATH(fault_computed_jmp(&r, code_addr(0x1234, 0x0056)),
-                 "^" +
-                     qxtest::re_escape("recomp fault 4 (computed jmp) at image 12396\n"
-                                       "recent far calls (oldest first):\n"
-                                       "far call stack (innermost last):\n") +
-                     "$");
+                 whole("recomp fault 4 (computed jmp) at image 12396\n"
+                       "recent far calls (oldest first):\n"
+                       "far call stack (innermost last):\n"));
     EXPECT_DEATH(fault_switch(&r, 0x00010), qxtest::re_escape("recomp fault 4 (switch) at image 00010"));
 }
 
 TEST_F(DispatchDeathTest, FarCallForNativeCodeReportsAnEmptyAddress) {
-    EXPECT_DEATH(far_call(&r, 0x1000, 0x0020, 0, 0),
-                 "^" + qxtest::re_escape("far_call: no function at 1000:0020 (image 0800:0020)\n") + "$");
+    EXPECT_DEATH(far_call(&r, 0x1000, 0x0020, 0, 0), whole("far_call: no function at 1000:0020 (image 0800:0020)\n"));
 }
 
 TEST_F(Dispatch, FarCallForNativeCodeRunsTheRoutine) {

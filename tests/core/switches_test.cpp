@@ -45,7 +45,16 @@ TEST(Switches, EveryOneIsReadByTheSameRule) {
     for (const SwitchRow& row : kSwitches) {
         if (row.value) continue;
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(row.name) + "=" + (c.value ? "\"" + std::string(c.value) + "\"" : "(unset)"));
+            // Appended piece by piece: GCC 12 at -O3 takes a literal put
+            // before a string for an overlapping copy (a false -Wrestrict).
+            std::string trace = row.name;
+            trace += '=';
+            if (c.value) {
+                ((trace += '"') += c.value) += '"';
+            } else {
+                trace += "(unset)";
+            }
+            SCOPED_TRACE(trace);
             set_variable(row.name, c.value);
             EXPECT_EQ(switch_on(row.id), c.on < 0 ? row.on : c.on == 1);
         }

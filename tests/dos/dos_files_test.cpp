@@ -28,7 +28,8 @@ protected:
     std::string resolve(const char* dos, int must_exist = 1) {
         char out[kHostPathSize];
         const int rc = dos_resolve(dos, out, sizeof out, must_exist);
-        return rc == 0 ? std::string(out) : "#" + std::to_string(rc);
+        return rc == 0 ? std::string(out)
+                       : std::string("#").append(std::to_string(rc));  // no "#" + (GCC 12 -O3: false -Wrestrict)
     }
 };
 

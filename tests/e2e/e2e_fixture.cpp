@@ -285,8 +285,8 @@ void E2eTest::add_game_options(const GameRun& run, const std::string& game_dir, 
         std::string s;
         for (size_t i = 0; i < run.shots.size(); ++i) {
             std::ostringstream t;
-            t << run.shots[i] << ":" << shot_path(i);
-            s += (s.empty() ? "" : ",") + t.str();
+            t << (s.empty() ? "" : ",") << run.shots[i] << ":" << shot_path(i);
+            s += t.str();
         }
         args->insert(args->end(), {"--shots", s});
     }

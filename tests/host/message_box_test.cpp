@@ -115,7 +115,10 @@ TEST(MessageBoxLayout, TheLastLineIsAlwaysTheBoxsLast) {
             << shown;
         for (const char* line : kLines) {
             if (*line) {
-                ASSERT_LE(count_of("\n" + shown + "\n", "\n" + std::string(line) + "\n"), 1u) << text;
+                ASSERT_LE(count_of(std::string(1, '\n').append(shown).append(1, '\n'),
+                                   std::string(1, '\n').append(line).append(1, '\n')),
+                          1u)
+                    << text;
             }
         }
         cut += shown.find("earlier line") != std::string::npos;

@@ -6,9 +6,7 @@
 // of it is FluidSynth's.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <fluidsynth.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,9 +17,8 @@
 
 #include "tests/host_audio/audio_test_util.h"
 #include "tests/support/leak_check.h"
+#include "tests/support/self_child.h"
 #include "tests/support/soundfont_file.h"
-
-extern char** environ;
 
 namespace {
 
@@ -50,25 +47,11 @@ struct ChildRun {
     std::string report;
 };
 ChildRun run_forgetting_child(const std::string& soundfont, const std::string& report_path) {
-    std::vector<std::string> env = {
-        std::string(kForgetVar) + "=" + soundfont, "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0",
-        "LSAN_OPTIONS=suppressions=" QX_SOURCE_DIR "/scripts/lsan.supp:print_suppressions=0"};
-    for (char** e = environ; *e; ++e) {
-        const std::string v = *e;
-        if (v.rfind("ASAN_OPTIONS=", 0) != 0 && v.rfind("LSAN_OPTIONS=", 0) != 0) env.push_back(v);
-    }
-    std::vector<char*> envp;
-    for (std::string& v : env) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    char self[] = "/proc/self/exe";
-    char* argv[] = {self, nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, report_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
     ChildRun run;
-    if (posix_spawn(&pid, self, &actions, nullptr, argv, envp.data()) == 0) waitpid(pid, &run.status, 0);
-    posix_spawn_file_actions_destroy(&actions);
+    run.status =
+        qxtest::run_self({std::string(kForgetVar) + "=" + soundfont, "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0",
+                          "LSAN_OPTIONS=suppressions=" QX_SOURCE_DIR "/scripts/lsan.supp:print_suppressions=0"},
+                         report_path);
     const std::vector<uint8_t> report = qxaudio::read_file(report_path);
     run.report.assign(report.begin(), report.end());
     return run;

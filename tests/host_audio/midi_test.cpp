@@ -34,8 +34,16 @@ const MidiSynthOps kRecorder = {
     [](int c, int v) { log("cp " + str(c) + " " + str(v)); },
     [](int c, int v) { log("pb " + str(c) + " " + str(v)); },
     [](const uint8_t* d, int n) {
-        std::string s = "sysex " + str(n);
-        if (n > 0) s += " " + str(d[0]) + ".." + str(d[n - 1]);
+        // Appended piece by piece: GCC 12 at -O3 takes a literal put before a
+        // string for an overlapping copy (a false -Wrestrict).
+        std::string s = "sysex ";
+        s += str(n);
+        if (n > 0) {
+            s += ' ';
+            s += str(d[0]);
+            s += "..";
+            s += str(d[n - 1]);
+        }
         log(s);
     },
 };

@@ -1,6 +1,7 @@
 // Creative Voice decoding, from game memory and from host buffers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -14,10 +15,16 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // Block builders.
+// Made to its size first: GCC 12 at -O3 takes an insert that grows a
+// vector of four for a copy past its end (a false -Warray-bounds).
 Bytes block(uint8_t type, const Bytes& body) {
     const auto n = body.size();
-    Bytes b{type, static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16)};
-    b.insert(b.end(), body.begin(), body.end());
+    Bytes b(4 + n);
+    b[0] = type;
+    b[1] = static_cast<uint8_t>(n);
+    b[2] = static_cast<uint8_t>(n >> 8);
+    b[3] = static_cast<uint8_t>(n >> 16);
+    std::copy(body.begin(), body.end(), b.begin() + 4);
     return b;
 }
 Bytes sound(uint8_t tc, const Bytes& samples, uint8_t codec = 0) {

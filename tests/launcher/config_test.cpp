@@ -245,7 +245,8 @@ TEST_F(ConfigTest, SectionsAndCommentsOnlyLeaveTheDefaults) {
 
 TEST_F(ConfigTest, LongLinesAreReadWhole) {
     // A 505-character folder comes back whole.
-    const std::string path = "/" + std::string(504, 'p');
+    std::string path(505, 'p');
+    path[0] = '/';
     LauncherConfig c = load_text("game_dir = " + path + "\n");
     EXPECT_EQ(std::string(c.game_dir), path);
 

@@ -223,7 +223,11 @@ constexpr uint16_t kPkliteEntryIp = 0x0100, kPkliteEntryCs = 0xFFF0;  // the ima
 // landmark gives the data start, the decompressor.
 Bytes pklite_stub_bytes(PkliteStubKind kind, const PkliteOptions& opt, int data_gap) {
     Bytes s;
-    auto add = [&s](std::initializer_list<uint8_t> b) { s.insert(s.end(), b); };
+    // Byte by byte: GCC 12 at -O3 takes an insert that grows the vector for
+    // a write past its end (a false -Wstringop-overflow).
+    auto add = [&s](std::initializer_list<uint8_t> b) {
+        for (const uint8_t x : b) s.push_back(x);
+    };
     // The entry code of every release after 1.13: [push ax;] mov ax,need;
     // mov dx,..; add ax,0; cmp ax,[2]; jb; mov ah,9; mov dx,message; int
     // 21h; and the first byte of the way out.

@@ -1,10 +1,19 @@
 // The debug traces: ports, the far-call histogram and the memory watch.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/dispatch.h"
 #include "core/far_table.h"
@@ -18,6 +27,9 @@
 #include "host/ports.h"
 #include "tests/run/runner_fixture.h"
 #include "tests/support/machine.h"
+#include "tests/support/race_check.h"
+#include "tests/support/self_child.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -240,6 +252,100 @@ TEST_F(CallHistogramTest, ASignalPrintsTheHistogramSoFar) {
         ::testing::KilledBySignal(SIGTERM), "^$");
 }
 
+// "p<i>", the name of the test's program i.
+std::string program_name(int i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "p%d", i);
+    return name;
+}
+
+// More programs than the table tells apart: the last place counts all the
+// later ones, under a name that says so (not the name of one of them).
+TEST_F(CallHistogramTest, ProgramsPastTheLastPlaceCountUnderOneName) {
+    static const char kRow[] = "f_x_0012_0034";
+    for (int i = 0; i < kHistogramPrograms + 2; ++i) {
+        in_program(program_name(i).c_str());
+        for (int k = 0; k <= i; ++k) ch_count(&r, CallKind::Far, 0x0012, 0x0034, kRow, no_op);
+    }
+    std::string want = "---- call histogram (calls, program, SEG:OFF, routine) ----\n";
+    // p15, p16 and p17 (16 + 17 + 18 calls) share the last place.
+    want += "        51  (more)  0012:0034  f_x_0012_0034\n";
+    for (int i = kHistogramPrograms - 2; i >= 0; --i) {
+        char line[80];
+        std::snprintf(line, sizeof line, "%10d  %-6s  0012:0034  f_x_0012_0034\n", i + 1, program_name(i).c_str());
+        want += line;
+    }
+    EXPECT_EQ(dump(), want);
+}
+
+// The watchdog prints the table from its thread while the game's thread
+// may still count into it, taking new rows and new programs. Each program
+// k counts at offsets k, k + 20, k + 40, ... only: every line printed has
+// a row whole (its program fits its offset, its name is there) and a count
+// no greater than the table's at the end. Under ThreadSanitizer (the test
+// command's third pass) nothing of this is a race.
+TEST_F(CallHistogramTest, PrintedFromAnotherThreadWhileTheGameCounts) {
+    static const char kRow[] = "f_x_row";
+    constexpr int kPrograms = 20;  // more than the table tells apart
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> counted{0};
+    std::thread game([&] {
+        CpuRegs regs{};
+        for (uint64_t n = 0; !stop.load(std::memory_order_relaxed); ++n) {
+            const int k = static_cast<int>(n / 8 % kPrograms);
+            std::snprintf(g_cur, sizeof g_cur, "p%d", k);
+            ch_count(&regs, CallKind::Far, 0x0012, static_cast<uint16_t>(k + kPrograms * (n % 50)), kRow, no_op);
+            counted.store(n + 1, std::memory_order_relaxed);
+        }
+    });
+    // Printed once the game has come some way, while it goes on.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (counted.load(std::memory_order_relaxed) < 4000 && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::yield();
+    }
+    qxtest::TempDir dir;
+    const int fd = ::open(dir.at("dump.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ch_dump_fd(fd, "why\n");
+    ::close(fd);
+    stop.store(true);
+    game.join();
+    ASSERT_GE(counted.load(), 4000u) << "the counting thread did not run";
+
+    std::istringstream printed(dir.read("dump.txt"));
+    std::string line;
+    std::getline(printed, line);
+    EXPECT_EQ(line, "why");
+    std::getline(printed, line);
+    EXPECT_EQ(line, "---- call histogram (calls, program, SEG:OFF, routine) ----");
+    const std::regex row_line(R"( *([0-9]+)  (p[0-9]+ *|\(more\))  0012:([0-9A-F]{4})  f_x_row)");
+    int rows = 0;
+    while (std::getline(printed, line)) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, row_line)) << line;
+        const unsigned long long count = std::stoull(m[1]);
+        const int off = std::stoi(m[3], nullptr, 16);
+        const std::string program = m[2];
+        const int k = off % kPrograms;
+        if (k < kHistogramPrograms - 1) {
+            EXPECT_EQ(program.substr(0, program.find(' ')), program_name(k)) << line;
+        } else {
+            EXPECT_EQ(program, kHistogramMorePrograms) << line;
+        }
+        uint64_t at_end = 0;
+        for (const HistogramRow& row : g_ch) {
+            if (row.count != 0 && row.key == (0x0012u << 16 | static_cast<uint32_t>(off)) &&
+                (row.program == k || (k >= kHistogramPrograms - 1 && row.program == kHistogramPrograms - 1))) {
+                at_end = row.count;
+            }
+        }
+        EXPECT_GE(count, 1u) << line;
+        EXPECT_LE(count, at_end) << line;
+        ++rows;
+    }
+    EXPECT_GT(rows, 0);
+}
+
 // Through the runner: each program's main counts under its own name, and
 // rows at the same address in two programs stay apart.
 class CallHistogramRun : public qxtest::RunnerTest {
@@ -277,6 +383,43 @@ TEST_F(CallHistogramRun, MainAndRowsCountUnderTheirProgram) {
                              "         1  beta    0001:0000  main\n", "         2  beta    0030:0000  row\n"}) {
         EXPECT_NE(out.find(line), std::string::npos) << line << out;
     }
+}
+
+// The race check of the test command's ThreadSanitizer pass: a race in our
+// code is reported under the committed suppressions (scripts/tsan.supp,
+// which name only what lies inside the libraries' own threads) and fails
+// the process. The child this test starts (the same program, with
+// QX_TEST_RACE set) counts calls into the histogram from two threads at
+// once, which nothing allows, and ends before any test runs.
+constexpr char kRaceVar[] = "QX_TEST_RACE";
+
+[[maybe_unused]] const bool g_racing_child = [] {
+    if (!std::getenv(kRaceVar)) return false;
+    g_ch_on = 1;
+    const auto count = [] {
+        CpuRegs regs{};
+        for (int i = 0; i < 20000; ++i) ch_count(&regs, CallKind::Far, 0x0012, 0x0034, "f_x_0012_0034", no_op);
+    };
+    std::thread a(count), b(count);
+    a.join();
+    b.join();
+    std::exit(0);
+}();
+
+TEST(RaceCheck, TwoThreadsCountingAtOnceAreReportedAndFailTheRun) {
+#ifndef QX_RACES_CHECKED
+    GTEST_SKIP() << "only the ThreadSanitizer build checks for races";
+#endif
+    qxtest::TempDir dir;
+    const std::string report_path = dir.at("report.txt");
+    // The options scripts/test gives the pass.
+    const int status = qxtest::run_self(
+        {std::string(kRaceVar) + "=1", "TSAN_OPTIONS=suppressions=" QX_SOURCE_DIR "/scripts/tsan.supp:halt_on_error=1"},
+        report_path);
+    const std::string report = dir.read("report.txt");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "status " << status << "\n" << report;
+    EXPECT_NE(report.find("WARNING: ThreadSanitizer: data race"), std::string::npos) << report;
+    EXPECT_NE(report.find("ch_count"), std::string::npos) << report;
 }
 
 TEST(MemoryWatch, ReportsAChangeBetweenTwoCalls) {

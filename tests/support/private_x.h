@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/support/leak_check.h"
+#include "tests/support/race_check.h"
 
 extern char** environ;
 
@@ -32,9 +33,10 @@ namespace qxtest {
 // that LeakSanitizer checks only at exit, when the driver is gone and the
 // blocks come from a module it cannot name (so no suppression can match).
 // Kept loaded from the first window on, it is still there under its name,
-// and scripts/lsan.supp suppresses its leaks.
+// and scripts/lsan.supp suppresses its leaks. Under ThreadSanitizer the
+// driver is named in scripts/tsan.supp, which a library unloaded ends.
 inline void keep_gl_driver_loaded() {
-#ifdef QX_LEAK_CHECKED
+#if defined(QX_LEAK_CHECKED) || defined(QX_RACES_CHECKED)
     static bool done = false;
     if (done) return;
     done = true;

@@ -2,6 +2,7 @@
 // write and frequency routines into the recording sink.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <ostream>
 #include <vector>
 
@@ -10,20 +11,31 @@
 namespace adlvtest {
 namespace {
 
+// A call's words, at most two. Not a vector: GCC 12 at -O3 takes the clean-up
+// of the table's rows, whose calls would each hold one, for a read of
+// uninitialized words (a false -Wmaybe-uninitialized).
+struct Args {
+    uint16_t words[2] = {};
+    size_t count = 0;
+    Args(std::initializer_list<uint16_t> given) {
+        for (const uint16_t w : given) {
+            if (count < 2) words[count++] = w;
+        }
+    }
+    uint16_t operator[](size_t i) const { return words[i]; }
+};
+
 struct Call {
     uint16_t entry;
-    std::vector<uint16_t> args;
+    Args args;
 };
 
 class Notes : public VoiceTest {
 protected:
     void call_(const Call& c) {
-        push_args_vec(c.args);
+        for (size_t i = c.args.count; i-- > 0;) push16(&r, c.args.words[i]);
+        pushed_ = static_cast<uint16_t>(2 * c.args.count);
         run_pushed(c.entry);
-    }
-    void push_args_vec(const std::vector<uint16_t>& args) {
-        for (auto it = args.rbegin(); it != args.rend(); ++it) push16(&r, *it);
-        pushed_ = static_cast<uint16_t>(2 * args.size());
     }
     void run_pushed(uint16_t entry) {
         const CpuRegs before = r;

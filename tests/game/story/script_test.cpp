@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -641,7 +642,11 @@ TEST_F(Script, VoiceOnPlaysTheClips) {
     voice = 2;
     ASSERT_TRUE(play().returned);
     std::vector<std::string> want{"C1.VOC", "C2.VOC", "C3.VOC", "D4.VOC", "D5.VOC", "D6.VOC", "E7.VOC"};
-    for (int i = 8; i <= 24; ++i) want.push_back("E" + std::to_string(i) + ".VOC");
+    for (int i = 8; i <= 24; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "E%d.VOC", i);
+        want.push_back(name);
+    }
     want.push_back("Z.VOC");
     EXPECT_EQ(clip_names, want);
     for (uint16_t ret : {0x03BC, 0x079E, 0x0B3F}) EXPECT_EQ(count(kText, ret), 0u);
