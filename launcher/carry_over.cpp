@@ -18,6 +18,7 @@
 
 void (*g_qx_carry_at)(CarryMoment at, const std::string& path) = nullptr;
 bool g_qx_carry_no_exchange = false;
+dirent* (*g_qx_carry_readdir)(DIR* dir) = readdir;
 
 namespace {
 
@@ -42,51 +43,48 @@ bool same_record(const RecordFiles& a, const RecordFiles& b, int i) {
     return a.name[i] == b.name[i] && (a.name[i].empty() || same_state(a.st[i], b.st[i]));
 }
 
-// A descriptor closed at the end of its scope.
+// A descriptor closed at the end of its scope, or when another takes its
+// place.
 struct Fd {
-    int fd;
-    ~Fd() {
+    int fd = -1;
+    Fd() = default;
+    explicit Fd(int f) : fd(f) {}
+    ~Fd() { reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    void reset(int f = -1) {
         if (fd >= 0) close(fd);
+        fd = f;
     }
 };
 
 int open_top(const char* folder) { return open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
 
-// A folder open for the walk: its descriptor, and the names it held when it
-// was listed.
-class Folder {
-public:
-    // Takes fd (-1 for none) and lists the folder.
-    explicit Folder(int fd) {
-        if (fd < 0) return;
-        dir_ = fdopendir(fd);
-        if (!dir_) {
-            close(fd);
-            return;
-        }
-        for (;;) {
-            errno = 0;
-            const dirent* e = readdir(dir_);
-            if (!e) break;
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names_.push_back(e->d_name);
-        }
-        listed_ = errno == 0;
+// The names of the open folder dir but "." and "..", listed through a
+// descriptor of the listing's own: 0, or the errno of the listing.
+int list_names(int dir, std::vector<std::string>* names) {
+    const int own = fcntl(dir, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) return errno;
+    DIR* d = fdopendir(own);
+    if (!d) {
+        const int why = errno;
+        close(own);
+        return why;
     }
-    ~Folder() {
-        if (dir_) closedir(dir_);
+    rewinddir(d);  // the copy shares dir's place in the listing
+    int why = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* e = g_qx_carry_readdir(d);
+        if (!e) {
+            why = errno;
+            break;
+        }
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names->push_back(e->d_name);
     }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-
-    bool listed() const { return dir_ && listed_; }
-    int fd() const { return dir_ ? dirfd(dir_) : -1; }
-    const std::vector<std::string>& names() const { return names_; }
-
-private:
-    DIR* dir_ = nullptr;
-    bool listed_ = false;
-    std::vector<std::string> names_;
-};
+    closedir(d);
+    return why;
+}
 
 // Opens the folder name of the folder dir for reading when it is the very
 // folder that was looked at (seen), never through a link: -1 otherwise
@@ -103,6 +101,42 @@ int open_seen(int dir, const char* name, const struct stat& seen) {
     return fd;
 }
 
+// A walk into a folder leaves the folder it is in (parent) while it is
+// there and takes it again, through the folder's "..", once it is done: the
+// walk holds a few descriptors at any depth. What it takes again must be the
+// very folder it left (a folder moved meanwhile is never followed). Where
+// the folder's ".." cannot be opened (its owner may not search it, so that
+// nothing in it can be reached either), the parent stays open.
+class Descent {
+public:
+    Descent(Fd* parent, const Fd* child) : parent_(parent), child_(child) {
+        const Fd up{openat(child->fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+        if (up.fd < 0 || fstat(parent->fd, &seen_) != 0) return;
+        parent->reset();
+        left_ = true;
+    }
+    ~Descent() { back(); }
+    Descent(const Descent&) = delete;
+    Descent& operator=(const Descent&) = delete;
+
+    // Takes the parent again: 0, or the errno (ESTALE: not the folder left).
+    int back() {
+        if (!left_) return 0;
+        left_ = false;
+        if (child_->fd < 0) return EBADF;
+        const int fd = open_seen(child_->fd, "..", seen_);
+        const int why = errno;
+        parent_->reset(fd);
+        return fd < 0 ? why : 0;
+    }
+
+private:
+    Fd* parent_;
+    const Fd* child_;
+    struct stat seen_ {};
+    bool left_ = false;
+};
+
 bool ascii_same(const char* a, const char* b) {
     const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
     for (; *a && *b; ++a, ++b) {
@@ -118,11 +152,12 @@ bool later(const timespec& a, const timespec& b) {
 // The game records of the open folder dir.
 RecordFiles records_in(int dir) {
     RecordFiles out;
-    const Folder f(openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    for (const std::string& n : f.names()) {
+    std::vector<std::string> names;
+    list_names(dir, &names);
+    for (const std::string& n : names) {
         const int i = game_record(n.c_str());
         struct stat st;
-        if (i < 0 || fstatat(f.fd(), n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode)) continue;
+        if (i < 0 || fstatat(dir, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode)) continue;
         if (out.name[i].empty() || later(st.st_mtim, out.st[i].st_mtim)) {
             out.name[i] = n;
             out.st[i] = st;
@@ -204,32 +239,34 @@ int keep_entry(int from_dir, const char* from_name, const struct stat& st, int t
         return made;
     }
     // No size limit here: these are the import's own files.
-    const bool copied = copy_fd(in, out, buf, LLONG_MAX).kind == CopyEnd::Done;
-    const bool closed = close(out) == 0;
+    const CopyEnd copied = copy_fd(in, out, buf, LLONG_MAX);
+    int err = copied.kind == CopyEnd::Done ? 0 : copied.err ? copied.err : EIO;
+    if (close(out) != 0 && !err) err = errno;
     close(in);
-    if (copied && closed) return 0;
-    unlinkat(to_dir, to_name, 0);  // the copy made just now
-    return EIO;
+    if (err) unlinkat(to_dir, to_name, 0);  // the copy made just now
+    return err;
 }
 
 // Puts the game record i of the folder old (the entry name, of status st)
 // into dst, a folder no other program writes to, in place of dst's own,
 // whatever the case of either name. It goes in under a name of the import's
 // own first and is renamed into place, so that dst keeps its record when it
-// cannot be kept.
-bool keep_record(int old, int dst, int i, const std::string& name, const struct stat& st,
-                 std::vector<unsigned char>& buf) {
+// cannot be kept. 0, or why not.
+int keep_record(int old, int dst, int i, const std::string& name, const struct stat& st,
+                std::vector<unsigned char>& buf) {
     const std::string there = records_in(dst).name[i];
     std::string part;
-    if (make_own(name, &part, [&](const char* n) { return keep_entry(old, name.c_str(), st, dst, n, buf); }) != 0) {
-        return false;
+    if (const int why =
+            make_own(name, &part, [&](const char* n) { return keep_entry(old, name.c_str(), st, dst, n, buf); })) {
+        return why;
     }
     if (renameat(dst, part.c_str(), dst, name.c_str()) != 0) {
+        const int why = errno;
         unlinkat(dst, part.c_str(), 0);
-        return false;
+        return why;
     }
     if (!there.empty() && there != name) unlinkat(dst, there.c_str(), 0);
-    return true;
+    return 0;
 }
 
 // The walk of carry_over: where it stops, and the tops' paths for the moments.
@@ -237,26 +274,31 @@ struct Carry {
     std::vector<unsigned char> buf = std::vector<unsigned char>(kCopyChunk);
     CarryFailure* why;
     std::string old_top, new_top;
-    bool fail(const std::string& path) {
+    bool fail(const std::string& path, int err) {
         why->entry = path;
+        why->err = err ? err : EIO;
         return false;
     }
 };
 
-bool carry_entry(int from_dir, int to_dir, const std::string& name, const std::string& path, const struct stat& st,
+// An open that met a link or a file in a folder's place met an entry that
+// is no longer the one looked at.
+int changed(int err) { return err == ELOOP || err == ENOTDIR ? ESTALE : err; }
+
+bool carry_entry(Fd* from_dir, Fd* to_dir, const std::string& name, const std::string& path, const struct stat& st,
                  Carry* c);
 
-// Carries every entry of the open folder from (which it takes) into the
-// open folder to; path names the folder in messages.
-bool carry_folder(int from, int to, const std::string& path, Carry* c) {
-    const Folder f(from);
-    if (!f.listed()) return c->fail(path);
-    for (const std::string& name : f.names()) {
+// Carries every entry of the open folder from into the open folder to;
+// path names the folder in messages.
+bool carry_folder(Fd* from, Fd* to, const std::string& path, Carry* c) {
+    std::vector<std::string> names;
+    if (const int why = list_names(from->fd, &names)) return c->fail(path, why);
+    for (const std::string& name : names) {
         struct stat st;
-        if (fstatat(f.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            return c->fail(path + "/" + name);  // listed, but cannot be reached: never removed unseen
+        if (fstatat(from->fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            return c->fail(path + "/" + name, errno);  // listed, but cannot be reached: never removed unseen
         }
-        if (!carry_entry(f.fd(), to, name, path + "/" + name, st, c)) return false;
+        if (!carry_entry(from, to, name, path + "/" + name, st, c)) return false;
     }
     return true;
 }
@@ -264,41 +306,49 @@ bool carry_folder(int from, int to, const std::string& path, Carry* c) {
 // Puts the entry name of from_dir (of status st; path names it in messages)
 // into to_dir unless that has its own: a file or link as keep_entry does, a
 // folder whole, made as the player's was (mode and times). Into a folder
-// that to_dir has too, the entries it lacks are carried.
-bool carry_entry(int from_dir, int to_dir, const std::string& name, const std::string& path, const struct stat& st,
+// that to_dir has too, the entries it lacks are carried. While a folder is
+// carried, the walk leaves from_dir and to_dir (a Descent).
+bool carry_entry(Fd* from_dir, Fd* to_dir, const std::string& name, const std::string& path, const struct stat& st,
                  Carry* c) {
     const char* n = name.c_str();
     struct stat there;
-    const bool taken = fstatat(to_dir, n, &there, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!taken && errno != ENOENT) return c->fail(path);
-    if (!S_ISDIR(st.st_mode)) return taken || keep_entry(from_dir, n, st, to_dir, n, c->buf) == 0 || c->fail(path);
+    const bool taken = fstatat(to_dir->fd, n, &there, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!taken && errno != ENOENT) return c->fail(path, errno);
+    if (!S_ISDIR(st.st_mode)) {
+        if (taken) return true;
+        const int why = keep_entry(from_dir->fd, n, st, to_dir->fd, n, c->buf);
+        return why == 0 || c->fail(path, why);
+    }
     if (taken && !S_ISDIR(there.st_mode)) {
         c->why->clash = true;
-        return c->fail(path);
+        return c->fail(path, EEXIST);
     }
     moment(CarryMoment::OpenFolder, c->old_top + "/" + path);
-    const int from = open_seen(from_dir, n, st);
-    if (from < 0) return c->fail(path);
+    Fd from{open_seen(from_dir->fd, n, st)};
+    if (from.fd < 0) return c->fail(path, changed(errno));
     // Filled before it gets the player's mode: a read-only folder included.
-    if (!taken && mkdirat(to_dir, n, 0700) != 0) {
-        close(from);
-        return c->fail(path);
-    }
-    const Fd to{openat(to_dir, n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    if (!taken && mkdirat(to_dir->fd, n, 0700) != 0) return c->fail(path, errno);
+    Fd to{openat(to_dir->fd, n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
     struct stat made;
-    if (to.fd < 0 || fstat(to.fd, &made) != 0 || (taken && !same_file(made, there))) {
-        close(from);
-        return c->fail(path);
+    if (to.fd < 0) return c->fail(path, changed(errno));
+    if (fstat(to.fd, &made) != 0) return c->fail(path, errno);
+    if (taken && !same_file(made, there)) return c->fail(path, ESTALE);
+    {
+        Descent from_up(from_dir, &from), to_up(to_dir, &to);
+        if (!carry_folder(&from, &to, path, c)) return false;
+        if (const int why = from_up.back()) return c->fail(path, why);
+        if (const int why = to_up.back()) return c->fail(path, why);
     }
-    if (!carry_folder(from, to.fd, path, c)) return false;
     if (taken) return true;
     moment(CarryMoment::SetFolderMode, c->new_top + "/" + path);
     const timespec times[2] = {st.st_atim, st.st_mtim};
-    struct stat named;
     // The folder made, through its descriptor; its name must still lead to it.
-    return (fchmod(to.fd, st.st_mode & 07777) == 0 && futimens(to.fd, times) == 0 &&
-            fstatat(to_dir, n, &named, AT_SYMLINK_NOFOLLOW) == 0 && same_file(named, made)) ||
-           c->fail(path);
+    if (fchmod(to.fd, st.st_mode & 07777) != 0 || futimens(to.fd, times) != 0) return c->fail(path, errno);
+    struct stat named;
+    if (fstatat(to_dir->fd, n, &named, AT_SYMLINK_NOFOLLOW) != 0 || !same_file(named, made)) {
+        return c->fail(path, ESTALE);
+    }
+    return true;
 }
 
 // What putting a record saved meanwhile into the game folder came to.
@@ -397,18 +447,18 @@ Put move_in(int dir, const std::string& temp, const std::string& target, const s
 // through a link (path names it for the moments); with open_up, a folder
 // that its owner may not empty is given the right first. false when
 // something stays.
-bool remove_at(int dir, const std::string& name, const std::string& path, bool open_up) {
+bool remove_at(Fd* dir, const std::string& name, const std::string& path, bool open_up) {
     const char* n = name.c_str();
     for (int tries = 0; tries < 3; ++tries) {
         struct stat st;
-        if (fstatat(dir, n, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
-        if (!S_ISDIR(st.st_mode)) return unlinkat(dir, n, 0) == 0 || errno == ENOENT;
+        if (fstatat(dir->fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+        if (!S_ISDIR(st.st_mode)) return unlinkat(dir->fd, n, 0) == 0 || errno == ENOENT;
         const bool closed = open_up && (st.st_mode & S_IRWXU) != S_IRWXU;
         if (closed) {
             moment(CarryMoment::OpenUp, path);
             // Through a descriptor that only names the folder (fchmod takes
             // none such): one its owner may not read is opened up too.
-            const Fd pin{openat(dir, n, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+            const Fd pin{openat(dir->fd, n, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
             struct stat pinned;
             if (pin.fd >= 0 && fstat(pin.fd, &pinned) == 0 && same_file(pinned, st)) {
                 char proc[40];
@@ -416,22 +466,23 @@ bool remove_at(int dir, const std::string& name, const std::string& path, bool o
                 chmod(proc, (st.st_mode & 07777) | S_IRWXU);
             }
         }
-        const int fd = open_seen(dir, n, st);
-        if (fd < 0) {
+        Fd sub{open_seen(dir->fd, n, st)};
+        if (sub.fd < 0) {
             if (errno == ESTALE || errno == ELOOP || errno == ENOTDIR) continue;  // another entry now: looked at again
             return false;
         }
         struct stat opened;
-        if (closed && fstat(fd, &opened) == 0 && (opened.st_mode & S_IRWXU) != S_IRWXU) {
-            fchmod(fd, (opened.st_mode & 07777) | S_IRWXU);  // without /proc
+        if (closed && fstat(sub.fd, &opened) == 0 && (opened.st_mode & S_IRWXU) != S_IRWXU) {
+            fchmod(sub.fd, (opened.st_mode & 07777) | S_IRWXU);  // without /proc
         }
-        bool emptied;
+        std::vector<std::string> names;
+        bool emptied = list_names(sub.fd, &names) == 0;
         {
-            const Folder f(fd);
-            emptied = f.listed();
-            for (const std::string& e : f.names()) emptied = remove_at(f.fd(), e, path + "/" + e, open_up) && emptied;
+            Descent up(dir, &sub);
+            for (const std::string& e : names) emptied = remove_at(&sub, e, path + "/" + e, open_up) && emptied;
+            if (up.back() != 0) return false;
         }
-        return unlinkat(dir, n, AT_REMOVEDIR) == 0 && emptied;
+        return unlinkat(dir->fd, n, AT_REMOVEDIR) == 0 && emptied;
     }
     return false;
 }
@@ -466,25 +517,26 @@ CopyEnd copy_fd(int in, int out, std::vector<unsigned char>& buf, long long limi
 }
 
 bool carry_over(const char* old_dir, const char* dst, RecordFiles* taken, CarryFailure* why) {
-    const int old_fd = open_top(old_dir);
-    if (old_fd < 0) return errno == ENOENT;
-    const Folder old(old_fd);
-    const Fd to{open_top(dst)};
     Carry c;
     c.why = why;
     c.old_top = old_dir;
     c.new_top = dst;
-    if (!old.listed() || to.fd < 0) return false;
-    const RecordFiles old_records = records_in(old.fd());
-    for (const std::string& name : old.names()) {
+    Fd old{open_top(old_dir)};
+    if (old.fd < 0) return errno == ENOENT || c.fail("", errno);
+    Fd to{open_top(dst)};
+    if (to.fd < 0) return c.fail("", errno);
+    std::vector<std::string> names;
+    if (const int err = list_names(old.fd, &names)) return c.fail("", err);
+    const RecordFiles old_records = records_in(old.fd);
+    for (const std::string& name : names) {
         if (host_is_replace_temporary(name.c_str())) continue;
         struct stat st;
-        if (fstatat(old.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return c.fail(name);
+        if (fstatat(old.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return c.fail(name, errno);
         // A folder of the player's is no record, whatever its name.
         if (const int i = game_record(name.c_str()); i < 0 || S_ISDIR(st.st_mode)) {
-            if (!carry_entry(old.fd(), to.fd, name, name, st, &c)) return false;
+            if (!carry_entry(&old, &to, name, name, st, &c)) return false;
         } else if (old_records.name[i] == name) {  // not an older spelling
-            if (!keep_record(old.fd(), to.fd, i, name, st, c.buf)) return c.fail(name);
+            if (const int err = keep_record(old.fd, to.fd, i, name, st, c.buf)) return c.fail(name, err);
             taken->name[i] = name;
             taken->st[i] = st;
         }
@@ -492,16 +544,19 @@ bool carry_over(const char* old_dir, const char* dst, RecordFiles* taken, CarryF
     return true;
 }
 
-bool carry_over_saved_since(const char* old_dir, const char* dst, RecordFiles* taken, std::string* failed) {
+bool carry_over_saved_since(const char* old_dir, const char* dst, RecordFiles* taken, CarryFailure* failed) {
     const Fd old{open_top(old_dir)};
     if (old.fd < 0) return true;
     const Fd to{open_top(dst)};
+    const int unopened = to.fd < 0 ? errno : 0;
     const RecordFiles now = records_in(old.fd);
     std::vector<unsigned char> buf(kCopyChunk);
     for (int i = 0; i < kRecordCount; ++i) {
         if (now.name[i].empty() || same_record(now, *taken, i)) continue;
-        if (to.fd < 0 || !keep_record(old.fd, to.fd, i, now.name[i], now.st[i], buf)) {
-            *failed = now.name[i];
+        const int why = to.fd < 0 ? unopened : keep_record(old.fd, to.fd, i, now.name[i], now.st[i], buf);
+        if (why) {
+            failed->entry = now.name[i];
+            failed->err = why;
             return false;
         }
         taken->name[i] = now.name[i];
@@ -554,7 +609,7 @@ void remove_tree(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const Fd dir{open_top(parent.c_str())};
+    Fd dir{open_top(parent.c_str())};
     if (dir.fd < 0) return;
-    if (!remove_at(dir.fd, name, path, false)) remove_at(dir.fd, name, path, true);
+    if (!remove_at(&dir, name, path, false)) remove_at(&dir, name, path, true);
 }

@@ -8,6 +8,7 @@
 // meanwhile (a link out of the game folder, say) is never followed.
 #pragma once
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -29,10 +30,13 @@ struct RecordFiles {
 RecordFiles record_files(const char* folder);
 
 // What the carry-over could not keep: the entry's path in the earlier
-// import, and whether it is a folder where the new import has something
-// else of that name.
+// import (empty for the earlier import itself), why (an errno; ESTALE for
+// an entry that another program changed or put another in place of while it
+// was carried), and whether it is a folder where the new import has
+// something else of that name.
 struct CarryFailure {
     std::string entry;
+    int err = 0;
     bool clash = false;
 };
 
@@ -49,9 +53,9 @@ bool carry_over(const char* old_dir, const char* dst, RecordFiles* taken, CarryF
 
 // Without the folder's lock, before the swap: the records of old_dir that a
 // save has replaced since they were taken (*taken) are taken again into dst,
-// which no other program writes to. false (the record's name in *failed)
+// which no other program writes to. false (the record and why in *failed)
 // when one could not be kept.
-bool carry_over_saved_since(const char* old_dir, const char* dst, RecordFiles* taken, std::string* failed);
+bool carry_over_saved_since(const char* old_dir, const char* dst, RecordFiles* taken, CarryFailure* failed);
 
 // What carry_over_after_swap did not settle.
 struct LateRecords {
@@ -100,3 +104,6 @@ extern void (*g_qx_carry_at)(CarryMoment at, const std::string& path);
 // Tests set it to put records in as on a file system without the exchange of
 // two names.
 extern bool g_qx_carry_no_exchange;
+// What the carry-over lists folders with (readdir); tests set it to make a
+// listing fail.
+extern dirent* (*g_qx_carry_readdir)(DIR* dir);

@@ -192,6 +192,16 @@ Refusal read_whole(const char* path, std::vector<uint8_t>* out) {
     return r;
 }
 
+// The message for what the carry-over could not keep, with why.
+void carry_refusal(const CarryFailure& f, char* status, size_t status_size) {
+    const char* why = f.err == ESTALE ? "it changed during the import" : std::strerror(f.err);
+    if (f.entry.empty()) {
+        set_status(status, status_size, "Could not keep the earlier import (%s).", why);
+    } else {
+        set_status(status, status_size, "Could not keep %s of the earlier import (%s).", f.entry.c_str(), why);
+    }
+}
+
 // How many names an earlier import kept with a save is tried under.
 constexpr int kEarlierNames = 100;
 
@@ -489,7 +499,7 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
                        "rename one of them and import again.",
                        carry.entry.c_str());
         } else {
-            set_status(status, status_size, "Could not keep %s of the earlier import.", carry.entry.c_str());
+            carry_refusal(carry, status, status_size);
         }
         return fail();
     }
@@ -502,9 +512,8 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
     if (g_qx_import_before_swap) g_qx_import_before_swap();
     // Unlocked, a save made meanwhile is taken over again: it would be lost
     // with the old folder.
-    std::string lost;
-    if (lock.fd < 0 && !carry_over_saved_since(data, fresh.c_str(), &taken, &lost)) {
-        set_status(status, status_size, "Could not keep %s of the earlier import.", lost.c_str());
+    if (lock.fd < 0 && !carry_over_saved_since(data, fresh.c_str(), &taken, &carry)) {
+        carry_refusal(carry, status, status_size);
         return fail();
     }
     const RecordFiles swapped_in = lock.fd < 0 ? record_files(fresh.c_str()) : RecordFiles{};

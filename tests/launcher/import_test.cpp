@@ -1,6 +1,7 @@
 // The game folder: exists, the ready test, the data folder and the import.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1167,7 +1168,7 @@ TEST_F(ImportTest, AReimportKeepsTheOddEntriesOfThePlayerOrStops) {
         if (!closed.refuses_reads() && geteuid() == 0) GTEST_SKIP() << "modes are not kept to here";
         std::strcpy(game_dir, "/old/folder");
         EXPECT_EQ(import(src), -1);
-        EXPECT_STREQ(status, "Could not keep locked/secret.txt of the earlier import.");
+        EXPECT_STREQ(status, "Could not keep locked/secret.txt of the earlier import (Permission denied).");
         EXPECT_STREQ(game_dir, "/old/folder");
     }
     EXPECT_EQ(read_file(data + "/locked/secret.txt"), "kept");
@@ -1274,7 +1275,7 @@ TEST_F(ImportTest, AFolderSwappedForALinkWhileCarriedIsNotFollowed) {
         g_qx_carry_at = nullptr;
         ASSERT_TRUE(swap.done);
         EXPECT_EQ(imported, -1);
-        EXPECT_STREQ(status, "Could not keep shots of the earlier import.");
+        EXPECT_STREQ(status, "Could not keep shots of the earlier import (it changed during the import).");
         EXPECT_STREQ(game_dir, "/old/folder");
         outside.check();
         EXPECT_EQ(entries_in(root + "/data/Quavix"), 1) << "only the game folder";
@@ -1347,6 +1348,238 @@ TEST_F(ImportTest, AReadOnlyFolderOfThePlayersGoesWithTheOldImportWhereModesHold
     EXPECT_EQ(fs::status(data + "/shots/stage 1").permissions() & fs::perms::all, fs::perms(0500));
     chmod((data + "/shots/stage 1").c_str(), 0755);
     chmod((data + "/shots").c_str(), 0755);
+}
+
+// What body answers ("" for all well) in a child process whose descriptors
+// are limited to fds (the soft and the hard limit).
+std::string with_descriptors(rlim_t fds, const std::function<std::string()>& body) {
+    int answer[2];
+    if (pipe(answer) != 0) return "no pipe";
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(answer[0]);
+        const rlimit limit{fds, fds};
+        const std::string said = setrlimit(RLIMIT_NOFILE, &limit) == 0 ? body() : "the limit could not be set";
+        const bool written = write(answer[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
+        _exit(written ? 0 : 1);
+    }
+    close(answer[1]);
+    std::string said;
+    char buf[512];
+    for (ssize_t n; (n = read(answer[0], buf, sizeof buf)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        said.append(buf, static_cast<size_t>(n));
+    }
+    close(answer[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return "the child did not answer";
+    }
+    return said;
+}
+
+// Makes levels folders "d" one in the other below top (through descriptors:
+// the path may be longer than a path can be) and a file at the bottom.
+void make_deep(const std::string& top, int levels) {
+    int dir = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dir, 0);
+    for (int i = 0; i < levels; ++i) {
+        ASSERT_EQ(mkdirat(dir, "d", 0755), 0) << i;
+        const int next = openat(dir, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(dir);
+        ASSERT_GE(next, 0) << i;
+        dir = next;
+    }
+    const int fd = openat(dir, "bottom.txt", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "deep", 4), 4);
+    close(fd);
+    close(dir);
+}
+
+// What the file at the bottom of make_deep's levels holds ("" for none).
+std::string read_deep(const std::string& top, int levels) {
+    int dir = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < levels && dir >= 0; ++i) {
+        const int next = openat(dir, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(dir);
+        dir = next;
+    }
+    if (dir < 0) return "";
+    const int fd = openat(dir, "bottom.txt", O_RDONLY | O_CLOEXEC);
+    close(dir);
+    if (fd < 0) return "";
+    char buf[16];
+    const ssize_t n = read(fd, buf, sizeof buf);
+    close(fd);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : "";
+}
+
+// A folder of the player's many levels deep goes over whole however few
+// descriptors the process may hold (the walk holds a few at any depth), and
+// the earlier import goes with all its levels: 40 levels under 64
+// descriptors, 1,800 under the common limit of 1,024.
+TEST_F(ImportTest, AReimportCarriesADeepFolderOfThePlayersUnderFewDescriptors) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    const struct {
+        rlim_t fds;
+        int levels;
+    } cases[] = {{64, 40}, {1024, 1800}};
+    for (const auto& t : cases) {
+        SCOPED_TRACE(std::to_string(t.levels) + " levels under " + std::to_string(t.fds) + " descriptors");
+        fs::remove_all(data + "/deep");
+        fs::create_directories(data + "/deep");
+        ASSERT_NO_FATAL_FAILURE(make_deep(data + "/deep", t.levels));
+        const std::string said = with_descriptors(t.fds, [&]() -> std::string {
+            for (int round = 1; round <= 2; ++round) {  // and again from the new import
+                if (import(src) != 0) return std::string("the import failed: ") + status;
+                if (read_deep(data + "/deep", t.levels) != "deep") return "the bottom file is not there";
+                if (entries_in(root + "/data/Quavix") != 1) return "the earlier import is left";
+            }
+            return "";
+        });
+        EXPECT_EQ(said, "");
+    }
+}
+
+// A folder of the player's that its owner may not read cannot be carried:
+// the import stops, naming it and why, and the earlier import stays whole.
+TEST_F(ImportTest, AReimportNamesWhyAFolderOfThePlayersCannotBeKept) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    fs::create_directories(data + "/locked");
+    write_file(data + "/locked/secret.txt", "kept");
+    const auto before = tree(root + "/data/Quavix");
+    {
+        const qxtest::Unreadable closed(data + "/locked");
+        if (!closed.refuses_reads()) GTEST_SKIP() << "modes are not kept to here";
+        std::strcpy(game_dir, "/old/folder");
+        EXPECT_EQ(import(src), -1);
+        EXPECT_STREQ(status, "Could not keep locked of the earlier import (Permission denied).");
+        EXPECT_STREQ(game_dir, "/old/folder");
+    }
+    EXPECT_TRUE(tree(root + "/data/Quavix") == before) << "the old import changed";
+}
+
+// A listing that fails part way (an I/O error of the disk) is never taken
+// for the whole folder: the import stops, naming the folder and why, and
+// the earlier import keeps every file of it.
+ino_t g_failing_folder = 0;
+int g_listed = 0;
+dirent* failing_readdir(DIR* d) {
+    struct stat st {};
+    if (fstat(dirfd(d), &st) == 0 && st.st_ino == g_failing_folder && ++g_listed > 1) {
+        errno = EIO;
+        return nullptr;
+    }
+    return readdir(d);
+}
+TEST_F(ImportTest, AReimportStopsWhereAFolderCannotBeListed) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    fs::create_directories(data + "/shots");
+    for (int i = 1; i <= 4; ++i) write_file(data + "/shots/shot" + std::to_string(i) + ".png", "picture");
+    struct stat shots {};
+    ASSERT_EQ(stat((data + "/shots").c_str(), &shots), 0);
+    const auto before = tree(root + "/data/Quavix");
+    g_failing_folder = shots.st_ino;
+    g_listed = 0;
+    g_qx_carry_readdir = failing_readdir;
+    std::strcpy(game_dir, "/old/folder");
+    const int imported = import(src);
+    g_qx_carry_readdir = readdir;
+    EXPECT_EQ(imported, -1);
+    EXPECT_STREQ(status, "Could not keep shots of the earlier import (Input/output error).");
+    EXPECT_STREQ(game_dir, "/old/folder");
+    EXPECT_TRUE(tree(root + "/data/Quavix") == before) << "the old import changed";
+}
+
+// A folder of the player's that another program puts another folder in
+// place of (no link: a folder moved there) just before it is opened is not
+// taken for it: the import stops, naming it, and nothing of the other
+// folder goes into a new import.
+TEST_F(ImportTest, AFolderSwappedForAnotherFolderWhileCarriedIsNotTaken) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    fs::create_directories(data + "/shots");
+    write_file(data + "/shots/shot1.png", "picture 1");
+    fs::create_directories(root + "/other");
+    write_file(root + "/other/theirs.txt", "not the player's shots");
+    g_qx_carry_at = [](CarryMoment at, const std::string& path) {
+        if (at != CarryMoment::OpenFolder || path.size() < 6 || path.compare(path.size() - 6, 6, "/shots") != 0) {
+            return;
+        }
+        const std::string top = path.substr(0, path.rfind("/data/"));
+        rename(path.c_str(), (top + "/moved").c_str());
+        rename((top + "/other").c_str(), path.c_str());
+    };
+    std::strcpy(game_dir, "/old/folder");
+    const int imported = import(src);
+    g_qx_carry_at = nullptr;
+    EXPECT_EQ(imported, -1);
+    EXPECT_STREQ(status, "Could not keep shots of the earlier import (it changed during the import).");
+    EXPECT_STREQ(game_dir, "/old/folder");
+    EXPECT_EQ(read_file(root + "/moved/shot1.png"), "picture 1");
+    EXPECT_EQ(read_file(data + "/shots/theirs.txt"), "not the player's shots") << "as the other program left it";
+    EXPECT_EQ(entries_in(root + "/data/Quavix"), 1) << "only the game folder";
+}
+
+// A folder of the player's that another program moves out of the game
+// folder while the walk is in a folder in it is not followed out: the walk
+// comes back only into the very folder it left, and the import stops,
+// naming the folder, with nothing of where it went taken.
+TEST_F(ImportTest, AFolderMovedOutWhileTheWalkIsInItIsNotFollowed) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    fs::create_directories(data + "/shots/stage 1/boss");
+    write_file(data + "/shots/stage 1/boss/shot1.png", "picture 1");
+    fs::create_directories(root + "/outside");
+    write_file(root + "/outside/theirs.txt", "not the player's shots");
+    g_qx_carry_at = [](CarryMoment at, const std::string& path) {
+        const std::string deep = "/shots/stage 1/boss";
+        if (at != CarryMoment::OpenFolder || path.size() < deep.size() ||
+            path.compare(path.size() - deep.size(), deep.size(), deep) != 0) {
+            return;
+        }
+        const std::string top = path.substr(0, path.rfind("/data/"));
+        rename(path.substr(0, path.size() - 5).c_str(), (top + "/outside/stage 1").c_str());
+    };
+    std::strcpy(game_dir, "/old/folder");
+    const int imported = import(src);
+    g_qx_carry_at = nullptr;
+    EXPECT_EQ(imported, -1);
+    EXPECT_STREQ(status, "Could not keep shots/stage 1 of the earlier import (it changed during the import).");
+    EXPECT_STREQ(game_dir, "/old/folder");
+    EXPECT_EQ(read_file(root + "/outside/stage 1/boss/shot1.png"), "picture 1");
+    EXPECT_EQ(read_file(root + "/outside/theirs.txt"), "not the player's shots");
+    EXPECT_EQ(entries_in(root + "/data/Quavix"), 1) << "only the game folder";
+}
+
+// A half-made import that a killed run left holds a folder that its owner
+// may neither read nor search (where modes hold, as for any user): the
+// next import gives it the right and removes it whole.
+TEST_F(ImportTest, AStaleHalfImportWithAFolderItsOwnerMayNotReadIsRemoved) {
+    const pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    ASSERT_GT(dead, 0);
+    waitpid(dead, nullptr, 0);
+    const std::string stale = root + "/data/Quavix/game." + std::to_string(dead) + ".import";
+    fs::create_directories(stale + "/shots/inner");
+    write_file(stale + "/shots/inner/shot.png", "picture");
+    ASSERT_EQ(chmod((stale + "/shots").c_str(), 0), 0);
+    make_game(false);
+    {
+        const qxtest::ModesHold modes;
+        if (!modes.holds()) GTEST_SKIP() << "this process passes over modes";
+        ASSERT_EQ(import(src), 0) << status;
+    }
+    chmod((stale + "/shots").c_str(), 0755);
+    EXPECT_FALSE(file_exists(stale));
+    EXPECT_EQ(entries_in(root + "/data/Quavix"), 1) << "only the game folder";
 }
 
 TEST_F(ImportTest, FirstFailedImportLeavesNothing) {
