@@ -354,7 +354,11 @@ bool carry_entry(Fd* from_dir, Fd* to_dir, const std::string& name, const std::s
 // What putting a record saved meanwhile into the game folder came to.
 struct Put {
     enum Kind { Settled, Unsettled, Failed, NoExchange } kind;
-    std::string last, earlier;  // Unsettled: the names of the later save and of an earlier one
+    // Unsettled: the names of the later save (not in place) and of an
+    // earlier one (in place). Settled: an earlier save that saves landing
+    // meanwhile left beside the record in place (empty for none).
+    std::string last, earlier;
+    bool in = false;  // the carried record is in place
 };
 
 // Gives the entry from of dir the name to, only where to is not there: 0
@@ -375,13 +379,61 @@ Put put_in(int dir, const std::string& temp, const std::string& target, const st
     moment(CarryMoment::PutRecord, where);
     const int r = put_without_replacing(dir, temp.c_str(), target.c_str());
     if (r != 0) unlinkat(dir, temp.c_str(), 0);
-    return {r == 0 || r == EEXIST ? Put::Settled : Put::Failed, {}, {}};
+    return {r == 0 || r == EEXIST ? Put::Settled : Put::Failed, {}, {}, r == 0};
+}
+
+// The record at temp goes in place of target, whose record is to be seen,
+// where the file system cannot exchange two names, or where saves kept
+// landing through every exchange: target's record goes aside (over an empty
+// file made for it), and what goes in then, the record at temp or the later
+// save that came out, takes its name only where no save has put one there
+// since: the newest is the record in place. With keep, the earlier of what
+// does not go in stays beside it, named in the result; else it goes.
+Put move_in(int dir, const std::string& temp, const std::string& target, const struct stat& seen,
+            const std::string& where, bool keep) {
+    std::string aside;
+    const auto make_empty = [dir](const char* n) {
+        const int fd = openat(dir, n, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) return errno;
+        close(fd);
+        return 0;
+    };
+    if (make_own(target, &aside, make_empty) != 0) {
+        if (keep) return {Put::Unsettled, temp, target};
+        unlinkat(dir, temp.c_str(), 0);
+        return {Put::Failed, {}, {}};
+    }
+    moment(CarryMoment::PutRecord, where);
+    if (renameat(dir, target.c_str(), dir, aside.c_str()) != 0) {
+        const int why = errno;
+        unlinkat(dir, aside.c_str(), 0);
+        if (why == ENOENT) return put_in(dir, temp, target, where);  // the record has gone since
+        if (keep) return {Put::Unsettled, temp, target};
+        unlinkat(dir, temp.c_str(), 0);
+        return {Put::Failed, {}, {}};
+    }
+    struct stat got;
+    const bool as_seen = fstatat(dir, aside.c_str(), &got, AT_SYMLINK_NOFOLLOW) == 0 && same_state(got, seen);
+    const std::string& in = as_seen ? temp : aside;
+    const std::string& out = as_seen ? aside : temp;
+    moment(CarryMoment::PutRecord, where);
+    const int r = put_without_replacing(dir, in.c_str(), target.c_str());
+    if (r != 0 && r != EEXIST) return {Put::Unsettled, in, out};
+    // Where a save landed there meanwhile, it is the later, and the one that
+    // was to go in the earlier.
+    const std::string& earlier = r == EEXIST ? in : out;
+    unlinkat(dir, (r == EEXIST ? out : in).c_str(), 0);  // in: gone already where it went in
+    if (keep) return {Put::Settled, {}, earlier, as_seen && r == 0};
+    unlinkat(dir, earlier.c_str(), 0);
+    return {Put::Settled, {}, {}, as_seen && r == 0};
 }
 
 // The carried record (at temp, of status want) goes in place of target, the
 // record looked at (expect), by exchanging the two names; what came out
 // must be the record looked at. Where it is not, a save landed in between:
-// that is the later, and it goes back in the same way.
+// that is the later, and it goes back in the same way. Where saves keep
+// landing through every exchange, the last that came out goes in as
+// move_in puts it, the newest in place and the earlier beside it.
 Put exchange_in(int dir, const std::string& temp, struct stat want, const std::string& target, struct stat expect,
                 const std::string& where) {
     for (int t = 0; t < kExchangeTries; ++t) {
@@ -398,49 +450,27 @@ Put exchange_in(int dir, const std::string& temp, struct stat want, const std::s
         if (fstatat(dir, temp.c_str(), &got, AT_SYMLINK_NOFOLLOW) != 0) return {Put::Unsettled, temp, target};
         if (same_state(got, expect)) {
             unlinkat(dir, temp.c_str(), 0);
-            return {Put::Settled, {}, {}};
+            return {Put::Settled, {}, {}, t == 0};
         }
         expect = want;
         want = got;
     }
-    return {Put::Unsettled, temp, target};
+    Put put = move_in(dir, temp, target, expect, where, true);
+    put.in = false;  // what went in is a save made in dir
+    return put;
 }
 
-// exchange_in where the file system cannot exchange two names: the record
-// goes aside (over an empty file made for it), and what goes in then, the
-// carried record or the later save that came out, takes its name only where
-// no save has put one there since.
-Put move_in(int dir, const std::string& temp, const std::string& target, const struct stat& seen,
-            const std::string& where) {
-    std::string aside;
-    const auto make_empty = [dir](const char* n) {
-        const int fd = openat(dir, n, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) return errno;
-        close(fd);
-        return 0;
-    };
-    if (make_own(target, &aside, make_empty) != 0) {
-        unlinkat(dir, temp.c_str(), 0);
-        return {Put::Failed, {}, {}};
+// Gives the earlier save kept at temp in the folder dir a name the player
+// sees beside the record target ("qvx.ref.earlier", else with a number);
+// the name it has then.
+std::string show_earlier(int dir, const std::string& temp, const std::string& target) {
+    for (int n = 1; n <= 9; ++n) {
+        const std::string name = target + ".earlier" + (n == 1 ? "" : "." + std::to_string(n));
+        const int r = put_without_replacing(dir, temp.c_str(), name.c_str());
+        if (r == 0) return name;
+        if (r != EEXIST) break;
     }
-    moment(CarryMoment::PutRecord, where);
-    if (renameat(dir, target.c_str(), dir, aside.c_str()) != 0) {
-        const int why = errno;
-        unlinkat(dir, aside.c_str(), 0);
-        if (why == ENOENT) return put_in(dir, temp, target, where);  // the record has gone since
-        unlinkat(dir, temp.c_str(), 0);
-        return {Put::Failed, {}, {}};
-    }
-    struct stat got;
-    const bool as_seen = fstatat(dir, aside.c_str(), &got, AT_SYMLINK_NOFOLLOW) == 0 && same_state(got, seen);
-    const std::string& in = as_seen ? temp : aside;
-    const std::string& out = as_seen ? aside : temp;
-    moment(CarryMoment::PutRecord, where);
-    const int r = put_without_replacing(dir, in.c_str(), target.c_str());
-    if (r != 0 && r != EEXIST) return {Put::Unsettled, in, out};
-    if (r == EEXIST) unlinkat(dir, in.c_str(), 0);  // a save landed there meanwhile: the later
-    unlinkat(dir, out.c_str(), 0);
-    return {Put::Settled, {}, {}};
+    return temp;
 }
 
 // Removes the entry name of the folder dir and everything in it, never
@@ -575,8 +605,12 @@ bool carry_over_after_swap(const char* old_dir, const char* dst, const RecordFil
     std::vector<unsigned char> buf(kCopyChunk);
     for (int i = 0; i < kRecordCount; ++i) {
         if (now.name[i].empty() || same_record(now, taken, i)) continue;
-        if (!same_record(there, swapped_in, i)) continue;  // saved in dst since the swap: the later
         const std::string& name = now.name[i];
+        late->saved += (late->saved.empty() ? "" : " and ") + name;
+        if (!same_record(there, swapped_in, i)) {  // saved in dst since the swap: the later
+            late->in_place = false;
+            continue;
+        }
         std::string temp;
         struct stat carried;
         if (to.fd < 0 ||
@@ -591,18 +625,27 @@ bool carry_over_after_swap(const char* old_dir, const char* dst, const RecordFil
         Put put = there.name[i].empty()    ? put_in(to.fd, temp, target, where)
                   : g_qx_carry_no_exchange ? Put{Put::NoExchange, {}, {}}
                                            : exchange_in(to.fd, temp, carried, target, there.st[i], where);
-        if (put.kind == Put::NoExchange) put = move_in(to.fd, temp, target, there.st[i], where);
+        if (put.kind == Put::NoExchange) put = move_in(to.fd, temp, target, there.st[i], where, false);
         if (put.kind == Put::Failed) {
             late->lost = name;
             return false;
         }
-        if (put.kind == Put::Unsettled && late->record.empty()) {
+        if (!put.in) late->in_place = false;
+        if (late->record.empty() && (put.kind == Put::Unsettled || !put.earlier.empty())) {
             late->record = target;
-            late->last = put.last;
-            late->earlier = put.earlier;
+            late->last = put.kind == Put::Unsettled ? put.last : "";
+            late->earlier = put.kind == Put::Unsettled ? put.earlier : show_earlier(to.fd, put.earlier, target);
         }
     }
     return true;
+}
+
+bool holds_other_record(const char* folder, const char* game_folder) {
+    const RecordFiles in = record_files(folder), game = record_files(game_folder);
+    for (int i = 0; i < kRecordCount; ++i) {
+        if (!in.name[i].empty() && (game.name[i].empty() || !same_file(in.st[i], game.st[i]))) return true;
+    }
+    return false;
 }
 
 void remove_tree(const std::string& path) {

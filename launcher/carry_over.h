@@ -57,11 +57,19 @@ bool carry_over(const char* old_dir, const char* dst, RecordFiles* taken, CarryF
 // when one could not be kept.
 bool carry_over_saved_since(const char* old_dir, const char* dst, RecordFiles* taken, CarryFailure* failed);
 
-// What carry_over_after_swap did not settle.
+// What carry_over_after_swap found and did not settle.
 struct LateRecords {
+    // The records saved in old_dir after the last look before the swap
+    // ("qvx.ref", or two joined with " and "; empty for none): old_dir is
+    // to be kept with them, for a program of the game may have read dst's
+    // older record meanwhile and saved what it made of it. in_place: each
+    // went in place (else a save in dst since the swap is the later).
+    std::string saved;
+    bool in_place = true;
     std::string lost;  // a record that could not be put in: it is still in old_dir
-    // A record saved in dst again and again while it was put in: its last
-    // save and an earlier one, both kept in dst under these names.
+    // A record saved in dst again and again while it was put in: where its
+    // last save is when that is not in place (empty when it is), and an
+    // earlier one, both in dst.
     std::string record, last, earlier;
 };
 // Without the folder's lock, just after the swap: the records of old_dir
@@ -70,11 +78,16 @@ struct LateRecords {
 // has changed since it was as in swapped_in (a save made after the swap is
 // the later). A save landing in dst while this runs is never replaced by the
 // older record: the record is exchanged with dst's and what came out checked
-// to be the record that was looked at, else put back. Where that does not
-// settle, *late names the saves; where a record cannot be put in, *late
-// names it and false is given.
+// to be the record that was looked at, else put back; where saves keep
+// landing, the newest goes in and an earlier one stays beside it. *late
+// names what was found; where a record cannot be put in, *late names it and
+// false is given.
 bool carry_over_after_swap(const char* old_dir, const char* dst, const RecordFiles& taken,
                            const RecordFiles& swapped_in, LateRecords* late);
+
+// Whether folder holds a game record that is not game_folder's (the same
+// file).
+bool holds_other_record(const char* folder, const char* game_folder);
 
 // Removes the tree at path, never through a link; a folder of it that its
 // owner may not empty (the player made it read-only) is given the right

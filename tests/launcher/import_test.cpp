@@ -477,6 +477,7 @@ struct SaveAtSwap {
     const char* after;   // saved just after the swap (null: none)
     const char* record;  // what the new folder's record then holds
     bool told;           // the save begun before says that it was not made, and why
+    const char* kept;    // what the status says before the earlier import kept with the save (null: none kept)
 };
 const SaveAtSwap* g_save_at_swap = nullptr;
 std::string g_saved_folder;
@@ -500,6 +501,40 @@ bool land_record(const char* text) {
     return close(fd) == 0 && written && rename(temp.c_str(), (g_saved_folder + "/qvx.ref").c_str()) == 0;
 }
 
+// The earlier import that a status names as kept with a save ("" for
+// none): parent's "game.earlier." and the rest of its name.
+std::string earlier_named(const std::string& said, const std::string& parent) {
+    const size_t at = said.find(parent + "/game.earlier.");
+    if (at == std::string::npos) return "";
+    size_t end = at + parent.size() + std::strlen("/game.earlier.");
+    const auto digit = [&](size_t i) { return i < said.size() && std::isdigit(static_cast<unsigned char>(said[i])); };
+    while (digit(end) || (said[end] == '.' && digit(end + 1))) ++end;
+    return said.substr(at, end - at);
+}
+
+// Removes the earlier imports kept with a save beside the game folder.
+void remove_kept(const std::string& parent) {
+    for (const auto& e : fs::directory_iterator(parent)) {
+        if (e.path().filename().string().rfind("game.earlier.", 0) == 0) fs::remove_all(e.path());
+    }
+}
+
+// What a status says of a save kept with the earlier import; "" where all
+// is well, else what is wrong: it names the earlier import (kept beside the
+// game folder) as the text before the name, ending with ".", and the earlier
+// import holds want as its state record.
+std::string says_kept(const std::string& said, const std::string& parent, const std::string& before,
+                      const std::string& want) {
+    const std::string earlier = earlier_named(said, parent);
+    if (earlier.empty()) return "no earlier import named: " + said;
+    const std::string head = said.substr(0, said.find(earlier));
+    if (head != before) return "said: " + said;
+    std::ifstream in(earlier + "/qvx.ref");
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (kept != want) return earlier + " holds " + kept;
+    return "";
+}
+
 // Where no file lock can be had, a save whose rename lands just before the
 // swap, in the old folder, is taken from there: it still lies at the
 // import's own path after the exchange. One begun before the swap and ended
@@ -515,20 +550,24 @@ TEST_F(ImportTest, AReimportWithoutFileLocksKeepsASaveAtTheSwap) {
          .begun = nullptr,
          .after = nullptr,
          .record = "saved just before the swap",
-         .told = false},
+         .told = false,
+         .kept = "; qvx.ref, saved by the game during the import, is in place and kept in "},
         {.name = "a save begun before the swap and ended after it",
          .before = nullptr,
          .begun = "begun before the swap",
          .after = nullptr,
          .record = "the record before",
-         .told = true},
+         .told = true,
+         .kept = nullptr},
         {.name = "a save before the swap and one after it",
          .before = "saved just before the swap",
          .begun = nullptr,
          .after = "saved just after the swap",
          .record = "saved just after the swap",
-         .told = false},
+         .told = false,
+         .kept = "; qvx.ref was saved in both game folders during the import: the earlier one's is in "},
     };
+    const std::string parent = root + "/data/Quavix";
     for (const SaveAtSwap& t : cases) {
         SCOPED_TRACE(t.name);
         write_file(data + "/qvx.ref", "the record before");
@@ -558,6 +597,15 @@ TEST_F(ImportTest, AReimportWithoutFileLocksKeepsASaveAtTheSwap) {
             const std::string record = read_file(data + "/qvx.ref");
             if (record != g_save_at_swap->record) return "the record is " + record;
             if (file_exists(data + "/QVX.REF")) return "two records";
+            const char* const ready = "Game imported - ready for launch";
+            if (!g_save_at_swap->kept && std::string(status) != std::string(ready) + ".") {
+                return std::string("said: ") + status;
+            }
+            if (g_save_at_swap->kept) {
+                const std::string wrong =
+                    says_kept(status, parent, std::string(ready) + g_save_at_swap->kept, "saved just before the swap");
+                if (!wrong.empty()) return wrong;
+            }
             if (!save_record("saved after the import")) return "the save after the import failed";
             if (read_file(data + "/qvx.ref") != "saved after the import") return "the save after the import is lost";
             return "";
@@ -573,7 +621,8 @@ TEST_F(ImportTest, AReimportWithoutFileLocksKeepsASaveAtTheSwap) {
         EXPECT_EQ(child.err, said);
         int entries = 0;
         for (const auto& e : fs::directory_iterator(root + "/data/Quavix")) (void)e, ++entries;
-        EXPECT_EQ(entries, 1) << "only the game folder";
+        EXPECT_EQ(entries, t.kept ? 2 : 1) << "only the game folder, and the earlier import where kept";
+        remove_kept(parent);
         std::vector<std::string> dotted;
         for (const auto& e : fs::directory_iterator(data)) {
             if (e.path().filename().string()[0] == '.') dotted.push_back(e.path().filename().string());
@@ -582,72 +631,96 @@ TEST_F(ImportTest, AReimportWithoutFileLocksKeepsASaveAtTheSwap) {
     }
 }
 
-// Where no file lock can be had, a save made in the new folder just after
-// the swap, at a moment drawn at random, while the import takes a save of the
-// old folder over once more: whichever lands first, the later save is the
-// one the new folder keeps, never the older record over it.
+// Spins for ns nanoseconds.
+void spin(long ns) {
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (timespec now = start;; clock_gettime(CLOCK_MONOTONIC, &now)) {
+        if ((now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) >= ns) break;
+    }
+}
+
+// Where no file lock can be had, a save made in the old folder just before
+// the swap, and in the new folder, just after it, a save of a run of the
+// game in a process of its own: either one that lands as soon as the swap
+// is made, or the game's next program, which reads the new folder's record
+// as soon as the swap is made and saves what it made of it a moment drawn
+// at random later; the import goes on after a moment drawn at random too.
+// Whichever lands first, the save made after the swap is the record in
+// place, and the save made before it is never lost without a word: it is
+// what the program read, or it is in the earlier import that the import
+// keeps and names.
 TEST_F(ImportTest, AReimportWithoutFileLocksNeverPutsAnOlderRecordOverARacingSave) {
     make_game(false);
     ASSERT_EQ(import(src), 0) << status;
     g_saved_folder = data;
-    constexpr int kRounds = 120;
+    const std::string parent = root + "/data/Quavix";
+    const struct {
+        const char* name;
+        bool reads;  // the racing program reads the record first, and saves what it made of it
+        int rounds;
+    } racers[] = {{"a save that lands at once", false, 120}, {"the game's next program", true, 300}};
     constexpr long kSpreadNs = 80000;
-    const qxtest::WithoutLocks child = qxtest::without_file_locks([&]() -> std::string {
-        if (dos_init(data.c_str()) != 0) return "no game folder";
-        static int s_go[2];
-        static std::string s_failed;
-        static long s_delay_ns;
-        std::mt19937 draw(20240611);
-        int lost = 0;
-        for (int round = 0; round < kRounds; ++round) {
-            write_file(data + "/qvx.ref", "the record before");
-            if (pipe(s_go) != 0) return "no pipe";
-            // The racing save: a run of the game in a process of its own that
-            // lands its save as soon as the swap is made, while the import
-            // goes on after a random few microseconds.
-            s_delay_ns = std::uniform_int_distribution<long>(0, kSpreadNs)(draw);
-            const pid_t saver = fork();
-            if (saver < 0) return "no fork";
-            if (saver == 0) {
+    for (const auto& racer : racers) {
+        SCOPED_TRACE(racer.name);
+        const qxtest::WithoutLocks child = qxtest::without_file_locks([&]() -> std::string {
+            if (dos_init(data.c_str()) != 0) return "no game folder";
+            static int s_go[2];
+            static std::string s_failed;
+            static long s_delay_ns;
+            std::mt19937 draw(20240611);
+            int lost = 0;
+            for (int round = 0; round < racer.rounds; ++round) {
+                write_file(data + "/qvx.ref", "the record before");
+                if (pipe(s_go) != 0) return "no pipe";
+                s_delay_ns = std::uniform_int_distribution<long>(0, kSpreadNs)(draw);
+                const long save_after_ns = std::uniform_int_distribution<long>(0, kSpreadNs)(draw);
+                const pid_t saver = fork();
+                if (saver < 0) return "no fork";
+                if (saver == 0) {
+                    close(s_go[1]);
+                    char c;
+                    if (read(s_go[0], &c, 1) != 1) _exit(2);
+                    if (!racer.reads) _exit(land_record("saved after the swap") ? 0 : 3);
+                    const std::string made = "made from: " + read_file(data + "/qvx.ref");
+                    spin(save_after_ns);
+                    _exit(land_record(made.c_str()) ? 0 : 3);
+                }
+                close(s_go[0]);
+                g_qx_import_at_swap = [](bool swapped) {
+                    if (!swapped) {
+                        if (!save_record("saved just before the swap")) s_failed = "the save before the swap failed";
+                        return;
+                    }
+                    if (write(s_go[1], "g", 1) != 1) s_failed = "the racing save was not started";
+                    spin(s_delay_ns);
+                };
+                const int imported = import(src);
+                g_qx_import_at_swap = nullptr;
                 close(s_go[1]);
-                char c;
-                if (read(s_go[0], &c, 1) != 1) _exit(2);
-                _exit(land_record("saved after the swap") ? 0 : 3);
-            }
-            close(s_go[0]);
-            g_qx_import_at_swap = [](bool swapped) {
-                if (!swapped) {
-                    if (!save_record("saved just before the swap")) s_failed = "the save before the swap failed";
-                    return;
+                int saved = 0;
+                if (waitpid(saver, &saved, 0) != saver || !WIFEXITED(saved) || WEXITSTATUS(saved) != 0) {
+                    return "the racing save failed";
                 }
-                if (write(s_go[1], "g", 1) != 1) s_failed = "the racing save was not started";
-                timespec start;
-                clock_gettime(CLOCK_MONOTONIC, &start);
-                for (timespec now = start;; clock_gettime(CLOCK_MONOTONIC, &now)) {
-                    if ((now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) >= s_delay_ns) break;
+                if (imported != 0) return std::string("the import failed: ") + status;
+                if (!s_failed.empty()) return s_failed;
+                const std::string record = read_file(data + "/qvx.ref");
+                if (record.rfind(racer.reads ? "made from: " : "saved after the swap", 0) != 0) {
+                    return "the record is " + record;
                 }
-            };
-            const int imported = import(src);
-            g_qx_import_at_swap = nullptr;
-            close(s_go[1]);
-            int saved = 0;
-            if (waitpid(saver, &saved, 0) != saver || !WIFEXITED(saved) || WEXITSTATUS(saved) != 0) {
-                return "the racing save failed";
+                const std::string earlier = earlier_named(status, parent);
+                const bool kept = !earlier.empty() && read_file(earlier + "/qvx.ref") == "saved just before the swap";
+                if (record != "made from: saved just before the swap" && !kept) ++lost;
+                if (!kept && std::string(status) != "Game imported - ready for launch.") {
+                    return std::string("said: ") + status;
+                }
+                remove_kept(parent);
             }
-            if (imported != 0) return std::string("the import failed: ") + status;
-            if (!s_failed.empty()) return s_failed;
-            const std::string record = read_file(data + "/qvx.ref");
-            if (record == "saved just before the swap") {
-                ++lost;
-            } else if (record != "saved after the swap") {
-                return "the record is " + record;
-            }
-            if (std::string(status) != "Game imported - ready for launch.") return std::string("said: ") + status;
-        }
-        return lost == 0 ? "" : std::to_string(lost) + " of " + std::to_string(kRounds) + " racing saves lost";
-    });
-    ASSERT_TRUE(child.ran) << child.err;
-    EXPECT_EQ(child.answer, "");
+            return lost == 0 ? "" : std::to_string(lost) + " of " + std::to_string(racer.rounds) + " saves lost";
+        });
+        ASSERT_TRUE(child.ran) << child.err;
+        EXPECT_EQ(child.answer, "");
+    }
 }
 
 // Saves that land in the new folder just as the import puts in the record
@@ -658,7 +731,8 @@ struct PutRecordCase {
     bool record_at_swap;     // the new folder has the record (else the save before the swap made it)
     const char* landing[3];  // what is saved at each moment of the putting in (null: nothing)
     const char* record;      // what the record then holds
-    const char* last;        // where saves kept landing: what the last of them holds, kept beside it
+    bool in_place;           // the save before the swap went in place (else a later save is the record)
+    const char* earlier;     // where saves kept landing: what an earlier of them holds, kept beside it
 };
 const PutRecordCase* g_put_case = nullptr;
 
@@ -691,22 +765,36 @@ TEST_F(ImportTest, AReimportWithoutFileLocksPutsNoOlderRecordOverASaveThatLands)
     g_saved_folder = data;
     const char* const kBefore = "saved just before the swap";
     const PutRecordCase cases[] = {
-        {"no save lands", false, true, {}, kBefore, nullptr},
-        {"a save lands before the exchange", false, true, {"save 1"}, "save 1", nullptr},
-        {"a save lands before each of two exchanges", false, true, {"save 1", "save 2"}, "save 2", nullptr},
-        {"saves land before every exchange", false, true, {"save 1", "save 2", "save 3"}, "save 2", "save 3"},
-        {"without the exchange, no save lands", true, true, {}, kBefore, nullptr},
-        {"without the exchange, a save lands before the record goes aside", true, true, {"save 1"}, "save 1", nullptr},
+        {"no save lands", false, true, {}, kBefore, true, nullptr},
+        {"a save lands before the exchange", false, true, {"save 1"}, "save 1", false, nullptr},
+        {"a save lands before each of two exchanges", false, true, {"save 1", "save 2"}, "save 2", false, nullptr},
+        {"saves land before every exchange", false, true, {"save 1", "save 2", "save 3"}, "save 3", false, "save 2"},
+        {"without the exchange, no save lands", true, true, {}, kBefore, true, nullptr},
+        {"without the exchange, a save lands before the record goes aside",
+         true,
+         true,
+         {"save 1"},
+         "save 1",
+         false,
+         nullptr},
         {"without the exchange, saves land before it goes aside and after",
          true,
          true,
          {"save 1", "save 2"},
          "save 2",
+         false,
          nullptr},
-        {"without the exchange, a save lands after it goes aside", true, true, {nullptr, "save 2"}, "save 2", nullptr},
-        {"the new folder had no record, no save lands", false, false, {}, kBefore, nullptr},
-        {"the new folder had no record, a save lands", false, false, {"save 1"}, "save 1", nullptr},
+        {"without the exchange, a save lands after it goes aside",
+         true,
+         true,
+         {nullptr, "save 2"},
+         "save 2",
+         false,
+         nullptr},
+        {"the new folder had no record, no save lands", false, false, {}, kBefore, true, nullptr},
+        {"the new folder had no record, a save lands", false, false, {"save 1"}, "save 1", false, nullptr},
     };
+    const std::string parent = root + "/data/Quavix";
     for (const PutRecordCase& t : cases) {
         SCOPED_TRACE(t.name);
         fs::remove(data + "/qvx.ref");
@@ -735,25 +823,29 @@ TEST_F(ImportTest, AReimportWithoutFileLocksPutsNoOlderRecordOverASaveThatLands)
             const std::string record = read_file(data + "/qvx.ref");
             if (record != g_put_case->record) return "the record is " + record;
             const std::vector<std::string> dotted = dotted_entries(data);
-            if (!g_put_case->last) {
-                if (std::string(status) != "Game imported - ready for launch.") return std::string("said: ") + status;
-                if (!dotted.empty()) return "left " + dotted[0];
-                return "";
-            }
-            if (dotted.size() != 1) return "not one other file";
-            const std::string said =
-                "Game imported - ready for launch; the game saved qvx.ref more than once during "
-                "the import: its last save is " +
-                dotted[0] + " in the game folder, an earlier one qvx.ref.";
-            if (std::string(status) != said) return std::string("said: ") + status;
-            const std::string last = read_file(data + "/" + dotted[0]);
-            if (last != g_put_case->last) return "the last save is " + last;
-            fs::remove(data + "/" + dotted[0]);
+            if (!dotted.empty()) return "left " + dotted[0];
+            // The save before the swap stays with the earlier import, named.
+            std::string said = status;
+            const std::string earlier = earlier_named(said, parent);
+            const std::string kept =
+                g_put_case->in_place
+                    ? "Game imported - ready for launch; qvx.ref, saved by the game during the import, is in place "
+                      "and kept in "
+                    : "Game imported - ready for launch; qvx.ref was saved in both game folders during the import: "
+                      "the earlier one's is in ";
+            const std::string tail = g_put_case->earlier ? "; an earlier save there is qvx.ref.earlier." : ".";
+            if (said != kept + earlier + tail) return "said: " + said;
+            if (const std::string wrong = says_kept(said, parent, kept, kBefore); !wrong.empty()) return wrong;
+            if (!g_put_case->earlier) return file_exists(data + "/qvx.ref.earlier") ? "an earlier save is left" : "";
+            const std::string before = read_file(data + "/qvx.ref.earlier");
+            if (before != g_put_case->earlier) return "the earlier save is " + before;
             return "";
         });
         ASSERT_TRUE(child.ran) << child.err;
         EXPECT_EQ(child.answer, "");
-        EXPECT_EQ(entries_in(root + "/data/Quavix"), 1) << "only the game folder";
+        EXPECT_EQ(entries_in(parent), 2) << "only the game folder and the earlier import kept with the save";
+        remove_kept(parent);
+        fs::remove(data + "/qvx.ref.earlier");
     }
 }
 
@@ -814,6 +906,114 @@ TEST_F(ImportTest, AReimportKeepsTheEarlierImportWithASaveItCouldNotPutIn) {
     EXPECT_EQ(child.answer, "");
 }
 
+// Where the exchange that puts back a save landing in the new folder fails
+// (the game folder takes no change at that moment), that save is not lost
+// without a word: it stays in the game folder under the import's name for
+// it, which the import names, beside the record in place.
+TEST_F(ImportTest, AReimportWithoutFileLocksNamesASaveItCouldNotPutBack) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    g_saved_folder = data;
+    write_file(data + "/qvx.ref", "the record before");
+    const std::string parent = root + "/data/Quavix";
+    const qxtest::WithoutLocks child = qxtest::without_file_locks([&]() -> std::string {
+        if (dos_init(data.c_str()) != 0) return "no game folder";
+        static std::unique_ptr<qxtest::ReadOnlyFolder> s_closed;
+        static std::string s_failed;
+        static int s_moments = 0;
+        g_qx_import_at_swap = [](bool swapped) {
+            if (!swapped && !save_record("saved just before the swap")) s_failed = "the save before the swap failed";
+        };
+        g_qx_carry_at = [](CarryMoment at, const std::string&) {
+            if (at != CarryMoment::PutRecord) return;
+            if (++s_moments == 1 && !save_record("saved in the new folder")) s_failed = "the save failed";
+            if (s_moments == 2) {
+                s_closed = std::make_unique<qxtest::ReadOnlyFolder>(g_saved_folder);
+                if (!s_closed->refuses_writes()) s_failed = "skip";
+            }
+        };
+        const int imported = import(src);
+        g_qx_carry_at = nullptr;
+        g_qx_import_at_swap = nullptr;
+        s_closed.reset();
+        if (!s_failed.empty()) return s_failed;
+        if (imported != 0) return std::string("the import failed: ") + status;
+        const std::vector<std::string> dotted = dotted_entries(data);
+        if (dotted.size() != 1) return "not one other file";
+        const std::string said = status, earlier = earlier_named(said, parent);
+        if (said !=
+            "Game imported - ready for launch; qvx.ref was saved in both game folders during the import: the "
+            "earlier one's is in " +
+                earlier + "; the new one's last save is " + dotted[0] + ".") {
+            return "said: " + said;
+        }
+        if (read_file(data + "/" + dotted[0]) != "saved in the new folder") return "the save is not in " + dotted[0];
+        if (read_file(earlier + "/qvx.ref") != "saved just before the swap") return "the earlier import lacks its save";
+        if (read_file(data + "/qvx.ref") != "saved just before the swap")
+            return "the record is " + read_file(data + "/qvx.ref");
+        return "";
+    });
+    ASSERT_TRUE(child.ran) << child.err;
+    if (child.answer == "skip") GTEST_SKIP() << "modes are not kept to here";
+    EXPECT_EQ(child.answer, "");
+}
+
+// Where the earlier import kept with a save cannot be given a name of its
+// own (the folder that holds the game folder takes no new name at that
+// moment), it stays where the swap put it, and the import names that; a
+// later import (of the same process, whose half-made import that name is),
+// after the game has saved over the record, does not remove it as a
+// half-made one but gives it its name then.
+TEST_F(ImportTest, AnEarlierImportKeptWithASaveIsNeverRemovedAsAHalfMadeOne) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    g_saved_folder = data;
+    write_file(data + "/qvx.ref", "the record before");
+    const std::string parent = root + "/data/Quavix";
+    const qxtest::WithoutLocks child = qxtest::without_file_locks([&]() -> std::string {
+        if (dos_init(data.c_str()) != 0) return "no game folder";
+        static std::unique_ptr<qxtest::ReadOnlyFolder> s_closed;
+        static std::string s_failed, s_parent;
+        s_parent = parent;
+        g_qx_import_at_swap = [](bool swapped) {
+            if (!swapped) {
+                if (!save_record("saved just before the swap")) s_failed = "the save before the swap failed";
+                return;
+            }
+            s_closed = std::make_unique<qxtest::ReadOnlyFolder>(s_parent);
+            if (!s_closed->refuses_writes()) s_failed = "skip";
+        };
+        const int imported = import(src);
+        g_qx_import_at_swap = nullptr;
+        s_closed.reset();
+        if (!s_failed.empty()) return s_failed;
+        if (imported != 0) return std::string("the import failed: ") + status;
+        const std::string there = parent + "/game." + std::to_string(getpid()) + ".import";
+        const std::string said = status;
+        if (said !=
+            "Game imported - ready for launch; qvx.ref, saved by the game during the import, is in place and "
+            "kept in " +
+                there + ".") {
+            return "said: " + said;
+        }
+        if (read_file(there + "/qvx.ref") != "saved just before the swap") return "the save is not in " + there;
+        // The game saves what it made of the record it read.
+        if (!save_record("saved after the import")) return "the save after the import failed";
+        if (import(src) != 0) return std::string("the next import failed: ") + status;
+        if (file_exists(there)) return there + " is left";
+        for (const auto& e : fs::directory_iterator(parent)) {
+            if (e.path().filename().string().rfind("game.earlier.", 0) == 0 &&
+                read_file(e.path().string() + "/qvx.ref") == "saved just before the swap") {
+                return "";
+            }
+        }
+        return "the save is lost";
+    });
+    ASSERT_TRUE(child.ran) << child.err;
+    if (child.answer == "skip") GTEST_SKIP() << "modes are not kept to here";
+    EXPECT_EQ(child.answer, "");
+}
+
 // A file of the player's named as the import once named a carried record
 // for a moment (".qx-carry-" and the record's name) is the player's: it goes
 // over with the rest and stays, whether it is carried before the record or
@@ -850,8 +1050,19 @@ TEST_F(ImportTest, AFileOfThePlayersNamedLikeTheImportsTemporaryIsKept) {
         ASSERT_EQ(stat((data + "/Qvx.sco").c_str(), &sco_before), 0);
         static std::string s_data;
         s_data = data;
-        const auto check = [&](const char* record) -> std::string {
-            if (std::string(status) != "Game imported - ready for launch.") return std::string("said: ") + status;
+        // Where a save landed at the swap, the earlier import is kept with it.
+        const auto check = [&](const char* record, bool kept = false) -> std::string {
+            const std::string said = status, parent = root + "/data/Quavix";
+            const std::string earlier = earlier_named(said, parent);
+            if (kept && said !=
+                            "Game imported - ready for launch; qvx.Ref, saved by the game during the import, is in "
+                            "place and kept in " +
+                                earlier + ".") {
+                return "said: " + said;
+            }
+            if (kept && read_file(earlier + "/qvx.Ref") != record) return "the earlier import does not hold it";
+            if (kept) fs::remove_all(earlier);
+            if (!kept && said != "Game imported - ready for launch.") return "said: " + said;
             if (read_file(mine_ref) != "the player's own file") return "the player's file is " + read_file(mine_ref);
             if (read_file(mine_sco) != "another of the player's") return "the other is " + read_file(mine_sco);
             if (read_file(data + "/qvx.Ref") != record) return "the record is " + read_file(data + "/qvx.Ref");
@@ -888,7 +1099,7 @@ TEST_F(ImportTest, AFileOfThePlayersNamedLikeTheImportsTemporaryIsKept) {
             g_qx_import_before_swap = nullptr;
             g_qx_import_at_swap = nullptr;
             if (imported != 0) return std::string("the import failed: ") + status;
-            return check("saved at the swap");
+            return check("saved at the swap", true);
         });
         ASSERT_TRUE(child.ran) << child.err;
         EXPECT_EQ(child.answer, "");
