@@ -323,6 +323,8 @@ bool carry_entry(Fd* from_dir, Fd* to_dir, const std::string& name, const std::s
         c->why->clash = true;
         return c->fail(path, EEXIST);
     }
+    // No deeper than a path can name (the walk's own depth stays bounded).
+    if (path.size() >= PATH_MAX) return c->fail(path, ENAMETOOLONG);
     moment(CarryMoment::OpenFolder, c->old_top + "/" + path);
     Fd from{open_seen(from_dir->fd, n, st)};
     if (from.fd < 0) return c->fail(path, changed(errno));
@@ -483,6 +485,7 @@ bool remove_at(Fd* dir, const std::string& name, const std::string& path, bool o
         struct stat st;
         if (fstatat(dir->fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
         if (!S_ISDIR(st.st_mode)) return unlinkat(dir->fd, n, 0) == 0 || errno == ENOENT;
+        if (path.size() >= 2 * PATH_MAX) return false;  // deeper than anything the import makes
         const bool closed = open_up && (st.st_mode & S_IRWXU) != S_IRWXU;
         if (closed) {
             moment(CarryMoment::OpenUp, path);

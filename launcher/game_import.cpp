@@ -198,7 +198,9 @@ void carry_refusal(const CarryFailure& f, char* status, size_t status_size) {
     if (f.entry.empty()) {
         set_status(status, status_size, "Could not keep the earlier import (%s).", why);
     } else {
-        set_status(status, status_size, "Could not keep %s of the earlier import (%s).", f.entry.c_str(), why);
+        // A long path by its end, so that the reason stays on the line.
+        set_status(status, status_size, "Could not keep %s of the earlier import (%s).",
+                   retro_utf8_tail(f.entry.c_str(), 72).c_str(), why);
     }
 }
 

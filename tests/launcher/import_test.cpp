@@ -1592,14 +1592,15 @@ std::string with_descriptors(rlim_t fds, const std::function<std::string()>& bod
     return said;
 }
 
-// Makes levels folders "d" one in the other below top (through descriptors:
-// the path may be longer than a path can be) and a file at the bottom.
-void make_deep(const std::string& top, int levels) {
+// Makes levels folders named name one in the other below top (through
+// descriptors: the path may be longer than a path can be) and a file at the
+// bottom.
+void make_deep(const std::string& top, int levels, const std::string& name = "d") {
     int dir = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(dir, 0);
     for (int i = 0; i < levels; ++i) {
-        ASSERT_EQ(mkdirat(dir, "d", 0755), 0) << i;
-        const int next = openat(dir, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_EQ(mkdirat(dir, name.c_str(), 0755), 0) << i;
+        const int next = openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         close(dir);
         ASSERT_GE(next, 0) << i;
         dir = next;
@@ -1612,10 +1613,10 @@ void make_deep(const std::string& top, int levels) {
 }
 
 // What the file at the bottom of make_deep's levels holds ("" for none).
-std::string read_deep(const std::string& top, int levels) {
+std::string read_deep(const std::string& top, int levels, const std::string& name = "d") {
     int dir = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (int i = 0; i < levels && dir >= 0; ++i) {
-        const int next = openat(dir, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int next = openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         close(dir);
         dir = next;
     }
@@ -1655,6 +1656,16 @@ TEST_F(ImportTest, AReimportCarriesADeepFolderOfThePlayersUnderFewDescriptors) {
         });
         EXPECT_EQ(said, "");
     }
+    // Deeper than a path can name (as before, when the walk went by paths):
+    // refused, naming the folder by its end, and why.
+    const std::string name(200, 'n');  // 21 levels make a path of 4,221 characters
+    fs::remove_all(data + "/deep");
+    fs::create_directories(data + "/deep");
+    ASSERT_NO_FATAL_FAILURE(make_deep(data + "/deep", 21, name));
+    EXPECT_EQ(import(src), -1);
+    EXPECT_EQ(std::string(status),
+              "Could not keep ..." + name.substr(name.size() - 69) + " of the earlier import (File name too long).");
+    EXPECT_EQ(read_deep(data + "/deep", 21, name), "deep") << "the earlier import stays";
 }
 
 // A folder of the player's that its owner may not read cannot be carried:
