@@ -23,6 +23,18 @@ namespace {
 
 void nothing(int) {}
 
+// Reads what fd has (at most a chunk) onto got, again where a signal
+// interrupted the read: false at its end.
+bool read_chunk(int fd, std::vector<unsigned char>& chunk, std::vector<unsigned char>* got) {
+    for (;;) {
+        const ssize_t n = read(fd, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got->insert(got->end(), chunk.begin(), chunk.begin() + n);
+        return true;
+    }
+}
+
 // A write into a full pipe that a signal interrupts gives back the bytes it
 // took so far: a short count. The writer is interrupted each time the pipe
 // has filled, so that each of its writes but the last is short; all the
@@ -63,10 +75,7 @@ TEST(WriteAll, GoesOnAfterShortWrites) {
             pthread_kill(writing, SIGUSR1);
             ++interrupted;
         }
-        const ssize_t n = read(p[0], chunk.data(), chunk.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got.insert(got.end(), chunk.begin(), chunk.begin() + n);
+        if (!read_chunk(p[0], chunk, &got)) break;
     }
     writer.join();
     close(p[0]);
@@ -134,12 +143,7 @@ TEST(WriteAll, WritesAgainAfterAnInterruptedWrite) {
     }
     std::vector<unsigned char> got;
     std::vector<unsigned char> chunk(65536);
-    for (;;) {
-        const ssize_t n = read(p[0], chunk.data(), chunk.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got.insert(got.end(), chunk.begin(), chunk.begin() + n);
-    }
+    while (read_chunk(p[0], chunk, &got)) {}
     writer.join();
     close(p[0]);
     sigaction(SIGUSR1, &saved, nullptr);

@@ -90,6 +90,10 @@ protected:
         write_file(src + "/" + (lower_case ? lower(name) : name), content);
     }
     int import(const std::string& from) { return qx_import(from.c_str(), game_dir, status, sizeof status); }
+    // An import of the game, the state record written, then body in a child
+    // process where no file lock can be had, in the game's folder: its
+    // answer must be "" ("skip" where modes are not kept to here).
+    void run_without_locks(const std::function<std::string()>& body);
 
     std::string src, data;
     char game_dir[512];
@@ -501,6 +505,18 @@ bool land_record(const char* text) {
     return close(fd) == 0 && written && rename(temp.c_str(), (g_saved_folder + "/qvx.ref").c_str()) == 0;
 }
 
+void ImportTest::run_without_locks(const std::function<std::string()>& body) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    g_saved_folder = data;
+    write_file(data + "/qvx.ref", "the record before");
+    const qxtest::WithoutLocks child = qxtest::without_file_locks(
+        [&]() -> std::string { return dos_init(data.c_str()) != 0 ? "no game folder" : body(); });
+    ASSERT_TRUE(child.ran) << child.err;
+    if (child.answer == "skip") GTEST_SKIP() << "modes are not kept to here";
+    EXPECT_EQ(child.answer, "");
+}
+
 // The earlier import that a status names as kept with a save ("" for
 // none): parent's "game.earlier." and the rest of its name.
 std::string earlier_named(const std::string& said, const std::string& parent) {
@@ -854,13 +870,8 @@ TEST_F(ImportTest, AReimportWithoutFileLocksPutsNoOlderRecordOverASaveThatLands)
 // earlier import stays, the save in it, under a name that no later import
 // clears away, and the import says where it is.
 TEST_F(ImportTest, AReimportKeepsTheEarlierImportWithASaveItCouldNotPutIn) {
-    make_game(false);
-    ASSERT_EQ(import(src), 0) << status;
-    g_saved_folder = data;
-    write_file(data + "/qvx.ref", "the record before");
     const std::string parent = root + "/data/Quavix";
-    const qxtest::WithoutLocks child = qxtest::without_file_locks([&]() -> std::string {
-        if (dos_init(data.c_str()) != 0) return "no game folder";
+    run_without_locks([&]() -> std::string {
         static std::unique_ptr<qxtest::ReadOnlyFolder> s_closed;
         static std::string s_failed;
         g_qx_import_at_swap = [](bool swapped) {
@@ -901,9 +912,6 @@ TEST_F(ImportTest, AReimportKeepsTheEarlierImportWithASaveItCouldNotPutIn) {
         if (read_file(earlier + "/qvx.ref") != "saved just before the swap") return "the earlier import went";
         return "";
     });
-    ASSERT_TRUE(child.ran) << child.err;
-    if (child.answer == "skip") GTEST_SKIP() << "modes are not kept to here";
-    EXPECT_EQ(child.answer, "");
 }
 
 // Where the exchange that puts back a save landing in the new folder fails
@@ -911,13 +919,8 @@ TEST_F(ImportTest, AReimportKeepsTheEarlierImportWithASaveItCouldNotPutIn) {
 // without a word: it stays in the game folder under the import's name for
 // it, which the import names, beside the record in place.
 TEST_F(ImportTest, AReimportWithoutFileLocksNamesASaveItCouldNotPutBack) {
-    make_game(false);
-    ASSERT_EQ(import(src), 0) << status;
-    g_saved_folder = data;
-    write_file(data + "/qvx.ref", "the record before");
     const std::string parent = root + "/data/Quavix";
-    const qxtest::WithoutLocks child = qxtest::without_file_locks([&]() -> std::string {
-        if (dos_init(data.c_str()) != 0) return "no game folder";
+    run_without_locks([&]() -> std::string {
         static std::unique_ptr<qxtest::ReadOnlyFolder> s_closed;
         static std::string s_failed;
         static int s_moments = 0;
@@ -953,9 +956,6 @@ TEST_F(ImportTest, AReimportWithoutFileLocksNamesASaveItCouldNotPutBack) {
             return "the record is " + read_file(data + "/qvx.ref");
         return "";
     });
-    ASSERT_TRUE(child.ran) << child.err;
-    if (child.answer == "skip") GTEST_SKIP() << "modes are not kept to here";
-    EXPECT_EQ(child.answer, "");
 }
 
 // Where the earlier import kept with a save cannot be given a name of its
@@ -965,13 +965,8 @@ TEST_F(ImportTest, AReimportWithoutFileLocksNamesASaveItCouldNotPutBack) {
 // after the game has saved over the record, does not remove it as a
 // half-made one but gives it its name then.
 TEST_F(ImportTest, AnEarlierImportKeptWithASaveIsNeverRemovedAsAHalfMadeOne) {
-    make_game(false);
-    ASSERT_EQ(import(src), 0) << status;
-    g_saved_folder = data;
-    write_file(data + "/qvx.ref", "the record before");
     const std::string parent = root + "/data/Quavix";
-    const qxtest::WithoutLocks child = qxtest::without_file_locks([&]() -> std::string {
-        if (dos_init(data.c_str()) != 0) return "no game folder";
+    run_without_locks([&]() -> std::string {
         static std::unique_ptr<qxtest::ReadOnlyFolder> s_closed;
         static std::string s_failed, s_parent;
         s_parent = parent;
@@ -1009,9 +1004,6 @@ TEST_F(ImportTest, AnEarlierImportKeptWithASaveIsNeverRemovedAsAHalfMadeOne) {
         }
         return "the save is lost";
     });
-    ASSERT_TRUE(child.ran) << child.err;
-    if (child.answer == "skip") GTEST_SKIP() << "modes are not kept to here";
-    EXPECT_EQ(child.answer, "");
 }
 
 // A file of the player's named as the import once named a carried record
@@ -1720,65 +1712,69 @@ TEST_F(ImportTest, AReimportStopsWhereAFolderCannotBeListed) {
     EXPECT_TRUE(tree(root + "/data/Quavix") == before) << "the old import changed";
 }
 
-// A folder of the player's that another program puts another folder in
-// place of (no link: a folder moved there) just before it is opened is not
-// taken for it: the import stops, naming it, and nothing of the other
-// folder goes into a new import.
-TEST_F(ImportTest, AFolderSwappedForAnotherFolderWhileCarriedIsNotTaken) {
+// A folder of the player's that another program changes while the
+// carry-over walks it is not taken for what it was: another folder put in
+// its place just before it is opened (no link: a folder moved there), or a
+// folder moved out of the game folder while the walk is in a folder in it
+// (the walk comes back only into the very folder it left). The import
+// stops, naming the folder, and nothing of the other folder is taken.
+struct FolderChange {
+    const char* name;
+    const char* made;     // the player's folder made, below the game folder, with shot1.png in it
+    const char* opened;   // the folder at whose opening the other program acts
+    const char* moved;    // the folder it moves out, to "outside" below the test's folder
+    bool other_in;        // it puts "outside" in that folder's place
+    const char* entry;    // what the import names
+    const char* shot_at;  // where shot1.png is then, below the test's folder
+    const char* theirs;   // where the other program's file is then
+};
+const FolderChange* g_folder_change = nullptr;
+TEST_F(ImportTest, AFolderChangedWhileCarriedIsNotTaken) {
     make_game(false);
     ASSERT_EQ(import(src), 0) << status;
-    fs::create_directories(data + "/shots");
-    write_file(data + "/shots/shot1.png", "picture 1");
-    fs::create_directories(root + "/other");
-    write_file(root + "/other/theirs.txt", "not the player's shots");
-    g_qx_carry_at = [](CarryMoment at, const std::string& path) {
-        if (at != CarryMoment::OpenFolder || path.size() < 6 || path.compare(path.size() - 6, 6, "/shots") != 0) {
-            return;
-        }
-        const std::string top = path.substr(0, path.rfind("/data/"));
-        rename(path.c_str(), (top + "/moved").c_str());
-        rename((top + "/other").c_str(), path.c_str());
+    const FolderChange cases[] = {
+        {"another folder put in its place", "shots", "shots", "shots", true, "shots", "moved/shot1.png",
+         "data/Quavix/game/shots/theirs.txt"},
+        {"moved out while the walk is in it", "shots/stage 1/boss", "shots/stage 1/boss", "shots/stage 1", false,
+         "shots/stage 1", "outside/stage 1/boss/shot1.png", "outside/theirs.txt"},
     };
-    std::strcpy(game_dir, "/old/folder");
-    const int imported = import(src);
-    g_qx_carry_at = nullptr;
-    EXPECT_EQ(imported, -1);
-    EXPECT_STREQ(status, "Could not keep shots of the earlier import (it changed during the import).");
-    EXPECT_STREQ(game_dir, "/old/folder");
-    EXPECT_EQ(read_file(root + "/moved/shot1.png"), "picture 1");
-    EXPECT_EQ(read_file(data + "/shots/theirs.txt"), "not the player's shots") << "as the other program left it";
-    EXPECT_EQ(entries_in(root + "/data/Quavix"), 1) << "only the game folder";
-}
-
-// A folder of the player's that another program moves out of the game
-// folder while the walk is in a folder in it is not followed out: the walk
-// comes back only into the very folder it left, and the import stops,
-// naming the folder, with nothing of where it went taken.
-TEST_F(ImportTest, AFolderMovedOutWhileTheWalkIsInItIsNotFollowed) {
-    make_game(false);
-    ASSERT_EQ(import(src), 0) << status;
-    fs::create_directories(data + "/shots/stage 1/boss");
-    write_file(data + "/shots/stage 1/boss/shot1.png", "picture 1");
-    fs::create_directories(root + "/outside");
-    write_file(root + "/outside/theirs.txt", "not the player's shots");
-    g_qx_carry_at = [](CarryMoment at, const std::string& path) {
-        const std::string deep = "/shots/stage 1/boss";
-        if (at != CarryMoment::OpenFolder || path.size() < deep.size() ||
-            path.compare(path.size() - deep.size(), deep.size(), deep) != 0) {
-            return;
-        }
-        const std::string top = path.substr(0, path.rfind("/data/"));
-        rename(path.substr(0, path.size() - 5).c_str(), (top + "/outside/stage 1").c_str());
-    };
-    std::strcpy(game_dir, "/old/folder");
-    const int imported = import(src);
-    g_qx_carry_at = nullptr;
-    EXPECT_EQ(imported, -1);
-    EXPECT_STREQ(status, "Could not keep shots/stage 1 of the earlier import (it changed during the import).");
-    EXPECT_STREQ(game_dir, "/old/folder");
-    EXPECT_EQ(read_file(root + "/outside/stage 1/boss/shot1.png"), "picture 1");
-    EXPECT_EQ(read_file(root + "/outside/theirs.txt"), "not the player's shots");
-    EXPECT_EQ(entries_in(root + "/data/Quavix"), 1) << "only the game folder";
+    for (const FolderChange& t : cases) {
+        SCOPED_TRACE(t.name);
+        fs::remove_all(data + "/shots");
+        fs::remove_all(root + "/moved");
+        fs::remove_all(root + "/outside");
+        fs::create_directories(data + "/" + t.made);
+        write_file(data + "/" + t.made + "/shot1.png", "picture 1");
+        fs::create_directories(root + "/outside");
+        write_file(root + "/outside/theirs.txt", "not the player's shots");
+        g_folder_change = &t;
+        g_qx_carry_at = [](CarryMoment at, const std::string& path) {
+            const FolderChange& c = *g_folder_change;
+            const std::string opened = std::string("/data/Quavix/game/") + c.opened;
+            if (at != CarryMoment::OpenFolder || path.size() < opened.size() ||
+                path.compare(path.size() - opened.size(), opened.size(), opened) != 0) {
+                return;
+            }
+            const std::string top = path.substr(0, path.size() - opened.size());
+            const std::string moved = top + "/data/Quavix/game/" + c.moved;
+            if (c.other_in) {
+                rename(moved.c_str(), (top + "/moved").c_str());
+                rename((top + "/outside").c_str(), moved.c_str());
+            } else {
+                rename(moved.c_str(), (top + "/outside/" + moved.substr(moved.rfind('/') + 1)).c_str());
+            }
+        };
+        std::strcpy(game_dir, "/old/folder");
+        const int imported = import(src);
+        g_qx_carry_at = nullptr;
+        EXPECT_EQ(imported, -1);
+        EXPECT_EQ(std::string(status),
+                  std::string("Could not keep ") + t.entry + " of the earlier import (it changed during the import).");
+        EXPECT_STREQ(game_dir, "/old/folder");
+        EXPECT_EQ(read_file(root + "/" + t.shot_at), "picture 1");
+        EXPECT_EQ(read_file(root + "/" + t.theirs), "not the player's shots") << "as the other program left it";
+        EXPECT_EQ(entries_in(root + "/data/Quavix"), 1) << "only the game folder";
+    }
 }
 
 // A half-made import that a killed run left holds a folder that its owner
