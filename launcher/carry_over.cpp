@@ -18,6 +18,7 @@
 
 void (*g_qx_carry_at)(CarryMoment at, const std::string& path) = nullptr;
 bool g_qx_carry_no_exchange = false;
+dirent* (*g_qx_carry_readdir)(DIR* dir) = readdir;
 
 namespace {
 
@@ -42,51 +43,48 @@ bool same_record(const RecordFiles& a, const RecordFiles& b, int i) {
     return a.name[i] == b.name[i] && (a.name[i].empty() || same_state(a.st[i], b.st[i]));
 }
 
-// A descriptor closed at the end of its scope.
+// A descriptor closed at the end of its scope, or when another takes its
+// place.
 struct Fd {
-    int fd;
-    ~Fd() {
+    int fd = -1;
+    Fd() = default;
+    explicit Fd(int f) : fd(f) {}
+    ~Fd() { reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    void reset(int f = -1) {
         if (fd >= 0) close(fd);
+        fd = f;
     }
 };
 
 int open_top(const char* folder) { return open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
 
-// A folder open for the walk: its descriptor, and the names it held when it
-// was listed.
-class Folder {
-public:
-    // Takes fd (-1 for none) and lists the folder.
-    explicit Folder(int fd) {
-        if (fd < 0) return;
-        dir_ = fdopendir(fd);
-        if (!dir_) {
-            close(fd);
-            return;
-        }
-        for (;;) {
-            errno = 0;
-            const dirent* e = readdir(dir_);
-            if (!e) break;
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names_.push_back(e->d_name);
-        }
-        listed_ = errno == 0;
+// The names of the open folder dir but "." and "..", listed through a
+// descriptor of the listing's own: 0, or the errno of the listing.
+int list_names(int dir, std::vector<std::string>* names) {
+    const int own = fcntl(dir, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) return errno;
+    DIR* d = fdopendir(own);
+    if (!d) {
+        const int why = errno;
+        close(own);
+        return why;
     }
-    ~Folder() {
-        if (dir_) closedir(dir_);
+    rewinddir(d);  // the copy shares dir's place in the listing
+    int why = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* e = g_qx_carry_readdir(d);
+        if (!e) {
+            why = errno;
+            break;
+        }
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names->push_back(e->d_name);
     }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-
-    bool listed() const { return dir_ && listed_; }
-    int fd() const { return dir_ ? dirfd(dir_) : -1; }
-    const std::vector<std::string>& names() const { return names_; }
-
-private:
-    DIR* dir_ = nullptr;
-    bool listed_ = false;
-    std::vector<std::string> names_;
-};
+    closedir(d);
+    return why;
+}
 
 // Opens the folder name of the folder dir for reading when it is the very
 // folder that was looked at (seen), never through a link: -1 otherwise
@@ -103,6 +101,42 @@ int open_seen(int dir, const char* name, const struct stat& seen) {
     return fd;
 }
 
+// A walk into a folder leaves the folder it is in (parent) while it is
+// there and takes it again, through the folder's "..", once it is done: the
+// walk holds a few descriptors at any depth. What it takes again must be the
+// very folder it left (a folder moved meanwhile is never followed). Where
+// the folder's ".." cannot be opened (its owner may not search it, so that
+// nothing in it can be reached either), the parent stays open.
+class Descent {
+public:
+    Descent(Fd* parent, const Fd* child) : parent_(parent), child_(child) {
+        const Fd up{openat(child->fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+        if (up.fd < 0 || fstat(parent->fd, &seen_) != 0) return;
+        parent->reset();
+        left_ = true;
+    }
+    ~Descent() { back(); }
+    Descent(const Descent&) = delete;
+    Descent& operator=(const Descent&) = delete;
+
+    // Takes the parent again: 0, or the errno (ESTALE: not the folder left).
+    int back() {
+        if (!left_) return 0;
+        left_ = false;
+        if (child_->fd < 0) return EBADF;
+        const int fd = open_seen(child_->fd, "..", seen_);
+        const int why = errno;
+        parent_->reset(fd);
+        return fd < 0 ? why : 0;
+    }
+
+private:
+    Fd* parent_;
+    const Fd* child_;
+    struct stat seen_ {};
+    bool left_ = false;
+};
+
 bool ascii_same(const char* a, const char* b) {
     const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
     for (; *a && *b; ++a, ++b) {
@@ -118,11 +152,12 @@ bool later(const timespec& a, const timespec& b) {
 // The game records of the open folder dir.
 RecordFiles records_in(int dir) {
     RecordFiles out;
-    const Folder f(openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    for (const std::string& n : f.names()) {
+    std::vector<std::string> names;
+    list_names(dir, &names);
+    for (const std::string& n : names) {
         const int i = game_record(n.c_str());
         struct stat st;
-        if (i < 0 || fstatat(f.fd(), n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode)) continue;
+        if (i < 0 || fstatat(dir, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode)) continue;
         if (out.name[i].empty() || later(st.st_mtim, out.st[i].st_mtim)) {
             out.name[i] = n;
             out.st[i] = st;
@@ -204,32 +239,34 @@ int keep_entry(int from_dir, const char* from_name, const struct stat& st, int t
         return made;
     }
     // No size limit here: these are the import's own files.
-    const bool copied = copy_fd(in, out, buf, LLONG_MAX).kind == CopyEnd::Done;
-    const bool closed = close(out) == 0;
+    const CopyEnd copied = copy_fd(in, out, buf, LLONG_MAX);
+    int err = copied.kind == CopyEnd::Done ? 0 : copied.err ? copied.err : EIO;
+    if (close(out) != 0 && !err) err = errno;
     close(in);
-    if (copied && closed) return 0;
-    unlinkat(to_dir, to_name, 0);  // the copy made just now
-    return EIO;
+    if (err) unlinkat(to_dir, to_name, 0);  // the copy made just now
+    return err;
 }
 
 // Puts the game record i of the folder old (the entry name, of status st)
 // into dst, a folder no other program writes to, in place of dst's own,
 // whatever the case of either name. It goes in under a name of the import's
 // own first and is renamed into place, so that dst keeps its record when it
-// cannot be kept.
-bool keep_record(int old, int dst, int i, const std::string& name, const struct stat& st,
-                 std::vector<unsigned char>& buf) {
+// cannot be kept. 0, or why not.
+int keep_record(int old, int dst, int i, const std::string& name, const struct stat& st,
+                std::vector<unsigned char>& buf) {
     const std::string there = records_in(dst).name[i];
     std::string part;
-    if (make_own(name, &part, [&](const char* n) { return keep_entry(old, name.c_str(), st, dst, n, buf); }) != 0) {
-        return false;
+    if (const int why =
+            make_own(name, &part, [&](const char* n) { return keep_entry(old, name.c_str(), st, dst, n, buf); })) {
+        return why;
     }
     if (renameat(dst, part.c_str(), dst, name.c_str()) != 0) {
+        const int why = errno;
         unlinkat(dst, part.c_str(), 0);
-        return false;
+        return why;
     }
     if (!there.empty() && there != name) unlinkat(dst, there.c_str(), 0);
-    return true;
+    return 0;
 }
 
 // The walk of carry_over: where it stops, and the tops' paths for the moments.
@@ -237,26 +274,31 @@ struct Carry {
     std::vector<unsigned char> buf = std::vector<unsigned char>(kCopyChunk);
     CarryFailure* why;
     std::string old_top, new_top;
-    bool fail(const std::string& path) {
+    bool fail(const std::string& path, int err) {
         why->entry = path;
+        why->err = err ? err : EIO;
         return false;
     }
 };
 
-bool carry_entry(int from_dir, int to_dir, const std::string& name, const std::string& path, const struct stat& st,
+// An open that met a link or a file in a folder's place met an entry that
+// is no longer the one looked at.
+int changed(int err) { return err == ELOOP || err == ENOTDIR ? ESTALE : err; }
+
+bool carry_entry(Fd* from_dir, Fd* to_dir, const std::string& name, const std::string& path, const struct stat& st,
                  Carry* c);
 
-// Carries every entry of the open folder from (which it takes) into the
-// open folder to; path names the folder in messages.
-bool carry_folder(int from, int to, const std::string& path, Carry* c) {
-    const Folder f(from);
-    if (!f.listed()) return c->fail(path);
-    for (const std::string& name : f.names()) {
+// Carries every entry of the open folder from into the open folder to;
+// path names the folder in messages.
+bool carry_folder(Fd* from, Fd* to, const std::string& path, Carry* c) {
+    std::vector<std::string> names;
+    if (const int why = list_names(from->fd, &names)) return c->fail(path, why);
+    for (const std::string& name : names) {
         struct stat st;
-        if (fstatat(f.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            return c->fail(path + "/" + name);  // listed, but cannot be reached: never removed unseen
+        if (fstatat(from->fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            return c->fail(path + "/" + name, errno);  // listed, but cannot be reached: never removed unseen
         }
-        if (!carry_entry(f.fd(), to, name, path + "/" + name, st, c)) return false;
+        if (!carry_entry(from, to, name, path + "/" + name, st, c)) return false;
     }
     return true;
 }
@@ -264,47 +306,61 @@ bool carry_folder(int from, int to, const std::string& path, Carry* c) {
 // Puts the entry name of from_dir (of status st; path names it in messages)
 // into to_dir unless that has its own: a file or link as keep_entry does, a
 // folder whole, made as the player's was (mode and times). Into a folder
-// that to_dir has too, the entries it lacks are carried.
-bool carry_entry(int from_dir, int to_dir, const std::string& name, const std::string& path, const struct stat& st,
+// that to_dir has too, the entries it lacks are carried. While a folder is
+// carried, the walk leaves from_dir and to_dir (a Descent).
+bool carry_entry(Fd* from_dir, Fd* to_dir, const std::string& name, const std::string& path, const struct stat& st,
                  Carry* c) {
     const char* n = name.c_str();
     struct stat there;
-    const bool taken = fstatat(to_dir, n, &there, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!taken && errno != ENOENT) return c->fail(path);
-    if (!S_ISDIR(st.st_mode)) return taken || keep_entry(from_dir, n, st, to_dir, n, c->buf) == 0 || c->fail(path);
+    const bool taken = fstatat(to_dir->fd, n, &there, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!taken && errno != ENOENT) return c->fail(path, errno);
+    if (!S_ISDIR(st.st_mode)) {
+        if (taken) return true;
+        const int why = keep_entry(from_dir->fd, n, st, to_dir->fd, n, c->buf);
+        return why == 0 || c->fail(path, why);
+    }
     if (taken && !S_ISDIR(there.st_mode)) {
         c->why->clash = true;
-        return c->fail(path);
+        return c->fail(path, EEXIST);
     }
+    // No deeper than a path can name (the walk's own depth stays bounded).
+    if (path.size() >= PATH_MAX) return c->fail(path, ENAMETOOLONG);
     moment(CarryMoment::OpenFolder, c->old_top + "/" + path);
-    const int from = open_seen(from_dir, n, st);
-    if (from < 0) return c->fail(path);
+    Fd from{open_seen(from_dir->fd, n, st)};
+    if (from.fd < 0) return c->fail(path, changed(errno));
     // Filled before it gets the player's mode: a read-only folder included.
-    if (!taken && mkdirat(to_dir, n, 0700) != 0) {
-        close(from);
-        return c->fail(path);
-    }
-    const Fd to{openat(to_dir, n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    if (!taken && mkdirat(to_dir->fd, n, 0700) != 0) return c->fail(path, errno);
+    Fd to{openat(to_dir->fd, n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
     struct stat made;
-    if (to.fd < 0 || fstat(to.fd, &made) != 0 || (taken && !same_file(made, there))) {
-        close(from);
-        return c->fail(path);
+    if (to.fd < 0) return c->fail(path, changed(errno));
+    if (fstat(to.fd, &made) != 0) return c->fail(path, errno);
+    if (taken && !same_file(made, there)) return c->fail(path, ESTALE);
+    {
+        Descent from_up(from_dir, &from), to_up(to_dir, &to);
+        if (!carry_folder(&from, &to, path, c)) return false;
+        if (const int why = from_up.back()) return c->fail(path, why);
+        if (const int why = to_up.back()) return c->fail(path, why);
     }
-    if (!carry_folder(from, to.fd, path, c)) return false;
     if (taken) return true;
     moment(CarryMoment::SetFolderMode, c->new_top + "/" + path);
     const timespec times[2] = {st.st_atim, st.st_mtim};
-    struct stat named;
     // The folder made, through its descriptor; its name must still lead to it.
-    return (fchmod(to.fd, st.st_mode & 07777) == 0 && futimens(to.fd, times) == 0 &&
-            fstatat(to_dir, n, &named, AT_SYMLINK_NOFOLLOW) == 0 && same_file(named, made)) ||
-           c->fail(path);
+    if (fchmod(to.fd, st.st_mode & 07777) != 0 || futimens(to.fd, times) != 0) return c->fail(path, errno);
+    struct stat named;
+    if (fstatat(to_dir->fd, n, &named, AT_SYMLINK_NOFOLLOW) != 0 || !same_file(named, made)) {
+        return c->fail(path, ESTALE);
+    }
+    return true;
 }
 
 // What putting a record saved meanwhile into the game folder came to.
 struct Put {
     enum Kind { Settled, Unsettled, Failed, NoExchange } kind;
-    std::string last, earlier;  // Unsettled: the names of the later save and of an earlier one
+    // Unsettled: the names of the later save (not in place) and of an
+    // earlier one (in place). Settled: an earlier save that saves landing
+    // meanwhile left beside the record in place (empty for none).
+    std::string last, earlier;
+    bool in = false;  // the carried record is in place
 };
 
 // Gives the entry from of dir the name to, only where to is not there: 0
@@ -325,13 +381,61 @@ Put put_in(int dir, const std::string& temp, const std::string& target, const st
     moment(CarryMoment::PutRecord, where);
     const int r = put_without_replacing(dir, temp.c_str(), target.c_str());
     if (r != 0) unlinkat(dir, temp.c_str(), 0);
-    return {r == 0 || r == EEXIST ? Put::Settled : Put::Failed, {}, {}};
+    return {r == 0 || r == EEXIST ? Put::Settled : Put::Failed, {}, {}, r == 0};
+}
+
+// The record at temp goes in place of target, whose record is to be seen,
+// where the file system cannot exchange two names, or where saves kept
+// landing through every exchange: target's record goes aside (over an empty
+// file made for it), and what goes in then, the record at temp or the later
+// save that came out, takes its name only where no save has put one there
+// since: the newest is the record in place. With keep, the earlier of what
+// does not go in stays beside it, named in the result; else it goes.
+Put move_in(int dir, const std::string& temp, const std::string& target, const struct stat& seen,
+            const std::string& where, bool keep) {
+    std::string aside;
+    const auto make_empty = [dir](const char* n) {
+        const int fd = openat(dir, n, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) return errno;
+        close(fd);
+        return 0;
+    };
+    if (make_own(target, &aside, make_empty) != 0) {
+        if (keep) return {Put::Unsettled, temp, target};
+        unlinkat(dir, temp.c_str(), 0);
+        return {Put::Failed, {}, {}};
+    }
+    moment(CarryMoment::PutRecord, where);
+    if (renameat(dir, target.c_str(), dir, aside.c_str()) != 0) {
+        const int why = errno;
+        unlinkat(dir, aside.c_str(), 0);
+        if (why == ENOENT) return put_in(dir, temp, target, where);  // the record has gone since
+        if (keep) return {Put::Unsettled, temp, target};
+        unlinkat(dir, temp.c_str(), 0);
+        return {Put::Failed, {}, {}};
+    }
+    struct stat got;
+    const bool as_seen = fstatat(dir, aside.c_str(), &got, AT_SYMLINK_NOFOLLOW) == 0 && same_state(got, seen);
+    const std::string& in = as_seen ? temp : aside;
+    const std::string& out = as_seen ? aside : temp;
+    moment(CarryMoment::PutRecord, where);
+    const int r = put_without_replacing(dir, in.c_str(), target.c_str());
+    if (r != 0 && r != EEXIST) return {Put::Unsettled, in, out};
+    // Where a save landed there meanwhile, it is the later, and the one that
+    // was to go in the earlier.
+    const std::string& earlier = r == EEXIST ? in : out;
+    unlinkat(dir, (r == EEXIST ? out : in).c_str(), 0);  // in: gone already where it went in
+    if (keep) return {Put::Settled, {}, earlier, as_seen && r == 0};
+    unlinkat(dir, earlier.c_str(), 0);
+    return {Put::Settled, {}, {}, as_seen && r == 0};
 }
 
 // The carried record (at temp, of status want) goes in place of target, the
 // record looked at (expect), by exchanging the two names; what came out
 // must be the record looked at. Where it is not, a save landed in between:
-// that is the later, and it goes back in the same way.
+// that is the later, and it goes back in the same way. Where saves keep
+// landing through every exchange, the last that came out goes in as
+// move_in puts it, the newest in place and the earlier beside it.
 Put exchange_in(int dir, const std::string& temp, struct stat want, const std::string& target, struct stat expect,
                 const std::string& where) {
     for (int t = 0; t < kExchangeTries; ++t) {
@@ -348,67 +452,46 @@ Put exchange_in(int dir, const std::string& temp, struct stat want, const std::s
         if (fstatat(dir, temp.c_str(), &got, AT_SYMLINK_NOFOLLOW) != 0) return {Put::Unsettled, temp, target};
         if (same_state(got, expect)) {
             unlinkat(dir, temp.c_str(), 0);
-            return {Put::Settled, {}, {}};
+            return {Put::Settled, {}, {}, t == 0};
         }
         expect = want;
         want = got;
     }
-    return {Put::Unsettled, temp, target};
+    Put put = move_in(dir, temp, target, expect, where, true);
+    put.in = false;  // what went in is a save made in dir
+    return put;
 }
 
-// exchange_in where the file system cannot exchange two names: the record
-// goes aside (over an empty file made for it), and what goes in then, the
-// carried record or the later save that came out, takes its name only where
-// no save has put one there since.
-Put move_in(int dir, const std::string& temp, const std::string& target, const struct stat& seen,
-            const std::string& where) {
-    std::string aside;
-    const auto make_empty = [dir](const char* n) {
-        const int fd = openat(dir, n, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) return errno;
-        close(fd);
-        return 0;
-    };
-    if (make_own(target, &aside, make_empty) != 0) {
-        unlinkat(dir, temp.c_str(), 0);
-        return {Put::Failed, {}, {}};
+// Gives the earlier save kept at temp in the folder dir a name the player
+// sees beside the record target ("qvx.ref.earlier", else with a number);
+// the name it has then.
+std::string show_earlier(int dir, const std::string& temp, const std::string& target) {
+    for (int n = 1; n <= 9; ++n) {
+        const std::string name = target + ".earlier" + (n == 1 ? "" : "." + std::to_string(n));
+        const int r = put_without_replacing(dir, temp.c_str(), name.c_str());
+        if (r == 0) return name;
+        if (r != EEXIST) break;
     }
-    moment(CarryMoment::PutRecord, where);
-    if (renameat(dir, target.c_str(), dir, aside.c_str()) != 0) {
-        const int why = errno;
-        unlinkat(dir, aside.c_str(), 0);
-        if (why == ENOENT) return put_in(dir, temp, target, where);  // the record has gone since
-        unlinkat(dir, temp.c_str(), 0);
-        return {Put::Failed, {}, {}};
-    }
-    struct stat got;
-    const bool as_seen = fstatat(dir, aside.c_str(), &got, AT_SYMLINK_NOFOLLOW) == 0 && same_state(got, seen);
-    const std::string& in = as_seen ? temp : aside;
-    const std::string& out = as_seen ? aside : temp;
-    moment(CarryMoment::PutRecord, where);
-    const int r = put_without_replacing(dir, in.c_str(), target.c_str());
-    if (r != 0 && r != EEXIST) return {Put::Unsettled, in, out};
-    if (r == EEXIST) unlinkat(dir, in.c_str(), 0);  // a save landed there meanwhile: the later
-    unlinkat(dir, out.c_str(), 0);
-    return {Put::Settled, {}, {}};
+    return temp;
 }
 
 // Removes the entry name of the folder dir and everything in it, never
 // through a link (path names it for the moments); with open_up, a folder
 // that its owner may not empty is given the right first. false when
 // something stays.
-bool remove_at(int dir, const std::string& name, const std::string& path, bool open_up) {
+bool remove_at(Fd* dir, const std::string& name, const std::string& path, bool open_up) {
     const char* n = name.c_str();
     for (int tries = 0; tries < 3; ++tries) {
         struct stat st;
-        if (fstatat(dir, n, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
-        if (!S_ISDIR(st.st_mode)) return unlinkat(dir, n, 0) == 0 || errno == ENOENT;
+        if (fstatat(dir->fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+        if (!S_ISDIR(st.st_mode)) return unlinkat(dir->fd, n, 0) == 0 || errno == ENOENT;
+        if (path.size() >= 2 * PATH_MAX) return false;  // deeper than anything the import makes
         const bool closed = open_up && (st.st_mode & S_IRWXU) != S_IRWXU;
         if (closed) {
             moment(CarryMoment::OpenUp, path);
             // Through a descriptor that only names the folder (fchmod takes
             // none such): one its owner may not read is opened up too.
-            const Fd pin{openat(dir, n, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+            const Fd pin{openat(dir->fd, n, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
             struct stat pinned;
             if (pin.fd >= 0 && fstat(pin.fd, &pinned) == 0 && same_file(pinned, st)) {
                 char proc[40];
@@ -416,22 +499,23 @@ bool remove_at(int dir, const std::string& name, const std::string& path, bool o
                 chmod(proc, (st.st_mode & 07777) | S_IRWXU);
             }
         }
-        const int fd = open_seen(dir, n, st);
-        if (fd < 0) {
+        Fd sub{open_seen(dir->fd, n, st)};
+        if (sub.fd < 0) {
             if (errno == ESTALE || errno == ELOOP || errno == ENOTDIR) continue;  // another entry now: looked at again
             return false;
         }
         struct stat opened;
-        if (closed && fstat(fd, &opened) == 0 && (opened.st_mode & S_IRWXU) != S_IRWXU) {
-            fchmod(fd, (opened.st_mode & 07777) | S_IRWXU);  // without /proc
+        if (closed && fstat(sub.fd, &opened) == 0 && (opened.st_mode & S_IRWXU) != S_IRWXU) {
+            fchmod(sub.fd, (opened.st_mode & 07777) | S_IRWXU);  // without /proc
         }
-        bool emptied;
+        std::vector<std::string> names;
+        bool emptied = list_names(sub.fd, &names) == 0;
         {
-            const Folder f(fd);
-            emptied = f.listed();
-            for (const std::string& e : f.names()) emptied = remove_at(f.fd(), e, path + "/" + e, open_up) && emptied;
+            Descent up(dir, &sub);
+            for (const std::string& e : names) emptied = remove_at(&sub, e, path + "/" + e, open_up) && emptied;
+            if (up.back() != 0) return false;
         }
-        return unlinkat(dir, n, AT_REMOVEDIR) == 0 && emptied;
+        return unlinkat(dir->fd, n, AT_REMOVEDIR) == 0 && emptied;
     }
     return false;
 }
@@ -466,25 +550,26 @@ CopyEnd copy_fd(int in, int out, std::vector<unsigned char>& buf, long long limi
 }
 
 bool carry_over(const char* old_dir, const char* dst, RecordFiles* taken, CarryFailure* why) {
-    const int old_fd = open_top(old_dir);
-    if (old_fd < 0) return errno == ENOENT;
-    const Folder old(old_fd);
-    const Fd to{open_top(dst)};
     Carry c;
     c.why = why;
     c.old_top = old_dir;
     c.new_top = dst;
-    if (!old.listed() || to.fd < 0) return false;
-    const RecordFiles old_records = records_in(old.fd());
-    for (const std::string& name : old.names()) {
+    Fd old{open_top(old_dir)};
+    if (old.fd < 0) return errno == ENOENT || c.fail("", errno);
+    Fd to{open_top(dst)};
+    if (to.fd < 0) return c.fail("", errno);
+    std::vector<std::string> names;
+    if (const int err = list_names(old.fd, &names)) return c.fail("", err);
+    const RecordFiles old_records = records_in(old.fd);
+    for (const std::string& name : names) {
         if (host_is_replace_temporary(name.c_str())) continue;
         struct stat st;
-        if (fstatat(old.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return c.fail(name);
+        if (fstatat(old.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return c.fail(name, errno);
         // A folder of the player's is no record, whatever its name.
         if (const int i = game_record(name.c_str()); i < 0 || S_ISDIR(st.st_mode)) {
-            if (!carry_entry(old.fd(), to.fd, name, name, st, &c)) return false;
+            if (!carry_entry(&old, &to, name, name, st, &c)) return false;
         } else if (old_records.name[i] == name) {  // not an older spelling
-            if (!keep_record(old.fd(), to.fd, i, name, st, c.buf)) return c.fail(name);
+            if (const int err = keep_record(old.fd, to.fd, i, name, st, c.buf)) return c.fail(name, err);
             taken->name[i] = name;
             taken->st[i] = st;
         }
@@ -492,16 +577,19 @@ bool carry_over(const char* old_dir, const char* dst, RecordFiles* taken, CarryF
     return true;
 }
 
-bool carry_over_saved_since(const char* old_dir, const char* dst, RecordFiles* taken, std::string* failed) {
+bool carry_over_saved_since(const char* old_dir, const char* dst, RecordFiles* taken, CarryFailure* failed) {
     const Fd old{open_top(old_dir)};
     if (old.fd < 0) return true;
     const Fd to{open_top(dst)};
+    const int unopened = to.fd < 0 ? errno : 0;
     const RecordFiles now = records_in(old.fd);
     std::vector<unsigned char> buf(kCopyChunk);
     for (int i = 0; i < kRecordCount; ++i) {
         if (now.name[i].empty() || same_record(now, *taken, i)) continue;
-        if (to.fd < 0 || !keep_record(old.fd, to.fd, i, now.name[i], now.st[i], buf)) {
-            *failed = now.name[i];
+        const int why = to.fd < 0 ? unopened : keep_record(old.fd, to.fd, i, now.name[i], now.st[i], buf);
+        if (why) {
+            failed->entry = now.name[i];
+            failed->err = why;
             return false;
         }
         taken->name[i] = now.name[i];
@@ -520,8 +608,12 @@ bool carry_over_after_swap(const char* old_dir, const char* dst, const RecordFil
     std::vector<unsigned char> buf(kCopyChunk);
     for (int i = 0; i < kRecordCount; ++i) {
         if (now.name[i].empty() || same_record(now, taken, i)) continue;
-        if (!same_record(there, swapped_in, i)) continue;  // saved in dst since the swap: the later
         const std::string& name = now.name[i];
+        late->saved += (late->saved.empty() ? "" : " and ") + name;
+        if (!same_record(there, swapped_in, i)) {  // saved in dst since the swap: the later
+            late->in_place = false;
+            continue;
+        }
         std::string temp;
         struct stat carried;
         if (to.fd < 0 ||
@@ -536,25 +628,34 @@ bool carry_over_after_swap(const char* old_dir, const char* dst, const RecordFil
         Put put = there.name[i].empty()    ? put_in(to.fd, temp, target, where)
                   : g_qx_carry_no_exchange ? Put{Put::NoExchange, {}, {}}
                                            : exchange_in(to.fd, temp, carried, target, there.st[i], where);
-        if (put.kind == Put::NoExchange) put = move_in(to.fd, temp, target, there.st[i], where);
+        if (put.kind == Put::NoExchange) put = move_in(to.fd, temp, target, there.st[i], where, false);
         if (put.kind == Put::Failed) {
             late->lost = name;
             return false;
         }
-        if (put.kind == Put::Unsettled && late->record.empty()) {
+        if (!put.in) late->in_place = false;
+        if (late->record.empty() && (put.kind == Put::Unsettled || !put.earlier.empty())) {
             late->record = target;
-            late->last = put.last;
-            late->earlier = put.earlier;
+            late->last = put.kind == Put::Unsettled ? put.last : "";
+            late->earlier = put.kind == Put::Unsettled ? put.earlier : show_earlier(to.fd, put.earlier, target);
         }
     }
     return true;
+}
+
+bool holds_other_record(const char* folder, const char* game_folder) {
+    const RecordFiles in = record_files(folder), game = record_files(game_folder);
+    for (int i = 0; i < kRecordCount; ++i) {
+        if (!in.name[i].empty() && (game.name[i].empty() || !same_file(in.st[i], game.st[i]))) return true;
+    }
+    return false;
 }
 
 void remove_tree(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const Fd dir{open_top(parent.c_str())};
+    Fd dir{open_top(parent.c_str())};
     if (dir.fd < 0) return;
-    if (!remove_at(dir.fd, name, path, false)) remove_at(dir.fd, name, path, true);
+    if (!remove_at(&dir, name, path, false)) remove_at(&dir, name, path, true);
 }

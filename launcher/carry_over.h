@@ -8,6 +8,7 @@
 // meanwhile (a link out of the game folder, say) is never followed.
 #pragma once
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -29,10 +30,13 @@ struct RecordFiles {
 RecordFiles record_files(const char* folder);
 
 // What the carry-over could not keep: the entry's path in the earlier
-// import, and whether it is a folder where the new import has something
-// else of that name.
+// import (empty for the earlier import itself), why (an errno; ESTALE for
+// an entry that another program changed or put another in place of while it
+// was carried), and whether it is a folder where the new import has
+// something else of that name.
 struct CarryFailure {
     std::string entry;
+    int err = 0;
     bool clash = false;
 };
 
@@ -49,15 +53,23 @@ bool carry_over(const char* old_dir, const char* dst, RecordFiles* taken, CarryF
 
 // Without the folder's lock, before the swap: the records of old_dir that a
 // save has replaced since they were taken (*taken) are taken again into dst,
-// which no other program writes to. false (the record's name in *failed)
+// which no other program writes to. false (the record and why in *failed)
 // when one could not be kept.
-bool carry_over_saved_since(const char* old_dir, const char* dst, RecordFiles* taken, std::string* failed);
+bool carry_over_saved_since(const char* old_dir, const char* dst, RecordFiles* taken, CarryFailure* failed);
 
-// What carry_over_after_swap did not settle.
+// What carry_over_after_swap found and did not settle.
 struct LateRecords {
+    // The records saved in old_dir after the last look before the swap
+    // ("qvx.ref", or two joined with " and "; empty for none): old_dir is
+    // to be kept with them, for a program of the game may have read dst's
+    // older record meanwhile and saved what it made of it. in_place: each
+    // went in place (else a save in dst since the swap is the later).
+    std::string saved;
+    bool in_place = true;
     std::string lost;  // a record that could not be put in: it is still in old_dir
-    // A record saved in dst again and again while it was put in: its last
-    // save and an earlier one, both kept in dst under these names.
+    // A record saved in dst again and again while it was put in: where its
+    // last save is when that is not in place (empty when it is), and an
+    // earlier one, both in dst.
     std::string record, last, earlier;
 };
 // Without the folder's lock, just after the swap: the records of old_dir
@@ -66,11 +78,16 @@ struct LateRecords {
 // has changed since it was as in swapped_in (a save made after the swap is
 // the later). A save landing in dst while this runs is never replaced by the
 // older record: the record is exchanged with dst's and what came out checked
-// to be the record that was looked at, else put back. Where that does not
-// settle, *late names the saves; where a record cannot be put in, *late
-// names it and false is given.
+// to be the record that was looked at, else put back; where saves keep
+// landing, the newest goes in and an earlier one stays beside it. *late
+// names what was found; where a record cannot be put in, *late names it and
+// false is given.
 bool carry_over_after_swap(const char* old_dir, const char* dst, const RecordFiles& taken,
                            const RecordFiles& swapped_in, LateRecords* late);
+
+// Whether folder holds a game record that is not game_folder's (the same
+// file).
+bool holds_other_record(const char* folder, const char* game_folder);
 
 // Removes the tree at path, never through a link; a folder of it that its
 // owner may not empty (the player made it read-only) is given the right
@@ -100,3 +117,6 @@ extern void (*g_qx_carry_at)(CarryMoment at, const std::string& path);
 // Tests set it to put records in as on a file system without the exchange of
 // two names.
 extern bool g_qx_carry_no_exchange;
+// What the carry-over lists folders with (readdir); tests set it to make a
+// listing fail.
+extern dirent* (*g_qx_carry_readdir)(DIR* dir);

@@ -192,6 +192,18 @@ Refusal read_whole(const char* path, std::vector<uint8_t>* out) {
     return r;
 }
 
+// The message for what the carry-over could not keep, with why.
+void carry_refusal(const CarryFailure& f, char* status, size_t status_size) {
+    const char* why = f.err == ESTALE ? "it changed during the import" : std::strerror(f.err);
+    if (f.entry.empty()) {
+        set_status(status, status_size, "Could not keep the earlier import (%s).", why);
+    } else {
+        // A long path by its end, so that the reason stays on the line.
+        set_status(status, status_size, "Could not keep %s of the earlier import (%s).",
+                   retro_utf8_tail(f.entry.c_str(), 72).c_str(), why);
+    }
+}
+
 // How many names an earlier import kept with a save is tried under.
 constexpr int kEarlierNames = 100;
 
@@ -293,9 +305,30 @@ bool unpack_programs(const char* data, char* status, size_t status_size) {
     return true;
 }
 
-// Removes the half-made imports that killed runs left in parent:
-// "game.<pid>.import" and "game.<pid>.old" of processes that no longer run.
-void remove_stale_imports(const std::string& parent) {
+// Gives the earlier import at old, kept with a save in it, a name beside
+// the game folder that no import clears away ("game.earlier.<time>"); a
+// folder of that name already there (an earlier import kept so in the same
+// second) is never replaced: the next free name is taken. Where it is found.
+std::string keep_earlier(const std::string& parent, const std::string& old) {
+    const std::string earlier = parent + "/game.earlier." + std::to_string(time(nullptr));
+    for (int n = 1; n <= kEarlierNames; ++n) {
+        const std::string name = n == 1 ? earlier : earlier + "." + std::to_string(n);
+        if (renameat2(AT_FDCWD, old.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0 ||
+            (errno == EINVAL && access(name.c_str(), F_OK) != 0 && rename(old.c_str(), name.c_str()) == 0)) {
+            return name;
+        }
+        if (errno != EEXIST && errno != ENOTEMPTY && errno != EINVAL) break;
+    }
+    return old;
+}
+
+// Removes the half-made imports that killed runs (or an earlier import of
+// this process) left in parent: "game.<pid>.import" and "game.<pid>.old" of
+// processes that no longer run. One that holds a game record that is not
+// the game folder data's is an earlier import kept with a save (where
+// it could not be given a name of its own, or its run was killed before):
+// it gets such a name now, or stays.
+void remove_stale_imports(const std::string& parent, const char* data) {
     DIR* dir = opendir(parent.c_str());
     if (!dir) return;
     std::vector<std::string> stale;
@@ -306,13 +339,21 @@ void remove_stale_imports(const std::string& parent) {
         errno = 0;
         const long pid = std::strtol(n + 5, &end, 10);
         if ((std::strcmp(end, ".import") != 0 && std::strcmp(end, ".old") != 0) || errno != 0 || pid <= 0 ||
-            pid > INT_MAX || pid == getpid()) {
+            pid > INT_MAX) {
             continue;
         }
-        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) stale.push_back(parent + "/" + n);
+        if (pid == getpid() || (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)) {
+            stale.push_back(parent + "/" + n);
+        }
     }
     closedir(dir);
-    for (const std::string& p : stale) remove_tree(p);
+    for (const std::string& p : stale) {
+        if (!holds_other_record(p.c_str(), data)) {
+            remove_tree(p);
+        } else {
+            keep_earlier(parent, p);
+        }
+    }
 }
 
 // Puts the finished import in place of the old one. *old receives where
@@ -418,9 +459,14 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
     }
     const bool parent_existed = access(parent.c_str(), F_OK) == 0;
     make_dirs(parent.c_str());
-    remove_stale_imports(parent);
+    remove_stale_imports(parent, data);
     const std::string fresh = parent + "/game." + std::to_string(getpid()) + ".import";
-    remove_tree(fresh);
+    if (access(fresh.c_str(), F_OK) == 0) {
+        set_status(status, status_size,
+                   "%s holds a save the game made during an earlier import; move it elsewhere, then import again.",
+                   fresh.c_str());
+        return -1;
+    }
 
     // Cleans up after a failure whose message is already in status.
     auto fail = [&]() {
@@ -489,7 +535,7 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
                        "rename one of them and import again.",
                        carry.entry.c_str());
         } else {
-            set_status(status, status_size, "Could not keep %s of the earlier import.", carry.entry.c_str());
+            carry_refusal(carry, status, status_size);
         }
         return fail();
     }
@@ -502,9 +548,8 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
     if (g_qx_import_before_swap) g_qx_import_before_swap();
     // Unlocked, a save made meanwhile is taken over again: it would be lost
     // with the old folder.
-    std::string lost;
-    if (lock.fd < 0 && !carry_over_saved_since(data, fresh.c_str(), &taken, &lost)) {
-        set_status(status, status_size, "Could not keep %s of the earlier import.", lost.c_str());
+    if (lock.fd < 0 && !carry_over_saved_since(data, fresh.c_str(), &taken, &carry)) {
+        carry_refusal(carry, status, status_size);
         return fail();
     }
     const RecordFiles swapped_in = lock.fd < 0 ? record_files(fresh.c_str()) : RecordFiles{};
@@ -521,37 +566,30 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
     // one that lands meanwhile. A save begun in the old folder and ended
     // after this cannot land; it says why.
     LateRecords late;
-    const bool kept = lock.fd >= 0 || old.empty() || carry_over_after_swap(old.c_str(), data, taken, swapped_in, &late);
+    const bool put = lock.fd >= 0 || old.empty() || carry_over_after_swap(old.c_str(), data, taken, swapped_in, &late);
     std::snprintf(game_dir, 512, "%s", data);
-    if (!kept) {
-        // The earlier import stays, the save in it, under a name that no
-        // import clears away.
-        // A folder of that name already there (an earlier import kept so in
-        // the same second) is never replaced: the next free name is taken.
-        const std::string earlier = parent + "/game.earlier." + std::to_string(time(nullptr));
-        for (int n = 1; n <= kEarlierNames; ++n) {
-            const std::string name = n == 1 ? earlier : earlier + "." + std::to_string(n);
-            if (renameat2(AT_FDCWD, old.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0 ||
-                (errno == EINVAL && access(name.c_str(), F_OK) != 0 && rename(old.c_str(), name.c_str()) == 0)) {
-                old = name;
-                break;
-            }
-            if (errno != EEXIST && errno != ENOTEMPTY && errno != EINVAL) break;
+    std::string said = "Game imported - ready for launch";
+    if (!put || !late.saved.empty()) {
+        // The earlier import stays, with the save in it: a program of the
+        // game may have read the new folder's older record meanwhile and
+        // saved what it made of it.
+        const std::string at = keep_earlier(parent, old);
+        if (!put) {
+            said += "; " + late.lost + ", saved by the game during the import, could not be kept: it is in " + at;
+        } else if (late.in_place) {
+            said += "; " + late.saved + ", saved by the game during the import, is in place and kept in " + at;
+        } else {
+            said +=
+                "; " + late.saved + " was saved in both game folders during the import: the earlier one's is in " + at;
         }
-        set_status(status, status_size,
-                   "Game imported - ready for launch; %s, saved by the game during the import, could not be kept: it "
-                   "is in %s.",
-                   late.lost.c_str(), old.c_str());
-        return 0;
+    } else if (!old.empty()) {
+        remove_tree(old);
     }
-    if (!old.empty()) remove_tree(old);
-    if (!late.record.empty()) {
-        set_status(status, status_size,
-                   "Game imported - ready for launch; the game saved %s more than once during the import: its last "
-                   "save is %s in the game folder, an earlier one %s.",
-                   late.record.c_str(), late.last.c_str(), late.earlier.c_str());
-        return 0;
+    if (!late.record.empty() && late.last.empty()) {
+        said += "; an earlier save there is " + late.earlier;
+    } else if (!late.record.empty()) {
+        said += "; the new one's last save is " + late.last;
     }
-    set_status(status, status_size, "Game imported - ready for launch.");
+    set_status(status, status_size, "%s.", said.c_str());
     return 0;
 }

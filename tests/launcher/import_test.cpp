@@ -1,6 +1,7 @@
 // The game folder: exists, the ready test, the data folder and the import.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -89,6 +90,10 @@ protected:
         write_file(src + "/" + (lower_case ? lower(name) : name), content);
     }
     int import(const std::string& from) { return qx_import(from.c_str(), game_dir, status, sizeof status); }
+    // An import of the game, the state record written, then body in a child
+    // process where no file lock can be had, in the game's folder: its
+    // answer must be "" ("skip" where modes are not kept to here).
+    void run_without_locks(const std::function<std::string()>& body);
 
     std::string src, data;
     char game_dir[512];
@@ -476,6 +481,7 @@ struct SaveAtSwap {
     const char* after;   // saved just after the swap (null: none)
     const char* record;  // what the new folder's record then holds
     bool told;           // the save begun before says that it was not made, and why
+    const char* kept;    // what the status says before the earlier import kept with the save (null: none kept)
 };
 const SaveAtSwap* g_save_at_swap = nullptr;
 std::string g_saved_folder;
@@ -499,6 +505,52 @@ bool land_record(const char* text) {
     return close(fd) == 0 && written && rename(temp.c_str(), (g_saved_folder + "/qvx.ref").c_str()) == 0;
 }
 
+void ImportTest::run_without_locks(const std::function<std::string()>& body) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    g_saved_folder = data;
+    write_file(data + "/qvx.ref", "the record before");
+    const qxtest::WithoutLocks child = qxtest::without_file_locks(
+        [&]() -> std::string { return dos_init(data.c_str()) != 0 ? "no game folder" : body(); });
+    ASSERT_TRUE(child.ran) << child.err;
+    if (child.answer == "skip") GTEST_SKIP() << "modes are not kept to here";
+    EXPECT_EQ(child.answer, "");
+}
+
+// The earlier import that a status names as kept with a save ("" for
+// none): parent's "game.earlier." and the rest of its name.
+std::string earlier_named(const std::string& said, const std::string& parent) {
+    const size_t at = said.find(parent + "/game.earlier.");
+    if (at == std::string::npos) return "";
+    size_t end = at + parent.size() + std::strlen("/game.earlier.");
+    const auto digit = [&](size_t i) { return i < said.size() && std::isdigit(static_cast<unsigned char>(said[i])); };
+    while (digit(end) || (said[end] == '.' && digit(end + 1))) ++end;
+    return said.substr(at, end - at);
+}
+
+// Removes the earlier imports kept with a save beside the game folder.
+void remove_kept(const std::string& parent) {
+    for (const auto& e : fs::directory_iterator(parent)) {
+        if (e.path().filename().string().rfind("game.earlier.", 0) == 0) fs::remove_all(e.path());
+    }
+}
+
+// What a status says of a save kept with the earlier import; "" where all
+// is well, else what is wrong: it names the earlier import (kept beside the
+// game folder) as the text before the name, ending with ".", and the earlier
+// import holds want as its state record.
+std::string says_kept(const std::string& said, const std::string& parent, const std::string& before,
+                      const std::string& want) {
+    const std::string earlier = earlier_named(said, parent);
+    if (earlier.empty()) return "no earlier import named: " + said;
+    const std::string head = said.substr(0, said.find(earlier));
+    if (head != before) return "said: " + said;
+    std::ifstream in(earlier + "/qvx.ref");
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (kept != want) return earlier + " holds " + kept;
+    return "";
+}
+
 // Where no file lock can be had, a save whose rename lands just before the
 // swap, in the old folder, is taken from there: it still lies at the
 // import's own path after the exchange. One begun before the swap and ended
@@ -514,20 +566,24 @@ TEST_F(ImportTest, AReimportWithoutFileLocksKeepsASaveAtTheSwap) {
          .begun = nullptr,
          .after = nullptr,
          .record = "saved just before the swap",
-         .told = false},
+         .told = false,
+         .kept = "; qvx.ref, saved by the game during the import, is in place and kept in "},
         {.name = "a save begun before the swap and ended after it",
          .before = nullptr,
          .begun = "begun before the swap",
          .after = nullptr,
          .record = "the record before",
-         .told = true},
+         .told = true,
+         .kept = nullptr},
         {.name = "a save before the swap and one after it",
          .before = "saved just before the swap",
          .begun = nullptr,
          .after = "saved just after the swap",
          .record = "saved just after the swap",
-         .told = false},
+         .told = false,
+         .kept = "; qvx.ref was saved in both game folders during the import: the earlier one's is in "},
     };
+    const std::string parent = root + "/data/Quavix";
     for (const SaveAtSwap& t : cases) {
         SCOPED_TRACE(t.name);
         write_file(data + "/qvx.ref", "the record before");
@@ -557,6 +613,15 @@ TEST_F(ImportTest, AReimportWithoutFileLocksKeepsASaveAtTheSwap) {
             const std::string record = read_file(data + "/qvx.ref");
             if (record != g_save_at_swap->record) return "the record is " + record;
             if (file_exists(data + "/QVX.REF")) return "two records";
+            const char* const ready = "Game imported - ready for launch";
+            if (!g_save_at_swap->kept && std::string(status) != std::string(ready) + ".") {
+                return std::string("said: ") + status;
+            }
+            if (g_save_at_swap->kept) {
+                const std::string wrong =
+                    says_kept(status, parent, std::string(ready) + g_save_at_swap->kept, "saved just before the swap");
+                if (!wrong.empty()) return wrong;
+            }
             if (!save_record("saved after the import")) return "the save after the import failed";
             if (read_file(data + "/qvx.ref") != "saved after the import") return "the save after the import is lost";
             return "";
@@ -572,7 +637,8 @@ TEST_F(ImportTest, AReimportWithoutFileLocksKeepsASaveAtTheSwap) {
         EXPECT_EQ(child.err, said);
         int entries = 0;
         for (const auto& e : fs::directory_iterator(root + "/data/Quavix")) (void)e, ++entries;
-        EXPECT_EQ(entries, 1) << "only the game folder";
+        EXPECT_EQ(entries, t.kept ? 2 : 1) << "only the game folder, and the earlier import where kept";
+        remove_kept(parent);
         std::vector<std::string> dotted;
         for (const auto& e : fs::directory_iterator(data)) {
             if (e.path().filename().string()[0] == '.') dotted.push_back(e.path().filename().string());
@@ -581,72 +647,96 @@ TEST_F(ImportTest, AReimportWithoutFileLocksKeepsASaveAtTheSwap) {
     }
 }
 
-// Where no file lock can be had, a save made in the new folder just after
-// the swap, at a moment drawn at random, while the import takes a save of the
-// old folder over once more: whichever lands first, the later save is the
-// one the new folder keeps, never the older record over it.
+// Spins for ns nanoseconds.
+void spin(long ns) {
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (timespec now = start;; clock_gettime(CLOCK_MONOTONIC, &now)) {
+        if ((now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) >= ns) break;
+    }
+}
+
+// Where no file lock can be had, a save made in the old folder just before
+// the swap, and in the new folder, just after it, a save of a run of the
+// game in a process of its own: either one that lands as soon as the swap
+// is made, or the game's next program, which reads the new folder's record
+// as soon as the swap is made and saves what it made of it a moment drawn
+// at random later; the import goes on after a moment drawn at random too.
+// Whichever lands first, the save made after the swap is the record in
+// place, and the save made before it is never lost without a word: it is
+// what the program read, or it is in the earlier import that the import
+// keeps and names.
 TEST_F(ImportTest, AReimportWithoutFileLocksNeverPutsAnOlderRecordOverARacingSave) {
     make_game(false);
     ASSERT_EQ(import(src), 0) << status;
     g_saved_folder = data;
-    constexpr int kRounds = 120;
+    const std::string parent = root + "/data/Quavix";
+    const struct {
+        const char* name;
+        bool reads;  // the racing program reads the record first, and saves what it made of it
+        int rounds;
+    } racers[] = {{"a save that lands at once", false, 120}, {"the game's next program", true, 300}};
     constexpr long kSpreadNs = 80000;
-    const qxtest::WithoutLocks child = qxtest::without_file_locks([&]() -> std::string {
-        if (dos_init(data.c_str()) != 0) return "no game folder";
-        static int s_go[2];
-        static std::string s_failed;
-        static long s_delay_ns;
-        std::mt19937 draw(20240611);
-        int lost = 0;
-        for (int round = 0; round < kRounds; ++round) {
-            write_file(data + "/qvx.ref", "the record before");
-            if (pipe(s_go) != 0) return "no pipe";
-            // The racing save: a run of the game in a process of its own that
-            // lands its save as soon as the swap is made, while the import
-            // goes on after a random few microseconds.
-            s_delay_ns = std::uniform_int_distribution<long>(0, kSpreadNs)(draw);
-            const pid_t saver = fork();
-            if (saver < 0) return "no fork";
-            if (saver == 0) {
+    for (const auto& racer : racers) {
+        SCOPED_TRACE(racer.name);
+        const qxtest::WithoutLocks child = qxtest::without_file_locks([&]() -> std::string {
+            if (dos_init(data.c_str()) != 0) return "no game folder";
+            static int s_go[2];
+            static std::string s_failed;
+            static long s_delay_ns;
+            std::mt19937 draw(20240611);
+            int lost = 0;
+            for (int round = 0; round < racer.rounds; ++round) {
+                write_file(data + "/qvx.ref", "the record before");
+                if (pipe(s_go) != 0) return "no pipe";
+                s_delay_ns = std::uniform_int_distribution<long>(0, kSpreadNs)(draw);
+                const long save_after_ns = std::uniform_int_distribution<long>(0, kSpreadNs)(draw);
+                const pid_t saver = fork();
+                if (saver < 0) return "no fork";
+                if (saver == 0) {
+                    close(s_go[1]);
+                    char c;
+                    if (read(s_go[0], &c, 1) != 1) _exit(2);
+                    if (!racer.reads) _exit(land_record("saved after the swap") ? 0 : 3);
+                    const std::string made = "made from: " + read_file(data + "/qvx.ref");
+                    spin(save_after_ns);
+                    _exit(land_record(made.c_str()) ? 0 : 3);
+                }
+                close(s_go[0]);
+                g_qx_import_at_swap = [](bool swapped) {
+                    if (!swapped) {
+                        if (!save_record("saved just before the swap")) s_failed = "the save before the swap failed";
+                        return;
+                    }
+                    if (write(s_go[1], "g", 1) != 1) s_failed = "the racing save was not started";
+                    spin(s_delay_ns);
+                };
+                const int imported = import(src);
+                g_qx_import_at_swap = nullptr;
                 close(s_go[1]);
-                char c;
-                if (read(s_go[0], &c, 1) != 1) _exit(2);
-                _exit(land_record("saved after the swap") ? 0 : 3);
-            }
-            close(s_go[0]);
-            g_qx_import_at_swap = [](bool swapped) {
-                if (!swapped) {
-                    if (!save_record("saved just before the swap")) s_failed = "the save before the swap failed";
-                    return;
+                int saved = 0;
+                if (waitpid(saver, &saved, 0) != saver || !WIFEXITED(saved) || WEXITSTATUS(saved) != 0) {
+                    return "the racing save failed";
                 }
-                if (write(s_go[1], "g", 1) != 1) s_failed = "the racing save was not started";
-                timespec start;
-                clock_gettime(CLOCK_MONOTONIC, &start);
-                for (timespec now = start;; clock_gettime(CLOCK_MONOTONIC, &now)) {
-                    if ((now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) >= s_delay_ns) break;
+                if (imported != 0) return std::string("the import failed: ") + status;
+                if (!s_failed.empty()) return s_failed;
+                const std::string record = read_file(data + "/qvx.ref");
+                if (record.rfind(racer.reads ? "made from: " : "saved after the swap", 0) != 0) {
+                    return "the record is " + record;
                 }
-            };
-            const int imported = import(src);
-            g_qx_import_at_swap = nullptr;
-            close(s_go[1]);
-            int saved = 0;
-            if (waitpid(saver, &saved, 0) != saver || !WIFEXITED(saved) || WEXITSTATUS(saved) != 0) {
-                return "the racing save failed";
+                const std::string earlier = earlier_named(status, parent);
+                const bool kept = !earlier.empty() && read_file(earlier + "/qvx.ref") == "saved just before the swap";
+                if (record != "made from: saved just before the swap" && !kept) ++lost;
+                if (!kept && std::string(status) != "Game imported - ready for launch.") {
+                    return std::string("said: ") + status;
+                }
+                remove_kept(parent);
             }
-            if (imported != 0) return std::string("the import failed: ") + status;
-            if (!s_failed.empty()) return s_failed;
-            const std::string record = read_file(data + "/qvx.ref");
-            if (record == "saved just before the swap") {
-                ++lost;
-            } else if (record != "saved after the swap") {
-                return "the record is " + record;
-            }
-            if (std::string(status) != "Game imported - ready for launch.") return std::string("said: ") + status;
-        }
-        return lost == 0 ? "" : std::to_string(lost) + " of " + std::to_string(kRounds) + " racing saves lost";
-    });
-    ASSERT_TRUE(child.ran) << child.err;
-    EXPECT_EQ(child.answer, "");
+            return lost == 0 ? "" : std::to_string(lost) + " of " + std::to_string(racer.rounds) + " saves lost";
+        });
+        ASSERT_TRUE(child.ran) << child.err;
+        EXPECT_EQ(child.answer, "");
+    }
 }
 
 // Saves that land in the new folder just as the import puts in the record
@@ -657,7 +747,8 @@ struct PutRecordCase {
     bool record_at_swap;     // the new folder has the record (else the save before the swap made it)
     const char* landing[3];  // what is saved at each moment of the putting in (null: nothing)
     const char* record;      // what the record then holds
-    const char* last;        // where saves kept landing: what the last of them holds, kept beside it
+    bool in_place;           // the save before the swap went in place (else a later save is the record)
+    const char* earlier;     // where saves kept landing: what an earlier of them holds, kept beside it
 };
 const PutRecordCase* g_put_case = nullptr;
 
@@ -690,22 +781,36 @@ TEST_F(ImportTest, AReimportWithoutFileLocksPutsNoOlderRecordOverASaveThatLands)
     g_saved_folder = data;
     const char* const kBefore = "saved just before the swap";
     const PutRecordCase cases[] = {
-        {"no save lands", false, true, {}, kBefore, nullptr},
-        {"a save lands before the exchange", false, true, {"save 1"}, "save 1", nullptr},
-        {"a save lands before each of two exchanges", false, true, {"save 1", "save 2"}, "save 2", nullptr},
-        {"saves land before every exchange", false, true, {"save 1", "save 2", "save 3"}, "save 2", "save 3"},
-        {"without the exchange, no save lands", true, true, {}, kBefore, nullptr},
-        {"without the exchange, a save lands before the record goes aside", true, true, {"save 1"}, "save 1", nullptr},
+        {"no save lands", false, true, {}, kBefore, true, nullptr},
+        {"a save lands before the exchange", false, true, {"save 1"}, "save 1", false, nullptr},
+        {"a save lands before each of two exchanges", false, true, {"save 1", "save 2"}, "save 2", false, nullptr},
+        {"saves land before every exchange", false, true, {"save 1", "save 2", "save 3"}, "save 3", false, "save 2"},
+        {"without the exchange, no save lands", true, true, {}, kBefore, true, nullptr},
+        {"without the exchange, a save lands before the record goes aside",
+         true,
+         true,
+         {"save 1"},
+         "save 1",
+         false,
+         nullptr},
         {"without the exchange, saves land before it goes aside and after",
          true,
          true,
          {"save 1", "save 2"},
          "save 2",
+         false,
          nullptr},
-        {"without the exchange, a save lands after it goes aside", true, true, {nullptr, "save 2"}, "save 2", nullptr},
-        {"the new folder had no record, no save lands", false, false, {}, kBefore, nullptr},
-        {"the new folder had no record, a save lands", false, false, {"save 1"}, "save 1", nullptr},
+        {"without the exchange, a save lands after it goes aside",
+         true,
+         true,
+         {nullptr, "save 2"},
+         "save 2",
+         false,
+         nullptr},
+        {"the new folder had no record, no save lands", false, false, {}, kBefore, true, nullptr},
+        {"the new folder had no record, a save lands", false, false, {"save 1"}, "save 1", false, nullptr},
     };
+    const std::string parent = root + "/data/Quavix";
     for (const PutRecordCase& t : cases) {
         SCOPED_TRACE(t.name);
         fs::remove(data + "/qvx.ref");
@@ -734,25 +839,29 @@ TEST_F(ImportTest, AReimportWithoutFileLocksPutsNoOlderRecordOverASaveThatLands)
             const std::string record = read_file(data + "/qvx.ref");
             if (record != g_put_case->record) return "the record is " + record;
             const std::vector<std::string> dotted = dotted_entries(data);
-            if (!g_put_case->last) {
-                if (std::string(status) != "Game imported - ready for launch.") return std::string("said: ") + status;
-                if (!dotted.empty()) return "left " + dotted[0];
-                return "";
-            }
-            if (dotted.size() != 1) return "not one other file";
-            const std::string said =
-                "Game imported - ready for launch; the game saved qvx.ref more than once during "
-                "the import: its last save is " +
-                dotted[0] + " in the game folder, an earlier one qvx.ref.";
-            if (std::string(status) != said) return std::string("said: ") + status;
-            const std::string last = read_file(data + "/" + dotted[0]);
-            if (last != g_put_case->last) return "the last save is " + last;
-            fs::remove(data + "/" + dotted[0]);
+            if (!dotted.empty()) return "left " + dotted[0];
+            // The save before the swap stays with the earlier import, named.
+            std::string said = status;
+            const std::string earlier = earlier_named(said, parent);
+            const std::string kept =
+                g_put_case->in_place
+                    ? "Game imported - ready for launch; qvx.ref, saved by the game during the import, is in place "
+                      "and kept in "
+                    : "Game imported - ready for launch; qvx.ref was saved in both game folders during the import: "
+                      "the earlier one's is in ";
+            const std::string tail = g_put_case->earlier ? "; an earlier save there is qvx.ref.earlier." : ".";
+            if (said != kept + earlier + tail) return "said: " + said;
+            if (const std::string wrong = says_kept(said, parent, kept, kBefore); !wrong.empty()) return wrong;
+            if (!g_put_case->earlier) return file_exists(data + "/qvx.ref.earlier") ? "an earlier save is left" : "";
+            const std::string before = read_file(data + "/qvx.ref.earlier");
+            if (before != g_put_case->earlier) return "the earlier save is " + before;
             return "";
         });
         ASSERT_TRUE(child.ran) << child.err;
         EXPECT_EQ(child.answer, "");
-        EXPECT_EQ(entries_in(root + "/data/Quavix"), 1) << "only the game folder";
+        EXPECT_EQ(entries_in(parent), 2) << "only the game folder and the earlier import kept with the save";
+        remove_kept(parent);
+        fs::remove(data + "/qvx.ref.earlier");
     }
 }
 
@@ -761,13 +870,8 @@ TEST_F(ImportTest, AReimportWithoutFileLocksPutsNoOlderRecordOverASaveThatLands)
 // earlier import stays, the save in it, under a name that no later import
 // clears away, and the import says where it is.
 TEST_F(ImportTest, AReimportKeepsTheEarlierImportWithASaveItCouldNotPutIn) {
-    make_game(false);
-    ASSERT_EQ(import(src), 0) << status;
-    g_saved_folder = data;
-    write_file(data + "/qvx.ref", "the record before");
     const std::string parent = root + "/data/Quavix";
-    const qxtest::WithoutLocks child = qxtest::without_file_locks([&]() -> std::string {
-        if (dos_init(data.c_str()) != 0) return "no game folder";
+    run_without_locks([&]() -> std::string {
         static std::unique_ptr<qxtest::ReadOnlyFolder> s_closed;
         static std::string s_failed;
         g_qx_import_at_swap = [](bool swapped) {
@@ -808,9 +912,98 @@ TEST_F(ImportTest, AReimportKeepsTheEarlierImportWithASaveItCouldNotPutIn) {
         if (read_file(earlier + "/qvx.ref") != "saved just before the swap") return "the earlier import went";
         return "";
     });
-    ASSERT_TRUE(child.ran) << child.err;
-    if (child.answer == "skip") GTEST_SKIP() << "modes are not kept to here";
-    EXPECT_EQ(child.answer, "");
+}
+
+// Where the exchange that puts back a save landing in the new folder fails
+// (the game folder takes no change at that moment), that save is not lost
+// without a word: it stays in the game folder under the import's name for
+// it, which the import names, beside the record in place.
+TEST_F(ImportTest, AReimportWithoutFileLocksNamesASaveItCouldNotPutBack) {
+    const std::string parent = root + "/data/Quavix";
+    run_without_locks([&]() -> std::string {
+        static std::unique_ptr<qxtest::ReadOnlyFolder> s_closed;
+        static std::string s_failed;
+        static int s_moments = 0;
+        g_qx_import_at_swap = [](bool swapped) {
+            if (!swapped && !save_record("saved just before the swap")) s_failed = "the save before the swap failed";
+        };
+        g_qx_carry_at = [](CarryMoment at, const std::string&) {
+            if (at != CarryMoment::PutRecord) return;
+            if (++s_moments == 1 && !save_record("saved in the new folder")) s_failed = "the save failed";
+            if (s_moments == 2) {
+                s_closed = std::make_unique<qxtest::ReadOnlyFolder>(g_saved_folder);
+                if (!s_closed->refuses_writes()) s_failed = "skip";
+            }
+        };
+        const int imported = import(src);
+        g_qx_carry_at = nullptr;
+        g_qx_import_at_swap = nullptr;
+        s_closed.reset();
+        if (!s_failed.empty()) return s_failed;
+        if (imported != 0) return std::string("the import failed: ") + status;
+        const std::vector<std::string> dotted = dotted_entries(data);
+        if (dotted.size() != 1) return "not one other file";
+        const std::string said = status, earlier = earlier_named(said, parent);
+        if (said !=
+            "Game imported - ready for launch; qvx.ref was saved in both game folders during the import: the "
+            "earlier one's is in " +
+                earlier + "; the new one's last save is " + dotted[0] + ".") {
+            return "said: " + said;
+        }
+        if (read_file(data + "/" + dotted[0]) != "saved in the new folder") return "the save is not in " + dotted[0];
+        if (read_file(earlier + "/qvx.ref") != "saved just before the swap") return "the earlier import lacks its save";
+        if (read_file(data + "/qvx.ref") != "saved just before the swap")
+            return "the record is " + read_file(data + "/qvx.ref");
+        return "";
+    });
+}
+
+// Where the earlier import kept with a save cannot be given a name of its
+// own (the folder that holds the game folder takes no new name at that
+// moment), it stays where the swap put it, and the import names that; a
+// later import (of the same process, whose half-made import that name is),
+// after the game has saved over the record, does not remove it as a
+// half-made one but gives it its name then.
+TEST_F(ImportTest, AnEarlierImportKeptWithASaveIsNeverRemovedAsAHalfMadeOne) {
+    const std::string parent = root + "/data/Quavix";
+    run_without_locks([&]() -> std::string {
+        static std::unique_ptr<qxtest::ReadOnlyFolder> s_closed;
+        static std::string s_failed, s_parent;
+        s_parent = parent;
+        g_qx_import_at_swap = [](bool swapped) {
+            if (!swapped) {
+                if (!save_record("saved just before the swap")) s_failed = "the save before the swap failed";
+                return;
+            }
+            s_closed = std::make_unique<qxtest::ReadOnlyFolder>(s_parent);
+            if (!s_closed->refuses_writes()) s_failed = "skip";
+        };
+        const int imported = import(src);
+        g_qx_import_at_swap = nullptr;
+        s_closed.reset();
+        if (!s_failed.empty()) return s_failed;
+        if (imported != 0) return std::string("the import failed: ") + status;
+        const std::string there = parent + "/game." + std::to_string(getpid()) + ".import";
+        const std::string said = status;
+        if (said !=
+            "Game imported - ready for launch; qvx.ref, saved by the game during the import, is in place and "
+            "kept in " +
+                there + ".") {
+            return "said: " + said;
+        }
+        if (read_file(there + "/qvx.ref") != "saved just before the swap") return "the save is not in " + there;
+        // The game saves what it made of the record it read.
+        if (!save_record("saved after the import")) return "the save after the import failed";
+        if (import(src) != 0) return std::string("the next import failed: ") + status;
+        if (file_exists(there)) return there + " is left";
+        for (const auto& e : fs::directory_iterator(parent)) {
+            if (e.path().filename().string().rfind("game.earlier.", 0) == 0 &&
+                read_file(e.path().string() + "/qvx.ref") == "saved just before the swap") {
+                return "";
+            }
+        }
+        return "the save is lost";
+    });
 }
 
 // A file of the player's named as the import once named a carried record
@@ -849,8 +1042,19 @@ TEST_F(ImportTest, AFileOfThePlayersNamedLikeTheImportsTemporaryIsKept) {
         ASSERT_EQ(stat((data + "/Qvx.sco").c_str(), &sco_before), 0);
         static std::string s_data;
         s_data = data;
-        const auto check = [&](const char* record) -> std::string {
-            if (std::string(status) != "Game imported - ready for launch.") return std::string("said: ") + status;
+        // Where a save landed at the swap, the earlier import is kept with it.
+        const auto check = [&](const char* record, bool kept = false) -> std::string {
+            const std::string said = status, parent = root + "/data/Quavix";
+            const std::string earlier = earlier_named(said, parent);
+            if (kept && said !=
+                            "Game imported - ready for launch; qvx.Ref, saved by the game during the import, is in "
+                            "place and kept in " +
+                                earlier + ".") {
+                return "said: " + said;
+            }
+            if (kept && read_file(earlier + "/qvx.Ref") != record) return "the earlier import does not hold it";
+            if (kept) fs::remove_all(earlier);
+            if (!kept && said != "Game imported - ready for launch.") return "said: " + said;
             if (read_file(mine_ref) != "the player's own file") return "the player's file is " + read_file(mine_ref);
             if (read_file(mine_sco) != "another of the player's") return "the other is " + read_file(mine_sco);
             if (read_file(data + "/qvx.Ref") != record) return "the record is " + read_file(data + "/qvx.Ref");
@@ -887,7 +1091,7 @@ TEST_F(ImportTest, AFileOfThePlayersNamedLikeTheImportsTemporaryIsKept) {
             g_qx_import_before_swap = nullptr;
             g_qx_import_at_swap = nullptr;
             if (imported != 0) return std::string("the import failed: ") + status;
-            return check("saved at the swap");
+            return check("saved at the swap", true);
         });
         ASSERT_TRUE(child.ran) << child.err;
         EXPECT_EQ(child.answer, "");
@@ -1167,7 +1371,7 @@ TEST_F(ImportTest, AReimportKeepsTheOddEntriesOfThePlayerOrStops) {
         if (!closed.refuses_reads() && geteuid() == 0) GTEST_SKIP() << "modes are not kept to here";
         std::strcpy(game_dir, "/old/folder");
         EXPECT_EQ(import(src), -1);
-        EXPECT_STREQ(status, "Could not keep locked/secret.txt of the earlier import.");
+        EXPECT_STREQ(status, "Could not keep locked/secret.txt of the earlier import (Permission denied).");
         EXPECT_STREQ(game_dir, "/old/folder");
     }
     EXPECT_EQ(read_file(data + "/locked/secret.txt"), "kept");
@@ -1274,7 +1478,7 @@ TEST_F(ImportTest, AFolderSwappedForALinkWhileCarriedIsNotFollowed) {
         g_qx_carry_at = nullptr;
         ASSERT_TRUE(swap.done);
         EXPECT_EQ(imported, -1);
-        EXPECT_STREQ(status, "Could not keep shots of the earlier import.");
+        EXPECT_STREQ(status, "Could not keep shots of the earlier import (it changed during the import).");
         EXPECT_STREQ(game_dir, "/old/folder");
         outside.check();
         EXPECT_EQ(entries_in(root + "/data/Quavix"), 1) << "only the game folder";
@@ -1347,6 +1551,253 @@ TEST_F(ImportTest, AReadOnlyFolderOfThePlayersGoesWithTheOldImportWhereModesHold
     EXPECT_EQ(fs::status(data + "/shots/stage 1").permissions() & fs::perms::all, fs::perms(0500));
     chmod((data + "/shots/stage 1").c_str(), 0755);
     chmod((data + "/shots").c_str(), 0755);
+}
+
+// What body answers ("" for all well) in a child process whose descriptors
+// are limited to fds (the soft and the hard limit).
+std::string with_descriptors(rlim_t fds, const std::function<std::string()>& body) {
+    int answer[2];
+    if (pipe(answer) != 0) return "no pipe";
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(answer[0]);
+        const rlimit limit{fds, fds};
+        const std::string said = setrlimit(RLIMIT_NOFILE, &limit) == 0 ? body() : "the limit could not be set";
+        const bool written = write(answer[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
+        _exit(written ? 0 : 1);
+    }
+    close(answer[1]);
+    std::string said;
+    char buf[512];
+    for (ssize_t n; (n = read(answer[0], buf, sizeof buf)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        said.append(buf, static_cast<size_t>(n));
+    }
+    close(answer[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return "the child did not answer";
+    }
+    return said;
+}
+
+// Makes levels folders named name one in the other below top (through
+// descriptors: the path may be longer than a path can be) and a file at the
+// bottom.
+void make_deep(const std::string& top, int levels, const std::string& name = "d") {
+    int dir = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dir, 0);
+    for (int i = 0; i < levels; ++i) {
+        ASSERT_EQ(mkdirat(dir, name.c_str(), 0755), 0) << i;
+        const int next = openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(dir);
+        ASSERT_GE(next, 0) << i;
+        dir = next;
+    }
+    const int fd = openat(dir, "bottom.txt", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "deep", 4), 4);
+    close(fd);
+    close(dir);
+}
+
+// What the file at the bottom of make_deep's levels holds ("" for none).
+std::string read_deep(const std::string& top, int levels, const std::string& name = "d") {
+    int dir = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < levels && dir >= 0; ++i) {
+        const int next = openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(dir);
+        dir = next;
+    }
+    if (dir < 0) return "";
+    const int fd = openat(dir, "bottom.txt", O_RDONLY | O_CLOEXEC);
+    close(dir);
+    if (fd < 0) return "";
+    char buf[16];
+    const ssize_t n = read(fd, buf, sizeof buf);
+    close(fd);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : "";
+}
+
+// A folder of the player's many levels deep goes over whole however few
+// descriptors the process may hold (the walk holds a few at any depth), and
+// the earlier import goes with all its levels: 40 levels under 64
+// descriptors, 1,800 under the common limit of 1,024.
+TEST_F(ImportTest, AReimportCarriesADeepFolderOfThePlayersUnderFewDescriptors) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    const struct {
+        rlim_t fds;
+        int levels;
+    } cases[] = {{64, 40}, {1024, 1800}};
+    for (const auto& t : cases) {
+        SCOPED_TRACE(std::to_string(t.levels) + " levels under " + std::to_string(t.fds) + " descriptors");
+        fs::remove_all(data + "/deep");
+        fs::create_directories(data + "/deep");
+        ASSERT_NO_FATAL_FAILURE(make_deep(data + "/deep", t.levels));
+        const std::string said = with_descriptors(t.fds, [&]() -> std::string {
+            for (int round = 1; round <= 2; ++round) {  // and again from the new import
+                if (import(src) != 0) return std::string("the import failed: ") + status;
+                if (read_deep(data + "/deep", t.levels) != "deep") return "the bottom file is not there";
+                if (entries_in(root + "/data/Quavix") != 1) return "the earlier import is left";
+            }
+            return "";
+        });
+        EXPECT_EQ(said, "");
+    }
+    // Deeper than a path can name (as before, when the walk went by paths):
+    // refused, naming the folder by its end, and why.
+    const std::string name(200, 'n');  // 21 levels make a path of 4,221 characters
+    fs::remove_all(data + "/deep");
+    fs::create_directories(data + "/deep");
+    ASSERT_NO_FATAL_FAILURE(make_deep(data + "/deep", 21, name));
+    EXPECT_EQ(import(src), -1);
+    EXPECT_EQ(std::string(status),
+              "Could not keep ..." + name.substr(name.size() - 69) + " of the earlier import (File name too long).");
+    EXPECT_EQ(read_deep(data + "/deep", 21, name), "deep") << "the earlier import stays";
+}
+
+// A folder of the player's that its owner may not read cannot be carried:
+// the import stops, naming it and why, and the earlier import stays whole.
+TEST_F(ImportTest, AReimportNamesWhyAFolderOfThePlayersCannotBeKept) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    fs::create_directories(data + "/locked");
+    write_file(data + "/locked/secret.txt", "kept");
+    const auto before = tree(root + "/data/Quavix");
+    {
+        const qxtest::Unreadable closed(data + "/locked");
+        if (!closed.refuses_reads()) GTEST_SKIP() << "modes are not kept to here";
+        std::strcpy(game_dir, "/old/folder");
+        EXPECT_EQ(import(src), -1);
+        EXPECT_STREQ(status, "Could not keep locked of the earlier import (Permission denied).");
+        EXPECT_STREQ(game_dir, "/old/folder");
+    }
+    EXPECT_TRUE(tree(root + "/data/Quavix") == before) << "the old import changed";
+}
+
+// A listing that fails part way (an I/O error of the disk) is never taken
+// for the whole folder: the import stops, naming the folder and why, and
+// the earlier import keeps every file of it.
+ino_t g_failing_folder = 0;
+int g_listed = 0;
+dirent* failing_readdir(DIR* d) {
+    struct stat st {};
+    if (fstat(dirfd(d), &st) == 0 && st.st_ino == g_failing_folder && ++g_listed > 1) {
+        errno = EIO;
+        return nullptr;
+    }
+    return readdir(d);
+}
+TEST_F(ImportTest, AReimportStopsWhereAFolderCannotBeListed) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    fs::create_directories(data + "/shots");
+    for (int i = 1; i <= 4; ++i) write_file(data + "/shots/shot" + std::to_string(i) + ".png", "picture");
+    struct stat shots {};
+    ASSERT_EQ(stat((data + "/shots").c_str(), &shots), 0);
+    const auto before = tree(root + "/data/Quavix");
+    g_failing_folder = shots.st_ino;
+    g_listed = 0;
+    g_qx_carry_readdir = failing_readdir;
+    std::strcpy(game_dir, "/old/folder");
+    const int imported = import(src);
+    g_qx_carry_readdir = readdir;
+    EXPECT_EQ(imported, -1);
+    EXPECT_STREQ(status, "Could not keep shots of the earlier import (Input/output error).");
+    EXPECT_STREQ(game_dir, "/old/folder");
+    EXPECT_TRUE(tree(root + "/data/Quavix") == before) << "the old import changed";
+}
+
+// A folder of the player's that another program changes while the
+// carry-over walks it is not taken for what it was: another folder put in
+// its place just before it is opened (no link: a folder moved there), or a
+// folder moved out of the game folder while the walk is in a folder in it
+// (the walk comes back only into the very folder it left). The import
+// stops, naming the folder, and nothing of the other folder is taken.
+struct FolderChange {
+    const char* name;
+    const char* made;     // the player's folder made, below the game folder, with shot1.png in it
+    const char* opened;   // the folder at whose opening the other program acts
+    const char* moved;    // the folder it moves out, to "outside" below the test's folder
+    bool other_in;        // it puts "outside" in that folder's place
+    const char* entry;    // what the import names
+    const char* shot_at;  // where shot1.png is then, below the test's folder
+    const char* theirs;   // where the other program's file is then
+};
+const FolderChange* g_folder_change = nullptr;
+TEST_F(ImportTest, AFolderChangedWhileCarriedIsNotTaken) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    const FolderChange cases[] = {
+        {"another folder put in its place", "shots", "shots", "shots", true, "shots", "moved/shot1.png",
+         "data/Quavix/game/shots/theirs.txt"},
+        {"moved out while the walk is in it", "shots/stage 1/boss", "shots/stage 1/boss", "shots/stage 1", false,
+         "shots/stage 1", "outside/stage 1/boss/shot1.png", "outside/theirs.txt"},
+    };
+    for (const FolderChange& t : cases) {
+        SCOPED_TRACE(t.name);
+        fs::remove_all(data + "/shots");
+        fs::remove_all(root + "/moved");
+        fs::remove_all(root + "/outside");
+        fs::create_directories(data + "/" + t.made);
+        write_file(data + "/" + t.made + "/shot1.png", "picture 1");
+        fs::create_directories(root + "/outside");
+        write_file(root + "/outside/theirs.txt", "not the player's shots");
+        g_folder_change = &t;
+        g_qx_carry_at = [](CarryMoment at, const std::string& path) {
+            const FolderChange& c = *g_folder_change;
+            const std::string opened = std::string("/data/Quavix/game/") + c.opened;
+            if (at != CarryMoment::OpenFolder || path.size() < opened.size() ||
+                path.compare(path.size() - opened.size(), opened.size(), opened) != 0) {
+                return;
+            }
+            const std::string top = path.substr(0, path.size() - opened.size());
+            const std::string moved = top + "/data/Quavix/game/" + c.moved;
+            if (c.other_in) {
+                rename(moved.c_str(), (top + "/moved").c_str());
+                rename((top + "/outside").c_str(), moved.c_str());
+            } else {
+                rename(moved.c_str(), (top + "/outside/" + moved.substr(moved.rfind('/') + 1)).c_str());
+            }
+        };
+        std::strcpy(game_dir, "/old/folder");
+        const int imported = import(src);
+        g_qx_carry_at = nullptr;
+        EXPECT_EQ(imported, -1);
+        EXPECT_EQ(std::string(status),
+                  std::string("Could not keep ") + t.entry + " of the earlier import (it changed during the import).");
+        EXPECT_STREQ(game_dir, "/old/folder");
+        EXPECT_EQ(read_file(root + "/" + t.shot_at), "picture 1");
+        EXPECT_EQ(read_file(root + "/" + t.theirs), "not the player's shots") << "as the other program left it";
+        EXPECT_EQ(entries_in(root + "/data/Quavix"), 1) << "only the game folder";
+    }
+}
+
+// A half-made import that a killed run left holds a folder that its owner
+// may neither read nor search (where modes hold, as for any user): the
+// next import gives it the right and removes it whole.
+TEST_F(ImportTest, AStaleHalfImportWithAFolderItsOwnerMayNotReadIsRemoved) {
+    const pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    ASSERT_GT(dead, 0);
+    waitpid(dead, nullptr, 0);
+    const std::string stale = root + "/data/Quavix/game." + std::to_string(dead) + ".import";
+    fs::create_directories(stale + "/shots/inner");
+    write_file(stale + "/shots/inner/shot.png", "picture");
+    ASSERT_EQ(chmod((stale + "/shots").c_str(), 0), 0);
+    make_game(false);
+    {
+        const qxtest::ModesHold modes;
+        if (!modes.holds()) GTEST_SKIP() << "this process passes over modes";
+        ASSERT_EQ(import(src), 0) << status;
+    }
+    chmod((stale + "/shots").c_str(), 0755);
+    EXPECT_FALSE(file_exists(stale));
+    EXPECT_EQ(entries_in(root + "/data/Quavix"), 1) << "only the game folder";
 }
 
 TEST_F(ImportTest, FirstFailedImportLeavesNothing) {
