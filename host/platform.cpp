@@ -610,13 +610,15 @@ void platform_fade_out(int32_t ms) {
     if (g_o.headless || !g_ren) return;
     uint8_t saved[256][3];
     std::memcpy(saved, g_vga.dac, sizeof saved);
+    const auto step_ms = static_cast<uint32_t>(std::max(ms, 0) / 32);
     for (int n = 31; n >= 0; --n) {
         for (int i = 0; i < 256; ++i) {
             for (int c = 0; c < 3; ++c) g_vga.dac[i][c] = static_cast<uint8_t>(saved[i][c] * n >> 5);
         }
         platform_present();
         platform_drain_events();
-        platform_sleep_ms(static_cast<uint32_t>(std::max(ms, 0) / 32));
+        poll_host_step(step_ms * 1000.0);  // a fade held up is paced as a poll is
+        platform_sleep_ms(step_ms);
     }
 }
 
