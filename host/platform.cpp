@@ -479,6 +479,9 @@ static void destroy_window() {
 // The run's own clock from now on, and the poll's run-wide state anew.
 static void start_clock() { poll_reset(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency()); }
 
+static void (*s_window_made)() = nullptr;
+void platform_set_window_made(void (*hook)()) { s_window_made = hook; }
+
 int platform_init(const PlatformOptions* options) {
     g_o = *options;
     if (g_o.scale <= 0) g_o.scale = 3;
@@ -546,6 +549,7 @@ int platform_init(const PlatformOptions* options) {
     }
     SDL_RaiseWindow(g_win);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    if (s_window_made) s_window_made();
     // A windowed run's own clock starts once its window is made: making it
     // can take seconds on a loaded machine.
     start_clock();

@@ -102,6 +102,9 @@ extern uint8_t g_swallowed[kSdlScancodes];
 
 // 0 on success, -1 when SDL or the window cannot start (message on stderr).
 int platform_init(const PlatformOptions* options);
+// Called by platform_init as the last step of making a window, before the
+// run's clock starts (null: nothing): tests make the making slow with it.
+void platform_set_window_made(void (*hook)());
 void platform_present();
 // Whether presenting now could show anything else than the window shows:
 // the displayed rows of the planes, the DAC, its pixel mask or the CRT

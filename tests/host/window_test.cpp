@@ -305,6 +305,43 @@ TEST_F(WindowTest, ARunHeldUpAcrossItsEndKeepsTheSpacingOfItsKeysAndItsEnd) {
     }
 }
 
+// The run's clock starts once its window is made: a window slow to make
+// (here a second) takes none of the script's time, so that the first key
+// goes in no sooner than scripted after the window is there.
+uint64_t g_window_made_at = 0;
+void make_the_window_slowly() {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    g_window_made_at = SDL_GetPerformanceCounter();
+}
+
+TEST_F(WindowTest, TheScriptsClockStartsOnceTheWindowIsMade) {
+    const std::string why = start_x();
+    if (!why.empty()) GTEST_SKIP() << why;
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Spies spies;
+    spy_on_scans(spies);
+    g_scans_in.clear();
+    opt.headless = 0;
+    opt.scale = 1;
+    opt.seconds = 0.7;
+    opt.keys = "0.5:ENTER";
+    platform_set_window_made(make_the_window_slowly);
+    const int made = platform_init(&opt);
+    platform_set_window_made(nullptr);
+    if (made != 0) GTEST_SKIP() << "no window on the private X server: " << SDL_GetError();
+    platform_install();
+    pacing::install();
+    set_vector(0x09, kIsrSeg, 0x00);
+    EXPECT_EQ(run_until_exit(pacing::kCodeSeg, pacing::kMainOff), 0);
+    ASSERT_FALSE(g_scans_in.empty());
+    EXPECT_EQ(g_scans_in[0].code, 0x1C);
+    EXPECT_GE(static_cast<double>(g_scans_in[0].counter - g_window_made_at) /
+                  static_cast<double>(SDL_GetPerformanceFrequency()),
+              0.5)
+        << "Enter went in 0.5 s after the window was made, at the soonest";
+    platform_shutdown();
+}
+
 // A frame tick presents only a frame that would look different from the
 // last one shown: each change below is presented once, a write that stores
 // what was there already or lands outside the shown rows is not, nor a flip
