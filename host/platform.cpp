@@ -604,7 +604,8 @@ void platform_drain_events() {
 }
 
 void platform_keep_alive() {
-    watchdog_beat();  // headless too: a wait outside the game is no stall
+    watchdog_beat();    // headless too: a wait outside the game is no stall
+    poll_host_step(0);  // the wait is the run's own time; a hold-up in it is not
     if (!g_win) return;
     platform_drain_events();
     if (platform_frame_changed()) platform_present();

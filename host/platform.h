@@ -155,7 +155,9 @@ uint8_t platform_bios_getkey(CpuRegs* regs);
 // While the emulation thread waits for something outside the game (another
 // program's lock): reads the window's events, as the poll does (a close
 // calls the exit callback), and shows the picture again when it changed or
-// the window asks for it. Nothing without a window.
+// the window asks for it. Nothing without a window. The wait is the run's
+// own time, on the script's clock too: each call is a step of the window's
+// pacing (poll_host_step), and only a hold-up within it does not count.
 void platform_keep_alive();
 // Fades the DAC to black in 32 steps over about `ms` milliseconds (windowed).
 void platform_fade_out(int32_t ms);

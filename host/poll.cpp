@@ -139,8 +139,8 @@ void poll_reset(uint64_t counter_origin, uint64_t counter_hz) {
 // --- hold-ups of a windowed run ----------------------------------------------
 
 // The windowed host comes back to its pacing at each poll, each look of the
-// paused game, each step of a fade and each program's start: gives the host
-// clock. A return kHoldUpUs or more after the time paced for it (the last
+// paused game, each step of a fade or of a wait for another program's lock
+// and each program's start: gives the host clock. A return kHoldUpUs or more after the time paced for it (the last
 // return, or the end of the sleep or wait taken since) finds the process
 // held up from that time to now; that stretch is taken off the script's
 // clock, and the tick clock moves on by it, so that the game's timer does

@@ -126,14 +126,16 @@ double paused_wake_target();
 // game between its checks).
 void poll_set_pause_waiter(IdleSleeper waiter);  // null: the platform's
 // In a window, the time the process was held up (a poll, a look of the
-// paused game, a step of a fade or a program's start that came kHoldUpUs or
-// more after the time its pacing asked for) counts neither on the script's
+// paused game, a step of a fade or of a wait for another program's lock, or
+// a program's start, that came kHoldUpUs or more after the time its pacing
+// asked for) counts neither on the script's
 // clock, by which the scripted keys, screenshots and the --seconds end fire,
 // nor on the game's timer: the script's clock is platform_now_us() less this
 // total (0 when headless).
 uint64_t poll_held_up_us();
-// A step of the window's own pacing outside the poll (a fade's), which is to
-// sleep away_us from now: a hold-up found is taken as a poll takes it.
+// A step of the window's own pacing outside the poll (a fade's, a lock
+// wait's), which is to sleep away_us from now: a hold-up found is taken as a
+// poll takes it.
 void poll_host_step(double away_us);
 // Stands in for platform_counter in the windowed clock (null: the platform's):
 // tests hold a run up where they choose, whatever the machine's load.

@@ -831,19 +831,37 @@ struct HoldUpCase {
     uint64_t held_up;  // the time taken off the script's clock
 };
 
-class WindowedHoldUpTest : public PollTest, public ::testing::WithParamInterface<HoldUpCase> {
+// The pacing game in a window without one, on the test's clock; at the start
+// of each poll, the test's hook `at_poll`.
+class WindowedClockTest : public PollTest {
 protected:
-    static inline uint64_t s_clock = 0, s_from = 0, s_held = 0;
+    static inline uint64_t s_clock = 0;
     static uint64_t counter() { return s_clock++; }
     static double sleeper(double until) {
         const uint64_t from = s_clock;
         s_clock = std::max(s_clock, static_cast<uint64_t>(std::ceil(until)));
         return static_cast<double>(s_clock - from);
     }
-    static void hold_up(CpuRegs*) {
-        if (s_held == 0 || s_clock - poll_held_up_us() < s_from) return;
-        s_clock += s_held;
-        s_held = 0;
+    void run(void (*at_poll)(CpuRegs*)) {
+        opt.keys = "0.3:A,1.0:ENTER~0.1";
+        opt.seconds = 1.2;
+        ASSERT_EQ(platform_init(&opt), 0);
+        g_o.headless = 0;  // the windowed clock and pacing, without a window
+        s_clock = 0;
+        poll_set_counter(counter);
+        poll_set_idle_sleeper(sleeper);
+        poll_reset(0, 1000000);
+        platform_install();
+        pacing::install();
+        spies.at(
+            kIsrSeg, 0x10,
+            [this](CpuRegs*) {
+                in.push_back({port_in8(0x60), rd16(kDataSeg, pacing::kTicks), platform_now_us()});
+            },
+            SpyReturn::Iret);
+        set_vector(0x09, kIsrSeg, 0x10);
+        platform_set_cheat(HostCheat{nullptr, at_poll});
+        EXPECT_EQ(run_until_exit(pacing::kCodeSeg, pacing::kMainOff), 0);
     }
     void TearDown() override {
         poll_set_counter(nullptr);
@@ -859,29 +877,21 @@ protected:
     std::vector<In> in;
 };
 
+class WindowedHoldUpTest : public WindowedClockTest, public ::testing::WithParamInterface<HoldUpCase> {
+protected:
+    static inline uint64_t s_from = 0, s_held = 0;
+    static void hold_up(CpuRegs*) {
+        if (s_held == 0 || s_clock - poll_held_up_us() < s_from) return;
+        s_clock += s_held;
+        s_held = 0;
+    }
+};
+
 TEST_P(WindowedHoldUpTest, TheGameSeesEveryKeyAndTheEndAtItsOwnTime) {
     const HoldUpCase& c = GetParam();
-    opt.keys = "0.3:A,1.0:ENTER~0.1";
-    opt.seconds = 1.2;
-    ASSERT_EQ(platform_init(&opt), 0);
-    g_o.headless = 0;  // the windowed clock and pacing, without a window
-    s_clock = 0;
     s_from = c.from;
     s_held = c.held;
-    poll_set_counter(counter);
-    poll_set_idle_sleeper(sleeper);
-    poll_reset(0, 1000000);
-    platform_install();
-    pacing::install();
-    spies.at(
-        kIsrSeg, 0x10,
-        [this](CpuRegs*) {
-            in.push_back({port_in8(0x60), rd16(kDataSeg, pacing::kTicks), platform_now_us()});
-        },
-        SpyReturn::Iret);
-    set_vector(0x09, kIsrSeg, 0x10);
-    platform_set_cheat(HostCheat{nullptr, hold_up});
-    EXPECT_EQ(run_until_exit(pacing::kCodeSeg, pacing::kMainOff), 0);
+    run(hold_up);
     EXPECT_EQ(s_held, 0u) << "held up";
     EXPECT_NEAR(static_cast<double>(poll_held_up_us()), static_cast<double>(c.held_up), 100.0);
 
@@ -904,6 +914,30 @@ TEST_P(WindowedHoldUpTest, TheGameSeesEveryKeyAndTheEndAtItsOwnTime) {
     // tick or frame).
     EXPECT_GE(platform_now_us(), 1200000u + c.held_up);
     EXPECT_LT(static_cast<double>(platform_now_us()), 1200000.0 + static_cast<double>(c.held_up) + kFramePeriodUs);
+}
+
+// A second's wait at 0.5 s for another program's lock, in 10 ms steps that
+// keep the window alive, is the run's own time: nothing is held up. Enter,
+// due during the wait, goes in at its end (1.5 s on the host clock), and the
+// run ends once its release has come 0.1 s later.
+TEST_F(WindowedClockTest, AWaitForAnotherProgramsLockIsTheRunsOwnTime) {
+    static bool s_waited;
+    s_waited = false;
+    run([](CpuRegs*) {
+        if (s_waited || s_clock < 500000) return;
+        s_waited = true;
+        for (int step = 0; step < 100; ++step) {
+            s_clock += 10000;
+            platform_keep_alive();
+        }
+    });
+    EXPECT_TRUE(s_waited);
+    EXPECT_EQ(poll_held_up_us(), 0u);
+    ASSERT_EQ(in.size(), 4u);
+    EXPECT_EQ(in[2].code, 0x1C);
+    EXPECT_NEAR(static_cast<double>(in[2].at), 1500000.0, 1000.0);
+    EXPECT_GE(platform_now_us(), 1600000u);
+    EXPECT_LT(static_cast<double>(platform_now_us()), 1600000.0 + kFramePeriodUs);
 }
 
 INSTANTIATE_TEST_SUITE_P(HoldUps, WindowedHoldUpTest,

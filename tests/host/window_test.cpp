@@ -305,6 +305,40 @@ TEST_F(WindowTest, ARunHeldUpAcrossItsEndKeepsTheSpacingOfItsKeysAndItsEnd) {
     }
 }
 
+// What is a hold-up and what is the run's own time in a window: the start
+// before the first program (the sound's, which may load a SoundFont for
+// seconds) and a fade between programs are the run's; a second in which
+// nothing came back to the pacing between two programs' starts is not.
+TEST_F(WindowTest, AStallBetweenProgramsIsAHoldUpAndTheStartAndAFadeAreNot) {
+    const struct {
+        const char* name;
+        bool first;  // the second comes before the first program's start
+        bool fade;   // a fade of a second between two programs' starts, else a stall
+        bool held_up;
+    } kCases[] = {{"the start", true, false, false}, {"a fade", false, true, false}, {"a stall", false, false, true}};
+    const std::string why = start_x();
+    if (!why.empty()) GTEST_SKIP() << why;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        opt.headless = 0;
+        opt.scale = 1;
+        if (platform_init(&opt) != 0) GTEST_SKIP() << "no window on the private X server: " << SDL_GetError();
+        if (!c.first) platform_install();
+        if (c.fade) {
+            platform_fade_out(1000);
+        } else {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+        platform_install();
+        if (c.held_up) {
+            EXPECT_GE(poll_held_up_us(), 1000000u);
+        } else {
+            EXPECT_EQ(poll_held_up_us(), 0u);
+        }
+        platform_shutdown();
+    }
+}
+
 // The run's clock starts once its window is made: a window slow to make
 // (here a second) takes none of the script's time, so that the first key
 // goes in no sooner than scripted after the window is there.
