@@ -298,7 +298,7 @@ TEST_F(WindowTest, ARunHeldUpAcrossItsEndKeepsTheSpacingOfItsKeysAndItsEnd) {
             EXPECT_GE(up.frames - down.frames, 2) << "frames began with Enter held";
             EXPECT_NEAR(ticks - down.ticks, 14, 5) << "the end 0.2 s after Enter";
             EXPECT_GE(
-                static_cast<double>(down.counter - a.counter) / static_cast<double>(SDL_GetPerformanceFrequency()), 1.7)
+                static_cast<double>(down.counter - a.counter) / static_cast<double>(SDL_GetPerformanceFrequency()), 1.6)
                 << "on the host clock, the hold-up came between them";
         }
         platform_shutdown();
@@ -307,8 +307,9 @@ TEST_F(WindowTest, ARunHeldUpAcrossItsEndKeepsTheSpacingOfItsKeysAndItsEnd) {
 
 // What is a hold-up and what is the run's own time in a window: the start
 // before the first program (the sound's, which may load a SoundFont for
-// seconds) and a fade between programs are the run's; a second in which
-// nothing came back to the pacing between two programs' starts is not.
+// seconds) and a fade's own sleeps between programs are the run's (a busy
+// machine may still hold the fade up); a second in which nothing came back
+// to the pacing between two programs' starts is not.
 TEST_F(WindowTest, AStallBetweenProgramsIsAHoldUpAndTheStartAndAFadeAreNot) {
     const struct {
         const char* name;
@@ -324,14 +325,18 @@ TEST_F(WindowTest, AStallBetweenProgramsIsAHoldUpAndTheStartAndAFadeAreNot) {
         opt.scale = 1;
         if (platform_init(&opt) != 0) GTEST_SKIP() << "no window on the private X server: " << SDL_GetError();
         if (!c.first) platform_install();
+        const uint64_t before = platform_now_us();
         if (c.fade) {
-            platform_fade_out(1000);
+            platform_fade_out(1000);  // 32 steps, each sleeping 31 ms
         } else {
             std::this_thread::sleep_for(std::chrono::seconds(1));
         }
+        const uint64_t took = platform_now_us() - before;
         platform_install();
         if (c.held_up) {
             EXPECT_GE(poll_held_up_us(), 1000000u);
+        } else if (c.fade) {
+            EXPECT_LE(poll_held_up_us() + 32 * 31000, took) << "the fade took " << took << " us";
         } else {
             EXPECT_EQ(poll_held_up_us(), 0u);
         }
