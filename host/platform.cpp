@@ -481,6 +481,9 @@ static void destroy_window() {
 // The run's own clock from now on, and the poll's run-wide state anew.
 static void start_clock() { poll_reset(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency()); }
 
+static void (*s_window_made)() = nullptr;
+void platform_set_window_made(void (*hook)()) { s_window_made = hook; }
+
 int platform_init(const PlatformOptions* options) {
     g_o = *options;
     if (g_o.scale <= 0) g_o.scale = 3;
@@ -548,6 +551,7 @@ int platform_init(const PlatformOptions* options) {
     }
     SDL_RaiseWindow(g_win);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    if (s_window_made) s_window_made();
     // A windowed run's own clock starts once its window is made: making it
     // can take seconds on a loaded machine.
     start_clock();
@@ -602,7 +606,8 @@ void platform_drain_events() {
 }
 
 void platform_keep_alive() {
-    watchdog_beat();  // headless too: a wait outside the game is no stall
+    watchdog_beat();    // headless too: a wait outside the game is no stall
+    poll_host_step(0);  // the wait is the run's own time; a hold-up in it is not
     if (!g_win) return;
     platform_drain_events();
     if (platform_frame_changed()) platform_present();
@@ -612,13 +617,15 @@ void platform_fade_out(int32_t ms) {
     if (g_o.headless || !g_ren) return;
     uint8_t saved[256][3];
     std::memcpy(saved, g_vga.dac, sizeof saved);
+    const auto step_ms = static_cast<uint32_t>(std::max(ms, 0) / 32);
     for (int n = 31; n >= 0; --n) {
         for (int i = 0; i < 256; ++i) {
             for (int c = 0; c < 3; ++c) g_vga.dac[i][c] = static_cast<uint8_t>(saved[i][c] * n >> 5);
         }
         platform_present();
         platform_drain_events();
-        platform_sleep_ms(static_cast<uint32_t>(std::max(ms, 0) / 32));
+        poll_host_step(step_ms * 1000.0);  // a fade held up is paced as a poll is
+        platform_sleep_ms(step_ms);
     }
 }
 

@@ -102,6 +102,9 @@ extern uint8_t g_swallowed[kSdlScancodes];
 
 // 0 on success, -1 when SDL or the window cannot start (message on stderr).
 int platform_init(const PlatformOptions* options);
+// Called by platform_init as the last step of making a window, before the
+// run's clock starts (null: nothing): tests make the making slow with it.
+void platform_set_window_made(void (*hook)());
 void platform_present();
 // Whether presenting now could show anything else than the window shows:
 // the displayed rows of the planes, the DAC, its pixel mask or the CRT
@@ -163,7 +166,9 @@ uint8_t platform_bios_getkey(CpuRegs* regs);
 // While the emulation thread waits for something outside the game (another
 // program's lock): reads the window's events, as the poll does (a close
 // calls the exit callback), and shows the picture again when it changed or
-// the window asks for it. Nothing without a window.
+// the window asks for it. Nothing without a window. The wait is the run's
+// own time, on the script's clock too: each call is a step of the window's
+// pacing (poll_host_step), and only a hold-up within it does not count.
 void platform_keep_alive();
 // Fades the DAC to black in 32 steps over about `ms` milliseconds (windowed).
 void platform_fade_out(int32_t ms);

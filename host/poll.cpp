@@ -81,10 +81,17 @@ static PressIn s_press_in[kSdlScancodes];
 // poll count since it first found them.
 static uint64_t s_end_wait_from = 0;
 static uint32_t s_end_wait_polls = 0;
+// The windowed host's pacing (see host_back): whether a step of it has been
+// taken since the run's start, when the next one is due, and the time held
+// up so far (0 when headless).
+static bool s_paced = false;
+static double s_back_by = 0;
+static uint64_t s_held_us = 0;
+static HostCounter s_counter = platform_counter;
 
 uint64_t platform_now_us() {
     if (g_o.headless) return g_virt_us;
-    const uint64_t d = platform_counter() - s_counter0;
+    const uint64_t d = s_counter() - s_counter0;
     return d / s_counter_hz * 1000000u + d % s_counter_hz * 1000000u / s_counter_hz;
 }
 
@@ -112,6 +119,9 @@ void poll_reset(uint64_t counter_origin, uint64_t counter_hz) {
     std::fill(std::begin(s_press_in), std::end(s_press_in), PressIn{});
     s_end_wait_from = 0;
     s_end_wait_polls = 0;
+    s_paced = false;
+    s_back_by = 0;
+    s_held_us = 0;
     // A limit below the clock's microsecond ends the run at its first poll.
     s_has_limit = g_o.seconds > 0;
     s_limit_us = s_has_limit ? script_end_us(g_o.seconds) : 0;
@@ -125,6 +135,46 @@ void poll_reset(uint64_t counter_origin, uint64_t counter_hz) {
     s_rate_second = 0;
     s_rate_irqs = 0;
 }
+
+// --- hold-ups of a windowed run ----------------------------------------------
+
+// The windowed host comes back to its pacing at each poll, each look of the
+// paused game, each step of a fade or of a wait for another program's lock
+// and each program's start: gives the host clock. A return kHoldUpUs or more after the time paced for it (the last
+// return, or the end of the sleep or wait taken since) finds the process
+// held up from that time to now; that stretch is taken off the script's
+// clock, and the tick clock moves on by it, so that the game's timer does
+// not count it either. Before the first program starts nothing is paced.
+static uint64_t host_back() {
+    const uint64_t now = platform_now_us();
+    if (g_o.headless) return now;
+    const double late = static_cast<double>(now) - s_back_by;
+    if (s_paced && late >= kHoldUpUs) {
+        s_held_us += static_cast<uint64_t>(late);
+        g_next_tick += late;
+    }
+    s_paced = true;
+    s_back_by = static_cast<double>(now);
+    return now;
+}
+
+// The host is to sleep or wait until `until` (its host clock) before it comes
+// back to its pacing.
+static void host_away_until(double until) {
+    if (!g_o.headless) s_back_by = std::max(s_back_by, until);
+}
+
+// The script's clock: the host clock less the time held up.
+static uint64_t script_now(uint64_t host_now) { return host_now - s_held_us; }
+
+void poll_host_step(double away_us) {
+    const uint64_t now = host_back();
+    host_away_until(static_cast<double>(now) + away_us);
+}
+
+uint64_t poll_held_up_us() { return s_held_us; }
+
+void poll_set_counter(HostCounter counter) { s_counter = counter ? counter : platform_counter; }
 
 // --- queues -------------------------------------------------------------------
 
@@ -236,7 +286,7 @@ void platform_install() {
     g_kq_r = g_kq_w;
     g_vga.retrace_hook = status_read;
 
-    const double now = static_cast<double>(platform_now_us());
+    const double now = static_cast<double>(host_back());
     g_next_tick = now + 1e6 / pit_ch0_hz();
     g_next_frame = now + kFramePeriodUs;
     g_t_frame0 = now;
@@ -273,11 +323,13 @@ void deliver(CpuRegs* regs, int irq) {
 
 // --- the poll --------------------------------------------------------------------
 
-// In a window the clock runs on while the process is held up, and one poll
-// may then find a stretch of the script due at once. While the game runs,
-// the keys are paced by what the game has had of them: a release comes no
-// sooner after its press went in than the script holds the key, so that the
-// game sees a key held rather than a press and its release at once; and the
+// In a window the scripted events are timed on the script's clock, which
+// leaves out the stretches the process was held up (host_back). A poll can
+// still come later than the pacing would bring it by less than that and
+// find a stretch of the script due at once. While the game runs, the keys
+// are paced by what the game has had of them: a release comes no sooner
+// after its press went in than the script holds the key, so that the game
+// sees a key held rather than a press and its release at once; and the
 // run's end waits for the keys due by it. Headless, the clock moves only
 // with the poll and the keys go in on time; a paused game stands still and
 // can take no key.
@@ -294,8 +346,8 @@ static uint64_t event_time(const ScriptEvent& e) {
 // until every scripted key due by the end has been fired (a release held
 // back fires first) and its scan codes have gone in with the game polling
 // again since. The queue is waited for kEndKeyWaitPolls polls (twice what a
-// full queue needs) and kEndKeyWaitUs at most, both: a game that keeps the
-// keyboard masked still ends, and a hold-up alone does not use the wait up.
+// full queue needs) and kEndKeyWaitUs of the script's clock at most, both: a
+// game that keeps the keyboard masked still ends.
 static constexpr uint32_t kEndKeyWaitPolls = 2 * kKeyQueueSize;
 static constexpr uint64_t kEndKeyWaitUs = 1000000;
 static bool end_waits_for_keys(uint64_t now, bool keyed) {
@@ -315,10 +367,11 @@ static void check_time_limit(uint64_t now, bool keyed) {
     if (g_exit_fn) g_exit_fn(0);
 }
 
-// Fires every scripted event whose time has come, in order; none due after
-// the run's end. Called before the limit is checked: a clock that jumps past
-// the end in one step (a stalled window) still fires every event due by it,
-// paced as above. Gives whether a key was pressed or released.
+// Fires every scripted event whose time has come on the script's clock
+// `now`, in order; none due after the run's end. Called before the limit is
+// checked: a clock that jumps past the end in one step (a poll that comes
+// late) still fires every event due by it, paced as above. Gives whether a
+// key was pressed or released.
 static bool fire_due_events(uint64_t now) {
     const uint64_t due = s_has_limit ? std::min(now, s_limit_us) : now;
     bool keyed = false;
@@ -340,8 +393,8 @@ static bool fire_due_events(uint64_t now) {
 
 double paused_wake_target() {
     double wake = std::numeric_limits<double>::infinity();
-    if (g_iev < g_ev.size()) wake = static_cast<double>(g_ev[g_iev].time);
-    if (s_has_limit) wake = std::min(wake, static_cast<double>(s_limit_us));
+    if (g_iev < g_ev.size()) wake = static_cast<double>(g_ev[g_iev].time + s_held_us);
+    if (s_has_limit) wake = std::min(wake, static_cast<double>(s_limit_us + s_held_us));
     if (platform_presents_every_tick()) wake = std::min(wake, static_cast<double>(platform_now_us()) + 16000);
     return wake;
 }
@@ -354,9 +407,12 @@ static void paused_loop() {
     while (g_paused) {
         platform_drain_events();
         if (platform_frame_changed()) platform_present();
-        const uint64_t now = platform_now_us();
+        const uint64_t now = script_now(host_back());
         check_time_limit(now, fire_due_events(now));
-        if (g_paused) s_pause_waiter(paused_wake_target());
+        if (!g_paused) break;
+        const double wake = paused_wake_target();
+        host_away_until(wake);
+        s_pause_waiter(wake);
     }
 }
 
@@ -437,7 +493,7 @@ double idle_wake_target(double now) {
     const double frame_start = now - phase;
     double wake = std::min(g_next_tick, frame_start + kFramePeriodUs);
     if (phase < kRetraceUs && wake > frame_start + kRetraceUs) wake = frame_start + kRetraceUs;
-    if (g_iev < g_ev.size()) wake = std::min(wake, static_cast<double>(event_time(g_ev[g_iev])));
+    if (g_iev < g_ev.size()) wake = std::min(wake, static_cast<double>(event_time(g_ev[g_iev]) + s_held_us));
     return g_o.headless && wake <= now ? now + 10 : wake;
 }
 
@@ -454,7 +510,9 @@ IdleSleep idle_sleep_plan(IdleRule rule, double now, double target) {
 
 void idle_sleep(double now, double target) {
     const IdleSleep plan = idle_sleep_plan(s_idle_rule, now, target);
-    if (plan.sleep) g_t_sleep_ms += s_idle_sleeper(plan.until) / 1000;
+    if (!plan.sleep) return;
+    host_away_until(plan.until);
+    g_t_sleep_ms += s_idle_sleeper(plan.until) / 1000;
 }
 
 void poll_set_idle_rule(IdleRule rule) { s_idle_rule = rule; }
@@ -536,16 +594,17 @@ void poll(CpuRegs* regs, uint32_t at) {
         }
     }
     ++g_st.polls;
-    const uint64_t now_us = platform_now_us();
+    const uint64_t now_us = host_back();
     const double now = static_cast<double>(now_us);
+    const uint64_t script_us = script_now(now_us);
     trace_step(regs, now_us, at);
     // A scripted key is input, as an interrupt is: the poll that gives it is
     // work, whether its scan codes go in now, wait in the queue or were taken
     // by the host (the intro skip, the pause, which act when the poll
     // returns). The clock does not run on to the next thing due before the key
     // has had its effect.
-    const bool keyed = fire_due_events(now_us);
-    check_time_limit(now_us, keyed);
+    const bool keyed = fire_due_events(script_us);
+    check_time_limit(script_us, keyed);
     rate_log_step(regs, now_us);
 
     const bool delivered = deliver_irqs(regs, now, at) || keyed;

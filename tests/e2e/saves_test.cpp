@@ -118,7 +118,6 @@ bool close_game_window(const std::string& display) {
 }
 
 constexpr double kWindowedSeconds = 14;  // the windowed runs' --seconds
-constexpr double kLateAtMost = 8;        // their start and end on a loaded machine, at most
 
 // In a window on a desktop, with the game folder's lock held by a stopped
 // program and nobody at the keyboard: the front program's first save waits
@@ -143,8 +142,11 @@ TEST_F(E2eTest, AWindowedSaveThatAStoppedLockHolderBlocksHoldsNothing) {
     r.wall_limit = 60;
     const Outcome alone = start(r);
     EXPECT_CLEAN_RUN(alone);
+    // Left alone, it ended by itself. Its --seconds count in the run's own
+    // time, which the lock's wait is (tests/host/poll_test.cpp) and which a
+    // busy machine's hold-ups are not: on a loaded machine its wall time has
+    // no bound but the fixture's.
     EXPECT_GE(alone.wall, kWindowedSeconds);
-    EXPECT_LT(alone.wall, kWindowedSeconds + kLateAtMost) << "left alone, it ended on time";
     const size_t at = alone.err.find(waiting + failed);
     EXPECT_NE(at, std::string::npos) << alone.err;
     EXPECT_EQ(alone.err.find("qx: waiting", at + 1), std::string::npos) << "waited once\n" << alone.err;

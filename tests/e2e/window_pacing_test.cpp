@@ -7,8 +7,8 @@
 // name is entered as typed either way (the score table written the same).
 // A window runs against the wall clock, so its screens at a given moment
 // are not compared: on a loaded machine the cursor may blink at another
-// frame. A run held up across its end (its process stopped) still takes
-// the keys due by its end.
+// frame. A run held up across its end (its process stopped) goes on after
+// it as it would have gone on without it.
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -82,20 +82,21 @@ TEST_F(WindowPacing, ANameEntryWithAKeyHeldCostsWhatItCostsWithNoKeyHeld) {
     EXPECT_TRUE(held_table == tapped_table) << "the names entered differ";
 }
 
-// A run held up across its end: its process stopped (SIGSTOP) from before
-// Enter was due until well past the run's end, so that the first poll after
-// it finds both Enter's press and its release due and the end passed. The
-// keys due by the end still reach the game before the run ends: the name is
-// entered as on time.
+// A run held up across its end: its process stopped (SIGSTOP) from two
+// seconds before Enter was due until well past the run's end. The stretch it
+// was stopped is not on the script's clock: Enter, the key after it and the
+// end come as long after the stop as they were due after it, and the name
+// is entered as on time.
 TEST_F(WindowPacing, ARunHeldUpAcrossItsEndStillEntersTheName) {
     qxtest::PrivateX x("1024x768x24");
     if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
     setenv("DISPLAY", x.display().c_str(), 1);
     GameRun r = name_entry_run(0.1);
-    r.shots = {kEnter - 1, kEnter - 0.05};
+    r.shots = {kEnter - 2, kEnter - 0.05};
     // Once the first screenshot is there: stopped, the screenshots there
     // counted, and let go on 0.4 s past the end at least.
     int shots_when_stopped = -1;
+    double stopped_for = 0;
     r.meanwhile = [&](double, const std::string&, pid_t pid) {
         if (shots_when_stopped >= 0 || !std::filesystem::exists(shot_path(0))) return;
         kill(pid, SIGSTOP);
@@ -106,18 +107,21 @@ TEST_F(WindowPacing, ARunHeldUpAcrossItsEndStillEntersTheName) {
             return;
         }
         shots_when_stopped = std::filesystem::exists(shot_path(1)) ? 2 : 1;
-        std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds - (kEnter - 1) + 0.4));
+        const auto from = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds - (kEnter - 2) + 0.4));
+        stopped_for = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
         kill(pid, SIGCONT);
     };
     const Outcome o = start(r);
     unsetenv("DISPLAY");
     EXPECT_CLEAN_RUN(o);
     ASSERT_EQ(shots_when_stopped, 1)
-        << "stopped after the shot a second before Enter and before the one just before it";
+        << "stopped after the shot two seconds before Enter and before the one just before it";
     const std::string table = slurp(game.at(synth::kScoreFile));
     ASSERT_EQ(table.size(), 85u);
     EXPECT_EQ(table.substr(4, 2), std::string("a\0", 2)) << "the first entry's name";
-    EXPECT_GE(o.wall, kSeconds + 0.4) << "held up past the end";
+    EXPECT_GE(o.wall, kSeconds + stopped_for)
+        << "the run's " << kSeconds << " s came besides the " << stopped_for << " s it was stopped";
 }
 
 }  // namespace

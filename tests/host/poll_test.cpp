@@ -814,6 +814,145 @@ INSTANTIATE_TEST_SUITE_P(Stalls, StalledClockTest,
                                            StallCase{"past_the_pause_then_past_the_end", 550000, 2000000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// --- hold-ups of a windowed run ------------------------------------------------------
+
+// A windowed run on a clock of the test's (a microsecond a reading; the idle
+// sleeps move it to their end), held up once at a poll chosen on the
+// script's clock: A at 0.3 s, Enter at 1.0 s held 0.1 s, the end at 1.2 s.
+// Whether held up for longer than a quarter second between the keys, while
+// Enter is held or across the end, the game sees every key and the end at
+// its timer tick (70 a second) of the run not held up, and the hold-up is
+// not on the script's clock; a shorter one is the run's own time, its ticks
+// made up.
+struct HoldUpCase {
+    const char* name;
+    uint64_t from;     // the first poll at or after this on the script's clock is held up...
+    uint64_t held;     // ...for this long (0: never)
+    uint64_t held_up;  // the time taken off the script's clock
+};
+
+// The pacing game in a window without one, on the test's clock; at the start
+// of each poll, the test's hook `at_poll`.
+class WindowedClockTest : public PollTest {
+protected:
+    static inline uint64_t s_clock = 0;
+    static uint64_t counter() { return s_clock++; }
+    static double sleeper(double until) {
+        const uint64_t from = s_clock;
+        s_clock = std::max(s_clock, static_cast<uint64_t>(std::ceil(until)));
+        return static_cast<double>(s_clock - from);
+    }
+    void run(void (*at_poll)(CpuRegs*)) {
+        opt.keys = "0.3:A,1.0:ENTER~0.1";
+        opt.seconds = 1.2;
+        ASSERT_EQ(platform_init(&opt), 0);
+        g_o.headless = 0;  // the windowed clock and pacing, without a window
+        s_clock = 0;
+        poll_set_counter(counter);
+        poll_set_idle_sleeper(sleeper);
+        poll_reset(0, 1000000);
+        platform_install();
+        pacing::install();
+        spies.at(
+            kIsrSeg, 0x10,
+            [this](CpuRegs*) {
+                in.push_back({port_in8(0x60), rd16(kDataSeg, pacing::kTicks), platform_now_us()});
+            },
+            SpyReturn::Iret);
+        set_vector(0x09, kIsrSeg, 0x10);
+        platform_set_cheat(HostCheat{nullptr, at_poll});
+        EXPECT_EQ(run_until_exit(pacing::kCodeSeg, pacing::kMainOff), 0);
+    }
+    void TearDown() override {
+        poll_set_counter(nullptr);
+        poll_set_idle_sleeper(nullptr);
+        g_o.headless = 1;
+        PollTest::TearDown();
+    }
+    struct In {
+        uint8_t code;
+        int ticks;
+        uint64_t at;  // the host clock
+    };
+    std::vector<In> in;
+};
+
+class WindowedHoldUpTest : public WindowedClockTest, public ::testing::WithParamInterface<HoldUpCase> {
+protected:
+    static inline uint64_t s_from = 0, s_held = 0;
+    static void hold_up(CpuRegs*) {
+        if (s_held == 0 || s_clock - poll_held_up_us() < s_from) return;
+        s_clock += s_held;
+        s_held = 0;
+    }
+};
+
+TEST_P(WindowedHoldUpTest, TheGameSeesEveryKeyAndTheEndAtItsOwnTime) {
+    const HoldUpCase& c = GetParam();
+    s_from = c.from;
+    s_held = c.held;
+    run(hold_up);
+    EXPECT_EQ(s_held, 0u) << "held up";
+    EXPECT_NEAR(static_cast<double>(poll_held_up_us()), static_cast<double>(c.held_up), 100.0);
+
+    // A down at 0.3 s and up at 0.42 s, Enter down at 1.0 s and up at 1.1 s.
+    const struct {
+        uint8_t code;
+        int ticks;
+        uint64_t script_us;
+    } kIn[] = {{0x1E, 21, 300000}, {0x9E, 29, 420000}, {0x1C, 70, 1000000}, {0x9C, 77, 1100000}};
+    ASSERT_EQ(in.size(), std::size(kIn));
+    for (size_t i = 0; i < in.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(in[i].code, kIn[i].code);
+        EXPECT_NEAR(in[i].ticks, kIn[i].ticks, 1);
+        const uint64_t held_by_then = kIn[i].script_us > c.from ? c.held_up : 0;
+        EXPECT_NEAR(static_cast<double>(in[i].at), static_cast<double>(kIn[i].script_us + held_by_then), 1000.0);
+    }
+    EXPECT_NEAR(rd16(kDataSeg, pacing::kTicks), 84, 1) << "the end at 1.2 s";
+    // Found by the first poll after it (the window's polls wake for the next
+    // tick or frame).
+    EXPECT_GE(platform_now_us(), 1200000u + c.held_up);
+    EXPECT_LT(static_cast<double>(platform_now_us()), 1200000.0 + static_cast<double>(c.held_up) + kFramePeriodUs);
+}
+
+// A second's wait at 0.5 s for another program's lock, in 10 ms steps that
+// keep the window alive, is the run's own time: nothing is held up. Enter,
+// due during the wait, goes in at its end (1.5 s on the host clock), and the
+// run ends once its release has come 0.1 s later.
+TEST_F(WindowedClockTest, AWaitForAnotherProgramsLockIsTheRunsOwnTime) {
+    static bool s_waited;
+    s_waited = false;
+    run([](CpuRegs*) {
+        if (s_waited || s_clock < 500000) return;
+        s_waited = true;
+        for (int step = 0; step < 100; ++step) {
+            s_clock += 10000;
+            platform_keep_alive();
+        }
+    });
+    EXPECT_TRUE(s_waited);
+    EXPECT_EQ(poll_held_up_us(), 0u);
+    ASSERT_EQ(in.size(), 4u);
+    EXPECT_EQ(in[2].code, 0x1C);
+    EXPECT_NEAR(static_cast<double>(in[2].at), 1500000.0, 1000.0);
+    EXPECT_GE(platform_now_us(), 1600000u);
+    EXPECT_LT(static_cast<double>(platform_now_us()), 1600000.0 + kFramePeriodUs);
+}
+
+INSTANTIATE_TEST_SUITE_P(HoldUps, WindowedHoldUpTest,
+                         ::testing::Values(HoldUpCase{"not_held_up", 0, 0, 0},
+                                           HoldUpCase{"between_the_keys", 500000, 2000000, 2000000},
+                                           HoldUpCase{"while_enter_is_held", 1050000, 2000000, 2000000},
+                                           HoldUpCase{"across_the_end", 1150000, 2000000, 2000000},
+                                           HoldUpCase{"before_the_first_key_past_the_end", 200000, 5000000, 5000000},
+                                           // Just over a quarter second: the ticks due by then are not made up
+                                           // (the tick clock's resync may not yet have come).
+                                           HoldUpCase{"just_over_a_quarter_second", 500000, 260000, 260000},
+                                           // Under a quarter second: the run's own time.
+                                           HoldUpCase{"a_fifth_of_a_second", 500000, 200000, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PollTest, AutofirePulsesCtrlWhileTheFireKeyIsHeld) {
     opt.autofire = 1;
     start();

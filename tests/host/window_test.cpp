@@ -89,13 +89,14 @@ void show_second_page() {
     port_out8(0x3D5, 16000 & 0xFF);
 }
 
-// The pause's waits as the run asks for them, passed on to the window's
-// own wait; with `s_stall_in_pause`, the first one lasts until the run's
-// clock is well past its end (as on a machine too busy to wake the run).
+// The pause's waits as the run asks for them (on the script's clock),
+// passed on to the window's own wait; with `s_stall_in_pause`, the first one
+// lasts until the host clock is well past the run's end (as on a machine too
+// busy to wake the run).
 std::vector<double> g_pause_waits;
 bool g_stall_in_pause = false;
 double pause_waiter(double until) {
-    g_pause_waits.push_back(until);
+    g_pause_waits.push_back(until - static_cast<double>(poll_held_up_us()));
     if (!g_stall_in_pause) return platform_wait_events_until_us(until);
     g_stall_in_pause = false;
     double waited = 0;
@@ -105,7 +106,8 @@ double pause_waiter(double until) {
 
 // A scripted windowed run: P at 0.3 s pauses it, the screenshot at 0.6 s is
 // taken while paused, the run ends at 0.9 s; also when the clock jumps past
-// the end before the first poll (a window slow to map) or during the pause.
+// the end before the first poll (a window slow to map), or when a wait of
+// the pause ends past the end (held up: that stretch is not the script's).
 // What is checked is counted in the run's own clock and frames.
 TEST_F(WindowTest, AScriptedWindowedRunPausesShootsAndEndsOnTime) {
     const struct {
@@ -163,7 +165,10 @@ TEST_F(WindowTest, AScriptedWindowedRunPausesShootsAndEndsOnTime) {
         poll_set_pause_waiter(nullptr);
 
         EXPECT_EQ(g_paused, 1) << "P paused the run";
-        EXPECT_GE(platform_now_us(), 900000u);
+        EXPECT_GE(platform_now_us() - poll_held_up_us(), 900000u);
+        if (c.stall_in_pause) {
+            EXPECT_GE(poll_held_up_us(), 1000000u) << "the stalled wait was a hold-up";
+        }
         // The pause waited for the next scripted event (A, the releases, the
         // screenshot) or the end, never longer.
         for (const double until : g_pause_waits) {
@@ -198,35 +203,52 @@ TEST_F(WindowTest, AScriptedWindowedRunPausesShootsAndEndsOnTime) {
     }
 }
 
-// The idle sleeps as the run asks for them; the first one asked once the
-// run's clock is at g_hold_up_from lasts until it is at g_hold_up_to instead
-// (the process held up), and clears it.
-double g_hold_up_from = 0, g_hold_up_to = 0;
-double holding_sleeper(double until) {
-    if (g_hold_up_to > 0 && static_cast<double>(platform_now_us()) >= g_hold_up_from) {
-        until = g_hold_up_to;
-        g_hold_up_to = 0;
-    }
-    return platform_sleep_until_us(until);
-}
+// The script's clock: the host clock less the time held up.
+uint64_t script_clock() { return platform_now_us() - poll_held_up_us(); }
 
-// What reached the game's keyboard handler: each scan code, the run's clock
-// and the frames the game had begun by then.
+// What reached the game's keyboard handler: each scan code, the game's
+// timer ticks and the frames it had begun by then, and the host's counter.
 struct ScanIn {
     uint8_t code;
-    uint64_t at;
+    int ticks;
     int frames;
+    uint64_t counter;
 };
 std::vector<ScanIn> g_scans_in;
-void mask_keyboard(CpuRegs*) { g_io.pic_mask |= 0x02; }
+constexpr uint16_t kIsrSeg = 0x0200;
+void spy_on_scans(Spies& spies) {
+    spies.at(
+        kIsrSeg, 0x00,
+        [](CpuRegs*) {
+            g_scans_in.push_back({port_in8(0x60), rd16(kDataSeg, pacing::kTicks), rd16(kDataSeg, pacing::kFrames),
+                                  SDL_GetPerformanceCounter()});
+        },
+        SpyReturn::Iret);
+}
 
-// A windowed run held up from before a key's press until past the run's end
-// (0.9 s): the key still reaches the game before the run ends, and as a key
-// held for its scripted 0.1 s, over frames of the game, not as a press and
-// its release at once. With the keyboard masked, where the key can never go
-// in, the run waits for it a second and still ends.
-TEST_F(WindowTest, ARunHeldUpAcrossItsEndGivesTheGameItsKeysHeldAndThenEnds) {
-    constexpr uint16_t kIsrSeg = 0x0200;
+// At the start of each poll: with g_mask_keyboard the keyboard masked; the
+// first poll at or after g_hold_up_from on the script's clock is held up
+// there for g_hold_up_for (as a process stopped or left without a processor
+// would be), before it reads the clock. A poll comes however busy the
+// machine is, so the hold-up is made where asked.
+bool g_mask_keyboard = false;
+uint64_t g_hold_up_from = 0, g_hold_up_for = 0;
+void hold_up_at_a_poll(CpuRegs*) {
+    if (g_mask_keyboard) g_io.pic_mask |= 0x02;
+    if (g_hold_up_for == 0 || script_clock() < g_hold_up_from) return;
+    const double until = static_cast<double>(platform_now_us() + g_hold_up_for);
+    g_hold_up_for = 0;
+    while (static_cast<double>(platform_now_us()) < until) platform_sleep_until_us(until);
+}
+
+// A windowed run held up for a second from between two keys (A at 0.3 s,
+// Enter at 1.0 s held 0.1 s) until past its end (1.2 s): in the game's own
+// running time, counted in its timer ticks (70 a second), every later key
+// and the end keep their distance, as in the run not held up: Enter goes in
+// 0.7 s after A, held over frames for its 0.1 s, and the run ends 0.2 s
+// later. With the keyboard masked, where no key can go in, the run waits a
+// second for the queued keys and still ends.
+TEST_F(WindowTest, ARunHeldUpAcrossItsEndKeepsTheSpacingOfItsKeysAndItsEnd) {
     const struct {
         const char* name;
         bool masked;
@@ -235,51 +257,128 @@ TEST_F(WindowTest, ARunHeldUpAcrossItsEndGivesTheGameItsKeysHeldAndThenEnds) {
     if (!why.empty()) GTEST_SKIP() << why;
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     Spies spies;
-    spies.at(
-        kIsrSeg, 0x00,
-        [](CpuRegs*) {
-            g_scans_in.push_back({port_in8(0x60), platform_now_us(), rd16(kDataSeg, pacing::kFrames)});
-        },
-        SpyReturn::Iret);
+    spy_on_scans(spies);
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         g_scans_in.clear();
         opt.headless = 0;
         opt.scale = 1;
-        opt.seconds = 0.9;
-        opt.keys = "0.8:ENTER~0.1";
+        opt.seconds = 1.2;
+        opt.keys = "0.3:A,1.0:ENTER~0.1";
         if (platform_init(&opt) != 0) GTEST_SKIP() << "no window on the private X server: " << SDL_GetError();
         ASSERT_TRUE(take_opening_events()) << "the private X server never showed the window";
         poll_reset(platform_counter(), SDL_GetPerformanceFrequency());
         platform_install();
         pacing::install();
         set_vector(0x09, kIsrSeg, 0x00);
-        if (c.masked) platform_set_cheat(HostCheat{nullptr, mask_keyboard});
-        g_hold_up_from = 700000;
-        g_hold_up_to = 1500000;
-        poll_set_idle_sleeper(holding_sleeper);
+        g_mask_keyboard = c.masked;
+        g_hold_up_from = 500000;
+        g_hold_up_for = 1000000;
+        platform_set_cheat(HostCheat{nullptr, hold_up_at_a_poll});
         EXPECT_EQ(run_until_exit(pacing::kCodeSeg, pacing::kMainOff), 0);
-        poll_set_idle_sleeper(nullptr);
         platform_set_cheat(HostCheat{});
-        const uint64_t ended = platform_now_us();
-        EXPECT_EQ(g_hold_up_to, 0) << "held up";
+        const int ticks = rd16(kDataSeg, pacing::kTicks);
+        EXPECT_EQ(g_hold_up_for, 0u) << "held up";
+        EXPECT_GE(poll_held_up_us(), 1000000u);
 
         if (c.masked) {
             EXPECT_TRUE(g_scans_in.empty());
-            EXPECT_GE(ended, 2500000u) << "the run waited a second for the queued key";
+            EXPECT_GE(ticks, 84 + 70 - 5) << "the run waited a second for the queued keys";
         } else {
-            ASSERT_EQ(g_scans_in.size(), 2u);
-            EXPECT_EQ(g_scans_in[0].code, 0x1C);
-            EXPECT_EQ(g_scans_in[1].code, 0x9C);
-            EXPECT_GE(g_scans_in[0].at, 1500000u);
-            // (Counted from the poll that fired the press, which may deliver
-            // it a poll later.)
-            EXPECT_GE(g_scans_in[1].at - g_scans_in[0].at, 95000u) << "Enter held for its 0.1 s";
-            EXPECT_GE(g_scans_in[1].frames - g_scans_in[0].frames, 2) << "frames began with Enter held";
-            EXPECT_GT(ended, g_scans_in[1].at) << "the game polled after the release went in";
+            ASSERT_EQ(g_scans_in.size(), 4u);
+            const ScanIn& a = g_scans_in[0];
+            const ScanIn& down = g_scans_in[2];
+            const ScanIn& up = g_scans_in[3];
+            EXPECT_EQ(a.code, 0x1E);
+            EXPECT_EQ(down.code, 0x1C);
+            EXPECT_EQ(up.code, 0x9C);
+            EXPECT_NEAR(a.ticks, 21, 5);
+            EXPECT_NEAR(down.ticks - a.ticks, 49, 5) << "Enter 0.7 s after A";
+            EXPECT_GE(up.ticks - down.ticks, 6) << "Enter held for its 0.1 s";
+            EXPECT_GE(up.frames - down.frames, 2) << "frames began with Enter held";
+            EXPECT_NEAR(ticks - down.ticks, 14, 5) << "the end 0.2 s after Enter";
+            EXPECT_GE(
+                static_cast<double>(down.counter - a.counter) / static_cast<double>(SDL_GetPerformanceFrequency()), 1.6)
+                << "on the host clock, the hold-up came between them";
         }
         platform_shutdown();
     }
+}
+
+// What is a hold-up and what is the run's own time in a window: the start
+// before the first program (the sound's, which may load a SoundFont for
+// seconds) and a fade's own sleeps between programs are the run's (a busy
+// machine may still hold the fade up); a second in which nothing came back
+// to the pacing between two programs' starts is not.
+TEST_F(WindowTest, AStallBetweenProgramsIsAHoldUpAndTheStartAndAFadeAreNot) {
+    const struct {
+        const char* name;
+        bool first;  // the second comes before the first program's start
+        bool fade;   // a fade of a second between two programs' starts, else a stall
+        bool held_up;
+    } kCases[] = {{"the start", true, false, false}, {"a fade", false, true, false}, {"a stall", false, false, true}};
+    const std::string why = start_x();
+    if (!why.empty()) GTEST_SKIP() << why;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        opt.headless = 0;
+        opt.scale = 1;
+        if (platform_init(&opt) != 0) GTEST_SKIP() << "no window on the private X server: " << SDL_GetError();
+        if (!c.first) platform_install();
+        const uint64_t before = platform_now_us();
+        if (c.fade) {
+            platform_fade_out(1000);  // 32 steps, each sleeping 31 ms
+        } else {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+        const uint64_t took = platform_now_us() - before;
+        platform_install();
+        if (c.held_up) {
+            EXPECT_GE(poll_held_up_us(), 1000000u);
+        } else if (c.fade) {
+            EXPECT_LE(poll_held_up_us() + 32 * 31000, took) << "the fade took " << took << " us";
+        } else {
+            EXPECT_EQ(poll_held_up_us(), 0u);
+        }
+        platform_shutdown();
+    }
+}
+
+// The run's clock starts once its window is made: a window slow to make
+// (here a second) takes none of the script's time, so that the first key
+// goes in no sooner than scripted after the window is there.
+uint64_t g_window_made_at = 0;
+void make_the_window_slowly() {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    g_window_made_at = SDL_GetPerformanceCounter();
+}
+
+TEST_F(WindowTest, TheScriptsClockStartsOnceTheWindowIsMade) {
+    const std::string why = start_x();
+    if (!why.empty()) GTEST_SKIP() << why;
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Spies spies;
+    spy_on_scans(spies);
+    g_scans_in.clear();
+    opt.headless = 0;
+    opt.scale = 1;
+    opt.seconds = 0.7;
+    opt.keys = "0.5:ENTER";
+    platform_set_window_made(make_the_window_slowly);
+    const int made = platform_init(&opt);
+    platform_set_window_made(nullptr);
+    if (made != 0) GTEST_SKIP() << "no window on the private X server: " << SDL_GetError();
+    platform_install();
+    pacing::install();
+    set_vector(0x09, kIsrSeg, 0x00);
+    EXPECT_EQ(run_until_exit(pacing::kCodeSeg, pacing::kMainOff), 0);
+    ASSERT_FALSE(g_scans_in.empty());
+    EXPECT_EQ(g_scans_in[0].code, 0x1C);
+    EXPECT_GE(static_cast<double>(g_scans_in[0].counter - g_window_made_at) /
+                  static_cast<double>(SDL_GetPerformanceFrequency()),
+              0.5)
+        << "Enter went in 0.5 s after the window was made, at the soonest";
+    platform_shutdown();
 }
 
 // A frame tick presents only a frame that would look different from the
