@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -291,7 +293,12 @@ static char s_err_kept[kErrKept];
 static size_t s_err_len = 0;
 static char s_out_kept[kOutKept];
 static size_t s_out_len = 0;
-static bool s_out_cut = false;                     // its start was dropped
+static bool s_out_cut = false;  // its start was dropped
+// The kept text is written on the game's thread and read at a stall on the
+// watchdog's, which may come while the game's thread prints; once read
+// there it is closed: nothing more is kept.
+static std::mutex s_kept_lock;
+static bool s_kept_closed = false;                 // under s_kept_lock
 static std::atomic<std::thread::id> s_err_thread;  // whose lines are kept: the program's
 static bool s_err_held = false;  // a library is being brought up: nothing kept (read on that thread only)
 
@@ -309,6 +316,8 @@ static ssize_t tee_err_write(void*, const char* buf, size_t n) {
     if (std::this_thread::get_id() != s_err_thread.load(std::memory_order_relaxed) || s_err_held) {
         return static_cast<ssize_t>(n);
     }
+    const std::lock_guard<std::mutex> lock(s_kept_lock);
+    if (s_kept_closed) return static_cast<ssize_t>(n);
     const size_t keep = std::min(n, kErrKept - s_err_len);
     std::memcpy(s_err_kept + s_err_len, buf, keep);
     s_err_len += keep;
@@ -317,6 +326,8 @@ static ssize_t tee_err_write(void*, const char* buf, size_t n) {
 
 static ssize_t tee_out_write(void*, const char* buf, size_t n) {
     write_fd(STDOUT_FILENO, buf, n);
+    const std::lock_guard<std::mutex> lock(s_kept_lock);
+    if (s_kept_closed) return static_cast<ssize_t>(n);
     if (n >= kOutKept) {
         std::memcpy(s_out_kept, buf + n - kOutKept, kOutKept);
         s_out_len = kOutKept;
@@ -356,6 +367,7 @@ static void tee_stop(FILE** stream, FILE** plain) {
 
 static void errors_kept_start() {
     s_err_len = s_out_len = 0;
+    s_kept_closed = false;
     s_out_cut = false;
     s_err_thread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     s_err_held = false;
@@ -482,12 +494,28 @@ static void show_kept_errors() {
 
 // A windowed run that the watchdog ends on a stall: the run's kept lines and
 // the watchdog's in the error box, as at the end of a run (from the
-// watchdog's thread, which holds the window: the game's thread, stuck in
-// its code, prints nothing meanwhile).
+// watchdog's thread, which holds the window). The game's thread, stuck in
+// its code, may still print: what it printed before is taken under the
+// kept text's lock, and nothing more is kept; a print that holds the lock
+// for over a second leaves the watchdog's line alone in the box.
 static void show_stall_box(const char* line) {
-    std::string err(s_err_kept, s_err_len);
+    std::string err, out;
+    bool out_cut = false;
+    bool taken = s_kept_lock.try_lock();
+    for (int tries = 0; !taken && tries < 1000; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        taken = s_kept_lock.try_lock();
+    }
+    if (taken) {
+        s_kept_closed = true;
+        err.assign(s_err_kept, s_err_len);
+        out.assign(s_out_kept, s_out_len);
+        out_cut = s_out_cut;
+        s_kept_lock.unlock();
+    }
+    if (!err.empty() && err.back() != '\n') err += '\n';  // the kept text ran out inside a line
     err += line;
-    const std::string text = qx_error_box_text(err, std::string_view(s_out_kept, s_out_len), s_out_cut);
+    const std::string text = qx_error_box_text(err, out, out_cut);
     if (qx_error_box) qx_error_box(text.c_str());
 }
 

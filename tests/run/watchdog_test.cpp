@@ -598,6 +598,53 @@ TEST_F(Watchdog, AStuckGameInAWindowTellsThePlayerAndEndsInTheErrorBox) {
               << " s after the last poll; ended " << e.after << " s after the box's close, status " << e.status << "\n";
 }
 
+// A game stuck in a loop that goes on printing: the error box of its stall
+// holds what it printed before, taken while the loop still prints, and the
+// stall line on a line of its own (the kept text runs out inside a line),
+// and closing it ends the run with status 1, also where the loop prints on.
+TEST_F(Watchdog, TheErrorBoxOfAStallThatGoesOnPrintingHoldsWhatItPrinted) {
+    PrivateX x("1024x768x24", Desktop::WindowManager);
+    if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
+    add_program("talker", [](CpuRegs*) {
+        mark();
+        for (uint32_t n = 0;; ++n) {
+            std::fprintf(stderr, "talker: pass %u\n", n);
+            busy_for(0.02);
+        }
+    });
+    g_box_log = logs.at("box.txt");
+    g_real_box = qx_error_box;
+    qx_error_box = box_recorded;  // in the child
+    Child child = start(windowed("talker.exe"), window_env(x));
+    qx_error_box = g_real_box;
+    ASSERT_TRUE(next_mark(child, 60)) << "the program did not start";
+    const Clock::time_point stuck = Clock::now();
+    XSetErrorHandler(ignore_x_error);
+    Display* d = XOpenDisplay(x.display().c_str());
+    ASSERT_NE(d, nullptr);
+    Window box = 0;
+    while (!box && seconds_since(stuck) < kStallLoadedS + 10) {
+        if (logs.read("box.txt") != "<missing>") box = box_window(d, kErrorTitle);
+        if (!box) std::this_thread::sleep_for(20ms);
+    }
+    if (!box) {
+        XCloseDisplay(d);
+        const Ended e = wait_end(child, Clock::now(), 0);
+        FAIL() << "no error box came; the run's status " << e.status << ", signal " << e.signal << ", its log:\n"
+               << e.log.substr(e.log.size() > 2000 ? e.log.size() - 2000 : 0);
+    }
+    const std::string text = logs.read("box.txt");
+    EXPECT_NE(text.find("talker: pass "), std::string::npos) << text;
+    EXPECT_NE(text.find(stall_words("talker", "TALKER")), std::string::npos) << text;
+    ask_to_close(d, box);
+    const Ended e = wait_end(child, Clock::now(), 15);
+    XCloseDisplay(d);
+    EXPECT_TRUE(e.exited) << "signal " << e.signal;
+    EXPECT_EQ(e.status, kWatchdogStallStatus);
+    EXPECT_NE(e.log.find(stall_line("talker", "TALKER")), std::string::npos);
+    EXPECT_EQ(e.log.find("ThreadSanitizer"), std::string::npos) << e.log;
+}
+
 // The host's side of the handshake: while the main thread uses SDL (a
 // present that takes seconds, on a loaded machine or a slow X server), the
 // watchdog reads no event, however long the game has not polled: a quit
