@@ -227,15 +227,19 @@ void spy_on_scans(Spies& spies) {
 }
 
 // At the start of each poll: with g_mask_keyboard the keyboard masked; the
-// first poll at or after g_hold_up_from on the script's clock is held up
-// there for g_hold_up_for (as a process stopped or left without a processor
-// would be), before it reads the clock. A poll comes however busy the
-// machine is, so the hold-up is made where asked.
+// first poll at or after g_hold_up_from on the script's clock (and, with
+// g_hold_up_after_a_key, after the game has taken a key) is held up there
+// for g_hold_up_for (as a process stopped or left without a processor would
+// be), before it reads the clock. A poll comes however busy the machine is,
+// and a key due before it may come in the same late poll, so the hold-up is
+// made where asked, after that key.
 bool g_mask_keyboard = false;
+bool g_hold_up_after_a_key = false;
 uint64_t g_hold_up_from = 0, g_hold_up_for = 0;
 void hold_up_at_a_poll(CpuRegs*) {
     if (g_mask_keyboard) g_io.pic_mask |= 0x02;
     if (g_hold_up_for == 0 || script_clock() < g_hold_up_from) return;
+    if (g_hold_up_after_a_key && g_scans_in.empty()) return;
     const double until = static_cast<double>(platform_now_us() + g_hold_up_for);
     g_hold_up_for = 0;
     while (static_cast<double>(platform_now_us()) < until) platform_sleep_until_us(until);
@@ -272,6 +276,7 @@ TEST_F(WindowTest, ARunHeldUpAcrossItsEndKeepsTheSpacingOfItsKeysAndItsEnd) {
         pacing::install();
         set_vector(0x09, kIsrSeg, 0x00);
         g_mask_keyboard = c.masked;
+        g_hold_up_after_a_key = !c.masked;  // after A, before Enter
         g_hold_up_from = 500000;
         g_hold_up_for = 1000000;
         platform_set_cheat(HostCheat{nullptr, hold_up_at_a_poll});
