@@ -467,7 +467,9 @@ Put exchange_in(int dir, const std::string& temp, struct stat want, const std::s
 // the name it has then.
 std::string show_earlier(int dir, const std::string& temp, const std::string& target) {
     for (int n = 1; n <= 9; ++n) {
-        const std::string name = target + ".earlier" + (n == 1 ? "" : "." + std::to_string(n));
+        // Appended piece by piece: GCC's -O3 takes a literal before a string for an overlapping copy.
+        std::string name = target + ".earlier";
+        if (n > 1) name.append(".").append(std::to_string(n));
         const int r = put_without_replacing(dir, temp.c_str(), name.c_str());
         if (r == 0) return name;
         if (r != EEXIST) break;
