@@ -245,6 +245,16 @@ protected:
     std::vector<std::string> windowed(const char* program) const {
         return {"--no-launcher", "--scale", "1", "--game", game.path(), "--run", program};
     }
+    // A windowed run of program on x whose error box's text is written to
+    // box.txt of the logs before the box is shown.
+    Child start_recording_box(const char* program, const PrivateX& x) {
+        g_box_log = logs.at("box.txt");
+        g_real_box = qx_error_box;
+        qx_error_box = box_recorded;  // in the child
+        Child child = start(windowed(program), window_env(x));
+        qx_error_box = g_real_box;
+        return child;
+    }
     // The environment of a windowed run on x. Without Mesa's shader cache:
     // its writer thread runs at the least priority, and on a machine whose
     // cores are all busy the process it belongs to takes seconds to end
@@ -507,11 +517,7 @@ TEST_F(Watchdog, AStuckGameInAWindowTellsThePlayerAndEndsInTheErrorBox) {
         mark();
         stop_answering();
     });
-    g_box_log = logs.at("box.txt");
-    g_real_box = qx_error_box;
-    qx_error_box = box_recorded;  // in the child
-    Child child = start(windowed("stuck.exe"), window_env(x));
-    qx_error_box = g_real_box;
+    Child child = start_recording_box("stuck.exe", x);
     ASSERT_TRUE(next_mark(child, 60)) << "the program did not start";
     const Clock::time_point stuck = Clock::now();
     XSetErrorHandler(ignore_x_error);
@@ -612,11 +618,7 @@ TEST_F(Watchdog, TheErrorBoxOfAStallThatGoesOnPrintingHoldsWhatItPrinted) {
             busy_for(0.02);
         }
     });
-    g_box_log = logs.at("box.txt");
-    g_real_box = qx_error_box;
-    qx_error_box = box_recorded;  // in the child
-    Child child = start(windowed("talker.exe"), window_env(x));
-    qx_error_box = g_real_box;
+    Child child = start_recording_box("talker.exe", x);
     ASSERT_TRUE(next_mark(child, 60)) << "the program did not start";
     const Clock::time_point stuck = Clock::now();
     XSetErrorHandler(ignore_x_error);
