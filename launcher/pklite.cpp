@@ -220,14 +220,10 @@ void find_landmark(const uint8_t* data, long long from, long long header_end, lo
 
 }  // namespace
 
-PkliteStub pklite_stub(const uint8_t* data, size_t size) {
+PkliteStub pklite_stub_at(const uint8_t* data, size_t size, long long entry, long long header_end) {
     PkliteStub stub;
     if (size < 28 || data[0] != 'M' || data[1] != 'Z') return stub;
     const long long image_end = std::min(mz_image_end(data), static_cast<long long>(size));
-    const long long header_end = le16(data + 8) * 16LL;
-    // CS is relative to the image and wraps like any segment (FFF0h:0100h
-    // is the image start, where PKLITE puts its stub).
-    const long long entry = header_end + ((le16(data + 0x16) * 16LL + le16(data + 0x14)) & 0xFFFFF);
     for (const FamilyShape& f : kFamilies) {
         const size_t lead = f.led == PkliteStub::NoStub ? 0 : 1;
         bool led = false;
@@ -237,6 +233,15 @@ PkliteStub pklite_stub(const uint8_t* data, size_t size) {
     }
     if (stub.family == PkliteStub::V112) find_landmark(data, entry, header_end, image_end, &stub);
     return stub;
+}
+
+PkliteStub pklite_stub(const uint8_t* data, size_t size) {
+    if (size < 28 || data[0] != 'M' || data[1] != 'Z') return {};
+    const long long header_end = le16(data + 8) * 16LL;
+    // CS is relative to the image and wraps like any segment (FFF0h:0100h
+    // is the image start, where PKLITE puts its stub).
+    const long long entry = header_end + ((le16(data + 0x16) * 16LL + le16(data + 0x14)) & 0xFFFFF);
+    return pklite_stub_at(data, size, entry, header_end);
 }
 
 int decode(BitReader* br, const char* const* table) {

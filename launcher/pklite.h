@@ -36,6 +36,9 @@ bool pklite_detect(const uint8_t* data, size_t size);
 // landmark inside the stub (searched from the entry on) and whether the
 // decompressor's code behind it was built for extra compression.
 PkliteStub pklite_stub(const uint8_t* data, size_t size);
+// The same for the code at file offset entry, in a file whose image starts
+// at header_end.
+PkliteStub pklite_stub_at(const uint8_t* data, size_t size, long long entry, long long header_end);
 
 // Unpacks a file that passed pklite_detect, with the stub pklite_stub found
 // in it: the data start is read at the stub's landmark, or where that does

@@ -47,6 +47,24 @@ constexpr int16_t kExepackStub[] = {0x8C, 0xC0, 0x05, 0x10, 0x00, 0x0E, 0x1F, 0x
 constexpr int16_t kExepackKeepAx[] = {0x8B, 0xE8};
 constexpr int16_t kExepackOpenStub[] = {0x89, 0xC5, 0x8C, 0xC3, 0x83, 0xC3, 0x10, 0x0E, 0x1F, 0x8B, 0x0E, 0x06, 0x00};
 
+// How far from the file's start a PKLITE stub is looked for where the
+// header does not lead to it: PKLITE's header is a few paragraphs.
+constexpr size_t kPkliteStubReach = 0x10000;
+constexpr uint16_t kPkliteCs = 0xFFF0, kPkliteIp = 0x0100;  // PKLITE's entry: the image start
+
+template <size_t N>
+constexpr size_t len_of(const int16_t (&)[N]) {
+    return N;
+}
+
+// Whether the version word is a release of the stub's family.
+bool pklite_release(PkliteStub::Family family, uint16_t version) {
+    for (const PkliteFamilyText& f : kPkliteFamilies) {
+        if (f.family == family) return std::find(f.releases.begin(), f.releases.end(), version) != f.releases.end();
+    }
+    return false;
+}
+
 void put16(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
@@ -137,14 +155,17 @@ int code_shape(const uint8_t* data, long long at, long long end, const int16_t* 
 int led_shape(const uint8_t* data, long long at, long long end, const int16_t* lead, size_t lead_len,
               const int16_t* shape, size_t len, bool* led) {
     *led = false;
-    if (lead_len > 0 && code_shape(data, at, end, lead, lead_len) == 1) {
+    const int lead_shape = lead_len > 0 ? code_shape(data, at, end, lead, lead_len) : 0;
+    if (lead_shape == 1) {
         const int r = code_shape(data, at + static_cast<long long>(lead_len), end, shape, len);
         if (r != 0) {
             *led = true;
             return r;
         }
     }
-    return code_shape(data, at, end, shape, len);
+    const int r = code_shape(data, at, end, shape, len);
+    // Cut inside the lead: the shape may follow it.
+    return lead_shape < 0 && r == 0 ? -1 : r;
 }
 
 PackerMarks packer_marks(const uint8_t* data, size_t size) {
@@ -158,26 +179,75 @@ PackerMarks packer_marks(const uint8_t* data, size_t size) {
         return m;
     }
     // EXEPACK's stub starts just behind its header at CS:0000, whose length
-    // the IP gives. A file that ends before its image does, and before the
+    // the IP gives. A file whose image (or the file itself) ends before the
     // stub that an EXEPACK file's header points to (IP 0010h or 0012h, no
-    // relocation entries of its own), was cut inside its packed data.
+    // relocation entries of its own) was cut inside its packed data, whether
+    // or not its page fields were set to the cut length.
     const uint16_t ip = le16(data + 0x14);
     const long long s = mz_image_end(data);
     const long long end = s < static_cast<long long>(size) ? s : static_cast<long long>(size);
     const long long entry = exepack_header(data) + ip;
-    const size_t len = sizeof kExepackStub / sizeof *kExepackStub;
-    const size_t open_len = sizeof kExepackOpenStub / sizeof *kExepackOpenStub;
     bool keeps_ax = false;
-    const int linker = led_shape(data, entry, end, kExepackKeepAx, sizeof kExepackKeepAx / sizeof *kExepackKeepAx,
-                                 kExepackStub, len, &keeps_ax);
-    const int open = code_shape(data, entry, end, kExepackOpenStub, open_len);
+    const int linker = led_shape(data, entry, end, kExepackKeepAx, len_of(kExepackKeepAx), kExepackStub,
+                                 len_of(kExepackStub), &keeps_ax);
+    const int open = code_shape(data, entry, end, kExepackOpenStub, len_of(kExepackOpenStub));
     const bool stub = linker == 1 || open == 1;
-    const bool cut = !stub && (linker < 0 || open < 0) && s > static_cast<long long>(size) && size >= 64 &&
-                     le16(data + 6) == 0 && (ip == kExepackIp || ip == kExepackLongIp);
+    const bool cut =
+        !stub && (linker < 0 || open < 0) && le16(data + 6) == 0 && (ip == kExepackIp || ip == kExepackLongIp);
     if (stub || cut) {
         m.kind = PackerMarks::Exepack;
         m.header_len = ip;
         m.cut = cut;
+        // The entry 2 bytes into the stub behind a 16-byte header (closed
+        // by "RB" where an 18-byte header has its skip word), as the later
+        // linkers' stub opens with mov bp,ax: the IP is damaged.
+        const long long x = exepack_header(data);
+        if (stub && ip == kExepackLongIp && x + 0x12 <= end && le16(data + x + 0x0E) == 0x4252 &&
+            le16(data + x + 0x10) != 0x4252) {
+            m.header_len = kExepackIp;
+            m.astray = true;
+        }
+        return m;
+    }
+    // No stub where the header leads, but one laid out as its packer lays
+    // it out at a paragraph of the file: the header was damaged. EXEPACK's
+    // behind its header closed by "RB", in a file without relocation
+    // entries: anywhere where the IP is EXEPACK's, else (the IP damaged)
+    // where CS:0000 lies. PKLITE's where the entry is PKLITE's (FFF0h:0100h,
+    // the image start) but the header's length does not lead to it, in a
+    // file with a version word of its family.
+    if (le16(data + 6) == 0) {
+        const bool exepack_ip = ip == kExepackIp || ip == kExepackLongIp;
+        const long long x0 = exepack_header(data);
+        for (long long x = exepack_ip ? 0x20 : x0; x + 0x12 <= static_cast<long long>(size); x += 16) {
+            for (const int len : {kExepackIp, kExepackLongIp}) {
+                if (le16(data + x + len - 2) != 0x4252) continue;
+                const long long at = x + len, stop = static_cast<long long>(size);
+                bool led = false;
+                if (led_shape(data, at, stop, kExepackKeepAx, len_of(kExepackKeepAx), kExepackStub,
+                              len_of(kExepackStub), &led) == 1 ||
+                    code_shape(data, at, stop, kExepackOpenStub, len_of(kExepackOpenStub)) == 1) {
+                    m.kind = PackerMarks::Exepack;
+                    m.header_len = len;
+                    m.astray = true;
+                    return m;
+                }
+            }
+            if (!exepack_ip) break;
+        }
+    }
+    if (le16(data + 0x16) == kPkliteCs && ip == kPkliteIp) {
+        const uint16_t version = le16(data + kPkliteVersionAt) & kPkliteVersionBits;
+        for (size_t at = 0x20; at < size && at < kPkliteStubReach; at += 16) {
+            const auto here = static_cast<long long>(at);
+            const PkliteStub found = pklite_stub_at(data, size, here, here);
+            if (found.family == PkliteStub::NoStub || !pklite_release(found.family, version)) continue;
+            m.kind = PackerMarks::Pklite;
+            m.version = version;
+            m.pklite = found;
+            m.astray = true;
+            return m;
+        }
     }
     return m;
 }
@@ -203,7 +273,7 @@ void packer_text(const PackerMarks& m, char* buf, size_t size) {
     if (m.kind == PackerMarks::Pklite) {
         for (const PkliteFamilyText& f : kPkliteFamilies) {
             if (f.family != m.pklite.family) continue;
-            if (std::find(f.releases.begin(), f.releases.end(), m.version) == f.releases.end()) {
+            if (!pklite_release(f.family, m.version)) {
                 std::snprintf(buf, size, "%s", f.text);
             } else {
                 std::snprintf(buf, size, "PKLITE %u.%02u", (m.version >> 8) & 0x0Fu, m.version & 0xFFu);
@@ -334,6 +404,8 @@ Layer take_layer(const uint8_t* data, size_t size, size_t zero_tail, bool under_
     }
 
     *reason = UnpackFailure::Damaged;
+    // A stub the header does not lead to: never unpacked by a damaged header.
+    if (marks->astray) return Layer::Refused;
     if (marks->kind == PackerMarks::Pklite) {
         // The 1.12 stub with 1.12's version word has not decoded.
         if (marks->pklite.family != PkliteStub::V112 || marks->version != kPkliteUnpacked) {
@@ -351,8 +423,14 @@ Layer take_layer(const uint8_t* data, size_t size, size_t zero_tail, bool under_
     if (!exepack && exepack_header_fits(data, size) && exepack_unpack(data, size, step, zero_tail) == 0) {
         return Layer::Off;
     }
-    if (exepack_header_fits(data, size) && exepack_msg_at(data, exepack_header(data), mz_image_end(data)) < 0) {
-        *reason = UnpackFailure::UnknownStub;
+    // A stub of another text is known where the image holds the whole of
+    // header, stub and relocation table (their length is the header's word
+    // at 06h) and no text of EXEPACK's; an image cut short of them is damage.
+    if (exepack_header_fits(data, size)) {
+        const long long x = exepack_header(data), image_end = mz_image_end(data);
+        if (x + le16(data + x + 6) <= image_end && exepack_msg_at(data, x, image_end) < 0) {
+            *reason = UnpackFailure::UnknownStub;
+        }
     }
     return Layer::Refused;
 }

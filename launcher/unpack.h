@@ -34,13 +34,19 @@ struct PkliteStub {
 // linkers' stubs (the later one behind mov bp,ax) or of the open-source
 // packer's, with or without "RB" ending its header. Words or text in the MZ
 // header, or anywhere outside the stub, mark nothing here; exe_unpack also
-// unpacks what carries the formats' own marks and decodes.
+// unpacks what carries the formats' own marks and decodes. Where the header
+// leads to no stub, one laid out as its packer lays it out at a paragraph of
+// the file marks it as packed with a damaged header (astray): EXEPACK's
+// behind its header closed by "RB", in a file without relocation entries;
+// PKLITE's in the first 64 KiB, in a file with a version word of the stub's
+// family. Such a file is refused as damaged, never unpacked.
 struct PackerMarks {
     enum Kind { None, Pklite, Exepack } kind = None;
     uint16_t version = 0;  // PKLITE: the version word less its flag bits, 10Ch for 1.12
     int header_len = 0;    // EXEPACK: 16 or 18, the entry's IP
     PkliteStub pklite;     // PKLITE: what its stub's code shows
     bool cut = false;      // EXEPACK: the image ends before its stub (cut inside the packed data)
+    bool astray = false;   // the stub lies at a paragraph of the file where the header does not lead
 };
 PackerMarks packer_marks(const uint8_t* data, size_t size);
 // The packer and its version in words ("PKLITE 1.13", "EXEPACK (18-byte
@@ -57,7 +63,8 @@ inline constexpr int16_t kAny = -1;
 int code_shape(const uint8_t* data, long long at, long long end, const int16_t* shape, size_t len);
 // A stub's shape behind an instruction that some of its releases open
 // with: as code_shape, the shape taken behind lead where lead stands whole
-// at at (*led then true), else at at itself.
+// at at (*led then true), else at at itself; -1 also where end cuts the
+// lead itself short.
 int led_shape(const uint8_t* data, long long at, long long end, const int16_t* lead, size_t lead_len,
               const int16_t* shape, size_t len, bool* led);
 

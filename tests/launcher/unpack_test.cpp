@@ -952,21 +952,20 @@ TEST(Exepack, HeaderFlaws) {
     const DosProgram p = qxpack::sample_program(13, 1024);
     const Bytes good = qxpack::exepack_pack(p);
 
+    // An IP or CS that leads away from the stub, which lies behind its
+    // header at a paragraph of the file, and an image end beyond the file:
+    // a damaged file, never taken as plain nor unpacked.
     Bytes bad_ip = good;
     bad_ip[0x14] = 0x12;
-    EXPECT_EQ(unpack(bad_ip).result, 1);
-
     Bytes past_end = good;  // the EXEPACK header lies beyond the image end
     past_end[0x16] = 0xF0;
-    EXPECT_EQ(unpack(past_end).result, 1);
-
-    // An image end beyond the file: a damaged file of either packer, never
-    // taken as plain.
     const Bytes cut(good.begin(), good.end() - 1);
-    const Outcome o = unpack_why(cut);
-    EXPECT_EQ(o.result, -1);
-    EXPECT_EQ(o.reason, UnpackFailure::Damaged);
-    EXPECT_EQ(o.packer, "EXEPACK (16-byte header)");
+    for (const Bytes* f : std::initializer_list<const Bytes*>{&bad_ip, &past_end, &cut}) {
+        const Outcome o = unpack_why(*f);
+        EXPECT_EQ(o.result, -1);
+        EXPECT_EQ(o.reason, UnpackFailure::Damaged);
+        EXPECT_EQ(o.packer, "EXEPACK (16-byte header)");
+    }
     const Bytes pk = qxpack::pklite_pack(p);
     EXPECT_EQ(unpack(Bytes(pk.begin(), pk.end() - 1)).result, -1);
 }
