@@ -5,12 +5,17 @@
 #include <vector>
 
 #include "core/programs/addresses.h"
+#include "core/memory.h"
 #include "core/programs/runtime.h"
 #include "dos/mz.h"
 
 namespace {
 
 constexpr size_t kDataGroupBytes = 0x10000;  // a segment's reach from the data group
+
+// The names every program holds of the font and the palette file.
+constexpr const char* kFont = "QVX.DAT";
+constexpr const char* kPalette = "QVX.PAL";
 
 // The front programs: the font file, the picture archive (opened by the
 // start-up and by the picture loader) and the palette; the intro and the
@@ -23,6 +28,7 @@ constexpr ProgramMarks kMarksMenu = {
     .music_names = {},
     .far_para = addr::menu::far_data,
     .far_words = {0x0C4A, 0x0C5C, 0x0C64, 0x0C66, 0x0C68, 0x0C6A, 0x0C78, 0x0C7A, 0x0CA2, 0x0CA4, 0x0CB2, 0x0CB4},
+    .texts = {{0x0C53, kPalette}, {0x0C6F, kFont}},
 };
 constexpr ProgramMarks kMarksProlog = {
     .dgroup = addr::prolog::dgroup,
@@ -32,6 +38,7 @@ constexpr ProgramMarks kMarksProlog = {
     .far_para = addr::prolog::far_data,
     .far_words = {0x13CC, 0x13DE, 0x13EC, 0x13EE, 0x13F0, 0x13F2, 0x1400, 0x1402, 0x1412, 0x1420, 0x1422, 0x1424,
                   0x1426, 0x1428, 0x1438},
+    .texts = {{0x13D5, kPalette}, {0x13F7, kFont}, {0x1417, "qvx1.syx"}},
 };
 constexpr ProgramMarks kMarksEpilog = {
     .dgroup = addr::epilog::dgroup,
@@ -40,6 +47,7 @@ constexpr ProgramMarks kMarksEpilog = {
     .music_names = {0x1836, 0x1843, 0x184D, 0x1856},
     .far_para = addr::epilog::far_data,
     .far_words = {0x186E, 0x1880, 0x188C, 0x188E, 0x1890, 0x1892, 0x18A0, 0x18A2, 0x18D0, 0x18D2, 0x18E2, 0x18E4},
+    .texts = {{0x1877, kPalette}, {0x1897, kFont}},
 };
 // The select program: its score file (read, and written by the leave and
 // quit routines), the state file (read and written), the font, SEL.PAT (by
@@ -52,6 +60,7 @@ constexpr ProgramMarks kMarksSel = {
     .music_names = {0x0B7A, 0x0B87, 0x0B91, 0x0B9A},
     .far_para = addr::sel::far_data,
     .far_words = {0x0A00, 0x0A10, 0x0AFC, 0x0AFE, 0x0B00, 0x0B02, 0x0B10, 0x0B12, 0x0B74, 0x0B76, 0x0B78},
+    .texts = {{0x0A66, kPalette}, {0x0B07, kFont}, {0x0B17, "SEL.PAT"}},
 };
 // The stages: the schedule, the state file (read and written), the palette,
 // the voice bank, the font, the first file (by the start-up and the bank
@@ -65,6 +74,7 @@ constexpr ProgramMarks kMarksStg1 = {
     .far_para = addr::stg1::world,
     .far_words = {0x0D44, 0x0D46, 0x0E32, 0x0E34, 0x0E36, 0x0E38, 0x0E48, 0x0E4A, 0x0E4C, 0x0E4E, 0x0E50, 0x0E5E,
                   0x0E60, 0x0E6E},
+    .texts = {{0x0D3B, kPalette}, {0x0E55, kFont}},
 };
 constexpr ProgramMarks kMarksStg2 = {
     .dgroup = addr::stg2::dgroup,
@@ -74,6 +84,7 @@ constexpr ProgramMarks kMarksStg2 = {
     .far_para = addr::stg2::world,
     .far_words = {0x0D9E, 0x0DA0, 0x0E88, 0x0E8A, 0x0E8C, 0x0E8E, 0x0E9E, 0x0EA0, 0x0EA2, 0x0EA4, 0x0EA6, 0x0EB4,
                   0x0EB6, 0x0EC4},
+    .texts = {{0x0D95, kPalette}, {0x0EAB, kFont}},
 };
 constexpr ProgramMarks kMarksStg3 = {
     .dgroup = addr::stg3::dgroup,
@@ -83,6 +94,7 @@ constexpr ProgramMarks kMarksStg3 = {
     .far_para = addr::stg3::world,
     .far_words = {0x0D88, 0x0D8A, 0x0E70, 0x0E72, 0x0E74, 0x0E76, 0x0E86, 0x0E88, 0x0E8A, 0x0E8C, 0x0E8E, 0x0E9C,
                   0x0E9E, 0x0EAC},
+    .texts = {{0x0D7F, kPalette}, {0x0E93, kFont}},
 };
 constexpr ProgramMarks kMarksStg4 = {
     .dgroup = addr::stg4::dgroup,
@@ -92,6 +104,7 @@ constexpr ProgramMarks kMarksStg4 = {
     .far_para = addr::stg4::world,
     .far_words = {0x0E12, 0x0E14, 0x0EF4, 0x0EF6, 0x0EF8, 0x0EFA, 0x0F0A, 0x0F0C, 0x0F0E, 0x0F10, 0x0F12, 0x0F20,
                   0x0F22, 0x0F30},
+    .texts = {{0x0E09, kPalette}, {0x0F17, kFont}},
 };
 // The last stage has no schedule file.
 constexpr ProgramMarks kMarksStg5 = {
@@ -102,6 +115,7 @@ constexpr ProgramMarks kMarksStg5 = {
     .far_para = addr::stg5::world,
     .far_words = {0x0C4C, 0x0C4E, 0x0D2A, 0x0D2C, 0x0D2E, 0x0D30, 0x0D40, 0x0D42, 0x0D44, 0x0D46, 0x0D48, 0x0D56,
                   0x0D58, 0x0D66},
+    .texts = {{0x0C43, kPalette}, {0x0D4D, kFont}},
 };
 
 // A C runtime fopen mode: r, w or a, then at most one of b, t and +.
@@ -131,12 +145,6 @@ bool is_dos_name(const uint8_t* s, size_t room) {
 }
 
 uint16_t word(const uint8_t* f, size_t at) { return static_cast<uint16_t>(f[at] | (f[at + 1] << 8)); }
-
-// The bytes of the text at s with the zero that ends it (room when none does).
-size_t text_bytes(const uint8_t* s, size_t room) {
-    const void* zero = std::memchr(s, 0, room);
-    return zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - s) + 1 : room;
-}
 
 }  // namespace
 
@@ -191,44 +199,47 @@ const char* check_marks(const uint8_t* file, size_t size, const ProgramMarks& ma
     const auto room = [&](uint16_t off) { return data.size() - off; };
     const auto at = [&](uint16_t off) { return data.data() + off; };
 
-    const char* first = nullptr;
-    // Whether to go on after a place that holds (ok) or fails for why; a
-    // text (a mode or a name, of `bytes` bytes; 0: no text) that holds is
-    // counted.
-    const auto place = [&](bool ok, const char* why, size_t bytes) {
-        if (!ok && !first) first = why;
-        if (ok && bytes > 0 && held) {
-            ++held->texts;
-            if (bytes > 2) ++held->long_texts;
+    if (held) {
+        // The game's own texts, compared as the program holds them, each
+        // with the zero that ends it.
+        const auto holds_text = [&](uint16_t off, const char* text) {
+            const size_t n = std::strlen(text) + 1;
+            return room(off) >= n && std::memcmp(at(off), text, n) == 0;
+        };
+        for (const GameText& t : marks.texts) held->game_texts += holds_text(t.off, t.text) ? 1 : 0;
+        for (size_t k = 0; k < marks.music_names.size(); ++k) {
+            held->game_texts += holds_text(marks.music_names[k], kMusicFileNames[k]) ? 1 : 0;
         }
+    }
+
+    const char* first = nullptr;
+    // Whether to go on after a place that holds (ok) or fails for why.
+    const auto place = [&](bool ok, const char* why) {
+        if (!ok && !first) first = why;
         return held || !first;
     };
-    const auto bytes_at = [&](uint16_t off) { return text_bytes(at(off), room(off)); };
     for (const uint16_t mode : marks.opens) {
         const auto name = static_cast<uint16_t>(mode + 3);
         const bool is_open = is_mode(at(mode), room(mode));
         if (!place(is_open && is_dos_name(at(name), room(name)),
                    is_open ? "a file name is not where the program keeps it"
-                           : "a file mode is not where the program keeps it",
-                   bytes_at(mode) + bytes_at(name))) {
+                           : "a file mode is not where the program keeps it")) {
             return first;
         }
     }
-    if (marks.music_mode != 0 &&
-        !place(is_mode(at(marks.music_mode), room(marks.music_mode)),
-               "the music file's mode is not where the program keeps it", bytes_at(marks.music_mode))) {
+    if (marks.music_mode != 0 && !place(is_mode(at(marks.music_mode), room(marks.music_mode)),
+                                        "the music file's mode is not where the program keeps it")) {
         return first;
     }
     for (const uint16_t name : marks.music_names) {
-        if (!place(is_dos_name(at(name), room(name)), "a music file name is not where the program keeps it",
-                   bytes_at(name))) {
+        if (!place(is_dos_name(at(name), room(name)), "a music file name is not where the program keeps it")) {
             return first;
         }
     }
     for (const uint16_t w : marks.far_words) {
         const bool holds = room(w) >= 2 && word(at(w), 0) == marks.far_para;
         if (!place(holds && is_relocated(w),
-                   holds ? "a segment word is not relocated" : "a segment word does not hold its segment", 0)) {
+                   holds ? "a segment word is not relocated" : "a segment word does not hold its segment")) {
             return first;
         }
     }
@@ -245,6 +256,12 @@ MarksHeld program_marks_held(const uint8_t* file, size_t size, const ProgramMark
     MarksHeld held;
     check_marks(file, size, marks, &held);
     return held;
+}
+
+bool program_memory_fits(const uint8_t* file) {
+    const int64_t image = mz_file_bytes(file) - int64_t{word(file, 0x08)} * 16;
+    const int64_t top = int64_t{kProgramLoadSeg} + (image + 15) / 16 + word(file, 0x0A);
+    return top <= int64_t{kVgaWindow / 16};
 }
 
 // name    crt     dgroup  stackpara size  base    bss start/end   main

@@ -8,11 +8,25 @@
 #include "core/few.h"
 #include "dos/crt_binding.h"
 
+// A text of the game's own at a place of a program's data group: the name
+// of a file the program opens, as the program holds it.
+struct GameText {
+    uint16_t off;
+    const char* text;
+};
+
+// The music file names of the four devices (PC speaker, AdLib, MT-32,
+// SC-55), as every program that opens a music file holds them.
+inline constexpr const char* kMusicFileNames[4] = {"INTERNAL.DAT", "ADLIB.DAT", "MT32.DAT", "SC55.DAT"};
+
 // What the game's routines read at fixed places of a program's data group
 // (offsets there): the mode strings of the files it opens, each with the
 // file's name three bytes on; the music file's mode string and its name per
 // device; and words that hold the load-relative paragraph of the program's
 // far data (its stage world or far data block) and are relocated on load.
+// Of the names, those whose text is the game's own wherever the program is
+// found (the font, the palette, the select screen's pattern bank, the SC-55
+// set-up file, and the music files in kMusicFileNames order) are `texts`.
 struct ProgramMarks {
     uint16_t dgroup;  // the data group's load-relative paragraph
     Few<uint16_t, 10> opens;
@@ -20,6 +34,7 @@ struct ProgramMarks {
     Few<uint16_t, 4> music_names;
     uint16_t far_para;
     Few<uint16_t, 16> far_words;
+    Few<GameText, 3> texts;
 };
 
 struct ProgramFile {
@@ -37,19 +52,23 @@ extern const ProgramFile g_progs[10];
 // or null when it does: a program packed by a packer the import does not
 // know, another program under the game's name or a damaged one fails.
 const char* program_flaw(const uint8_t* file, size_t size, const ProgramMarks& marks);
-// What of it a file holds all the same: how many of the texts (each file's
-// mode with its name, the music file's mode, each music file name) are in
-// place, how many of those are longer than two bytes with the zero that ends
-// them (a name of one character, or the mode "r", is two bytes that any
-// program may hold by chance), and how many of the segment words the
-// relocation table relocates, whatever they hold (the table is kept where
-// the image is cut short).
+// What of it a file holds all the same: how many of the game's own texts
+// (the names in marks.texts and the music file names) are in their places
+// byte for byte with the zero that ends them, which no other program holds
+// there by chance (a name's shape alone, or a mode, any may), and how many of
+// the segment words the relocation table relocates, whatever they hold (the
+// table is kept where the image is cut short).
 struct MarksHeld {
-    int texts = 0;
-    int long_texts = 0;
+    int game_texts = 0;
     int relocations = 0;
 };
 MarksHeld program_marks_held(const uint8_t* file, size_t size, const ProgramMarks& marks);
+
+// Whether DOS can give the program of the MZ file (one mz_check takes) the
+// memory its header asks for, loaded at kProgramLoadSeg: its image and the
+// minimum allocation below the VGA window. DOS refuses to start one that
+// does not fit, and so does the runner.
+bool program_memory_fits(const uint8_t* file);
 
 // The files the game itself saves into its folder, as DOS names (the folder
 // may hold them in any case): the state record and the score table.

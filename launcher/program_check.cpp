@@ -6,7 +6,12 @@ std::string program_check(const char* shown, const uint8_t* file, size_t size, c
     const std::string name = shown;
     const std::string role = row.role;
     if (size < 28 || file[0] != 'M' || file[1] != 'Z') return name + " is not a DOS program";
-    if (!program_flaw(file, size, *row.marks)) return {};
+    const std::string damaged = name + " is a damaged copy of the game's " + role + " program";
+    if (!program_flaw(file, size, *row.marks)) {
+        // DOS starts no program that asks for more memory than it has.
+        if (!program_memory_fits(file)) return damaged + ": it asks for more memory than DOS can give it";
+        return {};
+    }
     if (const PackerMarks marks = packer_marks(file, size); marks.kind != PackerMarks::None) {
         char packer[64];
         packer_text(marks, packer, sizeof packer);
@@ -18,15 +23,13 @@ std::string program_check(const char* shown, const uint8_t* file, size_t size, c
                    " program";
         }
     }
-    // What no program holds by chance means the rest was changed or cut
-    // off: two of the program's texts in their places, one longer than two
-    // bytes (any program may hold a byte and a zero where a one-letter name
-    // lies), or a relocation of each of its segment words.
+    // What no other program holds by chance means the rest was changed or
+    // cut off: one of the game's own texts in its place, byte for byte, or a
+    // relocation of each of its segment words. A name's shape alone is no
+    // sign: any program may hold two letters and a zero where a name lies.
     const MarksHeld held = program_marks_held(file, size, *row.marks);
     const int words = static_cast<int>(row.marks->far_words.size());
-    if (held.texts > 1 || held.long_texts > 0 || (words > 0 && held.relocations == words)) {
-        return name + " is a damaged copy of the game's " + role + " program";
-    }
+    if (held.game_texts > 0 || (words > 0 && held.relocations == words)) return damaged;
     return name + " is not the game's " + role +
            " program: a program of another kind, or one packed by a packer the import does not know";
 }

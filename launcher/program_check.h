@@ -9,12 +9,13 @@
 
 #include "dos/program_files.h"
 
-// Empty when file (size bytes) holds the plain program of row; otherwise one
-// sentence that names shown and says what the file is: no DOS program, a
-// packed program, another of the game's programs (named), a damaged copy of
-// row's program (where it holds what chance does not give: two of its texts,
-// one longer than two bytes, or the relocations of all its segment words),
-// or, where none of these is known, a program of another kind or one packed
-// by a packer the import does not know. Without a full stop: the caller adds
-// what to do.
+// Empty when file (size bytes) holds the plain program of row, as DOS can
+// start it; otherwise one sentence that names shown and says what the file
+// is: no DOS program, a packed program, another of the game's programs
+// (named), a damaged copy of row's program (where it holds what chance does
+// not give: one of the game's own texts in its place, or the relocations of
+// all its segment words; or where it holds the whole program but asks for
+// more memory than DOS has), or, where none of these is known, a program of
+// another kind or one packed by a packer the import does not know. Without a
+// full stop: the caller adds what to do.
 std::string program_check(const char* shown, const uint8_t* file, size_t size, const ProgramFile& row);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "dos/program_files.h"
 #include "launcher/game_import.h"
 #include "launcher/program_check.h"
+#include "launcher/unpack.h"
 #include "tests/launcher/packers.h"
 #include "tests/support/synth_game.h"
 #include "tests/support/temp_dir.h"
@@ -181,7 +183,8 @@ TEST(ProgramCheckText, NamesAFileThatIsNoProgramOrIsPacked) {
 // A program of another kind as large as the game's stages: code-like bytes
 // that hold no text of the game's anywhere, a stack and no relocation; with
 // `texts` put at data-group offsets of marks.
-std::string foreign_with(const ProgramMarks& marks, std::initializer_list<std::pair<uint16_t, std::string>> texts) {
+using Texts = std::vector<std::pair<uint16_t, std::string>>;
+std::string foreign_with(const ProgramMarks& marks, const Texts& texts) {
     qxpack::DosProgram p;
     const size_t dg = size_t{marks.dgroup} * 16;
     p.image.assign(dg + 0x10000, 0xCC);
@@ -197,50 +200,86 @@ std::string said_of(const std::string& f, const ProgramFile& row) {
     return program_check(row.file, reinterpret_cast<const uint8_t*>(f.data()), f.size(), row);
 }
 
-// A byte and a zero are in any program now and then: where one of the
-// programs keeps a one-letter music file name (a public program of 228 KB
-// holds 38h 00h where stage 1, 3 and 4 keep their fourth), or the music
-// file's mode "r", they make no damaged copy of it.
-TEST(ProgramCheckText, TwoBytesAnyProgramHoldsByChanceMakeNoDamagedCopy) {
+// A small assembled DOS program: code that prints a message and ends, its
+// data segment of messages (DOS's "$" ended ones and C's zero ended ones)
+// and a stack, relocated at the segment load of its data.
+std::string small_dos_program() {
+    qxpack::DosProgram p;
+    // mov ax,seg data; mov ds,ax; mov dx,0; mov ah,9; int 21h; mov ax,4C00h; int 21h
+    p.image = {0xB8, 0x01, 0x00, 0x8E, 0xD8, 0xBA, 0x00, 0x00, 0xB4, 0x09, 0xCD, 0x21, 0xB8, 0x00, 0x4C, 0xCD, 0x21};
+    p.image.resize(32, 0);  // the data segment at paragraph 2
+    static constexpr char kData[] =
+        "Hello from a small DOS program.\r\n$Press any key to go on.$6$\0"
+        "68\0Error 2: file not found\0%d\0OK";
+    p.image.insert(p.image.end(), kData, kData + sizeof kData);
+    p.image[1] = 0x02;
+    p.image.resize((p.image.size() + 15) / 16 * 16 + 256, 0);  // and the stack
+    p.relocs = {0x0001};
+    p.ss = static_cast<uint16_t>(p.image.size() / 16 - 16);
+    p.sp = 0x0100;
+    p.min_alloc = 0x10;
+    const qxpack::Bytes f = qxpack::write_mz(p);
+    return std::string(f.begin(), f.end());
+}
+
+// An image of a program of another kind in a plausible layout, as large as
+// the game's: code-like bytes up to the data group, then short texts (names,
+// modes, numbers, "6$" and "68"), runs of zeros and words; some
+// relocations. Deterministic in seed.
+std::string random_program(uint32_t seed, const ProgramMarks& m) {
+    uint32_t s = seed * 2654435761u + 7;
+    const auto next = [&s] {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        return s;
+    };
+    qxpack::DosProgram p;
+    const size_t dg = size_t{m.dgroup} * 16;
+    p.image.assign(dg + 0x4000 + next() % 0xC000, 0);
+    size_t i = 0;
+    for (; i < dg; ++i) p.image[i] = static_cast<uint8_t>(next() >> 7);
+    static const char* const kTexts[] = {"68", "6$",   "OK",  "%d",       "%s\n",           "rb", "r", "w",    "Error",
+                                         "A:", "C:\\", "NUL", "file.dat", "Press any key$", "8",  "Q", "M.DAT"};
+    while (i < p.image.size()) {
+        const uint32_t r = next();
+        if (r % 4 == 0) {
+            const char* t = kTexts[(r >> 8) % std::size(kTexts)];
+            for (size_t k = 0; t[k] && i < p.image.size(); ++k) p.image[i++] = static_cast<uint8_t>(t[k]);
+            ++i;  // its zero
+        } else if (r % 4 == 1) {
+            i += 1 + (r >> 8) % 24;  // zeros
+        } else {
+            for (int k = 0; k < 2 && i < p.image.size(); ++k) p.image[i++] = static_cast<uint8_t>(next());
+        }
+    }
+    for (uint32_t k = next() % 40; k > 0; --k) p.relocs.push_back(next() % static_cast<uint32_t>(p.image.size() - 1));
+    p.ss = static_cast<uint16_t>(p.image.size() / 16);
+    p.sp = 0x800;
+    p.min_alloc = 0x100;
+    const qxpack::Bytes f = qxpack::write_mz(p);
+    return std::string(f.begin(), f.end());
+}
+
+// Programs of another kind are not the game's in any role, whatever they
+// hold where the game keeps its names: a name's shape is in any program now
+// and then (a public program of 228 KB holds "6$" and "68", each with its
+// zero, where stages 3 and 4 keep music file names). Only the game's own
+// texts, as its programs hold them, are a sign of the game's program.
+TEST(ProgramCheckText, ProgramsOfAnotherKindAreNotTheGames) {
     for (const ProgramFile* row = g_progs; row->program; ++row) {
         const ProgramMarks& m = *row->marks;
-        if (m.music_names.size() == 0) continue;  // the menu: no text of two bytes
         const std::string not_the_games = std::string(row->file) + " is not the game's " + row->role +
                                           " program: a program of another kind, or one packed by a packer the "
                                           "import does not know";
-        const struct {
-            const char* what;
-            std::string file;
-        } cases[] = {
-            {"no text of the game's", foreign_with(m, {})},
-            {"38h 00h at the fourth music file name", foreign_with(m, {{m.music_names[3], std::string("8\0", 2)}})},
-            {"a one-letter name at the first", foreign_with(m, {{m.music_names[0], std::string("Q\0", 2)}})},
-            {"the mode r at the music file's mode", foreign_with(m, {{m.music_mode, std::string("r\0", 2)}})},
-        };
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(row->program) + ": " + c.what);
-            EXPECT_EQ(said_of(c.file, *row), not_the_games);
-        }
-    }
-}
-
-// What chance does not give: two of the program's texts in their places,
-// or one that no pair of bytes makes; and a program of the game's cut to
-// three quarters. Each is a damaged copy of it.
-TEST(ProgramCheckText, WhatChanceDoesNotGiveMakesADamagedCopy) {
-    for (const synth::ProgramImage& img : synth::program_images()) {
-        const ProgramFile& row = row_of(img.program);
-        const ProgramMarks& m = *row.marks;
-        const std::string damaged = std::string(row.file) + " is a damaged copy of the game's " + row.role + " program";
-        const std::string plain = synth::mz_bytes(img);
-        const qxpack::Bytes cut = qxpack::chop(qxpack::Bytes(plain.begin(), plain.end()), plain.size() / 4);
         struct Case {
-            const char* what;
+            std::string what;
             std::string file;
         };
         std::vector<Case> cases = {
-            {"cut to three quarters", std::string(cut.begin(), cut.end())},
-            {"a file's mode and its name", foreign_with(m, {{m.opens[0], std::string("rb\0A.B\0", 7)}})},
+            {"no text of the game's", foreign_with(m, {})},
+            {"a small assembled DOS program with messages", small_dos_program()},
+            {"a file's mode and a name of its shape", foreign_with(m, {{m.opens[0], std::string("rb\0A.B\0", 7)}})},
             {"a file's one-letter mode and one-letter name",
              foreign_with(m, {{m.opens[0], std::string("r\0\0A\0", 5)}})},
         };
@@ -249,6 +288,9 @@ TEST(ProgramCheckText, WhatChanceDoesNotGiveMakesADamagedCopy) {
             cases.insert(
                 cases.end(),
                 {
+                    {"38h 00h at the fourth music file name", foreign_with(m, {{m.music_names[3], one}})},
+                    {"a one-letter name at the first", foreign_with(m, {{m.music_names[0], std::string("Q\0", 2)}})},
+                    {"the mode r at the music file's mode", foreign_with(m, {{m.music_mode, std::string("r\0", 2)}})},
                     {"two one-letter music file names",
                      foreign_with(m, {{m.music_names[3], one}, {m.music_names[1], one}})},
                     {"a one-letter name and the mode r",
@@ -257,11 +299,215 @@ TEST(ProgramCheckText, WhatChanceDoesNotGiveMakesADamagedCopy) {
                      foreign_with(m, {{m.music_names[3], std::string("8.M\0", 4)}})},
                     {"a music file name of two letters", foreign_with(m, {{m.music_names[3], std::string("QX\0", 3)}})},
                     {"the music file's mode rb", foreign_with(m, {{m.music_mode, std::string("rb\0", 3)}})},
+                    {"\"6$\" and \"68\" where the third and fourth music file names lie",
+                     foreign_with(
+                         m, {{m.music_names[2], std::string("6$\0", 3)}, {m.music_names[3], std::string("68\0", 3)}})},
+                    {"music file names of their shape in every place",
+                     foreign_with(m, {{m.music_names[0], std::string("A.DAT\0", 6)},
+                                      {m.music_names[1], std::string("B.DAT\0", 6)},
+                                      {m.music_names[2], std::string("C.DAT\0", 6)},
+                                      {m.music_names[3], std::string("D.DAT\0", 6)},
+                                      {m.music_mode, std::string("rb\0", 3)}})},
                 });
         }
+        for (uint32_t seed = 1; seed <= 40; ++seed) {
+            cases.push_back({"random image " + std::to_string(seed), random_program(seed, m)});
+        }
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(img.program) + ": " + c.what);
+            SCOPED_TRACE(std::string(row->program) + ": " + c.what);
+            EXPECT_EQ(said_of(c.file, *row), not_the_games);
+        }
+    }
+}
+
+// What chance does not give: one of the game's own texts in its place, as
+// the game's programs hold it (the names of the font, the palette, the
+// select screen's pattern bank, the SC-55 set-up file and the music files),
+// and a program of the game's cut to three quarters (every segment word's
+// relocation is kept). Each is a damaged copy of it.
+TEST(ProgramCheckText, WhatChanceDoesNotGiveMakesADamagedCopy) {
+    const struct {
+        const char* program;
+        Texts texts;
+    } own[] = {
+        {"menu", {{0x0C53, "QVX.PAL"}, {0x0C6F, "QVX.DAT"}}},
+        {"prolog", {{0x13D5, "QVX.PAL"}, {0x13F7, "QVX.DAT"}, {0x1417, "qvx1.syx"}}},
+        {"sel", {{0x0A66, "QVX.PAL"}, {0x0B07, "QVX.DAT"}, {0x0B17, "SEL.PAT"}}},
+        {"epilog", {{0x1877, "QVX.PAL"}, {0x1897, "QVX.DAT"}}},
+        {"stg1", {{0x0D3B, "QVX.PAL"}, {0x0E55, "QVX.DAT"}}},
+        {"stg2", {{0x0D95, "QVX.PAL"}, {0x0EAB, "QVX.DAT"}}},
+        {"stg3", {{0x0D7F, "QVX.PAL"}, {0x0E93, "QVX.DAT"}}},
+        {"stg4", {{0x0E09, "QVX.PAL"}, {0x0F17, "QVX.DAT"}}},
+        {"stg5", {{0x0C43, "QVX.PAL"}, {0x0D4D, "QVX.DAT"}}},
+    };
+    const char* const music[4] = {"INTERNAL.DAT", "ADLIB.DAT", "MT32.DAT", "SC55.DAT"};
+    for (const auto& o : own) {
+        const ProgramFile& row = row_of(o.program);
+        const ProgramMarks& m = *row.marks;
+        const std::string damaged = std::string(row.file) + " is a damaged copy of the game's " + row.role + " program";
+        const std::string plain = plain_of(o.program);
+        const qxpack::Bytes cut = qxpack::chop(qxpack::Bytes(plain.begin(), plain.end()), plain.size() / 4);
+        struct Case {
+            std::string what;
+            std::string file;
+        };
+        std::vector<Case> cases = {{"cut to three quarters", std::string(cut.begin(), cut.end())}};
+        for (const auto& [off, text] : o.texts) {
+            cases.push_back({"only " + text, foreign_with(m, {{off, text + '\0'}})});
+        }
+        for (size_t k = 0; k < m.music_names.size(); ++k) {
+            cases.push_back({std::string("only ") + music[k],
+                             foreign_with(m, {{m.music_names[k], music[k] + std::string(1, '\0')}})});
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(o.program) + ": " + c.what);
             EXPECT_EQ(said_of(c.file, row), damaged);
+        }
+    }
+}
+
+// The packed forms the import unpacks.
+struct PackForm {
+    const char* name;
+    bool pklite, large, extra;
+    qxpack::ExepackStub stub = qxpack::ExepackStub::Linker258;
+};
+constexpr PackForm kPackForms[] = {
+    {"PKLITE", true, false, false},
+    {"PKLITE, large", true, true, false},
+    {"PKLITE, extra", true, false, true},
+    {"PKLITE, large, extra", true, true, true},
+    {"EXEPACK", false, false, false},
+    {"EXEPACK, 290-byte stub", false, false, false, qxpack::ExepackStub::Linker290},
+    {"EXEPACK, open-source stub", false, false, false, qxpack::ExepackStub::Open},
+};
+qxpack::Bytes packed(const std::string& plain, const PackForm& f) {
+    const qxpack::Bytes mz(plain.begin(), plain.end());
+    if (f.pklite) {
+        qxpack::PkliteOptions o;
+        o.large = f.large;
+        o.extra = f.extra;
+        return qxpack::pack_file(mz, o);
+    }
+    qxpack::ExepackOptions o;
+    o.stub = f.stub;
+    return qxpack::pack_file(mz, o);
+}
+
+// What the import says of a file in row's place, short of copying: the
+// unpacker's refusal, or the program check's words of what it unpacked to
+// (or of the file as it is, where it is not packed); empty when taken.
+std::string refusal_of(const qxpack::Bytes& file, const ProgramFile& row) {
+    uint8_t* out = nullptr;
+    size_t size = 0;
+    UnpackFailure why;
+    const int r = exe_unpack(file.data(), file.size(), &out, &size, &why);
+    if (r < 0) {
+        char packer[64];
+        packer_text(why.marks, packer, sizeof packer);
+        return why.reason == UnpackFailure::Damaged
+                   ? std::string(row.file) + " is packed with " + packer + " but damaged"
+                   : "refused otherwise";
+    }
+    std::string said =
+        r == 0 ? program_check(row.file, out, size, row) : program_check(row.file, file.data(), file.size(), row);
+    std::free(out);
+    return said;
+}
+
+// A packed copy of the game's program whose header lost one bit (where the
+// packer's header leads: EXEPACK's header paragraphs, CS, IP and page count,
+// PKLITE's header paragraphs), or an EXEPACK copy cut anywhere with its
+// page fields set to the cut length, holds every byte of a packer the
+// import knows: it is packed but damaged, never a program of another kind.
+TEST(ProgramCheckText, DamagedPackedCopiesArePackedButDamaged) {
+    for (const synth::ProgramImage& img : synth::program_images()) {
+        const ProgramFile& row = row_of(img.program);
+        const std::string plain = synth::mz_bytes(img);
+        for (const PackForm& f : kPackForms) {
+            const qxpack::Bytes good = packed(plain, f);
+            ASSERT_EQ(refusal_of(good, row), "") << img.program << ", " << f.name;
+            const std::string damaged = std::string(row.file) + " is packed with " +
+                                        (f.pklite ? "PKLITE 1.12" : "EXEPACK (16-byte header)") + " but damaged";
+            std::vector<std::pair<std::string, qxpack::Bytes>> cases;
+            for (const size_t at : f.pklite ? std::vector<size_t>{0x08} : std::vector<size_t>{0x04, 0x08, 0x14, 0x16}) {
+                for (int bit = 0; bit < 16; ++bit) {
+                    qxpack::Bytes b = good;
+                    b[at + bit / 8] ^= static_cast<uint8_t>(1 << (bit % 8));
+                    cases.emplace_back("bit " + std::to_string(bit) + " of the word at " + std::to_string(at), b);
+                }
+            }
+            if (!f.pklite) {
+                for (size_t n = 1; n + 40 < good.size(); n += n < 64 ? 3 : 37) {
+                    cases.emplace_back("cut by " + std::to_string(n) + " bytes", qxpack::chop(good, n));
+                }
+            }
+            for (const auto& [what, file] : cases) {
+                SCOPED_TRACE(std::string(img.program) + ", " + f.name + ": " + what);
+                EXPECT_EQ(refusal_of(file, row), damaged);
+            }
+        }
+    }
+}
+
+// Through the import: a packed copy of stage 3 with its CS flipped, or cut
+// with its page fields set to the cut length, is named as packed but
+// damaged.
+TEST_F(ProgramCheck, DamagedPackedCopiesAreRefusedAsDamaged) {
+    const qxpack::Bytes good = packed(stg3_plain(), kPackForms[4]);
+    qxpack::Bytes flipped = good;
+    flipped[0x16] ^= 0x04;
+    for (const qxpack::Bytes& f : {flipped, qxpack::chop(good, good.size() / 2)}) {
+        src.write("QVX3.SPR", std::string(f.begin(), f.end()));
+        EXPECT_EQ(import(), -1);
+        EXPECT_STREQ(status,
+                     "QVX3.SPR is packed with EXEPACK (16-byte header) but damaged; import a folder with a good copy "
+                     "of it.");
+        EXPECT_STREQ(game_dir, "/old/folder");
+    }
+}
+
+// DOS starts no program whose image and minimum allocation (header word
+// 0Ah) do not fit below the VGA window from the segment it loads at: a copy
+// of the game's program that asks for more is refused, plain or packed; one
+// that asks for all there is is taken.
+TEST_F(ProgramCheck, AProgramAskingForMoreMemoryThanDosHasIsRefused) {
+    const std::string plain = stg3_plain();
+    const auto with_min_alloc = [](std::string f, uint16_t paras) {
+        f[0x0A] = static_cast<char>(paras & 0xFF);
+        f[0x0B] = static_cast<char>(paras >> 8);
+        return f;
+    };
+    const size_t image = size_t{word(plain, 0x04)} * 512 - (word(plain, 0x02) ? 512 - word(plain, 0x02) : 0) -
+                         size_t{word(plain, 0x08)} * 16;
+    const auto all_there_is = static_cast<uint16_t>(0xA000 - 0x0800 - (image + 15) / 16);
+    const qxpack::Bytes exepack = packed(plain, kPackForms[4]);
+    std::string exepack_more(exepack.begin(), exepack.end());
+    exepack_more[0x0B] = static_cast<char>(exepack_more[0x0B] ^ 0x80);
+    constexpr char kTooMuch[] =
+        "QVX3.SPR is a damaged copy of the game's stage 3 program: it asks for more memory than DOS can give it; "
+        "import a folder with a good, unpacked copy of it.";
+    const struct {
+        const char* what;
+        std::string file;
+        const char* refusal;  // null: taken
+    } cases[] = {
+        {"8000h paragraphs more", with_min_alloc(plain, static_cast<uint16_t>(word(plain, 0x0A) ^ 0x8000)), kTooMuch},
+        {"packed, 8000h paragraphs more", exepack_more, kTooMuch},
+        {"one paragraph more than there is", with_min_alloc(plain, static_cast<uint16_t>(all_there_is + 1)), kTooMuch},
+        {"all there is", with_min_alloc(plain, all_there_is), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::strcpy(game_dir, "/old/folder");
+        src.write("QVX3.SPR", c.file);
+        if (c.refusal) {
+            EXPECT_EQ(import(), -1);
+            EXPECT_STREQ(status, c.refusal);
+            EXPECT_STREQ(game_dir, "/old/folder");
+        } else {
+            EXPECT_EQ(import(), 0) << status;
+            EXPECT_EQ(qx_data_ready(game_dir), 1);
         }
     }
 }
@@ -297,6 +543,7 @@ TEST(ProgramFlaw, ReadsTheDataGroupAsLoaded) {
         .music_names = {},
         .far_para = 0,
         .far_words = {},
+        .texts = {},
     };
     // An MZ file of a 32-byte header and an image of 16 bytes of code, then
     // the mode and three bytes on the name; the image ends with the text.
