@@ -204,16 +204,17 @@ std::string said_of(const std::string& f, const ProgramFile& row) {
 // data segment of messages (DOS's "$" ended ones and C's zero ended ones)
 // and a stack, relocated at the segment load of its data.
 std::string small_dos_program() {
-    qxpack::DosProgram p;
-    // mov ax,seg data; mov ds,ax; mov dx,0; mov ah,9; int 21h; mov ax,4C00h; int 21h
-    p.image = {0xB8, 0x01, 0x00, 0x8E, 0xD8, 0xBA, 0x00, 0x00, 0xB4, 0x09, 0xCD, 0x21, 0xB8, 0x00, 0x4C, 0xCD, 0x21};
-    p.image.resize(32, 0);  // the data segment at paragraph 2
+    // mov ax,seg data; mov ds,ax; mov dx,0; mov ah,9; int 21h; mov ax,4C00h;
+    // int 21h; the data segment at paragraph 2, then the stack.
+    static constexpr uint8_t kCode[] = {0xB8, 0x02, 0x00, 0x8E, 0xD8, 0xBA, 0x00, 0x00, 0xB4,
+                                        0x09, 0xCD, 0x21, 0xB8, 0x00, 0x4C, 0xCD, 0x21};
     static constexpr char kData[] =
         "Hello from a small DOS program.\r\n$Press any key to go on.$6$\0"
         "68\0Error 2: file not found\0%d\0OK";
-    p.image.insert(p.image.end(), kData, kData + sizeof kData);
-    p.image[1] = 0x02;
-    p.image.resize((p.image.size() + 15) / 16 * 16 + 256, 0);  // and the stack
+    qxpack::DosProgram p;
+    p.image.assign((32 + sizeof kData + 15) / 16 * 16 + 256, 0);
+    std::copy(std::begin(kCode), std::end(kCode), p.image.begin());
+    std::copy(std::begin(kData), std::end(kData), p.image.begin() + 32);
     p.relocs = {0x0001};
     p.ss = static_cast<uint16_t>(p.image.size() / 16 - 16);
     p.sp = 0x0100;
