@@ -24,9 +24,9 @@ inline constexpr const char* kMusicFileNames[4] = {"INTERNAL.DAT", "ADLIB.DAT", 
 // file's name three bytes on; the music file's mode string and its name per
 // device; and words that hold the load-relative paragraph of the program's
 // far data (its stage world or far data block) and are relocated on load.
-// Of the names, those whose text is the game's own wherever the program is
-// found (the font, the palette, the select screen's pattern bank, the SC-55
-// set-up file, and the music files in kMusicFileNames order) are `texts`.
+// The names whose text is the game's own are `texts` (the font's, the
+// palette's, the select screen's pattern bank's, the SC-55 set-up file's);
+// the music file names are kMusicFileNames, in order.
 struct ProgramMarks {
     uint16_t dgroup;  // the data group's load-relative paragraph
     Few<uint16_t, 10> opens;

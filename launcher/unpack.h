@@ -38,8 +38,9 @@ struct PkliteStub {
 // leads to no stub, one laid out as its packer lays it out at a paragraph of
 // the file marks it as packed with a damaged header (astray): EXEPACK's
 // behind its header closed by "RB", in a file without relocation entries;
-// PKLITE's in the first 64 KiB, in a file with a version word of the stub's
-// family. Such a file is refused as damaged, never unpacked.
+// PKLITE's in the first 64 KiB, in a file whose entry is PKLITE's
+// (FFF0h:0100h) and whose version word is of the stub's family. Such a file
+// is refused as damaged, never unpacked.
 struct PackerMarks {
     enum Kind { None, Pklite, Exepack } kind = None;
     uint16_t version = 0;  // PKLITE: the version word less its flag bits, 10Ch for 1.12
