@@ -1132,6 +1132,14 @@ TEST(Notices, APathIsShortenedOnlyWhereTheNoticeWouldNotFit) {
     for (const auto& c : kCases) EXPECT_EQ(qx_notice_with_path(c.text, path), c.shown) << c.text;
 }
 
+// How the saves' notices name the holder of the folder's lock, a copy of
+// this process.
+std::string holder_shown(const LockHolder& holder) {
+    std::string name;
+    std::getline(std::ifstream("/proc/self/comm"), name);
+    return "another program (" + name + ", process " + std::to_string(holder.pid()) + ")";
+}
+
 // The save of the state record, fopen("qvx.ref", "wb"), fwrite and fclose.
 void save_the_state_record(CpuRegs* r) {
     const char texts[] = "qvx.ref\0wb\0saved";
@@ -1196,10 +1204,7 @@ TEST_F(Startup, AHeldSaveAfterTheNoticeWentSaysSoAgainShortly) {
     {
         LockHolder holder(game.path(), true);
         ASSERT_TRUE(holder.holds());
-        std::string name;  // the holder is a copy of this process
-        std::getline(std::ifstream("/proc/self/comm"), name);
-        const std::string holder_named = "another program (" + name + ", process " + std::to_string(holder.pid()) + ")";
-        const std::string again_held = "Not saved: " + holder_named +
+        const std::string again_held = "Not saved: " + holder_shown(holder) +
                                        " still holds the game folder. Scores and progress are kept until the game is "
                                        "closed.";
         g_notices.clear();
@@ -1304,9 +1309,7 @@ TEST_F(Startup, AWindowedSaveThatWaitsForTheFolderShowsTheWaitAndTheFailureOverT
     const std::string waiting = "qx: waiting for another program that holds the game folder (an import?)\n";
     const std::string failed =
         "qx: could not write " + game.at("QVX.REF") + ": another program holds the game folder; the old file is kept\n";
-    std::string name;  // the holder is a copy of this process
-    std::getline(std::ifstream("/proc/self/comm"), name);
-    const std::string holder_named = "another program (" + name + ", process " + std::to_string(holder.pid()) + ")";
+    const std::string holder_named = holder_shown(holder);
     const std::string waiting_shown = "Saving waits for " + holder_named +
                                       ", which holds the game folder. The game goes on when it lets go, or in 5 "
                                       "seconds without the save. End that program to save now.";
