@@ -477,10 +477,13 @@ static bool s_wait_ran_out = false;
 static bool s_show_held_failure = false;
 // Who held the folder's lock when the last wait began (host_folder_holder).
 static char s_holder[128] = "another program";
+// The notice that last told why the saves do not land (0: none).
+static int s_saves_notice = 0;
 
 void host_saves_reset() {
     s_wait_ran_out = false;
     s_show_held_failure = false;
+    s_saves_notice = 0;
     for (HeldFile& h : s_held) held_drop(&h);
 }
 
@@ -501,6 +504,27 @@ static void held_failure_notice(char* out, size_t size, const char* holder) {
                   "Could not save: %s still holds the game folder. Progress and scores are kept while the game "
                   "runs, but lost when it is closed. End that program so that the next saves can land.",
                   holder);
+}
+
+void host_saves_told(int notice) { s_saves_notice = notice; }
+
+// A save held for the reason err, where the notice that last told why the
+// saves do not land is down: said again, shortly.
+static void tell_held(int err) {
+    if (platform_notice_up(s_saves_notice)) return;
+    char text[sizeof s_holder + 256];
+    if (err == HOST_ERR_FOLDER_HELD) {
+        std::snprintf(text, sizeof text,
+                      "Not saved: %s still holds the game folder. Scores and progress are kept until the game is "
+                      "closed.",
+                      s_holder);
+    } else {
+        std::snprintf(text, sizeof text,
+                      "Not saved: the game folder cannot be written (%s). Scores and progress are kept until the "
+                      "game is closed.",
+                      host_err_text(err));
+    }
+    s_saves_notice = platform_notice(text);
 }
 
 // How long a wait goes on before it is shown over the window as well: a
@@ -689,6 +713,7 @@ HostFinished host_replace_finish(FILE* f, HostReplace* rep) {
             written->data = nullptr;  // taken over, or freed there
         }
         if (err != rep->unsaved) host_report_unsaved(rep->shown, err);  // one that could not begin is told
+        if (done == HOST_HELD) tell_held(err);
     }
     memory_file_free(written);
     rep->written = nullptr;
@@ -707,7 +732,7 @@ void host_report_unsaved(const char* shown, int err) {
         s_show_held_failure = false;
         char text[sizeof s_holder + 256];
         held_failure_notice(text, sizeof text, s_holder);
-        platform_notice(text);  // for a while: the game goes on under it
+        s_saves_notice = platform_notice(text);  // for a while: the game goes on under it
     }
 }
 

@@ -117,8 +117,9 @@ enum HostFinished : int {
 // Closes f and, when every write succeeded, writes it into the temporary
 // file and renames that over the target; otherwise removes the temporary
 // file, holds what was written where it can (host_held_size) and reports
-// the failure (host_report_unsaved) unless the open did. Either way the
-// game folder's lock is let go.
+// the failure (host_report_unsaved) unless the open did; one it holds is
+// told over the window too (host_saves_told). Either way the game folder's
+// lock is let go.
 HostFinished host_replace_finish(FILE* f, HostReplace* rep);
 
 // The one message of a game file that could not be saved: "qx: could not
@@ -128,6 +129,12 @@ void host_report_unsaved(const char* shown, int err);
 // A new run: its first save that finds the folder's lock held waits again,
 // and nothing of an earlier run's saves is held.
 void host_saves_reset();
+// The notice over the window that tells the player, before play, that the
+// run's saves cannot land (0: none). A save that is held says so again over
+// the window, in a short notice, unless the notice that last told it (this
+// one, a wait's failure or the last such short one) is still up: the files
+// that one save of the game writes together are told once.
+void host_saves_told(int notice);
 
 // What a wait for the game folder's lock does while another program holds
 // it: between is called after each refused try (first on the first one) and

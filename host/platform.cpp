@@ -215,28 +215,47 @@ static int s_notices_up = 0;
 static int s_last_notice_id = 0;
 static uint32_t s_notice_picture[kHostNoticeW * kHostNoticeH];
 static SDL_Texture* s_notice_tex = nullptr;
+// The rows of the notices' picture that the player types in (none when
+// s_clear_top >= s_clear_bottom).
+static int s_clear_top = 0, s_clear_bottom = 0;
 
 void platform_set_notice(HostNoticeDraw draw) { s_notice_draw = draw; }
 
-// The picture of the notices up, in the order they were told (their ids
-// grow), into the texture, from kHostNoticeTop down; what does not fit
-// above kHostNoticeBottom is cut.
+// The next notice up after the one of id `after` in the order they were told
+// (their ids grow); null when none is.
+static const Notice* notice_after(int after) {
+    const Notice* next = nullptr;
+    for (const Notice& n : s_notices) {
+        if (n.id > after && (!next || n.id < next->id)) next = &n;
+    }
+    return next;
+}
+
+// The picture of the notices up, in the order they were told, into the
+// texture: from kHostNoticeTop down, and what does not fit above
+// kHostNoticeBottom is cut. While rows are typed in, they stand between the
+// farther end of the picture and those rows instead: at its bottom (as
+// far down as they fit) below rows in its upper half, else at its top.
 static void show_notices() {
     s_shown.valid = false;  // the window's picture is presented again
     if (!s_notice_tex || s_notices_up == 0) return;
     std::memset(s_notice_picture, 0, sizeof s_notice_picture);
-    int row = kHostNoticeTop;
-    for (int after = 0;;) {
-        const Notice* next = nullptr;
-        for (const Notice& n : s_notices) {
-            if (n.id > after && (!next || n.id < next->id)) next = &n;
+    int row = kHostNoticeTop, end = kHostNoticeBottom;
+    if (s_clear_top < s_clear_bottom) {
+        const bool below = s_clear_top + s_clear_bottom <= kHostNoticeH;
+        row = below ? s_clear_bottom + kHostNoticeGap : kHostNoticeGap;
+        end = below ? kHostNoticeH - kHostNoticeGap : s_clear_top - kHostNoticeGap;
+        if (below) {
+            int all = -kHostNoticeGap;
+            for (const Notice* n = notice_after(0); n; n = notice_after(n->id)) all += n->rows + kHostNoticeGap;
+            row = std::max(row, end - all);
         }
-        if (!next || row >= kHostNoticeBottom) break;
-        const int rows = std::min(next->rows, kHostNoticeBottom - row);
-        std::memcpy(s_notice_picture + row * kHostNoticeW, next->pixels,
+    }
+    for (const Notice* n = notice_after(0); n && row < end; n = notice_after(n->id)) {
+        const int rows = std::min(n->rows, end - row);
+        std::memcpy(s_notice_picture + row * kHostNoticeW, n->pixels,
                     sizeof(uint32_t) * static_cast<size_t>(rows) * kHostNoticeW);
         row += rows + kHostNoticeGap;
-        after = next->id;
     }
     watchdog_host_enter();
     SDL_UpdateTexture(s_notice_tex, nullptr, s_notice_picture, kHostNoticeW * 4);
@@ -251,6 +270,7 @@ static void take_notice_down(Notice& n) {
 static void notices_clear() {
     for (Notice& n : s_notices) n.id = 0;
     s_notices_up = 0;
+    s_clear_top = s_clear_bottom = 0;
 }
 
 int platform_notice(const char* text, double seconds) {
@@ -298,6 +318,30 @@ int platform_notices_up() {
     }
     if (over) show_notices();
     return s_notices_up;
+}
+
+bool platform_notice_up(int id) {
+    platform_notices_up();  // those whose time is over go down
+    for (const Notice& n : s_notices) {
+        if (id != 0 && n.id == id) return true;
+    }
+    return false;
+}
+
+void platform_notices_clear_of(int top, int bottom) {
+    int picture_top = std::clamp(top, 0, kHostNoticeH / 2) * 2;
+    int picture_bottom = std::clamp(bottom, 0, kHostNoticeH / 2) * 2;
+    if (picture_top >= picture_bottom) picture_top = picture_bottom = 0;
+    if (picture_top == s_clear_top && picture_bottom == s_clear_bottom) return;
+    s_clear_top = picture_top;
+    s_clear_bottom = picture_bottom;
+    if (s_notices_up > 0) show_notices();
+}
+
+bool platform_notices_kept_clear(int* top, int* bottom) {
+    *top = s_clear_top / 2;
+    *bottom = s_clear_bottom / 2;
+    return s_clear_top < s_clear_bottom;
 }
 
 // When the first notice up is to go down (infinity: none is).

@@ -161,6 +161,17 @@ int platform_notice(const char* text, double seconds = kHostNoticeSeconds);
 void platform_notice_end(int id);
 // The number of notices up (those whose time is over count no more).
 int platform_notices_up();
+// Whether the notice is up (false for 0, and once its time is over).
+bool platform_notice_up(int id);
+// While the player types a line into rows top to bottom (bottom excluded)
+// of the game's picture (0 to 199), no notice stands there: they stand at
+// the end of the picture farther from those rows, kHostNoticeGap rows in
+// from its edge, and what does not fit before the typed rows is cut. top
+// >= bottom: none is typed in, and the notices stand between a stage's
+// status rows again (so does each new run).
+void platform_notices_clear_of(int top, int bottom);
+// The rows kept clear (false: none).
+bool platform_notices_kept_clear(int* top, int* bottom);
 // The next ASCII code of the BIOS key buffer; polls while it is empty.
 uint8_t platform_bios_getkey(CpuRegs* regs);
 // While the emulation thread waits for something outside the game (another

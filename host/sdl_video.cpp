@@ -172,18 +172,15 @@ int box_rows(const std::vector<std::string>& lines, int columns) {
     return rows;
 }
 
-// line with each word that holds a '/' and is longer than `max` characters
-// cut to "..." and its last max - 3 characters.
-std::string paths_by_their_end(const std::string& line, size_t max) {
+// line with each word that holds a '/' shown as sdl_path_shortened shows it.
+std::string paths_by_their_end(const std::string& line, int columns) {
     std::string out;
     for (size_t at = 0; at < line.size();) {
         const size_t space = line.find(' ', at);
         const size_t end = space == std::string::npos ? line.size() : space;
         const std::string_view word(line.data() + at, end - at);
-        const size_t n = utf8_length(word);
-        if (n > max && word.find('/') != std::string_view::npos) {
-            out += "...";
-            out.append(word.substr(utf8_offset(word, n - (max - 3))));
+        if (word.find('/') != std::string_view::npos) {
+            out += sdl_path_shortened(word, columns);
         } else {
             out.append(word);
         }
@@ -195,6 +192,15 @@ std::string paths_by_their_end(const std::string& line, size_t max) {
 }
 
 }  // namespace
+
+std::string sdl_path_shortened(std::string_view path, int columns) {
+    const size_t max = static_cast<size_t>(std::max(columns / 2, 8));
+    const size_t n = utf8_length(path);
+    if (n <= max) return std::string(path);
+    std::string out(3, '.');
+    out.append(path.substr(utf8_offset(path, n - (max - 3))));
+    return out;
+}
 
 void sdl_lines_once(std::vector<std::string>* lines) {
     std::vector<bool> keep(lines->size());
@@ -236,7 +242,7 @@ std::string sdl_box_layout(const char* text, int columns, int rows) {
     }
     while (!lines.empty() && lines.back().empty()) lines.pop_back();
     if (box_rows(lines, columns) > rows) {
-        for (std::string& line : lines) line = paths_by_their_end(line, static_cast<size_t>(std::max(columns / 2, 8)));
+        for (std::string& line : lines) line = paths_by_their_end(line, columns);
     }
     std::string out;
     if (lines.empty() || box_rows(lines, columns) <= rows) {

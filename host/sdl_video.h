@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // SDL_Init with video (and the given extra subsystems) for a visible window.
@@ -75,6 +76,10 @@ std::string sdl_box_text(const char* text, int usable_w, int usable_h);
 // counts those left out. The last line is always shown, and last, by its
 // end when it alone is too tall.
 std::string sdl_box_layout(const char* text, int columns, int rows);
+// path as sdl_box_layout shows a path in a text too tall for `columns` x
+// its rows: by its end ("..." and its last characters) where it is longer
+// than half the columns (at least 8); else whole.
+std::string sdl_path_shortened(std::string_view path, int columns);
 // The terminal's tags, which a line on stderr begins with.
 inline constexpr const char* kSdlTerminalTags[] = {"qx: ", "audio: "};
 // text as a player reads it in a box or a notice: each line without the

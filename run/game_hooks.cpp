@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/memory.h"
+#include "core/programs/addresses.h"
 #include "run/cheat.h"
 #include "run/runner.h"
 #include "host/platform.h"
@@ -62,6 +63,21 @@ void shield_kill(CpuRegs* r) {
         return;
     }
     qx_call_replaced(r, g_shield->kill_seg, g_shield->kill_off);
+}
+
+// --- the line the player types ----------------------------------------------------
+
+void typed_line_hook_register(const char* program) {
+    platform_notices_clear_of(0, 0);
+    if (std::strcmp(program, "sel") != 0) return;
+    far_register(addr::sel::kbd_read_line.seg, addr::sel::kbd_read_line.off, typed_line_hook, "typed_line_hook");
+}
+
+void typed_line_hook(CpuRegs* r) {
+    const uint16_t y = rd16(r->SS, static_cast<uint16_t>(r->SP + 6));  // after the return address and x
+    platform_notices_clear_of(y, y + kTypedLineRows);
+    qx_call_replaced(r, addr::sel::kbd_read_line.seg, addr::sel::kbd_read_line.off);
+    platform_notices_clear_of(0, 0);
 }
 
 // --- keys ------------------------------------------------------------------------

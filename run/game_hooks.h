@@ -41,6 +41,16 @@ void shield_kill(CpuRegs* r);
 // stage.
 bool shield_word_at(uint16_t* seg, uint16_t* off);
 
+// For the select program: registers typed_line_hook in front of its line
+// entry; for every other program, nothing. Each program start forgets the
+// rows that the last one typed in.
+void typed_line_hook_register(const char* program);
+// The select program's line entry, kbd_read_line(x, y, buffer, limit), as
+// it is, with the rows its glyphs echo into (16 from y) kept clear of the
+// notices while it reads.
+void typed_line_hook(CpuRegs* r);
+inline constexpr int kTypedLineRows = 16;
+
 // The platform's key hook: 1 when the key (SDL scancode) was taken.
 int host_key(int32_t scancode);
 int qx_pause_key();

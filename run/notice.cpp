@@ -1,5 +1,6 @@
 #include "run/notice.h"
 
+#include <algorithm>
 #include <string>
 
 #include "host/platform.h"
@@ -41,4 +42,17 @@ int qx_draw_notice(const char* text, uint32_t* pixels) {
         at = end + 1;
     }
     return rows;
+}
+
+std::string qx_notice_with_path(const std::string& text, const std::string& path) {
+    const std::string wrapped = sdl_wrap_text(text.c_str(), kNoticeColumns);
+    const size_t at = text.rfind(path);
+    if (1 + std::count(wrapped.begin(), wrapped.end(), '\n') <= kNoticeLines || path.empty() ||
+        at == std::string::npos) {
+        return text;
+    }
+    std::string out = text.substr(0, at);
+    out += sdl_path_shortened(path, kNoticeColumns);
+    out.append(text, at + path.size());
+    return out;
 }

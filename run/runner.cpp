@@ -469,6 +469,7 @@ static void reset_and_register(const char* name, const ProgramModule& m, const P
 
     s_running = &rows;
     shield_hooks_register(name, m.dgroup);
+    typed_line_hook_register(name);
     register_voice_drivers(image_bytes);
     text_setup(name);
     rows.register_fn();

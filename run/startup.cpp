@@ -453,9 +453,10 @@ HostNoticeDraw qx_notice_draw = qx_draw_notice;
 // terminal (not to what a windowed run keeps for an error box); a windowed
 // run shows it over the game's picture for its first seconds as well, as
 // `player` says it (the line itself without its tag when null).
-static void tell_before_play(const char* line, const char* player = nullptr) {
+// Gives the notice's id (0: none).
+static int tell_before_play(const char* line, const char* player = nullptr) {
     std::fputs(line, s_plain_stderr ? s_plain_stderr : stderr);
-    platform_notice(player ? player : line);
+    return platform_notice(player ? player : line);
 }
 
 // A game folder where no save can be made: the game plays, and every save
@@ -474,7 +475,7 @@ static void tell_if_nothing_is_kept(const char* game) {
                   "The game folder cannot be written (%s). Scores and progress are kept while the game runs, but "
                   "lost when it is closed. To keep them, give your user write access to the folder %s",
                   std::strerror(err), game);
-    tell_before_play(line, shown);
+    host_saves_told(tell_before_play(line, qx_notice_with_path(shown, game).c_str()));
 }
 
 // A MIDI music device without a SoundFont that loads: the music is silent.

@@ -25,6 +25,7 @@
 void platform_keep_alive() {}
 int platform_notice(const char*, double) { return 0; }
 void platform_notice_end(int) {}
+bool platform_notice_up(int) { return false; }
 
 namespace {
 

@@ -668,6 +668,65 @@ TEST_F(ChangedFrameWindowTest, NoticesAreDrawnOverThePictureAndGoWhenDone) {
     SDL_Quit();
 }
 
+// While the player types a line, no notice stands over its rows: the
+// notices stand at the end of the picture farther from them (kept 8 rows of
+// the notices' picture, 4 of the window's, from its edge), the last one as
+// far down as the edge lets it at the bottom; what does not fit before the
+// typed rows is cut. The rows are the game's (the window's at scale 1), a
+// row of the table's name entry being 16 rows from 40, 68, 96, 124 or 152.
+TEST_F(ChangedFrameWindowTest, NoticesStandClearOfTheRowsThePlayerTypesIn) {
+    platform_set_notice(draw_test_panel);
+    const std::string why = open_quiet_window();
+    if (!why.empty()) GTEST_SKIP() << why;
+    ASSERT_EQ(tick(), 0u);
+    const uint32_t ground = window_pixel(160, 100);
+    ASSERT_NE(ground, 0x1000000u) << "the window's picture cannot be read";
+    int top = -1, bottom = -1;
+    EXPECT_FALSE(platform_notices_kept_clear(&top, &bottom));
+    platform_notice("00FF00", kHostNoticeUntilEnded);
+    platform_notice("0000FF", kHostNoticeUntilEnded);
+    // Each case: the typed rows, and the window's rows of each notice (each
+    // 20 tall) or of the cut one.
+    const struct {
+        int top, bottom;
+        int green_from, green_to, blue_from, blue_to;
+    } kCases[] = {
+        {40, 56, 152, 172, 176, 196},                            // the first entry: both at the bottom
+        {68, 84, 152, 172, 176, 196}, {96, 112, 4, 24, 28, 48},  // the third, just below the middle: at the top
+        {152, 168, 4, 24, 28, 48},    {0, 0, 32, 52, 56, 76},    // none: between a stage's status rows again
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE("typed rows " + std::to_string(c.top) + " to " + std::to_string(c.bottom));
+        platform_notices_clear_of(c.top, c.bottom);
+        EXPECT_EQ(platform_notices_kept_clear(&top, &bottom), c.top < c.bottom);
+        if (c.top < c.bottom) {
+            EXPECT_EQ(std::make_pair(top, bottom), std::make_pair(c.top, c.bottom));
+        }
+        EXPECT_EQ(tick(), 1u) << "presented again";
+        for (int y = 0; y < 200; ++y) {
+            const uint32_t want = y >= c.green_from && y < c.green_to ? 0x00FF00u
+                                  : y >= c.blue_from && y < c.blue_to ? 0x0000FFu
+                                                                      : ground;
+            ASSERT_EQ(window_pixel(160, y), want) << "row " << y;
+        }
+    }
+    platform_notices_clear_of(0, 0);
+    EXPECT_EQ(tick(), 0u) << "nothing changed";
+
+    // A notice told while a row is typed in stands clear of it at once; one
+    // taller than the room is cut before the typed rows.
+    platform_shutdown();
+    ASSERT_EQ(open_quiet_window(), "");
+    platform_notices_clear_of(96, 112);
+    platform_notice("00FF00 tall", kHostNoticeUntilEnded);
+    EXPECT_EQ(tick(), 1u);
+    for (int y = 0; y < 200; ++y) ASSERT_EQ(window_pixel(160, y), y >= 4 && y < 92 ? 0x00FF00u : ground) << y;
+    platform_shutdown();
+    EXPECT_FALSE(platform_notices_kept_clear(&top, &bottom)) << "a new window, a new run";
+    platform_set_notice(nullptr);
+    SDL_Quit();
+}
+
 TEST(WindowFit, TheLargestSizeOfTheSameProportionsThatFits) {
     const struct {
         int w, h, avail_w, avail_h, fit_w, fit_h;

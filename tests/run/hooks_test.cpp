@@ -98,6 +98,67 @@ TEST_F(RunnerTest, OnlyStagesGetShieldHooks) {
     EXPECT_EQ(g_shield, nullptr);
 }
 
+// The select program's line entry, kbd_read_line(x, y, buffer, limit), in
+// its code segment; the name entry's row for the third place.
+constexpr uint16_t kReadLineSeg = 0x00FB, kReadLineOff = 0x077E;
+constexpr uint16_t kThirdRowY = 96;
+
+// Calls the line entry as the high-score screen does, its arguments pushed
+// right to left and removed after it.
+void read_a_line(CpuRegs* r, uint16_t y) {
+    for (uint16_t w : {uint16_t{11}, r->DS, uint16_t{0x0100}, y, uint16_t{132}}) push16(r, w);
+    rt_call_far(r, nullptr, kReadLineSeg, kReadLineOff, r->CS, 0x0010);
+    r->SP = static_cast<uint16_t>(r->SP + 10);
+}
+
+// While the select program reads a typed line, the 16 rows of its glyphs
+// from the line's y are kept clear of the notices, and no longer once it
+// has read it; the next program starts with none kept clear, also where the
+// program left from inside the line entry. Other programs' code at that
+// address is their own.
+TEST_F(RunnerTest, TheRowsOfALineBeingTypedAreKeptClearOfNotices) {
+    struct Clear {
+        bool kept;
+        int top, bottom;
+    };
+    std::vector<Clear> seen;
+    const auto look = [&] {
+        Clear c{};
+        c.kept = platform_notices_kept_clear(&c.top, &c.bottom);
+        seen.push_back(c);
+    };
+    Routine at_entry = nullptr;
+    int lines = 0;
+    add_program("sel", [&](CpuRegs* r) {
+        at_entry = far_lookup(seg_rel(kReadLineSeg), kReadLineOff);
+        read_a_line(r, kThirdRowY);
+        look();
+        read_a_line(r, 40);  // the first place's row: this one leaves for the next program
+    });
+    add_row("sel", kReadLineSeg, kReadLineOff, [&](CpuRegs* r) {
+        look();
+        if (++lines == 2) call_execl(r, {"C:\\QVX\\ALPHA.EXE", "ALPHA.EXE"});
+    });
+    Routine alpha_at_entry = &typed_line_hook;
+    add_program("alpha", [&](CpuRegs* r) {
+        alpha_at_entry = far_lookup(seg_rel(kReadLineSeg), kReadLineOff);
+        look();
+        r->AX = 7;
+    });
+    EXPECT_EQ(run("sel.p2", {"k", "b"}).code, 7);
+    EXPECT_EQ(at_entry, &typed_line_hook);
+    EXPECT_EQ(alpha_at_entry, nullptr);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_TRUE(seen[0].kept) << "while the line is read";
+    EXPECT_EQ(seen[0].top, 96);
+    EXPECT_EQ(seen[0].bottom, 112);
+    EXPECT_FALSE(seen[1].kept) << "once it was read";
+    EXPECT_TRUE(seen[2].kept);
+    EXPECT_EQ(seen[2].top, 40);
+    EXPECT_EQ(seen[2].bottom, 56);
+    EXPECT_FALSE(seen[3].kept) << "the next program";
+}
+
 std::vector<int32_t> g_audio_pauses;
 
 TEST_F(RunnerTest, APauseTakenWhileAStageFadesOutEndsWhenTheNextProgramStarts) {

@@ -284,8 +284,8 @@ TEST(StartupOptions, WavWithoutHeadlessIsRefusedWithOneLine) {
 
 // --- whole runs ------------------------------------------------------------------------
 
-const CrtBinding kWriterCrt[] = {
-    {0x0000, "exit"}, {0x0010, "execl"}, {0x0020, "fopen"}, {0x0030, "fwrite"}, {0, nullptr}};
+const CrtBinding kWriterCrt[] = {{0x0000, "exit"},   {0x0010, "execl"},  {0x0020, "fopen"},
+                                 {0x0030, "fwrite"}, {0x0040, "fclose"}, {0, nullptr}};
 
 // The error boxes a run would have shown.
 std::vector<std::string> g_boxes;
@@ -1087,6 +1087,142 @@ TEST_F(Startup, AReadOnlyGameFolderIsToldOverThePictureBeforePlayWindowed) {
     SDL_Quit();  // while its display is there
 }
 
+// Where the game folder's path does not let the notice fit, the path is
+// shown by its end, as a box shows a long path, and the notice keeps what
+// comes first, that the folder cannot be written; a path with spaces is
+// shortened as one. (Whole, the notice would take 8 lines of the 7.)
+TEST_F(Startup, AReadOnlyGameFolderWithALongPathKeepsItsReasonInTheNotice) {
+    add_program("alpha", [](CpuRegs* r) { r->AX = 0; });
+    PrivateX x;
+    if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
+    setenv("DISPLAY", x.display().c_str(), 1);
+    const NoticesRecorded hook;
+    ASSERT_EQ(mkdir(cwd.at("Quavix games").c_str(), 0755), 0);
+    const std::string spaced = cwd.at("Quavix games/the old game folder");
+    ASSERT_EQ(symlink(game.path().c_str(), spaced.c_str()), 0);
+    ReadOnlyFolder read_only(game.path());
+    if (!read_only.refuses_writes()) GTEST_SKIP() << "this process writes into a folder without write bits";
+    std::string err;
+    g_notices.clear();
+    EXPECT_EQ(main_with({"--no-launcher", "--scale", "1", "--game", spaced, "--run", "alpha.exe"}, &err), 0);
+    const std::string shown =
+        "The game folder cannot be written (Permission denied). Scores and progress are kept while the game runs, "
+        "but lost when it is closed. To keep them, give your user write access to the folder ...old game folder";
+    EXPECT_EQ(g_notices, std::vector<std::string>{shown});
+    expect_fits_a_notice(shown);
+    EXPECT_EQ(err, nothing_kept(spaced)) << "the terminal's line names it whole";
+    const std::string whole = sdl_wrap_text(nothing_kept_shown(spaced).c_str(), kNoticeColumns);
+    EXPECT_GT(std::count(whole.begin(), whole.end(), '\n'), kNoticeLines - 1) << "whole, it would not fit";
+    SDL_Quit();  // while its display is there
+}
+
+// A notice's text with a path in it: as it is where it fits; else the path
+// by its end (its last 15 characters after "..."), wherever it stands.
+TEST(Notices, APathIsShortenedOnlyWhereTheNoticeWouldNotFit) {
+    const std::string path = "/home/player/My Games/Quavix/the game folder";
+    const struct {
+        std::string text, shown;
+    } kCases[] = {
+        {"Saved into " + path + ".", "Saved into " + path + "."},
+        {std::string(230, 'x') + " in " + path, std::string(230, 'x') + " in ...the game folder"},
+        {"In " + path + " " + std::string(190, 'y') + " end",
+         "In ...the game folder " + std::string(190, 'y') + " end"},
+        {std::string(250, 'z') + " no path", std::string(250, 'z') + " no path"},
+    };
+    for (const auto& c : kCases) EXPECT_EQ(qx_notice_with_path(c.text, path), c.shown) << c.text;
+}
+
+// How the saves' notices name the holder of the folder's lock, a copy of
+// this process.
+std::string holder_shown(const LockHolder& holder) {
+    std::string name;
+    std::getline(std::ifstream("/proc/self/comm"), name);
+    return "another program (" + name + ", process " + std::to_string(holder.pid()) + ")";
+}
+
+// The save of the state record, fopen("qvx.ref", "wb"), fwrite and fclose.
+void save_the_state_record(CpuRegs* r) {
+    const char texts[] = "qvx.ref\0wb\0saved";
+    for (uint16_t i = 0; i < sizeof texts; ++i) wr8(r->DS, static_cast<uint16_t>(kScratchOff + i), texts[i]);
+    for (uint16_t w : {r->DS, uint16_t{kScratchOff + 8}, r->DS, kScratchOff}) push16(r, w);
+    rt_call_far(r, nullptr, kCrtSeg, 0x0020, r->CS, 0x0040);
+    const uint16_t file_off = r->AX, file_seg = r->DX;
+    r->SP = static_cast<uint16_t>(r->SP + 8);
+    for (uint16_t w : {file_seg, file_off, uint16_t{5}, uint16_t{1}, r->DS, uint16_t{kScratchOff + 11}}) push16(r, w);
+    rt_call_far(r, nullptr, kCrtSeg, 0x0030, r->CS, 0x0050);
+    r->SP = static_cast<uint16_t>(r->SP + 12);
+    for (uint16_t w : {file_seg, file_off}) push16(r, w);
+    rt_call_far(r, nullptr, kCrtSeg, 0x0040, r->CS, 0x0060);
+    r->SP = static_cast<uint16_t>(r->SP + 4);
+}
+
+// The notices told by the time of each save's end in saves_after_the_notices_go.
+std::vector<size_t> g_told_after;
+
+// A save, then, once every notice is down (on the wall clock, at most a
+// minute), two saves one after the other, as a game's save writes its
+// files; the notices told after each are counted.
+void saves_after_the_notices_go(CpuRegs* r) {
+    g_told_after.clear();
+    save_the_state_record(r);
+    g_told_after.push_back(g_notices.size());
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (platform_notices_up() > 0 && std::chrono::steady_clock::now() < until) rt_poll_slow(r, 1);
+    for (int save = 0; save < 2; ++save) {
+        save_the_state_record(r);
+        g_told_after.push_back(g_notices.size());
+    }
+    r->AX = 0;
+}
+
+// A save that is held, in place of landing, once the notice that told why
+// the saves do not land is down, says so again over the window, shortly:
+// the saves of a folder that cannot be written after the notice before
+// play, and those of a folder another program holds after the notice of
+// the failed wait. A save while that notice is up tells nothing more.
+TEST_F(Startup, AHeldSaveAfterTheNoticeWentSaysSoAgainShortly) {
+    add_program("alpha", saves_after_the_notices_go).crt = kWriterCrt;
+    PrivateX x;
+    if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
+    setenv("DISPLAY", x.display().c_str(), 1);
+    const NoticesRecorded hook;
+    const std::vector<std::string> windowed = {"--no-launcher", "--scale", "1",        "--game",
+                                               game.path(),     "--run",   "alpha.exe"};
+    const std::string again_read_only =
+        "Not saved: the game folder cannot be written (Permission denied). Scores and progress are kept until the "
+        "game is closed.";
+    std::string err;
+    {
+        ReadOnlyFolder read_only(game.path());
+        if (!read_only.refuses_writes()) GTEST_SKIP() << "this process writes into a folder without write bits";
+        g_notices.clear();
+        EXPECT_EQ(main_with(windowed, &err), 0);
+        EXPECT_EQ(g_notices, (std::vector<std::string>{nothing_kept_shown(game.path()), again_read_only})) << err;
+        EXPECT_EQ(g_told_after, (std::vector<size_t>{1, 2, 2})) << "the first save in the notice before play";
+        expect_fits_a_notice(again_read_only);
+    }
+    {
+        LockHolder holder(game.path(), true);
+        ASSERT_TRUE(holder.holds());
+        const std::string again_held = "Not saved: " + holder_shown(holder) +
+                                       " still holds the game folder. Scores and progress are kept until the game is "
+                                       "closed.";
+        g_notices.clear();
+        EXPECT_EQ(main_with(windowed, &err), 0);
+        ASSERT_EQ(g_notices.size(), 3u) << err;
+        EXPECT_EQ(g_notices[0].substr(0, 17), "Saving waits for ");
+        EXPECT_EQ(g_notices[1].substr(0, 16), "Could not save: ");
+        EXPECT_EQ(g_notices[2], again_held);
+        EXPECT_EQ(g_told_after, (std::vector<size_t>{2, 3, 3}));
+        expect_fits_a_notice(again_held);
+    }
+    g_notices.clear();
+    EXPECT_EQ(main_with(windowed, &err), 0);
+    EXPECT_TRUE(g_notices.empty()) << "saves that land: " << g_notices.front();
+    EXPECT_EQ(game.read("qvx.ref"), "saved");
+    SDL_Quit();  // while its display is there
+}
+
 // A MIDI device without a SoundFont that loads: a windowed run tells it
 // over the game's picture before the program starts (still up as it
 // plays), and on the terminal; a headless run prints the line alone. A
@@ -1173,9 +1309,7 @@ TEST_F(Startup, AWindowedSaveThatWaitsForTheFolderShowsTheWaitAndTheFailureOverT
     const std::string waiting = "qx: waiting for another program that holds the game folder (an import?)\n";
     const std::string failed =
         "qx: could not write " + game.at("QVX.REF") + ": another program holds the game folder; the old file is kept\n";
-    std::string name;  // the holder is a copy of this process
-    std::getline(std::ifstream("/proc/self/comm"), name);
-    const std::string holder_named = "another program (" + name + ", process " + std::to_string(holder.pid()) + ")";
+    const std::string holder_named = holder_shown(holder);
     const std::string waiting_shown = "Saving waits for " + holder_named +
                                       ", which holds the game folder. The game goes on when it lets go, or in 5 "
                                       "seconds without the save. End that program to save now.";
