@@ -19,6 +19,7 @@
 #include "dos/crt_shims.h"
 #include "dos/dos_services.h"
 #include "dos/heap.h"
+#include "dos/held_files.h"
 #include "dos/host_files.h"
 
 FILE* g_iob_host[kIobSlots] = {};

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dos/dos_services.h"
+#include "dos/held_files.h"
 #include "dos/host_files.h"
 
 char g_dir[kDosDirSize] = ".";

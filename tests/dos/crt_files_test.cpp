@@ -22,6 +22,7 @@
 #include "dos/crt_binding.h"
 #include "dos/crt_shims.h"
 #include "dos/dos_services.h"
+#include "dos/held_files.h"
 #include "dos/host_files.h"
 #include "host/platform.h"
 #include "tests/dos/dos_fixture.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "dos/held_files.h"
 #include "dos/host_files.h"
 #include "run/front.h"
 #include "run/game_hooks.h"
