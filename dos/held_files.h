@@ -40,8 +40,11 @@ FILE* host_memory_stream(const void* data, size_t size, const char* mode);
 // is full) is held in memory under the host path it was written to, and
 // every later read of the run finds it there as if the save had landed:
 // host_fopen for reading, host_read_whole, host_held_size and the resolver
-// (dos_resolve finds a held file that is not in the folder). A save of it
-// that lands drops it, and so does a new run (host_saves_reset). A file of
+// (dos_resolve finds a held file that is not in the folder). An open to
+// change it in place (host_fopen to update or append) is refused: the file
+// on disk is not what the run reads, and the game's programs only read their
+// saves or write them whole. A save of it that lands drops it, and so does a
+// new run (host_saves_reset). A file of
 // more than kGameFileLimit bytes is not held, nor more than kHostHeldFiles
 // files (the game saves two, of 24 and 85 bytes), nor a save that found no
 // regular file to replace (a folder or device under its name, a link out of

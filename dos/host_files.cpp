@@ -39,6 +39,9 @@ const char* host_err_text(int err) {
             return "another program holds the game folder";
         case HOST_ERR_FOLDER_GONE:
             return "the game folder was replaced by an import while it saved";
+        case HOST_ERR_HELD_UPDATE:
+            return "its last save did not land and is held in memory, which a program may read or write whole "
+                   "but not change in place";
         default:
             return std::strerror(err);
     }
@@ -217,12 +220,16 @@ FILE* host_fopen(const char* path, const char* mode, bool beneath, int* err) {
         *err = EINVAL;
         return nullptr;
     }
-    if (flags == O_RDONLY) {
-        if (const HeldFile* h = held_file(path)) {
-            FILE* held = host_memory_stream(h->data, h->size, mode);
-            if (!held) *err = ENOMEM;
-            return held;
+    if (const HeldFile* h = held_file(path); h && !(flags & O_TRUNC)) {
+        // The file on disk is not what the run reads: a write into it would
+        // be lost to the run, and one into a copy of what is held to the disk.
+        if (flags != O_RDONLY) {
+            *err = HOST_ERR_HELD_UPDATE;
+            return nullptr;
         }
+        FILE* held = host_memory_stream(h->data, h->size, mode);
+        if (!held) *err = ENOMEM;
+        return held;
     }
     const int fd = host_open(path, flags, beneath, err);
     if (fd < 0) return nullptr;

@@ -21,6 +21,7 @@ enum : int {
     HOST_ERR_TOO_LARGE = 100003,    // above the size limit of a whole-file read
     HOST_ERR_FOLDER_HELD = 100004,  // another program held the game folder's lock too long
     HOST_ERR_FOLDER_GONE = 100005,  // a save's folder vanished under it: an import replaced it
+    HOST_ERR_HELD_UPDATE = 100006,  // an open to change a held file in place (dos/held_files.h)
 };
 // The text of a reason: strerror for errno values.
 const char* host_err_text(int err);
@@ -48,6 +49,9 @@ int host_mode_flags(const char* mode);
 // on exec, blocking), or -1 with the reason in *err.
 int host_open(const char* path, int flags, bool beneath, int* err);
 // host_open with a C mode text, as a stream. Null with the reason in *err.
+// A file the run holds is opened as held (dos/held_files.h): to read, a
+// stream over what is held; to write from the start, on disk, and what was
+// held goes; to update or append, refused (HOST_ERR_HELD_UPDATE).
 FILE* host_fopen(const char* path, const char* mode, bool beneath, int* err);
 
 // Reads a regular file whole when it holds at most limit bytes. 0, or -1
