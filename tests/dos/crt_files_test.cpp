@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/joined.h"
 #include "dos/crt_binding.h"
 #include "dos/crt_shims.h"
 #include "dos/dos_services.h"
@@ -897,7 +898,7 @@ TEST_F(CrtFilesTest, ARunHoldsAFewFilesAtMost) {
     if (!read_only.refuses_writes()) GTEST_SKIP() << "this process writes into a folder without write permission";
     testing::internal::CaptureStderr();
     for (int i = 0; i < kHostHeldFiles; ++i) {
-        EXPECT_EQ(save("F" + std::to_string(i) + ".DAT", "file " + std::to_string(i)), 0) << i;
+        EXPECT_EQ(save(joined({"F", std::to_string(i), ".DAT"}), joined({"file ", std::to_string(i)})), 0) << i;
     }
     EXPECT_EQ(save("ONEMORE.DAT", "one too many"), 0xFFFF);
     EXPECT_EQ(save("F3.DAT", "file 3 again"), 0) << "one held is replaced";
