@@ -19,6 +19,7 @@
 #include "dos/crt_shims.h"
 #include "dos/dos_services.h"
 #include "dos/heap.h"
+#include "dos/held_files.h"
 #include "dos/host_files.h"
 
 FILE* g_iob_host[kIobSlots] = {};
@@ -151,13 +152,14 @@ void s_fopen(CpuRegs* r) {
         const bool held = host_mode[0] == 'r' && host_held_size(host, nullptr);
         f = host_mode[0] == 'w' ? host_replace_open(host, host_mode, &s_replace[slot], &err)
                                 : host_fopen(host, host_mode, true, &err);
-        if (f) shown = held && host_mode[1] != '+' ? "(held)" : host;
+        if (f) shown = held ? "(held)" : host;
     }
     if (s_trace_io) std::fprintf(stderr, "fopen(\"%s\", \"%s\") -> %s\n", name, mode, shown);
 
     if (!f) {
-        // A save that cannot even start is reported as one that fails later is.
-        if (writes) {
+        // A save that cannot even start is reported as one that fails later
+        // is, and so is an update refused.
+        if (writes || err == HOST_ERR_HELD_UPDATE) {
             if (resolved != 0) std::snprintf(host, sizeof host, "%s/%s", dos_game_dir(), name);
             host_report_unsaved(host, err);
         }
@@ -274,7 +276,7 @@ void s_open(CpuRegs* r) {
     read_name_arg(r, name, sizeof name);
     const uint16_t flags = crt_arg16(r, 2);
     int h = dos_open(name, flags & 3, 0);
-    if (h < 0 && (flags & 0x0100)) h = dos_open(name, 2, 1);
+    if (h == -DOS_ERR_FILE_NOT_FOUND && (flags & 0x0100)) h = dos_open(name, 2, 1);  // O_CREAT
     r->AX = static_cast<uint16_t>(h < 0 ? -1 : h);
     crt_return(r);
 }

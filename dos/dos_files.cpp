@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dos/dos_services.h"
+#include "dos/held_files.h"
 #include "dos/host_files.h"
 
 char g_dir[kDosDirSize] = ".";
@@ -115,7 +116,12 @@ int dos_open(const char* dos_path, int access, int create) {
     const int h = free_handle();
     if (h < 0) return -DOS_ERR_TOO_MANY_FILES;
     const char* mode = create ? "w+b" : (access & 3) ? "r+b" : "rb";
-    FILE* f = host_fopen(host, mode, true, nullptr);
+    int err = 0;
+    FILE* f = host_fopen(host, mode, true, &err);
+    if (!f && err == HOST_ERR_HELD_UPDATE) {
+        host_report_unsaved(host, err);
+        return -DOS_ERR_ACCESS_DENIED;
+    }
     if (!f) return create ? -DOS_ERR_PATH_NOT_FOUND : -DOS_ERR_FILE_NOT_FOUND;
     g_handles[h] = f;
     return h;

@@ -15,6 +15,7 @@ enum : int {
     DOS_ERR_FILE_NOT_FOUND = 2,
     DOS_ERR_PATH_NOT_FOUND = 3,
     DOS_ERR_TOO_MANY_FILES = 4,
+    DOS_ERR_ACCESS_DENIED = 5,
     DOS_ERR_HANDLE = 6,
     DOS_ERR_NO_MEMORY = 8,
     DOS_ERR_BLOCK = 9,
@@ -60,6 +61,10 @@ int dos_resolve(const char* dos_path, char* out, size_t out_size, int must_exist
 
 // Opens (create 0) or creates (create 1, truncating) a file by DOS path;
 // the lowest free handle 5..19, or -2, -3 or -4.
+// Opens a DOS handle: to read (access 0), to write or both (1, 2), or, with
+// create, made anew. The handle, or a DOS error negated; an open to write
+// into a file the run holds (host_held_size) is refused, named on stderr, as
+// access denied.
 int dos_open(const char* dos_path, int access, int create);
 FILE* dos_handle_file(int handle);
 int dos_close(int handle);  // 0, or -6

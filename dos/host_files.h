@@ -4,7 +4,7 @@
 // Replacing a file goes through a temporary file beside it and a rename,
 // so that a failed write never leaves a cut or empty file behind; what a
 // save that did not land wrote is held by the run, which reads it from then
-// on in place of the file (host_hold).
+// on in place of the file (dos/held_files.h).
 #pragma once
 
 #include <cstddef>
@@ -21,6 +21,7 @@ enum : int {
     HOST_ERR_TOO_LARGE = 100003,    // above the size limit of a whole-file read
     HOST_ERR_FOLDER_HELD = 100004,  // another program held the game folder's lock too long
     HOST_ERR_FOLDER_GONE = 100005,  // a save's folder vanished under it: an import replaced it
+    HOST_ERR_HELD_UPDATE = 100006,  // an open to change a held file in place (dos/held_files.h)
 };
 // The text of a reason: strerror for errno values.
 const char* host_err_text(int err);
@@ -48,36 +49,15 @@ int host_mode_flags(const char* mode);
 // on exec, blocking), or -1 with the reason in *err.
 int host_open(const char* path, int flags, bool beneath, int* err);
 // host_open with a C mode text, as a stream. Null with the reason in *err.
+// A file the run holds is opened as held (dos/held_files.h): to read, a
+// stream over what is held; to write from the start, on disk, and what was
+// held goes; to update or append, refused (HOST_ERR_HELD_UPDATE).
 FILE* host_fopen(const char* path, const char* mode, bool beneath, int* err);
 
 // Reads a regular file whole when it holds at most limit bytes. 0, or -1
 // with the reason in *err (HOST_ERR_TOO_LARGE with the size in *file_size).
 int host_read_whole(const char* path, bool beneath, uint64_t limit, std::vector<uint8_t>* out, int* err,
                     uint64_t* file_size);
-
-// A stream over a copy of size bytes (at most kGameFileLimit), at its start,
-// opened with the C mode: it is read and written in memory only, so that no
-// full disk or file size limit keeps a program from its bytes. Null when
-// there is no memory for it.
-FILE* host_memory_stream(const void* data, size_t size, const char* mode);
-
-// --- what a run holds of its saves that did not land ---------------------------------
-//
-// A file that a program of this run wrote but could not save (the folder
-// cannot be written, another program held its lock past the wait, the disk
-// is full) is held in memory under the host path it was written to, and
-// every later read of the run finds it there as if the save had landed:
-// host_fopen for reading, host_read_whole, host_held_size and the resolver
-// (dos_resolve finds a held file that is not in the folder). A save of it
-// that lands drops it, and so does a new run (host_saves_reset). A file of
-// more than kGameFileLimit bytes is not held, nor more than kHostHeldFiles
-// files (the game saves two, of 24 and 85 bytes), nor a save that found no
-// regular file to replace (a folder or device under its name, a link out of
-// the game folder): the run reads what is there, as before.
-inline constexpr int kHostHeldFiles = 8;
-// Whether the file of host path (compared without case, as DOS names are) is
-// held; its size in *size when it is (size may be null).
-bool host_held_size(const char* path, uint64_t* size);
 
 // The pending replacement of a file opened for writing from the start.
 struct HostReplace {

@@ -17,6 +17,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/joined.h"
+
 int sdl_init_visible_video(Uint32 more_subsystems) {
     if (SDL_Init(SDL_INIT_VIDEO | more_subsystems) != 0) return -1;
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -266,12 +268,7 @@ std::string sdl_box_layout(const char* text, int columns, int rows) {
         --first;
         used += box_rows(lines[first], columns);
     }
-    // Appended piece by piece (out is empty here): GCC 12 at -O3 takes a
-    // literal put before a string, or assigned over one, for an overlapping
-    // copy (a false -Wrestrict).
-    out += '(';
-    out += std::to_string(first);
-    out += first == 1 ? " earlier line)" : " earlier lines)";
+    out = joined({"(", std::to_string(first), first == 1 ? " earlier line)" : " earlier lines)"});
     for (size_t i = first; i + 1 < lines.size(); ++i) {
         out += '\n';
         out += sdl_wrap_text(lines[i].c_str(), columns);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/joined.h"
 #include "core/write_all.h"
 #include "dos/host_files.h"
 
@@ -467,9 +468,7 @@ Put exchange_in(int dir, const std::string& temp, struct stat want, const std::s
 // the name it has then.
 std::string show_earlier(int dir, const std::string& temp, const std::string& target) {
     for (int n = 1; n <= 9; ++n) {
-        // Appended piece by piece: GCC's -O3 takes a literal before a string for an overlapping copy.
-        std::string name = target + ".earlier";
-        if (n > 1) name.append(".").append(std::to_string(n));
+        const std::string name = joined({target, ".earlier", n > 1 ? "." : "", n > 1 ? std::to_string(n) : ""});
         const int r = put_without_replacing(dir, temp.c_str(), name.c_str());
         if (r == 0) return name;
         if (r != EEXIST) break;

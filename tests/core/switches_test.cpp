@@ -1,6 +1,7 @@
 // The environment switches: one reading rule for all, every variable the
 // program reads declared in the table and listed in README.md, and no
 // other place in the program that reads one of its own variables.
+#include "core/joined.h"
 #include "core/switches.h"
 
 #include <gtest/gtest.h>
@@ -45,16 +46,7 @@ TEST(Switches, EveryOneIsReadByTheSameRule) {
     for (const SwitchRow& row : kSwitches) {
         if (row.value) continue;
         for (const Case& c : cases) {
-            // Appended piece by piece: GCC 12 at -O3 takes a literal put
-            // before a string for an overlapping copy (a false -Wrestrict).
-            std::string trace = row.name;
-            trace += '=';
-            if (c.value) {
-                ((trace += '"') += c.value) += '"';
-            } else {
-                trace += "(unset)";
-            }
-            SCOPED_TRACE(trace);
+            SCOPED_TRACE(c.value ? joined({row.name, "=\"", c.value, "\""}) : joined({row.name, "=(unset)"}));
             set_variable(row.name, c.value);
             EXPECT_EQ(switch_on(row.id), c.on < 0 ? row.on : c.on == 1);
         }

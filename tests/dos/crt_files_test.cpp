@@ -19,9 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "core/joined.h"
 #include "dos/crt_binding.h"
 #include "dos/crt_shims.h"
 #include "dos/dos_services.h"
+#include "dos/held_files.h"
 #include "dos/host_files.h"
 #include "host/platform.h"
 #include "tests/dos/dos_fixture.h"
@@ -87,6 +89,30 @@ protected:
     std::string buf(size_t n, uint16_t off = kBuf) const {
         const std::vector<uint8_t> b = peek_bytes(r.DS, off, n);
         return {b.begin(), b.end()};
+    }
+    // Opens name as a stream, a DOS handle with access, or with the C open's
+    // flags, and closes it again: whether it opened.
+    bool open_stream(const char* name, const char* mode) {
+        const uint32_t f = fopen(name, mode);
+        if (f) fclose(f);
+        return f != 0;
+    }
+    bool open_dos(const char* name, uint16_t access) {
+        put_str(r.DS, kName, name);
+        call_shim(s_dos_open, {kName, r.DS, access, 0x0300, r.DS});
+        if (r.AX != 0) {
+            EXPECT_EQ(r.AX, 5) << "access denied";
+            return false;
+        }
+        call_shim(s_dos_close, {peek16(r.DS, 0x0300)});
+        return true;
+    }
+    bool open_c(const char* name, uint16_t flags) {
+        put_str(r.DS, kName, name);
+        call_shim(s_open, {kName, r.DS, flags, 0});
+        if (r.AX == 0xFFFF) return false;
+        call_shim(s_dos_close, {r.AX});
+        return true;
     }
     static uint16_t lo16(uint32_t v) { return static_cast<uint16_t>(v); }
     static uint16_t hi16(uint32_t v) { return static_cast<uint16_t>(v >> 16); }
@@ -743,6 +769,75 @@ TEST_F(CrtFilesTest, EveryReadOfTheRunFindsASaveThatDidNotLand) {
     EXPECT_EQ(game.read("QVX.REF"), "the old state record");
 }
 
+// An open that would change a held file in place, where the file on disk
+// is not what the run reads (an older file, or none for a first save), is
+// refused with the one line that names it, whatever way it is asked for: a
+// stream to update or append, a DOS handle to write or both, the C open
+// with or without O_CREAT (which must not make the file anew). Nothing of
+// what is held or of the disk changes, and once a save has landed the same
+// opens open the file.
+TEST_F(CrtFilesTest, AnOpenToChangeAHeldFileInPlaceIsRefused) {
+    game.write("QVX.REF", "the old state record");
+    enum class Way { Stream, Dos, C };
+    struct Open {
+        const char* what;
+        Way way;
+        const char* mode;  // of a stream
+        uint16_t flags;    // a DOS handle's access, the C open's flags
+    };
+    const Open kOpens[] = {
+        {"fopen r+b", Way::Stream, "r+b", 0},
+        {"fopen ab", Way::Stream, "ab", 0},
+        {"fopen a+", Way::Stream, "a+", 0},
+        {"_dos_open to write", Way::Dos, nullptr, 1},
+        {"_dos_open to read and write", Way::Dos, nullptr, 2},
+        {"open O_RDWR", Way::C, nullptr, 0x0002},
+        {"open O_WRONLY|O_CREAT", Way::C, nullptr, 0x0101},
+    };
+    // Opens name as o asks and closes it again: whether the program got it.
+    const auto opens = [this](const Open& o, const char* name) {
+        return o.way == Way::Stream ? open_stream(name, o.mode)
+               : o.way == Way::Dos  ? open_dos(name, o.flags)
+                                    : open_c(name, o.flags);
+    };
+    struct Saved {
+        const char* name;  // as the program names it
+        std::string held;
+        const char* disk_name;
+        std::string on_disk;
+    };
+    const Saved kSaved[] = {{"qvx.ref", "the record saved", "QVX.REF", "the old state record"},
+                            {"QVX.SCO", "the table saved", "QVX.SCO", "<missing>"}};
+    {
+        ReadOnlyFolder read_only(game.path());
+        if (!read_only.refuses_writes()) GTEST_SKIP() << "this process writes into a folder without write permission";
+        testing::internal::CaptureStderr();
+        for (const Saved& s : kSaved) EXPECT_EQ(save(s.name, s.held), 0) << s.name;
+        testing::internal::GetCapturedStderr();
+    }
+    for (const Saved& s : kSaved) {
+        for (const Open& o : kOpens) {
+            SCOPED_TRACE(std::string(s.name) + ", " + o.what);
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(opens(o, s.name));
+            const std::string said = testing::internal::GetCapturedStderr();
+            char host[kHostPathSize];
+            ASSERT_EQ(dos_resolve(s.name, host, sizeof host, 1), 0);
+            EXPECT_EQ(said, std::string("qx: could not write ") + host +
+                                ": its last save did not land and is held in memory, which a program may read or "
+                                "write whole but not change in place" +
+                                (s.on_disk == "<missing>" ? "" : "; the old file is kept") + "\n");
+            EXPECT_EQ(read_back(s.name), s.held);
+            EXPECT_EQ(game.read(s.disk_name), s.on_disk);
+        }
+    }
+    EXPECT_EQ(game.names(), std::vector<std::string>{"QVX.REF"});
+    for (const Saved& s : kSaved) EXPECT_EQ(save(s.name, "landed"), 0);
+    for (const Saved& s : kSaved) {
+        for (const Open& o : kOpens) EXPECT_TRUE(opens(o, s.name)) << s.name << ", " << o.what;
+    }
+}
+
 // What a run holds of a save goes when a later save of the file lands, and
 // with the run: a new run reads the folder's files. A later save that does
 // not land either replaces what is held.
@@ -803,7 +898,7 @@ TEST_F(CrtFilesTest, ARunHoldsAFewFilesAtMost) {
     if (!read_only.refuses_writes()) GTEST_SKIP() << "this process writes into a folder without write permission";
     testing::internal::CaptureStderr();
     for (int i = 0; i < kHostHeldFiles; ++i) {
-        EXPECT_EQ(save("F" + std::to_string(i) + ".DAT", "file " + std::to_string(i)), 0) << i;
+        EXPECT_EQ(save(joined({"F", std::to_string(i), ".DAT"}), joined({"file ", std::to_string(i)})), 0) << i;
     }
     EXPECT_EQ(save("ONEMORE.DAT", "one too many"), 0xFFFF);
     EXPECT_EQ(save("F3.DAT", "file 3 again"), 0) << "one held is replaced";

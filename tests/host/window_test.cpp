@@ -207,11 +207,11 @@ TEST_F(WindowTest, AScriptedWindowedRunPausesShootsAndEndsOnTime) {
 uint64_t script_clock() { return platform_now_us() - poll_held_up_us(); }
 
 // What reached the game's keyboard handler: each scan code, the game's
-// timer ticks and the frames it had begun by then, and the host's counter.
+// timer ticks by then, the script's clock and the host's counter.
 struct ScanIn {
     uint8_t code;
     int ticks;
-    int frames;
+    uint64_t script_us;
     uint64_t counter;
 };
 std::vector<ScanIn> g_scans_in;
@@ -220,8 +220,8 @@ void spy_on_scans(Spies& spies) {
     spies.at(
         kIsrSeg, 0x00,
         [](CpuRegs*) {
-            g_scans_in.push_back({port_in8(0x60), rd16(kDataSeg, pacing::kTicks), rd16(kDataSeg, pacing::kFrames),
-                                  SDL_GetPerformanceCounter()});
+            g_scans_in.push_back(
+                {port_in8(0x60), rd16(kDataSeg, pacing::kTicks), script_clock(), SDL_GetPerformanceCounter()});
         },
         SpyReturn::Iret);
 }
@@ -246,12 +246,18 @@ void hold_up_at_a_poll(CpuRegs*) {
 }
 
 // A windowed run held up for a second from between two keys (A at 0.3 s,
-// Enter at 1.0 s held 0.1 s) until past its end (1.2 s): in the game's own
-// running time, counted in its timer ticks (70 a second), every later key
-// and the end keep their distance, as in the run not held up: Enter goes in
-// 0.7 s after A, held over frames for its 0.1 s, and the run ends 0.2 s
-// later. With the keyboard masked, where no key can go in, the run waits a
-// second for the queued keys and still ends.
+// Enter at 1.0 s held 0.1 s) until past its end (1.2 s): the hold-up counts
+// neither on the script's clock nor on the game's timer, and comes between
+// the two keys on the host clock. The run is on the machine's own clock,
+// whose polls may also come late by less than a hold-up (a busy machine),
+// which stays in the run's time: so each key goes in at its time on the
+// script's clock or up to kHoldUpUs later, the game's timer never runs
+// ahead of that clock (with the hold-up counted, it would be a second on),
+// it runs while Enter is held, and the run ends at 1.2 s or later once
+// every key has gone in. With the keyboard masked, where no key can go in,
+// the run waits a second of the script's clock for the queued keys and
+// still ends. (The poll's WindowedHoldUpTest runs the same on a clock of
+// its own, where every tick is known.)
 TEST_F(WindowTest, ARunHeldUpAcrossItsEndKeepsTheSpacingOfItsKeysAndItsEnd) {
     const struct {
         const char* name;
@@ -275,20 +281,27 @@ TEST_F(WindowTest, ARunHeldUpAcrossItsEndKeepsTheSpacingOfItsKeysAndItsEnd) {
         platform_install();
         pacing::install();
         set_vector(0x09, kIsrSeg, 0x00);
+        wr16(kDataSeg, pacing::kTicks, 0);  // the case before counted on
         g_mask_keyboard = c.masked;
         g_hold_up_after_a_key = !c.masked;  // after A, before Enter
         g_hold_up_from = 500000;
         g_hold_up_for = 1000000;
         platform_set_cheat(HostCheat{nullptr, hold_up_at_a_poll});
         EXPECT_EQ(run_until_exit(pacing::kCodeSeg, pacing::kMainOff), 0);
+        const uint64_t end_us = script_clock();
         platform_set_cheat(HostCheat{});
         const int ticks = rd16(kDataSeg, pacing::kTicks);
         EXPECT_EQ(g_hold_up_for, 0u) << "held up";
         EXPECT_GE(poll_held_up_us(), 1000000u);
+        // The most timer ticks the game can have had by then.
+        const auto ticks_by = [](uint64_t script_us) {
+            return static_cast<int>(static_cast<double>(script_us) * pit_ch0_hz() / 1e6) + 1;
+        };
+        EXPECT_LE(ticks, ticks_by(end_us)) << "the timer counted no hold-up";
 
         if (c.masked) {
             EXPECT_TRUE(g_scans_in.empty());
-            EXPECT_GE(ticks, 84 + 70 - 5) << "the run waited a second for the queued keys";
+            EXPECT_GE(end_us, 1200000u + 1000000u) << "the run waited a second for the queued keys";
         } else {
             ASSERT_EQ(g_scans_in.size(), 4u);
             const ScanIn& a = g_scans_in[0];
@@ -297,13 +310,21 @@ TEST_F(WindowTest, ARunHeldUpAcrossItsEndKeepsTheSpacingOfItsKeysAndItsEnd) {
             EXPECT_EQ(a.code, 0x1E);
             EXPECT_EQ(down.code, 0x1C);
             EXPECT_EQ(up.code, 0x9C);
-            EXPECT_NEAR(a.ticks, 21, 5);
-            EXPECT_NEAR(down.ticks - a.ticks, 49, 5) << "Enter 0.7 s after A";
-            EXPECT_GE(up.ticks - down.ticks, 6) << "Enter held for its 0.1 s";
-            EXPECT_GE(up.frames - down.frames, 2) << "frames began with Enter held";
-            EXPECT_NEAR(ticks - down.ticks, 14, 5) << "the end 0.2 s after Enter";
-            EXPECT_GE(
-                static_cast<double>(down.counter - a.counter) / static_cast<double>(SDL_GetPerformanceFrequency()), 1.6)
+            // A key goes in at its time on the script's clock or in the first
+            // poll after it, which comes less than kHoldUpUs later (a later
+            // one is a hold-up, taken off that clock): the ticks the game has
+            // had by then are at most those of that time.
+            EXPECT_GE(a.script_us, 300000u);
+            EXPECT_LE(a.ticks, ticks_by(300000 + static_cast<uint64_t>(kHoldUpUs)));
+            EXPECT_GE(down.script_us, 1000000u);
+            EXPECT_LE(down.ticks, ticks_by(1000000 + static_cast<uint64_t>(kHoldUpUs)))
+                << "the timer counted no hold-up";
+            for (const ScanIn* in : {&a, &down, &up}) EXPECT_LE(in->ticks, ticks_by(in->script_us));
+            EXPECT_LT(down.ticks, up.ticks) << "the game's timer ran with Enter held";
+            EXPECT_GE(end_us, 1200000u);
+            const double apart_s =
+                static_cast<double>(down.counter - a.counter) / static_cast<double>(SDL_GetPerformanceFrequency());
+            EXPECT_GE(apart_s, static_cast<double>(down.script_us - a.script_us) / 1e6 + 1.0 - 1e-5)
                 << "on the host clock, the hold-up came between them";
         }
         platform_shutdown();

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/joined.h"
 #include "host/audio.h"
 #include "host/midi.h"
 #include "host/soundfont.h"
@@ -34,17 +35,7 @@ const MidiSynthOps kRecorder = {
     [](int c, int v) { log("cp " + str(c) + " " + str(v)); },
     [](int c, int v) { log("pb " + str(c) + " " + str(v)); },
     [](const uint8_t* d, int n) {
-        // Appended piece by piece: GCC 12 at -O3 takes a literal put before a
-        // string for an overlapping copy (a false -Wrestrict).
-        std::string s = "sysex ";
-        s += str(n);
-        if (n > 0) {
-            s += ' ';
-            s += str(d[0]);
-            s += "..";
-            s += str(d[n - 1]);
-        }
-        log(s);
+        log(n > 0 ? joined({"sysex ", str(n), " ", str(d[0]), "..", str(d[n - 1])}) : joined({"sysex ", str(n)}));
     },
 };
 

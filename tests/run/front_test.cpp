@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/joined.h"
 #include "core/memory.h"
+#include "dos/held_files.h"
 #include "dos/host_files.h"
 #include "run/front.h"
 #include "run/game_hooks.h"
@@ -248,7 +250,8 @@ TEST_P(StateRecordTrouble, NamesTheRecordAndWhatToDo) {
         if (c.record == Record::kInReadOnlyFolder) {
             for (int i = 0; i < kHostHeldFiles; ++i) {
                 HostReplace rep;
-                FILE* f = host_replace_open(game.at("F" + std::to_string(i) + ".DAT").c_str(), "wb", &rep, nullptr);
+                FILE* f =
+                    host_replace_open(game.at(joined({"F", std::to_string(i), ".DAT"})).c_str(), "wb", &rep, nullptr);
                 ASSERT_NE(f, nullptr);
                 EXPECT_EQ(host_replace_finish(f, &rep), HOST_HELD);
             }

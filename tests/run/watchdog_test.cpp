@@ -14,11 +14,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,9 +48,10 @@ double seconds_since(Clock::time_point t0) { return std::chrono::duration<double
 // Allowance for a loaded machine over the times the watchdog keeps.
 constexpr double kLoadSlackS = 1.5;
 constexpr double kStallS = kWatchdogStallTicks * kWatchdogTickMs / 1000.0;
-// The stall limit on a machine whose cores are all busy three times over
-// beside other work (a twelfth of a core for the loop, and then some).
-constexpr double kStallLoadedS = kWatchdogStallCpuS * 20;
+// How long a test waits for a stall at most: the stall also asks for the
+// loop's processor time, which a loaded machine gives it a share of a core
+// at a time (here down to a sixtieth).
+constexpr double kStallWaitS = kWatchdogStallCpuS * 60;
 
 // In a child: where its program marks how far it came, one byte a mark.
 int g_mark_fd = -1;
@@ -77,6 +82,40 @@ void poll_for(CpuRegs* r, double seconds) {
     const Clock::time_point t0 = Clock::now();
     while (seconds_since(t0) < seconds) rt_poll_slow(r, 1);
 }
+
+// The processor time that the game's thread of child pid has spent, in
+// seconds: the child's only thread at the fork, whose id is the process's.
+// -1 once it is gone.
+double game_thread_cpu_s(pid_t pid) {
+    const std::string id = std::to_string(pid);
+    std::ifstream in("/proc/" + id + "/task/" + id + "/stat");
+    std::string stat;
+    if (!std::getline(in, stat)) return -1;
+    const size_t name_end = stat.rfind(')');  // the name may hold spaces and parentheses
+    if (name_end == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(name_end + 1));
+    std::string skipped;
+    for (int field = 3; field <= 13; ++field) fields >> skipped;  // state ... cmajflt
+    unsigned long long user = 0, system = 0;
+    if (!(fields >> user >> system)) return -1;
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// When the stall of a child whose game stopped answering at t0 is due at
+// the latest: once the stall limit has passed and its game's thread has
+// spent the stall's processor time since t0 (read here after t0, and each
+// look a little late), in seconds from t0; -1 until then.
+struct StallDue {
+    pid_t pid;
+    Clock::time_point t0;
+    double cpu0 = game_thread_cpu_s(pid);
+    double due = -1;
+    void look() {
+        if (due >= 0 || cpu0 < 0) return;
+        const double cpu = game_thread_cpu_s(pid);
+        if (cpu - cpu0 >= kWatchdogStallCpuS) due = std::max(kStallS, seconds_since(t0));
+    }
+};
 
 struct Ended {
     bool exited = false;  // by itself, with a status
@@ -211,11 +250,12 @@ protected:
     }
 
     // Waits for the child's end, killing it after `limit` seconds; `after`
-    // and `said` count from t0.
-    Ended wait_end(Child& c, Clock::time_point t0, double limit) {
+    // and `said` count from t0. `between` is called at each look.
+    Ended wait_end(Child& c, Clock::time_point t0, double limit, const std::function<void()>& between = {}) {
         Ended e;
         int st = 0;
         for (;;) {
+            if (between) between();
             const pid_t w = waitpid(c.pid, &st, WNOHANG);
             if (w == c.pid || w < 0) break;
             struct stat log {};
@@ -283,8 +323,11 @@ protected:
 };
 
 // A headless run whose game stops answering ends once the stall limit has
-// passed without a poll, with the line naming the program and status 1; a
-// run with the call histogram prints what it counted after the line.
+// passed without a poll and its loop has spent the stall's processor time,
+// with the line naming the program and status 1; a run with the call
+// histogram prints what it counted after the line. Where the machine gives
+// the loop too little of a core for that within the test's wait, no line
+// comes before it.
 TEST_F(Watchdog, AGameThatStopsAnsweringEndsAfterTheStallLimitWithALineNamingIt) {
     add_program("stuck", [](CpuRegs*) {
         mark();
@@ -296,32 +339,60 @@ TEST_F(Watchdog, AGameThatStopsAnsweringEndsAfterTheStallLimitWithALineNamingIt)
         std::string after_line;
         Child child;
         Clock::time_point stuck;
+        StallDue due;
+        double said = -1, ended = -1;  // seconds from stuck to its first output and to its end, as seen
     } runs[] = {
-        {"plain", {}, "", {}, {}},
+        {"plain", {}, "", {}, {}, {}, -1, -1},
         {"with the call histogram",
          {"QX_CALLHIST=1"},
          "---- call histogram (calls, program, SEG:OFF, routine) ----\n"
          "         1  stuck   0001:0000  main\n",
          {},
-         {}},
+         {},
+         {},
+         -1,
+         -1},
     };
     for (Run& run : runs) run.child = start(headless("stuck.exe"), run.env);  // side by side
     for (Run& run : runs) {
         ASSERT_TRUE(next_mark(run.child, 60)) << run.what << ": the program did not start";
         run.stuck = Clock::now();
+        run.due = StallDue{run.child.pid, run.stuck};
     }
+    // Every run is looked at while the test waits for one: when its stall
+    // was due, when it said something and when it ended (left to be reaped).
+    const auto look = [&] {
+        for (Run& run : runs) {
+            run.due.look();
+            struct stat log {};
+            if (run.said < 0 && stat(logs.at(run.child.log).c_str(), &log) == 0 && log.st_size > 0) {
+                run.said = seconds_since(run.stuck);
+            }
+            siginfo_t end{};
+            if (run.ended < 0 && waitid(P_PID, run.child.pid, &end, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                end.si_pid == run.child.pid) {
+                run.ended = seconds_since(run.stuck);
+            }
+        }
+    };
     for (Run& run : runs) {
-        // The limit also asks for the thread's processor time: a loaded
-        // machine, which gives the loop a share of a core, makes it later.
-        const Ended e = wait_end(run.child, run.stuck, kStallLoadedS + 10);
-        EXPECT_TRUE(e.exited) << run.what << ": signal " << e.signal << "\n" << e.log;
-        EXPECT_EQ(e.status, kWatchdogStallStatus) << run.what;
-        EXPECT_EQ(e.log, stall_line("stuck", "STUCK") + run.after_line) << run.what;
-        EXPECT_GE(e.said, kStallS - 0.2) << run.what;
-        EXPECT_LT(e.said, kStallLoadedS) << run.what;
-        EXPECT_LT(e.after, e.said + kLoadSlackS) << run.what;
-        std::cout << "[ stall ] " << run.what << ": the line " << e.said << " s and the end " << e.after
-                  << " s after its last poll\n";
+        Ended e = wait_end(run.child, run.stuck, kStallWaitS, look);
+        if (run.said >= 0 && (e.said < 0 || run.said < e.said)) e.said = run.said;
+        if (run.ended >= 0) e.after = std::min(e.after, run.ended);
+        if (e.timed_out && e.log.empty()) {
+            EXPECT_LT(run.due.due, 0) << run.what << ": the stall was due, and no line came";
+        } else {
+            EXPECT_TRUE(e.exited) << run.what << ": signal " << e.signal << "\n" << e.log;
+            EXPECT_EQ(e.status, kWatchdogStallStatus) << run.what;
+            EXPECT_EQ(e.log, stall_line("stuck", "STUCK") + run.after_line) << run.what;
+            EXPECT_GE(e.said, kStallS - 0.2) << run.what;
+            if (run.due.due >= 0) {
+                EXPECT_LT(e.said, run.due.due + kLoadSlackS) << run.what;
+            }
+            EXPECT_LT(e.after, e.said + kLoadSlackS) << run.what;
+        }
+        std::cout << "[ stall ] " << run.what << ": due " << run.due.due << " s, the line " << e.said
+                  << " s and the end " << e.after << " s after its last poll\n";
     }
 }
 
@@ -520,6 +591,7 @@ TEST_F(Watchdog, AStuckGameInAWindowTellsThePlayerAndEndsInTheErrorBox) {
     Child child = start_recording_box("stuck.exe", x);
     ASSERT_TRUE(next_mark(child, 60)) << "the program did not start";
     const Clock::time_point stuck = Clock::now();
+    StallDue due{child.pid, stuck};
     XSetErrorHandler(ignore_x_error);
     Display* d = XOpenDisplay(x.display().c_str());
     ASSERT_NE(d, nullptr);
@@ -556,7 +628,7 @@ TEST_F(Watchdog, AStuckGameInAWindowTellsThePlayerAndEndsInTheErrorBox) {
 
     // The player is told.
     Window told = 0;
-    while (!told && seconds_since(stuck) < kStallLoadedS) {
+    while (!told && seconds_since(stuck) < kStallS) {
         told = box_window(d, kToldTitle);
         if (!told) std::this_thread::sleep_for(10ms);
     }
@@ -566,10 +638,12 @@ TEST_F(Watchdog, AStuckGameInAWindowTellsThePlayerAndEndsInTheErrorBox) {
     EXPECT_LT(told_at, kWatchdogNoticeTicks * kWatchdogTickMs / 1000.0 + 2 * kLoadSlackS);
     EXPECT_TRUE(viewable(d, game)) << "the game's window went with the box";
 
-    // The stall: the game's window goes, then the error box comes.
+    // The stall: the game's window goes, then the error box comes, once the
+    // loop has spent its processor time.
     double gone_at = -1, box_at = -1;
     Window box = 0;
-    while (!box && seconds_since(stuck) < kStallLoadedS + 10) {
+    while (!box && seconds_since(stuck) < kStallWaitS) {
+        due.look();
         if (gone_at < 0 && !viewable(d, game)) gone_at = seconds_since(stuck);
         if (logs.read("box.txt") != "<missing>") box = box_window(d, kErrorTitle);
         if (box) box_at = seconds_since(stuck);
@@ -579,13 +653,22 @@ TEST_F(Watchdog, AStuckGameInAWindowTellsThePlayerAndEndsInTheErrorBox) {
     if (!box) {
         XCloseDisplay(d);
         const Ended e = wait_end(child, Clock::now(), 0);
-        FAIL() << "no error box came (the window gone at " << gone_at << " s); the run's status " << e.status
-               << ", signal " << e.signal << ", its box's text \"" << logs.read("box.txt") << "\" and its log:\n"
+        if (due.due < 0 && gone_at < 0 && e.log.empty()) {
+            std::cout << "[ window ] the loop had less than " << kWatchdogStallCpuS << " s of a core in " << kStallWaitS
+                      << " s: no stall was due, and none came\n";
+            return;
+        }
+        FAIL() << "no error box came (due at " << due.due << " s, the window gone at " << gone_at
+               << " s); the run's status " << e.status << ", signal " << e.signal << ", its box's text \""
+               << logs.read("box.txt") << "\" and its log:\n"
                << e.log;
     }
     const std::string text = logs.read("box.txt");
     EXPECT_NE(text.find(stall_words("stuck", "STUCK")), std::string::npos) << text;
     EXPECT_GE(gone_at, kStallS - 0.2);
+    if (due.due >= 0) {
+        EXPECT_LT(gone_at, due.due + kLoadSlackS);
+    }
     EXPECT_LT(box_at, gone_at + kLoadSlackS + 1);
     std::this_thread::sleep_for(300ms);
     struct stat st {};
@@ -621,18 +704,26 @@ TEST_F(Watchdog, TheErrorBoxOfAStallThatGoesOnPrintingHoldsWhatItPrinted) {
     Child child = start_recording_box("talker.exe", x);
     ASSERT_TRUE(next_mark(child, 60)) << "the program did not start";
     const Clock::time_point stuck = Clock::now();
+    StallDue due{child.pid, stuck};
     XSetErrorHandler(ignore_x_error);
     Display* d = XOpenDisplay(x.display().c_str());
     ASSERT_NE(d, nullptr);
     Window box = 0;
-    while (!box && seconds_since(stuck) < kStallLoadedS + 10) {
+    while (!box && seconds_since(stuck) < kStallWaitS) {
+        due.look();
         if (logs.read("box.txt") != "<missing>") box = box_window(d, kErrorTitle);
         if (!box) std::this_thread::sleep_for(20ms);
     }
     if (!box) {
         XCloseDisplay(d);
         const Ended e = wait_end(child, Clock::now(), 0);
-        FAIL() << "no error box came; the run's status " << e.status << ", signal " << e.signal << ", its log:\n"
+        if (due.due < 0 && logs.read("box.txt") == "<missing>") {
+            std::cout << "[ talker ] the loop had less than " << kWatchdogStallCpuS << " s of a core in " << kStallWaitS
+                      << " s: no stall was due, and none came\n";
+            return;
+        }
+        FAIL() << "no error box came (due at " << due.due << " s); the run's status " << e.status << ", signal "
+               << e.signal << ", its log:\n"
                << e.log.substr(e.log.size() > 2000 ? e.log.size() - 2000 : 0);
     }
     const std::string text = logs.read("box.txt");

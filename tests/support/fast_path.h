@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "core/joined.h"
 #include "core/cpu.h"
 #include "core/dispatch.h"
 #include "core/memory.h"
@@ -178,18 +179,10 @@ inline ::testing::AssertionResult same_machine(const MachineSnapshot& slow, cons
     rep.value("poll interval", slow.interval, fast.interval);
     rep.value("adapter write generations", slow.write_gens, fast.write_gens);
     if (slow.polls != fast.polls) {
-        // Appended piece by piece: GCC 12 at -O3 takes " " + a number's
-        // text for an overlapping copy (a false -Wrestrict).
         std::string s = "polls: slow";
-        for (const uint32_t id : slow.polls) {
-            s += ' ';
-            s += std::to_string(id);
-        }
+        for (const uint32_t id : slow.polls) s += joined({" ", std::to_string(id)});
         s += "; fast";
-        for (const uint32_t id : fast.polls) {
-            s += ' ';
-            s += std::to_string(id);
-        }
+        for (const uint32_t id : fast.polls) s += joined({" ", std::to_string(id)});
         rep.line(s);
     }
     if (rep.count() == 0) return ::testing::AssertionSuccess();
