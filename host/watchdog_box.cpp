@@ -12,6 +12,7 @@
 #include <cerrno>
 
 #include "host/platform.h"
+#include "host/sdl_video.h"
 
 #include <SDL_syswm.h>  // last: Xlib's macros
 
@@ -31,16 +32,15 @@ XFlushFn s_x_flush = nullptr;
 XSetIoHandlerFn s_x_set_io_handler = nullptr;
 bool s_kept = false;  // the window system keeps the picture
 
-// The box that tells the player that the game does not answer. SDL's
-// message box needs no renderer, but it waits until it is answered: it is
-// shown by a process of its own, in a process group of its own (SDL shows
-// the box from a child of that process again), which the watchdog ends as
-// the game answers or the run ends, and which ends itself should the
-// watchdog's thread end otherwise (its parent-death signal ends the group).
-constexpr char kBoxText[] =
-    "The game is not answering: it has not gone on for a few seconds.\n\n"
-    "It may only be held up for a moment (a busy computer, a slow disk): this box goes by itself "
-    "once the game answers again. \"End the game\", or closing the game's window, ends it now.";
+// The box that tells the player that the game does not answer, laid out
+// as every box is (sdl_show_box_laid_out) for the usable bounds of the game
+// window's display, which are read before the box's process is made (its
+// copy of SDL's connection goes nowhere). SDL's message box needs no
+// renderer, but it waits until it is answered: it is shown by a process of
+// its own, in a process group of its own (SDL shows the box from a child of
+// that process again, which ends with it), which the watchdog ends as the
+// game answers or the run ends, and which ends itself should the
+// watchdog's thread end otherwise (its parent-death signal).
 enum BoxButton : int { kBoxEnd = 0, kBoxWait = 1 };
 pid_t s_box = 0;
 int s_box_answer = -1;  // read end: the button pressed
@@ -48,18 +48,16 @@ int s_box_answer = -1;  // read end: the button pressed
 // In the box's process.
 int s_box_fd = -1;
 int s_box_button = -1;
-void end_box_group(int) { kill(0, SIGKILL); }
 [[noreturn]] void box_answered() {
     const char answer = s_box_button == kBoxEnd ? 'e' : 'w';
     _exit(write(s_box_fd, &answer, 1) == 1 ? 0 : 1);
 }
 int box_connection_gone(Display*) { box_answered(); }
 
-[[noreturn]] void run_box(int answer_fd, pid_t parent) {
+[[noreturn]] void run_box(int answer_fd, pid_t parent, int usable_w, int usable_h) {
     setpgid(0, 0);
-    signal(SIGTERM, end_box_group);
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) end_box_group(0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(1);
     // SDL in this copy of the program still holds the program's X11
     // connection (it raises the game's window after the box): what it
     // would send there goes nowhere, and where it waits for an answer the
@@ -74,14 +72,9 @@ int box_connection_gone(Display*) { box_answered(); }
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kBoxWait, "Wait"},
         {0, kBoxEnd, "End the game"},
     };
-    SDL_MessageBoxData box{};
-    box.flags = SDL_MESSAGEBOX_WARNING;
-    box.window = s_x_display ? g_win : nullptr;
-    box.title = "Quavix is not answering";
-    box.message = kBoxText;
-    box.numbuttons = 2;
-    box.buttons = buttons;
-    SDL_ShowMessageBox(&box, &s_box_button);  // the box opens a connection of its own
+    // The box opens a connection of its own.
+    sdl_show_box_laid_out(SDL_MESSAGEBOX_WARNING, kWatchdogBoxTitle, kWatchdogBoxText, s_x_display ? g_win : nullptr,
+                          usable_w, usable_h, buttons, 2, &s_box_button);
     box_answered();
 }
 
@@ -119,9 +112,11 @@ bool watchdog_picture_kept() { return s_kept; }
 void watchdog_box_up() {
     int fds[2];
     if (s_box || pipe2(fds, O_CLOEXEC) != 0) return;
+    int usable_w = 0, usable_h = 0;
+    sdl_box_usable_size(g_win, &usable_w, &usable_h);
     const pid_t parent = getpid();
     const pid_t pid = fork();
-    if (pid == 0) run_box(fds[1], parent);
+    if (pid == 0) run_box(fds[1], parent, usable_w, usable_h);
     close(fds[1]);
     if (pid < 0) {
         close(fds[0]);

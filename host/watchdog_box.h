@@ -17,6 +17,13 @@ void watchdog_keep_picture(bool keep);
 // Whether the window system keeps the picture (it was asked to).
 bool watchdog_picture_kept();
 
+// The box's title and text (laid out for the display as every box is).
+inline constexpr char kWatchdogBoxTitle[] = "Quavix is not answering";
+inline constexpr char kWatchdogBoxText[] =
+    "The game is not answering: it has not gone on for a few seconds.\n\n"
+    "It may only be held up for a moment (a busy computer, a slow disk): this box goes by itself "
+    "once the game answers again. \"End the game\", or closing the game's window, ends it now.";
+
 // Shows the box that tells the player that the game does not answer
 // (nothing when it is up).
 void watchdog_box_up();

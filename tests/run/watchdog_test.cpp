@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -26,7 +27,9 @@
 #include <SDL.h>
 
 #include "core/dispatch.h"
+#include "host/sdl_video.h"
 #include "host/watchdog.h"
+#include "host/watchdog_box.h"
 #include "run/startup.h"
 #include "tests/run/runner_fixture.h"
 #include "tests/support/private_x.h"
@@ -455,6 +458,174 @@ TEST_F(Watchdog, AGameThatIsOnlySlowKeepsItsWindow) {
     EXPECT_TRUE(e.exited) << "signal " << e.signal << "\n" << e.log;
     EXPECT_EQ(e.status, 0);
     EXPECT_EQ(e.log, "");
+}
+
+// The colours of SDL's X11 message box: its text, and the fill of its buttons.
+constexpr unsigned long kBoxTextPixel = 0xD1CFCD, kButtonPixel = 0x696663;
+
+// What the picture of a message box shows: the rows of text above its
+// buttons (each a band of rows holding text), and its buttons (left to
+// right, in the box's coordinates) with the count of the pixels of their
+// labels.
+struct BoxPicture {
+    int text_rows = 0;
+    struct Button {
+        int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        int label = 0;
+    };
+    std::vector<Button> buttons;
+};
+
+// The picture of box w, or nothing where the X server cannot give it (a
+// part of it off the screen).
+bool read_box(Display* d, Window w, BoxPicture* out) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, w, &a)) return false;
+    XImage* image =
+        XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    if (!image) return false;
+    const auto at = [&](int x, int y) { return XGetPixel(image, x, y) & 0xFFFFFF; };
+    // The buttons: the columns that hold their fill, in the lowest rows that do.
+    int top = a.height, bottom = -1;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            if (at(x, y) != kButtonPixel) continue;
+            top = std::min(top, y);
+            bottom = y;
+        }
+    }
+    *out = {};
+    for (int x = 0; x < a.width && bottom >= 0;) {
+        bool filled = false;
+        for (int y = top; y <= bottom && !filled; ++y) filled = at(x, y) == kButtonPixel;
+        if (!filled) {
+            ++x;
+            continue;
+        }
+        BoxPicture::Button b{x, x, top, bottom, 0};
+        for (; x < a.width; ++x) {
+            bool more = false;
+            for (int y = top; y <= bottom && !more; ++y) more = at(x, y) == kButtonPixel;
+            if (!more) break;
+            b.x1 = x;
+        }
+        for (int y = b.y0; y <= b.y1; ++y) {
+            for (int bx = b.x0; bx <= b.x1; ++bx) b.label += at(bx, y) != kButtonPixel;
+        }
+        out->buttons.push_back(b);
+    }
+    for (int y = 0, in_row = 0; y < std::min(top, a.height); ++y) {
+        bool text = false;
+        for (int x = 0; x < a.width && !text; ++x) text = at(x, y) == kBoxTextPixel;
+        if (text && !in_row) ++out->text_rows;
+        in_row = text;
+    }
+    XDestroyImage(image);
+    return true;
+}
+
+// text's words, one space between each two.
+std::string words_of(const std::string& text) {
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+        const size_t start = text.find_first_not_of(" \n", at);
+        if (start == std::string::npos) break;
+        const size_t end = std::min(text.find_first_of(" \n", start), text.size());
+        out += (out.empty() ? "" : " ") + text.substr(start, end - start);
+        at = end;
+    }
+    return out;
+}
+
+// The box that tells the player that the game does not answer is laid out
+// for the screen's usable area as every box is: on desktops 1024 and 1366
+// pixels wide, with a window manager and a 30-pixel panel, it lies within
+// that area, frame and all, with every line of its text and both its
+// buttons; a click on "End the game" ends the run as a close does (a game
+// held up: status 0, nothing printed).
+TEST_F(Watchdog, TheNotAnsweringBoxFitsTheUsableAreaAndItsEndButtonEndsTheRun) {
+    constexpr int kPanelPx = 30;
+    add_program("held", [](CpuRegs*) {
+        mark();
+        for (;;) held_for(3600);
+    });
+    for (const int width : {1024, 1366}) {
+        const std::string screen = std::to_string(width) + "x768x24";
+        SCOPED_TRACE(screen);
+        PrivateX x(screen.c_str(), Desktop::WindowManager);
+        if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
+        XSetErrorHandler(ignore_x_error);
+        Display* d = XOpenDisplay(x.display().c_str());
+        ASSERT_NE(d, nullptr);
+        const Window panel = add_panel(d, kPanelPx);
+        RootRect usable = work_area(d);
+        for (const Clock::time_point t0 = Clock::now(); usable.h != 768 - kPanelPx && seconds_since(t0) < 30;) {
+            std::this_thread::sleep_for(20ms);
+            usable = work_area(d);
+        }
+        ASSERT_EQ(usable.y, kPanelPx) << "the window manager left the panel's strip in the usable area";
+        ASSERT_EQ(usable.h, 768 - kPanelPx);
+        ASSERT_EQ(usable.w, width);
+
+        Child child = start(windowed("held.exe"), window_env(x));
+        ASSERT_TRUE(next_mark(child, 60)) << "the program did not start";
+        // The box, once its size has settled (in no time of ours: its
+        // process, SDL's and the window manager take what they take).
+        Window box = 0;
+        RootRect frame, inner;
+        const Clock::time_point held = Clock::now();
+        for (int same = 0; same < 5 && seconds_since(held) < 60;) {
+            std::this_thread::sleep_for(20ms);
+            if (!box) box = box_window(d, kToldTitle);
+            if (!box) continue;
+            const RootRect now = root_rect(d, top_level_of(d, box));
+            same = now.w == frame.w && now.h == frame.h && now.x == frame.x && now.y == frame.y ? same + 1 : 0;
+            frame = now;
+            inner = root_rect(d, box);
+        }
+        if (!box) {
+            XCloseDisplay(d);
+            const Ended e = wait_end(child, Clock::now(), 0);
+            FAIL() << "no box told the player; the run's log:\n" << e.log;
+        }
+        std::cout << "[ told ] " << screen << " with a " << kPanelPx << "-pixel panel: the box " << inner.w << "x"
+                  << inner.h << " at " << inner.x << "," << inner.y << ", framed " << frame.w << "x" << frame.h
+                  << " at " << frame.x << "," << frame.y << "\n";
+        EXPECT_TRUE(frame.within(usable)) << "the box and its frame " << frame.w << "x" << frame.h << " at " << frame.x
+                                          << "," << frame.y << " run out of the usable area";
+        // Every line of its text, laid out for the usable area, whole.
+        const std::string shown = sdl_box_text(kWatchdogBoxText, usable.w, usable.h);
+        EXPECT_EQ(words_of(shown), words_of(kWatchdogBoxText)) << shown;
+        int lines = 0;
+        for (size_t at = 0; at <= shown.size();) {
+            const size_t end = std::min(shown.find('\n', at), shown.size());
+            lines += end > at;
+            at = end + 1;
+        }
+        BoxPicture picture;
+        ASSERT_TRUE(read_box(d, box, &picture)) << "the box's picture cannot be read: a part lies off the screen";
+        EXPECT_EQ(picture.text_rows, lines) << shown;
+        ASSERT_EQ(picture.buttons.size(), 2u) << "its buttons are not both shown";
+        // "End the game" has the longer label of the two.
+        const BoxPicture::Button& end =
+            picture.buttons[0].label > picture.buttons[1].label ? picture.buttons[0] : picture.buttons[1];
+        for (const BoxPicture::Button& b : picture.buttons) {
+            const RootRect on_screen{inner.x + b.x0, inner.y + b.y0, b.x1 - b.x0 + 1, b.y1 - b.y0 + 1};
+            EXPECT_TRUE(on_screen.within(usable)) << "a button at " << on_screen.x << "," << on_screen.y;
+        }
+
+        const Clock::time_point clicked = Clock::now();
+        ASSERT_TRUE(click_at(d, inner.x + (end.x0 + end.x1) / 2, inner.y + (end.y0 + end.y1) / 2))
+            << "the X server takes no click (XTEST)";
+        const Ended e = wait_end(child, clicked, 30);
+        EXPECT_TRUE(e.exited) << "signal " << e.signal << "\n" << e.log;
+        EXPECT_EQ(e.status, 0);
+        EXPECT_EQ(e.log, "");
+        EXPECT_TRUE(no_box_left(d)) << "a box stayed";
+        std::cout << "[ told ] \"End the game\" ended the run " << e.after << " s after the click\n";
+        XDestroyWindow(d, panel);
+        XCloseDisplay(d);
+    }
 }
 
 // Waits in the host are no stall: a notice over the window drawn for longer
