@@ -192,6 +192,27 @@ Window box_window(Display* d, const char* title) {
     });
 }
 
+// Waits until `bound` seconds after `since` for the box that tells the
+// player that the game is not answering: the box (0 where none came), and
+// when it came (*at, from since).
+Window wait_for_told(Display* d, Clock::time_point since, double bound, double* at) {
+    Window told = 0;
+    while (d && !told && seconds_since(since) < bound) {
+        told = box_window(d, kToldTitle);
+        if (!told) std::this_thread::sleep_for(10ms);
+    }
+    *at = seconds_since(since);
+    return told;
+}
+
+// The box came `at` seconds after the game's last answer: 3 s after it, and
+// no later than a loaded machine makes it.
+void expect_told_in_time(Window told, double at) {
+    EXPECT_NE(told, 0u) << "the player was not told";
+    EXPECT_GE(at, kToldS - 0.2);
+    EXPECT_LT(at, kToldS + 2 * kLoadSlackS);
+}
+
 // Waits (in no time of ours: the X server of a loaded machine takes its
 // time) until no box of the run is shown; whether none is.
 bool no_box_left(Display* d) {
@@ -422,11 +443,7 @@ TEST_F(Watchdog, AStuckGameEndsWithinASecondOfSigtermOrAClose) {
         bool told = false;
         double told_at = -1;
         if (c.stuck_for == kTold) {
-            while (d && !told && seconds_since(marked) < kToldWaitS) {
-                told = box_window(d, kToldTitle) != 0;
-                if (!told) std::this_thread::sleep_for(10ms);
-            }
-            told_at = seconds_since(marked);
+            told = wait_for_told(d, marked, kToldWaitS, &told_at) != 0;
         } else {
             std::this_thread::sleep_for(std::chrono::duration<double>(c.stuck_for));
             told = d && box_window(d, kToldTitle) != 0;
@@ -453,8 +470,8 @@ TEST_F(Watchdog, AStuckGameEndsWithinASecondOfSigtermOrAClose) {
             EXPECT_LT(e.said < 0 ? e.after : e.said, 1.0 + kLoadSlackS) << what;
             EXPECT_LT(e.after, (e.said < 0 ? 0 : e.said) + kLoadSlackS) << what;
             if (c.stuck_for == kTold) {
-                EXPECT_TRUE(told) << what << ": the player was not told within " << kToldWaitS << " s";
-                EXPECT_GE(told_at, kToldS - 0.2) << what;
+                SCOPED_TRACE(what);
+                expect_told_in_time(told, told_at);
             }
             EXPECT_TRUE(no_box_left(d)) << what << ": a box stayed";  // nothing of the run is left
         } else {
@@ -517,16 +534,9 @@ TEST_F(Watchdog, AGameThatIsOnlySlowKeepsItsWindow) {
     for (int stretch = 1; stretch <= kHeldStretches; ++stretch) {
         SCOPED_TRACE("held stretch " + std::to_string(stretch));
         ASSERT_TRUE(next_mark(child, 60)) << "the program did not come to its stretch";
-        const Clock::time_point held = Clock::now();
-        Window told = 0;
-        while (!told && seconds_since(held) < kToldWaitS) {
-            told = box_window(d, kToldTitle);
-            if (!told) std::this_thread::sleep_for(10ms);
-        }
-        const double told_at = seconds_since(held);
-        EXPECT_NE(told, 0u) << "the player was not told while the game was held up";
-        EXPECT_GE(told_at, kToldS - 0.2);
-        EXPECT_LT(told_at, kToldS + 2 * kLoadSlackS);
+        double told_at = -1;
+        const Window told = wait_for_told(d, Clock::now(), kToldWaitS, &told_at);
+        expect_told_in_time(told, told_at);
         XWindowAttributes a{};
         EXPECT_TRUE(XGetWindowAttributes(d, w, &a) && a.backing_store == WhenMapped)
             << "the window's picture was not kept while the game was held up";
@@ -821,15 +831,9 @@ TEST_F(Watchdog, AStuckGameInAWindowTellsThePlayerAndEndsInTheErrorBox) {
     EXPECT_EQ(middle_pixel(d, game), before) << "the window lost its picture under another";
 
     // The player is told.
-    Window told = 0;
-    while (!told && seconds_since(stuck) < kStallLoadedS) {
-        told = box_window(d, kToldTitle);
-        if (!told) std::this_thread::sleep_for(10ms);
-    }
-    const double told_at = seconds_since(stuck);
-    EXPECT_NE(told, 0u) << "the player was not told";
-    EXPECT_GE(told_at, kToldS - 0.2);
-    EXPECT_LT(told_at, kToldS + 2 * kLoadSlackS);
+    double told_at = -1;
+    const Window told = wait_for_told(d, stuck, kToldWaitS, &told_at);
+    expect_told_in_time(told, told_at);
     EXPECT_TRUE(viewable(d, game)) << "the game's window went with the box";
 
     // The stall: the game's window goes, then the error box comes.
