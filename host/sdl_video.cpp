@@ -317,19 +317,24 @@ static void box_child_ends_with_parent() {
     if (getppid() != parent) _exit(1);
 }
 
-void sdl_show_box(Uint32 flags, const char* title, const char* text, SDL_Window* window) {
+void sdl_box_usable_size(SDL_Window* window, int* usable_w, int* usable_h) {
     // Before any window the video subsystem may not run: it is started for
     // the question alone.
     const bool started = SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    int usable_w = kSdlBoxFallbackWidth, usable_h = kSdlBoxFallbackHeight;
+    *usable_w = kSdlBoxFallbackWidth;
+    *usable_h = kSdlBoxFallbackHeight;
     const int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
     SDL_Rect usable;
     if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDisplayUsableBounds(std::max(display, 0), &usable) == 0 && usable.w > 0 &&
         usable.h > 0) {
-        usable_w = usable.w;
-        usable_h = usable.h;
+        *usable_w = usable.w;
+        *usable_h = usable.h;
     }
     if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void sdl_show_box_laid_out(Uint32 flags, const char* title, const char* text, SDL_Window* window, int usable_w,
+                           int usable_h, const SDL_MessageBoxButtonData* buttons, int count, int* pressed) {
     const std::string shown = sdl_box_text(text, usable_w, usable_h);
     // The box's own loop reads no quit: while it is up, SIGTERM, SIGINT and
     // SIGHUP end the program as they do a program without handlers (SDL's
@@ -344,8 +349,24 @@ void sdl_show_box(Uint32 flags, const char* title, const char* text, SDL_Window*
     // ends with this one (box_child_ends_with_parent).
     static const bool kWatched = pthread_atfork(nullptr, nullptr, box_child_ends_with_parent) == 0;
     (void)kWatched;
+    SDL_MessageBoxData box{};
+    box.flags = flags;
+    box.window = window;
+    box.title = title;
+    box.message = shown.c_str();
+    box.numbuttons = count;
+    box.buttons = buttons;
     t_box_parent = getpid();
-    SDL_ShowSimpleMessageBox(flags, title, shown.c_str(), window);
+    SDL_ShowMessageBox(&box, pressed);
     t_box_parent = 0;
     for (size_t i = 0; i < std::size(kEndSignals); ++i) sigaction(kEndSignals[i], &before[i], nullptr);
+}
+
+void sdl_show_box(Uint32 flags, const char* title, const char* text, SDL_Window* window) {
+    int usable_w = 0, usable_h = 0;
+    sdl_box_usable_size(window, &usable_w, &usable_h);
+    const SDL_MessageBoxButtonData ok = {
+        SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"};
+    int pressed = -1;
+    sdl_show_box_laid_out(flags, title, text, window, usable_w, usable_h, &ok, 1, &pressed);
 }

@@ -87,9 +87,20 @@ inline constexpr const char* kSdlTerminalTags[] = {"qx: ", "audio: "};
 // (unless its first word is a name with a colon: "stg1: ..."); the line end
 // after the last line is dropped. Other lines stay as they are.
 std::string sdl_player_text(const char* text);
-// Shows text in a message box (SDL_ShowSimpleMessageBox) laid out by
-// sdl_box_text for the usable bounds of the display of window (the first
-// display without one; kSdlBoxFallbackWidth x kSdlBoxFallbackHeight when
-// none tells). While it is up, SIGTERM, SIGINT and SIGHUP end the program,
-// and the process that SDL forks to draw the box ends with it.
+// The usable bounds of the display of window (the first display without
+// one; kSdlBoxFallbackWidth x kSdlBoxFallbackHeight when none tells), which
+// a box's text is laid out for. Starts the video subsystem for the question
+// alone where it does not run.
+void sdl_box_usable_size(SDL_Window* window, int* usable_w, int* usable_h);
+// Shows text in a message box over window (may be null) with the buttons
+// given, laid out by sdl_box_text for a screen of usable_w x usable_h;
+// *pressed gets the id of the button pressed as soon as SDL has it (it is
+// left as it was where the box could not be shown). While the box is up,
+// SIGTERM, SIGINT and SIGHUP end the program, and the process that SDL
+// forks to draw the box ends with it.
+void sdl_show_box_laid_out(Uint32 flags, const char* title, const char* text, SDL_Window* window, int usable_w,
+                           int usable_h, const SDL_MessageBoxButtonData* buttons, int count, int* pressed);
+// Shows text in a message box with an OK button (Return and Escape press
+// it), laid out for the usable bounds of the display of window
+// (sdl_box_usable_size, sdl_show_box_laid_out).
 void sdl_show_box(Uint32 flags, const char* title, const char* text, SDL_Window* window);

@@ -1,14 +1,8 @@
 #include "host/watchdog.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <pthread.h>
 #include <sched.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,8 +16,7 @@
 #include <thread>
 
 #include "host/platform.h"
-
-#include <SDL_syswm.h>  // last: Xlib's macros
+#include "host/watchdog_box.h"
 
 std::atomic<uint32_t> g_watchdog_beat{0};
 
@@ -73,146 +66,6 @@ double quiet_cpu_s(double since) {
 bool stalled(int quiet, double cpu) { return quiet >= kWatchdogStallTicks && cpu >= kWatchdogStallCpuS; }
 bool looped(int quiet, double cpu) { return cpu >= kWatchdogLoopShare * quiet * kWatchdogTickMs / 1000.0; }
 
-// --- the game's window while the game does not answer (watchdog thread) ---------
-//
-// Nothing here draws with the renderer (it belongs to the game's thread).
-
-// The game window's X11 connection and window, where SDL drives X11 (read
-// at the start), and Xlib's call that changes a window's attributes (from
-// the Xlib that SDL loaded, which the program does not link).
-Display* s_x_display = nullptr;
-::Window s_x_window = 0;
-using XChangeAttributesFn = int (*)(Display*, ::Window, unsigned long, XSetWindowAttributes*);
-using XFlushFn = int (*)(Display*);
-using XIoHandler = int (*)(Display*);
-using XSetIoHandlerFn = XIoHandler (*)(XIoHandler);
-XChangeAttributesFn s_x_change = nullptr;
-XFlushFn s_x_flush = nullptr;
-XSetIoHandlerFn s_x_set_io_handler = nullptr;
-bool s_kept = false;  // the window system keeps the picture
-
-void find_x_window() {
-    s_x_display = nullptr;
-    s_x_window = 0;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!g_win || !SDL_GetWindowWMInfo(g_win, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (!xlib) return;
-    s_x_change = reinterpret_cast<XChangeAttributesFn>(dlsym(xlib, "XChangeWindowAttributes"));
-    s_x_flush = reinterpret_cast<XFlushFn>(dlsym(xlib, "XFlush"));
-    s_x_set_io_handler = reinterpret_cast<XSetIoHandlerFn>(dlsym(xlib, "XSetIOErrorHandler"));
-    dlclose(xlib);  // SDL keeps it loaded
-    if (!s_x_change || !s_x_flush || !s_x_set_io_handler) return;
-    s_x_display = info.info.x11.display;
-    s_x_window = info.info.x11.window;
-}
-
-// While the game's thread does not draw the window, the X server keeps its
-// picture where other windows cover it (a compositing desktop keeps it
-// anyway); once the game draws again, it is as SDL made it. Only while the
-// watchdog holds the window (the connection is SDL's).
-void keep_picture(bool keep) {
-    if (keep == s_kept || !s_x_display) return;
-    XSetWindowAttributes a{};
-    a.backing_store = keep ? WhenMapped : NotUseful;
-    s_x_change(s_x_display, s_x_window, CWBackingStore, &a);
-    s_x_flush(s_x_display);
-    s_kept = keep;
-}
-
-// The box that tells the player that the game does not answer. SDL's
-// message box needs no renderer, but it waits until it is answered: it is
-// shown by a process of its own, in a process group of its own (SDL shows
-// the box from a child of that process again), which the watchdog ends as
-// the game answers or the run ends, and which ends itself should the
-// watchdog's thread end otherwise (its parent-death signal ends the group).
-constexpr char kBoxText[] =
-    "The game is not answering: it has not gone on for a few seconds.\n\n"
-    "It may only be held up for a moment (a busy computer, a slow disk): this box goes by itself "
-    "once the game answers again. \"End the game\", or closing the game's window, ends it now.";
-enum BoxButton : int { kBoxEnd = 0, kBoxWait = 1 };
-pid_t s_box = 0;
-int s_box_answer = -1;  // read end: the button pressed
-
-// In the box's process.
-int s_box_fd = -1;
-int s_box_button = -1;
-void end_box_group(int) { kill(0, SIGKILL); }
-[[noreturn]] void box_answered() {
-    const char answer = s_box_button == kBoxEnd ? 'e' : 'w';
-    _exit(write(s_box_fd, &answer, 1) == 1 ? 0 : 1);
-}
-int box_connection_gone(Display*) { box_answered(); }
-
-[[noreturn]] void run_box(int answer_fd, pid_t parent) {
-    setpgid(0, 0);
-    signal(SIGTERM, end_box_group);
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) end_box_group(0);
-    // SDL in this copy of the program still holds the program's X11
-    // connection (it raises the game's window after the box): what it
-    // would send there goes nowhere, and where it waits for an answer the
-    // box's answer is given.
-    s_box_fd = answer_fd;
-    if (s_x_display) {
-        const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
-        if (null >= 0) dup2(null, ConnectionNumber(s_x_display));
-        s_x_set_io_handler(box_connection_gone);
-    }
-    const SDL_MessageBoxButtonData buttons[] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kBoxWait, "Wait"},
-        {0, kBoxEnd, "End the game"},
-    };
-    SDL_MessageBoxData box{};
-    box.flags = SDL_MESSAGEBOX_WARNING;
-    box.window = s_x_display ? g_win : nullptr;
-    box.title = "Quavix is not answering";
-    box.message = kBoxText;
-    box.numbuttons = 2;
-    box.buttons = buttons;
-    SDL_ShowMessageBox(&box, &s_box_button);  // the box opens a connection of its own
-    box_answered();
-}
-
-void box_up() {
-    int fds[2];
-    if (s_box || pipe2(fds, O_CLOEXEC) != 0) return;
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid == 0) run_box(fds[1], parent);
-    close(fds[1]);
-    if (pid < 0) {
-        close(fds[0]);
-        return;
-    }
-    setpgid(pid, pid);  // here too: the group is there whichever comes first
-    s_box = pid;
-    s_box_answer = fds[0];
-}
-
-void box_down() {
-    if (!s_box) return;
-    kill(-s_box, SIGKILL);
-    kill(s_box, SIGKILL);
-    while (waitpid(s_box, nullptr, 0) < 0 && errno == EINTR) {}
-    close(s_box_answer);
-    s_box = 0;
-    s_box_answer = -1;
-}
-
-// Whether the box's "End the game" was pressed; a box answered otherwise
-// goes.
-bool box_says_end() {
-    if (!s_box) return false;
-    pollfd p{s_box_answer, POLLIN, 0};
-    if (poll(&p, 1, 0) != 1) return false;
-    char answer = 0;
-    const bool end = read(s_box_answer, &answer, 1) == 1 && answer == 'e';
-    box_down();
-    return end;
-}
-
 // The text of a line, ending in a line break also when it was cut.
 template <typename... Args>
 void format_line(char (&line)[kLineSize], const char* format, Args... args) {
@@ -224,7 +77,7 @@ void format_line(char (&line)[kLineSize], const char* format, Args... args) {
 // then the line and what the run prints at its end where it can be printed
 // from here (the game's thread is left where it stands).
 void say_last(const char* line) {
-    box_down();
+    watchdog_box_down();
     size_t n = 0;
     while (line[n]) ++n;
     for (size_t done = 0; done < n;) {
@@ -245,7 +98,7 @@ void say_last(const char* line) {
 // thread looped meanwhile; else a quit as the game's own.
 [[noreturn]] void end_asked(bool loop) {
     if (loop) end_with(s_quit_line, 0);
-    box_down();
+    watchdog_box_down();
     _exit(0);
 }
 
@@ -275,12 +128,12 @@ void hold(int quiet, double since, bool* told) {
     const double cpu = quiet_cpu_s(since);
     if (stalled(quiet, cpu)) end_stalled();
     if (!s_window) return;
-    keep_picture(true);
+    watchdog_keep_picture(true);
     if (quiet >= kWatchdogNoticeTicks && !*told) {
-        box_up();
+        watchdog_box_up();
         *told = true;
     }
-    if (box_says_end() || quit_asked()) end_asked(looped(quiet, cpu));
+    if (watchdog_box_says_end() || quit_asked()) end_asked(looped(quiet, cpu));
 }
 
 void watch() {
@@ -297,23 +150,23 @@ void watch() {
             quiet = 0;
             since = game_cpu_s();
             told = false;
-            box_down();
+            watchdog_box_down();
         } else {
             ++quiet;
         }
         // The window is taken while the game is quiet, and once it answers
         // again after that, to give the window back as it was.
-        if (owner != kGame || (quiet < kWatchdogTakeoverTicks && !s_kept)) continue;
+        if (owner != kGame || (quiet < kWatchdogTakeoverTicks && !watchdog_picture_kept())) continue;
         uint8_t game = kGame;
         if (!s_owner.compare_exchange_strong(game, kWatchdog, std::memory_order_acquire)) continue;
         if (quiet < kWatchdogTakeoverTicks || g_watchdog_beat.load(std::memory_order_relaxed) != seen) {
-            keep_picture(false);
+            watchdog_keep_picture(false);
         } else {
             hold(quiet, since, &told);
         }
         s_owner.store(kGame, std::memory_order_release);
     }
-    box_down();
+    watchdog_box_down();
 }
 
 }  // namespace
@@ -325,8 +178,7 @@ void watchdog_start(bool window, WatchdogLastWords last_words, WatchdogStallBox 
     s_window = window;
     s_last_words = last_words;
     s_stall_box = stall_box;
-    s_kept = false;
-    find_x_window();
+    watchdog_window_find();
     s_game_clock_ok = pthread_getcpuclockid(pthread_self(), &s_game_clock) == 0;
     s_stop = false;
     try {

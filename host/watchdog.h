@@ -16,7 +16,7 @@
 //   - after kWatchdogNoticeTicks without one, in a window, tells the player
 //     in a box of its own process that the game does not answer, with a
 //     button that ends it as a close does; the box goes once the game
-//     answers again;
+//     answers again (the window's side of both: host/watchdog_box.h);
 //   - after kWatchdogStallTicks without one, in which the game's thread
 //     also spent kWatchdogStallCpuS of processor time (a loop of its own
 //     does; a thread held up by a loaded machine, or waiting, does not),

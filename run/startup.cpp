@@ -432,8 +432,8 @@ std::string qx_error_box_text(std::string_view err, std::string_view out, bool o
     return text;
 }
 
-// The message of what a windowed run kept.
-static std::string kept_message() {
+std::string qx_kept_message() {
+    const std::lock_guard<std::mutex> lock(s_kept_lock);
     return qx_error_box_text(std::string_view(s_err_kept, s_err_len), std::string_view(s_out_kept, s_out_len),
                              s_out_cut);
 }
@@ -488,7 +488,7 @@ static constexpr char kNoSoundFontNotice[] =
 
 // A windowed run ends on an error: the kept message in a box as well.
 static void show_kept_errors() {
-    const std::string text = kept_message();
+    const std::string text = qx_kept_message();
     errors_kept_stop();
     if (!text.empty() && qx_error_box) qx_error_box(text.c_str());
 }

@@ -53,6 +53,11 @@ int getch_hook(CpuRegs* regs);
 // most 6; bytes that are not plain ASCII shown as "?").
 std::string qx_error_box_text(std::string_view err, std::string_view out, bool out_cut);
 
+// The message of what a windowed run has kept so far (qx_error_box_text of
+// it), taken under the lock of its writers: what its error box shows at its
+// end. Once a stall's box has taken it, nothing more is kept.
+std::string qx_kept_message();
+
 // Shows the message of a windowed run that ends on an error (what it
 // printed to stderr, without the indented details), after stderr has it.
 // An SDL message box; tests put their own function here.

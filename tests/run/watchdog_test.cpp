@@ -30,7 +30,9 @@
 #include <SDL.h>
 
 #include "core/dispatch.h"
+#include "host/sdl_video.h"
 #include "host/watchdog.h"
+#include "host/watchdog_box.h"
 #include "run/startup.h"
 #include "tests/run/runner_fixture.h"
 #include "tests/support/private_x.h"
@@ -52,6 +54,12 @@ constexpr double kStallS = kWatchdogStallTicks * kWatchdogTickMs / 1000.0;
 // loop's processor time, which a loaded machine gives it a share of a core
 // at a time (here down to a sixtieth).
 constexpr double kStallWaitS = kWatchdogStallCpuS * 60;
+// In a window, the player is told that the game is not answering after 3 s
+// without an answer (README's figure), and the tests wait for that box
+// until a bound before the stall limit: a loaded machine takes its time to
+// make the box's process and show it.
+constexpr double kToldS = 3;
+constexpr double kToldWaitS = kStallS - 1;
 
 // In a child: where its program marks how far it came, one byte a mark.
 int g_mark_fd = -1;
@@ -69,6 +77,23 @@ void mark() {
 // Held without running and without a poll, as a thread that the system
 // holds up (a slow disk, swapping) is: it spends no processor time.
 void held_for(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+// In a child: where the test tells its program to go on, one byte a word.
+int g_go_fd = -1;
+char next_word() {
+    char c = 0;
+    if (read(g_go_fd, &c, 1) != 1) _exit(123);
+    return c;
+}
+// Held as held_for is, until the test's word.
+void held_until_go() {
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(g_go_fd, &set);
+    timeval tv{120, 0};
+    if (select(g_go_fd + 1, &set, nullptr, nullptr, &tv) != 1) _exit(124);
+    next_word();
+}
 
 // Busy for the wall time given, without a poll.
 void busy_for(double seconds) {
@@ -117,6 +142,19 @@ struct StallDue {
     }
 };
 
+// Polls as a waiting loop does until the test's word.
+void poll_until_go(CpuRegs* r) {
+    for (;;) {
+        rt_poll_slow(r, 1);
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(g_go_fd, &set);
+        timeval now{0, 0};
+        if (select(g_go_fd + 1, &set, nullptr, nullptr, &now) == 1) break;
+    }
+    next_word();
+}
+
 struct Ended {
     bool exited = false;  // by itself, with a status
     int status = -1;
@@ -134,15 +172,23 @@ int notice_drawn_slowly(const char*, uint32_t*) {
     return 0;
 }
 
-// In a child: where the error box's text goes before the box is shown.
-std::string g_box_log;
+// In a child: text written to the file at path.
+void write_file(const std::string& path, const std::string& text) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return;
+    if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) _exit(122);
+    close(fd);
+}
+
+// In a child: where the error box's text goes before the box is shown, and
+// where the run's kept message goes a second after that (when named).
+std::string g_box_log, g_kept_log;
 void (*g_real_box)(const char*) = nullptr;
 void box_recorded(const char* text) {
-    const int fd = open(g_box_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd >= 0) {
-        const std::string t = text;
-        if (write(fd, t.data(), t.size()) != static_cast<ssize_t>(t.size())) _exit(122);
-        close(fd);
+    write_file(g_box_log, text);
+    if (!g_kept_log.empty()) {
+        std::this_thread::sleep_for(1s);
+        write_file(g_kept_log, qx_kept_message());
     }
     g_real_box(text);
 }
@@ -182,6 +228,27 @@ Window box_window(Display* d, const char* title) {
         XFree(name.value);
         return match;
     });
+}
+
+// Waits until `bound` seconds after `since` for the box that tells the
+// player that the game is not answering: the box (0 where none came), and
+// when it came (*at, from since).
+Window wait_for_told(Display* d, Clock::time_point since, double bound, double* at) {
+    Window told = 0;
+    while (d && !told && seconds_since(since) < bound) {
+        told = box_window(d, kToldTitle);
+        if (!told) std::this_thread::sleep_for(10ms);
+    }
+    *at = seconds_since(since);
+    return told;
+}
+
+// The box came `at` seconds after the game's last answer: 3 s after it, and
+// no later than a loaded machine makes it.
+void expect_told_in_time(Window told, double at) {
+    EXPECT_NE(told, 0u) << "the player was not told";
+    EXPECT_GE(at, kToldS - 0.2);
+    EXPECT_LT(at, kToldS + 2 * kLoadSlackS);
 }
 
 // Waits (in no time of ours: the X server of a loaded machine takes its
@@ -415,12 +482,12 @@ TEST_F(Watchdog, AStuckGameEndsWithinASecondOfSigtermOrAClose) {
         for (;;) held_for(3600);
     });
     enum class Ask { Sigterm, Close };
-    constexpr double kTold = kWatchdogNoticeTicks * kWatchdogTickMs / 1000.0 + 1;
+    constexpr double kTold = -1;  // the request once the player is told
     const struct {
         const char* program;
         bool window;
         Ask ask;
-        double stuck_for;  // seconds from its last poll to the request
+        double stuck_for;  // seconds from its last poll to the request, or kTold
     } kCases[] = {
         {"stuck", false, Ask::Sigterm, 0.2}, {"stuck", false, Ask::Sigterm, 2.0}, {"stuck", true, Ask::Sigterm, 0.2},
         {"stuck", true, Ask::Sigterm, 2.0},  {"stuck", true, Ask::Close, 0.2},    {"stuck", true, Ask::Close, 2.0},
@@ -431,23 +498,31 @@ TEST_F(Watchdog, AStuckGameEndsWithinASecondOfSigtermOrAClose) {
     for (const auto& c : kCases) {
         const std::string held = c.program;
         const bool loops = held == "stuck";
-        const std::string what = held + ", " + (c.window ? "windowed" : "headless") +
-                                 (c.ask == Ask::Sigterm ? ", SIGTERM" : ", closed") + " after " +
-                                 std::to_string(c.stuck_for) + " s";
+        const std::string what =
+            held + ", " + (c.window ? "windowed" : "headless") + (c.ask == Ask::Sigterm ? ", SIGTERM" : ", closed") +
+            " after " +
+            (c.stuck_for == kTold ? std::string("the player was told") : std::to_string(c.stuck_for) + " s");
         if (c.window && !have_x) GTEST_SKIP() << "no X server could be started: " << x.why();
         std::vector<std::string> env;
         if (c.window) env = window_env(x);
         const std::string exe = held + ".exe";
         Child child = start(c.window ? windowed(exe.c_str()) : headless(exe.c_str()), env);
         ASSERT_TRUE(next_mark(child, 60)) << what << ": the program did not start";
-        std::this_thread::sleep_for(std::chrono::duration<double>(c.stuck_for));
+        const Clock::time_point marked = Clock::now();
         Display* d = c.window ? XOpenDisplay(x.display().c_str()) : nullptr;
+        bool told = false;
+        double told_at = -1;
+        if (c.stuck_for == kTold) {
+            told = wait_for_told(d, marked, kToldWaitS, &told_at) != 0;
+        } else {
+            std::this_thread::sleep_for(std::chrono::duration<double>(c.stuck_for));
+            told = d && box_window(d, kToldTitle) != 0;
+        }
         Window w = 0;
         for (int tries = 0; d && !w && tries < 500; ++tries) {
             w = window_of_process(d, XDefaultRootWindow(d), child.pid);
             if (!w) std::this_thread::sleep_for(10ms);
         }
-        const bool told = d && box_window(d, kToldTitle) != 0;
         const Clock::time_point asked = Clock::now();
         if (c.ask == Ask::Sigterm) {
             kill(child.pid, SIGTERM);
@@ -464,8 +539,9 @@ TEST_F(Watchdog, AStuckGameEndsWithinASecondOfSigtermOrAClose) {
             EXPECT_EQ(e.log, loops ? quit_line("stuck", "STUCK") : "") << what;
             EXPECT_LT(e.said < 0 ? e.after : e.said, 1.0 + kLoadSlackS) << what;
             EXPECT_LT(e.after, (e.said < 0 ? 0 : e.said) + kLoadSlackS) << what;
-            if (c.stuck_for >= kTold) {
-                EXPECT_TRUE(told) << what << ": the player was not told";
+            if (c.stuck_for == kTold) {
+                SCOPED_TRACE(what);
+                expect_told_in_time(told, told_at);
             }
             EXPECT_TRUE(no_box_left(d)) << what << ": a box stayed";  // nothing of the run is left
         } else {
@@ -475,57 +551,256 @@ TEST_F(Watchdog, AStuckGameEndsWithinASecondOfSigtermOrAClose) {
         }
         if (d) XCloseDisplay(d);
         std::cout << "[ ended ] " << what << ": the line " << e.said << " s and the end " << e.after
-                  << " s from the request" << (told ? ", the player told before" : "") << "\n";
+                  << " s from the request" << (told ? ", the player told " + std::to_string(told_at) + " s in" : "")
+                  << "\n";
     }
 }
 
 // A game that is slow for a moment (longer than the watchdog waits before
 // it reads the window's events), busy or held up long enough for the
-// player to be told, gets its window back: the box goes, it goes on, and a
-// close after it is the game's own, ending the run as a close does,
-// without a line. The close comes once the program polls again, however
-// late a loaded machine brings it there.
+// player to be told (after 3 s), gets its window back: the box goes, the
+// window's picture is left to the game again (the X server kept it while
+// the game did not draw), it goes on, and a close after it is the game's
+// own, ending the run as a close does, without a line. A second such
+// stretch in the run tells the player again. Each stretch lasts until the
+// test has seen what it looks for, however late a loaded machine shows it.
 TEST_F(Watchdog, AGameThatIsOnlySlowKeepsItsWindow) {
     PrivateX x;
     if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
+    constexpr int kHeldStretches = 2;
     add_program("slow", [](CpuRegs* r) {
         mark();
         for (int i = 0; i < 3; ++i) {
             busy_for(kWatchdogTakeoverTicks * kWatchdogTickMs / 1000.0 + 0.4);
             poll_for(r, 0.3);
         }
-        held_for(kWatchdogNoticeTicks * kWatchdogTickMs / 1000.0 + 2);
-        poll_for(r, 0.3);
-        mark();
+        for (int i = 0; i < kHeldStretches; ++i) {
+            mark();  // held from here
+            held_until_go();
+            mark();  // answering again
+            poll_until_go(r);
+        }
         for (;;) rt_poll_slow(r, 1);
     });
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    g_go_fd = go[0];  // in the child
     Child child = start(windowed("slow.exe"), window_env(x));
+    close(go[0]);
+    const auto say_go = [&] {
+        const char c = 'g';
+        return write(go[1], &c, 1) == 1;
+    };
     ASSERT_TRUE(next_mark(child, 60)) << "the program did not start";
-    const Clock::time_point started = Clock::now();
     XSetErrorHandler(ignore_x_error);
     Display* d = XOpenDisplay(x.display().c_str());
     ASSERT_NE(d, nullptr);
-    bool told = false;
-    bool through = false;
-    while (!through && seconds_since(started) < 40) {
-        told = told || box_window(d, kToldTitle) != 0;
-        through = next_mark(child, 0);
-        if (!through) std::this_thread::sleep_for(20ms);
+    Window w = 0;
+    for (const Clock::time_point t0 = Clock::now(); !w && seconds_since(t0) < 30;) {
+        w = window_of_process(d, XDefaultRootWindow(d), child.pid);
+        if (!w) std::this_thread::sleep_for(10ms);
     }
-    EXPECT_TRUE(through) << "the slow program did not come through its stretches";
-    EXPECT_TRUE(told) << "the player was not told while the game was held up";
-    const Clock::time_point answered = Clock::now();
-    EXPECT_TRUE(no_box_left(d)) << "the box stayed once the game answered again";
-    std::cout << "[ slow ] the box went " << seconds_since(answered) << " s after the game answered\n";
-    const Window w = window_of_process(d, XDefaultRootWindow(d), child.pid);
-    EXPECT_NE(w, 0u);
+    ASSERT_NE(w, 0u) << "no window of the run was found";
+    for (int stretch = 1; stretch <= kHeldStretches; ++stretch) {
+        SCOPED_TRACE("held stretch " + std::to_string(stretch));
+        ASSERT_TRUE(next_mark(child, 60)) << "the program did not come to its stretch";
+        double told_at = -1;
+        const Window told = wait_for_told(d, Clock::now(), kToldWaitS, &told_at);
+        expect_told_in_time(told, told_at);
+        XWindowAttributes a{};
+        EXPECT_TRUE(XGetWindowAttributes(d, w, &a) && a.backing_store == WhenMapped)
+            << "the window's picture was not kept while the game was held up";
+        ASSERT_TRUE(say_go());
+        ASSERT_TRUE(next_mark(child, 60)) << "the game did not answer again";
+        const Clock::time_point answered = Clock::now();
+        EXPECT_TRUE(no_box_left(d)) << "the box stayed once the game answered again";
+        const double gone_at = seconds_since(answered);
+        bool given_back = false;
+        while (!given_back && seconds_since(answered) < 10) {
+            given_back = XGetWindowAttributes(d, w, &a) && a.backing_store == NotUseful;
+            if (!given_back) std::this_thread::sleep_for(10ms);
+        }
+        EXPECT_TRUE(given_back) << "the X server still keeps the window's picture once the game answers";
+        std::cout << "[ slow ] stretch " << stretch << ": told " << told_at << " s in; the box went " << gone_at
+                  << " s after the game answered\n";
+        ASSERT_TRUE(say_go());
+    }
     EXPECT_TRUE(viewable(d, w));
-    if (w) ask_to_close(d, w);
-    const Ended e = wait_end(child, started, 60);
+    ask_to_close(d, w);
+    const Ended e = wait_end(child, Clock::now(), 60);
     XCloseDisplay(d);
+    close(go[1]);
     EXPECT_TRUE(e.exited) << "signal " << e.signal << "\n" << e.log;
     EXPECT_EQ(e.status, 0);
     EXPECT_EQ(e.log, "");
+}
+
+// The colours of SDL's X11 message box: its text, and the fill of its buttons.
+constexpr unsigned long kBoxTextPixel = 0xD1CFCD, kButtonPixel = 0x696663;
+
+// What the picture of a message box shows: the rows of text above its
+// buttons (each a band of rows holding text), and its buttons (left to
+// right, in the box's coordinates) with the count of the pixels of their
+// labels.
+struct BoxPicture {
+    int text_rows = 0;
+    struct Button {
+        int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        int label = 0;
+    };
+    std::vector<Button> buttons;
+};
+
+// The picture of box w, or nothing where the X server cannot give it (a
+// part of it off the screen).
+bool read_box(Display* d, Window w, BoxPicture* out) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, w, &a)) return false;
+    XImage* image =
+        XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    if (!image) return false;
+    const auto at = [&](int x, int y) { return XGetPixel(image, x, y) & 0xFFFFFF; };
+    // The buttons: the columns that hold their fill, in the lowest rows that do.
+    int top = a.height, bottom = -1;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            if (at(x, y) != kButtonPixel) continue;
+            top = std::min(top, y);
+            bottom = y;
+        }
+    }
+    *out = {};
+    for (int x = 0; x < a.width && bottom >= 0;) {
+        bool filled = false;
+        for (int y = top; y <= bottom && !filled; ++y) filled = at(x, y) == kButtonPixel;
+        if (!filled) {
+            ++x;
+            continue;
+        }
+        BoxPicture::Button b{x, x, top, bottom, 0};
+        for (; x < a.width; ++x) {
+            bool more = false;
+            for (int y = top; y <= bottom && !more; ++y) more = at(x, y) == kButtonPixel;
+            if (!more) break;
+            b.x1 = x;
+        }
+        for (int y = b.y0; y <= b.y1; ++y) {
+            for (int bx = b.x0; bx <= b.x1; ++bx) b.label += at(bx, y) != kButtonPixel;
+        }
+        out->buttons.push_back(b);
+    }
+    for (int y = 0, in_row = 0; y < std::min(top, a.height); ++y) {
+        bool text = false;
+        for (int x = 0; x < a.width && !text; ++x) text = at(x, y) == kBoxTextPixel;
+        if (text && !in_row) ++out->text_rows;
+        in_row = text;
+    }
+    XDestroyImage(image);
+    return true;
+}
+
+// text's words, one space between each two.
+std::string words_of(const std::string& text) {
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+        const size_t start = text.find_first_not_of(" \n", at);
+        if (start == std::string::npos) break;
+        const size_t end = std::min(text.find_first_of(" \n", start), text.size());
+        out += (out.empty() ? "" : " ") + text.substr(start, end - start);
+        at = end;
+    }
+    return out;
+}
+
+// The box that tells the player that the game does not answer is laid out
+// for the screen's usable area as every box is: on desktops 1024 and 1366
+// pixels wide, with a window manager and a 30-pixel panel, it lies within
+// that area, frame and all, with every line of its text and both its
+// buttons; a click on "End the game" ends the run as a close does (a game
+// held up: status 0, nothing printed).
+TEST_F(Watchdog, TheNotAnsweringBoxFitsTheUsableAreaAndItsEndButtonEndsTheRun) {
+    constexpr int kPanelPx = 30;
+    add_program("held", [](CpuRegs*) {
+        mark();
+        for (;;) held_for(3600);
+    });
+    for (const int width : {1024, 1366}) {
+        const std::string screen = std::to_string(width) + "x768x24";
+        SCOPED_TRACE(screen);
+        PrivateX x(screen.c_str(), Desktop::WindowManager);
+        if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
+        XSetErrorHandler(ignore_x_error);
+        Display* d = XOpenDisplay(x.display().c_str());
+        ASSERT_NE(d, nullptr);
+        const Window panel = add_panel(d, kPanelPx);
+        RootRect usable = work_area(d);
+        for (const Clock::time_point t0 = Clock::now(); usable.h != 768 - kPanelPx && seconds_since(t0) < 30;) {
+            std::this_thread::sleep_for(20ms);
+            usable = work_area(d);
+        }
+        ASSERT_EQ(usable.y, kPanelPx) << "the window manager left the panel's strip in the usable area";
+        ASSERT_EQ(usable.h, 768 - kPanelPx);
+        ASSERT_EQ(usable.w, width);
+
+        Child child = start(windowed("held.exe"), window_env(x));
+        ASSERT_TRUE(next_mark(child, 60)) << "the program did not start";
+        // The box, once its size has settled (in no time of ours: its
+        // process, SDL's and the window manager take what they take).
+        Window box = 0;
+        RootRect frame, inner;
+        const Clock::time_point held = Clock::now();
+        for (int same = 0; same < 5 && seconds_since(held) < 60;) {
+            std::this_thread::sleep_for(20ms);
+            if (!box) box = box_window(d, kToldTitle);
+            if (!box) continue;
+            const RootRect now = root_rect(d, top_level_of(d, box));
+            same = now.w == frame.w && now.h == frame.h && now.x == frame.x && now.y == frame.y ? same + 1 : 0;
+            frame = now;
+            inner = root_rect(d, box);
+        }
+        if (!box) {
+            XCloseDisplay(d);
+            const Ended e = wait_end(child, Clock::now(), 0);
+            FAIL() << "no box told the player; the run's log:\n" << e.log;
+        }
+        std::cout << "[ told ] " << screen << " with a " << kPanelPx << "-pixel panel: the box " << inner.w << "x"
+                  << inner.h << " at " << inner.x << "," << inner.y << ", framed " << frame.w << "x" << frame.h
+                  << " at " << frame.x << "," << frame.y << "\n";
+        EXPECT_TRUE(frame.within(usable)) << "the box and its frame " << frame.w << "x" << frame.h << " at " << frame.x
+                                          << "," << frame.y << " run out of the usable area";
+        // Every line of its text, laid out for the usable area, whole.
+        const std::string shown = sdl_box_text(kWatchdogBoxText, usable.w, usable.h);
+        EXPECT_EQ(words_of(shown), words_of(kWatchdogBoxText)) << shown;
+        int lines = 0;
+        for (size_t at = 0; at <= shown.size();) {
+            const size_t end = std::min(shown.find('\n', at), shown.size());
+            lines += end > at;
+            at = end + 1;
+        }
+        BoxPicture picture;
+        ASSERT_TRUE(read_box(d, box, &picture)) << "the box's picture cannot be read: a part lies off the screen";
+        EXPECT_EQ(picture.text_rows, lines) << shown;
+        ASSERT_EQ(picture.buttons.size(), 2u) << "its buttons are not both shown";
+        // "End the game" has the longer label of the two.
+        const BoxPicture::Button& end =
+            picture.buttons[0].label > picture.buttons[1].label ? picture.buttons[0] : picture.buttons[1];
+        for (const BoxPicture::Button& b : picture.buttons) {
+            const RootRect on_screen{inner.x + b.x0, inner.y + b.y0, b.x1 - b.x0 + 1, b.y1 - b.y0 + 1};
+            EXPECT_TRUE(on_screen.within(usable)) << "a button at " << on_screen.x << "," << on_screen.y;
+        }
+
+        const Clock::time_point clicked = Clock::now();
+        ASSERT_TRUE(click_at(d, inner.x + (end.x0 + end.x1) / 2, inner.y + (end.y0 + end.y1) / 2))
+            << "the X server takes no click (XTEST)";
+        const Ended e = wait_end(child, clicked, 30);
+        EXPECT_TRUE(e.exited) << "signal " << e.signal << "\n" << e.log;
+        EXPECT_EQ(e.status, 0);
+        EXPECT_EQ(e.log, "");
+        EXPECT_TRUE(no_box_left(d)) << "a box stayed";
+        std::cout << "[ told ] \"End the game\" ended the run " << e.after << " s after the click\n";
+        XDestroyWindow(d, panel);
+        XCloseDisplay(d);
+    }
 }
 
 // Waits in the host are no stall: a notice over the window drawn for longer
@@ -627,15 +902,9 @@ TEST_F(Watchdog, AStuckGameInAWindowTellsThePlayerAndEndsInTheErrorBox) {
     EXPECT_EQ(middle_pixel(d, game), before) << "the window lost its picture under another";
 
     // The player is told.
-    Window told = 0;
-    while (!told && seconds_since(stuck) < kStallS) {
-        told = box_window(d, kToldTitle);
-        if (!told) std::this_thread::sleep_for(10ms);
-    }
-    const double told_at = seconds_since(stuck);
-    EXPECT_NE(told, 0u) << "the player was not told";
-    EXPECT_GE(told_at, kWatchdogNoticeTicks * kWatchdogTickMs / 1000.0 - 0.2);
-    EXPECT_LT(told_at, kWatchdogNoticeTicks * kWatchdogTickMs / 1000.0 + 2 * kLoadSlackS);
+    double told_at = -1;
+    const Window told = wait_for_told(d, stuck, kToldWaitS, &told_at);
+    expect_told_in_time(told, told_at);
     EXPECT_TRUE(viewable(d, game)) << "the game's window went with the box";
 
     // The stall: the game's window goes, then the error box comes, once the
@@ -687,21 +956,32 @@ TEST_F(Watchdog, AStuckGameInAWindowTellsThePlayerAndEndsInTheErrorBox) {
               << " s after the last poll; ended " << e.after << " s after the box's close, status " << e.status << "\n";
 }
 
+// The number of the last "talker: pass N" in text, or -1.
+long last_pass(const std::string& text) {
+    const size_t at = text.rfind("talker: pass ");
+    return at == std::string::npos ? -1 : std::strtol(text.c_str() + at + 13, nullptr, 10);
+}
+
 // A game stuck in a loop that goes on printing: the error box of its stall
 // holds what it printed before, taken while the loop still prints, and the
-// stall line on a line of its own (the kept text runs out inside a line),
-// and closing it ends the run with status 1, also where the loop prints on.
+// stall line on a line of its own (the kept text runs out inside a line);
+// what it prints after that is no longer kept (only the terminal has it);
+// closing the box ends the run with status 1, also where the loop prints on.
 TEST_F(Watchdog, TheErrorBoxOfAStallThatGoesOnPrintingHoldsWhatItPrinted) {
     PrivateX x("1024x768x24", Desktop::WindowManager);
     if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
+    // Four lines a second: what the run keeps of them is not full at the
+    // stall, however late a loaded machine brings it.
     add_program("talker", [](CpuRegs*) {
         mark();
         for (uint32_t n = 0;; ++n) {
             std::fprintf(stderr, "talker: pass %u\n", n);
-            busy_for(0.02);
+            busy_for(0.25);
         }
     });
+    g_kept_log = logs.at("kept.txt");  // in the child
     Child child = start_recording_box("talker.exe", x);
+    g_kept_log.clear();
     ASSERT_TRUE(next_mark(child, 60)) << "the program did not start";
     const Clock::time_point stuck = Clock::now();
     StallDue due{child.pid, stuck};
@@ -729,6 +1009,8 @@ TEST_F(Watchdog, TheErrorBoxOfAStallThatGoesOnPrintingHoldsWhatItPrinted) {
     const std::string text = logs.read("box.txt");
     EXPECT_NE(text.find("talker: pass "), std::string::npos) << text;
     EXPECT_NE(text.find(stall_words("talker", "TALKER")), std::string::npos) << text;
+    const std::string kept = logs.read("kept.txt");
+    EXPECT_EQ(last_pass(kept), last_pass(text)) << "kept after the box's text was taken:\n" << kept;
     ask_to_close(d, box);
     const Ended e = wait_end(child, Clock::now(), 15);
     XCloseDisplay(d);
@@ -736,6 +1018,8 @@ TEST_F(Watchdog, TheErrorBoxOfAStallThatGoesOnPrintingHoldsWhatItPrinted) {
     EXPECT_EQ(e.status, kWatchdogStallStatus);
     EXPECT_NE(e.log.find(stall_line("talker", "TALKER")), std::string::npos);
     EXPECT_EQ(e.log.find("ThreadSanitizer"), std::string::npos) << e.log;
+    std::cout << "[ printing ] the box holds pass " << last_pass(text) << ", the run kept pass " << last_pass(kept)
+              << " a second later, and the terminal has pass " << last_pass(e.log) << "\n";
 }
 
 // The host's side of the handshake: while the main thread uses SDL (a
