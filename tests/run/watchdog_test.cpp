@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -246,9 +248,9 @@ protected:
         return {"--no-launcher", "--scale", "1", "--game", game.path(), "--run", program};
     }
     // A windowed run of program on x whose error box's text is written to
-    // box.txt of the logs before the box is shown.
-    Child start_recording_box(const char* program, const PrivateX& x) {
-        g_box_log = logs.at("box.txt");
+    // box_log (box.txt) of the logs before the box is shown.
+    Child start_recording_box(const char* program, const PrivateX& x, const std::string& box_log = "box.txt") {
+        g_box_log = logs.at(box_log);
         g_real_box = qx_error_box;
         qx_error_box = box_recorded;  // in the child
         Child child = start(windowed(program), window_env(x));
@@ -262,9 +264,9 @@ protected:
     static std::vector<std::string> window_env(const PrivateX& x) {
         return {"DISPLAY=" + x.display(), "MESA_SHADER_CACHE_DISABLE=true"};
     }
-    // The lines the watchdog ends program NAME with.
+    // The lines the watchdog ends program NAME (none of the game's) with.
     std::string stall_line(const std::string& name, const std::string& upper) const {
-        return "qx: " + name + " has not answered for 10 s and is ended; the program file " + game.path() +
+        return "qx: the program " + name + " has stopped answering and is ended; the program file " + game.path() +
                "/unpacked/" + upper +
                ".EXE may be damaged; import your DOS copy of the game again, from a good copy, in the launcher\n";
     }
@@ -276,36 +278,47 @@ protected:
         return words;
     }
     std::string quit_line(const std::string& name, const std::string& upper) const {
-        return "qx: " + name + " is not answering and is ended as asked; the program file " + game.path() +
+        return "qx: the program " + name + " is not answering and is ended as asked; the program file " + game.path() +
                "/unpacked/" + upper +
                ".EXE may be damaged; import your DOS copy of the game again, from a good copy, in the launcher\n";
     }
 };
 
 // A headless run whose game stops answering ends once the stall limit has
-// passed without a poll, with the line naming the program and status 1; a
-// run with the call histogram prints what it counted after the line.
+// passed without a poll, with the line naming the program (one of the
+// game's as a player knows it, by the part of the game it plays) and
+// status 1; a run with the call histogram prints what it counted after the
+// line.
 TEST_F(Watchdog, AGameThatStopsAnsweringEndsAfterTheStallLimitWithALineNamingIt) {
-    add_program("stuck", [](CpuRegs*) {
-        mark();
-        stop_answering();
-    });
+    for (const char* name : {"stuck", "stg1"}) {
+        add_program(name, [](CpuRegs*) {
+            mark();
+            stop_answering();
+        });
+    }
+    const std::string stage1_line = "qx: the stage 1 program has stopped answering and is ended; the program file " +
+                                    game.path() +
+                                    "/unpacked/STG1.EXE may be damaged; import your DOS copy of the game again, from a "
+                                    "good copy, in the launcher\n";
     struct Run {
         const char* what;
+        const char* program;
         std::vector<std::string> env;
-        std::string after_line;
+        std::string line;
         Child child;
         Clock::time_point stuck;
     } runs[] = {
-        {"plain", {}, "", {}, {}},
+        {"plain", "stuck.exe", {}, stall_line("stuck", "STUCK"), {}, {}},
         {"with the call histogram",
+         "stuck.exe",
          {"QX_CALLHIST=1"},
-         "---- call histogram (calls, program, SEG:OFF, routine) ----\n"
-         "         1  stuck   0001:0000  main\n",
+         stall_line("stuck", "STUCK") + "---- call histogram (calls, program, SEG:OFF, routine) ----\n"
+                                        "         1  stuck   0001:0000  main\n",
          {},
          {}},
+        {"the game's stage 1", "stg1.exe", {}, stage1_line, {}, {}},
     };
-    for (Run& run : runs) run.child = start(headless("stuck.exe"), run.env);  // side by side
+    for (Run& run : runs) run.child = start(headless(run.program), run.env);  // side by side
     for (Run& run : runs) {
         ASSERT_TRUE(next_mark(run.child, 60)) << run.what << ": the program did not start";
         run.stuck = Clock::now();
@@ -316,7 +329,7 @@ TEST_F(Watchdog, AGameThatStopsAnsweringEndsAfterTheStallLimitWithALineNamingIt)
         const Ended e = wait_end(run.child, run.stuck, kStallLoadedS + 10);
         EXPECT_TRUE(e.exited) << run.what << ": signal " << e.signal << "\n" << e.log;
         EXPECT_EQ(e.status, kWatchdogStallStatus) << run.what;
-        EXPECT_EQ(e.log, stall_line("stuck", "STUCK") + run.after_line) << run.what;
+        EXPECT_EQ(e.log, run.line) << run.what;
         EXPECT_GE(e.said, kStallS - 0.2) << run.what;
         EXPECT_LT(e.said, kStallLoadedS) << run.what;
         EXPECT_LT(e.after, e.said + kLoadSlackS) << run.what;
@@ -645,6 +658,183 @@ TEST_F(Watchdog, TheErrorBoxOfAStallThatGoesOnPrintingHoldsWhatItPrinted) {
     EXPECT_EQ(e.status, kWatchdogStallStatus);
     EXPECT_NE(e.log.find(stall_line("talker", "TALKER")), std::string::npos);
     EXPECT_EQ(e.log.find("ThreadSanitizer"), std::string::npos) << e.log;
+}
+
+// Seconds of processor time that the main thread of process pid (a run's
+// game thread) has used, -1 where the system does not tell.
+double main_thread_cpu_s(pid_t pid) {
+    const std::string at = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat";
+    FILE* f = std::fopen(at.c_str(), "r");
+    if (!f) return -1;
+    unsigned long long ns = 0;
+    const bool read = std::fscanf(f, "%llu", &ns) == 1;
+    std::fclose(f);
+    return read ? static_cast<double>(ns) / 1e9 : -1;
+}
+
+// Waits (in no time of ours) until process pid has no window and no box on
+// d; whether none is left.
+bool nothing_shown_of(Display* d, pid_t pid) {
+    const Clock::time_point t0 = Clock::now();
+    while (window_of_process(d, XDefaultRootWindow(d), pid) != 0) {
+        if (seconds_since(t0) > 10) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return no_box_left(d);
+}
+
+// A game stuck in a loop in a window spends no processor time from its
+// stall on: while the error box waits for the player, the game's thread is
+// held. Closing the box ends the run with status 1; SIGTERM, SIGINT or
+// SIGHUP while it is up end it by the signal, and neither a box nor the
+// game's window is left. The runs go side by side, each on an X server of
+// its own.
+TEST_F(Watchdog, AStallsErrorBoxWaitsWithoutTheGameRunningAndEndsAsAsked) {
+    add_program("stuck", [](CpuRegs*) {
+        mark();
+        stop_answering();
+    });
+    constexpr double kMeasureS = 3;
+    constexpr double kMostShare = 0.03;  // of a core
+    const struct {
+        const char* what;
+        int sig;  // 0: the box is closed
+    } kEnds[] = {{"closed", 0}, {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+    struct Run {
+        const char* what = nullptr;
+        int sig = 0;
+        std::unique_ptr<PrivateX> x;
+        Display* d = nullptr;
+        std::string box_log;
+        Child child;
+        Window box = 0;
+        double cpu0 = -1;
+    };
+    std::vector<Run> runs(std::size(kEnds));
+    XSetErrorHandler(ignore_x_error);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        Run& run = runs[i];
+        run.what = kEnds[i].what;
+        run.sig = kEnds[i].sig;
+        run.x = std::make_unique<PrivateX>();
+        if (run.x->display().empty()) GTEST_SKIP() << "no X server could be started: " << run.x->why();
+    }
+    for (Run& run : runs) {
+        run.box_log = std::string("box_") + run.what + ".txt";
+        run.child = start_recording_box("stuck.exe", *run.x, run.box_log);
+    }
+    for (Run& run : runs) {
+        ASSERT_TRUE(next_mark(run.child, 60)) << run.what << ": the program did not start";
+        run.d = XOpenDisplay(run.x->display().c_str());
+        ASSERT_NE(run.d, nullptr) << run.what;
+    }
+    const Clock::time_point stuck = Clock::now();
+    for (bool all = false; !all && seconds_since(stuck) < kStallLoadedS + 10;) {
+        all = true;
+        for (Run& run : runs) {
+            if (!run.box && logs.read(run.box_log) != "<missing>") run.box = box_window(run.d, kErrorTitle);
+            all = all && run.box;
+        }
+        if (!all) std::this_thread::sleep_for(20ms);
+    }
+    const Clock::time_point from = Clock::now();
+    for (Run& run : runs) run.cpu0 = main_thread_cpu_s(run.child.pid);
+    std::this_thread::sleep_for(std::chrono::duration<double>(kMeasureS));
+    const double measured = seconds_since(from);
+    for (Run& run : runs) {
+        const double cpu1 = main_thread_cpu_s(run.child.pid);
+        EXPECT_NE(run.box, 0u) << run.what << ": no error box came";
+        if (!run.box) continue;
+        ASSERT_GE(run.cpu0, 0) << "the system does not tell a thread's processor time";
+        const double share = (cpu1 - run.cpu0) / measured;
+        std::cout << "[ held ] " << run.what << ": the game's thread used " << share * 100 << "% of a core over "
+                  << measured << " s while the error box was up\n";
+#ifndef QX_RACES_CHECKED  // ThreadSanitizer hands a signal to a thread only at its next call into the C library
+        EXPECT_LT(share, kMostShare) << run.what << ": the game's thread ran on while the box waited";
+#endif
+    }
+    for (Run& run : runs) {
+        if (!run.box) {
+            kill(run.child.pid, SIGKILL);
+        } else if (run.sig) {
+            kill(run.child.pid, run.sig);
+        } else {
+            ask_to_close(run.d, run.box);
+        }
+    }
+    for (Run& run : runs) {
+        const Ended e = wait_end(run.child, Clock::now(), 15);
+        if (run.sig) {
+            EXPECT_EQ(e.signal, run.sig) << run.what << ": status " << e.status << "\n" << e.log;
+        } else {
+            EXPECT_TRUE(e.exited) << run.what << ": signal " << e.signal << "\n" << e.log;
+            EXPECT_EQ(e.status, kWatchdogStallStatus) << run.what;
+        }
+        EXPECT_EQ(e.log, stall_line("stuck", "STUCK")) << run.what;
+        EXPECT_TRUE(nothing_shown_of(run.d, run.child.pid)) << run.what << ": a box or the game's window stayed";
+        XCloseDisplay(run.d);
+    }
+}
+
+// SIGTERM, SIGINT and SIGHUP end a windowed game that is not answering as a
+// close of its window does, while the box that tells the player so is up:
+// status 0, the quit line, and no box or window left. Side by side, each on
+// an X server of its own.
+TEST_F(Watchdog, SigtermSigintAndSighupEndAGameThatIsNotAnsweringAsACloseDoes) {
+#ifdef QX_RACES_CHECKED
+    GTEST_SKIP() << "ThreadSanitizer hands a signal to the stuck thread only at a call into the C library, which it "
+                    "never makes";
+#endif
+    add_program("stuck", [](CpuRegs*) {
+        mark();
+        stop_answering();
+    });
+    const struct {
+        const char* what;
+        int sig;
+    } kSignals[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+    struct Run {
+        std::unique_ptr<PrivateX> x;
+        Display* d = nullptr;
+        Child child;
+        Window told = 0;
+    };
+    std::vector<Run> runs(std::size(kSignals));
+    XSetErrorHandler(ignore_x_error);
+    for (Run& run : runs) {
+        run.x = std::make_unique<PrivateX>();
+        if (run.x->display().empty()) GTEST_SKIP() << "no X server could be started: " << run.x->why();
+    }
+    for (Run& run : runs) run.child = start(windowed("stuck.exe"), window_env(*run.x));
+    for (size_t i = 0; i < runs.size(); ++i) {
+        ASSERT_TRUE(next_mark(runs[i].child, 60)) << kSignals[i].what << ": the program did not start";
+        runs[i].d = XOpenDisplay(runs[i].x->display().c_str());
+        ASSERT_NE(runs[i].d, nullptr);
+    }
+    // Until each player is told (before the stall limit, which a loaded
+    // machine only makes later).
+    const Clock::time_point stuck = Clock::now();
+    for (bool all = false; !all && seconds_since(stuck) < kStallS - 1;) {
+        all = true;
+        for (Run& run : runs) {
+            if (!run.told) run.told = box_window(run.d, kToldTitle);
+            all = all && run.told;
+        }
+        if (!all) std::this_thread::sleep_for(20ms);
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_NE(runs[i].told, 0u) << kSignals[i].what << ": the player was not told";
+        kill(runs[i].child.pid, kSignals[i].sig);
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        Run& run = runs[i];
+        const Ended e = wait_end(run.child, Clock::now(), 15);
+        EXPECT_TRUE(e.exited) << kSignals[i].what << ": signal " << e.signal << "\n" << e.log;
+        EXPECT_EQ(e.status, 0) << kSignals[i].what;
+        EXPECT_EQ(e.log, quit_line("stuck", "STUCK")) << kSignals[i].what;
+        EXPECT_TRUE(nothing_shown_of(run.d, run.child.pid)) << kSignals[i].what << ": a box or the window stayed";
+        XCloseDisplay(run.d);
+    }
 }
 
 // The host's side of the handshake: while the main thread uses SDL (a
