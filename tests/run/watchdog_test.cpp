@@ -695,7 +695,7 @@ TEST_F(Watchdog, AStallsErrorBoxWaitsWithoutTheGameRunningAndEndsAsAsked) {
         stop_answering();
     });
     constexpr double kMeasureS = 3;
-    constexpr double kMostShare = 0.03;  // of a core
+    [[maybe_unused]] constexpr double kMostShare = 0.03;  // of a core
     const struct {
         const char* what;
         int sig;  // 0: the box is closed
