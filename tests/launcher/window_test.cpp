@@ -20,6 +20,7 @@
 #include "launcher/launcher.h"
 #include "launcher/launcher_window.h"
 #include "tests/launcher/temp_env.h"
+#include "tests/support/end_signals.h"
 #include "tests/support/private_x.h"
 
 namespace {
@@ -320,11 +321,7 @@ TEST_F(WindowTest, SigtermSigintAndSighupEndTheLauncherAsACloseDoes) {
     PrivateX server;
     if (server.display().empty()) GTEST_SKIP() << "no X server for the window test: " << server.why();
     setenv("DISPLAY", server.display().c_str(), 1);
-    const struct {
-        int sig;
-        const char* name;
-    } kSignals[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
-    for (const auto& s : kSignals) {
+    for (const qxtest::EndSignal& s : qxtest::kEndSignals) {
         SCOPED_TRACE(s.name);
         int up[2];
         ASSERT_EQ(pipe(up), 0);
@@ -333,7 +330,8 @@ TEST_F(WindowTest, SigtermSigintAndSighupEndTheLauncherAsACloseDoes) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             close(up[0]);
-            for (const int sig : {SIGTERM, SIGINT, SIGHUP}) signal(sig, SIG_DFL);  // as in a process of its own
+            for (const qxtest::EndSignal& e : qxtest::kEndSignals)
+                signal(e.sig, SIG_DFL);  // as in a process of its own
             // Tells the test once SDL is up and the signals have their
             // handlers (at most 10 s after SDL: the test then sends it
             // anyway).

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -31,6 +32,7 @@
 #include "host/watchdog.h"
 #include "run/startup.h"
 #include "tests/run/runner_fixture.h"
+#include "tests/support/end_signals.h"
 #include "tests/support/private_x.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/x_window.h"  // last: Xlib's macros
@@ -194,7 +196,7 @@ protected:
             for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
             // As in a process of its own: an earlier test in this one may
             // have put its handlers there (SDL takes only the default's place).
-            for (const int sig : {SIGTERM, SIGINT}) signal(sig, SIG_DFL);
+            for (const EndSignal& e : kEndSignals) signal(e.sig, SIG_DFL);
             _exit(qx_main(static_cast<int>(argv.size()) - 1, argv.data()));
         }
         close(fds[1]);
@@ -672,6 +674,17 @@ double main_thread_cpu_s(pid_t pid) {
     return read ? static_cast<double>(ns) / 1e9 : -1;
 }
 
+// Whether the run of process pid, stuck in a loop since `stuck`, should
+// long have been ended by its stall: 20 s after both the stall limit and
+// the thread's processor time for it were reached (*spent_at: when the
+// thread had spent it, seconds from `stuck`, -1 before), or far past any
+// time a stall takes where the thread never spends it.
+bool past_its_stall(pid_t pid, Clock::time_point stuck, double* spent_at) {
+    const double now = seconds_since(stuck);
+    if (*spent_at < 0 && main_thread_cpu_s(pid) >= kWatchdogStallCpuS) *spent_at = now;
+    return (*spent_at >= 0 && now > std::max(*spent_at, kStallS) + 20) || now > 600;
+}
+
 // Waits (in no time of ours) until process pid has no window and no box on
 // d; whether none is left.
 bool nothing_shown_of(Display* d, pid_t pid) {
@@ -696,10 +709,8 @@ TEST_F(Watchdog, AStallsErrorBoxWaitsWithoutTheGameRunningAndEndsAsAsked) {
     });
     constexpr double kMeasureS = 3;
     [[maybe_unused]] constexpr double kMostShare = 0.03;  // of a core
-    const struct {
-        const char* what;
-        int sig;  // 0: the box is closed
-    } kEnds[] = {{"closed", 0}, {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+    std::vector<EndSignal> ends = {{0, "closed"}};        // sig 0: the box is closed
+    ends.insert(ends.end(), std::begin(kEndSignals), std::end(kEndSignals));
     struct Run {
         const char* what = nullptr;
         int sig = 0;
@@ -708,14 +719,15 @@ TEST_F(Watchdog, AStallsErrorBoxWaitsWithoutTheGameRunningAndEndsAsAsked) {
         std::string box_log;
         Child child;
         Window box = 0;
+        double spent_at = -1;
         double cpu0 = -1;
     };
-    std::vector<Run> runs(std::size(kEnds));
+    std::vector<Run> runs(ends.size());
     XSetErrorHandler(ignore_x_error);
     for (size_t i = 0; i < runs.size(); ++i) {
         Run& run = runs[i];
-        run.what = kEnds[i].what;
-        run.sig = kEnds[i].sig;
+        run.what = ends[i].name;
+        run.sig = ends[i].sig;
         run.x = std::make_unique<PrivateX>();
         if (run.x->display().empty()) GTEST_SKIP() << "no X server could be started: " << run.x->why();
     }
@@ -728,14 +740,17 @@ TEST_F(Watchdog, AStallsErrorBoxWaitsWithoutTheGameRunningAndEndsAsAsked) {
         run.d = XOpenDisplay(run.x->display().c_str());
         ASSERT_NE(run.d, nullptr) << run.what;
     }
+    // Until each box is up. The stall asks for the loop's processor time,
+    // which a loaded machine gives it late: a box that has not come well
+    // after the thread has spent it never comes.
     const Clock::time_point stuck = Clock::now();
-    for (bool all = false; !all && seconds_since(stuck) < kStallLoadedS + 10;) {
-        all = true;
+    for (bool waiting = true; waiting;) {
+        waiting = false;
         for (Run& run : runs) {
             if (!run.box && logs.read(run.box_log) != "<missing>") run.box = box_window(run.d, kErrorTitle);
-            all = all && run.box;
+            waiting = waiting || (!run.box && !past_its_stall(run.child.pid, stuck, &run.spent_at));
         }
-        if (!all) std::this_thread::sleep_for(20ms);
+        if (waiting) std::this_thread::sleep_for(20ms);
     }
     const Clock::time_point from = Clock::now();
     for (Run& run : runs) run.cpu0 = main_thread_cpu_s(run.child.pid);
@@ -789,17 +804,13 @@ TEST_F(Watchdog, SigtermSigintAndSighupEndAGameThatIsNotAnsweringAsACloseDoes) {
         mark();
         stop_answering();
     });
-    const struct {
-        const char* what;
-        int sig;
-    } kSignals[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
     struct Run {
         std::unique_ptr<PrivateX> x;
         Display* d = nullptr;
         Child child;
         Window told = 0;
     };
-    std::vector<Run> runs(std::size(kSignals));
+    std::vector<Run> runs(std::size(kEndSignals));
     XSetErrorHandler(ignore_x_error);
     for (Run& run : runs) {
         run.x = std::make_unique<PrivateX>();
@@ -807,32 +818,34 @@ TEST_F(Watchdog, SigtermSigintAndSighupEndAGameThatIsNotAnsweringAsACloseDoes) {
     }
     for (Run& run : runs) run.child = start(windowed("stuck.exe"), window_env(*run.x));
     for (size_t i = 0; i < runs.size(); ++i) {
-        ASSERT_TRUE(next_mark(runs[i].child, 60)) << kSignals[i].what << ": the program did not start";
+        ASSERT_TRUE(next_mark(runs[i].child, 60)) << kEndSignals[i].name << ": the program did not start";
         runs[i].d = XOpenDisplay(runs[i].x->display().c_str());
         ASSERT_NE(runs[i].d, nullptr);
     }
-    // Until each player is told (before the stall limit, which a loaded
-    // machine only makes later).
+    // Until each player is told, short of the stall (which also asks for
+    // the loop's processor time: a loaded machine only makes it later).
     const Clock::time_point stuck = Clock::now();
-    for (bool all = false; !all && seconds_since(stuck) < kStallS - 1;) {
-        all = true;
+    for (bool waiting = true; waiting;) {
+        waiting = false;
         for (Run& run : runs) {
             if (!run.told) run.told = box_window(run.d, kToldTitle);
-            all = all && run.told;
+            const bool near_stall =
+                seconds_since(stuck) > kStallS - 1 && main_thread_cpu_s(run.child.pid) > kWatchdogStallCpuS - 1;
+            waiting = waiting || (!run.told && !near_stall && seconds_since(stuck) < kStallLoadedS);
         }
-        if (!all) std::this_thread::sleep_for(20ms);
+        if (waiting) std::this_thread::sleep_for(20ms);
     }
     for (size_t i = 0; i < runs.size(); ++i) {
-        EXPECT_NE(runs[i].told, 0u) << kSignals[i].what << ": the player was not told";
-        kill(runs[i].child.pid, kSignals[i].sig);
+        EXPECT_NE(runs[i].told, 0u) << kEndSignals[i].name << ": the player was not told";
+        kill(runs[i].child.pid, kEndSignals[i].sig);
     }
     for (size_t i = 0; i < runs.size(); ++i) {
         Run& run = runs[i];
         const Ended e = wait_end(run.child, Clock::now(), 15);
-        EXPECT_TRUE(e.exited) << kSignals[i].what << ": signal " << e.signal << "\n" << e.log;
-        EXPECT_EQ(e.status, 0) << kSignals[i].what;
-        EXPECT_EQ(e.log, quit_line("stuck", "STUCK")) << kSignals[i].what;
-        EXPECT_TRUE(nothing_shown_of(run.d, run.child.pid)) << kSignals[i].what << ": a box or the window stayed";
+        EXPECT_TRUE(e.exited) << kEndSignals[i].name << ": signal " << e.signal << "\n" << e.log;
+        EXPECT_EQ(e.status, 0) << kEndSignals[i].name;
+        EXPECT_EQ(e.log, quit_line("stuck", "STUCK")) << kEndSignals[i].name;
+        EXPECT_TRUE(nothing_shown_of(run.d, run.child.pid)) << kEndSignals[i].name << ": a box or the window stayed";
         XCloseDisplay(run.d);
     }
 }
