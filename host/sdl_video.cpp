@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,8 +20,33 @@
 
 #include "core/joined.h"
 
+// A hangup (the terminal the program was started from closed) is passed on
+// as SIGTERM, which SDL turns into a quit.
+static void hangup_as_sigterm(int) {
+    const int saved = errno;
+    kill(getpid(), SIGTERM);
+    errno = saved;
+}
+
+// SDL turns SIGTERM and SIGINT into a quit where they would end the program
+// by default; SIGHUP then ends it as they do.
+static void hangup_as_quit() {
+    struct sigaction term {
+    }, hup{};
+    if (sigaction(SIGTERM, nullptr, &term) != 0 || sigaction(SIGHUP, nullptr, &hup) != 0) return;
+    const bool sdl_takes_term =
+        (term.sa_flags & SA_SIGINFO) || (term.sa_handler != SIG_DFL && term.sa_handler != SIG_IGN);
+    if (!sdl_takes_term || (hup.sa_flags & SA_SIGINFO) || hup.sa_handler != SIG_DFL) return;
+    struct sigaction a {};
+    a.sa_handler = hangup_as_sigterm;
+    sigemptyset(&a.sa_mask);
+    a.sa_flags = SA_RESTART;
+    sigaction(SIGHUP, &a, nullptr);
+}
+
 int sdl_init_visible_video(Uint32 more_subsystems) {
     if (SDL_Init(SDL_INIT_VIDEO | more_subsystems) != 0) return -1;
+    hangup_as_quit();
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);

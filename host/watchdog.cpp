@@ -102,12 +102,48 @@ void say_last(const char* line) {
     _exit(0);
 }
 
+// The game's thread while a stall's error box waits. It loops in its own
+// code and reaches no poll, so it is held from outside: a signal of its own
+// takes it into a handler that waits until the process ends, using no
+// processor time. Wherever the signal finds it, it may hold a lock of the C
+// library's (it may be printing or allocating), and the fork that makes the
+// box's process takes every such lock: so the signal is sent once that
+// process is made, from the parent's side of the fork (SDL shows its box
+// from a process of its own; a box shown without one leaves the thread
+// running). After the fork the watchdog's thread only waits for the box and
+// ends the process.
+pthread_t s_game_thread{};
+int s_hold_signal = 0;
+thread_local bool t_hold_at_fork = false;  // the watchdog's thread, at a stall
+
+void held(int) {
+    for (;;) pause();
+}
+
+void hold_game_at_fork() {
+    if (!t_hold_at_fork) return;
+    t_hold_at_fork = false;
+    pthread_kill(s_game_thread, s_hold_signal);
+}
+
+// From the next fork of the calling thread on, the game's thread is held.
+void hold_game_from_the_box() {
+    s_hold_signal = SIGRTMIN + 1;  // the program uses it for nothing else
+    struct sigaction a {};
+    a.sa_handler = held;
+    sigemptyset(&a.sa_mask);
+    if (sigaction(s_hold_signal, &a, nullptr) != 0 || pthread_atfork(nullptr, hold_game_at_fork, nullptr) != 0) return;
+    t_hold_at_fork = true;
+}
+
 // The stall: the line on the terminal and, in a window, in the run's error
-// box once the game's window is gone.
+// box once the game's window is gone, with the game's thread held while it
+// waits.
 [[noreturn]] void end_stalled() {
     say_last(s_stall_line);
     if (s_window && s_stall_box && g_win) {
         SDL_HideWindow(g_win);
+        hold_game_from_the_box();
         s_stall_box(s_stall_line);
     }
     _exit(kWatchdogStallStatus);
@@ -179,7 +215,8 @@ void watchdog_start(bool window, WatchdogLastWords last_words, WatchdogStallBox 
     s_last_words = last_words;
     s_stall_box = stall_box;
     watchdog_window_find();
-    s_game_clock_ok = pthread_getcpuclockid(pthread_self(), &s_game_clock) == 0;
+    s_game_thread = pthread_self();
+    s_game_clock_ok = pthread_getcpuclockid(s_game_thread, &s_game_clock) == 0;
     s_stop = false;
     try {
         s_thread = std::thread(watch);
@@ -203,8 +240,7 @@ void watchdog_stop() {
 
 void watchdog_arm(const char* program, const char* advice) {
     watchdog_disarm();
-    format_line(s_stall_line, "qx: %s has not answered for %d s and is ended; %s\n", program,
-                kWatchdogStallTicks * kWatchdogTickMs / 1000, advice);
+    format_line(s_stall_line, "qx: %s has stopped answering and is ended; %s\n", program, advice);
     format_line(s_quit_line, "qx: %s is not answering and is ended as asked; %s\n", program, advice);
     watchdog_beat();
     s_owner.store(kGame, std::memory_order_release);

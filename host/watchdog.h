@@ -23,7 +23,8 @@
 //     ends the process with the stall line and kWatchdogStallStatus,
 //     headless or not; in a window the line is then shown in the run's
 //     error box once the game's window is gone (hidden), and the process
-//     ends when the box is closed.
+//     ends when the box is closed; from the box's start on, the game's
+//     thread is held (it uses no processor time).
 // Both rules read one measure: the processor time the game's thread spent
 // since its last sign of life.
 // Ticks are counted, not wall time: a process stopped in a debugger or by
@@ -85,8 +86,9 @@ void watchdog_start(bool window, WatchdogLastWords last_words, WatchdogStallBox 
 // Disarms and ends the thread (nothing when it was not started).
 void watchdog_stop();
 
-// The game's code runs from here on: `program` names it in the lines, and
-// `advice` follows (what may be wrong and what to do). Both are copied.
+// The game's code runs from here on: `program` names it in the lines as a
+// player knows it ("the stage 1 program"), and `advice` follows (what may be
+// wrong and what to do). Both are copied.
 void watchdog_arm(const char* program, const char* advice);
 // The game's code has ended or left (loading, the end of the run): nothing
 // counts until the next arm. Waits while the watchdog holds the window.

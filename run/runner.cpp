@@ -518,11 +518,18 @@ static int enter_main(const char* name, const char* upper, const ProgramModule& 
 // data group (as the import and the launcher's ready test check it); one
 // line naming the file when it does not. Programs other than the game's
 // (a test's own modules) are taken as they are.
+// The row of the game's program `name`, or null where it is none of them.
+static const ProgramFile* game_program_row(const char* name) {
+    for (const ProgramFile* row = g_progs; row->program; ++row) {
+        if (std::strcmp(row->program, name) == 0) return row;
+    }
+    return nullptr;
+}
+
 static bool holds_the_games_program(const char* name, const char* image) {
     if (s_modules != g_qx_modules) return true;
-    const ProgramFile* row = g_progs;
-    while (row->program && std::strcmp(row->program, name) != 0) ++row;
-    if (!row->program) return true;
+    const ProgramFile* row = game_program_row(name);
+    if (!row) return true;
     std::vector<uint8_t> bytes;
     int err = 0;
     uint64_t size = 0;
@@ -535,11 +542,14 @@ static bool holds_the_games_program(const char* name, const char* image) {
 }
 
 // The program's own code runs from here: a program that stops answering is
-// ended by the watchdog with a line that names it and its file.
+// ended by the watchdog with a line that names it as a player knows it (the
+// part of the game it plays: "the stage 1 program") and its file.
 static void arm_watchdog(const char* name) {
+    const ProgramFile* row = game_program_row(name);
+    const std::string shown = row ? std::string("the ") + row->role + " program" : std::string("the program ") + name;
     std::string advice = std::string("the program file ") + s_image +
                          " may be damaged; import your DOS copy of the game again, from a good copy, in the launcher";
-    watchdog_arm(name, advice.c_str());
+    watchdog_arm(shown.c_str(), advice.c_str());
 }
 
 // Loads the program named by g_req and runs its main; its result, or 1.

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "host/sdl_video.h"
+#include "tests/support/end_signals.h"
 #include "tests/support/private_x.h"
 #include "tests/support/random_lines.h"
 
@@ -253,11 +254,7 @@ TEST(WindowedMessageBox, ASignalEndsTheProgramAndItsBox) {
     GTEST_SKIP() << "the box's process ends with the program only on Linux";
 #else
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-    const struct {
-        int sig;
-        const char* name;
-    } kSignals[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
-    for (const auto& s : kSignals) {
+    for (const qxtest::EndSignal& s : qxtest::kEndSignals) {
         SCOPED_TRACE(s.name);
         qxtest::PrivateX x("1024x768x24", qxtest::Desktop::Bare);
         if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();

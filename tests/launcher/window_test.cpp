@@ -1,9 +1,14 @@
 // The launcher window itself, on an X server of its own (Xvfb): a folder is
 // dropped on it, Enter launches. Skipped when no X server can be started.
 #include <SDL.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -15,6 +20,7 @@
 #include "launcher/launcher.h"
 #include "launcher/launcher_window.h"
 #include "tests/launcher/temp_env.h"
+#include "tests/support/end_signals.h"
 #include "tests/support/private_x.h"
 
 namespace {
@@ -306,6 +312,59 @@ TEST_F(WindowTest, SoftwareRendererWithLogicalSize) {
         SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
         SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
         SDL_Quit();
+    }
+}
+
+// SIGTERM, SIGINT and SIGHUP end the launcher as closing its window does
+// (it returns 0), whichever of them comes. Each in a child of its own.
+TEST_F(WindowTest, SigtermSigintAndSighupEndTheLauncherAsACloseDoes) {
+    PrivateX server;
+    if (server.display().empty()) GTEST_SKIP() << "no X server for the window test: " << server.why();
+    setenv("DISPLAY", server.display().c_str(), 1);
+    for (const qxtest::EndSignal& s : qxtest::kEndSignals) {
+        SCOPED_TRACE(s.name);
+        int up[2];
+        ASSERT_EQ(pipe(up), 0);
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(up[0]);
+            for (const qxtest::EndSignal& e : qxtest::kEndSignals)
+                signal(e.sig, SIG_DFL);  // as in a process of its own
+            // Tells the test once SDL is up and the signals have their
+            // handlers (at most 10 s after SDL: the test then sends it
+            // anyway).
+            std::thread([fd = up[1]] {
+                const auto start = std::chrono::steady_clock::now();
+                while (!SDL_WasInit(SDL_INIT_VIDEO)) std::this_thread::sleep_for(10ms);
+                for (;;) {
+                    struct sigaction term {
+                    }, hup{};
+                    sigaction(SIGTERM, nullptr, &term);
+                    sigaction(SIGHUP, nullptr, &hup);
+                    if ((term.sa_handler != SIG_DFL && hup.sa_handler != SIG_DFL) ||
+                        std::chrono::steady_clock::now() - start > 10s) {
+                        break;
+                    }
+                    std::this_thread::sleep_for(10ms);
+                }
+                if (write(fd, "u", 1) != 1) _exit(120);
+            }).detach();
+            _exit(qx_launcher_run(&cfg));
+        }
+        close(up[1]);
+        pollfd p{up[0], POLLIN, 0};
+        EXPECT_EQ(poll(&p, 1, 60000), 1) << "the launcher did not start";
+        close(up[0]);
+        kill(child, s.sig);
+        int status = 0;
+        for (int tries = 0; waitpid(child, &status, WNOHANG) == 0; ++tries) {
+            if (tries == 30000) kill(child, SIGKILL);  // 30 s, however busy the machine
+            std::this_thread::sleep_for(1ms);
+        }
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
     }
 }
 

@@ -22,6 +22,8 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -35,6 +37,7 @@
 #include "host/watchdog_box.h"
 #include "run/startup.h"
 #include "tests/run/runner_fixture.h"
+#include "tests/support/end_signals.h"
 #include "tests/support/private_x.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/x_window.h"  // last: Xlib's macros
@@ -298,7 +301,7 @@ protected:
             for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
             // As in a process of its own: an earlier test in this one may
             // have put its handlers there (SDL takes only the default's place).
-            for (const int sig : {SIGTERM, SIGINT}) signal(sig, SIG_DFL);
+            for (const EndSignal& e : kEndSignals) signal(e.sig, SIG_DFL);
             _exit(qx_main(static_cast<int>(argv.size()) - 1, argv.data()));
         }
         close(fds[1]);
@@ -353,9 +356,9 @@ protected:
         return {"--no-launcher", "--scale", "1", "--game", game.path(), "--run", program};
     }
     // A windowed run of program on x whose error box's text is written to
-    // box.txt of the logs before the box is shown.
-    Child start_recording_box(const char* program, const PrivateX& x) {
-        g_box_log = logs.at("box.txt");
+    // box_log (box.txt) of the logs before the box is shown.
+    Child start_recording_box(const char* program, const PrivateX& x, const std::string& box_log = "box.txt") {
+        g_box_log = logs.at(box_log);
         g_real_box = qx_error_box;
         qx_error_box = box_recorded;  // in the child
         Child child = start(windowed(program), window_env(x));
@@ -369,9 +372,9 @@ protected:
     static std::vector<std::string> window_env(const PrivateX& x) {
         return {"DISPLAY=" + x.display(), "MESA_SHADER_CACHE_DISABLE=true"};
     }
-    // The lines the watchdog ends program NAME with.
+    // The lines the watchdog ends program NAME (none of the game's) with.
     std::string stall_line(const std::string& name, const std::string& upper) const {
-        return "qx: " + name + " has not answered for 10 s and is ended; the program file " + game.path() +
+        return "qx: the program " + name + " has stopped answering and is ended; the program file " + game.path() +
                "/unpacked/" + upper +
                ".EXE may be damaged; import your DOS copy of the game again, from a good copy, in the launcher\n";
     }
@@ -383,7 +386,7 @@ protected:
         return words;
     }
     std::string quit_line(const std::string& name, const std::string& upper) const {
-        return "qx: " + name + " is not answering and is ended as asked; the program file " + game.path() +
+        return "qx: the program " + name + " is not answering and is ended as asked; the program file " + game.path() +
                "/unpacked/" + upper +
                ".EXE may be damaged; import your DOS copy of the game again, from a good copy, in the launcher\n";
     }
@@ -391,36 +394,46 @@ protected:
 
 // A headless run whose game stops answering ends once the stall limit has
 // passed without a poll and its loop has spent the stall's processor time,
-// with the line naming the program and status 1; a run with the call
+// with the line naming the program (one of the game's as a player knows it,
+// by the part of the game it plays) and status 1; a run with the call
 // histogram prints what it counted after the line. Where the machine gives
 // the loop too little of a core for that within the test's wait, no line
 // comes before it.
 TEST_F(Watchdog, AGameThatStopsAnsweringEndsAfterTheStallLimitWithALineNamingIt) {
-    add_program("stuck", [](CpuRegs*) {
-        mark();
-        stop_answering();
-    });
+    for (const char* name : {"stuck", "stg1"}) {
+        add_program(name, [](CpuRegs*) {
+            mark();
+            stop_answering();
+        });
+    }
+    const std::string stage1_line = "qx: the stage 1 program has stopped answering and is ended; the program file " +
+                                    game.path() +
+                                    "/unpacked/STG1.EXE may be damaged; import your DOS copy of the game again, from a "
+                                    "good copy, in the launcher\n";
     struct Run {
         const char* what;
+        const char* program;
         std::vector<std::string> env;
-        std::string after_line;
+        std::string line;
         Child child;
         Clock::time_point stuck;
         StallDue due;
         double said = -1, ended = -1;  // seconds from stuck to its first output and to its end, as seen
     } runs[] = {
-        {"plain", {}, "", {}, {}, {}, -1, -1},
+        {"plain", "stuck.exe", {}, stall_line("stuck", "STUCK"), {}, {}, {}, -1, -1},
         {"with the call histogram",
+         "stuck.exe",
          {"QX_CALLHIST=1"},
-         "---- call histogram (calls, program, SEG:OFF, routine) ----\n"
-         "         1  stuck   0001:0000  main\n",
+         stall_line("stuck", "STUCK") + "---- call histogram (calls, program, SEG:OFF, routine) ----\n"
+                                        "         1  stuck   0001:0000  main\n",
          {},
          {},
          {},
          -1,
          -1},
+        {"the game's stage 1", "stg1.exe", {}, stage1_line, {}, {}, {}, -1, -1},
     };
-    for (Run& run : runs) run.child = start(headless("stuck.exe"), run.env);  // side by side
+    for (Run& run : runs) run.child = start(headless(run.program), run.env);  // side by side
     for (Run& run : runs) {
         ASSERT_TRUE(next_mark(run.child, 60)) << run.what << ": the program did not start";
         run.stuck = Clock::now();
@@ -451,7 +464,7 @@ TEST_F(Watchdog, AGameThatStopsAnsweringEndsAfterTheStallLimitWithALineNamingIt)
         } else {
             EXPECT_TRUE(e.exited) << run.what << ": signal " << e.signal << "\n" << e.log;
             EXPECT_EQ(e.status, kWatchdogStallStatus) << run.what;
-            EXPECT_EQ(e.log, stall_line("stuck", "STUCK") + run.after_line) << run.what;
+            EXPECT_EQ(e.log, run.line) << run.what;
             EXPECT_GE(e.said, kStallS - 0.2) << run.what;
             if (run.due.due >= 0) {
                 EXPECT_LT(e.said, run.due.due + kLoadSlackS) << run.what;
@@ -1020,6 +1033,182 @@ TEST_F(Watchdog, TheErrorBoxOfAStallThatGoesOnPrintingHoldsWhatItPrinted) {
     EXPECT_EQ(e.log.find("ThreadSanitizer"), std::string::npos) << e.log;
     std::cout << "[ printing ] the box holds pass " << last_pass(text) << ", the run kept pass " << last_pass(kept)
               << " a second later, and the terminal has pass " << last_pass(e.log) << "\n";
+}
+
+// Whether the run of process pid, stuck in a loop since `stuck`, should
+// long have been ended by its stall: 20 s after both the stall limit and
+// the thread's processor time for it were reached (*spent_at: when the
+// thread had spent it, seconds from `stuck`, -1 before), or far past any
+// time a stall takes where the thread never spends it.
+bool past_its_stall(pid_t pid, Clock::time_point stuck, double* spent_at) {
+    const double now = seconds_since(stuck);
+    if (*spent_at < 0 && game_thread_cpu_s(pid) >= kWatchdogStallCpuS) *spent_at = now;
+    return (*spent_at >= 0 && now > std::max(*spent_at, kStallS) + 20) || now > 600;
+}
+
+// Waits (in no time of ours) until process pid has no window and no box on
+// d; whether none is left.
+bool nothing_shown_of(Display* d, pid_t pid) {
+    const Clock::time_point t0 = Clock::now();
+    while (window_of_process(d, XDefaultRootWindow(d), pid) != 0) {
+        if (seconds_since(t0) > 10) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return no_box_left(d);
+}
+
+// A game stuck in a loop in a window spends no processor time from its
+// stall on: while the error box waits for the player, the game's thread is
+// held. Closing the box ends the run with status 1; SIGTERM, SIGINT or
+// SIGHUP while it is up end it by the signal, and neither a box nor the
+// game's window is left. The runs go side by side, each on an X server of
+// its own.
+TEST_F(Watchdog, AStallsErrorBoxWaitsWithoutTheGameRunningAndEndsAsAsked) {
+    add_program("stuck", [](CpuRegs*) {
+        mark();
+        stop_answering();
+    });
+    constexpr double kMeasureS = 3;
+    [[maybe_unused]] constexpr double kMostShare = 0.03;  // of a core
+    std::vector<EndSignal> ends = {{0, "closed"}};        // sig 0: the box is closed
+    ends.insert(ends.end(), std::begin(kEndSignals), std::end(kEndSignals));
+    struct Run {
+        const char* what = nullptr;
+        int sig = 0;
+        std::unique_ptr<PrivateX> x;
+        Display* d = nullptr;
+        std::string box_log;
+        Child child;
+        Window box = 0;
+        double spent_at = -1;
+        double cpu0 = -1;
+    };
+    std::vector<Run> runs(ends.size());
+    XSetErrorHandler(ignore_x_error);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        Run& run = runs[i];
+        run.what = ends[i].name;
+        run.sig = ends[i].sig;
+        run.x = std::make_unique<PrivateX>();
+        if (run.x->display().empty()) GTEST_SKIP() << "no X server could be started: " << run.x->why();
+    }
+    for (Run& run : runs) {
+        run.box_log = std::string("box_") + run.what + ".txt";
+        run.child = start_recording_box("stuck.exe", *run.x, run.box_log);
+    }
+    for (Run& run : runs) {
+        ASSERT_TRUE(next_mark(run.child, 60)) << run.what << ": the program did not start";
+        run.d = XOpenDisplay(run.x->display().c_str());
+        ASSERT_NE(run.d, nullptr) << run.what;
+    }
+    // Until each box is up. The stall asks for the loop's processor time,
+    // which a loaded machine gives it late: a box that has not come well
+    // after the thread has spent it never comes.
+    const Clock::time_point stuck = Clock::now();
+    for (bool waiting = true; waiting;) {
+        waiting = false;
+        for (Run& run : runs) {
+            if (!run.box && logs.read(run.box_log) != "<missing>") run.box = box_window(run.d, kErrorTitle);
+            waiting = waiting || (!run.box && !past_its_stall(run.child.pid, stuck, &run.spent_at));
+        }
+        if (waiting) std::this_thread::sleep_for(20ms);
+    }
+    const Clock::time_point from = Clock::now();
+    for (Run& run : runs) run.cpu0 = game_thread_cpu_s(run.child.pid);
+    std::this_thread::sleep_for(std::chrono::duration<double>(kMeasureS));
+    const double measured = seconds_since(from);
+    for (Run& run : runs) {
+        const double cpu1 = game_thread_cpu_s(run.child.pid);
+        EXPECT_NE(run.box, 0u) << run.what << ": no error box came";
+        if (!run.box) continue;
+        ASSERT_GE(run.cpu0, 0) << "the system does not tell a thread's processor time";
+        const double share = (cpu1 - run.cpu0) / measured;
+        std::cout << "[ held ] " << run.what << ": the game's thread used " << share * 100 << "% of a core over "
+                  << measured << " s while the error box was up\n";
+#ifndef QX_RACES_CHECKED  // ThreadSanitizer hands a signal to a thread only at its next call into the C library
+        EXPECT_LT(share, kMostShare) << run.what << ": the game's thread ran on while the box waited";
+#endif
+    }
+    for (Run& run : runs) {
+        if (!run.box) {
+            kill(run.child.pid, SIGKILL);
+        } else if (run.sig) {
+            kill(run.child.pid, run.sig);
+        } else {
+            ask_to_close(run.d, run.box);
+        }
+    }
+    for (Run& run : runs) {
+        const Ended e = wait_end(run.child, Clock::now(), 15);
+        if (run.sig) {
+            EXPECT_EQ(e.signal, run.sig) << run.what << ": status " << e.status << "\n" << e.log;
+        } else {
+            EXPECT_TRUE(e.exited) << run.what << ": signal " << e.signal << "\n" << e.log;
+            EXPECT_EQ(e.status, kWatchdogStallStatus) << run.what;
+        }
+        EXPECT_EQ(e.log, stall_line("stuck", "STUCK")) << run.what;
+        EXPECT_TRUE(nothing_shown_of(run.d, run.child.pid)) << run.what << ": a box or the game's window stayed";
+        XCloseDisplay(run.d);
+    }
+}
+
+// SIGTERM, SIGINT and SIGHUP end a windowed game that is not answering as a
+// close of its window does, while the box that tells the player so is up:
+// status 0, the quit line, and no box or window left. Side by side, each on
+// an X server of its own.
+TEST_F(Watchdog, SigtermSigintAndSighupEndAGameThatIsNotAnsweringAsACloseDoes) {
+#ifdef QX_RACES_CHECKED
+    GTEST_SKIP() << "ThreadSanitizer hands a signal to the stuck thread only at a call into the C library, which it "
+                    "never makes";
+#endif
+    add_program("stuck", [](CpuRegs*) {
+        mark();
+        stop_answering();
+    });
+    struct Run {
+        std::unique_ptr<PrivateX> x;
+        Display* d = nullptr;
+        Child child;
+        Window told = 0;
+    };
+    std::vector<Run> runs(std::size(kEndSignals));
+    XSetErrorHandler(ignore_x_error);
+    for (Run& run : runs) {
+        run.x = std::make_unique<PrivateX>();
+        if (run.x->display().empty()) GTEST_SKIP() << "no X server could be started: " << run.x->why();
+    }
+    for (Run& run : runs) run.child = start(windowed("stuck.exe"), window_env(*run.x));
+    for (size_t i = 0; i < runs.size(); ++i) {
+        ASSERT_TRUE(next_mark(runs[i].child, 60)) << kEndSignals[i].name << ": the program did not start";
+        runs[i].d = XOpenDisplay(runs[i].x->display().c_str());
+        ASSERT_NE(runs[i].d, nullptr);
+    }
+    // Until each player is told, short of the stall (which also asks for
+    // the loop's processor time: a loaded machine only makes it later).
+    const Clock::time_point stuck = Clock::now();
+    for (bool waiting = true; waiting;) {
+        waiting = false;
+        for (Run& run : runs) {
+            if (!run.told) run.told = box_window(run.d, kToldTitle);
+            const bool near_stall =
+                seconds_since(stuck) > kStallS - 1 && game_thread_cpu_s(run.child.pid) > kWatchdogStallCpuS - 1;
+            waiting = waiting || (!run.told && !near_stall && seconds_since(stuck) < kStallWaitS);
+        }
+        if (waiting) std::this_thread::sleep_for(20ms);
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_NE(runs[i].told, 0u) << kEndSignals[i].name << ": the player was not told";
+        kill(runs[i].child.pid, kEndSignals[i].sig);
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        Run& run = runs[i];
+        const Ended e = wait_end(run.child, Clock::now(), 15);
+        EXPECT_TRUE(e.exited) << kEndSignals[i].name << ": signal " << e.signal << "\n" << e.log;
+        EXPECT_EQ(e.status, 0) << kEndSignals[i].name;
+        EXPECT_EQ(e.log, quit_line("stuck", "STUCK")) << kEndSignals[i].name;
+        EXPECT_TRUE(nothing_shown_of(run.d, run.child.pid)) << kEndSignals[i].name << ": a box or the window stayed";
+        XCloseDisplay(run.d);
+    }
 }
 
 // The host's side of the handshake: while the main thread uses SDL (a
