@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -17,6 +18,17 @@
 #include <unordered_set>
 #include <vector>
 
+// The displays the environment names, "DISPLAY=:0", "WAYLAND_DISPLAY=w" or
+// both with `joint` between; empty when it names none.
+static std::string displays_named(const char* joint) {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string named;
+    if (x && *x) named.append("DISPLAY=").append(x);
+    if (wayland && *wayland) named.append(named.empty() ? "" : joint).append("WAYLAND_DISPLAY=").append(wayland);
+    return named;
+}
+
 int sdl_init_visible_video(Uint32 more_subsystems) {
     if (SDL_Init(SDL_INIT_VIDEO | more_subsystems) != 0) return -1;
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -24,15 +36,11 @@ int sdl_init_visible_video(Uint32 more_subsystems) {
     const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
     if (invisible && !(asked && std::strstr(asked, driver))) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        const char* x = std::getenv("DISPLAY");
-        const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        const bool has_x = x && *x, has_wayland = wayland && *wayland;
-        if (!has_x && !has_wayland) {
+        const std::string named = displays_named(" nor ");
+        if (named.empty()) {
             SDL_SetError("no display to open a window on (DISPLAY or WAYLAND_DISPLAY is not set)");
         } else {
-            SDL_SetError("cannot open the display %s%s%s%s%s", has_x ? "DISPLAY=" : "", has_x ? x : "",
-                         has_x && has_wayland ? " nor " : "", has_wayland ? "WAYLAND_DISPLAY=" : "",
-                         has_wayland ? wayland : "");
+            SDL_SetError("cannot open the display %s", named.c_str());
         }
         return -1;
     }
@@ -316,7 +324,11 @@ static void box_child_ends_with_parent() {
 
 void sdl_show_box(Uint32 flags, const char* title, const char* text, SDL_Window* window) {
     // Before any window the video subsystem may not run: it is started for
-    // the question alone.
+    // the box and kept until the box is closed, so that the box's process
+    // never connects to an X server that this program has just left. A
+    // server that resets once its last client has gone (Xvfb as it starts,
+    // a bare X session) would reset then, and drop the box's connection
+    // before the box is drawn.
     const bool started = SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     int usable_w = kSdlBoxFallbackWidth, usable_h = kSdlBoxFallbackHeight;
     const int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
@@ -326,7 +338,6 @@ void sdl_show_box(Uint32 flags, const char* title, const char* text, SDL_Window*
         usable_w = usable.w;
         usable_h = usable.h;
     }
-    if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     const std::string shown = sdl_box_text(text, usable_w, usable_h);
     // The box's own loop reads no quit: while it is up, SIGTERM, SIGINT and
     // SIGHUP end the program as they do a program without handlers (SDL's
@@ -342,7 +353,18 @@ void sdl_show_box(Uint32 flags, const char* title, const char* text, SDL_Window*
     static const bool kWatched = pthread_atfork(nullptr, nullptr, box_child_ends_with_parent) == 0;
     (void)kWatched;
     t_box_parent = getpid();
-    SDL_ShowSimpleMessageBox(flags, title, shown.c_str(), window);
+    const bool drawn = SDL_ShowSimpleMessageBox(flags, title, shown.c_str(), window) == 0;
+    const std::string why_not = drawn ? "" : SDL_GetError();
     t_box_parent = 0;
     for (size_t i = 0; i < std::size(kEndSignals); ++i) sigaction(kEndSignals[i], &before[i], nullptr);
+    if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (drawn) return;
+    const std::string named = displays_named(" or ");
+    if (named.empty()) {
+        std::fputs(
+            "qx: the message box could not be shown: there is no display (DISPLAY or WAYLAND_DISPLAY is not set)\n",
+            stderr);
+    } else {
+        std::fprintf(stderr, "qx: the message box could not be shown on %s (%s)\n", named.c_str(), why_not.c_str());
+    }
 }
