@@ -353,8 +353,10 @@ void sdl_show_box(Uint32 flags, const char* title, const char* text, SDL_Window*
     static const bool kWatched = pthread_atfork(nullptr, nullptr, box_child_ends_with_parent) == 0;
     (void)kWatched;
     t_box_parent = getpid();
+    // SDL's error after a box that failed is not the box's own (its process
+    // reports none; SDL then tries zenity, whose error it keeps): the line
+    // below names the display alone.
     const bool drawn = SDL_ShowSimpleMessageBox(flags, title, shown.c_str(), window) == 0;
-    const std::string why_not = drawn ? "" : SDL_GetError();
     t_box_parent = 0;
     for (size_t i = 0; i < std::size(kEndSignals); ++i) sigaction(kEndSignals[i], &before[i], nullptr);
     if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -365,6 +367,6 @@ void sdl_show_box(Uint32 flags, const char* title, const char* text, SDL_Window*
             "qx: the message box could not be shown: there is no display (DISPLAY or WAYLAND_DISPLAY is not set)\n",
             stderr);
     } else {
-        std::fprintf(stderr, "qx: the message box could not be shown on %s (%s)\n", named.c_str(), why_not.c_str());
+        std::fprintf(stderr, "qx: the message box could not be shown on %s\n", named.c_str());
     }
 }

@@ -88,6 +88,6 @@ std::string sdl_player_text(const char* text);
 // none tells). While it is up, SIGTERM, SIGINT and SIGHUP end the program,
 // and the process that SDL forks to draw the box ends with it. Where no box
 // can be shown (no display, the box's process lost its server), a line on
-// stderr says so, with the display and SDL's reason: the message itself is
-// the caller's to have told there.
+// stderr says so, naming the display: the message itself is the caller's
+// to have told there.
 void sdl_show_box(Uint32 flags, const char* title, const char* text, SDL_Window* window);

@@ -316,12 +316,12 @@ TEST(WindowedMessageBox, ABoxThatCannotBeShownIsToldOnTheTerminal) {
     const struct {
         const char* what;
         const char* display;  // null: none named
-        std::string said;     // how the line begins
+        std::string said;     // the line
     } kCases[] = {
         {"no display named", nullptr,
          "qx: the message box could not be shown: there is no display (DISPLAY or WAYLAND_DISPLAY is not set)\n"},
         {"a display that does not open", no_screen.c_str(),
-         "qx: the message box could not be shown on DISPLAY=" + no_screen + " ("},
+         "qx: the message box could not be shown on DISPLAY=" + no_screen + "\n"},
     };
     for (const auto& c : kCases) {
         if (c.display) {
@@ -334,8 +334,7 @@ TEST(WindowedMessageBox, ABoxThatCannotBeShownIsToldOnTheTerminal) {
         ::testing::internal::CaptureStderr();
         sdl_show_box(SDL_MESSAGEBOX_ERROR, "Quavix", "a box nobody sees", nullptr);
         const std::string said = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(said.substr(0, c.said.size()), c.said) << c.what << ": " << said;
-        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.what << ": one line: " << said;
+        EXPECT_EQ(said, c.said) << c.what;
     }
 }
 
