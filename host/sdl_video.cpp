@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -44,6 +45,17 @@ static void hangup_as_quit() {
     sigaction(SIGHUP, &a, nullptr);
 }
 
+// The displays the environment names, "DISPLAY=:0", "WAYLAND_DISPLAY=w" or
+// both with `joint` between; empty when it names none.
+static std::string displays_named(const char* joint) {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string named;
+    if (x && *x) named.append("DISPLAY=").append(x);
+    if (wayland && *wayland) named.append(named.empty() ? "" : joint).append("WAYLAND_DISPLAY=").append(wayland);
+    return named;
+}
+
 int sdl_init_visible_video(Uint32 more_subsystems) {
     if (SDL_Init(SDL_INIT_VIDEO | more_subsystems) != 0) return -1;
     hangup_as_quit();
@@ -52,15 +64,11 @@ int sdl_init_visible_video(Uint32 more_subsystems) {
     const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
     if (invisible && !(asked && std::strstr(asked, driver))) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        const char* x = std::getenv("DISPLAY");
-        const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        const bool has_x = x && *x, has_wayland = wayland && *wayland;
-        if (!has_x && !has_wayland) {
+        const std::string named = displays_named(" nor ");
+        if (named.empty()) {
             SDL_SetError("no display to open a window on (DISPLAY or WAYLAND_DISPLAY is not set)");
         } else {
-            SDL_SetError("cannot open the display %s%s%s%s%s", has_x ? "DISPLAY=" : "", has_x ? x : "",
-                         has_x && has_wayland ? " nor " : "", has_wayland ? "WAYLAND_DISPLAY=" : "",
-                         has_wayland ? wayland : "");
+            SDL_SetError("cannot open the display %s", named.c_str());
         }
         return -1;
     }
@@ -344,9 +352,6 @@ static void box_child_ends_with_parent() {
 }
 
 void sdl_box_usable_size(SDL_Window* window, int* usable_w, int* usable_h) {
-    // Before any window the video subsystem may not run: it is started for
-    // the question alone.
-    const bool started = SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     *usable_w = kSdlBoxFallbackWidth;
     *usable_h = kSdlBoxFallbackHeight;
     const int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
@@ -356,10 +361,9 @@ void sdl_box_usable_size(SDL_Window* window, int* usable_w, int* usable_h) {
         *usable_w = usable.w;
         *usable_h = usable.h;
     }
-    if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void sdl_show_box_laid_out(Uint32 flags, const char* title, const char* text, SDL_Window* window, int usable_w,
+bool sdl_show_box_laid_out(Uint32 flags, const char* title, const char* text, SDL_Window* window, int usable_w,
                            int usable_h, const SDL_MessageBoxButtonData* buttons, int count, int* pressed) {
     const std::string shown = sdl_box_text(text, usable_w, usable_h);
     // The box's own loop reads no quit: while it is up, SIGTERM, SIGINT and
@@ -383,16 +387,37 @@ void sdl_show_box_laid_out(Uint32 flags, const char* title, const char* text, SD
     box.numbuttons = count;
     box.buttons = buttons;
     t_box_parent = getpid();
-    SDL_ShowMessageBox(&box, pressed);
+    const bool drawn = SDL_ShowMessageBox(&box, pressed) == 0;
     t_box_parent = 0;
     for (size_t i = 0; i < std::size(kEndSignals); ++i) sigaction(kEndSignals[i], &before[i], nullptr);
+    return drawn;
 }
 
 void sdl_show_box(Uint32 flags, const char* title, const char* text, SDL_Window* window) {
+    // Before any window the video subsystem may not run: it is started for
+    // the box and kept until the box is closed, so that the box's process
+    // never connects to an X server that this program has just left. A
+    // server that resets once its last client has gone (Xvfb as it starts,
+    // a bare X session) would reset then, and drop the box's connection
+    // before the box is drawn.
+    const bool started = SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     int usable_w = 0, usable_h = 0;
     sdl_box_usable_size(window, &usable_w, &usable_h);
     const SDL_MessageBoxButtonData ok = {
         SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"};
     int pressed = -1;
-    sdl_show_box_laid_out(flags, title, text, window, usable_w, usable_h, &ok, 1, &pressed);
+    const bool drawn = sdl_show_box_laid_out(flags, title, text, window, usable_w, usable_h, &ok, 1, &pressed);
+    if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (drawn) return;
+    // SDL's error after a box that failed is not the box's own (its process
+    // reports none; SDL then tries zenity, whose error it keeps): the line
+    // names the display alone.
+    const std::string named = displays_named(" or ");
+    if (named.empty()) {
+        std::fputs(
+            "qx: the message box could not be shown: there is no display (DISPLAY or WAYLAND_DISPLAY is not set)\n",
+            stderr);
+    } else {
+        std::fprintf(stderr, "qx: the message box could not be shown on %s\n", named.c_str());
+    }
 }

@@ -88,19 +88,22 @@ inline constexpr const char* kSdlTerminalTags[] = {"qx: ", "audio: "};
 // after the last line is dropped. Other lines stay as they are.
 std::string sdl_player_text(const char* text);
 // The usable bounds of the display of window (the first display without
-// one; kSdlBoxFallbackWidth x kSdlBoxFallbackHeight when none tells), which
-// a box's text is laid out for. Starts the video subsystem for the question
-// alone where it does not run.
+// one; kSdlBoxFallbackWidth x kSdlBoxFallbackHeight where the video
+// subsystem does not run or none tells), which a box's text is laid out for.
 void sdl_box_usable_size(SDL_Window* window, int* usable_w, int* usable_h);
 // Shows text in a message box over window (may be null) with the buttons
 // given, laid out by sdl_box_text for a screen of usable_w x usable_h;
 // *pressed gets the id of the button pressed as soon as SDL has it (it is
-// left as it was where the box could not be shown). While the box is up,
-// SIGTERM, SIGINT and SIGHUP end the program, and the process that SDL
-// forks to draw the box ends with it.
-void sdl_show_box_laid_out(Uint32 flags, const char* title, const char* text, SDL_Window* window, int usable_w,
+// left as it was where the box could not be shown); whether the box was
+// shown. While the box is up, SIGTERM, SIGINT and SIGHUP end the program,
+// and the process that SDL forks to draw the box ends with it.
+bool sdl_show_box_laid_out(Uint32 flags, const char* title, const char* text, SDL_Window* window, int usable_w,
                            int usable_h, const SDL_MessageBoxButtonData* buttons, int count, int* pressed);
 // Shows text in a message box with an OK button (Return and Escape press
 // it), laid out for the usable bounds of the display of window
-// (sdl_box_usable_size, sdl_show_box_laid_out).
+// (sdl_box_usable_size, sdl_show_box_laid_out), starting the video
+// subsystem for the box where it does not run. Where no box can be shown
+// (no display, the box's process lost its server), a line on stderr says
+// so, naming the display: the message itself is the caller's to have told
+// there.
 void sdl_show_box(Uint32 flags, const char* title, const char* text, SDL_Window* window);

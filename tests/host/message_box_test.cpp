@@ -233,6 +233,112 @@ TEST(WindowedMessageBox, TheBoxAndItsOkButtonAreOnA1024x768Screen) {
     }
 }
 
+// An X server that resets once its last client has gone (Xvfb as it
+// starts, a bare X session) drops a client that connects just then: the
+// box's process, which SDL forks after this program asked the display for
+// its usable bounds, must not be the first to connect after the program has
+// left the server. Here the server ends at its last client: the box, drawn
+// in a process of the program's, is up and stays until it is closed. The
+// test holds no connection of its own until the box has had its time to come
+// up (2 s of the test's; a box that is up waits for ever), so that it keeps
+// no server alive for the program.
+TEST(WindowedMessageBox, TheBoxComesUpOnAServerThatEndsWithItsLastClient) {
+    qxtest::PrivateX x("1024x768x24", qxtest::Desktop::Bare, qxtest::LastClient::ServerEnds);
+    if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
+    int err_pipe[2];
+    ASSERT_EQ(pipe(err_pipe), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(err_pipe[1], 2);
+        close(err_pipe[0]);
+        close(err_pipe[1]);
+        setenv("DISPLAY", x.display().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        sdl_show_box(SDL_MESSAGEBOX_ERROR, "Quavix", "the box on a server that ends", nullptr);
+        _exit(0);
+    }
+    close(err_pipe[1]);
+    // What the box's process printed, once it has ended.
+    const auto said = [&] {
+        std::string text;
+        char buf[512];
+        for (ssize_t n; (n = read(err_pipe[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+        return text;
+    };
+    int status = 0;
+    pid_t ended = 0;
+    for (int tries = 0; tries < 200 && ended == 0; ++tries) {
+        std::this_thread::sleep_for(10ms);
+        ended = waitpid(child, &status, WNOHANG);
+    }
+    if (ended == child) {
+        ADD_FAILURE() << "the program ended without a box that waits: " << said();
+        close(err_pipe[0]);
+        return;
+    }
+    Display* d = XOpenDisplay(x.display().c_str());
+    if (!d) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        close(err_pipe[0]);
+        FAIL() << "the server has ended: the program left it without a client before its box";
+    }
+    Window w = 0;
+    XWindowAttributes a{};
+    for (int tries = 0; tries < 3000 && !(w && a.map_state == IsViewable); ++tries) {
+        if (!w) w = qxtest::find_window(d, XDefaultRootWindow(d), "Quavix");
+        if (w && !XGetWindowAttributes(d, w, &a)) a.map_state = IsUnmapped;
+        if (!(w && a.map_state == IsViewable)) std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(a.map_state, IsViewable) << "no box was shown";
+    if (w) qxtest::send_key(d, w, XK_Return, CurrentTime);
+    for (int tries = 0; tries < 3000 && ended == 0; ++tries) {
+        ended = waitpid(child, &status, WNOHANG);
+        if (ended == 0) std::this_thread::sleep_for(10ms);
+    }
+    if (ended != child) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    XCloseDisplay(d);
+    EXPECT_TRUE(ended == child && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "closed by Return: " << status;
+    EXPECT_EQ(said(), "") << "the box was shown: nothing to say on the terminal";
+    close(err_pipe[0]);
+}
+
+// Where no box can be shown, the terminal says so, naming the display; the
+// call returns (the message itself is on the terminal already).
+TEST(WindowedMessageBox, ABoxThatCannotBeShownIsToldOnTheTerminal) {
+    qxtest::PrivateX x("1024x768x24", qxtest::Desktop::Bare);
+    if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
+    // A screen that the server does not have: no connection opens.
+    const std::string no_screen = x.display() + ".7";
+    const struct {
+        const char* what;
+        const char* display;  // null: none named
+        std::string said;     // the line
+    } kCases[] = {
+        {"no display named", nullptr,
+         "qx: the message box could not be shown: there is no display (DISPLAY or WAYLAND_DISPLAY is not set)\n"},
+        {"a display that does not open", no_screen.c_str(),
+         "qx: the message box could not be shown on DISPLAY=" + no_screen + "\n"},
+    };
+    for (const auto& c : kCases) {
+        if (c.display) {
+            setenv("DISPLAY", c.display, 1);
+        } else {
+            unsetenv("DISPLAY");
+        }
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        ::testing::internal::CaptureStderr();
+        sdl_show_box(SDL_MESSAGEBOX_ERROR, "Quavix", "a box nobody sees", nullptr);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, c.said) << c.what;
+    }
+}
+
 // The top-level windows on d's screen (on a bare server: the clients' own).
 unsigned top_level_windows(Display* d) {
     Window root = 0, parent = 0, *children = nullptr;

@@ -54,6 +54,12 @@ enum class Desktop {
     WindowManager,  // a small window manager (openbox) that frames windows
 };
 
+// What the server does once its last client has gone.
+enum class LastClient {
+    ServerStays,  // nothing (-noreset): tests open and close windows one after the other
+    ServerEnds,   // it ends (-terminate): a program that ever leaves it without a client loses it
+};
+
 // What a process that loses its private server ends with (Xlib ends it on
 // a broken connection): the tests take it as skipped (ctest's
 // SKIP_RETURN_CODE), and the reason is printed.
@@ -73,14 +79,15 @@ inline constexpr int kLostServerExit = 77;
 // process, even when it is killed.
 class PrivateX {
 public:
-    explicit PrivateX(const char* screen = "1280x1024x24", Desktop desktop = Desktop::Bare) {
+    explicit PrivateX(const char* screen = "1280x1024x24", Desktop desktop = Desktop::Bare,
+                      LastClient last = LastClient::ServerStays) {
         keep_gl_driver_loaded();
         const int first = static_cast<int>(getpid() % kDisplayCount);
         for (int i = 0, started = 0; i < kDisplayCount && started < kStartAttempts && display_.empty(); ++i) {
             const int number = kFirstDisplay + (first + i) % kDisplayCount;
             if (!take_lock(number)) continue;
             ++started;
-            if (start_server(number, screen)) break;
+            if (start_server(number, screen, last)) break;
             release_lock();
             if (missing_) break;
         }
@@ -174,7 +181,7 @@ private:
         return "ended with status " + std::to_string(WEXITSTATUS(status));
     }
 
-    bool start_server(int number, const char* screen) {
+    bool start_server(int number, const char* screen, LastClient last) {
         int fds[2];
         if (pipe(fds) != 0) {
             why_ = std::string("pipe: ") + std::strerror(errno);
@@ -191,7 +198,8 @@ private:
             // opens and closes windows one after the other must not meet
             // the server resetting after its last client.
             execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-nolock", "-screen", "0", screen,
-                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+                   "-nolisten", "tcp", last == LastClient::ServerEnds ? "-terminate" : "-noreset",
+                   static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
