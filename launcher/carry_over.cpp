@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <unordered_set>
 
 #include "core/write_all.h"
 #include "dos/host_files.h"
@@ -345,6 +346,7 @@ int changed(int err) { return err == ELOOP || err == ENOTDIR ? ESTALE : err; }
 
 bool carry_entry(Fd* from_dir, Fd* to_dir, const std::string& name, const std::string& path, const struct stat& st,
                  Carry* c);
+void drop_gone(int to, const std::string& path, const std::vector<std::string>& listed, Looked* looked);
 bool late_entry(Fd* from_dir, Fd* to_dir, const std::string& name, const std::string& path, const struct stat& st,
                 Carry* c);
 
@@ -363,6 +365,7 @@ bool carry_folder(Fd* from, Fd* to, const std::string& path, Carry* c) {
         }
         if (!(c->late ? late_entry : carry_entry)(from, to, name, path + "/" + name, st, c)) return false;
     }
+    if (c->late && c->replace) drop_gone(to->fd, path, names, c->looked);
     return true;
 }
 
@@ -437,6 +440,25 @@ bool as_looked(const Looked& looked, const std::string& path, const struct stat&
 bool put_for(const Looked& looked, const std::string& path, const struct stat& st) {
     const auto it = looked.find(path);
     return it != looked.end() && it->second.put && it->second.put_dev == st.st_dev && it->second.put_ino == st.st_ino;
+}
+
+// Before the swap, where no other program writes to the new import: a file
+// put into the folder to (path in the earlier import) for an entry that is
+// gone from there since (listed: what the earlier import's folder holds now)
+// goes too, as it would have, had the import looked later: removed, or
+// renamed (the new name goes over as an entry put in).
+void drop_gone(int to, const std::string& path, const std::vector<std::string>& listed, Looked* looked) {
+    std::vector<std::string> names;
+    if (list_names(to, &names) != 0) return;
+    const std::unordered_set<std::string> there(listed.begin(), listed.end());
+    for (const std::string& n : names) {
+        const std::string at = path.empty() ? n : path + "/" + n;
+        struct stat st;
+        if (!there.count(n) && fstatat(to, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode) &&
+            put_for(*looked, at, st) && unlinkat(to, n.c_str(), 0) == 0) {
+            looked->erase(at);
+        }
+    }
 }
 
 // The late walk at the entry name of from_dir (of status st): one put in or
@@ -790,8 +812,9 @@ int carry_over_late(const char* old_dir, const char* dst, bool replace, Looked* 
             (game_record(name.c_str()) >= 0 && !S_ISDIR(st.st_mode)) || own_mark(old.fd, name, st)) {
             continue;  // the records go as saves do
         }
-        if (!late_entry(&old, &to, name, name, st, &c)) break;
+        if (!late_entry(&old, &to, name, name, st, &c)) return c.went;
     }
+    if (replace) drop_gone(to.fd, "", names, looked);
     return c.went;
 }
 

@@ -67,9 +67,10 @@ bool carry_over(const char* old_dir, const char* dst, RecordFiles* taken, Looked
 // After carry_over: the entries of old_dir (but the game's records) that
 // another program put in or changed since they were looked at go into dst
 // too, where dst has none of that name or, with replace (before the swap,
-// where no other program writes to dst), over what was put there for them.
-// What cannot go over stays in old_dir. *looked then names them as they
-// went; the number that went.
+// where no other program writes to dst), over what was put there for them;
+// with replace, a file put into dst for an entry that is gone from old_dir
+// since goes too. What cannot go over stays in old_dir. *looked then names
+// them as they went; the number that went in.
 int carry_over_late(const char* old_dir, const char* dst, bool replace, Looked* looked);
 
 // Removes the earlier import at path as far as it holds what the import

@@ -1012,8 +1012,9 @@ TEST_F(ImportTest, AnEarlierImportKeptWithASaveIsNeverRemovedAsAHalfMadeOne) {
 
 // What another program (a screenshot tool, a file manager, a sync client)
 // does in the game folder while it is imported again: new files, a new
-// folder, a file put into a folder of the player's, and files replaced by a
-// rename (of a name of the program's own beside them).
+// folder, a file put into a folder of the player's, files replaced by a
+// rename (of a name of the program's own beside them), a file removed and
+// one renamed.
 std::string g_changed_folder;
 void change_game_folder() {
     const std::string& d = g_changed_folder;
@@ -1025,14 +1026,17 @@ void change_game_folder() {
     fs::rename(d + "/shots/.one.png.part", d + "/shots/one.png");
     std::ofstream(d + "/.notes.part") << "notes, edited";
     fs::rename(d + "/.notes.part", d + "/notes.txt");
+    fs::remove(d + "/shots/removed.png");
+    fs::rename(d + "/renamed.png", d + "/renamed again.png");
 }
 
 // What another program puts into the game folder while it is imported
 // again goes over, and of a file it replaces the last version: while the
-// programs are checked, into the new import; at the last moment before the
-// swap, where the new import has nothing of its name, into the new import,
-// and else it stays with the earlier import, kept with nothing else and
-// named in the status, the new import holding the file as it was taken.
+// programs are checked, into the new import, which then holds nothing of
+// what it removed or renamed; at the last moment before the swap, where the
+// new import has nothing of its name, into the new import, and else it stays
+// with the earlier import, kept with nothing else and named in the status,
+// the new import holding the file as it was taken.
 TEST_F(ImportTest, WhatAnotherProgramPutsIntoTheGameFolderDuringAReimportGoesOver) {
     make_game(false);
     ASSERT_EQ(import(src), 0) << status;
@@ -1042,14 +1046,19 @@ TEST_F(ImportTest, WhatAnotherProgramPutsIntoTheGameFolderDuringAReimportGoesOve
         {"late.png", "put in late"},
         {"late shots/a.png", "a late folder's"},
         {"shots/two.png", "put into a folder late"},
+        {"renamed again.png", "renamed"},
     };
     const std::map<std::string, std::string> replaced = {{"shots/one.png", "one, edited"},
                                                          {"notes.txt", "notes, edited"}};
     for (const bool at_swap : {false, true}) {
         SCOPED_TRACE(at_swap ? "just before the swap" : "while the programs are checked");
-        for (const char* name : {"late.png", "late shots", "shots", "notes.txt"}) fs::remove_all(data + "/" + name);
+        for (const char* name : {"late.png", "late shots", "shots", "notes.txt", "renamed.png", "renamed again.png"}) {
+            fs::remove_all(data + "/" + name);
+        }
         fs::create_directories(data + "/shots");
         write_file(data + "/shots/one.png", "one");
+        write_file(data + "/shots/removed.png", "removed");
+        write_file(data + "/renamed.png", "renamed");
         write_file(data + "/shots/kept.png", "not changed");
         write_file(data + "/notes.txt", "notes");
         if (at_swap) {
@@ -1070,6 +1079,8 @@ TEST_F(ImportTest, WhatAnotherProgramPutsIntoTheGameFolderDuringAReimportGoesOve
         if (!at_swap) {
             EXPECT_EQ(said, "Game imported - ready for launch.");
             for (const auto& [path, text] : replaced) EXPECT_EQ(read_file(data + "/" + path), text) << path;
+            EXPECT_FALSE(file_exists(data + "/shots/removed.png"));
+            EXPECT_FALSE(file_exists(data + "/renamed.png"));
             EXPECT_EQ(entries_in(parent), 1) << "only the game folder";
             continue;
         }
