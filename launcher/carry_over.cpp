@@ -473,7 +473,8 @@ bool late_entry(Fd* from_dir, Fd* to_dir, const std::string& name, const std::st
     const char* n = name.c_str();
     struct stat there;
     if (fstatat(to_dir->fd, n, &there, AT_SYMLINK_NOFOLLOW) != 0) {
-        return errno != ENOENT || carry_entry(from_dir, to_dir, name, path, st, c);
+        // A folder that went over and has since been removed from to_dir stays removed.
+        return errno != ENOENT || looked || carry_entry(from_dir, to_dir, name, path, st, c);
     }
     if (folder) return !S_ISDIR(there.st_mode) || carry_entry(from_dir, to_dir, name, path, st, c);
     if (same_file(there, st)) {  // linked: a change made in the file is in both
@@ -482,7 +483,8 @@ bool late_entry(Fd* from_dir, Fd* to_dir, const std::string& name, const std::st
     }
     if (!c->replace || !put_for(*c->looked, path, there)) return true;
     std::string temp;
-    if (make_own(name, &temp, [&](const char* t) { return keep_entry(from_dir->fd, n, st, to_dir->fd, t, c->buf); })) {
+    if (make_own("late", &temp,
+                 [&](const char* t) { return keep_entry(from_dir->fd, n, st, to_dir->fd, t, c->buf); })) {
         return true;
     }
     if (renameat(to_dir->fd, temp.c_str(), to_dir->fd, n) != 0) {
