@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <unordered_set>
 
 #include "core/write_all.h"
@@ -210,16 +211,25 @@ std::string identity_text(const struct stat& st) {
     return std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + "\n";
 }
 
-// Whether the entry name of the open folder dir (of status st) is a mark of
-// dir itself.
-bool own_mark(int dir, const std::string& name, const struct stat& st) {
-    if (!S_ISREG(st.st_mode) || name.compare(0, kMarkStart.size(), kMarkStart) != 0 || st.st_size > 64) return false;
-    struct stat self;
-    const Fd mark{openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
-    if (mark.fd < 0 || fstat(dir, &self) != 0) return false;
+// Whether the file name of the open folder dir holds a mark of dir itself
+// (what is read is the file opened, whatever the name holds by then).
+bool marks_folder(int dir, const char* name) {
+    struct stat self, opened;
+    const Fd mark{openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    if (mark.fd < 0 || fstat(mark.fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_size > 64 ||
+        fstat(dir, &self) != 0) {
+        return false;
+    }
     char text[64];
     const ssize_t n = read(mark.fd, text, sizeof text);
     return n > 0 && std::string(text, static_cast<size_t>(n)) == identity_text(self);
+}
+
+// Whether the entry name of the open folder dir (of status st) is a mark of
+// dir itself.
+bool own_mark(int dir, const std::string& name, const struct stat& st) {
+    return S_ISREG(st.st_mode) && name.compare(0, kMarkStart.size(), kMarkStart) == 0 && st.st_size <= 64 &&
+           marks_folder(dir, name.c_str());
 }
 
 // Gives the entry from of the folder dir the new name to: 0 or the errno
@@ -231,6 +241,20 @@ int move_new(int dir, const char* from, const char* to) {
     struct stat st;
     if (fstatat(dir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
     return renameat(dir, from, dir, to) == 0 ? 0 : errno;
+}
+
+// Removes the mark name of the open folder dir: taken aside under a name of
+// the import's own first, so that what goes is the mark looked at; anything
+// else is put back. Whether it is gone.
+bool drop_mark(int dir, const std::string& name) {
+    std::string aside;
+    const int r = make_own("gone", &aside, [&](const char* a) { return move_new(dir, name.c_str(), a); });
+    if (r != 0) return r == ENOENT;
+    if (marks_folder(dir, aside.c_str()) && unlinkat(dir, aside.c_str(), 0) == 0) {
+        return true;
+    }
+    move_new(dir, aside.c_str(), name.c_str());
+    return false;
 }
 
 // Puts the entry from_name of from_dir (of status st, no folder) into to_dir
@@ -346,7 +370,8 @@ int changed(int err) { return err == ELOOP || err == ENOTDIR ? ESTALE : err; }
 
 bool carry_entry(Fd* from_dir, Fd* to_dir, const std::string& name, const std::string& path, const struct stat& st,
                  Carry* c);
-void drop_gone(int to, const std::string& path, const std::vector<std::string>& listed, Looked* looked);
+void drop_gone(int to, const std::string& top, const std::string& path, const std::vector<std::string>& listed,
+               Looked* looked);
 bool late_entry(Fd* from_dir, Fd* to_dir, const std::string& name, const std::string& path, const struct stat& st,
                 Carry* c);
 
@@ -365,7 +390,7 @@ bool carry_folder(Fd* from, Fd* to, const std::string& path, Carry* c) {
         }
         if (!(c->late ? late_entry : carry_entry)(from, to, name, path + "/" + name, st, c)) return false;
     }
-    if (c->late && c->replace) drop_gone(to->fd, path, names, c->looked);
+    if (c->late && c->replace) drop_gone(to->fd, c->new_top, path, names, c->looked);
     return true;
 }
 
@@ -440,25 +465,6 @@ bool as_looked(const Looked& looked, const std::string& path, const struct stat&
 bool put_for(const Looked& looked, const std::string& path, const struct stat& st) {
     const auto it = looked.find(path);
     return it != looked.end() && it->second.put && it->second.put_dev == st.st_dev && it->second.put_ino == st.st_ino;
-}
-
-// Before the swap, where no other program writes to the new import: a file
-// put into the folder to (path in the earlier import) for an entry that is
-// gone from there since (listed: what the earlier import's folder holds now)
-// goes too, as it would have, had the import looked later: removed, or
-// renamed (the new name goes over as an entry put in).
-void drop_gone(int to, const std::string& path, const std::vector<std::string>& listed, Looked* looked) {
-    std::vector<std::string> names;
-    if (list_names(to, &names) != 0) return;
-    const std::unordered_set<std::string> there(listed.begin(), listed.end());
-    for (const std::string& n : names) {
-        const std::string at = path.empty() ? n : path + "/" + n;
-        struct stat st;
-        if (!there.count(n) && fstatat(to, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode) &&
-            put_for(*looked, at, st) && unlinkat(to, n.c_str(), 0) == 0) {
-            looked->erase(at);
-        }
-    }
 }
 
 // The late walk at the entry name of from_dir (of status st): one put in or
@@ -730,6 +736,41 @@ bool remove_path(const std::string& path, Removal how) {
     return remove_at(&dir, name, path, "", how);
 }
 
+// Before the swap, where no other program writes to the new import: what
+// was put into the folder to (path in the earlier import) for an entry that
+// is gone from there since (listed: what the earlier import's folder holds
+// now) goes too, as it would have, had the import looked later: removed, or
+// renamed (the new name goes over as an entry put in). A folder goes whole:
+// everything in it is the import's own (top: the new import's path, for the
+// moments).
+void drop_gone(int to, const std::string& top, const std::string& path, const std::vector<std::string>& listed,
+               Looked* looked) {
+    std::vector<std::string> names;
+    if (list_names(to, &names) != 0) return;
+    const std::unordered_set<std::string> there(listed.begin(), listed.end());
+    for (const std::string& n : names) {
+        const std::string at = path.empty() ? n : path + "/" + n;
+        struct stat st;
+        if (there.count(n) || fstatat(to, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !put_for(*looked, at, st)) {
+            continue;
+        }
+        bool gone = false;
+        if (!S_ISDIR(st.st_mode)) {
+            gone = unlinkat(to, n.c_str(), 0) == 0;
+        } else {
+            Fd dir{fcntl(to, F_DUPFD_CLOEXEC, 0)};
+            gone = dir.fd >= 0 && (remove_at(&dir, n, top + "/" + at, "", {}) ||
+                                   remove_at(&dir, n, top + "/" + at, "", {.open_up = true}));
+        }
+        if (!gone) continue;
+        const std::string inside = at + "/";
+        for (auto it = looked->begin(); it != looked->end();) {
+            it =
+                it->first == at || it->first.compare(0, inside.size(), inside) == 0 ? looked->erase(it) : std::next(it);
+        }
+    }
+}
+
 }  // namespace
 
 int game_record(const char* name) {
@@ -781,7 +822,10 @@ bool carry_over(const char* old_dir, const char* dst, RecordFiles* taken, Looked
         }
         // A folder of the player's is no record, whatever its name.
         if (const int i = game_record(name.c_str()); own_mark(old.fd, name, st)) {
-            c.note(name, st);  // left by an import killed as it took the game folder's place
+            // Left by an import killed just as it took the game folder's
+            // place: it goes, else the swap would put it aside with the
+            // earlier import, which would then pass for a half-made one.
+            if (!drop_mark(old.fd, name)) c.note(name, st);
         } else if (i < 0 || S_ISDIR(st.st_mode)) {
             if (!carry_entry(&old, &to, name, name, st, &c)) return false;
         } else if (old_records.name[i] == name) {  // not an older spelling
@@ -816,7 +860,7 @@ int carry_over_late(const char* old_dir, const char* dst, bool replace, Looked* 
         }
         if (!late_entry(&old, &to, name, name, st, &c)) return c.went;
     }
-    if (replace) drop_gone(to.fd, "", names, looked);
+    if (replace) drop_gone(to.fd, dst, "", names, looked);
     return c.went;
 }
 

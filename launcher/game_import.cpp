@@ -331,10 +331,10 @@ std::string keep_earlier(const std::string& parent, const std::string& old) {
 // no mark of a half-made import) and holds a game record that is not the
 // game folder data's is an earlier import kept with a save (where it could
 // not be given a name of its own, or its run was killed before): it gets
-// such a name now, or stays.
-void remove_stale_imports(const std::string& parent, const char* data) {
+// such a name now, or stays. Where those are (empty for none).
+std::string remove_stale_imports(const std::string& parent, const char* data) {
     DIR* dir = opendir(parent.c_str());
-    if (!dir) return;
+    if (!dir) return "";
     std::vector<std::string> stale;
     while (const dirent* e = readdir(dir)) {
         const char* n = e->d_name;
@@ -351,13 +351,15 @@ void remove_stale_imports(const std::string& parent, const char* data) {
         }
     }
     closedir(dir);
+    std::string kept;
     for (const std::string& p : stale) {
         if (is_half_made(p.c_str()) || !holds_other_record(p.c_str(), data)) {
             remove_tree(p);
         } else {
-            keep_earlier(parent, p);
+            kept += (kept.empty() ? "" : " and ") + keep_earlier(parent, p);
         }
     }
+    return kept;
 }
 
 // Puts the finished import in place of the old one. *old receives where
@@ -463,7 +465,7 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
     }
     const bool parent_existed = access(parent.c_str(), F_OK) == 0;
     make_dirs(parent.c_str());
-    remove_stale_imports(parent, data);
+    const std::string kept_stale = remove_stale_imports(parent, data);
     const std::string fresh = parent + "/game." + std::to_string(getpid()) + ".import";
     if (access(fresh.c_str(), F_OK) == 0) {
         set_status(status, status_size,
@@ -619,6 +621,9 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
             said += "; what another program changed in the game folder during the import is kept in " +
                     keep_earlier(parent, old);
         }
+    }
+    if (!kept_stale.empty()) {
+        said += "; an import cut off before left the earlier one with a save in it: it is kept in " + kept_stale;
     }
     if (!late.record.empty() && late.last.empty()) {
         said += "; an earlier save there is " + late.earlier;

@@ -1014,7 +1014,7 @@ TEST_F(ImportTest, AnEarlierImportKeptWithASaveIsNeverRemovedAsAHalfMadeOne) {
 // does in the game folder while it is imported again: new files, a new
 // folder, a file put into a folder of the player's, files replaced by a
 // rename (of a name of the program's own beside them), a file removed and
-// one renamed.
+// one renamed, a folder removed and one renamed.
 std::string g_changed_folder;
 void change_game_folder() {
     const std::string& d = g_changed_folder;
@@ -1028,6 +1028,8 @@ void change_game_folder() {
     fs::rename(d + "/.notes.part", d + "/notes.txt");
     fs::remove(d + "/shots/removed.png");
     fs::rename(d + "/renamed.png", d + "/renamed again.png");
+    fs::remove_all(d + "/removed shots");
+    fs::rename(d + "/moved shots", d + "/moved shots again");
 }
 
 // What another program puts into the game folder while it is imported
@@ -1047,14 +1049,20 @@ TEST_F(ImportTest, WhatAnotherProgramPutsIntoTheGameFolderDuringAReimportGoesOve
         {"late shots/a.png", "a late folder's"},
         {"shots/two.png", "put into a folder late"},
         {"renamed again.png", "renamed"},
+        {"moved shots again/b.png", "a moved folder's"},
     };
     const std::map<std::string, std::string> replaced = {{"shots/one.png", "one, edited"},
                                                          {"notes.txt", "notes, edited"}};
     for (const bool at_swap : {false, true}) {
         SCOPED_TRACE(at_swap ? "just before the swap" : "while the programs are checked");
-        for (const char* name : {"late.png", "late shots", "shots", "notes.txt", "renamed.png", "renamed again.png"}) {
+        for (const char* name : {"late.png", "late shots", "shots", "notes.txt", "renamed.png", "renamed again.png",
+                                 "removed shots", "moved shots", "moved shots again"}) {
             fs::remove_all(data + "/" + name);
         }
+        fs::create_directories(data + "/removed shots");
+        write_file(data + "/removed shots/c.png", "a removed folder's");
+        fs::create_directories(data + "/moved shots");
+        write_file(data + "/moved shots/b.png", "a moved folder's");
         fs::create_directories(data + "/shots");
         write_file(data + "/shots/one.png", "one");
         write_file(data + "/shots/removed.png", "removed");
@@ -1081,6 +1089,8 @@ TEST_F(ImportTest, WhatAnotherProgramPutsIntoTheGameFolderDuringAReimportGoesOve
             for (const auto& [path, text] : replaced) EXPECT_EQ(read_file(data + "/" + path), text) << path;
             EXPECT_FALSE(file_exists(data + "/shots/removed.png"));
             EXPECT_FALSE(file_exists(data + "/renamed.png"));
+            EXPECT_FALSE(file_exists(data + "/removed shots"));
+            EXPECT_FALSE(file_exists(data + "/moved shots"));
             EXPECT_EQ(entries_in(parent), 1) << "only the game folder";
             continue;
         }
@@ -1141,7 +1151,9 @@ TEST_F(ImportTest, AProgramWritingThroughReimportsLosesNoFile) {
 // import whatever record it holds: the chosen folder's, copied into it, or
 // the game folder's, which the game has saved over since. One killed just
 // after the swap has left there the earlier import, with the save made in it
-// at the end: that one is kept under a name of its own.
+// at the end: that one is kept under a name of its own, which the next
+// import's status gives, also where the game folder held the mark of an
+// import killed just as it took the game folder's place.
 TEST_F(ImportTest, AKilledImportsHalfCopyGoesAtTheNextImport) {
     make_game(false);
     ASSERT_EQ(import(src), 0) << status;
@@ -1152,23 +1164,35 @@ TEST_F(ImportTest, AKilledImportsHalfCopyGoesAtTheNextImport) {
     g_saved_folder = data;
     const struct {
         const char* name;
-        int at;            // killed during the carry-over (0), just before the swap (1), just after it (2)
+        // killed during the copy of the chosen folder (-1), during the
+        // carry-over (0), just before the swap (1), just after it (2)
+        int at;
         const char* held;  // the game folder's record at the killed import (null: none)
+        bool marked;       // the game folder holds the mark of an import killed just after its swap
         bool kept;         // what the killed import left is an earlier import kept with a save
     } cases[] = {
-        {"killed during the carry-over, the game folder without a record", 0, nullptr, false},
-        {"killed before the swap, the record saved over since", 1, "the record before", false},
-        {"killed after the swap, a save landed before it", 2, "the record before", true},
+        {"killed during the copy, half of the chosen folder copied", -1, "the record before", false, false},
+        {"killed during the carry-over, the game folder without a record", 0, nullptr, false, false},
+        {"killed before the swap, the record saved over since", 1, "the record before", false, false},
+        {"killed after the swap, a save landed before it", 2, "the record before", false, true},
+        {"killed after the swap, the game folder marked before", 2, "the record before", true, true},
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.name);
         fs::remove(data + "/qvx.ref");
         if (t.held) write_file(data + "/qvx.ref", t.held);
+        if (t.marked) {
+            const int dir = open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(dir, 0);
+            EXPECT_NE(mark_half_made(dir), "");
+            close(dir);
+        }
         static int s_at;
         s_at = t.at;
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            if (s_at < 0) _exit(0);  // the copy is made below, as the import makes it, for a run gone since
             g_qx_carry_at = [](CarryMoment at, const std::string&) {
                 if (s_at == 0 && at == CarryMoment::OpenFolder) raise(SIGKILL);
             };
@@ -1182,17 +1206,27 @@ TEST_F(ImportTest, AKilledImportsHalfCopyGoesAtTheNextImport) {
         }
         int child_status = 0;
         ASSERT_EQ(waitpid(child, &child_status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(child_status) && WTERMSIG(child_status) == SIGKILL) << child_status;
         const std::string left = parent + "/game." + std::to_string(child) + ".import";
+        if (t.at < 0) {
+            ASSERT_TRUE(WIFEXITED(child_status)) << child_status;
+            ASSERT_TRUE(fs::create_directory(left));
+            const int dir = open(left.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(dir, 0);
+            EXPECT_NE(mark_half_made(dir), "");
+            close(dir);
+            for (const char* name : {"QVX.REF", "QVX.DAT", "QVX.PAL"})
+                fs::copy_file(src + "/" + name, left + "/" + name);
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(child_status) && WTERMSIG(child_status) == SIGKILL) << child_status;
+        }
         ASSERT_TRUE(file_exists(left));
-        if (t.at == 0) {
+        if (t.at <= 0) {
             EXPECT_EQ(read_file(left + "/QVX.REF"), "the chosen folder's record");
         }
         if (t.at == 1) {
             ASSERT_TRUE(land_record("saved after the kill"));
         }
         ASSERT_EQ(import(src), 0) << status;
-        EXPECT_STREQ(status, "Game imported - ready for launch.");
         EXPECT_FALSE(file_exists(left));
         EXPECT_EQ(read_file(data + "/shots/shot.png"), "picture");
         std::vector<std::string> earlier;
@@ -1200,10 +1234,16 @@ TEST_F(ImportTest, AKilledImportsHalfCopyGoesAtTheNextImport) {
             if (e.path().filename().string().rfind("game.earlier.", 0) == 0) earlier.push_back(e.path().string());
         }
         if (!t.kept) {
+            EXPECT_STREQ(status, "Game imported - ready for launch.");
             EXPECT_EQ(earlier, std::vector<std::string>{});
+            EXPECT_EQ(entries_in(parent), 1) << "only the game folder";
             continue;
         }
         ASSERT_EQ(earlier.size(), 1u);
+        EXPECT_EQ(status,
+                  "Game imported - ready for launch; an import cut off before left the earlier one with a "
+                  "save in it: it is kept in " +
+                      earlier[0] + ".");
         EXPECT_EQ(read_file(earlier[0] + "/qvx.ref"), "saved at the swap");
         remove_kept(parent);
     }
