@@ -410,7 +410,11 @@ bool carry_entry(Fd* from_dir, Fd* to_dir, const std::string& name, const std::s
             c->note(path, st);  // the new import's own
             return true;
         }
+        moment(CarryMoment::KeepEntry, c->old_top + "/" + path);
         const int why = keep_entry(from_dir->fd, n, st, to_dir->fd, n, c->buf);
+        // One replaced since it was looked at is not the one looked at: the
+        // late walk takes the one there then.
+        if (why == ESTALE) return true;
         if (why) return c->vanished(path, why);
         c->note(path, st, to_dir->fd, n);
         ++c->went;

@@ -59,9 +59,9 @@ using Looked = std::unordered_map<std::string, LookedEntry>;
 // folder that dst has too, the entries it lacks are carried. The game's
 // records of old_dir replace dst's, whatever the case of either name: of
 // each, the one written last is kept, alone. false when an entry could not
-// be kept or changed while it was carried (*why names it). *taken receives
-// the records as taken, *looked every entry it met. A missing old_dir
-// carries nothing.
+// be kept or a folder changed while it was carried (*why names it); a file
+// replaced meanwhile is left to carry_over_late. *taken receives the records
+// as taken, *looked every entry it met. A missing old_dir carries nothing.
 bool carry_over(const char* old_dir, const char* dst, RecordFiles* taken, Looked* looked, CarryFailure* why);
 
 // After carry_over: the entries of old_dir (but the game's records) that
@@ -147,6 +147,7 @@ CopyEnd copy_fd(int in, int out, std::vector<unsigned char>& buf, long long limi
 // tests that change the entry there.
 enum class CarryMoment {
     OpenFolder,     // a folder of the earlier import is about to be opened (its path)
+    KeepEntry,      // a file or link of the earlier import is about to be put into the new import (its path)
     SetFolderMode,  // a carried folder is about to get the player's mode and times (its path in the new import)
     OpenUp,         // a folder of a tree being removed is about to be given the right to be emptied
     PutRecord,      // a record saved meanwhile is about to go into the game folder (the record's path)

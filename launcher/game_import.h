@@ -33,7 +33,7 @@ const char* qx_pack_file(int device);
 // replace, and takes the data folder's place only when it is complete; on
 // failure the earlier import stays as it was and nothing is left behind. A
 // folder of the earlier import that a file of src would replace fails it;
-// so does an entry of it that changes while it is carried over (a link put
+// so does a folder of it that changes while it is carried over (a link put
 // in place of a folder is never followed). What other programs put into the
 // data folder or change there after it was looked at goes over too; the
 // earlier import is removed only as far as it holds what the import looked

@@ -1108,6 +1108,29 @@ TEST_F(ImportTest, WhatAnotherProgramPutsIntoTheGameFolderDuringAReimportGoesOve
     }
 }
 
+// A file that another program replaces by a rename just as the carry-over
+// puts it into the new import goes over as it is then: the import goes on,
+// and nothing of it is left beside the game folder.
+TEST_F(ImportTest, AFileReplacedWhileItIsCarriedGoesOverAsItIsThen) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    write_file(data + "/notes.txt", "notes");
+    g_changed_folder = data;
+    g_qx_carry_at = [](CarryMoment at, const std::string& path) {
+        const std::string notes = g_changed_folder + "/notes.txt";
+        if (at != CarryMoment::KeepEntry || path != notes) return;
+        std::ofstream(notes + ".part") << "notes, edited";
+        fs::rename(notes + ".part", notes);
+    };
+    const int imported = import(src);
+    g_qx_carry_at = nullptr;
+    ASSERT_EQ(imported, 0) << status;
+    EXPECT_STREQ(status, "Game imported - ready for launch.");
+    EXPECT_EQ(read_file(data + "/notes.txt"), "notes, edited");
+    EXPECT_FALSE(file_exists(data + "/notes.txt.part"));
+    EXPECT_EQ(entries_in(root + "/data/Quavix"), 1) << "only the game folder";
+}
+
 // Another program writes into the game folder all through a series of
 // re-imports, every millisecond: a new file, or a new version of one of a few
 // files put in place by a rename. After them the last version of every file
