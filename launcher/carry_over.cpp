@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <iterator>
+#include <unordered_set>
 
 #include "core/joined.h"
 #include "core/write_all.h"
@@ -201,6 +203,61 @@ int make_own(const std::string& label, std::string* name, Make make) {
     return EEXIST;
 }
 
+// The names of the import's own marks of a half-made import begin so.
+constexpr char kMarkLabel[] = "half-made";
+const std::string kMarkStart = ".qx-carry-" + std::string(kMarkLabel) + ".";
+
+// What a mark holds: the device and inode of the folder it marks.
+std::string identity_text(const struct stat& st) {
+    return std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + "\n";
+}
+
+// Whether the file name of the open folder dir holds a mark of dir itself
+// (what is read is the file opened, whatever the name holds by then).
+bool marks_folder(int dir, const char* name) {
+    struct stat self, opened;
+    const Fd mark{openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    if (mark.fd < 0 || fstat(mark.fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_size > 64 ||
+        fstat(dir, &self) != 0) {
+        return false;
+    }
+    char text[64];
+    const ssize_t n = read(mark.fd, text, sizeof text);
+    return n > 0 && std::string(text, static_cast<size_t>(n)) == identity_text(self);
+}
+
+// Whether the entry name of the open folder dir (of status st) is a mark of
+// dir itself.
+bool own_mark(int dir, const std::string& name, const struct stat& st) {
+    return S_ISREG(st.st_mode) && name.compare(0, kMarkStart.size(), kMarkStart) == 0 && st.st_size <= 64 &&
+           marks_folder(dir, name.c_str());
+}
+
+// Gives the entry from of the folder dir the new name to: 0 or the errno
+// (EEXIST where to is taken).
+int move_new(int dir, const char* from, const char* to) {
+    if (renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL) return errno;
+    // A file system without the flag: to is a name of the import's own.
+    struct stat st;
+    if (fstatat(dir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+    return renameat(dir, from, dir, to) == 0 ? 0 : errno;
+}
+
+// Removes the mark name of the open folder dir: taken aside under a name of
+// the import's own first, so that what goes is the mark looked at; anything
+// else is put back. Whether it is gone.
+bool drop_mark(int dir, const std::string& name) {
+    std::string aside;
+    const int r = make_own("gone", &aside, [&](const char* a) { return move_new(dir, name.c_str(), a); });
+    if (r != 0) return r == ENOENT;
+    if (marks_folder(dir, aside.c_str()) && unlinkat(dir, aside.c_str(), 0) == 0) {
+        return true;
+    }
+    move_new(dir, aside.c_str(), name.c_str());
+    return false;
+}
+
 // Puts the entry from_name of from_dir (of status st, no folder) into to_dir
 // as to_name, which is not there: a link to the same file where the file
 // system allows, else a copy (a FIFO made anew); a symbolic link as the same
@@ -270,15 +327,41 @@ int keep_record(int old, int dst, int i, const std::string& name, const struct s
     return 0;
 }
 
-// The walk of carry_over: where it stops, and the tops' paths for the moments.
+// The entry at path was looked at as st, and put into the new import (the
+// entry name of the folder dir is what went in for it) or not (dir < 0).
+void note_looked(Looked* looked, const std::string& path, const struct stat& st, int dir = -1,
+                 const char* name = nullptr) {
+    LookedEntry& e = (*looked)[path];
+    e.was = st;
+    struct stat put;
+    e.put = dir >= 0 && fstatat(dir, name, &put, AT_SYMLINK_NOFOLLOW) == 0;
+    e.put_dev = e.put ? put.st_dev : 0;
+    e.put_ino = e.put ? put.st_ino : 0;
+}
+
+// The walk of carry_over and carry_over_late: where it stops, what it looked
+// at, and the tops' paths for the moments. A late walk (late) stops nowhere
+// for an entry that cannot go over: the entry stays where it is.
 struct Carry {
     std::vector<unsigned char> buf = std::vector<unsigned char>(kCopyChunk);
     CarryFailure* why;
     std::string old_top, new_top;
+    Looked* looked;
+    bool late = false;
+    bool replace = false;  // a late walk puts the later entry over what was put for it
+    int went = 0;          // the entries a late walk put in
     bool fail(const std::string& path, int err) {
         why->entry = path;
         why->err = err ? err : EIO;
         return false;
+    }
+    // An entry that cannot be kept: the carry-over stops, a late walk goes on.
+    bool skip(const std::string& path, int err) { return late || fail(path, err); }
+    // An entry that is gone since it was listed is passed over (only what
+    // was looked at goes with the earlier import).
+    bool vanished(const std::string& path, int err) { return err == ENOENT || skip(path, err); }
+    void note(const std::string& path, const struct stat& st, int dir = -1, const char* name = nullptr) {
+        note_looked(looked, path, st, dir, name);
     }
 };
 
@@ -288,19 +371,27 @@ int changed(int err) { return err == ELOOP || err == ENOTDIR ? ESTALE : err; }
 
 bool carry_entry(Fd* from_dir, Fd* to_dir, const std::string& name, const std::string& path, const struct stat& st,
                  Carry* c);
+void drop_gone(int to, const std::string& top, const std::string& path, const std::vector<std::string>& listed,
+               Looked* looked);
+bool late_entry(Fd* from_dir, Fd* to_dir, const std::string& name, const std::string& path, const struct stat& st,
+                Carry* c);
 
-// Carries every entry of the open folder from into the open folder to;
-// path names the folder in messages.
+// Carries every entry of the open folder from into the open folder to (a
+// late walk: those put in or changed since they were looked at); path names
+// the folder in messages.
 bool carry_folder(Fd* from, Fd* to, const std::string& path, Carry* c) {
     std::vector<std::string> names;
-    if (const int why = list_names(from->fd, &names)) return c->fail(path, why);
+    if (const int why = list_names(from->fd, &names)) return c->skip(path, why);
     for (const std::string& name : names) {
         struct stat st;
         if (fstatat(from->fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            return c->fail(path + "/" + name, errno);  // listed, but cannot be reached: never removed unseen
+            // listed, but cannot be reached: never removed unseen
+            if (!c->vanished(path + "/" + name, errno)) return false;
+            continue;
         }
-        if (!carry_entry(from, to, name, path + "/" + name, st, c)) return false;
+        if (!(c->late ? late_entry : carry_entry)(from, to, name, path + "/" + name, st, c)) return false;
     }
+    if (c->late && c->replace) drop_gone(to->fd, c->new_top, path, names, c->looked);
     return true;
 }
 
@@ -314,28 +405,40 @@ bool carry_entry(Fd* from_dir, Fd* to_dir, const std::string& name, const std::s
     const char* n = name.c_str();
     struct stat there;
     const bool taken = fstatat(to_dir->fd, n, &there, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!taken && errno != ENOENT) return c->fail(path, errno);
+    if (!taken && errno != ENOENT) return c->skip(path, errno);
     if (!S_ISDIR(st.st_mode)) {
-        if (taken) return true;
+        if (taken) {
+            c->note(path, st);  // the new import's own
+            return true;
+        }
+        moment(CarryMoment::KeepEntry, c->old_top + "/" + path);
         const int why = keep_entry(from_dir->fd, n, st, to_dir->fd, n, c->buf);
-        return why == 0 || c->fail(path, why);
+        // One replaced since it was looked at is not the one looked at: the
+        // late walk takes the one there then.
+        if (why == ESTALE) return true;
+        if (why) return c->vanished(path, why);
+        c->note(path, st, to_dir->fd, n);
+        ++c->went;
+        return true;
     }
     if (taken && !S_ISDIR(there.st_mode)) {
         c->why->clash = true;
-        return c->fail(path, EEXIST);
+        return c->skip(path, EEXIST);
     }
     // No deeper than a path can name (the walk's own depth stays bounded).
-    if (path.size() >= PATH_MAX) return c->fail(path, ENAMETOOLONG);
+    if (path.size() >= PATH_MAX) return c->skip(path, ENAMETOOLONG);
     moment(CarryMoment::OpenFolder, c->old_top + "/" + path);
     Fd from{open_seen(from_dir->fd, n, st)};
-    if (from.fd < 0) return c->fail(path, changed(errno));
+    if (from.fd < 0) return c->vanished(path, changed(errno));
     // Filled before it gets the player's mode: a read-only folder included.
-    if (!taken && mkdirat(to_dir->fd, n, 0700) != 0) return c->fail(path, errno);
+    if (!taken && mkdirat(to_dir->fd, n, 0700) != 0) return c->skip(path, errno);
+    c->went += !taken;
     Fd to{openat(to_dir->fd, n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
     struct stat made;
-    if (to.fd < 0) return c->fail(path, changed(errno));
-    if (fstat(to.fd, &made) != 0) return c->fail(path, errno);
-    if (taken && !same_file(made, there)) return c->fail(path, ESTALE);
+    if (to.fd < 0) return c->skip(path, changed(errno));
+    if (fstat(to.fd, &made) != 0) return c->skip(path, errno);
+    if (taken && !same_file(made, there)) return c->skip(path, ESTALE);
+    c->note(path, st, to.fd, ".");
     {
         Descent from_up(from_dir, &from), to_up(to_dir, &to);
         if (!carry_folder(&from, &to, path, c)) return false;
@@ -346,11 +449,61 @@ bool carry_entry(Fd* from_dir, Fd* to_dir, const std::string& name, const std::s
     moment(CarryMoment::SetFolderMode, c->new_top + "/" + path);
     const timespec times[2] = {st.st_atim, st.st_mtim};
     // The folder made, through its descriptor; its name must still lead to it.
-    if (fchmod(to.fd, st.st_mode & 07777) != 0 || futimens(to.fd, times) != 0) return c->fail(path, errno);
+    if (fchmod(to.fd, st.st_mode & 07777) != 0 || futimens(to.fd, times) != 0) return c->skip(path, errno);
     struct stat named;
     if (fstatat(to_dir->fd, n, &named, AT_SYMLINK_NOFOLLOW) != 0 || !same_file(named, made)) {
-        return c->fail(path, ESTALE);
+        return c->skip(path, ESTALE);
     }
+    return true;
+}
+
+// Whether the entry st at path is as the carry-over looked at it (a folder:
+// the same folder; what is in it is looked at entry by entry).
+bool as_looked(const Looked& looked, const std::string& path, const struct stat& st) {
+    const auto it = looked.find(path);
+    if (it == looked.end()) return false;
+    const struct stat& was = it->second.was;
+    return S_ISDIR(st.st_mode) ? S_ISDIR(was.st_mode) && same_file(st, was) : same_state(st, was);
+}
+
+// Whether st is the entry that was put into the new import for path.
+bool put_for(const Looked& looked, const std::string& path, const struct stat& st) {
+    const auto it = looked.find(path);
+    return it != looked.end() && it->second.put && it->second.put_dev == st.st_dev && it->second.put_ino == st.st_ino;
+}
+
+// The late walk at the entry name of from_dir (of status st): one put in or
+// changed since it was looked at goes into to_dir where that has none of
+// its name, or, with replace, over what was put there for it; into a folder
+// that both have, the walk goes on. Whatever else stays.
+bool late_entry(Fd* from_dir, Fd* to_dir, const std::string& name, const std::string& path, const struct stat& st,
+                Carry* c) {
+    const bool folder = S_ISDIR(st.st_mode);
+    const bool looked = as_looked(*c->looked, path, st);
+    if (looked && !folder) return true;
+    const char* n = name.c_str();
+    struct stat there;
+    if (fstatat(to_dir->fd, n, &there, AT_SYMLINK_NOFOLLOW) != 0) {
+        // A folder that went over and has since been removed from to_dir stays removed.
+        return errno != ENOENT || looked || carry_entry(from_dir, to_dir, name, path, st, c);
+    }
+    if (folder) return !S_ISDIR(there.st_mode) || carry_entry(from_dir, to_dir, name, path, st, c);
+    if (same_file(there, st)) {  // linked: a change made in the file is in both
+        c->note(path, st, to_dir->fd, n);
+        return true;
+    }
+    if (!c->replace || !put_for(*c->looked, path, there)) return true;
+    std::string temp;
+    if (make_own("late", &temp,
+                 [&](const char* t) { return keep_entry(from_dir->fd, n, st, to_dir->fd, t, c->buf); })) {
+        return true;
+    }
+    if (renameat(to_dir->fd, temp.c_str(), to_dir->fd, n) != 0) {
+        unlinkat(to_dir->fd, temp.c_str(), 0);
+        return true;
+    }
+    c->note(path, st, to_dir->fd, n);
+    ++c->went;
     return true;
 }
 
@@ -476,18 +629,67 @@ std::string show_earlier(int dir, const std::string& temp, const std::string& ta
     return temp;
 }
 
+// How remove_at removes: with open_up, a folder that its owner may not
+// empty is given the right first; with only, no more than what the
+// carry-over looked at.
+struct Removal {
+    bool open_up = false;
+    const Looked* only = nullptr;
+};
+
+// Removes the entry name (no folder) of the folder dir where it is what the
+// carry-over looked at for rel, or the very file put into the new import for
+// it. It is taken aside under a name of the import's own first, so that what
+// is looked at is what goes; what is not is put back.
+bool remove_looked_entry(int dir, const std::string& name, const std::string& rel, const Looked& looked) {
+    std::string aside;
+    const int r = make_own("gone", &aside, [&](const char* a) { return move_new(dir, name.c_str(), a); });
+    if (r == ENOENT) return true;
+    if (r != 0) return false;
+    struct stat st;
+    if (fstatat(dir, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode) &&
+        (as_looked(looked, rel, st) || put_for(looked, rel, st)) && unlinkat(dir, aside.c_str(), 0) == 0) {
+        return true;
+    }
+    move_new(dir, aside.c_str(), name.c_str());
+    return false;
+}
+
+// Removes the emptied folder name of dir where it is still the folder
+// emptied (its descriptor emptied), taken aside first as above.
+bool remove_emptied(int dir, const std::string& name, int emptied) {
+    struct stat was, st;
+    std::string aside;
+    if (fstat(emptied, &was) != 0 ||
+        make_own("gone", &aside, [&](const char* a) { return move_new(dir, name.c_str(), a); }) != 0) {
+        return false;
+    }
+    if (fstatat(dir, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && same_file(st, was) &&
+        unlinkat(dir, aside.c_str(), AT_REMOVEDIR) == 0) {
+        return true;
+    }
+    move_new(dir, aside.c_str(), name.c_str());
+    return false;
+}
+
 // Removes the entry name of the folder dir and everything in it, never
-// through a link (path names it for the moments); with open_up, a folder
-// that its owner may not empty is given the right first. false when
+// through a link (path names it for the moments; rel is its path in the
+// earlier import, empty for the import itself), as how says. false when
 // something stays.
-bool remove_at(Fd* dir, const std::string& name, const std::string& path, bool open_up) {
+bool remove_at(Fd* dir, const std::string& name, const std::string& path, const std::string& rel, const Removal& how) {
     const char* n = name.c_str();
+    // What the import looked at, or a temporary of a save whose game folder the swap took away.
+    const bool any = !how.only || rel.empty() || (rel == name && host_is_replace_temporary(n));
     for (int tries = 0; tries < 3; ++tries) {
         struct stat st;
         if (fstatat(dir->fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
-        if (!S_ISDIR(st.st_mode)) return unlinkat(dir->fd, n, 0) == 0 || errno == ENOENT;
+        if (!S_ISDIR(st.st_mode)) {
+            if (!any) return remove_looked_entry(dir->fd, name, rel, *how.only);
+            return unlinkat(dir->fd, n, 0) == 0 || errno == ENOENT;
+        }
+        if (!any && !as_looked(*how.only, rel, st)) return false;
         if (path.size() >= 2 * PATH_MAX) return false;  // deeper than anything the import makes
-        const bool closed = open_up && (st.st_mode & S_IRWXU) != S_IRWXU;
+        const bool closed = how.open_up && (st.st_mode & S_IRWXU) != S_IRWXU;
         if (closed) {
             moment(CarryMoment::OpenUp, path);
             // Through a descriptor that only names the folder (fchmod takes
@@ -513,12 +715,63 @@ bool remove_at(Fd* dir, const std::string& name, const std::string& path, bool o
         bool emptied = list_names(sub.fd, &names) == 0;
         {
             Descent up(dir, &sub);
-            for (const std::string& e : names) emptied = remove_at(&sub, e, path + "/" + e, open_up) && emptied;
+            for (const std::string& e : names) {
+                emptied = remove_at(&sub, e, path + "/" + e, rel.empty() ? e : rel + "/" + e, how) && emptied;
+            }
             if (up.back() != 0) return false;
         }
+        if (!any) return emptied && remove_emptied(dir->fd, name, sub.fd);
         return unlinkat(dir->fd, n, AT_REMOVEDIR) == 0 && emptied;
     }
     return false;
+}
+
+// Removes the tree at path as how says, a second time with the right to
+// empty a folder its owner may not where the first try leaves something.
+bool remove_path(const std::string& path, Removal how) {
+    const size_t slash = path.find_last_of('/');
+    const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    Fd dir{open_top(parent.c_str())};
+    if (dir.fd < 0) return false;
+    if (remove_at(&dir, name, path, "", how)) return true;
+    how.open_up = true;
+    return remove_at(&dir, name, path, "", how);
+}
+
+// Before the swap, where no other program writes to the new import: what
+// was put into the folder to (path in the earlier import) for an entry that
+// is gone from there since (listed: what the earlier import's folder holds
+// now) goes too, as it would have, had the import looked later: removed, or
+// renamed (the new name goes over as an entry put in). A folder goes whole:
+// everything in it is the import's own (top: the new import's path, for the
+// moments).
+void drop_gone(int to, const std::string& top, const std::string& path, const std::vector<std::string>& listed,
+               Looked* looked) {
+    std::vector<std::string> names;
+    if (list_names(to, &names) != 0) return;
+    const std::unordered_set<std::string> there(listed.begin(), listed.end());
+    for (const std::string& n : names) {
+        const std::string at = path.empty() ? n : path + "/" + n;
+        struct stat st;
+        if (there.count(n) || fstatat(to, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !put_for(*looked, at, st)) {
+            continue;
+        }
+        bool gone = false;
+        if (!S_ISDIR(st.st_mode)) {
+            gone = unlinkat(to, n.c_str(), 0) == 0;
+        } else {
+            Fd dir{fcntl(to, F_DUPFD_CLOEXEC, 0)};
+            gone = dir.fd >= 0 && (remove_at(&dir, n, top + "/" + at, "", {}) ||
+                                   remove_at(&dir, n, top + "/" + at, "", {.open_up = true}));
+        }
+        if (!gone) continue;
+        const std::string inside = at + "/";
+        for (auto it = looked->begin(); it != looked->end();) {
+            it =
+                it->first == at || it->first.compare(0, inside.size(), inside) == 0 ? looked->erase(it) : std::next(it);
+        }
+    }
 }
 
 }  // namespace
@@ -550,11 +803,12 @@ CopyEnd copy_fd(int in, int out, std::vector<unsigned char>& buf, long long limi
     }
 }
 
-bool carry_over(const char* old_dir, const char* dst, RecordFiles* taken, CarryFailure* why) {
+bool carry_over(const char* old_dir, const char* dst, RecordFiles* taken, Looked* looked, CarryFailure* why) {
     Carry c;
     c.why = why;
     c.old_top = old_dir;
     c.new_top = dst;
+    c.looked = looked;
     Fd old{open_top(old_dir)};
     if (old.fd < 0) return errno == ENOENT || c.fail("", errno);
     Fd to{open_top(dst)};
@@ -565,20 +819,56 @@ bool carry_over(const char* old_dir, const char* dst, RecordFiles* taken, CarryF
     for (const std::string& name : names) {
         if (host_is_replace_temporary(name.c_str())) continue;
         struct stat st;
-        if (fstatat(old.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return c.fail(name, errno);
+        if (fstatat(old.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (!c.vanished(name, errno)) return false;
+            continue;
+        }
         // A folder of the player's is no record, whatever its name.
-        if (const int i = game_record(name.c_str()); i < 0 || S_ISDIR(st.st_mode)) {
+        if (const int i = game_record(name.c_str()); own_mark(old.fd, name, st)) {
+            // Left by an import killed just as it took the game folder's
+            // place: it goes, else the swap would put it aside with the
+            // earlier import, which would then pass for a half-made one.
+            if (!drop_mark(old.fd, name)) c.note(name, st);
+        } else if (i < 0 || S_ISDIR(st.st_mode)) {
             if (!carry_entry(&old, &to, name, name, st, &c)) return false;
         } else if (old_records.name[i] == name) {  // not an older spelling
             if (const int err = keep_record(old.fd, to.fd, i, name, st, c.buf)) return c.fail(name, err);
             taken->name[i] = name;
             taken->st[i] = st;
+            c.note(name, st, to.fd, name.c_str());
+        } else {
+            c.note(name, st);
         }
     }
     return true;
 }
 
-bool carry_over_saved_since(const char* old_dir, const char* dst, RecordFiles* taken, CarryFailure* failed) {
+int carry_over_late(const char* old_dir, const char* dst, bool replace, Looked* looked) {
+    CarryFailure unused;
+    Carry c;
+    c.why = &unused;
+    c.old_top = old_dir;
+    c.new_top = dst;
+    c.looked = looked;
+    c.late = true;
+    c.replace = replace;
+    Fd old{open_top(old_dir)}, to{open_top(dst)};
+    std::vector<std::string> names;
+    if (old.fd < 0 || to.fd < 0 || list_names(old.fd, &names) != 0) return 0;
+    for (const std::string& name : names) {
+        struct stat st;
+        if (host_is_replace_temporary(name.c_str()) || fstatat(old.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            (game_record(name.c_str()) >= 0 && !S_ISDIR(st.st_mode)) || own_mark(old.fd, name, st)) {
+            continue;  // the records go as saves do
+        }
+        if (!late_entry(&old, &to, name, name, st, &c)) return c.went;
+    }
+    if (replace) drop_gone(to.fd, dst, "", names, looked);
+    return c.went;
+}
+
+bool carry_over_saved_since(const char* old_dir, const char* dst, RecordFiles* taken, Looked* looked,
+                            CarryFailure* failed) {
     const Fd old{open_top(old_dir)};
     if (old.fd < 0) return true;
     const Fd to{open_top(dst)};
@@ -595,6 +885,7 @@ bool carry_over_saved_since(const char* old_dir, const char* dst, RecordFiles* t
         }
         taken->name[i] = now.name[i];
         taken->st[i] = now.st[i];
+        note_looked(looked, now.name[i], now.st[i], to.fd, now.name[i].c_str());
     }
     return true;
 }
@@ -652,11 +943,36 @@ bool holds_other_record(const char* folder, const char* game_folder) {
     return false;
 }
 
-void remove_tree(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    Fd dir{open_top(parent.c_str())};
-    if (dir.fd < 0) return;
-    if (!remove_at(&dir, name, path, false)) remove_at(&dir, name, path, true);
+void remove_tree(const std::string& path) { remove_path(path, {}); }
+
+bool remove_looked(const std::string& path, const Looked& looked) { return remove_path(path, {.only = &looked}); }
+
+std::string mark_half_made(int dir) {
+    struct stat self;
+    if (fstat(dir, &self) != 0) return "";
+    const std::string text = identity_text(self);
+    std::string name;
+    int fd = -1;
+    const auto make = [&](const char* n) {
+        fd = openat(dir, n, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        return fd < 0 ? errno : 0;
+    };
+    if (make_own(kMarkLabel, &name, make) != 0) return "";
+    const int err = fd_write_all(fd, text.data(), text.size());
+    if (close(fd) != 0 || err) {
+        unlinkat(dir, name.c_str(), 0);
+        return "";
+    }
+    return name;
+}
+
+bool is_half_made(const char* folder) {
+    const Fd dir{open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    std::vector<std::string> names;
+    if (dir.fd < 0 || list_names(dir.fd, &names) != 0) return false;
+    for (const std::string& n : names) {
+        struct stat st;
+        if (fstatat(dir.fd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && own_mark(dir.fd, n, st)) return true;
+    }
+    return false;
 }

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "dos/program_files.h"
@@ -40,6 +41,17 @@ struct CarryFailure {
     bool clash = false;
 };
 
+// What the carry-over looked at in the earlier import: each entry by its
+// path there, with its status then and, where one was put into the new
+// import for it, that entry's device and inode.
+struct LookedEntry {
+    struct stat was {};
+    bool put = false;
+    dev_t put_dev = 0;
+    ino_t put_ino = 0;
+};
+using Looked = std::unordered_map<std::string, LookedEntry>;
+
 // Puts the files and folders of the earlier import old_dir that the new one
 // dst does not replace into dst: files as links to the same files where the
 // file system allows (else copies, a FIFO made anew), links as the same
@@ -47,15 +59,32 @@ struct CarryFailure {
 // folder that dst has too, the entries it lacks are carried. The game's
 // records of old_dir replace dst's, whatever the case of either name: of
 // each, the one written last is kept, alone. false when an entry could not
-// be kept or changed while it was carried (*why names it). *taken receives
-// the records as taken. A missing old_dir carries nothing.
-bool carry_over(const char* old_dir, const char* dst, RecordFiles* taken, CarryFailure* why);
+// be kept or a folder changed while it was carried (*why names it); a file
+// replaced meanwhile is left to carry_over_late. *taken receives the records
+// as taken, *looked every entry it met. A missing old_dir carries nothing.
+bool carry_over(const char* old_dir, const char* dst, RecordFiles* taken, Looked* looked, CarryFailure* why);
+
+// After carry_over: the entries of old_dir (but the game's records) that
+// another program put in or changed since they were looked at go into dst
+// too, where dst has none of that name or, with replace (before the swap,
+// where no other program writes to dst), over what was put there for them;
+// with replace, a file put into dst for an entry that is gone from old_dir
+// since goes too. What cannot go over stays in old_dir. *looked then names
+// them as they went; the number that went in.
+int carry_over_late(const char* old_dir, const char* dst, bool replace, Looked* looked);
+
+// Removes the earlier import at path as far as it holds what the import
+// looked at (*looked: unchanged since, or the very file put into the new
+// import), never through a link: what another program put in or changed
+// stays. true when nothing stays.
+bool remove_looked(const std::string& path, const Looked& looked);
 
 // Without the folder's lock, before the swap: the records of old_dir that a
 // save has replaced since they were taken (*taken) are taken again into dst,
 // which no other program writes to. false (the record and why in *failed)
 // when one could not be kept.
-bool carry_over_saved_since(const char* old_dir, const char* dst, RecordFiles* taken, CarryFailure* failed);
+bool carry_over_saved_since(const char* old_dir, const char* dst, RecordFiles* taken, Looked* looked,
+                            CarryFailure* failed);
 
 // What carry_over_after_swap found and did not settle.
 struct LateRecords {
@@ -89,6 +118,16 @@ bool carry_over_after_swap(const char* old_dir, const char* dst, const RecordFil
 // file).
 bool holds_other_record(const char* folder, const char* game_folder);
 
+// A half-made import is marked by a file in it that names the folder it was
+// made in: the mark goes with the folder when it takes the game folder's
+// place, and is then taken out, so that an earlier import put aside by the
+// swap never holds one of its own. Marks the open folder dir: its name there
+// (empty where it could not be made).
+std::string mark_half_made(int dir);
+// Whether the folder is a half-made import (it holds its own mark): one
+// that never was the game folder, which no save of the game reached.
+bool is_half_made(const char* folder);
+
 // Removes the tree at path, never through a link; a folder of it that its
 // owner may not empty (the player made it read-only) is given the right
 // when the first try leaves something.
@@ -108,6 +147,7 @@ CopyEnd copy_fd(int in, int out, std::vector<unsigned char>& buf, long long limi
 // tests that change the entry there.
 enum class CarryMoment {
     OpenFolder,     // a folder of the earlier import is about to be opened (its path)
+    KeepEntry,      // a file or link of the earlier import is about to be put into the new import (its path)
     SetFolderMode,  // a carried folder is about to get the player's mode and times (its path in the new import)
     OpenUp,         // a folder of a tree being removed is about to be given the right to be emptied
     PutRecord,      // a record saved meanwhile is about to go into the game folder (the record's path)

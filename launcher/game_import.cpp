@@ -206,6 +206,9 @@ void carry_refusal(const CarryFailure& f, char* status, size_t status_size) {
 
 // How many names an earlier import kept with a save is tried under.
 constexpr int kEarlierNames = 100;
+// How often the earlier import is walked again for what other programs put
+// into the game folder meanwhile, before the swap and after it.
+constexpr int kLateRounds = 4;
 
 // The message for a program that exe_unpack refused.
 void unpack_refusal(const char* file, const UnpackFailure& why, char* status, size_t status_size) {
@@ -324,13 +327,14 @@ std::string keep_earlier(const std::string& parent, const std::string& old) {
 
 // Removes the half-made imports that killed runs (or an earlier import of
 // this process) left in parent: "game.<pid>.import" and "game.<pid>.old" of
-// processes that no longer run. One that holds a game record that is not
-// the game folder data's is an earlier import kept with a save (where
-// it could not be given a name of its own, or its run was killed before):
-// it gets such a name now, or stays.
-void remove_stale_imports(const std::string& parent, const char* data) {
+// processes that no longer run. One that was the game folder once (it holds
+// no mark of a half-made import) and holds a game record that is not the
+// game folder data's is an earlier import kept with a save (where it could
+// not be given a name of its own, or its run was killed before): it gets
+// such a name now, or stays. Where those are (empty for none).
+std::string remove_stale_imports(const std::string& parent, const char* data) {
     DIR* dir = opendir(parent.c_str());
-    if (!dir) return;
+    if (!dir) return "";
     std::vector<std::string> stale;
     while (const dirent* e = readdir(dir)) {
         const char* n = e->d_name;
@@ -347,13 +351,15 @@ void remove_stale_imports(const std::string& parent, const char* data) {
         }
     }
     closedir(dir);
+    std::string kept;
     for (const std::string& p : stale) {
-        if (!holds_other_record(p.c_str(), data)) {
+        if (is_half_made(p.c_str()) || !holds_other_record(p.c_str(), data)) {
             remove_tree(p);
         } else {
-            keep_earlier(parent, p);
+            kept += (kept.empty() ? "" : " and ") + keep_earlier(parent, p);
         }
     }
+    return kept;
 }
 
 // Puts the finished import in place of the old one. *old receives where
@@ -459,7 +465,7 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
     }
     const bool parent_existed = access(parent.c_str(), F_OK) == 0;
     make_dirs(parent.c_str());
-    remove_stale_imports(parent, data);
+    const std::string kept_stale = remove_stale_imports(parent, data);
     const std::string fresh = parent + "/game." + std::to_string(getpid()) + ".import";
     if (access(fresh.c_str(), F_OK) == 0) {
         set_status(status, status_size,
@@ -485,6 +491,19 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
 
     char failed[256] = "";
     if (mkdir(fresh.c_str(), 0755) != 0) {
+        set_status(status, status_size, "Cannot write the game folder %s.", data);
+        return fail();
+    }
+    // Marked as half-made until it has taken the game folder's place: a
+    // killed run's is then removed whole, whatever records it holds.
+    struct Made {
+        int fd;
+        ~Made() {
+            if (fd >= 0) close(fd);
+        }
+    } const made{open(fresh.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    const std::string mark = made.fd < 0 ? std::string() : mark_half_made(made.fd);
+    if (mark.empty()) {
         set_status(status, status_size, "Cannot write the game folder %s.", data);
         return fail();
     }
@@ -527,8 +546,9 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
         return fail();
     }
     RecordFiles taken;
+    Looked looked;
     CarryFailure carry;
-    if (!carry_over(data, fresh.c_str(), &taken, &carry)) {
+    if (!carry_over(data, fresh.c_str(), &taken, &looked, &carry)) {
         if (carry.clash) {
             set_status(status, status_size,
                        "The game folder holds a folder %s where the chosen folder has a file of that name; move or "
@@ -548,10 +568,13 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
     if (g_qx_import_before_swap) g_qx_import_before_swap();
     // Unlocked, a save made meanwhile is taken over again: it would be lost
     // with the old folder.
-    if (lock.fd < 0 && !carry_over_saved_since(data, fresh.c_str(), &taken, &carry)) {
+    if (lock.fd < 0 && !carry_over_saved_since(data, fresh.c_str(), &taken, &looked, &carry)) {
         carry_refusal(carry, status, status_size);
         return fail();
     }
+    // What other programs put into the game folder since it was looked at
+    // goes over too, until a walk finds nothing more.
+    for (int r = 0; r < kLateRounds && carry_over_late(data, fresh.c_str(), true, &looked) > 0; ++r) {}
     const RecordFiles swapped_in = lock.fd < 0 ? record_files(fresh.c_str()) : RecordFiles{};
     if (g_qx_import_at_swap) g_qx_import_at_swap(false);
     std::string old;
@@ -559,6 +582,7 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
         set_status(status, status_size, "Cannot write the game folder %s.", data);
         return fail();
     }
+    unlinkat(made.fd, mark.c_str(), 0);  // in the game folder now
     if (g_qx_import_at_swap) g_qx_import_at_swap(true);
     // A save whose rename landed between that look and the swap is in the
     // old folder, which still lies beside the new one: taken once more,
@@ -569,6 +593,9 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
     const bool put = lock.fd >= 0 || old.empty() || carry_over_after_swap(old.c_str(), data, taken, swapped_in, &late);
     std::snprintf(game_dir, 512, "%s", data);
     std::string said = "Game imported - ready for launch";
+    // What other programs put into the game folder just before the swap
+    // goes over where the new one has nothing of its name.
+    if (!old.empty()) carry_over_late(old.c_str(), data, false, &looked);
     if (!put || !late.saved.empty()) {
         // The earlier import stays, with the save in it: a program of the
         // game may have read the new folder's older record meanwhile and
@@ -583,7 +610,20 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
                 "; " + late.saved + " was saved in both game folders during the import: the earlier one's is in " + at;
         }
     } else if (!old.empty()) {
-        remove_tree(old);
+        // Only what the import looked at goes with the earlier import: what
+        // another program changed there and could not go over stays, named.
+        bool gone = remove_looked(old, looked);
+        for (int r = 1; r < kLateRounds && !gone; ++r) {
+            carry_over_late(old.c_str(), data, false, &looked);
+            gone = remove_looked(old, looked);
+        }
+        if (!gone) {
+            said += "; what another program changed in the game folder during the import is kept in " +
+                    keep_earlier(parent, old);
+        }
+    }
+    if (!kept_stale.empty()) {
+        said += "; an import cut off before left the earlier one with a save in it: it is kept in " + kept_stale;
     }
     if (!late.record.empty() && late.last.empty()) {
         said += "; an earlier save there is " + late.earlier;

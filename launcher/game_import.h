@@ -33,11 +33,16 @@ const char* qx_pack_file(int device);
 // replace, and takes the data folder's place only when it is complete; on
 // failure the earlier import stays as it was and nothing is left behind. A
 // folder of the earlier import that a file of src would replace fails it;
-// so does an entry of it that changes while it is carried over (a link put
-// in place of a folder is never followed). 0 when the data folder is ready
-// to play (game_dir then holds its path), -1 otherwise (game_dir
-// unchanged). status
-// receives a one-line message in every case. From the taking over of the
+// so does a folder of it that changes while it is carried over (a link put
+// in place of a folder is never followed). What other programs put into the
+// data folder or change there after it was looked at goes over too; the
+// earlier import is removed only as far as it holds what the import looked
+// at, and what stays of it (a file replaced just at the swap, where the new
+// import has the one taken) is kept beside the data folder and named in the
+// message. A half-made import that a killed run left is removed at the next
+// import. 0 when the data folder is ready to play (game_dir then holds its
+// path), -1 otherwise (game_dir unchanged). status receives a one-line
+// message in every case. From the taking over of the
 // earlier import's files to the swap, the import holds the data folder's
 // lock alone, so that a save of a game running meanwhile lands whole in one
 // folder or the other and is never lost with the old one; wait (may be null)

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -18,8 +20,10 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dos/dos_services.h"
@@ -1006,6 +1010,268 @@ TEST_F(ImportTest, AnEarlierImportKeptWithASaveIsNeverRemovedAsAHalfMadeOne) {
     });
 }
 
+// What another program (a screenshot tool, a file manager, a sync client)
+// does in the game folder while it is imported again: new files, a new
+// folder, a file put into a folder of the player's, files replaced by a
+// rename (of a name of the program's own beside them), a file removed and
+// one renamed, a folder removed and one renamed.
+std::string g_changed_folder;
+void change_game_folder() {
+    const std::string& d = g_changed_folder;
+    std::ofstream(d + "/late.png") << "put in late";
+    fs::create_directories(d + "/late shots");
+    std::ofstream(d + "/late shots/a.png") << "a late folder's";
+    std::ofstream(d + "/shots/two.png") << "put into a folder late";
+    std::ofstream(d + "/shots/.one.png.part") << "one, edited";
+    fs::rename(d + "/shots/.one.png.part", d + "/shots/one.png");
+    std::ofstream(d + "/.notes.part") << "notes, edited";
+    fs::rename(d + "/.notes.part", d + "/notes.txt");
+    fs::remove(d + "/shots/removed.png");
+    fs::rename(d + "/renamed.png", d + "/renamed again.png");
+    fs::remove_all(d + "/removed shots");
+    fs::rename(d + "/moved shots", d + "/moved shots again");
+}
+
+// What another program puts into the game folder while it is imported
+// again goes over, and of a file it replaces the last version: while the
+// programs are checked, into the new import, which then holds nothing of
+// what it removed or renamed; at the last moment before the swap, where the
+// new import has nothing of its name, into the new import, and else it stays
+// with the earlier import, kept with nothing else and named in the status,
+// the new import holding the file as it was taken.
+TEST_F(ImportTest, WhatAnotherProgramPutsIntoTheGameFolderDuringAReimportGoesOver) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    const std::string parent = root + "/data/Quavix";
+    g_changed_folder = data;
+    const std::map<std::string, std::string> put_in = {
+        {"late.png", "put in late"},
+        {"late shots/a.png", "a late folder's"},
+        {"shots/two.png", "put into a folder late"},
+        {"renamed again.png", "renamed"},
+        {"moved shots again/b.png", "a moved folder's"},
+    };
+    const std::map<std::string, std::string> replaced = {{"shots/one.png", "one, edited"},
+                                                         {"notes.txt", "notes, edited"}};
+    for (const bool at_swap : {false, true}) {
+        SCOPED_TRACE(at_swap ? "just before the swap" : "while the programs are checked");
+        for (const char* name : {"late.png", "late shots", "shots", "notes.txt", "renamed.png", "renamed again.png",
+                                 "removed shots", "moved shots", "moved shots again"}) {
+            fs::remove_all(data + "/" + name);
+        }
+        fs::create_directories(data + "/removed shots");
+        write_file(data + "/removed shots/c.png", "a removed folder's");
+        fs::create_directories(data + "/moved shots");
+        write_file(data + "/moved shots/b.png", "a moved folder's");
+        fs::create_directories(data + "/shots");
+        write_file(data + "/shots/one.png", "one");
+        write_file(data + "/shots/removed.png", "removed");
+        write_file(data + "/renamed.png", "renamed");
+        write_file(data + "/shots/kept.png", "not changed");
+        write_file(data + "/notes.txt", "notes");
+        if (at_swap) {
+            g_qx_import_at_swap = [](bool swapped) {
+                if (!swapped) change_game_folder();
+            };
+        } else {
+            g_qx_import_before_swap = change_game_folder;
+        }
+        const int imported = import(src);
+        g_qx_import_at_swap = nullptr;
+        g_qx_import_before_swap = nullptr;
+        ASSERT_EQ(imported, 0) << status;
+        for (const auto& [path, text] : put_in) EXPECT_EQ(read_file(data + "/" + path), text) << path;
+        EXPECT_EQ(read_file(data + "/shots/kept.png"), "not changed");
+        EXPECT_EQ(dotted_entries(data), std::vector<std::string>{});
+        const std::string said = status, earlier = earlier_named(said, parent);
+        if (!at_swap) {
+            EXPECT_EQ(said, "Game imported - ready for launch.");
+            for (const auto& [path, text] : replaced) EXPECT_EQ(read_file(data + "/" + path), text) << path;
+            EXPECT_FALSE(file_exists(data + "/shots/removed.png"));
+            EXPECT_FALSE(file_exists(data + "/renamed.png"));
+            EXPECT_FALSE(file_exists(data + "/removed shots"));
+            EXPECT_FALSE(file_exists(data + "/moved shots"));
+            EXPECT_EQ(entries_in(parent), 1) << "only the game folder";
+            continue;
+        }
+        EXPECT_EQ(said,
+                  "Game imported - ready for launch; what another program changed in the game folder during the "
+                  "import is kept in " +
+                      earlier + ".");
+        EXPECT_EQ(read_file(data + "/shots/one.png"), "one");
+        EXPECT_EQ(read_file(data + "/notes.txt"), "notes");
+        const std::map<std::string, std::string> kept = {
+            {"/notes.txt", "notes, edited"}, {"/shots", "/"}, {"/shots/one.png", "one, edited"}};
+        EXPECT_EQ(tree(earlier), kept);
+        EXPECT_EQ(entries_in(parent), 2) << "only the game folder and the earlier import";
+        fs::remove_all(earlier);
+    }
+}
+
+// A file that another program replaces by a rename just as the carry-over
+// puts it into the new import goes over as it is then: the import goes on,
+// and nothing of it is left beside the game folder.
+TEST_F(ImportTest, AFileReplacedWhileItIsCarriedGoesOverAsItIsThen) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    write_file(data + "/notes.txt", "notes");
+    g_changed_folder = data;
+    g_qx_carry_at = [](CarryMoment at, const std::string& path) {
+        const std::string notes = g_changed_folder + "/notes.txt";
+        if (at != CarryMoment::KeepEntry || path != notes) return;
+        std::ofstream(notes + ".part") << "notes, edited";
+        fs::rename(notes + ".part", notes);
+    };
+    const int imported = import(src);
+    g_qx_carry_at = nullptr;
+    ASSERT_EQ(imported, 0) << status;
+    EXPECT_STREQ(status, "Game imported - ready for launch.");
+    EXPECT_EQ(read_file(data + "/notes.txt"), "notes, edited");
+    EXPECT_FALSE(file_exists(data + "/notes.txt.part"));
+    EXPECT_EQ(entries_in(root + "/data/Quavix"), 1) << "only the game folder";
+}
+
+// Another program writes into the game folder all through a series of
+// re-imports, every millisecond: a new file, or a new version of one of a few
+// files put in place by a rename. After them the last version of every file
+// is in the game folder or in an earlier import that a status named, and
+// nothing else is left beside the game folder.
+TEST_F(ImportTest, AProgramWritingThroughReimportsLosesNoFile) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    const std::string parent = root + "/data/Quavix";
+    std::atomic<bool> stop{false};
+    std::map<std::string, std::string> last;  // the writer's until it ends
+    std::thread writer([&] {
+        for (int n = 0; !stop; ++n) {
+            const std::string name = n % 3 == 2 ? "replaced" + std::to_string(n % 4) : "new" + std::to_string(n);
+            const std::string text = name + " as written " + std::to_string(n);
+            const std::string part = data + "/.part" + std::to_string(n);
+            std::ofstream(part) << text;
+            if (rename(part.c_str(), (data + "/" + name).c_str()) == 0) last[name] = text;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    std::set<std::string> earlier;
+    for (int i = 0; i < 12; ++i) {
+        const int imported = import(src);
+        EXPECT_EQ(imported, 0) << status;
+        if (const std::string named = earlier_named(status, parent); !named.empty()) earlier.insert(named);
+    }
+    stop = true;
+    writer.join();
+    ASSERT_GT(last.size(), 12u);
+    for (const auto& [name, text] : last) {
+        bool found = read_file(data + "/" + name) == text;
+        for (const std::string& e : earlier) found = found || read_file(e + "/" + name) == text;
+        EXPECT_TRUE(found) << name << ": " << text;
+    }
+    EXPECT_EQ(entries_in(parent), 1 + static_cast<int>(earlier.size())) << "the game folder and the named imports";
+}
+
+// Where an import is killed before it takes the game folder's place (the
+// launcher killed, a crash, a power cut), its half-made copy goes at the next
+// import whatever record it holds: the chosen folder's, copied into it, or
+// the game folder's, which the game has saved over since. One killed just
+// after the swap has left there the earlier import, with the save made in it
+// at the end: that one is kept under a name of its own, which the next
+// import's status gives, also where the game folder held the mark of an
+// import killed just as it took the game folder's place.
+TEST_F(ImportTest, AKilledImportsHalfCopyGoesAtTheNextImport) {
+    make_game(false);
+    ASSERT_EQ(import(src), 0) << status;
+    put("QVX.REF", "the chosen folder's record");
+    fs::create_directories(data + "/shots");
+    write_file(data + "/shots/shot.png", "picture");
+    const std::string parent = root + "/data/Quavix";
+    g_saved_folder = data;
+    const struct {
+        const char* name;
+        // killed during the copy of the chosen folder (-1), during the
+        // carry-over (0), just before the swap (1), just after it (2)
+        int at;
+        const char* held;  // the game folder's record at the killed import (null: none)
+        bool marked;       // the game folder holds the mark of an import killed just after its swap
+        bool kept;         // what the killed import left is an earlier import kept with a save
+    } cases[] = {
+        {"killed during the copy, half of the chosen folder copied", -1, "the record before", false, false},
+        {"killed during the carry-over, the game folder without a record", 0, nullptr, false, false},
+        {"killed before the swap, the record saved over since", 1, "the record before", false, false},
+        {"killed after the swap, a save landed before it", 2, "the record before", false, true},
+        {"killed after the swap, the game folder marked before", 2, "the record before", true, true},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.name);
+        fs::remove(data + "/qvx.ref");
+        if (t.held) write_file(data + "/qvx.ref", t.held);
+        if (t.marked) {
+            const int dir = open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(dir, 0);
+            EXPECT_NE(mark_half_made(dir), "");
+            close(dir);
+        }
+        static int s_at;
+        s_at = t.at;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (s_at < 0) _exit(0);  // the copy is made below, as the import makes it, for a run gone since
+            g_qx_carry_at = [](CarryMoment at, const std::string&) {
+                if (s_at == 0 && at == CarryMoment::OpenFolder) raise(SIGKILL);
+            };
+            g_qx_import_at_swap = [](bool swapped) {
+                if (s_at == 1 && !swapped) raise(SIGKILL);
+                if (s_at == 2 && !swapped) land_record("saved at the swap");
+                if (s_at == 2 && swapped) raise(SIGKILL);
+            };
+            import(src);
+            _exit(1);
+        }
+        int child_status = 0;
+        ASSERT_EQ(waitpid(child, &child_status, 0), child);
+        const std::string left = parent + "/game." + std::to_string(child) + ".import";
+        if (t.at < 0) {
+            ASSERT_TRUE(WIFEXITED(child_status)) << child_status;
+            ASSERT_TRUE(fs::create_directory(left));
+            const int dir = open(left.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(dir, 0);
+            EXPECT_NE(mark_half_made(dir), "");
+            close(dir);
+            for (const char* name : {"QVX.REF", "QVX.DAT", "QVX.PAL"})
+                fs::copy_file(src + "/" + name, left + "/" + name);
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(child_status) && WTERMSIG(child_status) == SIGKILL) << child_status;
+        }
+        ASSERT_TRUE(file_exists(left));
+        if (t.at <= 0) {
+            EXPECT_EQ(read_file(left + "/QVX.REF"), "the chosen folder's record");
+        }
+        if (t.at == 1) {
+            ASSERT_TRUE(land_record("saved after the kill"));
+        }
+        ASSERT_EQ(import(src), 0) << status;
+        EXPECT_FALSE(file_exists(left));
+        EXPECT_EQ(read_file(data + "/shots/shot.png"), "picture");
+        std::vector<std::string> earlier;
+        for (const auto& e : fs::directory_iterator(parent)) {
+            if (e.path().filename().string().rfind("game.earlier.", 0) == 0) earlier.push_back(e.path().string());
+        }
+        if (!t.kept) {
+            EXPECT_STREQ(status, "Game imported - ready for launch.");
+            EXPECT_EQ(earlier, std::vector<std::string>{});
+            EXPECT_EQ(entries_in(parent), 1) << "only the game folder";
+            continue;
+        }
+        ASSERT_EQ(earlier.size(), 1u);
+        EXPECT_EQ(status,
+                  "Game imported - ready for launch; an import cut off before left the earlier one with a "
+                  "save in it: it is kept in " +
+                      earlier[0] + ".");
+        EXPECT_EQ(read_file(earlier[0] + "/qvx.ref"), "saved at the swap");
+        remove_kept(parent);
+    }
+}
+
 // A file of the player's named as the import once named a carried record
 // for a moment (".qx-carry-" and the record's name) is the player's: it goes
 // over with the rest and stays, whether it is carried before the record or
@@ -1496,8 +1762,9 @@ TEST_F(ImportTest, AFolderSwappedForALinkWhileCarriedIsNotFollowed) {
 // the old import, as it is removed after the swap and just before the
 // folder, which its owner may not empty, is given the right to be (the first
 // try leaves it: modes hold, as for any user), is never followed: the folder
-// the link leads to, and the folder in it, keep their modes; the link goes
-// with the old import.
+// the link leads to, and the folder in it, keep their modes. The link, which
+// the import never looked at, stays with the earlier import, alone, which
+// the status names.
 TEST_F(ImportTest, AFolderSwappedForALinkWhileTheOldImportIsRemovedIsNotFollowed) {
     make_game(false);
     ASSERT_EQ(import(src), 0) << status;
@@ -1518,9 +1785,15 @@ TEST_F(ImportTest, AFolderSwappedForALinkWhileTheOldImportIsRemovedIsNotFollowed
     chmod(swap.moved.c_str(), 0755);
     ASSERT_TRUE(swap.done);
     EXPECT_EQ(imported, 0);
-    EXPECT_STREQ(status, "Game imported - ready for launch.");
+    const std::string said = status, earlier = earlier_named(said, root + "/data/Quavix");
+    EXPECT_EQ(said,
+              "Game imported - ready for launch; what another program changed in the game folder during the import "
+              "is kept in " +
+                  earlier + ".");
     outside.check();
-    EXPECT_EQ(entries_in(root + "/data/Quavix"), 1) << "only the game folder";
+    EXPECT_TRUE(fs::is_symlink(earlier + "/shots"));
+    EXPECT_EQ(entries_in(earlier), 1) << "only the link";
+    EXPECT_EQ(entries_in(root + "/data/Quavix"), 2) << "only the game folder and the earlier import";
     EXPECT_EQ(read_file(data + "/shots/shot1.png"), "picture 1");
     EXPECT_EQ(fs::status(data + "/shots").permissions() & fs::perms::all, fs::perms(0500));
     chmod((data + "/shots").c_str(), 0755);
