@@ -17,6 +17,7 @@ int32_t g_shadow_n = 0;
 bool rt_fast_paths = true;
 int32_t rt_poll_countdown = 1024;
 int32_t rt_poll_interval = 1024;
+bool rt_poll_counted = false;
 PollFn rt_poll_fn = nullptr;
 CallHookFn rt_call_hook = nullptr;
 CallLogFn rt_call_log = nullptr;

@@ -52,6 +52,9 @@ using CallCountFn = void (*)(CpuRegs*, CallKind kind, uint16_t seg, uint16_t off
 
 extern int32_t rt_poll_countdown;  // backward jumps left before the next poll
 extern int32_t rt_poll_interval;   // 1024
+// The poll under way comes from a loop that ends by its own count
+// (loop_poll_counted); the poll clears it.
+extern bool rt_poll_counted;
 extern PollFn rt_poll_fn;
 extern CallHookFn rt_call_hook;
 extern CallLogFn rt_call_log;      // every far call (before the call, also a missing one)

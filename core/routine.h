@@ -93,6 +93,17 @@ inline void popf(CpuRegs* r) { flags_from_word(r, pop16(r)); }
 inline void loop_poll(CpuRegs* r, uint32_t loop_id) {
     if (rt_poll_countdown-- <= 1) rt_poll_slow(r, loop_id);
 }
+// The backward branch of a loop that ends by its own count (a delay that runs
+// CX down, a status wait that gives up after so many reads): however alike
+// its passes, the loop is on its way to that end and does not wait, so the
+// host poll takes every stretch it polls as work.
+inline void loop_poll_counted(CpuRegs* r, uint32_t loop_id) {
+    if (rt_poll_countdown-- <= 1) {
+        rt_poll_counted = true;
+        rt_poll_slow(r, loop_id);
+        rt_poll_counted = false;
+    }
+}
 
 // --- Fast paths --------------------------------------------------------------
 // A fast path runs a stretch of loop iterations as one native step where

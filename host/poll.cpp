@@ -582,6 +582,9 @@ static void rate_log_step(const CpuRegs* regs, uint64_t now) {
 void poll(CpuRegs* regs, uint32_t at) {
     watchdog_beat();
     const uint32_t changes0 = g_mem_changes + g_scratch_changes;
+    // Cleared at once: a handler delivered below polls from loops of its own.
+    const bool counted = rt_poll_counted;
+    rt_poll_counted = false;
     if (g_paused) paused_loop();
     if (platform_cheat().poll) platform_cheat().poll(regs);
     if (g_o.autofire && g_fire_held) {
@@ -620,10 +623,13 @@ void poll(CpuRegs* regs, uint32_t at) {
     // rewrote what was there (the same text drawn again, the same input word
     // stored, the same routines called from the same loop, whose frames on the
     // program's stack below the loop's stack pointer differ from pass to pass)
-    // waits just as well. With QX_IDLE_POLL=0 every stretch is work.
+    // waits just as well. A loop that ends by its own count does not wait,
+    // whatever its passes changed: the clock running on would take it past
+    // the pass where its count ends it. With QX_IDLE_POLL=0 every stretch is
+    // work.
     const bool same_loop = regs->SS == s_poll_ss && regs->SP == s_poll_sp;
-    const bool changed =
-        !s_idle_poll || g_mem_changes != g_last_changes || (!same_loop && g_scratch_changes != s_last_scratch);
+    const bool changed = !s_idle_poll || counted || g_mem_changes != g_last_changes ||
+                         (!same_loop && g_scratch_changes != s_last_scratch);
     // A short look (below) that finds work leaves the clock where it is: the
     // stretch it cut short would have run on without a poll.
     const bool idle = !delivered && !changed;

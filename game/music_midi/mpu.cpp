@@ -73,7 +73,7 @@ void wait_then_write(CpuRegs* r, const MpuCopy& k, const CFrame& f, Counter& n, 
         crt_inp(r, k, kMpuStatus, ret_inp);
         if (!and_ax(r, kMpuBusy) || n.ran_out()) break;
         n.step();
-        loop_poll(r, poll);
+        loop_poll_counted(r, poll);
     }
     crt_outp(r, k, port, f.arg(0), ret_outp);
 }
@@ -122,12 +122,12 @@ void mpu_command(CpuRegs* r, const MpuCopy& k) {
     n.clear();
     uint16_t wrong_bytes = 0;
     while (!n.ran_out()) {
-        loop_poll(r, k.poll_cmd_ack);
+        loop_poll_counted(r, k.poll_cmd_ack);
         for (;;) {
             crt_inp(r, k, kMpuStatus, k.ret_cmd_byte);
             if (!and_ax(r, kMpuEmpty) || n.ran_out()) break;
             n.step();
-            loop_poll(r, k.poll_cmd_byte);
+            loop_poll_counted(r, k.poll_cmd_byte);
         }
         crt_inp(r, k, kMpuData, k.ret_cmd_data);
         f.set_local(kDataLocal, r->AX);

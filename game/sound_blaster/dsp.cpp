@@ -60,7 +60,7 @@ void sbc_dsp_read(CpuRegs* r, const SbcModule& m) {
             r->CF = 1;
             break;
         }
-        loop_poll(r, m.loop_dsp_read);
+        loop_poll_counted(r, m.loop_dsp_read);
     }
     close_dsp_port(r);
 }
@@ -121,7 +121,7 @@ void sbc_reset_dsp(CpuRegs* r, const SbcModule& m) {
     for (;;) {
         set_lo(r->AX, dec8(flags_of(r), lo(r->AX)));
         if (lo(r->AX) == 0) break;
-        loop_poll(r, m.loop_reset_delay);
+        loop_poll_counted(r, m.loop_reset_delay);
     }
     port_out8(r->DX, lo(r->AX));
     r->CX = 32;
@@ -138,7 +138,7 @@ void sbc_reset_dsp(CpuRegs* r, const SbcModule& m) {
             }
         }
         if (--r->CX == 0) break;
-        loop_poll(r, m.loop_reset_tries);
+        loop_poll_counted(r, m.loop_reset_tries);
     }
     r->AX = 1;
     r->CF = 1;

@@ -27,6 +27,6 @@ void dsp_write_ah(CpuRegs* r, uint32_t loop_id, TimedOut timed_out) {
             r->CF = 1;
             break;
         }
-        loop_poll(r, loop_id);
+        loop_poll_counted(r, loop_id);
     }
 }

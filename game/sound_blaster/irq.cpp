@@ -109,7 +109,7 @@ void sbc_detect_irq(CpuRegs* r, const SbcModule& m) {
         sub16(flags_of(r), card(r, m).get(V::irq), r->AX, 0);
         if (!r->ZF) break;
         if (--r->CX == 0) break;
-        loop_poll(r, m.loop_detect_irq);
+        loop_poll_counted(r, m.loop_detect_irq);
     }
 
     set_lo(r->AX, card(r, m).get(V::saved_pic_mask));

@@ -10,7 +10,7 @@ namespace {
 
 // LOOP on CX with nothing else in it: CX passes, 65536 when CX is 0.
 void spin(CpuRegs* r, uint32_t loop_id) {
-    while (--r->CX != 0) loop_poll(r, loop_id);
+    while (--r->CX != 0) loop_poll_counted(r, loop_id);
 }
 
 // MOV AX,reg:value / CALL sbc_fm_write
@@ -206,7 +206,7 @@ void sbc_fm_status_check(CpuRegs* r, const SbcModule& m) {
             r->CF = 1;
             break;
         }
-        loop_poll(r, m.loop_fm_status);
+        loop_poll_counted(r, m.loop_fm_status);
     }
     r->DX = pop16(r);
     r->CX = pop16(r);

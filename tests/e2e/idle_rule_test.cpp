@@ -12,6 +12,14 @@
 // timer tick: two with the rule, thousands without it. Every port access
 // after it comes 2 us later without the rule; none of these routes shows it
 // in what it leaves, so every route is compared whole.
+//
+// A loop that ends by its own count does not wait: with the PC speaker or
+// AdLib and the card's MIDI port in the state record, every byte of music
+// goes to the card's MIDI driver, which was never started, and waits there
+// in a loop of 4,095 status reads of a port where no card answers. Stage 1
+// shows and plays the same with the rule as without it, and the same whether
+// its run asks for one screenshot or sixty (each is a thing due, where a run
+// of the clock stops).
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -38,7 +46,16 @@ std::string state_record(uint8_t device, uint8_t voice, uint8_t stage, uint32_t 
     return s;
 }
 
-constexpr uint8_t kAdlib = 2, kVoice = 2;
+constexpr uint8_t kSpeaker = 1, kAdlib = 2, kCardMidi = 1, kVoice = 2;
+
+// The state record in the game folder; none: a fresh start.
+void put_state(const std::string& dir, const std::string& state) {
+    if (state.empty()) {
+        std::filesystem::remove(dir + "/" + synth::kStateFile);
+    } else {
+        std::ofstream(dir + "/" + synth::kStateFile, std::ios::binary | std::ios::trunc) << state;
+    }
+}
 
 struct RouteCase {
     const char* name;
@@ -67,12 +84,7 @@ protected:
         const RouteCase& c = GetParam();
         std::filesystem::remove(wav_path());
         for (size_t i = 0; i < c.shots.size(); ++i) std::filesystem::remove(shot_path(i));
-        // No state record: a fresh start.
-        if (c.state.empty()) {
-            std::filesystem::remove(dir + "/" + synth::kStateFile);
-        } else {
-            std::ofstream(dir + "/" + synth::kStateFile, std::ios::binary | std::ios::trunc) << c.state;
-        }
+        put_state(dir, c.state);
         GameRun r;
         r.game_dir = dir;
         r.seconds = c.seconds;
@@ -145,6 +157,59 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"front_esc_at_2s", {}, "", 12, {"2:ESC", "5:ENTER"}, {1, 4, 11.5}, false},
         RouteCase{"front_esc_at_2_3s", {}, "", 12, {"2.3:ESC", "5:ENTER"}, {2.31, 4, 11.5}, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct CardMidiCase {
+    const char* name;
+    uint8_t device;
+};
+std::ostream& operator<<(std::ostream& os, const CardMidiCase& c) { return os << c.name; }
+
+class IdleRuleCardMidi : public E2eTest, public ::testing::WithParamInterface<CardMidiCase> {
+protected:
+    // Stage 1 for 3 s from the record, with the screenshots at `shots`.
+    Leftovers run_stage(bool rule, const std::vector<double>& shots) {
+        std::filesystem::remove(wav_path());
+        for (size_t i = 0; i < shots.size(); ++i) std::filesystem::remove(shot_path(i));
+        put_state(game.path(), state_record(GetParam().device, kCardMidi, 1, 0));
+        GameRun r;
+        r.sound = "R";
+        r.seconds = 3;
+        r.run = {"stg1", "k"};
+        r.shots = shots;
+        r.wav = true;
+        r.wall_limit = rule ? 280 : 1200;
+        if (!rule) r.env = {"QX_IDLE_POLL=0"};
+        const Outcome o = start(r);
+        EXPECT_CLEAN_RUN(o);
+        Leftovers l;
+        l.wav = slurp(wav_path());
+        for (size_t i = 0; i < shots.size(); ++i) l.shots.push_back(slurp(shot_path(i)));
+        return l;
+    }
+};
+
+TEST_P(IdleRuleCardMidi, StageOneIsTheSameWithTheRuleAndWithOneScreenshotOrSixty) {
+    std::vector<double> sixty;
+    for (int i = 1; i <= 60; ++i) sixty.push_back(i / 20.0);  // every 50 ms up to the end at 3 s
+    const Leftovers on = run_stage(true, sixty);
+    const Leftovers off = run_stage(false, sixty);
+    const Leftovers one = run_stage(true, {3});
+
+    EXPECT_EQ(on.wav.size(), 44 + 4 * size_t{3 * 44100}) << "the WAV file with the rule on";
+    EXPECT_TRUE(on.wav == off.wav) << "the WAV files with the rule and without it differ";
+    EXPECT_TRUE(one.wav == on.wav) << "the WAV file differs with one screenshot asked";
+    for (size_t i = 0; i < sixty.size(); ++i) {
+        ASSERT_FALSE(on.shots[i].empty()) << "screenshot " << i;
+        EXPECT_TRUE(on.shots[i] == off.shots[i]) << "the screenshot at " << 50 * (i + 1) << " ms differs";
+    }
+    // The stage moves on: what is compared is a picture that changes.
+    EXPECT_FALSE(on.shots[0] == on.shots[59]) << "the first screenshot and the last are the same";
+    EXPECT_TRUE(one.shots[0] == on.shots[59]) << "the screenshot at 3 s differs when it is the only one";
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, IdleRuleCardMidi,
+                         ::testing::Values(CardMidiCase{"speaker", kSpeaker}, CardMidiCase{"adlib", kAdlib}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qxe2e

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/routine.h"
 #include "host/ports.h"
 #include "tests/host/host_fixture.h"
 #include "tests/support/pacing_game.h"
@@ -506,6 +507,55 @@ INSTANTIATE_TEST_SUITE_P(
         PassCase{"callee_frame_changed_with_the_rule_off", true, false, true, false, false, false, "0", false},
         PassCase{"nothing_with_the_rule_on", false, false, false, false, false, false, "1", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A loop that ends by its own count does not wait, however alike its passes:
+// 4,095 reads of a port where nothing answers, as the card's status wait that
+// gives up, poll three times on the way, each poll work (2 us) as with the
+// rule off, and the loop ends where the busy polls end it. The same passes
+// through the plain poll are taken for a wait: the clock runs on to the next
+// frame, the retrace's end and the frame after.
+struct CountedCase {
+    const char* name;
+    bool counted;           // the loop polls through loop_poll_counted
+    const char* idle_poll;  // QX_IDLE_POLL
+    uint64_t end;           // the clock where the loop ends
+};
+
+class CountedLoopTest : public PollTest, public ::testing::WithParamInterface<CountedCase> {};
+
+TEST_P(CountedLoopTest, ALoopThatEndsByItsCountPollsAsWork) {
+    const CountedCase& c = GetParam();
+    set_idle_poll(c.idle_poll);
+    start();
+    r.IF = 1;
+    g_virt_us = 2000;  // nothing due before the next frame at 14268.2 us
+    poll(&r, 0x100);   // the last poll before the loop, from elsewhere
+    g_virt_us = 2000;
+    rt_poll_countdown = 1024;
+    r.DX = 0x000C;
+    r.CX = 0x0FFF;
+    uint32_t reads = 0;
+    for (;;) {
+        ++reads;
+        if (!(port_in8(r.DX) & 0x80)) break;
+        if (--r.CX == 0) break;
+        if (c.counted) {
+            loop_poll_counted(&r, 0x200);
+        } else {
+            loop_poll(&r, 0x200);
+        }
+    }
+    EXPECT_EQ(reads, 4095u);
+    EXPECT_EQ(g_virt_us, c.end);
+    EXPECT_FALSE(rt_poll_counted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CountedLoopTest,
+                         ::testing::Values(CountedCase{"counted", true, nullptr, 2006},
+                                           CountedCase{"counted_with_the_rule_off", true, "0", 2006},
+                                           CountedCase{"plain_with_the_rule_off", false, "0", 2006},
+                                           CountedCase{"plain", false, nullptr, 28538}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A scripted key is input: the poll that fires it is work, as with the rule
 // off, so that it takes effect at its own time. That holds for a key whose
