@@ -35,7 +35,7 @@ const char* host_err_text(int err) {
             return "leads outside the game folder";
         case HOST_ERR_TOO_LARGE:
             return "too large";
-        case HOST_ERR_FOLDER_HELD:
+        case HOST_ERR_FOLDER_LOCKED:
             return "another program holds the game folder";
         case HOST_ERR_FOLDER_GONE:
             return "the game folder was replaced by an import while it saved";
@@ -334,7 +334,7 @@ static int replace_target(const char* path, char (&real)[PATH_MAX]) {
 static bool s_wait_ran_out = false;
 // The failure of the save whose wait ran out is still to be shown over the
 // window.
-static bool s_show_held_failure = false;
+static bool s_show_locked_failure = false;
 // Who held the folder's lock when the last wait began (host_folder_holder).
 static char s_holder[128] = "another program";
 // The notice that last told why the saves do not land (0: none).
@@ -342,7 +342,7 @@ static int s_saves_notice = 0;
 
 void host_saves_reset() {
     s_wait_ran_out = false;
-    s_show_held_failure = false;
+    s_show_locked_failure = false;
     s_saves_notice = 0;
     held_drop_all();
 }
@@ -359,7 +359,7 @@ static void waiting_notice(char* out, size_t size, const char* holder) {
                   "seconds without the save. End that program to save now.",
                   holder, kHostLockWaitMs / 1000);
 }
-static void held_failure_notice(char* out, size_t size, const char* holder) {
+static void locked_failure_notice(char* out, size_t size, const char* holder) {
     std::snprintf(out, size,
                   "Could not save: %s still holds the game folder. Progress and scores are kept while the game "
                   "runs, but lost when it is closed. End that program so that the next saves can land.",
@@ -373,7 +373,7 @@ void host_saves_told(int notice) { s_saves_notice = notice; }
 static void tell_held(int err) {
     if (platform_notice_up(s_saves_notice)) return;
     char text[sizeof s_holder + 256];
-    if (err == HOST_ERR_FOLDER_HELD) {
+    if (err == HOST_ERR_FOLDER_LOCKED) {
         std::snprintf(text, sizeof text,
                       "Not saved: %s still holds the game folder. Scores and progress are kept until the game is "
                       "closed.",
@@ -485,9 +485,9 @@ FILE* host_replace_open(const char* path, const char* host_mode, HostReplace* re
     const bool waits = !s_wait_ran_out;
     rep->folder_lock = host_lock_folder(dos_game_dir(), false, &wait, &lock_err);
     platform_notice_end(waiting.notice);  // the wait is over, either way
-    s_wait_ran_out = lock_err == HOST_ERR_FOLDER_HELD;
-    if (lock_err == HOST_ERR_FOLDER_HELD) {
-        s_show_held_failure = waits;
+    s_wait_ran_out = lock_err == HOST_ERR_FOLDER_LOCKED;
+    if (lock_err == HOST_ERR_FOLDER_LOCKED) {
+        s_show_locked_failure = waits;
         rep->unsaved = lock_err;
     }
     std::snprintf(rep->target, sizeof rep->target, "%s", path);
@@ -588,10 +588,10 @@ void host_report_unsaved(const char* shown, int err) {
     std::snprintf(line, sizeof line, "qx: could not write %s: %s%s\n", shown, host_err_text(err),
                   old_kept ? "; the old file is kept" : "");
     std::fputs(line, stderr);
-    if (err == HOST_ERR_FOLDER_HELD && s_show_held_failure) {
-        s_show_held_failure = false;
+    if (err == HOST_ERR_FOLDER_LOCKED && s_show_locked_failure) {
+        s_show_locked_failure = false;
         char text[sizeof s_holder + 256];
-        held_failure_notice(text, sizeof text, s_holder);
+        locked_failure_notice(text, sizeof text, s_holder);
         s_saves_notice = platform_notice(text);  // for a while: the game goes on under it
     }
 }
@@ -644,7 +644,7 @@ int host_lock_folder(const char* folder, bool alone, const HostLockWait* wait, i
             return -1;
         }
         if (monotonic_ms() >= until || (wait && wait->between && !wait->between(wait->ctx, !waited))) {
-            *err = HOST_ERR_FOLDER_HELD;
+            *err = HOST_ERR_FOLDER_LOCKED;
             return -1;
         }
         waited = true;

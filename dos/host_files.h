@@ -16,12 +16,12 @@
 
 // Failure reasons besides the host's errno values.
 enum : int {
-    HOST_ERR_NOT_REGULAR = 100001,  // a folder, FIFO, device or socket
-    HOST_ERR_OUTSIDE = 100002,      // the path leads out of the game folder
-    HOST_ERR_TOO_LARGE = 100003,    // above the size limit of a whole-file read
-    HOST_ERR_FOLDER_HELD = 100004,  // another program held the game folder's lock too long
-    HOST_ERR_FOLDER_GONE = 100005,  // a save's folder vanished under it: an import replaced it
-    HOST_ERR_HELD_UPDATE = 100006,  // an open to change a held file in place (dos/held_files.h)
+    HOST_ERR_NOT_REGULAR = 100001,    // a folder, FIFO, device or socket
+    HOST_ERR_OUTSIDE = 100002,        // the path leads out of the game folder
+    HOST_ERR_TOO_LARGE = 100003,      // above the size limit of a whole-file read
+    HOST_ERR_FOLDER_LOCKED = 100004,  // another program held the game folder's lock too long
+    HOST_ERR_FOLDER_GONE = 100005,    // a save's folder vanished under it: an import replaced it
+    HOST_ERR_HELD_UPDATE = 100006,    // an open to change a held file in place (dos/held_files.h)
 };
 // The text of a reason: strerror for errno values.
 const char* host_err_text(int err);
@@ -75,7 +75,7 @@ struct HostReplace {
 };
 // Takes the game folder's lock, shared (while it waits, the game's window
 // stays alive and, once the wait lasts, shows that it waits; when the lock
-// stays held, HOST_ERR_FOLDER_HELD, and the later saves of the run fail so at
+// stays held, HOST_ERR_FOLDER_LOCKED, and the later saves of the run fail so at
 // once, without waiting, until one gets the lock again), and makes a
 // temporary file beside the resolved host path (beside the file a link
 // inside the folder points to, named after the path's own name), with the
@@ -132,7 +132,7 @@ inline constexpr int kHostLockWaitMs = 5000;
 // while it takes the player's files over and puts a new folder in its place.
 // Tries in short steps, for at most kHostLockWaitMs; when the folder was
 // replaced meanwhile, locks the one now there. The descriptor, or -1 with
-// *err: HOST_ERR_FOLDER_HELD when the lock stayed held (or wait gave up),
+// *err: HOST_ERR_FOLDER_LOCKED when the lock stayed held (or wait gave up),
 // the lock's own reason when the file system has no locks (said once on
 // stderr: what relies on the lock goes on without it), or the reason the
 // folder cannot be opened.

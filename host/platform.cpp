@@ -651,7 +651,7 @@ void platform_drain_events() {
 
 void platform_keep_alive() {
     watchdog_beat();    // headless too: a wait outside the game is no stall
-    poll_host_step(0);  // the wait is the run's own time; a hold-up in it is not
+    poll_host_step(0);  // the wait is the run's own time; a lag in it is not
     if (!g_win) return;
     platform_drain_events();
     if (platform_frame_changed()) platform_present();
@@ -668,7 +668,7 @@ void platform_fade_out(int32_t ms) {
         }
         platform_present();
         platform_drain_events();
-        poll_host_step(step_ms * 1000.0);  // a fade held up is paced as a poll is
+        poll_host_step(step_ms * 1000.0);  // a fade that lags is paced as a poll is
         platform_sleep_ms(step_ms);
     }
 }

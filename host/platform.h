@@ -179,7 +179,7 @@ uint8_t platform_bios_getkey(CpuRegs* regs);
 // calls the exit callback), and shows the picture again when it changed or
 // the window asks for it. Nothing without a window. The wait is the run's
 // own time, on the script's clock too: each call is a step of the window's
-// pacing (poll_host_step), and only a hold-up within it does not count.
+// pacing (poll_host_step), and only a lag within it does not count.
 void platform_keep_alive();
 // Fades the DAC to black in 32 steps over about `ms` milliseconds (windowed).
 void platform_fade_out(int32_t ms);

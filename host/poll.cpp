@@ -82,11 +82,11 @@ static PressIn s_press_in[kSdlScancodes];
 static uint64_t s_end_wait_from = 0;
 static uint32_t s_end_wait_polls = 0;
 // The windowed host's pacing (see host_back): whether a step of it has been
-// taken since the run's start, when the next one is due, and the time held
-// up so far (0 when headless).
+// taken since the run's start, when the next one is due, and the time it
+// lagged so far (0 when headless).
 static bool s_paced = false;
 static double s_back_by = 0;
-static uint64_t s_held_us = 0;
+static uint64_t s_lag_us = 0;
 static HostCounter s_counter = platform_counter;
 
 uint64_t platform_now_us() {
@@ -121,7 +121,7 @@ void poll_reset(uint64_t counter_origin, uint64_t counter_hz) {
     s_end_wait_polls = 0;
     s_paced = false;
     s_back_by = 0;
-    s_held_us = 0;
+    s_lag_us = 0;
     // A limit below the clock's microsecond ends the run at its first poll.
     s_has_limit = g_o.seconds > 0;
     s_limit_us = s_has_limit ? script_end_us(g_o.seconds) : 0;
@@ -136,21 +136,21 @@ void poll_reset(uint64_t counter_origin, uint64_t counter_hz) {
     s_rate_irqs = 0;
 }
 
-// --- hold-ups of a windowed run ----------------------------------------------
+// --- lags of a windowed run ---------------------------------------------------
 
 // The windowed host comes back to its pacing at each poll, each look of the
 // paused game, each step of a fade or of a wait for another program's lock
-// and each program's start: gives the host clock. A return kHoldUpUs or more after the time paced for it (the last
+// and each program's start: gives the host clock. A return kLagUs or more after the time paced for it (the last
 // return, or the end of the sleep or wait taken since) finds the process
-// held up from that time to now; that stretch is taken off the script's
+// lagging from that time to now; that stretch is taken off the script's
 // clock, and the tick clock moves on by it, so that the game's timer does
 // not count it either. Before the first program starts nothing is paced.
 static uint64_t host_back() {
     const uint64_t now = platform_now_us();
     if (g_o.headless) return now;
     const double late = static_cast<double>(now) - s_back_by;
-    if (s_paced && late >= kHoldUpUs) {
-        s_held_us += static_cast<uint64_t>(late);
+    if (s_paced && late >= kLagUs) {
+        s_lag_us += static_cast<uint64_t>(late);
         g_next_tick += late;
     }
     s_paced = true;
@@ -164,15 +164,15 @@ static void host_away_until(double until) {
     if (!g_o.headless) s_back_by = std::max(s_back_by, until);
 }
 
-// The script's clock: the host clock less the time held up.
-static uint64_t script_now(uint64_t host_now) { return host_now - s_held_us; }
+// The script's clock: the host clock less the time lagged.
+static uint64_t script_now(uint64_t host_now) { return host_now - s_lag_us; }
 
 void poll_host_step(double away_us) {
     const uint64_t now = host_back();
     host_away_until(static_cast<double>(now) + away_us);
 }
 
-uint64_t poll_held_up_us() { return s_held_us; }
+uint64_t poll_lag_us() { return s_lag_us; }
 
 void poll_set_counter(HostCounter counter) { s_counter = counter ? counter : platform_counter; }
 
@@ -324,7 +324,7 @@ void deliver(CpuRegs* regs, int irq) {
 // --- the poll --------------------------------------------------------------------
 
 // In a window the scripted events are timed on the script's clock, which
-// leaves out the stretches the process was held up (host_back). A poll can
+// leaves out the stretches the process lagged (host_back). A poll can
 // still come later than the pacing would bring it by less than that and
 // find a stretch of the script due at once. While the game runs, the keys
 // are paced by what the game has had of them: a release comes no sooner
@@ -393,8 +393,8 @@ static bool fire_due_events(uint64_t now) {
 
 double paused_wake_target() {
     double wake = std::numeric_limits<double>::infinity();
-    if (g_iev < g_ev.size()) wake = static_cast<double>(g_ev[g_iev].time + s_held_us);
-    if (s_has_limit) wake = std::min(wake, static_cast<double>(s_limit_us + s_held_us));
+    if (g_iev < g_ev.size()) wake = static_cast<double>(g_ev[g_iev].time + s_lag_us);
+    if (s_has_limit) wake = std::min(wake, static_cast<double>(s_limit_us + s_lag_us));
     if (platform_presents_every_tick()) wake = std::min(wake, static_cast<double>(platform_now_us()) + 16000);
     return wake;
 }
@@ -493,7 +493,7 @@ double idle_wake_target(double now) {
     const double frame_start = now - phase;
     double wake = std::min(g_next_tick, frame_start + kFramePeriodUs);
     if (phase < kRetraceUs && wake > frame_start + kRetraceUs) wake = frame_start + kRetraceUs;
-    if (g_iev < g_ev.size()) wake = std::min(wake, static_cast<double>(event_time(g_ev[g_iev]) + s_held_us));
+    if (g_iev < g_ev.size()) wake = std::min(wake, static_cast<double>(event_time(g_ev[g_iev]) + s_lag_us));
     return g_o.headless && wake <= now ? now + 10 : wake;
 }
 

@@ -18,8 +18,8 @@ inline constexpr double kFramePeriodUs = 14268.184801529549;  // 70.086 Hz
 inline constexpr double kRetraceUs = 1430.0;                  // start of each frame
 inline constexpr double kTickResyncUs = 250000.0;
 // A windowed poll that comes this much later than the pacing would bring it
-// (or later) finds the process held up: as late as the tick clock's resync.
-inline constexpr double kHoldUpUs = kTickResyncUs;
+// (or later) finds the process lagging: as late as the tick clock's resync.
+inline constexpr double kLagUs = kTickResyncUs;
 inline constexpr int kMaxTicksPerPoll = 8;
 // Back edges to the next poll after an idle one that found memory rewritten
 // with what was there (a busy-wait pass): far fewer than the usual interval.
@@ -125,20 +125,20 @@ double paused_wake_target();
 // Waits for window events until the host clock reaches `until` (a paused
 // game between its checks).
 void poll_set_pause_waiter(IdleSleeper waiter);  // null: the platform's
-// In a window, the time the process was held up (a poll, a look of the
+// In a window, the time the process lagged (a poll, a look of the
 // paused game, a step of a fade or of a wait for another program's lock, or
-// a program's start, that came kHoldUpUs or more after the time its pacing
+// a program's start, that came kLagUs or more after the time its pacing
 // asked for) counts neither on the script's
 // clock, by which the scripted keys, screenshots and the --seconds end fire,
 // nor on the game's timer: the script's clock is platform_now_us() less this
 // total (0 when headless).
-uint64_t poll_held_up_us();
+uint64_t poll_lag_us();
 // A step of the window's own pacing outside the poll (a fade's, a lock
-// wait's), which is to sleep away_us from now: a hold-up found is taken as a
+// wait's), which is to sleep away_us from now: a lag found is taken as a
 // poll takes it.
 void poll_host_step(double away_us);
 // Stands in for platform_counter in the windowed clock (null: the platform's):
-// tests hold a run up where they choose, whatever the machine's load.
+// tests make a run lag where they choose, whatever the machine's load.
 using HostCounter = uint64_t (*)();
 void poll_set_counter(HostCounter counter);
 // Windowed lateness of ticks (kind 0) and frames (kind 1) since the platform

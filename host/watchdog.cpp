@@ -31,7 +31,7 @@ std::atomic<uint8_t> s_owner{kOff};
 int s_host_depth = 0;  // main thread only
 
 // The lines, written while nobody watches and read by the watchdog while it
-// holds the window.
+// has the window.
 constexpr size_t kLineSize = 4096 + 512;
 char s_stall_line[kLineSize];
 char s_quit_line[kLineSize];
@@ -61,7 +61,7 @@ double game_cpu_s() {
 double quiet_cpu_s(double since) {
     return s_game_clock_ok ? game_cpu_s() - since : std::numeric_limits<double>::infinity();
 }
-// A loop of the game's own spends the thread's time; a thread held up by a
+// A loop of the game's own spends the thread's time; a thread slowed by a
 // loaded machine or by the system (stopped, a slow disk), or that waits,
 // does not.
 bool stalled(int quiet, double cpu) { return quiet >= kWatchdogStallTicks && cpu >= kWatchdogStallCpuS; }
@@ -104,7 +104,7 @@ void say_last(const char* line) {
 }
 
 // The game's thread while a stall's error box waits. It loops in its own
-// code and reaches no poll, so it is held from outside: a signal of its own
+// code and reaches no poll, so it is parked from outside: a signal of its own
 // takes it into a handler that waits until the process ends, using no
 // processor time. Wherever the signal finds it, it may hold a lock of the C
 // library's (it may be printing or allocating), and the fork that makes the
@@ -114,43 +114,43 @@ void say_last(const char* line) {
 // running). After the fork the watchdog's thread only waits for the box and
 // ends the process.
 pthread_t s_game_thread{};
-int s_hold_signal = 0;
-thread_local bool t_hold_at_fork = false;  // the watchdog's thread, at a stall
+int s_park_signal = 0;
+thread_local bool t_park_at_fork = false;  // the watchdog's thread, at a stall
 
-void held(int) {
+void parked(int) {
     for (;;) pause();
 }
 
-void hold_game_at_fork() {
-    if (!t_hold_at_fork) return;
-    t_hold_at_fork = false;
-    pthread_kill(s_game_thread, s_hold_signal);
+void park_game_at_fork() {
+    if (!t_park_at_fork) return;
+    t_park_at_fork = false;
+    pthread_kill(s_game_thread, s_park_signal);
 }
 
-// From the next fork of the calling thread on, the game's thread is held.
-void hold_game_from_the_box() {
-    s_hold_signal = SIGRTMIN + 1;  // the program uses it for nothing else
+// From the next fork of the calling thread on, the game's thread is parked.
+void park_game_from_the_box() {
+    s_park_signal = SIGRTMIN + 1;  // the program uses it for nothing else
     struct sigaction a {};
-    a.sa_handler = held;
+    a.sa_handler = parked;
     sigemptyset(&a.sa_mask);
-    if (sigaction(s_hold_signal, &a, nullptr) != 0 || pthread_atfork(nullptr, hold_game_at_fork, nullptr) != 0) return;
-    t_hold_at_fork = true;
+    if (sigaction(s_park_signal, &a, nullptr) != 0 || pthread_atfork(nullptr, park_game_at_fork, nullptr) != 0) return;
+    t_park_at_fork = true;
 }
 
 // The stall: the line on the terminal and, in a window, in the run's error
-// box once the game's window is gone, with the game's thread held while it
+// box once the game's window is gone, with the game's thread parked while it
 // waits.
 [[noreturn]] void end_stalled() {
     say_last(s_stall_line);
     if (s_window && s_stall_box && g_win) {
         SDL_HideWindow(g_win);
-        hold_game_from_the_box();
+        park_game_from_the_box();
         s_stall_box(s_stall_line);
     }
     _exit(kWatchdogStallStatus);
 }
 
-// A quit asked while the watchdog holds the window: the window closed, or a
+// A quit asked while the watchdog has the window: the window closed, or a
 // signal that SDL turns into a quit (it is sent at the pump).
 bool quit_asked() {
     SDL_PumpEvents();
@@ -159,13 +159,13 @@ bool quit_asked() {
 }
 
 // A tick of a game that has not answered for `quiet` ticks, in which the
-// watchdog holds the window; its thread's processor time was `since` at
+// watchdog has the window; its thread's processor time was `since` at
 // the last sign of life.
-void hold(int quiet, double since, bool* told) {
+void stand_in(int quiet, double since, bool* told) {
     const double cpu = quiet_cpu_s(since);
     if (stalled(quiet, cpu)) end_stalled();
     if (!s_window) return;
-    watchdog_keep_picture(true);
+    watchdog_back_picture(true);
     if (quiet >= kWatchdogNoticeTicks && !*told) {
         watchdog_box_up();
         *told = true;
@@ -193,13 +193,13 @@ void watch() {
         }
         // The window is taken while the game is quiet, and once it answers
         // again after that, to give the window back as it was.
-        if (owner != kGame || (quiet < kWatchdogTakeoverTicks && !watchdog_picture_kept())) continue;
+        if (owner != kGame || (quiet < kWatchdogTakeoverTicks && !watchdog_picture_backed())) continue;
         uint8_t game = kGame;
         if (!s_owner.compare_exchange_strong(game, kWatchdog, std::memory_order_acquire)) continue;
         if (quiet < kWatchdogTakeoverTicks || g_watchdog_beat.load(std::memory_order_relaxed) != seen) {
-            watchdog_keep_picture(false);
+            watchdog_back_picture(false);
         } else {
-            hold(quiet, since, &told);
+            stand_in(quiet, since, &told);
         }
         s_owner.store(kGame, std::memory_order_release);
     }

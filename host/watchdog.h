@@ -7,7 +7,7 @@
 // signs of life; the watchdog looks at them every tick and
 //   - after kWatchdogTakeoverTicks without one, in a window, reads the
 //     window's events itself, each tick, in the main thread's place, and
-//     has the window system keep the window's picture (X11's backing store:
+//     has the window system back the window's picture (X11's backing store:
 //     the game's thread, which draws it, does not); a close of the window
 //     or a quit asked by a signal ends the process at once with the status
 //     of a quit (0), with the quit line only where the game's thread spent
@@ -19,12 +19,12 @@
 //     answers again (the window's side of both: host/watchdog_box.h);
 //   - after kWatchdogStallTicks without one, in which the game's thread
 //     also spent kWatchdogStallCpuS of processor time (a loop of its own
-//     does; a thread held up by a loaded machine, or waiting, does not),
+//     does; a thread slowed by a loaded machine, or waiting, does not),
 //     ends the process with the stall line and kWatchdogStallStatus,
 //     headless or not; in a window the line is then shown in the run's
 //     error box once the game's window is gone (hidden), and the process
 //     ends when the box is closed; from the box's start on, the game's
-//     thread is held (it uses no processor time).
+//     thread is parked (it uses no processor time).
 // Both rules read one measure: the processor time the game's thread spent
 // since its last sign of life.
 // Ticks are counted, not wall time: a process stopped in a debugger or by
@@ -58,7 +58,7 @@ inline constexpr int kWatchdogStallStatus = 1;
 // The share of the quiet time that the game's thread spent on a processor
 // where a quit asked names the program: a loop of its own has all of it on
 // an idle machine, and its share of a core on a loaded one (a twelfth with
-// every core busy three times over beside other work); a thread held up by
+// every core busy three times over beside other work); a thread slowed by
 // the system has none, and the game's code between two polls spends far
 // less than this of half a second.
 inline constexpr double kWatchdogLoopShare = 0.02;
@@ -91,7 +91,7 @@ void watchdog_stop();
 // wrong and what to do). Both are copied.
 void watchdog_arm(const char* program, const char* advice);
 // The game's code has ended or left (loading, the end of the run): nothing
-// counts until the next arm. Waits while the watchdog holds the window.
+// counts until the next arm. Waits while the watchdog has the window.
 void watchdog_disarm();
 
 // The main thread uses SDL or the window from here (nested calls count);

@@ -30,7 +30,7 @@ using XSetIoHandlerFn = XIoHandler (*)(XIoHandler);
 XChangeAttributesFn s_x_change = nullptr;
 XFlushFn s_x_flush = nullptr;
 XSetIoHandlerFn s_x_set_io_handler = nullptr;
-bool s_kept = false;  // the window system keeps the picture
+bool s_backed = false;  // the window system backs the picture
 
 // The box that tells the player that the game does not answer, laid out
 // as every box is (sdl_show_box_laid_out) for the usable bounds of the game
@@ -81,7 +81,7 @@ int box_connection_gone(Display*) { box_answered(); }
 }  // namespace
 
 void watchdog_window_find() {
-    s_kept = false;
+    s_backed = false;
     s_x_display = nullptr;
     s_x_window = 0;
     SDL_SysWMinfo info;
@@ -98,16 +98,16 @@ void watchdog_window_find() {
     s_x_window = info.info.x11.window;
 }
 
-void watchdog_keep_picture(bool keep) {
-    if (keep == s_kept || !s_x_display) return;
+void watchdog_back_picture(bool back) {
+    if (back == s_backed || !s_x_display) return;
     XSetWindowAttributes a{};
-    a.backing_store = keep ? WhenMapped : NotUseful;
+    a.backing_store = back ? WhenMapped : NotUseful;
     s_x_change(s_x_display, s_x_window, CWBackingStore, &a);
     s_x_flush(s_x_display);
-    s_kept = keep;
+    s_backed = back;
 }
 
-bool watchdog_picture_kept() { return s_kept; }
+bool watchdog_picture_backed() { return s_backed; }
 
 void watchdog_box_up() {
     int fds[2];

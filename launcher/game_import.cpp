@@ -539,7 +539,7 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
         int fd;
         ~FolderLock() { host_unlock_folder(fd); }
     } const lock{host_lock_folder(data, true, wait, &lock_err)};  // -1 when there is no earlier import
-    if (lock_err == HOST_ERR_FOLDER_HELD) {
+    if (lock_err == HOST_ERR_FOLDER_LOCKED) {
         set_status(status, status_size,
                    "Another program holds the game folder (a running game?): close it, then import "
                    "again.");

@@ -276,31 +276,31 @@ static bool needs_import(const char* game) {
 // --- the error box of windowed runs --------------------------------------------------
 
 // While a windowed run goes on, stderr is a stream that writes to the same
-// file descriptor and keeps the first kErrKept bytes, and stdout (where the
-// game's own programs print) one that keeps the last kOutKept bytes, so
+// file descriptor and captures the first kErrCaptured bytes, and stdout (where the
+// game's own programs print) one that captures the last kOutCaptured bytes, so
 // that a run ending on an error can show both to a user who has no
-// terminal. Of stderr only the program's own lines are kept: what the
+// terminal. Of stderr only the program's own lines are captured: what the
 // libraries print while they bring up the sound (ALSA's lines when no card
 // answers, the SoundFont loaders') and whatever another thread writes (the
 // sound device's, a library's own) goes to the terminal alone.
-static constexpr size_t kErrKept = 8192;
-static constexpr size_t kOutKept = 2048;
+static constexpr size_t kErrCaptured = 8192;
+static constexpr size_t kOutCaptured = 2048;
 static constexpr int kErrLinesShown = 12;
 static constexpr int kOutLinesShown = 6;
 static FILE* s_plain_stderr = nullptr;
 static FILE* s_plain_stdout = nullptr;
-static char s_err_kept[kErrKept];
+static char s_err_captured[kErrCaptured];
 static size_t s_err_len = 0;
-static char s_out_kept[kOutKept];
+static char s_out_captured[kOutCaptured];
 static size_t s_out_len = 0;
 static bool s_out_cut = false;  // its start was dropped
-// The kept text is written on the game's thread and read at a stall on the
+// The captured text is written on the game's thread and read at a stall on the
 // watchdog's, which may come while the game's thread prints; once read
-// there it is closed: nothing more is kept.
-static std::mutex s_kept_lock;
-static bool s_kept_closed = false;                 // under s_kept_lock
-static std::atomic<std::thread::id> s_err_thread;  // whose lines are kept: the program's
-static bool s_err_held = false;  // a library is being brought up: nothing kept (read on that thread only)
+// there it is closed: nothing more is captured.
+static std::mutex s_capture_lock;
+static bool s_capture_closed = false;              // under s_capture_lock
+static std::atomic<std::thread::id> s_err_thread;  // whose lines are captured: the program's
+static bool s_capture_paused = false;  // a library is being brought up: nothing captured (read on that thread only)
 
 static void write_fd(int fd, const char* buf, size_t n) {
     for (size_t done = 0; done < n;) {
@@ -313,33 +313,33 @@ static void write_fd(int fd, const char* buf, size_t n) {
 
 static ssize_t tee_err_write(void*, const char* buf, size_t n) {
     write_fd(STDERR_FILENO, buf, n);
-    if (std::this_thread::get_id() != s_err_thread.load(std::memory_order_relaxed) || s_err_held) {
+    if (std::this_thread::get_id() != s_err_thread.load(std::memory_order_relaxed) || s_capture_paused) {
         return static_cast<ssize_t>(n);
     }
-    const std::lock_guard<std::mutex> lock(s_kept_lock);
-    if (s_kept_closed) return static_cast<ssize_t>(n);
-    const size_t keep = std::min(n, kErrKept - s_err_len);
-    std::memcpy(s_err_kept + s_err_len, buf, keep);
+    const std::lock_guard<std::mutex> lock(s_capture_lock);
+    if (s_capture_closed) return static_cast<ssize_t>(n);
+    const size_t keep = std::min(n, kErrCaptured - s_err_len);
+    std::memcpy(s_err_captured + s_err_len, buf, keep);
     s_err_len += keep;
     return static_cast<ssize_t>(n);
 }
 
 static ssize_t tee_out_write(void*, const char* buf, size_t n) {
     write_fd(STDOUT_FILENO, buf, n);
-    const std::lock_guard<std::mutex> lock(s_kept_lock);
-    if (s_kept_closed) return static_cast<ssize_t>(n);
-    if (n >= kOutKept) {
-        std::memcpy(s_out_kept, buf + n - kOutKept, kOutKept);
-        s_out_len = kOutKept;
+    const std::lock_guard<std::mutex> lock(s_capture_lock);
+    if (s_capture_closed) return static_cast<ssize_t>(n);
+    if (n >= kOutCaptured) {
+        std::memcpy(s_out_captured, buf + n - kOutCaptured, kOutCaptured);
+        s_out_len = kOutCaptured;
         s_out_cut = true;
     } else {
-        if (s_out_len + n > kOutKept) {
-            const size_t drop = s_out_len + n - kOutKept;
-            std::memmove(s_out_kept, s_out_kept + drop, s_out_len - drop);
+        if (s_out_len + n > kOutCaptured) {
+            const size_t drop = s_out_len + n - kOutCaptured;
+            std::memmove(s_out_captured, s_out_captured + drop, s_out_len - drop);
             s_out_len -= drop;
             s_out_cut = true;
         }
-        std::memcpy(s_out_kept + s_out_len, buf, n);
+        std::memcpy(s_out_captured + s_out_len, buf, n);
         s_out_len += n;
     }
     return static_cast<ssize_t>(n);
@@ -365,30 +365,30 @@ static void tee_stop(FILE** stream, FILE** plain) {
     std::fclose(tee);
 }
 
-static void errors_kept_start() {
+static void capture_start() {
     s_err_len = s_out_len = 0;
-    s_kept_closed = false;
+    s_capture_closed = false;
     s_out_cut = false;
     s_err_thread.store(std::this_thread::get_id(), std::memory_order_relaxed);
-    s_err_held = false;
+    s_capture_paused = false;
     tee_start(&stderr, &s_plain_stderr, tee_err_write);
     tee_start(&stdout, &s_plain_stdout, tee_out_write);
 }
 
-static void errors_kept_stop() {
+static void capture_stop() {
     tee_stop(&stderr, &s_plain_stderr);
     tee_stop(&stdout, &s_plain_stdout);
 }
 
 // Around the bring-up of a library: what is printed stays on the terminal.
-static void errors_kept_hold(bool held) {
+static void capture_pause(bool held) {
     std::fflush(stderr);
-    s_err_held = held;
+    s_capture_paused = held;
 }
 
 // The lines of text[0, len) that pass keep(line start, length), in order.
 template <typename Keep>
-static std::vector<std::string> kept_lines(const char* text, size_t len, Keep keep) {
+static std::vector<std::string> captured_lines(const char* text, size_t len, Keep keep) {
     std::vector<std::string> lines;
     for (size_t at = 0; at < len;) {
         const char* start = text + at;
@@ -403,19 +403,19 @@ static std::vector<std::string> kept_lines(const char* text, size_t len, Keep ke
 
 std::string qx_error_box_text(std::string_view err, std::string_view out, bool out_cut) {
     std::string text;
-    auto errs = kept_lines(err.data(), err.size(), [](const char* start, size_t n) {
+    auto errs = captured_lines(err.data(), err.size(), [](const char* start, size_t n) {
         return start[0] != ' ' && start[0] != '[' && start[n - 1] != ':';
     });
     sdl_lines_once(&errs);
     for (size_t i = errs.size() > kErrLinesShown ? errs.size() - kErrLinesShown : 0; i < errs.size(); ++i) {
         text += sdl_player_text(errs[i].c_str()) + "\n";
     }
-    // A line cut at the start of what is kept is not shown.
+    // A line cut at the start of what is captured is not shown.
     if (out_cut) {
         const size_t nl = out.find('\n');
         out = nl == std::string_view::npos ? std::string_view() : out.substr(nl + 1);
     }
-    auto printed = kept_lines(out.data(), out.size(), [](const char* start, size_t n) {
+    auto printed = captured_lines(out.data(), out.size(), [](const char* start, size_t n) {
         for (size_t i = 0; i < n; ++i) {
             if (start[i] != ' ' && start[i] != '\t') return true;
         }
@@ -432,9 +432,9 @@ std::string qx_error_box_text(std::string_view err, std::string_view out, bool o
     return text;
 }
 
-std::string qx_kept_message() {
-    const std::lock_guard<std::mutex> lock(s_kept_lock);
-    return qx_error_box_text(std::string_view(s_err_kept, s_err_len), std::string_view(s_out_kept, s_out_len),
+std::string qx_captured_message() {
+    const std::lock_guard<std::mutex> lock(s_capture_lock);
+    return qx_error_box_text(std::string_view(s_err_captured, s_err_len), std::string_view(s_out_captured, s_out_len),
                              s_out_cut);
 }
 
@@ -450,7 +450,7 @@ void (*qx_error_box)(const char* text) = sdl_error_box;
 HostNoticeDraw qx_notice_draw = qx_draw_notice;
 
 // What the run will not do, told once before play: the line goes to the
-// terminal (not to what a windowed run keeps for an error box); a windowed
+// terminal (not to what a windowed run captures for an error box); a windowed
 // run shows it over the game's picture for its first seconds as well, as
 // `player` says it (the line itself without its tag when null).
 // Gives the notice's id (0: none).
@@ -486,35 +486,35 @@ static constexpr char kNoSoundFontNotice[] =
     "No SoundFont could be loaded, so the music is silent. For music, choose ADLIB FM in the launcher, or install "
     "a General MIDI SoundFont (on Debian: sudo apt install fluid-soundfont-gm).";
 
-// A windowed run ends on an error: the kept message in a box as well.
-static void show_kept_errors() {
-    const std::string text = qx_kept_message();
-    errors_kept_stop();
+// A windowed run ends on an error: the captured message in a box as well.
+static void show_captured_errors() {
+    const std::string text = qx_captured_message();
+    capture_stop();
     if (!text.empty() && qx_error_box) qx_error_box(text.c_str());
 }
 
-// A windowed run that the watchdog ends on a stall: the run's kept lines and
+// A windowed run that the watchdog ends on a stall: the run's captured lines and
 // the watchdog's in the error box, as at the end of a run (from the
 // watchdog's thread, which holds the window). The game's thread, stuck in
 // its code, may still print: what it printed before is taken under the
-// kept text's lock, and nothing more is kept; a print that holds the lock
+// captured text's lock, and nothing more is captured; a print that holds the lock
 // for over a second leaves the watchdog's line alone in the box.
 static void show_stall_box(const char* line) {
     std::string err, out;
     bool out_cut = false;
-    bool taken = s_kept_lock.try_lock();
+    bool taken = s_capture_lock.try_lock();
     for (int tries = 0; !taken && tries < 1000; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        taken = s_kept_lock.try_lock();
+        taken = s_capture_lock.try_lock();
     }
     if (taken) {
-        s_kept_closed = true;
-        err.assign(s_err_kept, s_err_len);
-        out.assign(s_out_kept, s_out_len);
+        s_capture_closed = true;
+        err.assign(s_err_captured, s_err_len);
+        out.assign(s_out_captured, s_out_len);
         out_cut = s_out_cut;
-        s_kept_lock.unlock();
+        s_capture_lock.unlock();
     }
-    if (!err.empty() && err.back() != '\n') err += '\n';  // the kept text ran out inside a line
+    if (!err.empty() && err.back() != '\n') err += '\n';  // the captured text ran out inside a line
     err += line;
     const std::string text = qx_error_box_text(err, out, out_cut);
     if (qx_error_box) qx_error_box(text.c_str());
@@ -630,23 +630,23 @@ int qx_main(int argc, char** argv) {
     qx_skip_intro = o.skip_intro;
     qx_stage_fade = o.stage_fade;
 
-    // A windowed run keeps what it prints, for a box if it ends on an error.
+    // A windowed run captures what it prints, for a box if it ends on an error.
     const bool windowed = !o.platform.headless;
-    if (windowed) errors_kept_start();
+    if (windowed) capture_start();
 
     if (needs_import(game)) {
         std::fprintf(stderr,
                      "qx: %s holds the DOS game but not its unpacked programs: import it first "
                      "(choose the folder in the launcher)\n",
                      game);
-        if (windowed) show_kept_errors();
+        if (windowed) show_captured_errors();
         return 1;
     }
 
     // Bring-up, in this order. Nothing is written into a folder that is
     // not the game's; what saves killed there left behind goes first.
     if (dos_init(game) != 0 || qx_check_game_folder() != 0) {  // reported
-        if (windowed) show_kept_errors();
+        if (windowed) show_captured_errors();
         return 1;
     }
     // The device the game stored, for the front program: where there is
@@ -655,7 +655,7 @@ int qx_main(int argc, char** argv) {
         const std::string trouble = qx_stored_device_trouble();
         if (!trouble.empty()) {
             std::fprintf(stderr, "qx: %s\n", trouble.c_str());
-            if (windowed) show_kept_errors();
+            if (windowed) show_captured_errors();
             return 1;
         }
     }
@@ -668,18 +668,18 @@ int qx_main(int argc, char** argv) {
     if (platform_init(&o.platform) != 0) {
         if (windowed) {
             std::fputs(kNoWindowAdvice, stderr);
-            show_kept_errors();
+            show_captured_errors();
         }
         return 1;
     }
     tell_if_nothing_is_kept(dos_game_dir());
     const int32_t headless = o.platform.headless;
     g_dos_host.headless_clock_us = headless ? platform_now_us : nullptr;
-    errors_kept_hold(true);
+    capture_pause(true);
     if (audio_init(44100, !headless) != 0 && !headless) {
         std::fputs("audio: no output device, continuing silently\n", stderr);
     }
-    errors_kept_hold(false);
+    capture_pause(false);
     // Headless, the FM chip renders ahead on a thread of its own; without a
     // WAV file nobody hears it, and it is left out.
     if (headless) {
@@ -692,9 +692,9 @@ int qx_main(int argc, char** argv) {
     ctvoice_set_file_source(dos_handle_file);
     const char device = played_device(o.sound);
     if (device == 'M' || device == 'S') {
-        errors_kept_hold(true);
+        capture_pause(true);
         const bool silent = audio_midi_load(device == 'M').empty();
-        errors_kept_hold(false);
+        capture_pause(false);
         if (silent) tell_before_play(kNoSoundFont, kNoSoundFontNotice);
     }
     platform_install();
@@ -736,9 +736,9 @@ int qx_main(int argc, char** argv) {
     // and closing it ends the program.
     platform_shutdown();
     if (windowed && g_exit_code != 0) {
-        show_kept_errors();  // nothing when the run printed nothing
+        show_captured_errors();  // nothing when the run printed nothing
     } else if (windowed) {
-        errors_kept_stop();
+        capture_stop();
     }
     audio_shutdown();
     if (switch_on(Switch::run_times)) print_run_times(over_ms);

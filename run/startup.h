@@ -44,7 +44,7 @@ extern int32_t g_exit_code;
 // The C runtime's getch: the next key of the BIOS key buffer.
 int getch_hook(CpuRegs* regs);
 
-// The message of a windowed run's error box from what the run kept of its
+// The message of a windowed run's error box from what the run captured of its
 // stderr (err) and of its stdout (out, whose start was dropped when
 // out_cut, so that its first line is not whole): the lines of stderr
 // without the indented details and the headers of the call dumps, each
@@ -53,10 +53,10 @@ int getch_hook(CpuRegs* regs);
 // most 6; bytes that are not plain ASCII shown as "?").
 std::string qx_error_box_text(std::string_view err, std::string_view out, bool out_cut);
 
-// The message of what a windowed run has kept so far (qx_error_box_text of
+// The message of what a windowed run has captured so far (qx_error_box_text of
 // it), taken under the lock of its writers: what its error box shows at its
-// end. Once a stall's box has taken it, nothing more is kept.
-std::string qx_kept_message();
+// end. Once a stall's box has taken it, nothing more is captured.
+std::string qx_captured_message();
 
 // Shows the message of a windowed run that ends on an error (what it
 // printed to stderr, without the indented details), after stderr has it.

@@ -864,21 +864,21 @@ INSTANTIATE_TEST_SUITE_P(Stalls, StalledClockTest,
                                            StallCase{"past_the_pause_then_past_the_end", 550000, 2000000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// --- hold-ups of a windowed run ------------------------------------------------------
+// --- lags of a windowed run ------------------------------------------------------
 
 // A windowed run on a clock of the test's (a microsecond a reading; the idle
 // sleeps move it to their end), held up once at a poll chosen on the
 // script's clock: A at 0.3 s, Enter at 1.0 s held 0.1 s, the end at 1.2 s.
 // Whether held up for longer than a quarter second between the keys, while
 // Enter is held or across the end, the game sees every key and the end at
-// its timer tick (70 a second) of the run not held up, and the hold-up is
+// its timer tick (70 a second) of the run not held up, and the lag is
 // not on the script's clock; a shorter one is the run's own time, its ticks
 // made up.
-struct HoldUpCase {
+struct LagCase {
     const char* name;
     uint64_t from;     // the first poll at or after this on the script's clock is held up...
-    uint64_t held;     // ...for this long (0: never)
-    uint64_t held_up;  // the time taken off the script's clock
+    uint64_t late_by;  // ...for this long (0: never)
+    uint64_t lagged;   // the time taken off the script's clock
 };
 
 // The pacing game in a window without one, on the test's clock; at the start
@@ -927,23 +927,23 @@ protected:
     std::vector<In> in;
 };
 
-class WindowedHoldUpTest : public WindowedClockTest, public ::testing::WithParamInterface<HoldUpCase> {
+class WindowedLagTest : public WindowedClockTest, public ::testing::WithParamInterface<LagCase> {
 protected:
-    static inline uint64_t s_from = 0, s_held = 0;
-    static void hold_up(CpuRegs*) {
-        if (s_held == 0 || s_clock - poll_held_up_us() < s_from) return;
-        s_clock += s_held;
-        s_held = 0;
+    static inline uint64_t s_from = 0, s_late_by = 0;
+    static void lag(CpuRegs*) {
+        if (s_late_by == 0 || s_clock - poll_lag_us() < s_from) return;
+        s_clock += s_late_by;
+        s_late_by = 0;
     }
 };
 
-TEST_P(WindowedHoldUpTest, TheGameSeesEveryKeyAndTheEndAtItsOwnTime) {
-    const HoldUpCase& c = GetParam();
+TEST_P(WindowedLagTest, TheGameSeesEveryKeyAndTheEndAtItsOwnTime) {
+    const LagCase& c = GetParam();
     s_from = c.from;
-    s_held = c.held;
-    run(hold_up);
-    EXPECT_EQ(s_held, 0u) << "held up";
-    EXPECT_NEAR(static_cast<double>(poll_held_up_us()), static_cast<double>(c.held_up), 100.0);
+    s_late_by = c.late_by;
+    run(lag);
+    EXPECT_EQ(s_late_by, 0u) << "held up";
+    EXPECT_NEAR(static_cast<double>(poll_lag_us()), static_cast<double>(c.lagged), 100.0);
 
     // A down at 0.3 s and up at 0.42 s, Enter down at 1.0 s and up at 1.1 s.
     const struct {
@@ -956,14 +956,14 @@ TEST_P(WindowedHoldUpTest, TheGameSeesEveryKeyAndTheEndAtItsOwnTime) {
         SCOPED_TRACE(i);
         EXPECT_EQ(in[i].code, kIn[i].code);
         EXPECT_NEAR(in[i].ticks, kIn[i].ticks, 1);
-        const uint64_t held_by_then = kIn[i].script_us > c.from ? c.held_up : 0;
-        EXPECT_NEAR(static_cast<double>(in[i].at), static_cast<double>(kIn[i].script_us + held_by_then), 1000.0);
+        const uint64_t lagged_by_then = kIn[i].script_us > c.from ? c.lagged : 0;
+        EXPECT_NEAR(static_cast<double>(in[i].at), static_cast<double>(kIn[i].script_us + lagged_by_then), 1000.0);
     }
     EXPECT_NEAR(rd16(kDataSeg, pacing::kTicks), 84, 1) << "the end at 1.2 s";
     // Found by the first poll after it (the window's polls wake for the next
     // tick or frame).
-    EXPECT_GE(platform_now_us(), 1200000u + c.held_up);
-    EXPECT_LT(static_cast<double>(platform_now_us()), 1200000.0 + static_cast<double>(c.held_up) + kFramePeriodUs);
+    EXPECT_GE(platform_now_us(), 1200000u + c.lagged);
+    EXPECT_LT(static_cast<double>(platform_now_us()), 1200000.0 + static_cast<double>(c.lagged) + kFramePeriodUs);
 }
 
 // A second's wait at 0.5 s for another program's lock, in 10 ms steps that
@@ -982,7 +982,7 @@ TEST_F(WindowedClockTest, AWaitForAnotherProgramsLockIsTheRunsOwnTime) {
         }
     });
     EXPECT_TRUE(s_waited);
-    EXPECT_EQ(poll_held_up_us(), 0u);
+    EXPECT_EQ(poll_lag_us(), 0u);
     ASSERT_EQ(in.size(), 4u);
     EXPECT_EQ(in[2].code, 0x1C);
     EXPECT_NEAR(static_cast<double>(in[2].at), 1500000.0, 1000.0);
@@ -990,17 +990,17 @@ TEST_F(WindowedClockTest, AWaitForAnotherProgramsLockIsTheRunsOwnTime) {
     EXPECT_LT(static_cast<double>(platform_now_us()), 1600000.0 + kFramePeriodUs);
 }
 
-INSTANTIATE_TEST_SUITE_P(HoldUps, WindowedHoldUpTest,
-                         ::testing::Values(HoldUpCase{"not_held_up", 0, 0, 0},
-                                           HoldUpCase{"between_the_keys", 500000, 2000000, 2000000},
-                                           HoldUpCase{"while_enter_is_held", 1050000, 2000000, 2000000},
-                                           HoldUpCase{"across_the_end", 1150000, 2000000, 2000000},
-                                           HoldUpCase{"before_the_first_key_past_the_end", 200000, 5000000, 5000000},
+INSTANTIATE_TEST_SUITE_P(Lags, WindowedLagTest,
+                         ::testing::Values(LagCase{"not_lagged", 0, 0, 0},
+                                           LagCase{"between_the_keys", 500000, 2000000, 2000000},
+                                           LagCase{"while_enter_is_held", 1050000, 2000000, 2000000},
+                                           LagCase{"across_the_end", 1150000, 2000000, 2000000},
+                                           LagCase{"before_the_first_key_past_the_end", 200000, 5000000, 5000000},
                                            // Just over a quarter second: the ticks due by then are not made up
                                            // (the tick clock's resync may not yet have come).
-                                           HoldUpCase{"just_over_a_quarter_second", 500000, 260000, 260000},
+                                           LagCase{"just_over_a_quarter_second", 500000, 260000, 260000},
                                            // Under a quarter second: the run's own time.
-                                           HoldUpCase{"a_fifth_of_a_second", 500000, 200000, 0}),
+                                           LagCase{"a_fifth_of_a_second", 500000, 200000, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PollTest, AutofirePulsesCtrlWhileTheFireKeyIsHeld) {

@@ -96,7 +96,7 @@ void show_second_page() {
 std::vector<double> g_pause_waits;
 bool g_stall_in_pause = false;
 double pause_waiter(double until) {
-    g_pause_waits.push_back(until - static_cast<double>(poll_held_up_us()));
+    g_pause_waits.push_back(until - static_cast<double>(poll_lag_us()));
     if (!g_stall_in_pause) return platform_wait_events_until_us(until);
     g_stall_in_pause = false;
     double waited = 0;
@@ -165,9 +165,9 @@ TEST_F(WindowTest, AScriptedWindowedRunPausesShootsAndEndsOnTime) {
         poll_set_pause_waiter(nullptr);
 
         EXPECT_EQ(g_paused, 1) << "P paused the run";
-        EXPECT_GE(platform_now_us() - poll_held_up_us(), 900000u);
+        EXPECT_GE(platform_now_us() - poll_lag_us(), 900000u);
         if (c.stall_in_pause) {
-            EXPECT_GE(poll_held_up_us(), 1000000u) << "the stalled wait was a hold-up";
+            EXPECT_GE(poll_lag_us(), 1000000u) << "the stalled wait was a lag";
         }
         // The pause waited for the next scripted event (A, the releases, the
         // screenshot) or the end, never longer.
@@ -204,7 +204,7 @@ TEST_F(WindowTest, AScriptedWindowedRunPausesShootsAndEndsOnTime) {
 }
 
 // The script's clock: the host clock less the time held up.
-uint64_t script_clock() { return platform_now_us() - poll_held_up_us(); }
+uint64_t script_clock() { return platform_now_us() - poll_lag_us(); }
 
 // What reached the game's keyboard handler: each scan code, the game's
 // timer ticks by then, the script's clock and the host's counter.
@@ -227,36 +227,36 @@ void spy_on_scans(Spies& spies) {
 }
 
 // At the start of each poll: with g_mask_keyboard the keyboard masked; the
-// first poll at or after g_hold_up_from on the script's clock (and, with
-// g_hold_up_after_a_key, after the game has taken a key) is held up there
-// for g_hold_up_for (as a process stopped or left without a processor would
+// first poll at or after g_lag_from on the script's clock (and, with
+// g_lag_after_a_key, after the game has taken a key) is held up there
+// for g_lag_for (as a process stopped or left without a processor would
 // be), before it reads the clock. A poll comes however busy the machine is,
-// and a key due before it may come in the same late poll, so the hold-up is
+// and a key due before it may come in the same late poll, so the lag is
 // made where asked, after that key.
 bool g_mask_keyboard = false;
-bool g_hold_up_after_a_key = false;
-uint64_t g_hold_up_from = 0, g_hold_up_for = 0;
-void hold_up_at_a_poll(CpuRegs*) {
+bool g_lag_after_a_key = false;
+uint64_t g_lag_from = 0, g_lag_for = 0;
+void lag_at_a_poll(CpuRegs*) {
     if (g_mask_keyboard) g_io.pic_mask |= 0x02;
-    if (g_hold_up_for == 0 || script_clock() < g_hold_up_from) return;
-    if (g_hold_up_after_a_key && g_scans_in.empty()) return;
-    const double until = static_cast<double>(platform_now_us() + g_hold_up_for);
-    g_hold_up_for = 0;
+    if (g_lag_for == 0 || script_clock() < g_lag_from) return;
+    if (g_lag_after_a_key && g_scans_in.empty()) return;
+    const double until = static_cast<double>(platform_now_us() + g_lag_for);
+    g_lag_for = 0;
     while (static_cast<double>(platform_now_us()) < until) platform_sleep_until_us(until);
 }
 
 // A windowed run held up for a second from between two keys (A at 0.3 s,
-// Enter at 1.0 s held 0.1 s) until past its end (1.2 s): the hold-up counts
+// Enter at 1.0 s held 0.1 s) until past its end (1.2 s): the lag counts
 // neither on the script's clock nor on the game's timer, and comes between
 // the two keys on the host clock. The run is on the machine's own clock,
-// whose polls may also come late by less than a hold-up (a busy machine),
+// whose polls may also come late by less than a lag (a busy machine),
 // which stays in the run's time: so each key goes in at its time on the
-// script's clock or up to kHoldUpUs later, the game's timer never runs
-// ahead of that clock (with the hold-up counted, it would be a second on),
+// script's clock or up to kLagUs later, the game's timer never runs
+// ahead of that clock (with the lag counted, it would be a second on),
 // it runs while Enter is held, and the run ends at 1.2 s or later once
 // every key has gone in. With the keyboard masked, where no key can go in,
 // the run waits a second of the script's clock for the queued keys and
-// still ends. (The poll's WindowedHoldUpTest runs the same on a clock of
+// still ends. (The poll's WindowedLagTest runs the same on a clock of
 // its own, where every tick is known.)
 TEST_F(WindowTest, ARunHeldUpAcrossItsEndKeepsTheSpacingOfItsKeysAndItsEnd) {
     const struct {
@@ -283,21 +283,21 @@ TEST_F(WindowTest, ARunHeldUpAcrossItsEndKeepsTheSpacingOfItsKeysAndItsEnd) {
         set_vector(0x09, kIsrSeg, 0x00);
         wr16(kDataSeg, pacing::kTicks, 0);  // the case before counted on
         g_mask_keyboard = c.masked;
-        g_hold_up_after_a_key = !c.masked;  // after A, before Enter
-        g_hold_up_from = 500000;
-        g_hold_up_for = 1000000;
-        platform_set_cheat(HostCheat{nullptr, hold_up_at_a_poll});
+        g_lag_after_a_key = !c.masked;  // after A, before Enter
+        g_lag_from = 500000;
+        g_lag_for = 1000000;
+        platform_set_cheat(HostCheat{nullptr, lag_at_a_poll});
         EXPECT_EQ(run_until_exit(pacing::kCodeSeg, pacing::kMainOff), 0);
         const uint64_t end_us = script_clock();
         platform_set_cheat(HostCheat{});
         const int ticks = rd16(kDataSeg, pacing::kTicks);
-        EXPECT_EQ(g_hold_up_for, 0u) << "held up";
-        EXPECT_GE(poll_held_up_us(), 1000000u);
+        EXPECT_EQ(g_lag_for, 0u) << "held up";
+        EXPECT_GE(poll_lag_us(), 1000000u);
         // The most timer ticks the game can have had by then.
         const auto ticks_by = [](uint64_t script_us) {
             return static_cast<int>(static_cast<double>(script_us) * pit_ch0_hz() / 1e6) + 1;
         };
-        EXPECT_LE(ticks, ticks_by(end_us)) << "the timer counted no hold-up";
+        EXPECT_LE(ticks, ticks_by(end_us)) << "the timer counted no lag";
 
         if (c.masked) {
             EXPECT_TRUE(g_scans_in.empty());
@@ -311,37 +311,36 @@ TEST_F(WindowTest, ARunHeldUpAcrossItsEndKeepsTheSpacingOfItsKeysAndItsEnd) {
             EXPECT_EQ(down.code, 0x1C);
             EXPECT_EQ(up.code, 0x9C);
             // A key goes in at its time on the script's clock or in the first
-            // poll after it, which comes less than kHoldUpUs later (a later
-            // one is a hold-up, taken off that clock): the ticks the game has
+            // poll after it, which comes less than kLagUs later (a later
+            // one is a lag, taken off that clock): the ticks the game has
             // had by then are at most those of that time.
             EXPECT_GE(a.script_us, 300000u);
-            EXPECT_LE(a.ticks, ticks_by(300000 + static_cast<uint64_t>(kHoldUpUs)));
+            EXPECT_LE(a.ticks, ticks_by(300000 + static_cast<uint64_t>(kLagUs)));
             EXPECT_GE(down.script_us, 1000000u);
-            EXPECT_LE(down.ticks, ticks_by(1000000 + static_cast<uint64_t>(kHoldUpUs)))
-                << "the timer counted no hold-up";
+            EXPECT_LE(down.ticks, ticks_by(1000000 + static_cast<uint64_t>(kLagUs))) << "the timer counted no lag";
             for (const ScanIn* in : {&a, &down, &up}) EXPECT_LE(in->ticks, ticks_by(in->script_us));
             EXPECT_LT(down.ticks, up.ticks) << "the game's timer ran with Enter held";
             EXPECT_GE(end_us, 1200000u);
             const double apart_s =
                 static_cast<double>(down.counter - a.counter) / static_cast<double>(SDL_GetPerformanceFrequency());
             EXPECT_GE(apart_s, static_cast<double>(down.script_us - a.script_us) / 1e6 + 1.0 - 1e-5)
-                << "on the host clock, the hold-up came between them";
+                << "on the host clock, the lag came between them";
         }
         platform_shutdown();
     }
 }
 
-// What is a hold-up and what is the run's own time in a window: the start
+// What is a lag and what is the run's own time in a window: the start
 // before the first program (the sound's, which may load a SoundFont for
 // seconds) and a fade's own sleeps between programs are the run's (a busy
 // machine may still hold the fade up); a second in which nothing came back
 // to the pacing between two programs' starts is not.
-TEST_F(WindowTest, AStallBetweenProgramsIsAHoldUpAndTheStartAndAFadeAreNot) {
+TEST_F(WindowTest, AStallBetweenProgramsIsALagAndTheStartAndAFadeAreNot) {
     const struct {
         const char* name;
         bool first;  // the second comes before the first program's start
         bool fade;   // a fade of a second between two programs' starts, else a stall
-        bool held_up;
+        bool lagged;
     } kCases[] = {{"the start", true, false, false}, {"a fade", false, true, false}, {"a stall", false, false, true}};
     const std::string why = start_x();
     if (!why.empty()) GTEST_SKIP() << why;
@@ -359,12 +358,12 @@ TEST_F(WindowTest, AStallBetweenProgramsIsAHoldUpAndTheStartAndAFadeAreNot) {
         }
         const uint64_t took = platform_now_us() - before;
         platform_install();
-        if (c.held_up) {
-            EXPECT_GE(poll_held_up_us(), 1000000u);
+        if (c.lagged) {
+            EXPECT_GE(poll_lag_us(), 1000000u);
         } else if (c.fade) {
-            EXPECT_LE(poll_held_up_us() + 32 * 31000, took) << "the fade took " << took << " us";
+            EXPECT_LE(poll_lag_us() + 32 * 31000, took) << "the fade took " << took << " us";
         } else {
-            EXPECT_EQ(poll_held_up_us(), 0u);
+            EXPECT_EQ(poll_lag_us(), 0u);
         }
         platform_shutdown();
     }

@@ -185,13 +185,13 @@ void write_file(const std::string& path, const std::string& text) {
 
 // In a child: where the error box's text goes before the box is shown, and
 // where the run's kept message goes a second after that (when named).
-std::string g_box_log, g_kept_log;
+std::string g_box_log, g_captured_log;
 void (*g_real_box)(const char*) = nullptr;
 void box_recorded(const char* text) {
     write_file(g_box_log, text);
-    if (!g_kept_log.empty()) {
+    if (!g_captured_log.empty()) {
         std::this_thread::sleep_for(1s);
-        write_file(g_kept_log, qx_kept_message());
+        write_file(g_captured_log, qx_captured_message());
     }
     g_real_box(text);
 }
@@ -992,9 +992,9 @@ TEST_F(Watchdog, TheErrorBoxOfAStallThatGoesOnPrintingHoldsWhatItPrinted) {
             busy_for(0.25);
         }
     });
-    g_kept_log = logs.at("kept.txt");  // in the child
+    g_captured_log = logs.at("kept.txt");  // in the child
     Child child = start_recording_box("talker.exe", x);
-    g_kept_log.clear();
+    g_captured_log.clear();
     ASSERT_TRUE(next_mark(child, 60)) << "the program did not start";
     const Clock::time_point stuck = Clock::now();
     StallDue due{child.pid, stuck};
