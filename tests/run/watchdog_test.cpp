@@ -719,7 +719,8 @@ std::string words_of(const std::string& text) {
         const size_t start = text.find_first_not_of(" \n", at);
         if (start == std::string::npos) break;
         const size_t end = std::min(text.find_first_of(" \n", start), text.size());
-        out += (out.empty() ? "" : " ") + text.substr(start, end - start);
+        if (!out.empty()) out += ' ';
+        out.append(text, start, end - start);
         at = end;
     }
     return out;
