@@ -76,23 +76,14 @@ struct Leftovers {
     std::map<std::string, std::string> files;
 };
 
-class IdleRule : public E2eTest, public ::testing::WithParamInterface<RouteCase> {
+class IdleRuleTest : public E2eTest {
 protected:
-    qxtest::TempDir second;  // the game folder of the run with the rule off
-
-    Leftovers run_once(const std::string& dir, bool rule) {
-        const RouteCase& c = GetParam();
+    // Runs r, with the WAV file and its screenshots, with the rule on or off
+    // (QX_IDLE_POLL=0), and takes what it left of them.
+    Leftovers run_with_rule(GameRun r, bool rule) {
         std::filesystem::remove(wav_path());
-        for (size_t i = 0; i < c.shots.size(); ++i) std::filesystem::remove(shot_path(i));
-        put_state(dir, c.state);
-        GameRun r;
-        r.game_dir = dir;
-        r.seconds = c.seconds;
-        r.run = c.run;
-        r.keys = c.keys;
-        r.shots = c.shots;
+        for (size_t i = 0; i < r.shots.size(); ++i) std::filesystem::remove(shot_path(i));
         r.wav = true;
-        r.voice = c.voice;
         // Every poll working is much slower, most of all under the
         // sanitizers on a machine whose cores are all busy (a quarter of a
         // core for the run): 110 s of an idle core for the name entry there.
@@ -102,7 +93,26 @@ protected:
         EXPECT_CLEAN_RUN(o);
         Leftovers l;
         l.wav = slurp(wav_path());
-        for (size_t i = 0; i < c.shots.size(); ++i) l.shots.push_back(slurp(shot_path(i)));
+        for (size_t i = 0; i < r.shots.size(); ++i) l.shots.push_back(slurp(shot_path(i)));
+        return l;
+    }
+};
+
+class IdleRule : public IdleRuleTest, public ::testing::WithParamInterface<RouteCase> {
+protected:
+    qxtest::TempDir second;  // the game folder of the run with the rule off
+
+    Leftovers run_once(const std::string& dir, bool rule) {
+        const RouteCase& c = GetParam();
+        put_state(dir, c.state);
+        GameRun r;
+        r.game_dir = dir;
+        r.seconds = c.seconds;
+        r.run = c.run;
+        r.keys = c.keys;
+        r.shots = c.shots;
+        r.voice = c.voice;
+        Leftovers l = run_with_rule(r, rule);
         for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
             if (e.is_regular_file()) l.files[std::filesystem::relative(e.path(), dir).string()] = slurp(e.path());
         }
@@ -164,27 +174,17 @@ struct CardMidiCase {
 };
 std::ostream& operator<<(std::ostream& os, const CardMidiCase& c) { return os << c.name; }
 
-class IdleRuleCardMidi : public E2eTest, public ::testing::WithParamInterface<CardMidiCase> {
+class IdleRuleCardMidi : public IdleRuleTest, public ::testing::WithParamInterface<CardMidiCase> {
 protected:
     // Stage 1 for 3 s from the record, with the screenshots at `shots`.
     Leftovers run_stage(bool rule, const std::vector<double>& shots) {
-        std::filesystem::remove(wav_path());
-        for (size_t i = 0; i < shots.size(); ++i) std::filesystem::remove(shot_path(i));
         put_state(game.path(), state_record(GetParam().device, kCardMidi, 1, 0));
         GameRun r;
         r.sound = "R";
         r.seconds = 3;
         r.run = {"stg1", "k"};
         r.shots = shots;
-        r.wav = true;
-        r.wall_limit = rule ? 280 : 1200;
-        if (!rule) r.env = {"QX_IDLE_POLL=0"};
-        const Outcome o = start(r);
-        EXPECT_CLEAN_RUN(o);
-        Leftovers l;
-        l.wav = slurp(wav_path());
-        for (size_t i = 0; i < shots.size(); ++i) l.shots.push_back(slurp(shot_path(i)));
-        return l;
+        return run_with_rule(r, rule);
     }
 };
 
