@@ -220,17 +220,21 @@ void find_landmark(const uint8_t* data, long long from, long long header_end, lo
 
 }  // namespace
 
+PkliteStub::Family pklite_family_at(const uint8_t* data, long long entry, long long end) {
+    PkliteStub::Family family = PkliteStub::NoStub;
+    for (const FamilyShape& f : kFamilies) {
+        const size_t lead = f.led == PkliteStub::NoStub ? 0 : 1;
+        bool led = false;
+        if (led_shape(data, entry, end, kPushAx, lead, f.code, f.len, &led) == 1) family = led ? f.led : f.family;
+    }
+    return family;
+}
+
 PkliteStub pklite_stub_at(const uint8_t* data, size_t size, long long entry, long long header_end) {
     PkliteStub stub;
     if (size < 28 || data[0] != 'M' || data[1] != 'Z') return stub;
     const long long image_end = std::min(mz_image_end(data), static_cast<long long>(size));
-    for (const FamilyShape& f : kFamilies) {
-        const size_t lead = f.led == PkliteStub::NoStub ? 0 : 1;
-        bool led = false;
-        if (led_shape(data, entry, image_end, kPushAx, lead, f.code, f.len, &led) == 1) {
-            stub.family = led ? f.led : f.family;
-        }
-    }
+    stub.family = pklite_family_at(data, entry, image_end);
     if (stub.family == PkliteStub::V112) find_landmark(data, entry, header_end, image_end, &stub);
     return stub;
 }

@@ -39,6 +39,9 @@ PkliteStub pklite_stub(const uint8_t* data, size_t size);
 // The same for the code at file offset entry, in a file whose image starts
 // at header_end.
 PkliteStub pklite_stub_at(const uint8_t* data, size_t size, long long entry, long long header_end);
+// The release family of the stub whose first instructions lie whole at
+// file offset entry before end; NoStub for none.
+PkliteStub::Family pklite_family_at(const uint8_t* data, long long entry, long long end);
 
 // Unpacks a file that passed pklite_detect, with the stub pklite_stub found
 // in it: the data start is read at the stub's landmark, or where that does

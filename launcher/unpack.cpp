@@ -178,6 +178,21 @@ PackerMarks packer_marks(const uint8_t* data, size_t size) {
         m.version = size >= kPkliteVersionAt + 2 ? le16(data + kPkliteVersionAt) & kPkliteVersionBits : 0;
         return m;
     }
+    // PKLITE's stub at its entry (the image start) in a file that holds it
+    // whole, with a version word of its family, where the image ends before
+    // it does: its page fields were damaged, or set to a length cut inside it.
+    if (le16(data + 0x16) == kPkliteCs && le16(data + 0x14) == kPkliteIp && size >= kPkliteVersionAt + 2) {
+        const auto file_end = static_cast<long long>(size);
+        const PkliteStub::Family whole = pklite_family_at(data, le16(data + 8) * 16LL, file_end);
+        const uint16_t version = le16(data + kPkliteVersionAt) & kPkliteVersionBits;
+        if (whole != PkliteStub::NoStub && mz_image_end(data) < file_end && pklite_release(whole, version)) {
+            m.kind = PackerMarks::Pklite;
+            m.version = version;
+            m.pklite.family = whole;
+            m.cut = true;
+            return m;
+        }
+    }
     // EXEPACK's stub starts just behind its header at CS:0000, whose length
     // the IP gives. A file whose image (or the file itself) ends before the
     // stub that an EXEPACK file's header points to (IP 0010h or 0012h, no
@@ -405,7 +420,7 @@ Layer take_layer(const uint8_t* data, size_t size, size_t zero_tail, bool under_
 
     *reason = UnpackFailure::Damaged;
     // A stub the header does not lead to: never unpacked by a damaged header.
-    if (marks->astray) return Layer::Refused;
+    if (marks->astray || marks->cut) return Layer::Refused;
     if (marks->kind == PackerMarks::Pklite) {
         // The 1.12 stub with 1.12's version word has not decoded.
         if (marks->pklite.family != PkliteStub::V112 || marks->version != kPkliteUnpacked) {
@@ -413,7 +428,6 @@ Layer take_layer(const uint8_t* data, size_t size, size_t zero_tail, bool under_
         }
         return Layer::Refused;
     }
-    if (marks->cut) return Layer::Refused;
     if (marks->header_len != kExepackIp) {
         *reason = UnpackFailure::Unsupported;
         return Layer::Refused;

@@ -40,13 +40,16 @@ struct PkliteStub {
 // behind its header closed by "RB", in a file without relocation entries;
 // PKLITE's in the first 64 KiB, in a file whose entry is PKLITE's
 // (FFF0h:0100h) and whose version word is of the stub's family. Such a file
-// is refused as damaged, never unpacked.
+// is refused as damaged, never unpacked; so is one whose image ends before
+// the stub its header leads to (cut): EXEPACK's where the file or image ends
+// inside it, PKLITE's where the file holds it whole, with a version word of
+// its family, past the image's end.
 struct PackerMarks {
     enum Kind { None, Pklite, Exepack } kind = None;
     uint16_t version = 0;  // PKLITE: the version word less its flag bits, 10Ch for 1.12
     int header_len = 0;    // EXEPACK: 16 or 18, the entry's IP
     PkliteStub pklite;     // PKLITE: what its stub's code shows
-    bool cut = false;      // EXEPACK: the image ends before its stub (cut inside the packed data)
+    bool cut = false;      // the image ends before its stub (cut inside the packed data, or its page fields damaged)
     bool astray = false;   // the stub lies at a paragraph of the file where the header does not lead
 };
 PackerMarks packer_marks(const uint8_t* data, size_t size);

@@ -451,6 +451,34 @@ TEST(ProgramCheckText, DamagedPackedCopiesArePackedButDamaged) {
     }
 }
 
+// Every bit of a packed copy's MZ header flipped alone, one at a time: the
+// copy is taken (a word the load does not read, or one it reads either way)
+// or damaged, never a program of another kind, as every byte of a packer the
+// import knows is there. PKLITE's page count among them: a flip that ends
+// the image before the stub leaves the stub whole past it.
+TEST(ProgramCheckText, NoHeaderBitFlipMakesAPackedCopyAnotherKindOfProgram) {
+    for (const synth::ProgramImage& img : synth::program_images()) {
+        const ProgramFile& row = row_of(img.program);
+        const std::string plain = synth::mz_bytes(img);
+        const std::string too_much = std::string(row.file) + " is a damaged copy of the game's " + row.role +
+                                     " program: it asks for more memory than DOS can give it";
+        for (const PackForm& f : kPackForms) {
+            const qxpack::Bytes good = packed(plain, f);
+            const std::string damaged = std::string(row.file) + " is packed with " +
+                                        (f.pklite ? "PKLITE 1.12" : "EXEPACK (16-byte header)") + " but damaged";
+            for (size_t at = 0x02; at < 0x1C; ++at) {
+                for (int bit = 0; bit < 8; ++bit) {
+                    qxpack::Bytes b = good;
+                    b[at] ^= static_cast<uint8_t>(1 << bit);
+                    const std::string said = refusal_of(b, row);
+                    EXPECT_TRUE(said.empty() || said == damaged || said == too_much)
+                        << img.program << ", " << f.name << ": bit " << bit << " of the byte at " << at << ": " << said;
+                }
+            }
+        }
+    }
+}
+
 // Through the import: a packed copy of stage 3 with its CS flipped, or cut
 // with its page fields set to the cut length, is named as packed but
 // damaged.
