@@ -258,9 +258,9 @@ MarksHeld program_marks_held(const uint8_t* file, size_t size, const ProgramMark
     return held;
 }
 
-bool program_memory_fits(const uint8_t* file) {
+bool program_memory_fits(const uint8_t* file, uint16_t start_paras) {
     const int64_t image = mz_file_bytes(file) - int64_t{word(file, 0x08)} * 16;
-    const int64_t top = int64_t{kProgramLoadSeg} + (image + 15) / 16 + word(file, 0x0A);
+    const int64_t top = int64_t{kProgramLoadSeg} + (image + 15) / 16 + word(file, 0x0A) + start_paras;
     return top <= int64_t{kVgaWindow / 16};
 }
 

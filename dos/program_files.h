@@ -66,9 +66,12 @@ MarksHeld program_marks_held(const uint8_t* file, size_t size, const ProgramMark
 
 // Whether DOS can give the program of the MZ file (one mz_check takes) the
 // memory its header asks for, loaded at kProgramLoadSeg: its image and the
-// minimum allocation below the VGA window. DOS refuses to start one that
-// does not fit, and so does the runner.
-bool program_memory_fits(const uint8_t* file);
+// minimum allocation below the VGA window, with `start_paras` paragraphs
+// more above them for what the program allocates from the heap there
+// before it can do anything else. DOS refuses to start one whose header
+// does not fit, and a program without room for its start-up's block stops
+// at once; the runner starts neither.
+bool program_memory_fits(const uint8_t* file, uint16_t start_paras);
 
 // The files the game itself saves into its folder, as DOS names (the folder
 // may hold them in any case): the state record and the score table.

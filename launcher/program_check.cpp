@@ -1,5 +1,6 @@
 #include "launcher/program_check.h"
 
+#include "game/resources/resources.h"
 #include "launcher/unpack.h"
 
 std::string program_check(const char* shown, const uint8_t* file, size_t size, const ProgramFile& row) {
@@ -8,8 +9,11 @@ std::string program_check(const char* shown, const uint8_t* file, size_t size, c
     if (size < 28 || file[0] != 'M' || file[1] != 'Z') return name + " is not a DOS program";
     const std::string damaged = name + " is a damaged copy of the game's " + role + " program";
     if (!program_flaw(file, size, *row.marks)) {
-        // DOS starts no program that asks for more memory than it has.
-        if (!program_memory_fits(file)) return damaged + ": it asks for more memory than DOS can give it";
+        // DOS starts no program that asks for more memory than it has, and
+        // the game's programs allocate their work block first of all.
+        if (!program_memory_fits(file, res_work_paras(row.program))) {
+            return damaged + ": it asks for more memory than DOS can give it";
+        }
         return {};
     }
     if (const PackerMarks marks = packer_marks(file, size); marks.kind != PackerMarks::None) {

@@ -15,7 +15,8 @@
 // (named), a damaged copy of row's program (where it holds what chance does
 // not give: one of the game's own texts in its place, or the relocations of
 // all its segment words; or where it holds the whole program but asks for
-// more memory than DOS has), or, where none of these is known, a program of
+// more memory than DOS has, with the work block it allocates first of
+// all), or, where none of these is known, a program of
 // another kind or one packed by a packer the import does not know. Without a
 // full stop: the caller adds what to do.
 std::string program_check(const char* shown, const uint8_t* file, size_t size, const ProgramFile& row);

@@ -1,5 +1,8 @@
 // Each program's copies of the resource module's routines: each copy's row
 // binds its family to the program's instance record.
+#include <cstring>
+#include <initializer_list>
+
 #include "core/programs/addresses.h"
 #include "core/programs/runtime.h"
 #include "game/resources/resources.h"
@@ -502,6 +505,14 @@ constexpr ResRleCopy kRleStg4 = rle_copy<addr::Stg4>("stg4");
 constexpr ResRleCopy kRleStg5 = rle_copy<addr::Stg5>("stg5");
 
 }  // namespace
+
+uint16_t res_work_paras(const char* program) {
+    for (const ResInitCopy* k : {&kInitMenu, &kInitProlog, &kInitSel, &kInitEpilog, &kInitStg1, &kInitStg2, &kInitStg3,
+                                 &kInitStg4, &kInitStg5}) {
+        if (std::strcmp(k->program, program) == 0) return k->work_paras;
+    }
+    return 0;
+}
 
 // The bindings of the rows whose component is resources.
 #define QX_COPIES_resources QX_COPIES_HERE

@@ -99,6 +99,11 @@ struct ResInitCopy {
 // end as the work block pointer). A failed allocation ends the run.
 void res_init(CpuRegs* r, const ResInitCopy& k);
 
+// The paragraphs of the work block that the game's program `program`
+// ("stg1") allocates in its resource start-up, which every program runs
+// first; 0 for a name that is none of the game's programs.
+uint16_t res_work_paras(const char* program);
+
 // --- res_load_picture -------------------------------------------------------------
 
 struct ResPictureCopy {

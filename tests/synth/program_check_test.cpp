@@ -497,42 +497,67 @@ TEST_F(ProgramCheck, DamagedPackedCopiesAreRefusedAsDamaged) {
 }
 
 // DOS starts no program whose image and minimum allocation (header word
-// 0Ah) do not fit below the VGA window from the segment it loads at: a copy
-// of the game's program that asks for more is refused, plain or packed; one
-// that asks for all there is is taken.
+// 0Ah) do not fit below the VGA window from the segment it loads at, and
+// the game's programs allocate their work block (1000h paragraphs in the
+// stages, 0FA0h in the others) above them first of all: a copy of the
+// game's program that leaves no room for it is refused, plain or packed,
+// also where DOS would load it (the menu with 8000h paragraphs more); one
+// that leaves just the work block is taken.
 TEST_F(ProgramCheck, AProgramAskingForMoreMemoryThanDosHasIsRefused) {
-    const std::string plain = stg3_plain();
     const auto with_min_alloc = [](std::string f, uint16_t paras) {
         f[0x0A] = static_cast<char>(paras & 0xFF);
         f[0x0B] = static_cast<char>(paras >> 8);
         return f;
     };
-    const size_t image = size_t{word(plain, 0x04)} * 512 - (word(plain, 0x02) ? 512 - word(plain, 0x02) : 0) -
-                         size_t{word(plain, 0x08)} * 16;
-    const auto all_there_is = static_cast<uint16_t>(0xA000 - 0x0800 - (image + 15) / 16);
-    const qxpack::Bytes exepack = packed(plain, kPackForms[4]);
+    const auto more = [&](const std::string& f) {
+        return with_min_alloc(f, static_cast<uint16_t>(word(f, 0x0A) ^ 0x8000));
+    };
+    // The minimum allocation that leaves `work` paragraphs above the image
+    // and below the VGA window.
+    const auto leaving = [](const std::string& f, uint16_t work) {
+        const size_t image =
+            size_t{word(f, 0x04)} * 512 - (word(f, 0x02) ? 512 - word(f, 0x02) : 0) - size_t{word(f, 0x08)} * 16;
+        return static_cast<uint16_t>(0xA000 - 0x0800 - (image + 15) / 16 - work);
+    };
+    const std::string stage = stg3_plain(), menu = plain_of("menu");
+    const qxpack::Bytes exepack = packed(stage, kPackForms[4]);
     std::string exepack_more(exepack.begin(), exepack.end());
     exepack_more[0x0B] = static_cast<char>(exepack_more[0x0B] ^ 0x80);
-    constexpr char kTooMuch[] =
-        "QVX3.SPR is a damaged copy of the game's stage 3 program: it asks for more memory than DOS can give it; "
-        "import a folder with a good, unpacked copy of it.";
+    const qxpack::Bytes menu_pklite = packed(menu, kPackForms[0]);
+    std::string menu_pklite_more(menu_pklite.begin(), menu_pklite.end());
+    menu_pklite_more[0x0B] = static_cast<char>(menu_pklite_more[0x0B] ^ 0x80);
+    const auto too_much = [](const char* file, const char* role) {
+        return std::string(file) + " is a damaged copy of the game's " + role +
+               " program: it asks for more memory than DOS can give it; import a folder with a good, unpacked copy "
+               "of it.";
+    };
+    const std::string stage_too_much = too_much("QVX3.SPR", "stage 3"), menu_too_much = too_much("QVX2.DAT", "menu");
     const struct {
         const char* what;
+        const char* name;
         std::string file;
-        const char* refusal;  // null: taken
+        const std::string* refusal;  // null: taken
     } cases[] = {
-        {"8000h paragraphs more", with_min_alloc(plain, static_cast<uint16_t>(word(plain, 0x0A) ^ 0x8000)), kTooMuch},
-        {"packed, 8000h paragraphs more", exepack_more, kTooMuch},
-        {"one paragraph more than there is", with_min_alloc(plain, static_cast<uint16_t>(all_there_is + 1)), kTooMuch},
-        {"all there is", with_min_alloc(plain, all_there_is), nullptr},
+        {"8000h paragraphs more", "QVX3.SPR", more(stage), &stage_too_much},
+        {"packed, 8000h paragraphs more", "QVX3.SPR", exepack_more, &stage_too_much},
+        {"one paragraph into the work block", "QVX3.SPR", with_min_alloc(stage, leaving(stage, 0x0FFF)),
+         &stage_too_much},
+        {"just the work block left", "QVX3.SPR", with_min_alloc(stage, leaving(stage, 0x1000)), nullptr},
+        {"the menu, 8000h paragraphs more", "QVX2.DAT", more(menu), &menu_too_much},
+        {"the menu packed, 8000h paragraphs more", "QVX2.DAT", menu_pklite_more, &menu_too_much},
+        {"the menu, one paragraph into the work block", "QVX2.DAT", with_min_alloc(menu, leaving(menu, 0x0F9F)),
+         &menu_too_much},
+        {"the menu, just the work block left", "QVX2.DAT", with_min_alloc(menu, leaving(menu, 0x0FA0)), nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        ASSERT_EQ(synth::make_game(src.path()), "");
+        std::filesystem::remove_all(src.at("unpacked"));
         std::strcpy(game_dir, "/old/folder");
-        src.write("QVX3.SPR", c.file);
+        src.write(c.name, c.file);
         if (c.refusal) {
             EXPECT_EQ(import(), -1);
-            EXPECT_STREQ(status, c.refusal);
+            EXPECT_EQ(status, *c.refusal);
             EXPECT_STREQ(game_dir, "/old/folder");
         } else {
             EXPECT_EQ(import(), 0) << status;
