@@ -4,10 +4,10 @@
 
 #include "core/memory.h"
 #include "core/routine.h"
+#include "dos/program_files.h"
 
 const char* music_file_name(uint8_t device) {
-    static const char* const kNames[4] = {"INTERNAL.DAT", "ADLIB.DAT", "MT32.DAT", "SC55.DAT"};
-    return device >= 1 && device <= 4 ? kNames[device - 1] : nullptr;
+    return device >= 1 && device <= 4 ? kMusicFileNames[device - 1] : nullptr;
 }
 
 uint8_t music_slot_key(uint16_t seg, uint16_t off, uint16_t n, const char* file, int slot) {
