@@ -726,17 +726,22 @@ bool remove_at(Fd* dir, const std::string& name, const std::string& path, const 
     return false;
 }
 
-// Removes the tree at path as how says, a second time with the right to
-// empty a folder its owner may not where the first try leaves something.
+// Removes the entry name of dir and everything in it as how says, a second
+// time with the right to empty a folder its owner may not where the first
+// try leaves something.
+bool remove_tried(Fd* dir, const std::string& name, const std::string& path, Removal how) {
+    if (remove_at(dir, name, path, "", how)) return true;
+    how.open_up = true;
+    return remove_at(dir, name, path, "", how);
+}
+
+// The same for the tree at path.
 bool remove_path(const std::string& path, Removal how) {
     const size_t slash = path.find_last_of('/');
     const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     Fd dir{open_top(parent.c_str())};
-    if (dir.fd < 0) return false;
-    if (remove_at(&dir, name, path, "", how)) return true;
-    how.open_up = true;
-    return remove_at(&dir, name, path, "", how);
+    return dir.fd >= 0 && remove_tried(&dir, name, path, how);
 }
 
 // Before the swap, where no other program writes to the new import: what
@@ -762,8 +767,7 @@ void drop_gone(int to, const std::string& top, const std::string& path, const st
             gone = unlinkat(to, n.c_str(), 0) == 0;
         } else {
             Fd dir{fcntl(to, F_DUPFD_CLOEXEC, 0)};
-            gone = dir.fd >= 0 && (remove_at(&dir, n, top + "/" + at, "", {}) ||
-                                   remove_at(&dir, n, top + "/" + at, "", {.open_up = true}));
+            gone = dir.fd >= 0 && remove_tried(&dir, n, top + "/" + at, {});
         }
         if (!gone) continue;
         const std::string inside = at + "/";

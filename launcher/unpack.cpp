@@ -419,7 +419,8 @@ Layer take_layer(const uint8_t* data, size_t size, size_t zero_tail, bool under_
     }
 
     *reason = UnpackFailure::Damaged;
-    // A stub the header does not lead to: never unpacked by a damaged header.
+    // A stub the header does not lead to, or one the image ends before: never
+    // unpacked by a damaged header.
     if (marks->astray || marks->cut) return Layer::Refused;
     if (marks->kind == PackerMarks::Pklite) {
         // The 1.12 stub with 1.12's version word has not decoded.
