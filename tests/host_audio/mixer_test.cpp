@@ -322,25 +322,39 @@ TEST_F(Mixer, StopThenPlayPlaysTheNewClip) {
 TEST_F(Mixer, BusyHoldsForEachPostWhileAnotherThreadRenders) {
     // The render side on its own thread ends one-frame clips while long ones
     // are posted: right after each post the flag reads 1 (and the sanitizer
-    // builds see both sides at work).
+    // builds see both sides at work). The render side renders as fast as it
+    // can, so a post whose thread is held up for a few milliseconds may find
+    // its long clip played through: the flag then reads 0 only after the
+    // render side has rendered that clip's length since the post.
+    constexpr int kBlock = 8;                // frames a render call takes
+    constexpr uint64_t kLongFrames = 44100;  // the long clip: one byte at 1 Hz, a second at 44100 Hz
     std::atomic<bool> done{false};
+    std::atomic<uint64_t> rendered{0};  // frames the render side has rendered
     std::thread renderer([&] {
-        int16_t buf[16];
-        while (!done) audio_render(buf, 8);
+        int16_t buf[2 * kBlock];
+        while (!done) {
+            audio_render(buf, kBlock);
+            rendered.fetch_add(kBlock, std::memory_order_release);
+        }
     });
     const uint8_t pcm[] = {0xFF};
-    int failures = 0;
+    int failures = 0, played_through = 0;
     for (int i = 0; i < 5000; ++i) {
         audio_voice_play(pcm, 1, 44100);  // ends after one frame
         for (int spin = 0; spin < i % 200; ++spin) std::atomic_signal_fence(std::memory_order_seq_cst);
+        const uint64_t before = rendered.load(std::memory_order_acquire);
         audio_voice_play(pcm, 1, 1);  // lasts a second
-        failures += audio_voice_busy() != 1;
+        if (audio_voice_busy() != 1) {
+            // The render call that ended it may not have counted its frames yet.
+            const uint64_t since = rendered.load(std::memory_order_acquire) - before + kBlock;
+            ++(since >= kLongFrames ? played_through : failures);
+        }
         audio_voice_stop();
         while (audio_voice_busy()) std::this_thread::yield();
     }
     done = true;
     renderer.join();
-    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(failures, 0) << played_through << " long clips were played through before the flag was read";
 }
 
 // --- volumes and clamping ----------------------------------------------------------
