@@ -251,7 +251,7 @@ PackerMarks packer_marks(const uint8_t* data, size_t size) {
             if (!exepack_ip) break;
         }
     }
-    if (le16(data + 0x16) == kPkliteCs && ip == kPkliteIp) {
+    if (le16(data + 0x16) == kPkliteCs && ip == kPkliteIp && size >= kPkliteVersionAt + 2) {
         const uint16_t version = le16(data + kPkliteVersionAt) & kPkliteVersionBits;
         for (size_t at = 0x20; at < size && at < kPkliteStubReach; at += 16) {
             const auto here = static_cast<long long>(at);

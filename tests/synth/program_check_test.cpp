@@ -6,6 +6,7 @@
 // packed by a stub the import does not know as not the game's.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -495,6 +496,62 @@ TEST_F(ProgramCheck, DamagedPackedCopiesAreRefusedAsDamaged) {
         EXPECT_STREQ(game_dir, "/old/folder");
     }
 }
+
+// A copy that an interrupted copy cut short keeps the first bytes of the
+// packed file as they were, its header's page fields among them. Cut at
+// every length from nothing to past its stub (PKLITE's behind the header,
+// EXEPACK's behind the packed data, which is cut at every 61st length),
+// through the import, every packed form of the menu is refused with a line
+// that names the file, and nothing is read past the file's end (the
+// sanitized pass reports any such read): a file too short for the PKLITE
+// version word, which the search for a misplaced stub reads, among them.
+class CutPackedCopy : public ProgramCheck, public ::testing::WithParamInterface<PackForm> {};
+
+TEST_P(CutPackedCopy, IsRefusedAtEveryLength) {
+    const PackForm& f = GetParam();
+    const qxpack::Bytes good = packed(plain_of("menu"), f);
+    const std::string packer = f.pklite ? "PKLITE 1.12" : "EXEPACK (16-byte header)";
+    const std::string empty = "QVX2.DAT is empty; import a folder with a good copy of it.";
+    const std::string no_mz =
+        "QVX2.DAT is no DOS program the game can load (not an MZ file); import a folder with a good copy of it.";
+    const std::string bad_header =
+        "QVX2.DAT is no DOS program the game can load (bad header); import a folder with a good copy of it.";
+    const std::string damaged =
+        "QVX2.DAT is packed with " + packer + " but damaged; import a folder with a good copy of it.";
+    const std::string file(good.begin(), good.end());
+    const size_t header = size_t{word(file, 0x08)} * 16;
+    // PKLITE's stub and its gap end well within 200h bytes of the image
+    // start; EXEPACK's header lies at CS:0000, its stub behind it.
+    const size_t pklite_stub_end = header + 0x200, exepack_at = header + size_t{word(file, 0x16)} * 16;
+    ASSERT_LT(f.pklite ? pklite_stub_end : exepack_at, good.size());
+    for (size_t keep = 0; keep < (f.pklite ? pklite_stub_end + 16 : good.size()); ++keep) {
+        if (!f.pklite && keep > header + 0x40 && keep + 16 < exepack_at && keep % 61 != 0) continue;
+        SCOPED_TRACE(std::string(f.name) + " cut to " + std::to_string(keep) + " bytes");
+        src.write("QVX2.DAT", file.substr(0, keep));
+        ASSERT_EQ(import(), -1);
+        const std::string said = status;
+        if (keep == 0) {
+            EXPECT_EQ(said, empty);
+        } else if (keep < 28) {
+            EXPECT_EQ(said, no_mz);
+        } else if (f.pklite && keep < pklite_stub_end) {
+            // A stub cut inside its first instructions is not yet known as one.
+            EXPECT_TRUE(said == bad_header || said == damaged) << said;
+        } else {
+            EXPECT_EQ(said, damaged);
+        }
+        ASSERT_STREQ(game_dir, "/old/folder");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPackedForm, CutPackedCopy, ::testing::ValuesIn(kPackForms),
+                         [](const ::testing::TestParamInfo<PackForm>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c; ++c) {
+                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             }
+                             return name;
+                         });
 
 // DOS starts no program whose image and minimum allocation (header word
 // 0Ah) do not fit below the VGA window from the segment it loads at, and
