@@ -3,21 +3,19 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <cstring>
 #include <ctime>
-#include <iterator>
-#include <unordered_set>
 
 #include "core/joined.h"
 #include "core/write_all.h"
 #include "dos/host_files.h"
+#include "launcher/carry_walk.h"
+
+using namespace carry;
 
 void (*g_qx_carry_at)(CarryMoment at, const std::string& path) = nullptr;
 bool g_qx_carry_no_exchange = false;
@@ -30,115 +28,9 @@ constexpr size_t kCopyChunk = 65536;
 // before the saves landing there are given up on.
 constexpr int kExchangeTries = 3;
 
-void moment(CarryMoment at, const std::string& path) {
-    if (g_qx_carry_at) g_qx_carry_at(at, path);
-}
-
-bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-// A save puts a new file in place of the record (linking a record into
-// another folder changes only its ctime).
-bool same_state(const struct stat& a, const struct stat& b) {
-    return same_file(a, b) && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
-           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
 bool same_record(const RecordFiles& a, const RecordFiles& b, int i) {
     return a.name[i] == b.name[i] && (a.name[i].empty() || same_state(a.st[i], b.st[i]));
 }
-
-// A descriptor closed at the end of its scope, or when another takes its
-// place.
-struct Fd {
-    int fd = -1;
-    Fd() = default;
-    explicit Fd(int f) : fd(f) {}
-    ~Fd() { reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    void reset(int f = -1) {
-        if (fd >= 0) close(fd);
-        fd = f;
-    }
-};
-
-int open_top(const char* folder) { return open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
-
-// The names of the open folder dir but "." and "..", listed through a
-// descriptor of the listing's own: 0, or the errno of the listing.
-int list_names(int dir, std::vector<std::string>* names) {
-    const int own = fcntl(dir, F_DUPFD_CLOEXEC, 0);
-    if (own < 0) return errno;
-    DIR* d = fdopendir(own);
-    if (!d) {
-        const int why = errno;
-        close(own);
-        return why;
-    }
-    rewinddir(d);  // the copy shares dir's place in the listing
-    int why = 0;
-    for (;;) {
-        errno = 0;
-        const dirent* e = g_qx_carry_readdir(d);
-        if (!e) {
-            why = errno;
-            break;
-        }
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names->push_back(e->d_name);
-    }
-    closedir(d);
-    return why;
-}
-
-// Opens the folder name of the folder dir for reading when it is the very
-// folder that was looked at (seen), never through a link: -1 otherwise
-// (errno ESTALE for another entry put in its place).
-int open_seen(int dir, const char* name, const struct stat& seen) {
-    const int fd = openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !same_file(st, seen)) {
-        close(fd);
-        errno = ESTALE;
-        return -1;
-    }
-    return fd;
-}
-
-// A walk into a folder leaves the folder it is in (parent) while it is
-// there and takes it again, through the folder's "..", once it is done: the
-// walk holds a few descriptors at any depth. What it takes again must be the
-// very folder it left (a folder moved meanwhile is never followed). Where
-// the folder's ".." cannot be opened (its owner may not search it, so that
-// nothing in it can be reached either), the parent stays open.
-class Descent {
-public:
-    Descent(Fd* parent, const Fd* child) : parent_(parent), child_(child) {
-        const Fd up{openat(child->fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-        if (up.fd < 0 || fstat(parent->fd, &seen_) != 0) return;
-        parent->reset();
-        left_ = true;
-    }
-    ~Descent() { back(); }
-    Descent(const Descent&) = delete;
-    Descent& operator=(const Descent&) = delete;
-
-    // Takes the parent again: 0, or the errno (ESTALE: not the folder left).
-    int back() {
-        if (!left_) return 0;
-        left_ = false;
-        if (child_->fd < 0) return EBADF;
-        const int fd = open_seen(child_->fd, "..", seen_);
-        const int why = errno;
-        parent_->reset(fd);
-        return fd < 0 ? why : 0;
-    }
-
-private:
-    Fd* parent_;
-    const Fd* child_;
-    struct stat seen_ {};
-    bool left_ = false;
-};
 
 bool ascii_same(const char* a, const char* b) {
     const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
@@ -167,95 +59,6 @@ RecordFiles records_in(int dir) {
         }
     }
     return out;
-}
-
-// A new name for an entry that the import puts in a folder for a moment:
-// ".qx-carry-", label, "." and six letters or digits.
-std::string own_name(const std::string& label) {
-    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    static unsigned counter = 0;
-    unsigned char r[6];
-    if (getrandom(r, sizeof r, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof r)) {
-        timespec now;
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        unsigned long v = static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(getpid()) << 20) ^
-                          (++counter * 2654435761u);
-        for (unsigned char& c : r) {
-            c = static_cast<unsigned char>(v);
-            v = v / 61 + 7919;
-        }
-    }
-    std::string name = ".qx-carry-" + label + ".";
-    for (const unsigned char c : r) name += kLetters[c % (sizeof kLetters - 1)];
-    return name;
-}
-
-// Makes an entry under a new name of the import's own: make(name) gives 0,
-// or the errno of a creation that fails with EEXIST where the name is taken.
-// The name in *name; 0 or the errno.
-template <class Make>
-int make_own(const std::string& label, std::string* name, Make make) {
-    for (int tries = 0; tries < 64; ++tries) {
-        *name = own_name(label);
-        const int r = make(name->c_str());
-        if (r != EEXIST) return r;
-    }
-    return EEXIST;
-}
-
-// The names of the import's own marks of a half-made import begin so.
-constexpr char kMarkLabel[] = "half-made";
-const std::string kMarkStart = ".qx-carry-" + std::string(kMarkLabel) + ".";
-
-// What a mark holds: the device and inode of the folder it marks.
-std::string identity_text(const struct stat& st) {
-    return std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + "\n";
-}
-
-// Whether the file name of the open folder dir holds a mark of dir itself
-// (what is read is the file opened, whatever the name holds by then).
-bool marks_folder(int dir, const char* name) {
-    struct stat self, opened;
-    const Fd mark{openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
-    if (mark.fd < 0 || fstat(mark.fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_size > 64 ||
-        fstat(dir, &self) != 0) {
-        return false;
-    }
-    char text[64];
-    const ssize_t n = read(mark.fd, text, sizeof text);
-    return n > 0 && std::string(text, static_cast<size_t>(n)) == identity_text(self);
-}
-
-// Whether the entry name of the open folder dir (of status st) is a mark of
-// dir itself.
-bool own_mark(int dir, const std::string& name, const struct stat& st) {
-    return S_ISREG(st.st_mode) && name.compare(0, kMarkStart.size(), kMarkStart) == 0 && st.st_size <= 64 &&
-           marks_folder(dir, name.c_str());
-}
-
-// Gives the entry from of the folder dir the new name to: 0 or the errno
-// (EEXIST where to is taken).
-int move_new(int dir, const char* from, const char* to) {
-    if (renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL) return errno;
-    // A file system without the flag: to is a name of the import's own.
-    struct stat st;
-    if (fstatat(dir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
-    return renameat(dir, from, dir, to) == 0 ? 0 : errno;
-}
-
-// Removes the mark name of the open folder dir: taken aside under a name of
-// the import's own first, so that what goes is the mark looked at; anything
-// else is put back. Whether it is gone.
-bool drop_mark(int dir, const std::string& name) {
-    std::string aside;
-    const int r = make_own("gone", &aside, [&](const char* a) { return move_new(dir, name.c_str(), a); });
-    if (r != 0) return r == ENOENT;
-    if (marks_folder(dir, aside.c_str()) && unlinkat(dir, aside.c_str(), 0) == 0) {
-        return true;
-    }
-    move_new(dir, aside.c_str(), name.c_str());
-    return false;
 }
 
 // Puts the entry from_name of from_dir (of status st, no folder) into to_dir
@@ -371,8 +174,6 @@ int changed(int err) { return err == ELOOP || err == ENOTDIR ? ESTALE : err; }
 
 bool carry_entry(Fd* from_dir, Fd* to_dir, const std::string& name, const std::string& path, const struct stat& st,
                  Carry* c);
-void drop_gone(int to, const std::string& top, const std::string& path, const std::vector<std::string>& listed,
-               Looked* looked);
 bool late_entry(Fd* from_dir, Fd* to_dir, const std::string& name, const std::string& path, const struct stat& st,
                 Carry* c);
 
@@ -455,21 +256,6 @@ bool carry_entry(Fd* from_dir, Fd* to_dir, const std::string& name, const std::s
         return c->skip(path, ESTALE);
     }
     return true;
-}
-
-// Whether the entry st at path is as the carry-over looked at it (a folder:
-// the same folder; what is in it is looked at entry by entry).
-bool as_looked(const Looked& looked, const std::string& path, const struct stat& st) {
-    const auto it = looked.find(path);
-    if (it == looked.end()) return false;
-    const struct stat& was = it->second.was;
-    return S_ISDIR(st.st_mode) ? S_ISDIR(was.st_mode) && same_file(st, was) : same_state(st, was);
-}
-
-// Whether st is the entry that was put into the new import for path.
-bool put_for(const Looked& looked, const std::string& path, const struct stat& st) {
-    const auto it = looked.find(path);
-    return it != looked.end() && it->second.put && it->second.put_dev == st.st_dev && it->second.put_ino == st.st_ino;
 }
 
 // The late walk at the entry name of from_dir (of status st): one put in or
@@ -627,155 +413,6 @@ std::string show_earlier(int dir, const std::string& temp, const std::string& ta
         if (r != EEXIST) break;
     }
     return temp;
-}
-
-// How remove_at removes: with open_up, a folder that its owner may not
-// empty is given the right first; with only, no more than what the
-// carry-over looked at.
-struct Removal {
-    bool open_up = false;
-    const Looked* only = nullptr;
-};
-
-// Removes the entry name (no folder) of the folder dir where it is what the
-// carry-over looked at for rel, or the very file put into the new import for
-// it. It is taken aside under a name of the import's own first, so that what
-// is looked at is what goes; what is not is put back.
-bool remove_looked_entry(int dir, const std::string& name, const std::string& rel, const Looked& looked) {
-    std::string aside;
-    const int r = make_own("gone", &aside, [&](const char* a) { return move_new(dir, name.c_str(), a); });
-    if (r == ENOENT) return true;
-    if (r != 0) return false;
-    struct stat st;
-    if (fstatat(dir, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode) &&
-        (as_looked(looked, rel, st) || put_for(looked, rel, st)) && unlinkat(dir, aside.c_str(), 0) == 0) {
-        return true;
-    }
-    move_new(dir, aside.c_str(), name.c_str());
-    return false;
-}
-
-// Removes the emptied folder name of dir where it is still the folder
-// emptied (its descriptor emptied), taken aside first as above.
-bool remove_emptied(int dir, const std::string& name, int emptied) {
-    struct stat was, st;
-    std::string aside;
-    if (fstat(emptied, &was) != 0 ||
-        make_own("gone", &aside, [&](const char* a) { return move_new(dir, name.c_str(), a); }) != 0) {
-        return false;
-    }
-    if (fstatat(dir, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && same_file(st, was) &&
-        unlinkat(dir, aside.c_str(), AT_REMOVEDIR) == 0) {
-        return true;
-    }
-    move_new(dir, aside.c_str(), name.c_str());
-    return false;
-}
-
-// Removes the entry name of the folder dir and everything in it, never
-// through a link (path names it for the moments; rel is its path in the
-// earlier import, empty for the import itself), as how says. false when
-// something stays.
-bool remove_at(Fd* dir, const std::string& name, const std::string& path, const std::string& rel, const Removal& how) {
-    const char* n = name.c_str();
-    // What the import looked at, or a temporary of a save whose game folder the swap took away.
-    const bool any = !how.only || rel.empty() || (rel == name && host_is_replace_temporary(n));
-    for (int tries = 0; tries < 3; ++tries) {
-        struct stat st;
-        if (fstatat(dir->fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
-        if (!S_ISDIR(st.st_mode)) {
-            if (!any) return remove_looked_entry(dir->fd, name, rel, *how.only);
-            return unlinkat(dir->fd, n, 0) == 0 || errno == ENOENT;
-        }
-        if (!any && !as_looked(*how.only, rel, st)) return false;
-        if (path.size() >= 2 * PATH_MAX) return false;  // deeper than anything the import makes
-        const bool closed = how.open_up && (st.st_mode & S_IRWXU) != S_IRWXU;
-        if (closed) {
-            moment(CarryMoment::OpenUp, path);
-            // Through a descriptor that only names the folder (fchmod takes
-            // none such): one its owner may not read is opened up too.
-            const Fd pin{openat(dir->fd, n, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
-            struct stat pinned;
-            if (pin.fd >= 0 && fstat(pin.fd, &pinned) == 0 && same_file(pinned, st)) {
-                char proc[40];
-                std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", pin.fd);
-                chmod(proc, (st.st_mode & 07777) | S_IRWXU);
-            }
-        }
-        Fd sub{open_seen(dir->fd, n, st)};
-        if (sub.fd < 0) {
-            if (errno == ESTALE || errno == ELOOP || errno == ENOTDIR) continue;  // another entry now: looked at again
-            return false;
-        }
-        struct stat opened;
-        if (closed && fstat(sub.fd, &opened) == 0 && (opened.st_mode & S_IRWXU) != S_IRWXU) {
-            fchmod(sub.fd, (opened.st_mode & 07777) | S_IRWXU);  // without /proc
-        }
-        std::vector<std::string> names;
-        bool emptied = list_names(sub.fd, &names) == 0;
-        {
-            Descent up(dir, &sub);
-            for (const std::string& e : names) {
-                emptied = remove_at(&sub, e, path + "/" + e, rel.empty() ? e : rel + "/" + e, how) && emptied;
-            }
-            if (up.back() != 0) return false;
-        }
-        if (!any) return emptied && remove_emptied(dir->fd, name, sub.fd);
-        return unlinkat(dir->fd, n, AT_REMOVEDIR) == 0 && emptied;
-    }
-    return false;
-}
-
-// Removes the entry name of dir and everything in it as how says, a second
-// time with the right to empty a folder its owner may not where the first
-// try leaves something.
-bool remove_tried(Fd* dir, const std::string& name, const std::string& path, Removal how) {
-    if (remove_at(dir, name, path, "", how)) return true;
-    how.open_up = true;
-    return remove_at(dir, name, path, "", how);
-}
-
-// The same for the tree at path.
-bool remove_path(const std::string& path, Removal how) {
-    const size_t slash = path.find_last_of('/');
-    const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    Fd dir{open_top(parent.c_str())};
-    return dir.fd >= 0 && remove_tried(&dir, name, path, how);
-}
-
-// Before the swap, where no other program writes to the new import: what
-// was put into the folder to (path in the earlier import) for an entry that
-// is gone from there since (listed: what the earlier import's folder holds
-// now) goes too, as it would have, had the import looked later: removed, or
-// renamed (the new name goes over as an entry put in). A folder goes whole:
-// everything in it is the import's own (top: the new import's path, for the
-// moments).
-void drop_gone(int to, const std::string& top, const std::string& path, const std::vector<std::string>& listed,
-               Looked* looked) {
-    std::vector<std::string> names;
-    if (list_names(to, &names) != 0) return;
-    const std::unordered_set<std::string> there(listed.begin(), listed.end());
-    for (const std::string& n : names) {
-        const std::string at = path.empty() ? n : path + "/" + n;
-        struct stat st;
-        if (there.count(n) || fstatat(to, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !put_for(*looked, at, st)) {
-            continue;
-        }
-        bool gone = false;
-        if (!S_ISDIR(st.st_mode)) {
-            gone = unlinkat(to, n.c_str(), 0) == 0;
-        } else {
-            Fd dir{fcntl(to, F_DUPFD_CLOEXEC, 0)};
-            gone = dir.fd >= 0 && remove_tried(&dir, n, top + "/" + at, {});
-        }
-        if (!gone) continue;
-        const std::string inside = at + "/";
-        for (auto it = looked->begin(); it != looked->end();) {
-            it =
-                it->first == at || it->first.compare(0, inside.size(), inside) == 0 ? looked->erase(it) : std::next(it);
-        }
-    }
 }
 
 }  // namespace
@@ -943,40 +580,6 @@ bool holds_other_record(const char* folder, const char* game_folder) {
     const RecordFiles in = record_files(folder), game = record_files(game_folder);
     for (int i = 0; i < kRecordCount; ++i) {
         if (!in.name[i].empty() && (game.name[i].empty() || !same_file(in.st[i], game.st[i]))) return true;
-    }
-    return false;
-}
-
-void remove_tree(const std::string& path) { remove_path(path, {}); }
-
-bool remove_looked(const std::string& path, const Looked& looked) { return remove_path(path, {.only = &looked}); }
-
-std::string mark_half_made(int dir) {
-    struct stat self;
-    if (fstat(dir, &self) != 0) return "";
-    const std::string text = identity_text(self);
-    std::string name;
-    int fd = -1;
-    const auto make = [&](const char* n) {
-        fd = openat(dir, n, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        return fd < 0 ? errno : 0;
-    };
-    if (make_own(kMarkLabel, &name, make) != 0) return "";
-    const int err = fd_write_all(fd, text.data(), text.size());
-    if (close(fd) != 0 || err) {
-        unlinkat(dir, name.c_str(), 0);
-        return "";
-    }
-    return name;
-}
-
-bool is_half_made(const char* folder) {
-    const Fd dir{open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
-    std::vector<std::string> names;
-    if (dir.fd < 0 || list_names(dir.fd, &names) != 0) return false;
-    for (const std::string& n : names) {
-        struct stat st;
-        if (fstatat(dir.fd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && own_mark(dir.fd, n, st)) return true;
     }
     return false;
 }
