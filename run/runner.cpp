@@ -514,10 +514,6 @@ static int enter_main(const char* name, const char* upper, const ProgramModule& 
     return static_cast<int16_t>(r.AX);
 }
 
-// Whether the image of a game program holds what its routines read in its
-// data group (as the import and the launcher's ready test check it); one
-// line naming the file when it does not. Programs other than the game's
-// (a test's own modules) are taken as they are.
 // The row of the game's program `name`, or null where it is none of them.
 static const ProgramFile* game_program_row(const char* name) {
     for (const ProgramFile* row = g_progs; row->program; ++row) {
@@ -526,6 +522,10 @@ static const ProgramFile* game_program_row(const char* name) {
     return nullptr;
 }
 
+// Whether the image of a game program holds what its routines read in its
+// data group (as the import and the launcher's ready test check it); one
+// line naming the file when it does not. Programs other than the game's
+// (a test's own modules) are taken as they are.
 static bool holds_the_games_program(const char* name, const char* image) {
     if (s_modules != g_qx_modules) return true;
     const ProgramFile* row = game_program_row(name);
