@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -383,6 +384,7 @@ constexpr PackForm kPackForms[] = {
     {"EXEPACK, 290-byte stub", false, false, false, qxpack::ExepackStub::Linker290},
     {"EXEPACK, open-source stub", false, false, false, qxpack::ExepackStub::Open},
 };
+void PrintTo(const PackForm& f, std::ostream* os) { *os << f.name; }
 qxpack::Bytes packed(const std::string& plain, const PackForm& f) {
     const qxpack::Bytes mz(plain.begin(), plain.end());
     if (f.pklite) {
@@ -500,11 +502,11 @@ TEST_F(ProgramCheck, DamagedPackedCopiesAreRefusedAsDamaged) {
 // A copy that an interrupted copy cut short keeps the first bytes of the
 // packed file as they were, its header's page fields among them. Cut at
 // every length from nothing to past its stub (PKLITE's behind the header,
-// EXEPACK's behind the packed data, which is cut at every 61st length),
-// through the import, every packed form of the menu is refused with a line
-// that names the file, and nothing is read past the file's end (the
-// sanitized pass reports any such read): a file too short for the PKLITE
-// version word, which the search for a misplaced stub reads, among them.
+// EXEPACK's behind the packed data, at the file's end), through the import,
+// every packed form of the menu is refused with a line that names the
+// file, and nothing is read past the file's end (the sanitized pass reports
+// any such read): a file too short for the PKLITE version word, which the
+// search for a misplaced stub reads, among them.
 class CutPackedCopy : public ProgramCheck, public ::testing::WithParamInterface<PackForm> {};
 
 TEST_P(CutPackedCopy, IsRefusedAtEveryLength) {
@@ -521,11 +523,10 @@ TEST_P(CutPackedCopy, IsRefusedAtEveryLength) {
     const std::string file(good.begin(), good.end());
     const size_t header = size_t{word(file, 0x08)} * 16;
     // PKLITE's stub and its gap end well within 200h bytes of the image
-    // start; EXEPACK's header lies at CS:0000, its stub behind it.
-    const size_t pklite_stub_end = header + 0x200, exepack_at = header + size_t{word(file, 0x16)} * 16;
-    ASSERT_LT(f.pklite ? pklite_stub_end : exepack_at, good.size());
+    // start.
+    const size_t pklite_stub_end = header + 0x200;
+    ASSERT_LT(pklite_stub_end, good.size());
     for (size_t keep = 0; keep < (f.pklite ? pklite_stub_end + 16 : good.size()); ++keep) {
-        if (!f.pklite && keep > header + 0x40 && keep + 16 < exepack_at && keep % 61 != 0) continue;
         SCOPED_TRACE(std::string(f.name) + " cut to " + std::to_string(keep) + " bytes");
         src.write("QVX2.DAT", file.substr(0, keep));
         ASSERT_EQ(import(), -1);
