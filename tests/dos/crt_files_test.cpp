@@ -114,6 +114,35 @@ protected:
         call_shim(s_dos_close, {r.AX});
         return true;
     }
+    // Every way a program reads a file finds bytes: a stream, a DOS handle,
+    // the find call's size, a read of the whole file (as the runner reads a
+    // game file) by the path the resolver gives.
+    void expect_every_read_finds(const char* name, const std::string& bytes) {
+        const auto n = static_cast<uint16_t>(bytes.size());
+        EXPECT_EQ(read_back(name), bytes);
+        // A DOS handle, read only.
+        put_str(r.DS, kName, name);
+        call_shim(s_dos_open, {kName, r.DS, 0, 0x0300, r.DS});
+        ASSERT_EQ(r.AX, 0);
+        const uint16_t h = peek16(r.DS, 0x0300);
+        call_shim(s_read, {h, kBuf, r.DS, 100});
+        EXPECT_EQ(r.AX, n);
+        EXPECT_EQ(buf(n), bytes);
+        call_shim(s_dos_close, {h});
+        // The find call's size.
+        call_shim(s_findfirst, {kName, r.DS, 0, 0x0400, r.DS});
+        EXPECT_EQ(r.AX, 0);
+        EXPECT_EQ(peek16(r.DS, 0x0400 + 26), n);
+        // The whole file, by the path the resolver gives.
+        char host[kHostPathSize];
+        ASSERT_EQ(dos_resolve(name, host, sizeof host, 1), 0);
+        std::vector<uint8_t> whole;
+        int err = 0;
+        uint64_t size = 0;
+        ASSERT_EQ(host_read_whole(host, true, kGameFileLimit, &whole, &err, &size), 0);
+        EXPECT_EQ(std::string(whole.begin(), whole.end()), bytes);
+        EXPECT_EQ(size, bytes.size());
+    }
     static uint16_t lo16(uint32_t v) { return static_cast<uint16_t>(v); }
     static uint16_t hi16(uint32_t v) { return static_cast<uint16_t>(v >> 16); }
 };
@@ -734,30 +763,12 @@ TEST_F(CrtFilesTest, EveryReadOfTheRunFindsASaveThatDidNotLand) {
     };
     for (const Case& c : {Case{"QVX.REF", "the record saved"}, Case{"qvx.sco", "the table saved"}}) {
         SCOPED_TRACE(c.name);
-        const auto n = static_cast<uint16_t>(c.saved.size());
-        EXPECT_EQ(read_back(c.name), c.saved);
-        // A DOS handle, read only.
-        put_str(r.DS, kName, c.name);
-        call_shim(s_dos_open, {kName, r.DS, 0, 0x0300, r.DS});
-        ASSERT_EQ(r.AX, 0);
-        const uint16_t h = peek16(r.DS, 0x0300);
-        call_shim(s_read, {h, kBuf, r.DS, 100});
-        EXPECT_EQ(r.AX, n);
-        EXPECT_EQ(buf(n), c.saved);
-        call_shim(s_dos_close, {h});
-        // The find call's size.
-        call_shim(s_findfirst, {kName, r.DS, 0, 0x0400, r.DS});
-        EXPECT_EQ(r.AX, 0);
-        EXPECT_EQ(peek16(r.DS, 0x0400 + 26), n);
-        // The whole file, by the path the resolver gives.
+        expect_every_read_finds(c.name, c.saved);
         char host[kHostPathSize];
         ASSERT_EQ(dos_resolve(c.name, host, sizeof host, 1), 0);
         std::vector<uint8_t> whole;
         int err = 0;
         uint64_t size = 0;
-        ASSERT_EQ(host_read_whole(host, true, kGameFileLimit, &whole, &err, &size), 0);
-        EXPECT_EQ(std::string(whole.begin(), whole.end()), c.saved);
-        EXPECT_EQ(size, c.saved.size());
         EXPECT_EQ(host_read_whole(host, true, 4, &whole, &err, &size), -1) << "the limit holds for it too";
         EXPECT_EQ(err, HOST_ERR_TOO_LARGE);
     }
