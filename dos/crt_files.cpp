@@ -309,7 +309,7 @@ void s_dos_open(CpuRegs* r) {
 }
 
 void s_dos_close(CpuRegs* r) {
-    r->AX = dos_close(crt_arg16(r, 0)) == 0 ? 0 : DOS_ERR_HANDLE;
+    r->AX = static_cast<uint16_t>(-dos_close(crt_arg16(r, 0)));
     crt_return(r);
 }
 

@@ -101,6 +101,7 @@ void s_chain_intr(CpuRegs* r) {
 
 void crt_exit(int status) {
     crt_close_streams();
+    dos_close_creates();
     if (dos_exit_hook) dos_exit_hook(status);
     std::fflush(stdout);
     std::exit(status);

@@ -12,6 +12,10 @@
 char g_dir[kDosDirSize] = ".";
 FILE* g_handles[kDosHandles] = {};
 
+// The save of each handle that a create opened: what the program writes
+// stays in memory until the close puts it in place.
+static HostReplace s_created[kDosHandles];
+
 const char* dos_game_dir() { return g_dir; }
 
 static int set_game_dir(const char* folder) {
@@ -91,11 +95,10 @@ int dos_resolve(const char* dos_path, char* out, size_t out_size, int must_exist
 
 int dos_init(const char* folder) {
     if (set_game_dir(folder) != 0) return -1;
-    host_saves_reset();
     for (int h = kDosFirstHandle; h < kDosHandles; ++h) {
-        if (g_handles[h]) std::fclose(g_handles[h]);
-        g_handles[h] = nullptr;
+        if (g_handles[h]) dos_close(h);
     }
+    host_saves_reset();  // after the closes: nothing of them is held by the new run
     return 0;
 }
 
@@ -104,6 +107,24 @@ static int free_handle() {
         if (!g_handles[h]) return h;
     }
     return -1;
+}
+
+// A create writes its file as every save does (host_replace_open): in
+// memory until the handle is closed, which puts it in place whole, or, where
+// it cannot land, leaves the old file and has the run hold what was written.
+// One that cannot even begin (the folder's lock or a file beside the target
+// cannot be had; its line is said) is refused and changes nothing.
+static int create_file(const char* host, int h) {
+    HostReplace& rep = s_created[h];
+    FILE* f = host_replace_open(host, "w+b", &rep, nullptr);
+    if (f && rep.unsaved) {
+        host_replace_failed(&rep, rep.unsaved);  // so that the finish holds nothing
+        host_replace_finish(f, &rep);
+        f = nullptr;
+    }
+    if (!f) return -DOS_ERR_PATH_NOT_FOUND;
+    g_handles[h] = f;
+    return h;
 }
 
 int dos_open(const char* dos_path, int access, int create) {
@@ -115,14 +136,14 @@ int dos_open(const char* dos_path, int access, int create) {
     // without a free handle leaves an existing file as it was.
     const int h = free_handle();
     if (h < 0) return -DOS_ERR_TOO_MANY_FILES;
-    const char* mode = create ? "w+b" : (access & 3) ? "r+b" : "rb";
+    if (create) return create_file(host, h);
     int err = 0;
-    FILE* f = host_fopen(host, mode, true, &err);
+    FILE* f = host_fopen(host, (access & 3) ? "r+b" : "rb", true, &err);
     if (!f && err == HOST_ERR_HELD_UPDATE) {
         host_report_unsaved(host, err);
         return -DOS_ERR_ACCESS_DENIED;
     }
-    if (!f) return create ? -DOS_ERR_PATH_NOT_FOUND : -DOS_ERR_FILE_NOT_FOUND;
+    if (!f) return -DOS_ERR_FILE_NOT_FOUND;
     g_handles[h] = f;
     return h;
 }
@@ -132,10 +153,26 @@ FILE* dos_handle_file(int handle) {
     return g_handles[handle];
 }
 
+void dos_write_failed(int handle, int err) {
+    if (dos_handle_file(handle) && s_created[handle].active) host_replace_failed(&s_created[handle], err);
+}
+
 int dos_close(int handle) {
     FILE* f = dos_handle_file(handle);
     if (!f) return -DOS_ERR_HANDLE;
-    std::fclose(f);
+    HostReplace& rep = s_created[handle];
+    bool lost = false;
+    if (rep.active) {
+        lost = host_replace_finish(f, &rep) == HOST_LOST;
+    } else {
+        std::fclose(f);
+    }
     g_handles[handle] = nullptr;
-    return 0;
+    return lost ? -DOS_ERR_ACCESS_DENIED : 0;
+}
+
+void dos_close_creates() {
+    for (int h = kDosFirstHandle; h < kDosHandles; ++h) {
+        if (s_created[h].active) dos_close(h);
+    }
 }

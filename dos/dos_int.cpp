@@ -1,6 +1,7 @@
 // INT 21h, INT 10h and translated code's INT instruction.
 #include <sys/types.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "core/dos_string.h"
@@ -60,14 +61,17 @@ static void handle_call(CpuRegs* r, uint8_t ah) {
     DosReadEnd end;
     switch (ah) {
         case 0x3E:
-            dos_close(r->BX);
+            if (const int closed = dos_close(r->BX); closed < 0) dos_fail(r, -closed);
             return;
         case 0x3F:
             r->AX = static_cast<uint16_t>(dos_file_to_mem(f, r->DS, r->DX, r->CX, &end));
             return;
-        case 0x40:
-            r->AX = static_cast<uint16_t>(dos_mem_to_file(r->DS, r->DX, r->CX, f));
+        case 0x40: {
+            const uint32_t done = dos_mem_to_file(r->DS, r->DX, r->CX, f);
+            if (done < r->CX) dos_write_failed(r->BX, errno);
+            r->AX = static_cast<uint16_t>(done);
             return;
+        }
         default:
             return seek_handle(r, f);
     }

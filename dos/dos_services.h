@@ -38,9 +38,9 @@ extern FILE* g_handles[kDosHandles];
 extern void (*dos_exit_hook)(int status);
 
 // Sets the game folder (null: ".") without its trailing separators and
-// closes every open handle. An empty folder name, or one of 1024 characters
-// or more, is refused: -1 after a message, and the folder is left as it
-// was. 0 otherwise.
+// closes every open handle (a create's file is saved as at its close). An
+// empty folder name, or one of 1024 characters or more, is refused: -1
+// after a message, and the folder is left as it was. 0 otherwise.
 int dos_init(const char* folder);
 const char* dos_game_dir();
 
@@ -59,15 +59,30 @@ enum : int { DOS_RESOLVE_MISSING = -1, DOS_RESOLVE_OUTSIDE = -3 };
 // 0, DOS_RESOLVE_MISSING, or DOS_RESOLVE_OUTSIDE for a ".." component.
 int dos_resolve(const char* dos_path, char* out, size_t out_size, int must_exist);
 
-// Opens (create 0) or creates (create 1, truncating) a file by DOS path;
-// the lowest free handle 5..19, or -2, -3 or -4.
-// Opens a DOS handle: to read (access 0), to write or both (1, 2), or, with
-// create, made anew. The handle, or a DOS error negated; an open to write
-// into a file the run holds (host_held_size) is refused, named on stderr, as
-// access denied.
+// Opens a file by DOS path on the lowest free handle 5..19: to read (access
+// 0), to write or both (1, 2), or, with create, to be written anew (read
+// and written too). A create writes as a save does (host_replace_open):
+// the file on disk stays as it was until the handle is closed, which puts
+// what was written in place whole; where that cannot land, the old file
+// stays, the run holds what was written (host_held_size) and a line says
+// so. The handle, or a DOS error negated: -2 where the path leads to no
+// file (for a create, to no folder) or the host does not open it, -3 for a
+// ".." in the path or a create that the host refuses (no regular file of
+// the folder to replace, or a save that cannot begin: its line says why),
+// -4 without a free handle, -5 for an open to write into a file the run
+// holds (named on stderr).
 int dos_open(const char* dos_path, int access, int create);
 FILE* dos_handle_file(int handle);
-int dos_close(int handle);  // 0, or -6
+// A write to the handle was refused for the reason err (errno): the save of
+// a create fails with it.
+void dos_write_failed(int handle, int err);
+// Closes a handle; a create's file is saved then. 0, -6 for a handle that is
+// not open, or -5 when what a create wrote was neither saved nor held (the
+// line says why).
+int dos_close(int handle);
+// Closes every handle that a create opened, as at its close: at the run's
+// end, so that nothing a program wrote is lost.
+void dos_close_creates();
 
 // The interrupt vector table entry n.
 void dos_get_vector(uint8_t n, uint16_t* seg, uint16_t* off);

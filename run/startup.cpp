@@ -729,7 +729,10 @@ int qx_main(int argc, char** argv) {
     rt_trap = nullptr;
     watchdog_stop();
     const double over_ms = clock_ms(CLOCK_MONOTONIC);
-    if (!s_faulted) crt_close_streams();  // a file still open for writing is finished
+    if (!s_faulted) {  // a file still open for writing is finished
+        crt_close_streams();
+        dos_close_creates();
+    }
 
     if (o.platform.verbose) print_stats();
     // The game's window goes first: the error box is then the only window,

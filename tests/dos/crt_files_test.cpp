@@ -114,9 +114,92 @@ protected:
         call_shim(s_dos_close, {r.AX});
         return true;
     }
+    // DOS's calls on a file, as a program makes them with INT 21h: the
+    // create call (3Ch) gives the handle, or 0 with CF and the error in AX;
+    // a write (40h) the bytes written; a close (3Eh) whether it succeeded.
+    uint16_t dos_create(const std::string& name) {
+        put_str(r.DS, kName, name);
+        r.DX = kName;
+        r.CX = 0;  // attributes
+        int21(0x3C00);
+        return r.CF ? 0 : r.AX;
+    }
+    uint16_t dos_write(uint16_t h, const std::string& bytes) {
+        put_str(r.DS, kBuf, bytes);
+        r.BX = h;
+        r.CX = static_cast<uint16_t>(bytes.size());
+        r.DX = kBuf;
+        int21(0x4000);
+        return r.CF ? 0 : r.AX;
+    }
+    bool dos_close_call(uint16_t h) {
+        r.BX = h;
+        int21(0x3E00);
+        return r.CF == 0;
+    }
+    void int21(uint16_t ax) {
+        r.AX = ax;
+        rt_interrupt(&r, 0x21);
+    }
+    // Every way a program reads a file finds bytes: a stream, a DOS handle,
+    // the find call's size, a read of the whole file (as the runner reads a
+    // game file) by the path the resolver gives.
+    void expect_every_read_finds(const char* name, const std::string& bytes) {
+        const auto n = static_cast<uint16_t>(bytes.size());
+        EXPECT_EQ(read_back(name), bytes);
+        // A DOS handle, read only.
+        put_str(r.DS, kName, name);
+        call_shim(s_dos_open, {kName, r.DS, 0, 0x0300, r.DS});
+        ASSERT_EQ(r.AX, 0);
+        const uint16_t h = peek16(r.DS, 0x0300);
+        call_shim(s_read, {h, kBuf, r.DS, 100});
+        EXPECT_EQ(r.AX, n);
+        EXPECT_EQ(buf(n), bytes);
+        call_shim(s_dos_close, {h});
+        // The find call's size.
+        call_shim(s_findfirst, {kName, r.DS, 0, 0x0400, r.DS});
+        EXPECT_EQ(r.AX, 0);
+        EXPECT_EQ(peek16(r.DS, 0x0400 + 26), n);
+        // The whole file, by the path the resolver gives.
+        char host[kHostPathSize];
+        ASSERT_EQ(dos_resolve(name, host, sizeof host, 1), 0);
+        std::vector<uint8_t> whole;
+        int err = 0;
+        uint64_t size = 0;
+        ASSERT_EQ(host_read_whole(host, true, kGameFileLimit, &whole, &err, &size), 0);
+        EXPECT_EQ(std::string(whole.begin(), whole.end()), bytes);
+        EXPECT_EQ(size, bytes.size());
+    }
+    // The host path of a file of the game folder, as the lines name it.
+    static std::string host_of(const char* name) {
+        char host[kHostPathSize];
+        EXPECT_EQ(dos_resolve(name, host, sizeof host, 0), 0) << name;
+        return host;
+    }
     static uint16_t lo16(uint32_t v) { return static_cast<uint16_t>(v); }
     static uint16_t hi16(uint32_t v) { return static_cast<uint16_t>(v >> 16); }
 };
+
+// What run writes to stderr, through a pipe, which no file size limit
+// touches (at most a pipe's room).
+template <typename Run>
+std::string stderr_through_pipe(Run run) {
+    int fds[2];
+    if (pipe(fds) != 0) return "(no pipe)";
+    std::fflush(stderr);
+    const int saved = dup(2);
+    dup2(fds[1], 2);
+    run();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    close(fds[1]);
+    std::string said;
+    char piece[512];
+    for (ssize_t n; (n = read(fds[0], piece, sizeof piece)) > 0;) said.append(piece, static_cast<size_t>(n));
+    close(fds[0]);
+    return said;
+}
 
 TEST_F(CrtFilesTest, WbCreatesTheFileAndRbNeedsIt) {
     EXPECT_EQ(fopen("qvx.ref", "rb"), 0u);
@@ -324,7 +407,6 @@ TEST_F(CrtFilesTest, OpenAndReadThroughHandles) {
     EXPECT_EQ(r.AX, 0xFFFF);
     call_shim(s_open, {kName, r.DS, 0x0102, 0});
     EXPECT_EQ(r.AX, 5);
-    EXPECT_EQ(game.read("NEW.DAT"), "");
 
     game.write("H.BIN", "handle");
     put_str(r.DS, kName, "h.bin");
@@ -339,6 +421,9 @@ TEST_F(CrtFilesTest, OpenAndReadThroughHandles) {
     EXPECT_EQ(r.AX, 0);
     call_shim(s_read, {3, kBuf, r.DS, 100});
     EXPECT_EQ(r.AX, 0xFFFF);
+    call_shim(s_dos_close, {5});  // the file that O_CREAT made is put in place
+    EXPECT_EQ(r.AX, 0);
+    EXPECT_EQ(game.read("NEW.DAT"), "");
 }
 
 TEST_F(CrtFilesTest, DosOpenAndClose) {
@@ -734,30 +819,12 @@ TEST_F(CrtFilesTest, EveryReadOfTheRunFindsASaveThatDidNotLand) {
     };
     for (const Case& c : {Case{"QVX.REF", "the record saved"}, Case{"qvx.sco", "the table saved"}}) {
         SCOPED_TRACE(c.name);
-        const auto n = static_cast<uint16_t>(c.saved.size());
-        EXPECT_EQ(read_back(c.name), c.saved);
-        // A DOS handle, read only.
-        put_str(r.DS, kName, c.name);
-        call_shim(s_dos_open, {kName, r.DS, 0, 0x0300, r.DS});
-        ASSERT_EQ(r.AX, 0);
-        const uint16_t h = peek16(r.DS, 0x0300);
-        call_shim(s_read, {h, kBuf, r.DS, 100});
-        EXPECT_EQ(r.AX, n);
-        EXPECT_EQ(buf(n), c.saved);
-        call_shim(s_dos_close, {h});
-        // The find call's size.
-        call_shim(s_findfirst, {kName, r.DS, 0, 0x0400, r.DS});
-        EXPECT_EQ(r.AX, 0);
-        EXPECT_EQ(peek16(r.DS, 0x0400 + 26), n);
-        // The whole file, by the path the resolver gives.
+        expect_every_read_finds(c.name, c.saved);
         char host[kHostPathSize];
         ASSERT_EQ(dos_resolve(c.name, host, sizeof host, 1), 0);
         std::vector<uint8_t> whole;
         int err = 0;
         uint64_t size = 0;
-        ASSERT_EQ(host_read_whole(host, true, kGameFileLimit, &whole, &err, &size), 0);
-        EXPECT_EQ(std::string(whole.begin(), whole.end()), c.saved);
-        EXPECT_EQ(size, c.saved.size());
         EXPECT_EQ(host_read_whole(host, true, 4, &whole, &err, &size), -1) << "the limit holds for it too";
         EXPECT_EQ(err, HOST_ERR_TOO_LARGE);
     }
@@ -906,6 +973,150 @@ TEST_F(CrtFilesTest, ARunHoldsAFewFilesAtMost) {
     EXPECT_EQ(read_back("onemore.dat"), "(none)");
     EXPECT_EQ(read_back("f3.dat"), "file 3 again");
     EXPECT_EQ(read_back("F7.DAT"), "file 7");
+}
+
+// --- DOS's create call ----------------------------------------------------------------
+
+// DOS's create call over a file whose last save did not land, where no file
+// may grow (a file size limit of 0, as on a full disk): the create leaves
+// the file on disk whole and what is held as it was; its write then fails
+// at the close as the save did, with one line, and the run holds the
+// create's bytes in place of the earlier ones. The next run reads the old
+// file.
+TEST_F(CrtFilesTest, DosCreateOverAHeldSaveKeepsTheFileWhenItsWriteFails) {
+    game.write("QVX.REF", "the old state record");
+    const std::string line =
+        "qx: could not write " + host_of("QVX.REF") + ": " + std::strerror(EFBIG) + "; the old file is kept\n";
+    EXPECT_EQ(stderr_through_pipe([this] {
+                  FileSizeLimit limit(0);
+                  EXPECT_EQ(save("qvx.ref", "the record held"), 0);
+              }),
+              line);
+    const uint16_t h = dos_create("QVX.REF");
+    ASSERT_NE(h, 0) << "error " << r.AX;
+    EXPECT_EQ(game.read("QVX.REF"), "the old state record") << "the create cuts nothing";
+    expect_every_read_finds("qvx.ref", "the record held");
+    bool closed = false;
+    EXPECT_EQ(stderr_through_pipe([&] {
+                  FileSizeLimit limit(0);
+                  EXPECT_EQ(dos_write(h, "the record created"), 18);
+                  closed = dos_close_call(h);
+              }),
+              line);
+    EXPECT_TRUE(closed) << "held: to the program it is saved";
+    EXPECT_EQ(game.read("QVX.REF"), "the old state record");
+    EXPECT_EQ(game.names(), std::vector<std::string>{"QVX.REF"}) << "no temporary file left";
+    expect_every_read_finds("QVX.REF", "the record created");
+    host_saves_reset();  // the next run
+    EXPECT_EQ(read_back("qvx.ref"), "the old state record");
+}
+
+// A create that cannot even begin its save (the folder cannot be written) is
+// refused as the host's refusal of it, with the one line that says why, and
+// changes nothing: neither the file on disk nor what the run holds of it.
+TEST_F(CrtFilesTest, ADosCreateThatCannotBeginChangesNothing) {
+    game.write("QVX.REF", "the old state record");
+    ReadOnlyFolder read_only(game.path());
+    if (!read_only.refuses_writes()) GTEST_SKIP() << "this process writes into a folder without write permission";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(save("qvx.ref", "the record held"), 0);
+    testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(dos_create("QVX.REF"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "qx: could not write " + host_of("QVX.REF") + ": " + std::strerror(EACCES) + "; the old file is kept\n");
+    EXPECT_EQ(r.AX, 3) << "path not found";
+    EXPECT_EQ(game.read("QVX.REF"), "the old state record");
+    expect_every_read_finds("QVX.REF", "the record held");
+    EXPECT_EQ(game.names(), std::vector<std::string>{"QVX.REF"});
+}
+
+// What a create wrote that can be neither saved nor held (a run holds a few
+// files at most) is lost: its close fails, with the line that says why, and
+// no file is left behind.
+TEST_F(CrtFilesTest, ADosCreateThatCanBeNeitherSavedNorHeldFailsAtItsClose) {
+    uint16_t h = 0;
+    bool closed = true;
+    const std::string said = stderr_through_pipe([&] {
+        FileSizeLimit limit(0);
+        for (int i = 0; i < kHostHeldFiles; ++i) {
+            EXPECT_EQ(save(joined({"F", std::to_string(i), ".DAT"}), joined({"file ", std::to_string(i)})), 0) << i;
+        }
+        h = dos_create("ONEMORE.DAT");
+        EXPECT_EQ(dos_write(h, "one too many"), 12);
+        closed = dos_close_call(h);
+    });
+    EXPECT_NE(h, 0);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(r.AX, 5) << "access denied";
+    const std::string line = "qx: could not write " + host_of("ONEMORE.DAT") + ": " + std::strerror(EFBIG) + "\n";
+    ASSERT_GE(said.size(), line.size());
+    EXPECT_EQ(said.substr(said.size() - line.size()), line) << said;
+    EXPECT_EQ(read_back("onemore.dat"), "(none)");
+    EXPECT_EQ(read_back("F7.DAT"), "file 7");
+    EXPECT_EQ(game.names(), std::vector<std::string>{});
+}
+
+// A create's write past what a game file may hold (what it writes is kept
+// in memory until the close, bounded by kGameFileLimit) is refused there,
+// and the save with it, whatever the program does after: its close fails
+// with the line that says why, the old file stays as the run's file.
+TEST_F(CrtFilesTest, ADosCreatesWriteErrorFailsItsCloseAndKeepsTheOldFile) {
+    game.write("QVX.REF", "the old state record");
+    const uint16_t h = dos_create("QVX.REF");
+    ASSERT_NE(h, 0);
+    const std::string piece(0x8000, 'n');
+    uint32_t written = 0;
+    for (int i = 0; i < 0x0201; ++i) {  // 16 MiB and 32 KiB
+        const uint16_t n = dos_write(h, piece);
+        written += n;
+        if (n < piece.size()) break;
+    }
+    EXPECT_LT(written, 0x0201 * piece.size()) << "a write comes back short";
+    // More calls before the close: a seek before the start (refused), one
+    // to the start and a short write.
+    r.BX = h;
+    r.CX = r.DX = 0xFFFF;
+    int21(0x4200);
+    EXPECT_EQ(r.AX, 25) << "seek error";
+    r.CX = r.DX = 0;
+    int21(0x4200);
+    EXPECT_EQ(r.CF, 0);
+    EXPECT_EQ(dos_write(h, "a short record"), 14);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(dos_close_call(h));
+    EXPECT_EQ(r.AX, 5) << "access denied";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "qx: could not write " + host_of("QVX.REF") + ": " + std::strerror(EFBIG) + "; the old file is kept\n");
+    EXPECT_EQ(game.read("QVX.REF"), "the old state record");
+    EXPECT_EQ(game.names(), std::vector<std::string>{"QVX.REF"});
+    EXPECT_EQ(read_back("qvx.ref"), "the old state record") << "nothing is held";
+}
+
+// A file that a create opened and that is still open when the program exits,
+// or when a new run begins, is saved then, as a stream is; the next program
+// of the run keeps the handle, and the file stays unsaved until its close.
+TEST_F(CrtFilesTest, ACreatedFileIsSavedAtExitAndAtANewRun) {
+    const uint16_t c = dos_create("C.DAT");
+    ASSERT_NE(c, 0);
+    EXPECT_EQ(dos_write(c, "c"), 1);
+    crt_init();  // the next program starts
+    EXPECT_NE(dos_handle_file(c), nullptr);
+    EXPECT_EQ(game.read("C.DAT"), "<missing>");
+    dos_exit_hook = [](int) { std::longjmp(g_exit_jb, 1); };
+    if (setjmp(g_exit_jb) == 0) {
+        call_shim(s_exit, {0});
+        FAIL() << "exit returned";
+    }
+    EXPECT_EQ(game.read("C.DAT"), "c");
+    EXPECT_EQ(dos_handle_file(c), nullptr);
+
+    const uint16_t d = dos_create("D.DAT");
+    ASSERT_NE(d, 0);
+    EXPECT_EQ(dos_write(d, "d"), 1);
+    ASSERT_EQ(dos_init(game.path().c_str()), 0);
+    EXPECT_EQ(game.read("D.DAT"), "d");
+    EXPECT_EQ(game.names(), (std::vector<std::string>{"C.DAT", "D.DAT"}));
 }
 
 // Who holds the game folder's lock, as the saves' notices name it: the

@@ -113,12 +113,15 @@ TEST_F(HandleTest, OpenAndCreateErrors) {
     }
 }
 
+// A created file is put in place when its handle is closed.
 TEST_F(HandleTest, CreateMakesTheProgramsNameAndTruncates) {
     const int h = dos_open("NEW.DAT", 0, 1);
     ASSERT_GE(h, 5);
+    EXPECT_EQ(dos_close(h), 0);
     EXPECT_EQ(game.read("NEW.DAT"), "");
     const int s = dos_open("SEL.PAT", 0, 1);
     ASSERT_GE(s, 5);
+    EXPECT_EQ(dos_close(s), 0);
     EXPECT_EQ(game.read("Sel.pat"), "");
 }
 

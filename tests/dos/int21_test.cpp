@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "dos/crt_shims.h"
 #include "dos/dos_host.h"
@@ -148,6 +149,9 @@ TEST_F(Int21Test, CreateAndOpenErrors) {
     open("NEW.DAT", 0x3C00);
     EXPECT_EQ(r.CF, 0);
     EXPECT_EQ(r.AX, 5);
+    r.BX = r.AX;
+    int21(0x3E00);  // the created file is put in place
+    EXPECT_EQ(r.CF, 0);
     EXPECT_EQ(game.read("NEW.DAT"), "");
     open("MISSING.DAT");
     EXPECT_EQ(r.CF, 1);
@@ -155,6 +159,60 @@ TEST_F(Int21Test, CreateAndOpenErrors) {
     open("..\\OUTSIDE.DAT", 0x3C00);
     EXPECT_EQ(r.CF, 1);
     EXPECT_EQ(r.AX, 3);
+}
+
+// A file made by the create call is read, written and moved in through its
+// handle as any file is: what was just written reads back, a write goes on
+// where the last read or write ended, a seek past the end and a write there
+// leave zeros between, and the end is after the last byte. The file on disk
+// stays as it was until the close puts what was written in place.
+TEST_F(Int21Test, ACreatedFileIsReadAndWrittenThroughItsHandle) {
+    game.write("DATA.BIN", "the old data");
+    const uint16_t h = open("data.bin", 0x3C00);
+    ASSERT_EQ(r.CF, 0);
+    r.BX = h;
+    const auto write = [this](const std::string& bytes) {
+        put_str(r.DS, 0x0300, bytes);
+        r.CX = static_cast<uint16_t>(bytes.size());
+        r.DX = 0x0300;
+        int21(0x4000);
+        EXPECT_EQ(r.CF, 0);
+        return r.AX;
+    };
+    const auto read = [this](uint16_t count) {
+        r.CX = count;
+        r.DX = 0x0400;
+        int21(0x3F00);
+        EXPECT_EQ(r.CF, 0);
+        const std::vector<uint8_t> b = peek_bytes(r.DS, 0x0400, r.AX);
+        return std::string(b.begin(), b.end());
+    };
+    const auto seek = [this](uint16_t ax, int32_t offset) {
+        r.CX = static_cast<uint16_t>(static_cast<uint32_t>(offset) >> 16);
+        r.DX = static_cast<uint16_t>(offset);
+        int21(ax);
+        EXPECT_EQ(r.CF, 0);
+        return (uint32_t{r.DX} << 16) | r.AX;
+    };
+    EXPECT_EQ(write("0123456789"), 10);
+    EXPECT_EQ(read(4), "") << "at the end";
+    EXPECT_EQ(seek(0x4201, -3), 7u);
+    EXPECT_EQ(write("AB"), 2);
+    EXPECT_EQ(seek(0x4200, 0), 0u);
+    EXPECT_EQ(read(4), "0123");
+    EXPECT_EQ(write("xy"), 2);
+    EXPECT_EQ(read(3), "6AB");
+    EXPECT_EQ(seek(0x4202, 0), 10u);
+    EXPECT_EQ(seek(0x4200, 12), 12u);
+    EXPECT_EQ(write("Z"), 1);
+    EXPECT_EQ(seek(0x4202, 0), 13u);
+    EXPECT_EQ(seek(0x4200, 0), 0u);
+    const std::string whole("0123xy6AB9\0\0Z", 13);
+    EXPECT_EQ(read(100), whole);
+    EXPECT_EQ(game.read("DATA.BIN"), "the old data") << "until the close";
+    int21(0x3E00);
+    EXPECT_EQ(r.CF, 0);
+    EXPECT_EQ(game.read("DATA.BIN"), whole);
 }
 
 TEST_F(Int21Test, BadHandlesFailWithError6AndKeepRegisters) {

@@ -130,9 +130,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const bool existed = resolved == 0 && lstat(host, &before) == 0;
         const int h = dos_open(path, op == 1 ? 2 : 0, op == 2);
         if (h >= 0) {
-            check_open_file(fileno(dos_handle_file(h)));
+            if (op != 2) check_open_file(fileno(dos_handle_file(h)));
             dos_close(h);
-            if (op == 2 && !existed) unlink(host);  // keep the tree as it was
+            if (op == 2) {
+                // What a create wrote is put in place at its close.
+                const int fd = open(host, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd < 0) __builtin_trap();
+                check_open_file(fd);
+                close(fd);
+                if (!existed) unlink(host);  // keep the tree as it was
+            }
         }
     } else if (resolved == 0) {
         HostReplace rep;
