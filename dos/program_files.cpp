@@ -1,6 +1,7 @@
 #include "dos/program_files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -20,10 +21,12 @@ constexpr const char* kPalette = "QVX.PAL";
 // The front programs: the font file, the picture archive (opened by the
 // start-up and by the picture loader) and the palette; the intro and the
 // ending also the state file, and the intro the SC-55 set-up file. Their far
-// words are the start-up's pointers into the far data block.
+// words are the start-up's pointers into the far data block. No route of
+// the game starts the menu program: it needs no file.
 constexpr ProgramMarks kMarksMenu = {
     .dgroup = addr::menu::dgroup,
     .opens = {0x0C50, 0x0C6C, 0x0C7C, 0x0CA6},
+    .needs = {},
     .music_mode = 0,
     .music_names = {},
     .far_para = addr::menu::far_data,
@@ -33,6 +36,7 @@ constexpr ProgramMarks kMarksMenu = {
 constexpr ProgramMarks kMarksProlog = {
     .dgroup = addr::prolog::dgroup,
     .opens = {0x132C, 0x13D2, 0x13F4, 0x1404, 0x1414, 0x142A},
+    .needs = {0x13D2, 0x13F4, 0x1404, 0x142A},
     .music_mode = 0x13B5,
     .music_names = {0x138C, 0x1399, 0x13A3, 0x13AC},
     .far_para = addr::prolog::far_data,
@@ -43,6 +47,7 @@ constexpr ProgramMarks kMarksProlog = {
 constexpr ProgramMarks kMarksEpilog = {
     .dgroup = addr::epilog::dgroup,
     .opens = {0x17CE, 0x1874, 0x1894, 0x18A4, 0x18D4},
+    .needs = {0x1874, 0x1894, 0x18A4, 0x18D4},
     .music_mode = 0x185F,
     .music_names = {0x1836, 0x1843, 0x184D, 0x1856},
     .far_para = addr::epilog::far_data,
@@ -56,6 +61,7 @@ constexpr ProgramMarks kMarksEpilog = {
 constexpr ProgramMarks kMarksSel = {
     .dgroup = addr::sel::dgroup,
     .opens = {0x0A02, 0x0A56, 0x0A63, 0x0B04, 0x0B14, 0x0B67, 0x0BA8, 0x0CF6, 0x0D04},
+    .needs = {0x0A63, 0x0B04, 0x0B14, 0x0BA8},
     .music_mode = 0x0BB3,
     .music_names = {0x0B7A, 0x0B87, 0x0B91, 0x0B9A},
     .far_para = addr::sel::far_data,
@@ -69,6 +75,7 @@ constexpr ProgramMarks kMarksSel = {
 constexpr ProgramMarks kMarksStg1 = {
     .dgroup = addr::stg1::dgroup,
     .opens = {0x0C72, 0x0C8C, 0x0C9C, 0x0D38, 0x0E3A, 0x0E52, 0x0E62, 0x0E9C, 0x0EAC},
+    .needs = {0x0C72, 0x0D38, 0x0E52, 0x0E62, 0x0E9C, 0x0EAC},
     .music_mode = 0x0EBC,
     .music_names = {0x0E70, 0x0E7D, 0x0E87, 0x0E90},
     .far_para = addr::stg1::world,
@@ -79,6 +86,7 @@ constexpr ProgramMarks kMarksStg1 = {
 constexpr ProgramMarks kMarksStg2 = {
     .dgroup = addr::stg2::dgroup,
     .opens = {0x0C92, 0x0CAC, 0x0CBC, 0x0D92, 0x0E90, 0x0EA8, 0x0EB8, 0x0EF2, 0x0F02},
+    .needs = {0x0C92, 0x0D92, 0x0EA8, 0x0EB8, 0x0EF2, 0x0F02},
     .music_mode = 0x0F12,
     .music_names = {0x0EC6, 0x0ED3, 0x0EDD, 0x0EE6},
     .far_para = addr::stg2::world,
@@ -89,6 +97,7 @@ constexpr ProgramMarks kMarksStg2 = {
 constexpr ProgramMarks kMarksStg3 = {
     .dgroup = addr::stg3::dgroup,
     .opens = {0x0C8C, 0x0CA6, 0x0CB6, 0x0D7C, 0x0E78, 0x0E90, 0x0EA0, 0x0EDA, 0x0EEA},
+    .needs = {0x0C8C, 0x0D7C, 0x0E90, 0x0EA0, 0x0EDA, 0x0EEA},
     .music_mode = 0x0EFA,
     .music_names = {0x0EAE, 0x0EBB, 0x0EC5, 0x0ECE},
     .far_para = addr::stg3::world,
@@ -99,6 +108,7 @@ constexpr ProgramMarks kMarksStg3 = {
 constexpr ProgramMarks kMarksStg4 = {
     .dgroup = addr::stg4::dgroup,
     .opens = {0x0D16, 0x0D30, 0x0D40, 0x0E06, 0x0EFC, 0x0F14, 0x0F24, 0x0F5E, 0x0F6E},
+    .needs = {0x0D16, 0x0E06, 0x0F14, 0x0F24, 0x0F5E, 0x0F6E},
     .music_mode = 0x0F7E,
     .music_names = {0x0F32, 0x0F3F, 0x0F49, 0x0F52},
     .far_para = addr::stg4::world,
@@ -110,6 +120,7 @@ constexpr ProgramMarks kMarksStg4 = {
 constexpr ProgramMarks kMarksStg5 = {
     .dgroup = addr::stg5::dgroup,
     .opens = {0x0B6A, 0x0B7C, 0x0C40, 0x0D32, 0x0D4A, 0x0D5A, 0x0D94, 0x0DA4},
+    .needs = {0x0C40, 0x0D4A, 0x0D5A, 0x0D94, 0x0DA4},
     .music_mode = 0x0DB4,
     .music_names = {0x0D68, 0x0D75, 0x0D7F, 0x0D88},
     .far_para = addr::stg5::world,
@@ -117,6 +128,19 @@ constexpr ProgramMarks kMarksStg5 = {
                   0x0D58, 0x0D66},
     .texts = {{0x0C43, kPalette}, {0x0D4D, kFont}},
 };
+
+// Whether each place of a needed file is one of the program's files.
+constexpr bool needs_opened(const ProgramMarks& m) {
+    for (const uint16_t need : m.needs) {
+        bool opened = false;
+        for (const uint16_t open : m.opens) opened = opened || open == need;
+        if (!opened) return false;
+    }
+    return true;
+}
+static_assert(needs_opened(kMarksMenu) && needs_opened(kMarksProlog) && needs_opened(kMarksEpilog) &&
+              needs_opened(kMarksSel) && needs_opened(kMarksStg1) && needs_opened(kMarksStg2) &&
+              needs_opened(kMarksStg3) && needs_opened(kMarksStg4) && needs_opened(kMarksStg5));
 
 // A C runtime fopen mode: r, w or a, then at most one of b, t and +.
 bool is_mode(const uint8_t* s, size_t room) {
@@ -145,6 +169,21 @@ bool is_dos_name(const uint8_t* s, size_t room) {
 }
 
 uint16_t word(const uint8_t* f, size_t at) { return static_cast<uint16_t>(f[at] | (f[at + 1] << 8)); }
+
+// The data group of an MZ file whose header holds (its image within the
+// file) as the program has it once loaded: the image's bytes, and zeros
+// past its end (the runner clears the memory it loads into, and the
+// unpacker leaves an image's trailing zeros out of the file). Empty when
+// the data group lies past the image's end.
+std::vector<uint8_t> loaded_data_group(const uint8_t* file, const ProgramMarks& marks) {
+    const size_t header = size_t{word(file, 0x08)} * 16;
+    const size_t image_size = static_cast<size_t>(mz_file_bytes(file)) - header;
+    const size_t dg = size_t{marks.dgroup} * 16;
+    if (dg >= image_size) return {};
+    std::vector<uint8_t> data(kDataGroupBytes, 0);
+    std::memcpy(data.data(), file + header + dg, std::min(image_size - dg, data.size()));
+    return data;
+}
 
 }  // namespace
 
@@ -188,14 +227,9 @@ const char* check_marks(const uint8_t* file, size_t size, const ProgramMarks& ma
         for (const uint16_t w : marks.far_words) held->relocations += is_relocated(w) ? 1 : 0;
     }
     // Everything below is read in the data group as the program has it once
-    // loaded: the image's bytes, and zeros past its end (the runner clears
-    // the memory it loads into, and the unpacker leaves an image's trailing
-    // zeros out of the file).
-    const uint8_t* const image = file + header;
-    const size_t image_size = static_cast<size_t>(end) - header;
-    if (dg >= image_size) return "its data group lies past its image end";
-    std::vector<uint8_t> data(kDataGroupBytes, 0);
-    std::memcpy(data.data(), image + dg, std::min(image_size - dg, data.size()));
+    // loaded.
+    const std::vector<uint8_t> data = loaded_data_group(file, marks);
+    if (data.empty()) return "its data group lies past its image end";
     const auto room = [&](uint16_t off) { return data.size() - off; };
     const auto at = [&](uint16_t off) { return data.data() + off; };
 
@@ -256,6 +290,19 @@ MarksHeld program_marks_held(const uint8_t* file, size_t size, const ProgramMark
     MarksHeld held;
     check_marks(file, size, marks, &held);
     return held;
+}
+
+std::vector<std::string> program_needed_files(const uint8_t* file, size_t size, const ProgramMarks& marks) {
+    std::vector<std::string> names;
+    if (program_flaw(file, size, marks)) return names;
+    const std::vector<uint8_t> data = loaded_data_group(file, marks);
+    for (const uint16_t mode : marks.needs) {
+        // A DOS name with its zero, as the check found it.
+        std::string name(reinterpret_cast<const char*>(data.data() + static_cast<uint16_t>(mode + 3)));
+        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    return names;
 }
 
 bool program_memory_fits(const uint8_t* file, uint16_t start_paras) {

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/few.h"
 #include "dos/crt_binding.h"
@@ -26,10 +28,15 @@ inline constexpr const char* kMusicFileNames[4] = {"INTERNAL.DAT", "ADLIB.DAT", 
 // far data (its stage world or far data block) and are relocated on load.
 // The names whose text is the game's own are `texts` (the font's, the
 // palette's, the select screen's pattern bank's, the SC-55 set-up file's);
-// the music file names are kMusicFileNames, in order.
+// the music file names are kMusicFileNames, in order. `needs` are those
+// of `opens` whose file the program cannot be played without (its font,
+// palette, pictures, banks and schedule); it goes on without the others:
+// the state record and the score table, which the game makes, the voice
+// bank and the SC-55 set-up file.
 struct ProgramMarks {
     uint16_t dgroup;  // the data group's load-relative paragraph
     Few<uint16_t, 10> opens;
+    Few<uint16_t, 6> needs;
     uint16_t music_mode;  // 0: the program opens no music file
     Few<uint16_t, 4> music_names;
     uint16_t far_para;
@@ -47,6 +54,12 @@ struct ProgramFile {
 // The nine programs, ended by a row of null pointers.
 extern const ProgramFile g_progs[10];
 
+// The files of the game's folder that both the import's source check and
+// the launcher's ready test look for by these names, in this order, before
+// the files that the programs name (program_needed_files).
+inline constexpr const char* kGameFiles[] = {"QVX.EXE",  "QVX2.DAT", "PROLOG.P1", "SEL.P2",  "EPILOG.P3", "QVX1.SPR",
+                                             "QVX5.SPR", "QVX.DAT",  "QVX.PAL",   "ST1.PAT", "ST5.PAT",   "STAGE1.DAT"};
+
 // Why the plain MZ file of size bytes does not hold what the routines read
 // at the places of marks ("its data group lies past its image end", ...),
 // or null when it does: a program packed by a packer the import does not
@@ -63,6 +76,12 @@ struct MarksHeld {
     int relocations = 0;
 };
 MarksHeld program_marks_held(const uint8_t* file, size_t size, const ProgramMarks& marks);
+
+// The names of the files that the program of file (one program_flaw
+// passes; none otherwise) opens and cannot do without, as it holds them at
+// the places of marks.needs: in capitals, each once, in the order of those
+// places. The game's folder must hold each of them.
+std::vector<std::string> program_needed_files(const uint8_t* file, size_t size, const ProgramMarks& marks);
 
 // Whether DOS can give the program of the MZ file (one mz_check takes) the
 // memory its header asks for, loaded at kProgramLoadSeg: its image and the

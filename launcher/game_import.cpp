@@ -31,9 +31,6 @@
 
 namespace {
 
-// What both the import's source check and the ready test look for, in order.
-const char* const kRequired[] = {"QVX.EXE",  "QVX2.DAT", "PROLOG.P1", "SEL.P2",  "EPILOG.P3", "QVX1.SPR",
-                                 "QVX5.SPR", "QVX.DAT",  "QVX.PAL",   "ST1.PAT", "ST5.PAT",   "STAGE1.DAT"};
 const char* const kPacks[4] = {"ADLIB.DAT", "INTERNAL.DAT", "MT32.DAT", "SC55.DAT"};
 constexpr size_t kCopyChunk = 65536;
 // The game file limit, in the type of file sizes.
@@ -49,12 +46,18 @@ void set_status(char* status, size_t size, const char* fmt, ...) {
     va_end(ap);
 }
 
-// The first required file that folder lacks, or null.
+// The first file of kGameFiles that folder lacks, or null.
 const char* first_missing(const char* folder) {
-    for (const char* name : kRequired) {
+    for (const char* name : kGameFiles) {
         if (!exists(folder, name)) return name;
     }
     return nullptr;
+}
+
+// The import's refusal of a folder that lacks a file the game needs.
+void refuse_missing(const char* src, const char* missing, char* status, size_t status_size) {
+    // The folder by its end in a line of the launcher's status.
+    set_status(status, status_size, "No Quavix files in %s (missing %s).", retro_utf8_tail(src, 72).c_str(), missing);
 }
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -251,6 +254,27 @@ std::string image_path(const char* folder, const ProgramFile& row) {
     return std::string(folder) + "/unpacked/" + name + ".EXE";
 }
 
+// The first file that `files` lacks of those that the programs in
+// "<images>/unpacked" open by the names they hold and cannot do without
+// (empty when it has them all). Each image must load and hold what the
+// routines read, as the import makes it: where one does not, the look ends
+// there with *images_ok false.
+std::string first_missing_named(const char* files, const char* images, bool* images_ok) {
+    for (const ProgramFile* row = g_progs; row->program; ++row) {
+        std::vector<uint8_t> bytes;
+        if (read_whole(image_path(images, *row).c_str(), &bytes).kind != Refusal::None ||
+            mz_check(bytes.data(), bytes.size(), kProgramLoadSeg) ||
+            !program_check(row->file, bytes.data(), bytes.size(), *row).empty()) {
+            *images_ok = false;
+            return {};
+        }
+        for (const std::string& name : program_needed_files(bytes.data(), bytes.size(), *row->marks)) {
+            if (!exists(files, name.c_str())) return name;
+        }
+    }
+    return {};
+}
+
 // Unpacks the nine programs into "<data>/unpacked", each checked to load as
 // the runner loads it and to hold what the game's routines read in it;
 // false with the message in status when one fails.
@@ -409,16 +433,8 @@ int exists(const char* folder, const char* name) {
 
 int qx_data_ready(const char* folder) {
     if (!folder || !folder[0] || first_missing(folder)) return 0;
-    // Each image loads and holds what the routines read, as the import made it.
-    for (const ProgramFile* row = g_progs; row->program; ++row) {
-        std::vector<uint8_t> bytes;
-        if (read_whole(image_path(folder, *row).c_str(), &bytes).kind != Refusal::None ||
-            mz_check(bytes.data(), bytes.size(), kProgramLoadSeg) ||
-            !program_check(row->file, bytes.data(), bytes.size(), *row).empty()) {
-            return 0;
-        }
-    }
-    return 1;
+    bool images_ok = true;
+    return first_missing_named(folder, folder, &images_ok).empty() && images_ok ? 1 : 0;
 }
 
 const char* qx_pack_file(int device) { return kPacks[device & 3]; }
@@ -446,9 +462,7 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
         return -1;
     }
     if (const char* missing = first_missing(src)) {
-        // The folder by its end in a line of the launcher's status.
-        set_status(status, status_size, "No Quavix files in %s (missing %s).", retro_utf8_tail(src, 72).c_str(),
-                   missing);
+        refuse_missing(src, missing, status, status_size);
         return -1;
     }
 
@@ -561,7 +575,13 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
     }
 
     if (!unpack_programs(fresh.c_str(), status, status_size)) return fail();
-    if (!qx_data_ready(fresh.c_str())) {
+    // What the programs open by the names they hold, in the chosen folder.
+    bool images_ok = true;
+    if (const std::string missing = first_missing_named(src, fresh.c_str(), &images_ok); !missing.empty()) {
+        refuse_missing(src, missing.c_str(), status, status_size);
+        return fail();
+    }
+    if (!images_ok || !qx_data_ready(fresh.c_str())) {
         set_status(status, status_size, "Import incomplete.");
         return fail();
     }

@@ -17,7 +17,9 @@ int qx_data_dir(char* buf, size_t size);
 // lower-case spelling, else 0.
 int exists(const char* folder, const char* name);
 
-// 1 when folder holds the game's files and the unpacked stage programs.
+// 1 when folder holds the game's files (kGameFiles, then every file that
+// the programs open by the names they hold and cannot do without) and the
+// nine unpacked programs, each loading and holding what the routines read.
 int qx_data_ready(const char* folder);
 
 // exists() of the music data file of a device (0 AdLib, 1 PC speaker,
@@ -27,7 +29,9 @@ int qx_pack_present(const char* folder, int device);
 const char* qx_pack_file(int device);
 
 // Imports the folder src into the data folder: its regular files (each of
-// at most 16 MiB) under upper-case names and the nine programs unpacked. The
+// at most 16 MiB) under upper-case names and the nine programs unpacked. A
+// folder without one of the files the ready test looks for is refused,
+// naming the first one missing. The
 // import is made in a new folder beside the data folder, with the files and
 // folders (whole, links as links) of an earlier import that it does not
 // replace, and takes the data folder's place only when it is complete; on

@@ -229,11 +229,8 @@ struct ChainWatch {
 };
 ChainWatch s_watch;
 
-// The runner's failed-load hook: the failure is noted, and its line said
-// unless it came round again (the run then ends at the loop head).
-void note_failed_load(const LoadFailure& failure) {
-    if (!s_watch.running) return dos_say_failed_load(failure, true);
-    s_watch.failed = true;
+// The failure as the watch keeps it, with the watch's counts now.
+NotedFailure noted(const LoadFailure& failure) {
     NotedFailure n{};
     std::snprintf(n.program, sizeof n.program, "%s", g_cur);
     n.kind = failure.kind;
@@ -241,6 +238,20 @@ void note_failed_load(const LoadFailure& failure) {
     n.device = failure.kind == LoadFailureKind::kNoMusic ? failure.device : 0;
     n.plays = s_watch.plays;
     n.record_changes = s_watch.record_changes;
+    return n;
+}
+
+void report_unplayable(const NotedFailure& n, bool stuck);
+
+// The runner's failed-load hook: a program that ends says what is wrong
+// with the file and what to do; the failure of one that leaves is noted,
+// and its line said unless it came round again (the run then ends at the
+// loop head).
+void note_failed_load(const LoadFailure& failure, bool leaving) {
+    if (!leaving) return report_unplayable(noted(failure), false);
+    if (!s_watch.running) return dos_say_failed_load(failure, true);
+    s_watch.failed = true;
+    const NotedFailure n = noted(failure);
     NotedFailure* const end = s_watch.noted + s_watch.count;
     NotedFailure* const met =
         std::find_if(s_watch.noted, end, [&](const NotedFailure& m) { return same_failure(m, n); });
@@ -292,10 +303,13 @@ static std::string file_trouble(const char* file) {
     return std::string(host) + " could not be opened";
 }
 
-// The run's last message when the chain has come round to a failure: what
-// is missing, why the game keeps coming back to it when its folder cannot be
-// written, and what to do.
-static void report_endless_chain(const NotedFailure& n, bool stuck) {
+namespace {
+
+// The run's last message for a failure it cannot go on from (the chain has
+// come round to it, or the program ends for want of the file): what is
+// missing, why the game keeps coming back to it when its folder cannot be
+// written (stuck), and what to do.
+void report_unplayable(const NotedFailure& n, bool stuck) {
     std::string what, todo;
     switch (n.kind) {
         case LoadFailureKind::kMusicFile:
@@ -304,6 +318,7 @@ static void report_endless_chain(const NotedFailure& n, bool stuck) {
                 "choose another music device (--sound, or in the launcher) or import your DOS copy of the game again";
             break;
         case LoadFailureKind::kBankFile:
+        case LoadFailureKind::kPictureFile:
             what = "the game file " + file_trouble(n.file);
             todo = "import your DOS copy of the game again in the launcher";
             break;
@@ -322,6 +337,8 @@ static void report_endless_chain(const NotedFailure& n, bool stuck) {
                  todo.c_str());
 }
 
+}  // namespace
+
 // At the loop head: the program that ran has left for the next one. True
 // after the message when the chain goes round without end.
 static bool chain_goes_round() {
@@ -329,7 +346,7 @@ static bool chain_goes_round() {
     if (!s_watch.left) return false;
     s_watch.left = false;
     if (s_watch.ends) {
-        report_endless_chain(s_watch.repeated, s_watch.stuck);
+        report_unplayable(s_watch.repeated, s_watch.stuck);
         return true;
     }
     if (!s_watch.failed) ++s_watch.plays;

@@ -15,9 +15,12 @@ constexpr FarVar var(uint16_t word, uint16_t off) { return FarVar{{word}, off}; 
 
 // --- res_init ----------------------------------------------------------------------
 
-constexpr ResOpenTest kOpenMenu{.message = 0x0C87, .ret_puts = 0x0261, .ret_exit = 0x026D};
-constexpr ResOpenTest kOpenEpilog{.message = 0x18B2, .ret_puts = 0x0260, .ret_exit = 0x026C};
-constexpr ResOpenTest kOpenSel{.message = 0x0B1F, .ret_puts = 0x025D, .ret_exit = 0x0269};
+constexpr ResOpenTest kOpenMenu{
+    .message = 0x0C87, .ret_puts = 0x0261, .ret_exit = 0x026D, .kind = LoadFailureKind::kPictureFile};
+constexpr ResOpenTest kOpenEpilog{
+    .message = 0x18B2, .ret_puts = 0x0260, .ret_exit = 0x026C, .kind = LoadFailureKind::kPictureFile};
+constexpr ResOpenTest kOpenSel{
+    .message = 0x0B1F, .ret_puts = 0x025D, .ret_exit = 0x0269, .kind = LoadFailureKind::kBankFile};
 
 constexpr ResSetupFile kSetupProlog{
     .device = var(0x1412, 0x1312),

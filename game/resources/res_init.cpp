@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <cstdlib>
+#include <string>
 
 #include "core/arith.h"
 #include "core/frame.h"
@@ -94,6 +95,7 @@ private:
 
     void allocate(FarVar dest, uint16_t bytes, uint16_t ret, const char* what);
     bool second_file_opened();
+    void ending_without_second_file();
     void setup_file(const ResSetupFile& s);
     void score_table(const ResScoreSetup& s);
 
@@ -111,15 +113,23 @@ void InitRun::allocate(FarVar dest, uint16_t bytes, uint16_t ret, const char* wh
 
 // The open test: an open stream is any pointer but 0000h:0000h (the
 // runtime's first stream record lies at offset 0). A missing file ends the
-// program after the message.
+// program after the message, and a line that names the file.
 bool InitRun::second_file_opened() {
     if (get(k.bank_file, 0) != 0) return true;
     if (get(k.bank_file, 2) != 0) return true;
     const ResOpenTest& t = *k.open_test;
     crt(k.crt.puts, t.ret_puts, {t.message, dgroup()});
+    ending_without_second_file();
     r->AX = 1;  // exit status 1: the program could not start
     crt(k.crt.exit, t.ret_exit, {r->AX});
     return false;  // exit does not come back
+}
+
+// The line of a program that ends for want of its second file (its text
+// is gone before the exit, which leaves this frame for good).
+void InitRun::ending_without_second_file() {
+    const std::string file = res_name_at(FarPtr{k.second_name, dgroup()});
+    dos_ending_on_failed_load({.kind = k.open_test->kind, .program = k.program, .file = file.c_str(), .device = 0});
 }
 
 void InitRun::setup_file(const ResSetupFile& s) {

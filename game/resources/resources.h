@@ -21,6 +21,7 @@
 #include "core/field.h"
 #include "core/programs/runtime.h"
 #include "core/routine.h"
+#include "dos/failed_load.h"
 #include "game/resources/records.h"
 
 // --- res_init ---------------------------------------------------------------------
@@ -42,6 +43,7 @@ struct ResInitSites {
 struct ResOpenTest {
     uint16_t message;  // data-group offset
     uint16_t ret_puts, ret_exit;
+    LoadFailureKind kind;  // what the file is to the line that names it
 };
 
 // The intro's SC-55 set-up: with the device byte 4 the set-up file goes to

@@ -13,15 +13,22 @@
 // state file that cannot be kept. One message of what is missing and what
 // to do, and status 1. A read-only folder is no such chain: the run holds
 // the state record it could not write and goes on from it.
+//
+// The ending, whose picture archive is gone since the import, ends the run
+// with status 1 and a line that names the file and what to do, in a window
+// shown in the error box.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <ostream>
 
+#include "launcher/game_import.h"
 #include "tests/e2e/e2e_fixture.h"
+#include "tests/support/private_x.h"
 #include "tests/support/read_only.h"
 #include "tests/support/synth_game.h"
+#include "tests/support/x_window.h"  // last: Xlib's macros
 
 namespace qxe2e {
 namespace {
@@ -290,6 +297,65 @@ TEST_F(E2eTest, AReadOnlyGameFolderWithoutStateFilePlaysFromTheRecordTheRunHolds
     EXPECT_EQ(ran[1], "prolog.p1 k P") << o.err;
     EXPECT_NE(o.err.find("qx: run prolog k P"), std::string::npos) << o.err;
     EXPECT_FALSE(std::filesystem::exists(game.at(synth::kStateFile)));
+}
+
+// The ending's line when its picture archive is missing from the folder.
+std::string ending_without_picture(const std::string& folder) {
+    return "qx: the game file " + folder + "/" + synth::kEpilogArchive +
+           " is missing, and the game cannot be played without it; import your DOS copy of the game again in the "
+           "launcher\n";
+}
+
+// The synthetic folder stands for an imported one, which the launcher
+// takes as ready until the file goes.
+TEST_F(E2eTest, TheEndingWithoutItsPictureEndsWithALineThatNamesIt) {
+    ASSERT_EQ(qx_data_ready(game.path().c_str()), 1);
+    ASSERT_EQ(std::remove(game.at(synth::kEpilogArchive).c_str()), 0);
+    EXPECT_EQ(qx_data_ready(game.path().c_str()), 0);
+
+    GameRun r;
+    r.seconds = 30;
+    r.run = {"epilog", "k"};
+    const Outcome o = start(r);
+    expect_chain_ended(o, ending_without_picture(game.path()), game.path());
+}
+
+// In a window the line comes in the error box, which OK closes.
+TEST_F(E2eTest, AWindowedEndingWithoutItsPictureShowsItsLineInTheErrorBox) {
+    qxtest::PrivateX x("1024x768x24");
+    if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
+    ASSERT_EQ(std::remove(game.at(synth::kEpilogArchive).c_str()), 0);
+    setenv("DISPLAY", x.display().c_str(), 1);
+    Display* d = XOpenDisplay(x.display().c_str());
+    ASSERT_NE(d, nullptr);
+    // A window that goes while the windows are looked through (the game's,
+    // as the box comes) is no failure.
+    const auto before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    GameRun r;
+    r.window = true;
+    r.seconds = 30;
+    r.wall_limit = 60;
+    r.run = {"epilog", "k"};
+    // Return, again and again while the box is up: the box's process takes
+    // its keys once it is ready for them, in no time of ours.
+    double boxed_at = -1, last_key = -1;
+    unsigned long key_time = 0;
+    r.meanwhile = [&](double wall, const std::string&, pid_t) {
+        if (wall < last_key + 0.2) return;
+        const Window w = qxtest::find_window(d, XDefaultRootWindow(d), "Quavix");
+        XWindowAttributes a{};
+        if (!w || !XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return;
+        if (boxed_at < 0) boxed_at = wall;
+        qxtest::send_key(d, w, XK_Return, key_time += 100);
+        last_key = wall;
+    };
+    const Outcome o = start(r);
+    XCloseDisplay(d);
+    XSetErrorHandler(before);
+    unsetenv("DISPLAY");
+    EXPECT_GE(boxed_at, 0) << "no box was shown\n" << o.err;
+    EXPECT_FALSE(o.timed_out) << "the box was not closed\n" << o.err;
+    expect_chain_ended(o, ending_without_picture(game.path()), game.path());
 }
 
 }  // namespace

@@ -43,8 +43,8 @@ namespace {
 namespace fs = std::filesystem;
 using qxpack::Bytes;
 
-const char* const kDataFiles[] = {"QVX.EXE", "QVX.DAT",    "QVX.PAL",   "ST1.PAT",
-                                  "ST5.PAT", "STAGE1.DAT", "ADLIB.DAT", "SC55.DAT"};
+const char* const kDataFiles[] = {"QVX.EXE",    "QVX.DAT",   "QVX.PAL",  "ST1.PAT",          "ST5.PAT",
+                                  "STAGE1.DAT", "ADLIB.DAT", "SC55.DAT", qxtest::kOpenedFile};
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

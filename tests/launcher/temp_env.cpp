@@ -30,7 +30,7 @@ qxpack::DosProgram game_program(const ProgramFile& row, uint32_t seed) {
     };
     for (const uint16_t mode : m.opens) {
         put(mode, "rb");
-        put(static_cast<uint16_t>(mode + 3), "F.DAT");
+        put(static_cast<uint16_t>(mode + 3), kOpenedFile);
     }
     if (m.music_mode) put(m.music_mode, "rb");
     for (const uint16_t name : m.music_names) put(name, "M.DAT");
@@ -90,7 +90,7 @@ std::string TempEnv::ready_folder(const std::string& name) const {
     const std::string dir = root + "/" + name;
     std::filesystem::create_directories(dir + "/unpacked");
     for (const char* f : {"QVX.EXE", "QVX2.DAT", "PROLOG.P1", "SEL.P2", "EPILOG.P3", "QVX1.SPR", "QVX5.SPR", "QVX.DAT",
-                          "QVX.PAL", "ST1.PAT", "ST5.PAT", "STAGE1.DAT"}) {
+                          "QVX.PAL", "ST1.PAT", "ST5.PAT", "STAGE1.DAT", kOpenedFile}) {
         write_file(dir + "/" + f, "x");
     }
     for (const ProgramFile* row = g_progs; row->program; ++row) {
@@ -105,7 +105,7 @@ std::string TempEnv::ready_folder(const std::string& name) const {
 std::string TempEnv::dos_folder(const std::string& name) const {
     const std::string src = root + "/" + name;
     std::filesystem::create_directories(src);
-    for (const char* f : {"QVX.EXE", "QVX.DAT", "QVX.PAL", "ST1.PAT", "ST5.PAT", "STAGE1.DAT"}) {
+    for (const char* f : {"QVX.EXE", "QVX.DAT", "QVX.PAL", "ST1.PAT", "ST5.PAT", "STAGE1.DAT", kOpenedFile}) {
         write_file(src + "/" + f, std::string("MZ ") + f);
     }
     for (const ProgramFile* row = g_progs; row->program; ++row) {

@@ -14,10 +14,14 @@
 
 namespace qxtest {
 
+// The name that game_program gives every file its program opens.
+inline constexpr char kOpenedFile[] = "F.DAT";
+
 // A small program that holds, in the data group of the game's program row,
-// what the game's routines read there: a mode string and a file name at
-// each place of a file, the segment words with their relocations. Its code
-// and data are those of qxpack::sample_program(seed, 1024).
+// what the game's routines read there: a mode string and a file name
+// (kOpenedFile) at each place of a file, the segment words with their
+// relocations. Its code and data are those of
+// qxpack::sample_program(seed, 1024).
 qxpack::DosProgram game_program(const ProgramFile& row, uint32_t seed);
 
 class TempEnv : public ::testing::Test {
@@ -30,12 +34,12 @@ protected:
     std::string work;  // the working folder during the test
 
     // A folder below root that passes the launcher's ready test: the game's
-    // required files, each holding "x", and the nine programs' images made
-    // by game_program.
+    // required files and the file its programs open, each holding "x", and
+    // the nine programs' images made by game_program.
     std::string ready_folder(const std::string& name) const;
-    // A DOS folder below root that imports: the required data files, each
-    // holding "MZ " and its name, and the nine programs as plain MZ files
-    // made by game_program.
+    // A DOS folder below root that imports: the required data files and the
+    // file its programs open, each holding "MZ " and its name, and the nine
+    // programs as plain MZ files made by game_program.
     std::string dos_folder(const std::string& name) const;
 
     static std::string read_file(const std::string& path);

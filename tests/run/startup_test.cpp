@@ -30,6 +30,7 @@
 #include "dos/crt_shims.h"
 #include "dos/dos_host.h"
 #include "dos/dos_services.h"
+#include "dos/failed_load.h"
 #include "dos/host_files.h"
 #include "run/notice.h"
 #include "run/runner.h"
@@ -962,6 +963,11 @@ TEST_F(Startup, AWindowedRunThatEndsOnAnErrorShowsItsMessageInABox) {
     add_program("alpha", [](CpuRegs* r) { r->AX = 0; });
     add_program("beta", [](CpuRegs* r) { r->AX = 3; });  // a game's own status: no message
     add_program("gamma", [](CpuRegs* r) { rt_call_far(r, nullptr, 0x0777, 0x1234, r->CS, 0x0010); });
+    add_program("epsilon", [](CpuRegs* r) {
+        dos_ending_on_failed_load(
+            {.kind = LoadFailureKind::kPictureFile, .program = "epsilon", .file = "E.PIC", .device = 0});
+        call_exit(r, 1);
+    });
     void (*saved)(const char*) = qx_error_box;
     qx_error_box = record_box;
     const auto windowed = [&](const char* program) {
@@ -986,6 +992,15 @@ TEST_F(Startup, AWindowedRunThatEndsOnAnErrorShowsItsMessageInABox) {
                                                 game.path() +
                                                 "/unpacked/GAMMA.EXE may be damaged; import your DOS "
                                                 "copy of the game again in the launcher\n"})
+        << err;
+
+    // A program that ends because it cannot open a file: the line that
+    // names it and what to do.
+    g_boxes.clear();
+    EXPECT_EQ(main_with(windowed("epsilon.exe"), &err), 1);
+    EXPECT_EQ(g_boxes, std::vector<std::string>{"The game file " + game.path() +
+                                                "/E.PIC is missing, and the game cannot be played without it; import "
+                                                "your DOS copy of the game again in the launcher\n"})
         << err;
     qx_error_box = saved;
     SDL_Quit();  // while its display is there

@@ -3,10 +3,14 @@
 // programs, made from the routines' own records, pass. Another of the game's
 // programs under a stage's name is refused naming the program it is, a
 // damaged data group as a damaged copy, and a program of another kind or one
-// packed by a stub the import does not know as not the game's.
+// packed by a stub the import does not know as not the game's. Both take a
+// copy only where it holds every file the programs open by the names they
+// hold and cannot be played without; the files the game goes on without may
+// be missing.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -642,6 +646,107 @@ TEST_F(ProgramCheck, TheReadyTestChecksTheImages) {
     EXPECT_EQ(qx_data_ready(game_dir), 0);
 }
 
+// Every file that the game cannot be played without, each missing alone
+// from the chosen folder: the import is refused, naming it, and leaves the
+// game folder as it was. The list's files are looked for before anything is
+// copied, the files that the programs name once they are unpacked; a stage
+// program missing is met when its row is unpacked.
+TEST_F(ProgramCheck, AFolderWithoutAFileTheGameNeedsIsRefusedNamingIt) {
+    const std::string none = "No Quavix files in " + src.path() + " (missing ";
+    const struct {
+        const char* file;
+        std::string refusal;
+    } kCases[] = {
+        {"QVX.EXE", none + "QVX.EXE)."},       {"QVX2.DAT", none + "QVX2.DAT)."},
+        {"PROLOG.P1", none + "PROLOG.P1)."},   {"SEL.P2", none + "SEL.P2)."},
+        {"EPILOG.P3", none + "EPILOG.P3)."},   {"QVX1.SPR", none + "QVX1.SPR)."},
+        {"QVX2.SPR", "Missing QVX2.SPR."},     {"QVX3.SPR", "Missing QVX3.SPR."},
+        {"QVX4.SPR", "Missing QVX4.SPR."},     {"QVX5.SPR", none + "QVX5.SPR)."},
+        {"QVX.DAT", none + "QVX.DAT)."},       {"QVX.PAL", none + "QVX.PAL)."},
+        {"PROLOG.PIC", none + "PROLOG.PIC)."}, {"SEL.PAT", none + "SEL.PAT)."},
+        {"EPILOG.PIC", none + "EPILOG.PIC)."}, {"STAGE1.DAT", none + "STAGE1.DAT)."},
+        {"ST1.GFX", none + "ST1.GFX)."},       {"ST1.PAT", none + "ST1.PAT)."},
+        {"STAGE2.DAT", none + "STAGE2.DAT)."}, {"ST2.GFX", none + "ST2.GFX)."},
+        {"ST2.PAT", none + "ST2.PAT)."},       {"STAGE3.DAT", none + "STAGE3.DAT)."},
+        {"ST3.GFX", none + "ST3.GFX)."},       {"ST3.PAT", none + "ST3.PAT)."},
+        {"STAGE4.DAT", none + "STAGE4.DAT)."}, {"ST4.GFX", none + "ST4.GFX)."},
+        {"ST4.PAT", none + "ST4.PAT)."},       {"ST5.GFX", none + "ST5.GFX)."},
+        {"ST5.PAT", none + "ST5.PAT)."},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.file);
+        const std::string bytes = src.read(c.file);
+        ASSERT_NE(bytes, "<missing>");
+        ASSERT_EQ(std::remove(src.at(c.file).c_str()), 0);
+        EXPECT_EQ(import(), -1);
+        EXPECT_EQ(status, c.refusal);
+        EXPECT_STREQ(game_dir, "/old/folder");
+        src.write(c.file, bytes);
+    }
+    ASSERT_EQ(import(), 0) << status;
+    EXPECT_STREQ(status, "Game imported - ready for launch.");
+    EXPECT_EQ(qx_data_ready(game_dir), 1);
+}
+
+// The ready test looks for the same files in an imported folder: one gone
+// since the import (removed, or kept by another name) leaves it not ready.
+TEST_F(ProgramCheck, TheReadyTestLooksForEveryFileTheGameNeeds) {
+    ASSERT_EQ(import(), 0) << status;
+    ASSERT_EQ(qx_data_ready(game_dir), 1);
+    for (const char* file :
+         {"QVX.PAL", "STAGE1.DAT", "PROLOG.PIC", "SEL.PAT", "EPILOG.PIC", "ST1.GFX", "ST2.GFX", "ST2.PAT", "STAGE2.DAT",
+          "ST3.GFX", "ST3.PAT", "STAGE3.DAT", "ST4.GFX", "ST4.PAT", "STAGE4.DAT", "ST5.GFX"}) {
+        SCOPED_TRACE(file);
+        const std::string path = std::string(game_dir) + "/" + file;
+        ASSERT_EQ(std::rename(path.c_str(), (path + ".kept").c_str()), 0);
+        EXPECT_EQ(qx_data_ready(game_dir), 0);
+        ASSERT_EQ(std::rename((path + ".kept").c_str(), path.c_str()), 0);
+    }
+    EXPECT_EQ(qx_data_ready(game_dir), 1);
+}
+
+// What the game goes on without may all be missing: the music files of the
+// devices (the launcher shows which the folder has), the voice files, the
+// SC-55 set-up file, the state record and the score table (which the game
+// makes) and the menu's pictures (the front program plays the menu). A
+// needed file in lower case is found.
+TEST_F(ProgramCheck, TheFilesTheGameGoesOnWithoutMayBeMissing) {
+    std::vector<std::string> optional = {"ADLIB.DAT",       "INTERNAL.DAT",    "MT32.DAT",        "SC55.DAT",
+                                         synth::kSetupFile, synth::kStateFile, synth::kScoreFile, synth::kMenuArchive};
+    for (int st = 1; st <= 5; ++st) optional.push_back(synth::voice_bank_name(st));
+    for (int n = 0; n <= synth::kIntroClips; ++n) optional.push_back(synth::intro_clip_name(n));
+    for (int n = 1; n <= synth::kEndingClips; ++n) optional.push_back(synth::ending_clip_name(n));
+    for (const std::string& file : optional) ASSERT_EQ(std::remove(src.at(file).c_str()), 0) << file;
+    ASSERT_EQ(std::rename(src.at("ST4.GFX").c_str(), src.at("st4.gfx").c_str()), 0);
+    ASSERT_EQ(import(), 0) << status;
+    EXPECT_STREQ(status, "Game imported - ready for launch.");
+    EXPECT_EQ(qx_data_ready(game_dir), 1);
+    for (int d = 0; d < 4; ++d) EXPECT_EQ(qx_pack_present(game_dir, d), 0) << d;
+}
+
+// The files are looked for by the names the programs hold: a copy whose
+// third stage names its first file otherwise imports with that file, and is
+// refused naming it without it.
+TEST_F(ProgramCheck, TheFilesAreLookedForByTheNamesTheProgramsHold) {
+    std::string stage = stg3_plain();
+    int renamed = 0;
+    for (size_t at = stage.find("ST3.GFX"); at != std::string::npos; at = stage.find("ST3.GFX", at)) {
+        stage.replace(at, 7, "ST3.BNK");
+        ++renamed;
+    }
+    ASSERT_GE(renamed, 2) << "the start-up's name and the bank loader's";
+    src.write("QVX3.SPR", stage);
+    ASSERT_EQ(std::rename(src.at("ST3.GFX").c_str(), src.at("ST3.BNK").c_str()), 0);
+    ASSERT_EQ(import(), 0) << status;
+    EXPECT_EQ(qx_data_ready(game_dir), 1);
+
+    ASSERT_EQ(std::remove(src.at("ST3.BNK").c_str()), 0);
+    EXPECT_EQ(import(), -1);
+    EXPECT_EQ(std::string(status), "No Quavix files in " + src.path() + " (missing ST3.BNK).");
+    ASSERT_EQ(std::remove((std::string(game_dir) + "/ST3.BNK").c_str()), 0);
+    EXPECT_EQ(qx_data_ready(game_dir), 0) << "the imported folder without it";
+}
+
 // The check reads the data group as the loaded program has it: bytes past
 // the image's end are zeros (the unpacker leaves trailing zeros out of the
 // file, and the runner clears the memory it loads into). A small file whose
@@ -651,6 +756,7 @@ TEST(ProgramFlaw, ReadsTheDataGroupAsLoaded) {
     constexpr ProgramMarks kOneFile = {
         .dgroup = 0,
         .opens = {0x10},
+        .needs = {},
         .music_mode = 0,
         .music_names = {},
         .far_para = 0,

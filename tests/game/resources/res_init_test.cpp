@@ -670,14 +670,20 @@ TEST_F(InitTest, AMissingBankLeavesTheRecordsAndStillPublishesTheWorkBlock) {
 
 class MissingSecondFile : public InitTest, public ::testing::WithParamInterface<const char*> {};
 
+// Before the exit a line names the file (the runner, which is not here,
+// says there what is wrong with it and what to do).
 TEST_P(MissingSecondFile, PrintsTheMessageAndExitsWithStatusOne) {
     prepare(case_of(GetParam()));
     std::remove(game.at(second_name).c_str());
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     const int status = exit_of(c->seg, c->entry);
+    const std::string err = testing::internal::GetCapturedStderr();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 1);
     EXPECT_EQ(out, "file missing\n");
+    const std::string what = std::string(GetParam()) == "sel" ? "bank" : "picture";
+    EXPECT_EQ(err, "qx: " + std::string(GetParam()) + ": cannot open the " + what + " file \"" + second_name + "\"\n");
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back().off, c->exit);  // nothing after the exit
     EXPECT_EQ(calls.back().args[0], 1);
