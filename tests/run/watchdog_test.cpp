@@ -726,37 +726,63 @@ std::string words_of(const std::string& text) {
     return out;
 }
 
+// Clicks the middle of button b of the box that lies at `inner`; false
+// where the X server takes no click.
+bool click_button(Display* d, const RootRect& inner, const BoxPicture::Button& b) {
+    return click_at(d, inner.x + (b.x0 + b.x1) / 2, inner.y + (b.y0 + b.y1) / 2);
+}
+
 // The box that tells the player that the game does not answer is laid out
 // for the screen's usable area as every box is: on desktops 1024 and 1366
 // pixels wide, with a window manager and a 30-pixel panel, it lies within
 // that area, frame and all, with every line of its text and both its
-// buttons; a click on "End the game" ends the run as a close does (a game
-// held up: status 0, nothing printed).
+// buttons; so it does, centred across the screen, where no window manager
+// places windows (a bare X session, a kiosk), also beside a game window
+// shown at twice its size. A click on "End the game" ends the run as a
+// close does (a game held up: status 0, nothing printed).
 TEST_F(Watchdog, TheNotAnsweringBoxFitsTheUsableAreaAndItsEndButtonEndsTheRun) {
     constexpr int kPanelPx = 30;
     add_program("held", [](CpuRegs*) {
         mark();
         for (;;) held_for(3600);
     });
-    for (const int width : {1024, 1366}) {
-        const std::string screen = std::to_string(width) + "x768x24";
-        SCOPED_TRACE(screen);
-        PrivateX x(screen.c_str(), Desktop::WindowManager);
+    const struct {
+        int width;
+        Desktop desktop;
+        const char* scale;
+    } kCases[] = {
+        {1024, Desktop::WindowManager, "1"},
+        {1366, Desktop::WindowManager, "1"},
+        {1024, Desktop::Bare, "2"},
+        {1366, Desktop::Bare, "2"},
+    };
+    for (const auto& c : kCases) {
+        const bool managed = c.desktop == Desktop::WindowManager;
+        const std::string screen = std::to_string(c.width) + "x768x24";
+        const std::string where =
+            screen + (managed ? " with a " + std::to_string(kPanelPx) + "-pixel panel" : " without a window manager");
+        SCOPED_TRACE(where);
+        PrivateX x(screen.c_str(), c.desktop);
         if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
         XSetErrorHandler(ignore_x_error);
         Display* d = XOpenDisplay(x.display().c_str());
         ASSERT_NE(d, nullptr);
-        const Window panel = add_panel(d, kPanelPx);
-        RootRect usable = work_area(d);
-        for (const Clock::time_point t0 = Clock::now(); usable.h != 768 - kPanelPx && seconds_since(t0) < 30;) {
-            std::this_thread::sleep_for(20ms);
+        Window panel = 0;
+        RootRect usable{0, 0, c.width, 768};
+        if (managed) {
+            panel = add_panel(d, kPanelPx);
             usable = work_area(d);
+            for (const Clock::time_point t0 = Clock::now(); usable.h != 768 - kPanelPx && seconds_since(t0) < 30;) {
+                std::this_thread::sleep_for(20ms);
+                usable = work_area(d);
+            }
+            ASSERT_EQ(usable.y, kPanelPx) << "the window manager left the panel's strip in the usable area";
+            ASSERT_EQ(usable.h, 768 - kPanelPx);
+            ASSERT_EQ(usable.w, c.width);
         }
-        ASSERT_EQ(usable.y, kPanelPx) << "the window manager left the panel's strip in the usable area";
-        ASSERT_EQ(usable.h, 768 - kPanelPx);
-        ASSERT_EQ(usable.w, width);
 
-        Child child = start(windowed("held.exe"), window_env(x));
+        Child child =
+            start({"--no-launcher", "--scale", c.scale, "--game", game.path(), "--run", "held.exe"}, window_env(x));
         ASSERT_TRUE(next_mark(child, 60)) << "the program did not start";
         // The box, once its size has settled (in no time of ours: its
         // process, SDL's and the window manager take what they take).
@@ -777,11 +803,16 @@ TEST_F(Watchdog, TheNotAnsweringBoxFitsTheUsableAreaAndItsEndButtonEndsTheRun) {
             const Ended e = wait_end(child, Clock::now(), 0);
             FAIL() << "no box told the player; the run's log:\n" << e.log;
         }
-        std::cout << "[ told ] " << screen << " with a " << kPanelPx << "-pixel panel: the box " << inner.w << "x"
-                  << inner.h << " at " << inner.x << "," << inner.y << ", framed " << frame.w << "x" << frame.h
-                  << " at " << frame.x << "," << frame.y << "\n";
+        const RootRect game_window = root_rect(d, window_of_process(d, XDefaultRootWindow(d), child.pid));
+        std::cout << "[ told ] " << where << ", the game's window " << game_window.w << "x" << game_window.h << " at "
+                  << game_window.x << "," << game_window.y << ": the box " << inner.w << "x" << inner.h << " at "
+                  << inner.x << "," << inner.y << ", framed " << frame.w << "x" << frame.h << " at " << frame.x << ","
+                  << frame.y << "\n";
         EXPECT_TRUE(frame.within(usable)) << "the box and its frame " << frame.w << "x" << frame.h << " at " << frame.x
                                           << "," << frame.y << " run out of the usable area";
+        if (!managed) {
+            EXPECT_NEAR(inner.x, c.width - inner.x - inner.w, 1) << "the box is not centred across the screen";
+        }
         // Every line of its text, laid out for the usable area, whole.
         const std::string shown = sdl_box_text(kWatchdogBoxText, usable.w, usable.h);
         EXPECT_EQ(words_of(shown), words_of(kWatchdogBoxText)) << shown;
@@ -804,15 +835,14 @@ TEST_F(Watchdog, TheNotAnsweringBoxFitsTheUsableAreaAndItsEndButtonEndsTheRun) {
         }
 
         const Clock::time_point clicked = Clock::now();
-        ASSERT_TRUE(click_at(d, inner.x + (end.x0 + end.x1) / 2, inner.y + (end.y0 + end.y1) / 2))
-            << "the X server takes no click (XTEST)";
+        ASSERT_TRUE(click_button(d, inner, end)) << "the X server takes no click (XTEST)";
         const Ended e = wait_end(child, clicked, 30);
         EXPECT_TRUE(e.exited) << "signal " << e.signal << "\n" << e.log;
         EXPECT_EQ(e.status, 0);
         EXPECT_EQ(e.log, "");
         EXPECT_TRUE(no_box_left(d)) << "a box stayed";
         std::cout << "[ told ] \"End the game\" ended the run " << e.after << " s after the click\n";
-        XDestroyWindow(d, panel);
+        if (panel) XDestroyWindow(d, panel);
         XCloseDisplay(d);
     }
 }
