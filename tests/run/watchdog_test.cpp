@@ -111,12 +111,11 @@ void poll_for(CpuRegs* r, double seconds) {
     while (seconds_since(t0) < seconds) rt_poll_slow(r, 1);
 }
 
-// The processor time that the game's thread of child pid has spent, in
-// seconds: the child's only thread at the fork, whose id is the process's.
-// -1 once it is gone.
-double game_thread_cpu_s(pid_t pid) {
-    const std::string id = std::to_string(pid);
-    std::ifstream in("/proc/" + id + "/task/" + id + "/stat");
+// The processor time in seconds that the task whose stat file is at path
+// has spent (a thread's, or a process's with all its threads), -1 once it
+// is gone.
+double cpu_s_of(const std::string& path) {
+    std::ifstream in(path);
     std::string stat;
     if (!std::getline(in, stat)) return -1;
     const size_t name_end = stat.rfind(')');  // the name may hold spaces and parentheses
@@ -128,6 +127,16 @@ double game_thread_cpu_s(pid_t pid) {
     if (!(fields >> user >> system)) return -1;
     return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
+
+// The processor time that the game's thread of child pid has spent: the
+// child's only thread at the fork, whose id is the process's.
+double game_thread_cpu_s(pid_t pid) {
+    const std::string id = std::to_string(pid);
+    return cpu_s_of("/proc/" + id + "/task/" + id + "/stat");
+}
+
+// The processor time that child pid has spent, all its threads together.
+double run_cpu_s(pid_t pid) { return cpu_s_of("/proc/" + std::to_string(pid) + "/stat"); }
 
 // When the stall of a child whose game stopped answering at t0 is due at
 // the latest: once the stall limit has passed and its game's thread has
@@ -1088,44 +1097,70 @@ bool nothing_shown_of(Display* d, pid_t pid) {
     return no_box_left(d);
 }
 
+// Allocates for ever and without a poll, as a loop that makes and drops
+// things: each pass frees one of the blocks it holds and allocates another,
+// of more than 1 KiB (larger than a thread keeps at hand), so that it holds
+// the heap's lock for most of its time, wherever it is stopped.
+void* g_blocks[64];
+[[noreturn]] void allocate_for_ever() {
+    for (uint32_t r = 1;; r = r * 1103515245u + 12345u) {
+        void*& block = g_blocks[(r >> 8) % std::size(g_blocks)];
+        std::free(block);
+        block = std::malloc(1025 + (r >> 12) % 4096);
+    }
+}
+
 // A game stuck in a loop in a window spends no processor time from its
 // stall on: while the error box waits for the player, the game's thread is
-// held. Closing the box ends the run with status 1; SIGTERM, SIGINT or
-// SIGHUP while it is up end it by the signal, and neither a box nor the
-// game's window is left. The runs go side by side, each on an X server of
-// its own.
+// held and its sound device (open: the run says nothing of it) is paused,
+// so that the whole run, all its threads together, spends less than a
+// hundredth of a core; so also where the loop allocates, holding the heap's
+// lock whenever it is held (the box still comes). Closing the box or
+// pressing its "OK" ends the run with status 1; SIGTERM, SIGINT or SIGHUP
+// while it is up end it by the signal, and neither a box nor the game's
+// window is left. The runs go side by side, each on an X server of its own.
 TEST_F(Watchdog, AStallsErrorBoxWaitsWithoutTheGameRunningAndEndsAsAsked) {
     add_program("stuck", [](CpuRegs*) {
         mark();
         stop_answering();
     });
+    add_program("hoarder", [](CpuRegs*) {
+        mark();
+        allocate_for_ever();
+    });
     constexpr double kMeasureS = 3;
-    [[maybe_unused]] constexpr double kMostShare = 0.03;  // of a core
-    std::vector<EndSignal> ends = {{0, "closed"}};        // sig 0: the box is closed
-    ends.insert(ends.end(), std::begin(kEndSignals), std::end(kEndSignals));
+    [[maybe_unused]] constexpr double kMostShare = 0.03;     // of a core, the game's thread
+    [[maybe_unused]] constexpr double kMostRunShare = 0.01;  // of a core, the whole run
     struct Run {
         const char* what = nullptr;
-        int sig = 0;
+        int sig = 0;          // 0: the box is answered
+        bool ok = false;      // ... by its button, else closed
+        bool hoards = false;  // the loop allocates
         std::unique_ptr<PrivateX> x;
         Display* d = nullptr;
         std::string box_log;
         Child child;
         Window box = 0;
         double spent_at = -1;
-        double cpu0 = -1;
+        double cpu0 = -1, run_cpu0 = -1;
     };
-    std::vector<Run> runs(ends.size());
+    std::vector<Run> runs(2 + std::size(kEndSignals));
+    runs[0].what = "closed";
+    runs[1].what = "OK, the loop allocating";
+    runs[1].ok = runs[1].hoards = true;
+    for (size_t i = 0; i < std::size(kEndSignals); ++i) {
+        runs[2 + i].what = kEndSignals[i].name;
+        runs[2 + i].sig = kEndSignals[i].sig;
+    }
     XSetErrorHandler(ignore_x_error);
-    for (size_t i = 0; i < runs.size(); ++i) {
-        Run& run = runs[i];
-        run.what = ends[i].name;
-        run.sig = ends[i].sig;
+    for (Run& run : runs) {
         run.x = std::make_unique<PrivateX>();
         if (run.x->display().empty()) GTEST_SKIP() << "no X server could be started: " << run.x->why();
     }
-    for (Run& run : runs) {
-        run.box_log = std::string("box_") + run.what + ".txt";
-        run.child = start_recording_box("stuck.exe", *run.x, run.box_log);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        Run& run = runs[i];
+        run.box_log = "box_" + std::to_string(i) + ".txt";
+        run.child = start_recording_box(run.hoards ? "hoarder.exe" : "stuck.exe", *run.x, run.box_log);
     }
     for (Run& run : runs) {
         ASSERT_TRUE(next_mark(run.child, 60)) << run.what << ": the program did not start";
@@ -1145,28 +1180,41 @@ TEST_F(Watchdog, AStallsErrorBoxWaitsWithoutTheGameRunningAndEndsAsAsked) {
         if (waiting) std::this_thread::sleep_for(20ms);
     }
     const Clock::time_point from = Clock::now();
-    for (Run& run : runs) run.cpu0 = game_thread_cpu_s(run.child.pid);
+    for (Run& run : runs) {
+        run.cpu0 = game_thread_cpu_s(run.child.pid);
+        run.run_cpu0 = run_cpu_s(run.child.pid);
+    }
     std::this_thread::sleep_for(std::chrono::duration<double>(kMeasureS));
     const double measured = seconds_since(from);
     for (Run& run : runs) {
-        const double cpu1 = game_thread_cpu_s(run.child.pid);
+        const double cpu1 = game_thread_cpu_s(run.child.pid), run_cpu1 = run_cpu_s(run.child.pid);
         EXPECT_NE(run.box, 0u) << run.what << ": no error box came";
         if (!run.box) continue;
         ASSERT_GE(run.cpu0, 0) << "the system does not tell a thread's processor time";
-        const double share = (cpu1 - run.cpu0) / measured;
-        std::cout << "[ held ] " << run.what << ": the game's thread used " << share * 100 << "% of a core over "
-                  << measured << " s while the error box was up\n";
-#ifndef QX_RACES_CHECKED  // ThreadSanitizer hands a signal to a thread only at its next call into the C library
-        EXPECT_LT(share, kMostShare) << run.what << ": the game's thread ran on while the box waited";
+        ASSERT_GE(run.run_cpu0, 0) << "the system does not tell a process's processor time";
+        const double share = (cpu1 - run.cpu0) / measured, run_share = (run_cpu1 - run.run_cpu0) / measured;
+        std::cout << "[ held ] " << run.what << ": the game's thread used " << share * 100 << "% of a core, the run "
+                  << run_share * 100 << "%, over " << measured << " s while the error box was up\n";
+#ifdef QX_RACES_CHECKED  // ThreadSanitizer hands a signal to a thread only at its next call into the C library
+        if (!run.hoards) continue;
 #endif
+        EXPECT_LT(share, kMostShare) << run.what << ": the game's thread ran on while the box waited";
+        EXPECT_LT(run_share, kMostRunShare) << run.what << ": the run went on while the box waited";
     }
     for (Run& run : runs) {
+        BoxPicture picture;
         if (!run.box) {
             kill(run.child.pid, SIGKILL);
         } else if (run.sig) {
             kill(run.child.pid, run.sig);
-        } else {
+        } else if (!run.ok) {
             ask_to_close(run.d, run.box);
+        } else if (!read_box(run.d, run.box, &picture) || picture.buttons.size() != 1) {
+            ADD_FAILURE() << run.what << ": the box shows no button to press";
+            kill(run.child.pid, SIGKILL);
+        } else {
+            EXPECT_TRUE(click_button(run.d, root_rect(run.d, run.box), picture.buttons[0]))
+                << "the X server takes no click (XTEST)";
         }
     }
     for (Run& run : runs) {
@@ -1177,9 +1225,84 @@ TEST_F(Watchdog, AStallsErrorBoxWaitsWithoutTheGameRunningAndEndsAsAsked) {
             EXPECT_TRUE(e.exited) << run.what << ": signal " << e.signal << "\n" << e.log;
             EXPECT_EQ(e.status, kWatchdogStallStatus) << run.what;
         }
-        EXPECT_EQ(e.log, stall_line("stuck", "STUCK")) << run.what;
+        EXPECT_EQ(e.log, run.hoards ? stall_line("hoarder", "HOARDER") : stall_line("stuck", "STUCK")) << run.what;
         EXPECT_TRUE(nothing_shown_of(run.d, run.child.pid)) << run.what << ": a box or the game's window stayed";
         XCloseDisplay(run.d);
+    }
+}
+
+// Holds the process's stderr, for ever and without a poll: a loop that
+// prints, as good as always inside a print.
+[[noreturn]] void hold_stderr_for_ever() {
+    for (;;) {
+        flockfile(stderr);
+        busy_for(0.05);
+        funlockfile(stderr);
+    }
+}
+
+// A stall whose error box cannot be shown (no connection to the display
+// opens for it) ends by itself with status 1, the stall line and the line
+// that says so, also where the stuck game is in the middle of a print or of
+// an allocation whenever it is held (SDL tries more than one way to show
+// the box). Side by side, on one X server.
+std::string g_no_screen;  // in the child: the display the box is to use
+TEST_F(Watchdog, AStallWhoseBoxCannotBeShownEndsByItselfWithItsLines) {
+    PrivateX x;
+    if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
+    // A screen that the server does not have: the game's window is open
+    // already, and no connection opens afterwards.
+    g_no_screen = x.display() + ".7";
+    add_program("printer", [](CpuRegs*) {
+        setenv("DISPLAY", g_no_screen.c_str(), 1);
+        mark();
+        hold_stderr_for_ever();
+    });
+    add_program("hoarder", [](CpuRegs*) {
+        setenv("DISPLAY", g_no_screen.c_str(), 1);
+        mark();
+        allocate_for_ever();
+    });
+    struct Run {
+        const char* name;
+        const char* upper;
+        Child child;
+        double spent_at = -1;
+        bool killed = false;  // long after its stall
+    };
+    std::vector<Run> runs = {{"hoarder", "HOARDER", {}}};
+#ifndef QX_RACES_CHECKED  // ThreadSanitizer's _exit flushes every stream, waiting for the lock the held thread has
+    runs.insert(runs.begin(), Run{"printer", "PRINTER", {}});
+#endif
+    for (Run& run : runs) run.child = start(windowed((std::string(run.name) + ".exe").c_str()), window_env(x));
+    for (Run& run : runs) ASSERT_TRUE(next_mark(run.child, 60)) << run.name << ": the program did not start";
+    const Clock::time_point stuck = Clock::now();
+    const auto look = [&] {
+        for (Run& run : runs) {
+            siginfo_t end{};
+            const bool ended =
+                waitid(P_PID, run.child.pid, &end, WEXITED | WNOHANG | WNOWAIT) == 0 && end.si_pid == run.child.pid;
+            if (!ended && !run.killed && past_its_stall(run.child.pid, stuck, &run.spent_at)) {
+                run.killed = kill(run.child.pid, SIGKILL) == 0;
+            }
+        }
+    };
+    for (Run& run : runs) {
+        const Ended e = wait_end(run.child, stuck, 1e9, look);
+        if (run.killed && run.spent_at < 0) {
+            std::cout << "[ unshown ] " << run.name << ": the loop had less than " << kWatchdogStallCpuS
+                      << " s of a core: no stall was due\n";
+            continue;
+        }
+        EXPECT_TRUE(e.exited) << run.name << ": signal " << e.signal
+                              << (run.killed ? " (it did not end long after its stall)" : "") << "\n"
+                              << e.log;
+        EXPECT_EQ(e.status, kWatchdogStallStatus) << run.name;
+        EXPECT_EQ(e.log, stall_line(run.name, run.upper) +
+                             "qx: the message box could not be shown on DISPLAY=" + g_no_screen + "\n")
+            << run.name;
+        std::cout << "[ unshown ] " << run.name << ": ended " << e.after
+                  << " s after the last poll, its processor time spent at " << run.spent_at << " s\n";
     }
 }
 
