@@ -65,6 +65,8 @@ int32_t audio_sample_rate();
 // synthesizer, which nothing else observes, and gives back no frames.
 // Ignored while a device is open; audio_init sets 1.
 void audio_set_heard(int32_t heard);
+// Also from the watchdog's thread, which pauses the sound at a stall while
+// the emulation thread is stuck in the game's code.
 void audio_pause(int32_t pause_on);
 AudioStats* audio_stats(AudioStats* out);
 // Where a headless run's time went on the render-ahead side, for profiling:

@@ -52,7 +52,8 @@ using HostExitFn = void (*)(int32_t code);
 // The audio side as the host uses it. main connects the mixer here
 // (audio_sample_rate, audio_render, audio_pause, ctvoice_pump); any entry may
 // be null: the rate is then 44100, headless audio is silence, and pause and
-// the voice pump do nothing.
+// the voice pump do nothing. Set before the watchdog starts: its thread
+// pauses the sound at a stall (host/watchdog.h).
 struct HostAudio {
     int32_t (*sample_rate)();
     void (*render)(int16_t* out, uint32_t frames);  // interleaved stereo frames

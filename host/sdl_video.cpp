@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "core/joined.h"
+#include "core/write_all.h"
 
 // A hangup (the terminal the program was started from closed) is passed on
 // as SIGTERM, which SDL turns into a quit.
@@ -411,13 +411,12 @@ void sdl_show_box(Uint32 flags, const char* title, const char* text, SDL_Window*
     if (drawn) return;
     // SDL's error after a box that failed is not the box's own (its process
     // reports none; SDL then tries zenity, whose error it keeps): the line
-    // names the display alone.
+    // names the display alone. It is written past stdio, whose lock a thread
+    // held where it stands may have (a stall's box).
     const std::string named = displays_named(" or ");
-    if (named.empty()) {
-        std::fputs(
-            "qx: the message box could not be shown: there is no display (DISPLAY or WAYLAND_DISPLAY is not set)\n",
-            stderr);
-    } else {
-        std::fprintf(stderr, "qx: the message box could not be shown on %s\n", named.c_str());
-    }
+    const std::string line =
+        named.empty()
+            ? "qx: the message box could not be shown: there is no display (DISPLAY or WAYLAND_DISPLAY is not set)\n"
+            : joined({"qx: the message box could not be shown on ", named, "\n"});
+    fd_write_all(STDERR_FILENO, line.data(), line.size());
 }

@@ -104,6 +104,6 @@ bool sdl_show_box_laid_out(Uint32 flags, const char* title, const char* text, SD
 // (sdl_box_usable_size, sdl_show_box_laid_out), starting the video
 // subsystem for the box where it does not run. Where no box can be shown
 // (no display, the box's process lost its server), a line on stderr says
-// so, naming the display: the message itself is the caller's to have told
-// there.
+// so, naming the display, written past stdio (from any thread): the
+// message itself is the caller's to have told there.
 void sdl_show_box(Uint32 flags, const char* title, const char* text, SDL_Window* window);

@@ -1,9 +1,11 @@
 #include "host/watchdog.h"
 
 #include <SDL.h>
+#include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -105,25 +107,39 @@ void say_last(const char* line) {
 
 // The game's thread while a stall's error box waits. It loops in its own
 // code and reaches no poll, so it is parked from outside: a signal of its own
-// takes it into a handler that waits until the process ends, using no
-// processor time. Wherever the signal finds it, it may hold a lock of the C
-// library's (it may be printing or allocating), and the fork that makes the
-// box's process takes every such lock: so the signal is sent once that
-// process is made, from the parent's side of the fork (SDL shows its box
-// from a process of its own; a box shown without one leaves the thread
-// running). After the fork the watchdog's thread only waits for the box and
-// ends the process.
+// takes it into a handler that waits while it is held, using no processor
+// time. Wherever the signal finds it, it may hold a lock of the C library's
+// (it may be printing or allocating), and a fork takes every such lock: so
+// the signal is sent once the box's process is made, from the parent's side
+// of the fork (SDL shows its box from a process of its own; a box shown
+// without one leaves the thread running), and for every later fork of the
+// watchdog's thread (SDL trying again where a box could not be shown) the
+// thread is let go, to be parked again after it. Meanwhile the watchdog's
+// thread writes past stdio (whose lock the parked thread may hold), waits
+// for the box and ends the process.
 pthread_t s_game_thread{};
 int s_park_signal = 0;
-thread_local bool t_park_at_fork = false;  // the watchdog's thread, at a stall
+std::atomic<uint32_t> s_held{0};    // while 1, the parked thread waits (a futex word)
+thread_local bool t_parks = false;  // the watchdog's thread, from a stall on
+static_assert(std::atomic<uint32_t>::is_always_lock_free && sizeof(s_held) == sizeof(uint32_t));
 
 void parked(int) {
-    for (;;) pause();
+    const int saved = errno;
+    while (s_held.load(std::memory_order_acquire) == 1) {
+        syscall(SYS_futex, &s_held, FUTEX_WAIT_PRIVATE, 1, nullptr, nullptr, 0);
+    }
+    errno = saved;
 }
 
-void park_game_at_fork() {
-    if (!t_park_at_fork) return;
-    t_park_at_fork = false;
+void let_game_go_for_fork() {
+    if (!t_parks) return;
+    s_held.store(0, std::memory_order_release);
+    syscall(SYS_futex, &s_held, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+void park_game_after_fork() {
+    if (!t_parks) return;
+    s_held.store(1, std::memory_order_release);
     pthread_kill(s_game_thread, s_park_signal);
 }
 
@@ -133,17 +149,22 @@ void park_game_from_the_box() {
     struct sigaction a {};
     a.sa_handler = parked;
     sigemptyset(&a.sa_mask);
-    if (sigaction(s_park_signal, &a, nullptr) != 0 || pthread_atfork(nullptr, park_game_at_fork, nullptr) != 0) return;
-    t_park_at_fork = true;
+    if (sigaction(s_park_signal, &a, nullptr) != 0 ||
+        pthread_atfork(let_game_go_for_fork, park_game_after_fork, nullptr) != 0) {
+        return;
+    }
+    t_parks = true;
 }
 
 // The stall: the line on the terminal and, in a window, in the run's error
-// box once the game's window is gone, with the game's thread parked while it
-// waits.
+// box once the game's window is gone, with the game's thread parked and the
+// sound device paused while it waits (its thread would go on mixing the
+// sound chips).
 [[noreturn]] void end_stalled() {
     say_last(s_stall_line);
     if (s_window && s_stall_box && g_win) {
         SDL_HideWindow(g_win);
+        if (platform_audio().pause) platform_audio().pause(1);
         park_game_from_the_box();
         s_stall_box(s_stall_line);
     }

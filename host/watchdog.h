@@ -24,7 +24,8 @@
 //     headless or not; in a window the line is then shown in the run's
 //     error box once the game's window is gone (hidden), and the process
 //     ends when the box is closed; from the box's start on, the game's
-//     thread is parked (it uses no processor time).
+//     thread is parked and the sound device paused (the process uses no
+//     processor time).
 // Both rules read one measure: the processor time the game's thread spent
 // since its last sign of life.
 // Ticks are counted, not wall time: a process stopped in a debugger or by

@@ -111,12 +111,11 @@ void poll_for(CpuRegs* r, double seconds) {
     while (seconds_since(t0) < seconds) rt_poll_slow(r, 1);
 }
 
-// The processor time that the game's thread of child pid has spent, in
-// seconds: the child's only thread at the fork, whose id is the process's.
-// -1 once it is gone.
-double game_thread_cpu_s(pid_t pid) {
-    const std::string id = std::to_string(pid);
-    std::ifstream in("/proc/" + id + "/task/" + id + "/stat");
+// The processor time in seconds that the task whose stat file is at path
+// has spent (a thread's, or a process's with all its threads), -1 once it
+// is gone.
+double cpu_s_of(const std::string& path) {
+    std::ifstream in(path);
     std::string stat;
     if (!std::getline(in, stat)) return -1;
     const size_t name_end = stat.rfind(')');  // the name may hold spaces and parentheses
@@ -128,6 +127,16 @@ double game_thread_cpu_s(pid_t pid) {
     if (!(fields >> user >> system)) return -1;
     return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
+
+// The processor time that the game's thread of child pid has spent: the
+// child's only thread at the fork, whose id is the process's.
+double game_thread_cpu_s(pid_t pid) {
+    const std::string id = std::to_string(pid);
+    return cpu_s_of("/proc/" + id + "/task/" + id + "/stat");
+}
+
+// The processor time that child pid has spent, all its threads together.
+double run_cpu_s(pid_t pid) { return cpu_s_of("/proc/" + std::to_string(pid) + "/stat"); }
 
 // When the stall of a child whose game stopped answering at t0 is due at
 // the latest: once the stall limit has passed and its game's thread has
@@ -726,37 +735,63 @@ std::string words_of(const std::string& text) {
     return out;
 }
 
+// Clicks the middle of button b of the box that lies at `inner`; false
+// where the X server takes no click.
+bool click_button(Display* d, const RootRect& inner, const BoxPicture::Button& b) {
+    return click_at(d, inner.x + (b.x0 + b.x1) / 2, inner.y + (b.y0 + b.y1) / 2);
+}
+
 // The box that tells the player that the game does not answer is laid out
 // for the screen's usable area as every box is: on desktops 1024 and 1366
 // pixels wide, with a window manager and a 30-pixel panel, it lies within
 // that area, frame and all, with every line of its text and both its
-// buttons; a click on "End the game" ends the run as a close does (a game
-// held up: status 0, nothing printed).
+// buttons; so it does, centred across the screen, where no window manager
+// places windows (a bare X session, a kiosk), also beside a game window
+// shown at twice its size. A click on "End the game" ends the run as a
+// close does (a game held up: status 0, nothing printed).
 TEST_F(Watchdog, TheNotAnsweringBoxFitsTheUsableAreaAndItsEndButtonEndsTheRun) {
     constexpr int kPanelPx = 30;
     add_program("held", [](CpuRegs*) {
         mark();
         for (;;) held_for(3600);
     });
-    for (const int width : {1024, 1366}) {
-        const std::string screen = std::to_string(width) + "x768x24";
-        SCOPED_TRACE(screen);
-        PrivateX x(screen.c_str(), Desktop::WindowManager);
+    const struct {
+        int width;
+        Desktop desktop;
+        const char* scale;
+    } kCases[] = {
+        {1024, Desktop::WindowManager, "1"},
+        {1366, Desktop::WindowManager, "1"},
+        {1024, Desktop::Bare, "2"},
+        {1366, Desktop::Bare, "2"},
+    };
+    for (const auto& c : kCases) {
+        const bool managed = c.desktop == Desktop::WindowManager;
+        const std::string screen = std::to_string(c.width) + "x768x24";
+        const std::string where =
+            screen + (managed ? " with a " + std::to_string(kPanelPx) + "-pixel panel" : " without a window manager");
+        SCOPED_TRACE(where);
+        PrivateX x(screen.c_str(), c.desktop);
         if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
         XSetErrorHandler(ignore_x_error);
         Display* d = XOpenDisplay(x.display().c_str());
         ASSERT_NE(d, nullptr);
-        const Window panel = add_panel(d, kPanelPx);
-        RootRect usable = work_area(d);
-        for (const Clock::time_point t0 = Clock::now(); usable.h != 768 - kPanelPx && seconds_since(t0) < 30;) {
-            std::this_thread::sleep_for(20ms);
+        Window panel = 0;
+        RootRect usable{0, 0, c.width, 768};
+        if (managed) {
+            panel = add_panel(d, kPanelPx);
             usable = work_area(d);
+            for (const Clock::time_point t0 = Clock::now(); usable.h != 768 - kPanelPx && seconds_since(t0) < 30;) {
+                std::this_thread::sleep_for(20ms);
+                usable = work_area(d);
+            }
+            ASSERT_EQ(usable.y, kPanelPx) << "the window manager left the panel's strip in the usable area";
+            ASSERT_EQ(usable.h, 768 - kPanelPx);
+            ASSERT_EQ(usable.w, c.width);
         }
-        ASSERT_EQ(usable.y, kPanelPx) << "the window manager left the panel's strip in the usable area";
-        ASSERT_EQ(usable.h, 768 - kPanelPx);
-        ASSERT_EQ(usable.w, width);
 
-        Child child = start(windowed("held.exe"), window_env(x));
+        Child child =
+            start({"--no-launcher", "--scale", c.scale, "--game", game.path(), "--run", "held.exe"}, window_env(x));
         ASSERT_TRUE(next_mark(child, 60)) << "the program did not start";
         // The box, once its size has settled (in no time of ours: its
         // process, SDL's and the window manager take what they take).
@@ -777,11 +812,16 @@ TEST_F(Watchdog, TheNotAnsweringBoxFitsTheUsableAreaAndItsEndButtonEndsTheRun) {
             const Ended e = wait_end(child, Clock::now(), 0);
             FAIL() << "no box told the player; the run's log:\n" << e.log;
         }
-        std::cout << "[ told ] " << screen << " with a " << kPanelPx << "-pixel panel: the box " << inner.w << "x"
-                  << inner.h << " at " << inner.x << "," << inner.y << ", framed " << frame.w << "x" << frame.h
-                  << " at " << frame.x << "," << frame.y << "\n";
+        const RootRect game_window = root_rect(d, window_of_process(d, XDefaultRootWindow(d), child.pid));
+        std::cout << "[ told ] " << where << ", the game's window " << game_window.w << "x" << game_window.h << " at "
+                  << game_window.x << "," << game_window.y << ": the box " << inner.w << "x" << inner.h << " at "
+                  << inner.x << "," << inner.y << ", framed " << frame.w << "x" << frame.h << " at " << frame.x << ","
+                  << frame.y << "\n";
         EXPECT_TRUE(frame.within(usable)) << "the box and its frame " << frame.w << "x" << frame.h << " at " << frame.x
                                           << "," << frame.y << " run out of the usable area";
+        if (!managed) {
+            EXPECT_NEAR(inner.x, c.width - inner.x - inner.w, 1) << "the box is not centred across the screen";
+        }
         // Every line of its text, laid out for the usable area, whole.
         const std::string shown = sdl_box_text(kWatchdogBoxText, usable.w, usable.h);
         EXPECT_EQ(words_of(shown), words_of(kWatchdogBoxText)) << shown;
@@ -804,15 +844,14 @@ TEST_F(Watchdog, TheNotAnsweringBoxFitsTheUsableAreaAndItsEndButtonEndsTheRun) {
         }
 
         const Clock::time_point clicked = Clock::now();
-        ASSERT_TRUE(click_at(d, inner.x + (end.x0 + end.x1) / 2, inner.y + (end.y0 + end.y1) / 2))
-            << "the X server takes no click (XTEST)";
+        ASSERT_TRUE(click_button(d, inner, end)) << "the X server takes no click (XTEST)";
         const Ended e = wait_end(child, clicked, 30);
         EXPECT_TRUE(e.exited) << "signal " << e.signal << "\n" << e.log;
         EXPECT_EQ(e.status, 0);
         EXPECT_EQ(e.log, "");
         EXPECT_TRUE(no_box_left(d)) << "a box stayed";
         std::cout << "[ told ] \"End the game\" ended the run " << e.after << " s after the click\n";
-        XDestroyWindow(d, panel);
+        if (panel) XDestroyWindow(d, panel);
         XCloseDisplay(d);
     }
 }
@@ -1058,44 +1097,70 @@ bool nothing_shown_of(Display* d, pid_t pid) {
     return no_box_left(d);
 }
 
+// Allocates for ever and without a poll, as a loop that makes and drops
+// things: each pass frees one of the blocks it holds and allocates another,
+// of more than 1 KiB (larger than a thread keeps at hand), so that it holds
+// the heap's lock for most of its time, wherever it is stopped.
+void* g_blocks[64];
+[[noreturn]] void allocate_for_ever() {
+    for (uint32_t r = 1;; r = r * 1103515245u + 12345u) {
+        void*& block = g_blocks[(r >> 8) % std::size(g_blocks)];
+        std::free(block);
+        block = std::malloc(1025 + (r >> 12) % 4096);
+    }
+}
+
 // A game stuck in a loop in a window spends no processor time from its
 // stall on: while the error box waits for the player, the game's thread is
-// held. Closing the box ends the run with status 1; SIGTERM, SIGINT or
-// SIGHUP while it is up end it by the signal, and neither a box nor the
-// game's window is left. The runs go side by side, each on an X server of
-// its own.
+// held and its sound device (open: the run says nothing of it) is paused,
+// so that the whole run, all its threads together, spends less than a
+// hundredth of a core; so also where the loop allocates, holding the heap's
+// lock whenever it is held (the box still comes). Closing the box or
+// pressing its "OK" ends the run with status 1; SIGTERM, SIGINT or SIGHUP
+// while it is up end it by the signal, and neither a box nor the game's
+// window is left. The runs go side by side, each on an X server of its own.
 TEST_F(Watchdog, AStallsErrorBoxWaitsWithoutTheGameRunningAndEndsAsAsked) {
     add_program("stuck", [](CpuRegs*) {
         mark();
         stop_answering();
     });
+    add_program("hoarder", [](CpuRegs*) {
+        mark();
+        allocate_for_ever();
+    });
     constexpr double kMeasureS = 3;
-    [[maybe_unused]] constexpr double kMostShare = 0.03;  // of a core
-    std::vector<EndSignal> ends = {{0, "closed"}};        // sig 0: the box is closed
-    ends.insert(ends.end(), std::begin(kEndSignals), std::end(kEndSignals));
+    [[maybe_unused]] constexpr double kMostShare = 0.03;     // of a core, the game's thread
+    [[maybe_unused]] constexpr double kMostRunShare = 0.01;  // of a core, the whole run
     struct Run {
         const char* what = nullptr;
-        int sig = 0;
+        int sig = 0;          // 0: the box is answered
+        bool ok = false;      // ... by its button, else closed
+        bool hoards = false;  // the loop allocates
         std::unique_ptr<PrivateX> x;
         Display* d = nullptr;
         std::string box_log;
         Child child;
         Window box = 0;
         double spent_at = -1;
-        double cpu0 = -1;
+        double cpu0 = -1, run_cpu0 = -1;
     };
-    std::vector<Run> runs(ends.size());
+    std::vector<Run> runs(2 + std::size(kEndSignals));
+    runs[0].what = "closed";
+    runs[1].what = "OK, the loop allocating";
+    runs[1].ok = runs[1].hoards = true;
+    for (size_t i = 0; i < std::size(kEndSignals); ++i) {
+        runs[2 + i].what = kEndSignals[i].name;
+        runs[2 + i].sig = kEndSignals[i].sig;
+    }
     XSetErrorHandler(ignore_x_error);
-    for (size_t i = 0; i < runs.size(); ++i) {
-        Run& run = runs[i];
-        run.what = ends[i].name;
-        run.sig = ends[i].sig;
+    for (Run& run : runs) {
         run.x = std::make_unique<PrivateX>();
         if (run.x->display().empty()) GTEST_SKIP() << "no X server could be started: " << run.x->why();
     }
-    for (Run& run : runs) {
-        run.box_log = std::string("box_") + run.what + ".txt";
-        run.child = start_recording_box("stuck.exe", *run.x, run.box_log);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        Run& run = runs[i];
+        run.box_log = "box_" + std::to_string(i) + ".txt";
+        run.child = start_recording_box(run.hoards ? "hoarder.exe" : "stuck.exe", *run.x, run.box_log);
     }
     for (Run& run : runs) {
         ASSERT_TRUE(next_mark(run.child, 60)) << run.what << ": the program did not start";
@@ -1115,28 +1180,41 @@ TEST_F(Watchdog, AStallsErrorBoxWaitsWithoutTheGameRunningAndEndsAsAsked) {
         if (waiting) std::this_thread::sleep_for(20ms);
     }
     const Clock::time_point from = Clock::now();
-    for (Run& run : runs) run.cpu0 = game_thread_cpu_s(run.child.pid);
+    for (Run& run : runs) {
+        run.cpu0 = game_thread_cpu_s(run.child.pid);
+        run.run_cpu0 = run_cpu_s(run.child.pid);
+    }
     std::this_thread::sleep_for(std::chrono::duration<double>(kMeasureS));
     const double measured = seconds_since(from);
     for (Run& run : runs) {
-        const double cpu1 = game_thread_cpu_s(run.child.pid);
+        const double cpu1 = game_thread_cpu_s(run.child.pid), run_cpu1 = run_cpu_s(run.child.pid);
         EXPECT_NE(run.box, 0u) << run.what << ": no error box came";
         if (!run.box) continue;
         ASSERT_GE(run.cpu0, 0) << "the system does not tell a thread's processor time";
-        const double share = (cpu1 - run.cpu0) / measured;
-        std::cout << "[ held ] " << run.what << ": the game's thread used " << share * 100 << "% of a core over "
-                  << measured << " s while the error box was up\n";
-#ifndef QX_RACES_CHECKED  // ThreadSanitizer hands a signal to a thread only at its next call into the C library
-        EXPECT_LT(share, kMostShare) << run.what << ": the game's thread ran on while the box waited";
+        ASSERT_GE(run.run_cpu0, 0) << "the system does not tell a process's processor time";
+        const double share = (cpu1 - run.cpu0) / measured, run_share = (run_cpu1 - run.run_cpu0) / measured;
+        std::cout << "[ held ] " << run.what << ": the game's thread used " << share * 100 << "% of a core, the run "
+                  << run_share * 100 << "%, over " << measured << " s while the error box was up\n";
+#ifdef QX_RACES_CHECKED  // ThreadSanitizer hands a signal to a thread only at its next call into the C library
+        if (!run.hoards) continue;
 #endif
+        EXPECT_LT(share, kMostShare) << run.what << ": the game's thread ran on while the box waited";
+        EXPECT_LT(run_share, kMostRunShare) << run.what << ": the run went on while the box waited";
     }
     for (Run& run : runs) {
+        BoxPicture picture;
         if (!run.box) {
             kill(run.child.pid, SIGKILL);
         } else if (run.sig) {
             kill(run.child.pid, run.sig);
-        } else {
+        } else if (!run.ok) {
             ask_to_close(run.d, run.box);
+        } else if (!read_box(run.d, run.box, &picture) || picture.buttons.size() != 1) {
+            ADD_FAILURE() << run.what << ": the box shows no button to press";
+            kill(run.child.pid, SIGKILL);
+        } else {
+            EXPECT_TRUE(click_button(run.d, root_rect(run.d, run.box), picture.buttons[0]))
+                << "the X server takes no click (XTEST)";
         }
     }
     for (Run& run : runs) {
@@ -1147,9 +1225,84 @@ TEST_F(Watchdog, AStallsErrorBoxWaitsWithoutTheGameRunningAndEndsAsAsked) {
             EXPECT_TRUE(e.exited) << run.what << ": signal " << e.signal << "\n" << e.log;
             EXPECT_EQ(e.status, kWatchdogStallStatus) << run.what;
         }
-        EXPECT_EQ(e.log, stall_line("stuck", "STUCK")) << run.what;
+        EXPECT_EQ(e.log, run.hoards ? stall_line("hoarder", "HOARDER") : stall_line("stuck", "STUCK")) << run.what;
         EXPECT_TRUE(nothing_shown_of(run.d, run.child.pid)) << run.what << ": a box or the game's window stayed";
         XCloseDisplay(run.d);
+    }
+}
+
+// Holds the process's stderr, for ever and without a poll: a loop that
+// prints, as good as always inside a print.
+[[noreturn]] void hold_stderr_for_ever() {
+    for (;;) {
+        flockfile(stderr);
+        busy_for(0.05);
+        funlockfile(stderr);
+    }
+}
+
+// A stall whose error box cannot be shown (no connection to the display
+// opens for it) ends by itself with status 1, the stall line and the line
+// that says so, also where the stuck game is in the middle of a print or of
+// an allocation whenever it is held (SDL tries more than one way to show
+// the box). Side by side, on one X server.
+std::string g_no_screen;  // in the child: the display the box is to use
+TEST_F(Watchdog, AStallWhoseBoxCannotBeShownEndsByItselfWithItsLines) {
+    PrivateX x;
+    if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
+    // A screen that the server does not have: the game's window is open
+    // already, and no connection opens afterwards.
+    g_no_screen = x.display() + ".7";
+    add_program("printer", [](CpuRegs*) {
+        setenv("DISPLAY", g_no_screen.c_str(), 1);
+        mark();
+        hold_stderr_for_ever();
+    });
+    add_program("hoarder", [](CpuRegs*) {
+        setenv("DISPLAY", g_no_screen.c_str(), 1);
+        mark();
+        allocate_for_ever();
+    });
+    struct Run {
+        const char* name;
+        const char* upper;
+        Child child;
+        double spent_at = -1;
+        bool killed = false;  // long after its stall
+    };
+    std::vector<Run> runs = {{"hoarder", "HOARDER", {}}};
+#ifndef QX_RACES_CHECKED  // ThreadSanitizer's _exit flushes every stream, waiting for the lock the held thread has
+    runs.insert(runs.begin(), Run{"printer", "PRINTER", {}});
+#endif
+    for (Run& run : runs) run.child = start(windowed((std::string(run.name) + ".exe").c_str()), window_env(x));
+    for (Run& run : runs) ASSERT_TRUE(next_mark(run.child, 60)) << run.name << ": the program did not start";
+    const Clock::time_point stuck = Clock::now();
+    const auto look = [&] {
+        for (Run& run : runs) {
+            siginfo_t end{};
+            const bool ended =
+                waitid(P_PID, run.child.pid, &end, WEXITED | WNOHANG | WNOWAIT) == 0 && end.si_pid == run.child.pid;
+            if (!ended && !run.killed && past_its_stall(run.child.pid, stuck, &run.spent_at)) {
+                run.killed = kill(run.child.pid, SIGKILL) == 0;
+            }
+        }
+    };
+    for (Run& run : runs) {
+        const Ended e = wait_end(run.child, stuck, 1e9, look);
+        if (run.killed && run.spent_at < 0) {
+            std::cout << "[ unshown ] " << run.name << ": the loop had less than " << kWatchdogStallCpuS
+                      << " s of a core: no stall was due\n";
+            continue;
+        }
+        EXPECT_TRUE(e.exited) << run.name << ": signal " << e.signal
+                              << (run.killed ? " (it did not end long after its stall)" : "") << "\n"
+                              << e.log;
+        EXPECT_EQ(e.status, kWatchdogStallStatus) << run.name;
+        EXPECT_EQ(e.log, stall_line(run.name, run.upper) +
+                             "qx: the message box could not be shown on DISPLAY=" + g_no_screen + "\n")
+            << run.name;
+        std::cout << "[ unshown ] " << run.name << ": ended " << e.after
+                  << " s after the last poll, its processor time spent at " << run.spent_at << " s\n";
     }
 }
 
