@@ -31,7 +31,9 @@
 
 namespace {
 
-const char* const kPacks[4] = {"ADLIB.DAT", "INTERNAL.DAT", "MT32.DAT", "SC55.DAT"};
+// The launcher's device index (0 AdLib, 1 PC speaker, 2 MT-32, 3 SC-55) in
+// the order of the game's music file names (PC speaker, AdLib, MT-32, SC-55).
+constexpr int kMusicFileOf[4] = {1, 0, 2, 3};
 constexpr size_t kCopyChunk = 65536;
 // The game file limit, in the type of file sizes.
 constexpr auto kMaxGameFile = static_cast<long long>(kGameFileLimit);
@@ -437,7 +439,7 @@ int qx_data_ready(const char* folder) {
     return first_missing_named(folder, folder, &images_ok).empty() && images_ok ? 1 : 0;
 }
 
-const char* qx_pack_file(int device) { return kPacks[device & 3]; }
+const char* qx_pack_file(int device) { return kMusicFileNames[kMusicFileOf[device & 3]]; }
 
 int qx_pack_present(const char* folder, int device) { return exists(folder, qx_pack_file(device)); }
 
