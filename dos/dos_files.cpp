@@ -1,6 +1,8 @@
 // The game folder, the resolver that maps DOS paths into it, and DOS file
 // handles 5 to 19 over host files.
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -44,22 +46,34 @@ static bool same_name_ignoring_case(const char* a, const char* b, size_t b_len) 
     return a[b_len] == '\0';
 }
 
-// Appends "/" and the entry of directory `host` that matches the component
-// (ignoring case) to host; false when there is none.
-static bool append_listed_name(char* host, size_t host_size, const char* comp, size_t len) {
-    DIR* d = opendir(host);
-    if (!d) return false;
+bool dos_listed_name(int at_fd, const char* folder, const char* name, size_t len, char* out, size_t out_size) {
+    const int fd = openat(at_fd, folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    DIR* d = fdopendir(fd);
+    if (!d) {
+        close(fd);
+        return false;
+    }
     bool found = false;
     while (const dirent* e = readdir(d)) {
-        if (same_name_ignoring_case(e->d_name, comp, len)) {
-            const size_t used = std::strlen(host);
-            std::snprintf(host + used, host_size - used, "/%.255s", e->d_name);
+        if (same_name_ignoring_case(e->d_name, name, len)) {
+            if (out_size > 0) std::snprintf(out, out_size, "%s", e->d_name);
             found = true;
             break;
         }
     }
     closedir(d);
     return found;
+}
+
+// Appends "/" and the entry of directory `host` that matches the component
+// (ignoring case) to host; false when there is none.
+static bool append_listed_name(char* host, size_t host_size, const char* comp, size_t len) {
+    char entry[256];
+    if (!dos_listed_name(AT_FDCWD, host, comp, len, entry, sizeof entry)) return false;
+    const size_t used = std::strlen(host);
+    std::snprintf(host + used, host_size - used, "/%s", entry);
+    return true;
 }
 
 int dos_resolve(const char* dos_path, char* out, size_t out_size, int must_exist) {

@@ -49,6 +49,14 @@ const char* dos_game_dir();
 // terminated. size below 2 gives an empty string.
 void dos_read_cstr(uint16_t seg, uint16_t off, char* buf, size_t size);
 
+// Looks in the folder at path folder (relative to the folder open at at_fd,
+// or to the working folder where it is AT_FDCWD) for the entry whose name
+// is the first len bytes of name ignoring ASCII case, as the resolver finds
+// each component of a DOS path: the first the folder lists. Its name goes
+// into out (at most out_size - 1 bytes); false when the folder cannot be
+// listed or lists none.
+bool dos_listed_name(int at_fd, const char* folder, const char* name, size_t len, char* out, size_t out_size);
+
 // Results of dos_resolve besides 0.
 enum : int { DOS_RESOLVE_MISSING = -1, DOS_RESOLVE_OUTSIDE = -3 };
 // Turns a DOS path into a host path inside the game folder, matching each

@@ -36,7 +36,10 @@ constexpr ProgramMarks kMarksMenu = {
 constexpr ProgramMarks kMarksProlog = {
     .dgroup = addr::prolog::dgroup,
     .opens = {0x132C, 0x13D2, 0x13F4, 0x1404, 0x1414, 0x142A},
-    .needs = {0x13D2, 0x13F4, 0x1404, 0x142A},
+    .needs = {{.mode = 0x13D2, .what = "the palette"},
+              {.mode = 0x13F4, .what = "the font"},
+              {.mode = 0x1404, .what = "the intro's pictures"},
+              {.mode = 0x142A, .what = "the intro's pictures"}},
     .music_mode = 0x13B5,
     .music_names = {0x138C, 0x1399, 0x13A3, 0x13AC},
     .far_para = addr::prolog::far_data,
@@ -47,7 +50,10 @@ constexpr ProgramMarks kMarksProlog = {
 constexpr ProgramMarks kMarksEpilog = {
     .dgroup = addr::epilog::dgroup,
     .opens = {0x17CE, 0x1874, 0x1894, 0x18A4, 0x18D4},
-    .needs = {0x1874, 0x1894, 0x18A4, 0x18D4},
+    .needs = {{.mode = 0x1874, .what = "the palette"},
+              {.mode = 0x1894, .what = "the font"},
+              {.mode = 0x18A4, .what = "the ending's pictures"},
+              {.mode = 0x18D4, .what = "the ending's pictures"}},
     .music_mode = 0x185F,
     .music_names = {0x1836, 0x1843, 0x184D, 0x1856},
     .far_para = addr::epilog::far_data,
@@ -61,7 +67,10 @@ constexpr ProgramMarks kMarksEpilog = {
 constexpr ProgramMarks kMarksSel = {
     .dgroup = addr::sel::dgroup,
     .opens = {0x0A02, 0x0A56, 0x0A63, 0x0B04, 0x0B14, 0x0B67, 0x0BA8, 0x0CF6, 0x0D04},
-    .needs = {0x0A63, 0x0B04, 0x0B14, 0x0BA8},
+    .needs = {{.mode = 0x0A63, .what = "the palette"},
+              {.mode = 0x0B04, .what = "the font"},
+              {.mode = 0x0B14, .what = "the stage select's graphics bank"},
+              {.mode = 0x0BA8, .what = "the stage select's graphics bank"}},
     .music_mode = 0x0BB3,
     .music_names = {0x0B7A, 0x0B87, 0x0B91, 0x0B9A},
     .far_para = addr::sel::far_data,
@@ -75,7 +84,12 @@ constexpr ProgramMarks kMarksSel = {
 constexpr ProgramMarks kMarksStg1 = {
     .dgroup = addr::stg1::dgroup,
     .opens = {0x0C72, 0x0C8C, 0x0C9C, 0x0D38, 0x0E3A, 0x0E52, 0x0E62, 0x0E9C, 0x0EAC},
-    .needs = {0x0C72, 0x0D38, 0x0E52, 0x0E62, 0x0E9C, 0x0EAC},
+    .needs = {{.mode = 0x0C72, .what = "stage 1's spawn schedule"},
+              {.mode = 0x0D38, .what = "the palette"},
+              {.mode = 0x0E52, .what = "the font"},
+              {.mode = 0x0E62, .what = "stage 1's graphics bank"},
+              {.mode = 0x0E9C, .what = "stage 1's graphics bank"},
+              {.mode = 0x0EAC, .what = "stage 1's pattern bank"}},
     .music_mode = 0x0EBC,
     .music_names = {0x0E70, 0x0E7D, 0x0E87, 0x0E90},
     .far_para = addr::stg1::world,
@@ -86,7 +100,12 @@ constexpr ProgramMarks kMarksStg1 = {
 constexpr ProgramMarks kMarksStg2 = {
     .dgroup = addr::stg2::dgroup,
     .opens = {0x0C92, 0x0CAC, 0x0CBC, 0x0D92, 0x0E90, 0x0EA8, 0x0EB8, 0x0EF2, 0x0F02},
-    .needs = {0x0C92, 0x0D92, 0x0EA8, 0x0EB8, 0x0EF2, 0x0F02},
+    .needs = {{.mode = 0x0C92, .what = "stage 2's spawn schedule"},
+              {.mode = 0x0D92, .what = "the palette"},
+              {.mode = 0x0EA8, .what = "the font"},
+              {.mode = 0x0EB8, .what = "stage 2's graphics bank"},
+              {.mode = 0x0EF2, .what = "stage 2's graphics bank"},
+              {.mode = 0x0F02, .what = "stage 2's pattern bank"}},
     .music_mode = 0x0F12,
     .music_names = {0x0EC6, 0x0ED3, 0x0EDD, 0x0EE6},
     .far_para = addr::stg2::world,
@@ -97,7 +116,12 @@ constexpr ProgramMarks kMarksStg2 = {
 constexpr ProgramMarks kMarksStg3 = {
     .dgroup = addr::stg3::dgroup,
     .opens = {0x0C8C, 0x0CA6, 0x0CB6, 0x0D7C, 0x0E78, 0x0E90, 0x0EA0, 0x0EDA, 0x0EEA},
-    .needs = {0x0C8C, 0x0D7C, 0x0E90, 0x0EA0, 0x0EDA, 0x0EEA},
+    .needs = {{.mode = 0x0C8C, .what = "stage 3's spawn schedule"},
+              {.mode = 0x0D7C, .what = "the palette"},
+              {.mode = 0x0E90, .what = "the font"},
+              {.mode = 0x0EA0, .what = "stage 3's graphics bank"},
+              {.mode = 0x0EDA, .what = "stage 3's graphics bank"},
+              {.mode = 0x0EEA, .what = "stage 3's pattern bank"}},
     .music_mode = 0x0EFA,
     .music_names = {0x0EAE, 0x0EBB, 0x0EC5, 0x0ECE},
     .far_para = addr::stg3::world,
@@ -108,7 +132,12 @@ constexpr ProgramMarks kMarksStg3 = {
 constexpr ProgramMarks kMarksStg4 = {
     .dgroup = addr::stg4::dgroup,
     .opens = {0x0D16, 0x0D30, 0x0D40, 0x0E06, 0x0EFC, 0x0F14, 0x0F24, 0x0F5E, 0x0F6E},
-    .needs = {0x0D16, 0x0E06, 0x0F14, 0x0F24, 0x0F5E, 0x0F6E},
+    .needs = {{.mode = 0x0D16, .what = "stage 4's spawn schedule"},
+              {.mode = 0x0E06, .what = "the palette"},
+              {.mode = 0x0F14, .what = "the font"},
+              {.mode = 0x0F24, .what = "stage 4's graphics bank"},
+              {.mode = 0x0F5E, .what = "stage 4's graphics bank"},
+              {.mode = 0x0F6E, .what = "stage 4's pattern bank"}},
     .music_mode = 0x0F7E,
     .music_names = {0x0F32, 0x0F3F, 0x0F49, 0x0F52},
     .far_para = addr::stg4::world,
@@ -120,7 +149,11 @@ constexpr ProgramMarks kMarksStg4 = {
 constexpr ProgramMarks kMarksStg5 = {
     .dgroup = addr::stg5::dgroup,
     .opens = {0x0B6A, 0x0B7C, 0x0C40, 0x0D32, 0x0D4A, 0x0D5A, 0x0D94, 0x0DA4},
-    .needs = {0x0C40, 0x0D4A, 0x0D5A, 0x0D94, 0x0DA4},
+    .needs = {{.mode = 0x0C40, .what = "the palette"},
+              {.mode = 0x0D4A, .what = "the font"},
+              {.mode = 0x0D5A, .what = "stage 5's graphics bank"},
+              {.mode = 0x0D94, .what = "stage 5's graphics bank"},
+              {.mode = 0x0DA4, .what = "stage 5's pattern bank"}},
     .music_mode = 0x0DB4,
     .music_names = {0x0D68, 0x0D75, 0x0D7F, 0x0D88},
     .far_para = addr::stg5::world,
@@ -131,9 +164,9 @@ constexpr ProgramMarks kMarksStg5 = {
 
 // Whether each place of a needed file is one of the program's files.
 constexpr bool needs_opened(const ProgramMarks& m) {
-    for (const uint16_t need : m.needs) {
+    for (const NeededAt& need : m.needs) {
         bool opened = false;
-        for (const uint16_t open : m.opens) opened = opened || open == need;
+        for (const uint16_t open : m.opens) opened = opened || open == need.mode;
         if (!opened) return false;
     }
     return true;
@@ -292,15 +325,15 @@ MarksHeld program_marks_held(const uint8_t* file, size_t size, const ProgramMark
     return held;
 }
 
-std::vector<std::string> program_needed_files(const uint8_t* file, size_t size, const ProgramMarks& marks) {
-    std::vector<std::string> names;
+std::vector<NeededName> program_needed_files(const uint8_t* file, size_t size, const ProgramMarks& marks) {
+    std::vector<NeededName> names;
     if (program_flaw(file, size, marks)) return names;
     const std::vector<uint8_t> data = loaded_data_group(file, marks);
-    for (const uint16_t mode : marks.needs) {
+    for (const NeededAt& need : marks.needs) {
         // A DOS name with its zero, as the check found it.
-        std::string name(reinterpret_cast<const char*>(data.data() + static_cast<uint16_t>(mode + 3)));
+        std::string name(reinterpret_cast<const char*>(data.data() + static_cast<uint16_t>(need.mode + 3)));
         for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+        names.push_back({.name = std::move(name), .what = need.what, .mode = need.mode});
     }
     return names;
 }

@@ -32,11 +32,15 @@ inline constexpr const char* kMusicFileNames[4] = {"INTERNAL.DAT", "ADLIB.DAT", 
 // of `opens` whose file the program cannot be played without (its font,
 // palette, pictures, banks and schedule); it goes on without the others:
 // the state record and the score table, which the game makes, the voice
-// bank and the SC-55 set-up file.
+// bank and the SC-55 set-up file. Each need says what its file is.
+struct NeededAt {
+    uint16_t mode;     // one of `opens`
+    const char* what;  // what the file is to a player: "the font", "stage 2's graphics bank"
+};
 struct ProgramMarks {
     uint16_t dgroup;  // the data group's load-relative paragraph
     Few<uint16_t, 10> opens;
-    Few<uint16_t, 6> needs;
+    Few<NeededAt, 6> needs;
     uint16_t music_mode;  // 0: the program opens no music file
     Few<uint16_t, 4> music_names;
     uint16_t far_para;
@@ -54,11 +58,33 @@ struct ProgramFile {
 // The nine programs, ended by a row of null pointers.
 extern const ProgramFile g_progs[10];
 
+// A file of the game's folder that the game cannot be played without.
+struct NeededFile {
+    const char* name;  // as DOS names it
+    const char* what;  // what it is to a player
+};
+
 // The files of the game's folder that both the import's source check and
 // the launcher's ready test look for by these names, in this order, before
-// the files that the programs name (program_needed_files).
-inline constexpr const char* kGameFiles[] = {"QVX.EXE",  "QVX2.DAT", "PROLOG.P1", "SEL.P2",  "EPILOG.P3", "QVX1.SPR",
-                                             "QVX5.SPR", "QVX.DAT",  "QVX.PAL",   "ST1.PAT", "ST5.PAT",   "STAGE1.DAT"};
+// the files that the programs name (program_needed_files): the front
+// program, the nine programs and files that several of them open.
+inline constexpr NeededFile kGameFiles[] = {
+    {.name = "QVX.EXE", .what = "the game's main program"},
+    {.name = "QVX2.DAT", .what = "the menu program"},
+    {.name = "PROLOG.P1", .what = "the intro program"},
+    {.name = "SEL.P2", .what = "the stage select program"},
+    {.name = "EPILOG.P3", .what = "the ending program"},
+    {.name = "QVX1.SPR", .what = "stage 1's program"},
+    {.name = "QVX2.SPR", .what = "stage 2's program"},
+    {.name = "QVX3.SPR", .what = "stage 3's program"},
+    {.name = "QVX4.SPR", .what = "stage 4's program"},
+    {.name = "QVX5.SPR", .what = "stage 5's program"},
+    {.name = "QVX.DAT", .what = "the font"},
+    {.name = "QVX.PAL", .what = "the palette"},
+    {.name = "ST1.PAT", .what = "stage 1's pattern bank"},
+    {.name = "ST5.PAT", .what = "stage 5's pattern bank"},
+    {.name = "STAGE1.DAT", .what = "stage 1's spawn schedule"},
+};
 
 // Why the plain MZ file of size bytes does not hold what the routines read
 // at the places of marks ("its data group lies past its image end", ...),
@@ -77,11 +103,17 @@ struct MarksHeld {
 };
 MarksHeld program_marks_held(const uint8_t* file, size_t size, const ProgramMarks& marks);
 
-// The names of the files that the program of file (one program_flaw
-// passes; none otherwise) opens and cannot do without, as it holds them at
-// the places of marks.needs: in capitals, each once, in the order of those
-// places. The game's folder must hold each of them.
-std::vector<std::string> program_needed_files(const uint8_t* file, size_t size, const ProgramMarks& marks);
+// A file that a program opens and cannot do without, at one of its places.
+struct NeededName {
+    std::string name;  // as the program holds it, in capitals
+    const char* what;
+    uint16_t mode;  // the place (marks.needs)
+};
+// The files that the program of file (one program_flaw passes; none
+// otherwise) opens and cannot do without, as it holds them at the places of
+// marks.needs, one for each place, in their order (a file that two places
+// name comes twice). The game's folder must hold each of them.
+std::vector<NeededName> program_needed_files(const uint8_t* file, size_t size, const ProgramMarks& marks);
 
 // Whether DOS can give the program of the MZ file (one mz_check takes) the
 // memory its header asks for, loaded at kProgramLoadSeg: its image and the

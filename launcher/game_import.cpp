@@ -16,10 +16,12 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/write_all.h"
+#include "dos/dos_services.h"
 #include "dos/host_files.h"
 #include "dos/mz.h"
 #include "dos/program_files.h"
@@ -48,20 +50,6 @@ void set_status(char* status, size_t size, const char* fmt, ...) {
     va_end(ap);
 }
 
-// The first file of kGameFiles that folder lacks, or null.
-const char* first_missing(const char* folder) {
-    for (const char* name : kGameFiles) {
-        if (!exists(folder, name)) return name;
-    }
-    return nullptr;
-}
-
-// The import's refusal of a folder that lacks a file the game needs.
-void refuse_missing(const char* src, const char* missing, char* status, size_t status_size) {
-    // The folder by its end in a line of the launcher's status.
-    set_status(status, status_size, "No Quavix files in %s (missing %s).", retro_utf8_tail(src, 72).c_str(), missing);
-}
-
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Copies text into out (at most out_size - 1 characters) with its ASCII
@@ -88,20 +76,80 @@ struct Refusal {
     int err = 0;  // Failed: why (0 where the file is no regular file)
 };
 
-// Opens a file for reading only when it is a regular file (a FIFO never
-// blocks the open); -1 otherwise, with errno why (0: no regular file).
-// *st receives its status.
-int open_regular(const char* path, struct stat* st) {
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
-    const int err = fstat(fd, st) != 0 ? errno : 0;
-    if (err || !S_ISREG(st->st_mode)) {
-        close(fd);
-        errno = err;
+// What is wrong with a file that the game needs (None: nothing).
+struct Fault {
+    enum Kind { None, Missing, Empty, Folder, NotFile, Short, Unreadable } kind = None;
+    mode_t type = 0;     // NotFile: what it is (0: not known)
+    long long size = 0;  // Short: how many bytes it holds
+    uint32_t least = 0;  // Short: how many the game reads of it first
+    int err = 0;         // Unreadable: why
+};
+
+// Opens the entry of the folder open at dir_fd (a path, with AT_FDCWD) to
+// read only when it is a regular file (a link to one is one; a FIFO never
+// blocks the open): its descriptor, with *st its status. -1 otherwise, with
+// *fault saying why: Missing, Folder, NotFile or Unreadable.
+int open_regular(int dir_fd, const char* entry, struct stat* st, Fault* fault) {
+    *fault = {};
+    const int fd = openat(dir_fd, entry, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 || fstat(fd, st) != 0) {
+        const int err = errno;
+        if (fd >= 0) close(fd);
+        if (err == ENOENT) {
+            fault->kind = Fault::Missing;  // or a link to nothing
+        } else if (err == ENXIO) {
+            fault->kind = Fault::NotFile;  // a socket
+        } else {
+            *fault = {.kind = Fault::Unreadable, .err = err};
+        }
         return -1;
     }
-    return fd;
+    if (S_ISREG(st->st_mode)) return fd;
+    close(fd);
+    *fault = S_ISDIR(st->st_mode) ? Fault{.kind = Fault::Folder} : Fault{.kind = Fault::NotFile, .type = st->st_mode};
+    return -1;
 }
+
+// Opens the entry as open_regular does, and also says what is wrong where it
+// is empty or holds fewer than least bytes. -1 for those too.
+int open_needed(int dir_fd, const char* entry, uint32_t least, struct stat* st, Fault* fault) {
+    const int fd = open_regular(dir_fd, entry, st, fault);
+    if (fd < 0) return -1;
+    if (st->st_size == 0) {
+        fault->kind = Fault::Empty;
+    } else if (st->st_size < static_cast<off_t>(least)) {
+        *fault = {.kind = Fault::Short, .size = static_cast<long long>(st->st_size), .least = least};
+    } else {
+        return fd;
+    }
+    close(fd);
+    return -1;
+}
+
+// What is wrong with the file that the game opens as name in the folder
+// open at dir_fd, found there as the game's runtime finds it (its name in
+// any case) and looked at through what was opened: anything but a regular
+// file of at least least bytes, not empty.
+Fault look_needed(int dir_fd, const char* name, uint32_t least) {
+    char entry[256];
+    if (!dos_listed_name(dir_fd, ".", name, std::strlen(name), entry, sizeof entry)) return {.kind = Fault::Missing};
+    struct stat st;
+    Fault fault;
+    const int fd = open_needed(dir_fd, entry, least, &st, &fault);
+    if (fd >= 0) close(fd);
+    return fault;
+}
+
+// A folder opened to look into, closed at the end of its scope.
+struct FolderFd {
+    int fd;
+    explicit FolderFd(const char* path) : fd(open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    FolderFd(const FolderFd&) = delete;
+    FolderFd& operator=(const FolderFd&) = delete;
+    ~FolderFd() {
+        if (fd >= 0) close(fd);
+    }
+};
 
 // Creates path afresh (a file or link already there is replaced, never
 // written through) and writes data into it. 0, or why it failed.
@@ -136,20 +184,25 @@ int copy_folder(const char* src, const char* dst, char* failed, size_t failed_si
     DIR* dir = opendir(src);
     if (!dir) return -1;
     std::vector<unsigned char> buf(kCopyChunk);
+    std::set<std::string> copied;
     int result = 0;
     while (const dirent* e = readdir(dir)) {
         char from[2048];
         std::snprintf(from, sizeof from, "%s/%s", src, e->d_name);
         struct stat st;
         if (host_is_replace_temporary(e->d_name) || stat(from, &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        const int in = open_regular(from, &st);
         char upper[256];
         ascii_case(e->d_name, upper, sizeof upper, true);
+        // Of two spellings of a name, the game's runtime and the check of
+        // the needed files find the one listed first: that one is taken.
+        if (!copied.insert(upper).second) continue;
+        Fault fault;
+        const int in = open_regular(AT_FDCWD, from, &st, &fault);
         char to[2048];
         std::snprintf(to, sizeof to, "%s/%s", dst, upper);
         Refusal r;
         if (in < 0) {
-            r = {.kind = Refusal::Failed, .err = errno};
+            r = {.kind = Refusal::Failed, .err = fault.err};
         } else if (st.st_size > kMaxGameFile) {
             r = {Refusal::TooBig, static_cast<long long>(st.st_size)};
         } else {
@@ -168,11 +221,9 @@ int copy_folder(const char* src, const char* dst, char* failed, size_t failed_si
     return result;
 }
 
-// Reads a whole file of at most kMaxGameFile bytes.
-Refusal read_whole(const char* path, std::vector<uint8_t>* out) {
-    struct stat st;
-    const int fd = open_regular(path, &st);
-    if (fd < 0) return {Refusal::Failed};
+// Reads the open file fd of status st whole, when it holds at most
+// kMaxGameFile bytes; closes it.
+Refusal read_open(int fd, const struct stat& st, std::vector<uint8_t>* out) {
     Refusal r;
     if (st.st_size <= 0) {
         r.kind = Refusal::Empty;
@@ -185,16 +236,26 @@ Refusal read_whole(const char* path, std::vector<uint8_t>* out) {
             while (got < out->size()) {
                 const ssize_t n = read(fd, out->data() + got, out->size() - got);
                 if (n < 0 && errno == EINTR) continue;
+                if (n < 0) r.err = errno;
                 if (n <= 0) break;
                 got += static_cast<size_t>(n);
             }
             if (got != out->size()) r.kind = Refusal::Failed;
         } catch (const std::bad_alloc&) {
-            r.kind = Refusal::Failed;
+            r = {.kind = Refusal::Failed, .err = ENOMEM};
         }
     }
     close(fd);
     return r;
+}
+
+// Reads a whole file of at most kMaxGameFile bytes.
+Refusal read_whole(const char* path, std::vector<uint8_t>* out) {
+    struct stat st;
+    Fault fault;
+    const int fd = open_regular(AT_FDCWD, path, &st, &fault);
+    if (fd < 0) return {.kind = Refusal::Failed, .err = fault.err};
+    return read_open(fd, st, out);
 }
 
 // The message for what the carry-over could not keep, with why.
@@ -249,32 +310,149 @@ void unpack_refusal(const char* file, const UnpackFailure& why, char* status, si
     }
 }
 
-// The path of a program's unpacked image in folder: "unpacked/STG1.EXE".
-std::string image_path(const char* folder, const ProgramFile& row) {
+// A program's unpacked image in a game folder: "unpacked/STG1.EXE".
+std::string image_name(const ProgramFile& row) {
     char name[16];
     ascii_case(row.program, name, sizeof name, true);
-    return std::string(folder) + "/unpacked/" + name + ".EXE";
+    return std::string("unpacked/") + name + ".EXE";
 }
 
-// The first file that `files` lacks of those that the programs in
-// "<images>/unpacked" open by the names they hold and cannot do without
-// (empty when it has them all). Each image must load and hold what the
-// routines read, as the import makes it: where one does not, the look ends
-// there with *images_ok false.
-std::string first_missing_named(const char* files, const char* images, bool* images_ok) {
+// Its path in folder.
+std::string image_path(const char* folder, const ProgramFile& row) {
+    return std::string(folder) + "/" + image_name(row);
+}
+
+// The first thing wrong in a game folder, or in a folder chosen to import
+// (file empty: nothing): the file as the game names it, what it is, and
+// what is wrong with it.
+struct Trouble {
+    std::string file;
+    std::string what;
+    Fault fault;
+    std::string wrong;   // an image that is not the program it should be: why, as program_check says it
+    bool none = false;   // the folder holds none of kGameFiles
+    bool image = false;  // the file is an unpacked program, which the import makes
+    bool found() const { return !file.empty(); }
+};
+
+// The trouble of a file named by the game.
+Trouble file_trouble(const char* file, const char* what, const Fault& fault) {
+    Trouble t;
+    t.file = file;
+    t.what = what;
+    t.fault = fault;
+    return t;
+}
+
+// The first of kGameFiles that is not a file the game can read in the
+// folder open at dir_fd.
+Trouble game_file_trouble(int dir_fd) {
+    Trouble first;
+    bool any = false;
+    for (const NeededFile& f : kGameFiles) {
+        const Fault fault = look_needed(dir_fd, f.name, 0);
+        any = any || fault.kind != Fault::Missing;
+        if (fault.kind != Fault::None && !first.found()) first = file_trouble(f.name, f.what, fault);
+    }
+    first.none = !any;
+    return first;
+}
+
+// What is wrong with the unpacked image of row in folder: it must load and
+// hold what the routines read, as the import makes it. *bytes receives it.
+Trouble image_trouble(const char* folder, const ProgramFile& row, std::vector<uint8_t>* bytes) {
+    Trouble t =
+        file_trouble(image_name(row).c_str(), (std::string("the unpacked ") + row.role + " program").c_str(), {});
+    t.image = true;
+    struct stat st;
+    const int fd = open_needed(AT_FDCWD, image_path(folder, row).c_str(), 0, &st, &t.fault);
+    if (fd < 0) return t;
+    if (const Refusal read = read_open(fd, st, bytes); read.kind != Refusal::None) {
+        t.fault = {.kind = Fault::Unreadable, .err = read.kind == Refusal::TooBig ? EFBIG : read.err ? read.err : EIO};
+    } else if (const char* flaw = mz_check(bytes->data(), bytes->size(), kProgramLoadSeg)) {
+        t.wrong = t.file + " is no DOS program the game can load (" + flaw + ")";
+    } else {
+        t.wrong = program_check(t.file.c_str(), bytes->data(), bytes->size(), row);
+    }
+    if (t.fault.kind == Fault::None && t.wrong.empty()) return {};
+    return t;
+}
+
+// The first trouble of the programs in "<images>/unpacked" (each image
+// first) and of the files that each opens by the names it holds and cannot
+// do without, looked for in the folder open at files_fd.
+Trouble named_trouble(int files_fd, const char* images) {
     for (const ProgramFile* row = g_progs; row->program; ++row) {
         std::vector<uint8_t> bytes;
-        if (read_whole(image_path(images, *row).c_str(), &bytes).kind != Refusal::None ||
-            mz_check(bytes.data(), bytes.size(), kProgramLoadSeg) ||
-            !program_check(row->file, bytes.data(), bytes.size(), *row).empty()) {
-            *images_ok = false;
-            return {};
-        }
-        for (const std::string& name : program_needed_files(bytes.data(), bytes.size(), *row->marks)) {
-            if (!exists(files, name.c_str())) return name;
+        if (Trouble t = image_trouble(images, *row, &bytes); t.found()) return t;
+        for (const NeededName& n : program_needed_files(bytes.data(), bytes.size(), *row->marks)) {
+            const Fault fault = look_needed(files_fd, n.name.c_str(), program_reads_first(*row, n.mode));
+            if (fault.kind != Fault::None) return file_trouble(n.name.c_str(), n.what, fault);
         }
     }
     return {};
+}
+
+// The first trouble of the game folder open at fd (its path folder).
+Trouble folder_trouble(int fd, const char* folder) {
+    Trouble t = game_file_trouble(fd);
+    return t.found() ? t : named_trouble(fd, folder);
+}
+
+// What is wrong with t's file, in a sentence without its end: "EPILOG.PIC
+// is empty".
+std::string fault_text(const Trouble& t) {
+    if (!t.wrong.empty()) return t.wrong;
+    const Fault& f = t.fault;
+    switch (f.kind) {
+        case Fault::Empty:
+            return t.file + " is empty";
+        case Fault::Folder:
+            return t.file + " is a folder, not a file";
+        case Fault::NotFile:
+            if (S_ISFIFO(f.type)) return t.file + " is a FIFO, not a file";
+            if (S_ISCHR(f.type) || S_ISBLK(f.type)) return t.file + " is a device, not a file";
+            return t.file + " is not a regular file";
+        case Fault::Short:
+            return t.file + " holds " + std::to_string(f.size) + (f.size == 1 ? " byte" : " bytes") +
+                   ", fewer than the " + std::to_string(f.least) + " that the game reads first";
+        case Fault::Unreadable:
+            return t.file + " cannot be read (" + std::strerror(f.err) + ")";
+        case Fault::None:
+        case Fault::Missing:
+            break;
+    }
+    return t.file + " is missing";
+}
+
+// Where a trouble was found: the folder chosen to import, the game folder
+// that the import made of it, or the game folder that the launcher plays.
+enum class Found { Chosen, Made, Game };
+
+// The status line of a trouble found in the folder at path src.
+std::string trouble_line(const Trouble& t, Found where, const char* src) {
+    // A folder by its end, as the launcher's status line shows it.
+    const std::string folder = where == Found::Chosen ? retro_utf8_tail(src, 72) : std::string();
+    const bool missing = t.fault.kind == Fault::Missing && t.wrong.empty();
+    switch (where) {
+        case Found::Chosen:
+            if (t.none) return "No Quavix files in " + folder + " (missing " + t.file + ").";
+            if (missing) {
+                return folder + " lacks " + t.file + ", " + t.what +
+                       ", which the game needs; import a folder that holds it.";
+            }
+            if (t.fault.kind == Fault::Unreadable && (t.fault.err == EACCES || t.fault.err == EPERM)) {
+                return fault_text(t) + "; give your user read access to it, then import again.";
+            }
+            return fault_text(t) + "; import a folder with a good copy of it.";
+        case Found::Made:
+            if (missing) return "The game folder the import made lacks " + t.file + ", " + t.what + "; import again.";
+            return fault_text(t) + " in the game folder the import made; import again.";
+        case Found::Game:
+            break;
+    }
+    if (missing) return "The game folder lacks " + t.file + ", " + t.what + "; import the game again.";
+    return fault_text(t) + "; import the game again.";
 }
 
 // Unpacks the nine programs into "<data>/unpacked", each checked to load as
@@ -423,21 +601,35 @@ int qx_data_dir(char* buf, size_t size) {
 }
 
 int exists(const char* folder, const char* name) {
-    char path[1024];
-    struct stat st;
-    std::snprintf(path, sizeof path, "%s/%s", folder, name);
-    if (stat(path, &st) == 0) return 1;
-    char lower[64];
-    ascii_case(name, lower, sizeof lower, false);
-    std::snprintf(path, sizeof path, "%s/%s", folder, lower);
-    return stat(path, &st) == 0 ? 1 : 0;
+    char entry[256];
+    return dos_listed_name(AT_FDCWD, folder, name, std::strlen(name), entry, sizeof entry) ? 1 : 0;
 }
 
-int qx_data_ready(const char* folder) {
-    if (!folder || !folder[0] || first_missing(folder)) return 0;
-    bool images_ok = true;
-    return first_missing_named(folder, folder, &images_ok).empty() && images_ok ? 1 : 0;
+int qx_data_check(const char* folder, char* why, size_t why_size) {
+    set_status(why, why_size, "%s", "");
+    if (!folder || !folder[0]) return 0;
+    const FolderFd dir(folder);
+    if (dir.fd < 0) {
+        set_status(why, why_size, "The game folder cannot be read (%s); import the game again.", std::strerror(errno));
+        return 0;
+    }
+    const Trouble t = folder_trouble(dir.fd, folder);
+    if (!t.found()) return 1;
+    // A folder that holds none of the unpacked programs was never imported.
+    for (const ProgramFile* row = g_progs; row->program; ++row) {
+        struct stat st;
+        Fault fault;
+        const int fd = open_regular(AT_FDCWD, image_path(folder, *row).c_str(), &st, &fault);
+        if (fd >= 0) close(fd);
+        if (fault.kind != Fault::Missing) {
+            set_status(why, why_size, "%s", trouble_line(t, Found::Game, folder).c_str());
+            break;
+        }
+    }
+    return 0;
 }
+
+int qx_data_ready(const char* folder) { return qx_data_check(folder, nullptr, 0); }
 
 const char* qx_pack_file(int device) { return kMusicFileNames[kMusicFileOf[device & 3]]; }
 
@@ -463,8 +655,11 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
         set_status(status, status_size, "Cannot read that folder: %s.", std::strerror(unreadable));
         return -1;
     }
-    if (const char* missing = first_missing(src)) {
-        refuse_missing(src, missing, status, status_size);
+    // The chosen folder is looked into through one descriptor, until the
+    // files that the programs name have been looked for.
+    const FolderFd src_dir(src);
+    if (const Trouble t = game_file_trouble(src_dir.fd); t.found()) {
+        set_status(status, status_size, "%s", trouble_line(t, Found::Chosen, src).c_str());
         return -1;
     }
 
@@ -577,14 +772,14 @@ int qx_import(const char* src, char game_dir[512], char* status, size_t status_s
     }
 
     if (!unpack_programs(fresh.c_str(), status, status_size)) return fail();
-    // What the programs open by the names they hold, in the chosen folder.
-    bool images_ok = true;
-    if (const std::string missing = first_missing_named(src, fresh.c_str(), &images_ok); !missing.empty()) {
-        refuse_missing(src, missing.c_str(), status, status_size);
+    // What the programs open by the names they hold, in the chosen folder;
+    // then the game folder made, as the ready test looks at it.
+    if (const Trouble t = named_trouble(src_dir.fd, fresh.c_str()); t.found()) {
+        set_status(status, status_size, "%s", trouble_line(t, t.image ? Found::Made : Found::Chosen, src).c_str());
         return fail();
     }
-    if (!images_ok || !qx_data_ready(fresh.c_str())) {
-        set_status(status, status_size, "Import incomplete.");
+    if (const Trouble t = folder_trouble(made.fd, fresh.c_str()); t.found()) {
+        set_status(status, status_size, "%s", trouble_line(t, Found::Made, src).c_str());
         return fail();
     }
     if (g_qx_import_before_swap) g_qx_import_before_swap();

@@ -13,14 +13,23 @@ struct HostLockWait;
 // break.
 int qx_data_dir(char* buf, size_t size);
 
-// 1 when folder holds an entry (file or folder) named name or its all
-// lower-case spelling, else 0.
+// 1 when folder holds an entry (of any kind) named name in any case, as the
+// game's runtime finds a file (dos_listed_name), else 0.
 int exists(const char* folder, const char* name);
 
 // 1 when folder holds the game's files (kGameFiles, then every file that
 // the programs open by the names they hold and cannot do without) and the
 // nine unpacked programs, each loading and holding what the routines read.
+// Each file is found by its name in any case, as the game's runtime finds
+// it, and counts only as a regular file (a link to one is one) that is not
+// empty and holds what the program that opens it reads of it first at a
+// fixed place (program_reads_first).
 int qx_data_ready(const char* folder);
+// qx_data_ready, and where it gives 0 for a folder that was imported (it
+// holds one of the unpacked programs at least), a line into why that names
+// the first file it lacks or what is wrong with it, and says to import the
+// game again; why is empty otherwise (may be null).
+int qx_data_check(const char* folder, char* why, size_t why_size);
 
 // exists() of the music data file of a device (0 AdLib, 1 PC speaker,
 // 2 MT-32, 3 SC-55; only the two low bits count).
@@ -29,9 +38,12 @@ int qx_pack_present(const char* folder, int device);
 const char* qx_pack_file(int device);
 
 // Imports the folder src into the data folder: its regular files (each of
-// at most 16 MiB) under upper-case names and the nine programs unpacked. A
-// folder without one of the files the ready test looks for is refused,
-// naming the first one missing. The
+// at most 16 MiB) under upper-case names (of two spellings of one name, the
+// one the folder lists first, which the game's runtime would open) and the
+// nine programs unpacked. A folder where one of the files the ready test
+// looks for is missing or no file the game can read is refused, naming the
+// first such file and what is wrong with it (a folder that holds none of
+// kGameFiles: "No Quavix files in ..."). The
 // import is made in a new folder beside the data folder, with the files and
 // folders (whole, links as links) of an earlier import that it does not
 // replace, and takes the data folder's place only when it is complete; on

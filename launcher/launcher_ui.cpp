@@ -380,8 +380,10 @@ constexpr char kMidiThrough[] = "MIDI plays through ";
 
 void launcher_status_init(LauncherStatus* status, const LauncherConfig* cfg) {
     std::memset(status, 0, sizeof *status);
-    status->ready = qx_data_ready(cfg->game_dir);
-    std::snprintf(status->message, sizeof status->message, "%s", launcher_ready_text(status->ready));
+    // A game folder that was imported and is no longer ready is told why.
+    char why[sizeof status->message];
+    status->ready = qx_data_check(cfg->game_dir, why, sizeof why);
+    std::snprintf(status->message, sizeof status->message, "%s", why[0] ? why : launcher_ready_text(status->ready));
     // The SoundFont the game will load, judged as the game judges it.
     std::string given_why;
     const std::string soundfont = soundfont_pick(nullptr, false, &given_why);

@@ -91,7 +91,9 @@ bool launcher_button_selected(int id, const LauncherConfig* cfg, const LauncherS
 bool launcher_apply_setting(int id, LauncherConfig* cfg);
 // Three rand() calls per star.
 void launcher_stars_init(LauncherStar stars[kLauncherStars]);
-// ready from qx_data_ready of game_dir and the matching status line; the
+// ready from qx_data_ready of game_dir and the matching status line (for a
+// game folder that was imported and is no longer ready, what it lacks or
+// what is wrong in it, qx_data_check's line); the
 // MIDI line from the SoundFont search, and the lines of why --soundfont F is
 // passed over, which is also printed whole on stderr, once for each call.
 void launcher_status_init(LauncherStatus* status, const LauncherConfig* cfg);

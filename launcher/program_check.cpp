@@ -1,6 +1,11 @@
 #include "launcher/program_check.h"
 
+#include <algorithm>
+
+#include "game/bank_loader/bank_loader.h"
+#include "game/palette/palette.h"
 #include "game/resources/resources.h"
+#include "game/stage_loop/stage_loop.h"
 #include "launcher/unpack.h"
 
 std::string program_check(const char* shown, const uint8_t* file, size_t size, const ProgramFile& row) {
@@ -36,4 +41,9 @@ std::string program_check(const char* shown, const uint8_t* file, size_t size, c
     if (held.game_texts > 0 || (words > 0 && held.relocations == words)) return damaged;
     return name + " is not the game's " + role +
            " program: a program of another kind, or one packed by a packer the import does not know";
+}
+
+uint32_t program_reads_first(const ProgramFile& row, uint16_t mode) {
+    return std::max({res_reads_first(row.program, mode), pal_reads_first(row.program, mode),
+                     bank_reads_first(row.program, mode), stg::stg_reads_first(row.program, mode)});
 }

@@ -20,3 +20,11 @@
 // another kind or one packed by a packer the import does not know. Without a
 // full stop: the caller adds what to do.
 std::string program_check(const char* shown, const uint8_t* file, size_t size, const ProgramFile& row);
+
+// What the game's program of row reads of the file it opens at the place of
+// its data group (the mode string's offset) before anything it reads there
+// can say how much there is: the font file whole, a directory at the end of
+// a picture archive, graphics bank or pattern bank, a palette record, the
+// spawn schedule. A shorter file cannot be what the program reads; 0 where
+// the program reads nothing at a fixed place first.
+uint32_t program_reads_first(const ProgramFile& row, uint16_t mode);

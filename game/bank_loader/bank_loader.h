@@ -118,6 +118,12 @@ struct BankCopy {
 // not return (prg_chain_next, the stop).
 void bank_load_graphics(CpuRegs* r, const BankCopy& k);
 
+// What the loader of program reads of the file it opens through the mode
+// string at data-group offset mode before anything it reads there can say
+// how much there is: of a stage's pattern bank the directory of its 75
+// images at its end. 0 for another place or program.
+uint32_t bank_reads_first(const char* program, uint16_t mode);
+
 // Layout constants shared by every copy.
 namespace bank {
 inline constexpr uint16_t kLocals = 0x6C;

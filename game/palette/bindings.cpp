@@ -2,6 +2,8 @@
 // binds its family to the copy's instance record, and the copies that run
 // another family are bound here. Every program registers the copies it
 // links, also those that none of its routines calls.
+#include <cstring>
+
 #include "core/programs/addresses.h"
 #include "core/programs/bind.h"
 #include "core/programs/runtime.h"
@@ -149,6 +151,19 @@ constexpr PalFillCopy kWhiteoutStg5{.seg = addr::stg5::pal_whiteout.seg,
                                     .ret = {0x0941, 0x0959}};
 
 }  // namespace
+
+uint32_t pal_reads_first(const char* program, uint16_t mode) {
+    const struct {
+        const char* program;
+        const PalReadCopy& read;
+    } kReads[] = {{"menu", kReadMenu},     {"prolog", kReadProlog}, {"sel", kReadSel},
+                  {"epilog", kReadEpilog}, {"stg1", kReadStg1},     {"stg2", kReadStg2},
+                  {"stg3", kReadStg3},     {"stg4", kReadStg4},     {"stg5", kReadStg5}};
+    for (const auto& k : kReads) {
+        if (std::strcmp(k.program, program) == 0 && mode == k.read.mode) return kPaletteBytes;
+    }
+    return 0;
+}
 
 QX_BIND(prolog, 045E, 0611, pal_rotate_range, kRotateReverseProlog)
 

@@ -51,6 +51,10 @@ struct PalReadCopy {
     uint16_t ret[5];  // in that order
 };
 void pal_read_record(CpuRegs* r, const PalReadCopy& k);
+// What program ("stg1") reads of the palette file it opens through the mode
+// string at data-group offset mode: a record, the least of every read. 0
+// for another place or program.
+uint32_t pal_reads_first(const char* program, uint16_t mode);
 
 // pal_rotate_range(first, last) and pal_rotate_range_reverse(first, last):
 // the run first..last of the current palette rotated, then loaded into the

@@ -509,11 +509,25 @@ constexpr ResRleCopy kRleStg5 = rle_copy<addr::Stg5>("stg5");
 
 }  // namespace
 
-uint16_t res_work_paras(const char* program) {
+// The resource start-up's copy of a program, or null.
+static const ResInitCopy* init_of(const char* program) {
     for (const ResInitCopy* k : {&kInitMenu, &kInitProlog, &kInitSel, &kInitEpilog, &kInitStg1, &kInitStg2, &kInitStg3,
                                  &kInitStg4, &kInitStg5}) {
-        if (std::strcmp(k->program, program) == 0) return k->work_paras;
+        if (std::strcmp(k->program, program) == 0) return k;
     }
+    return nullptr;
+}
+
+uint16_t res_work_paras(const char* program) {
+    const ResInitCopy* k = init_of(program);
+    return k ? k->work_paras : 0;
+}
+
+uint32_t res_reads_first(const char* program, uint16_t mode) {
+    const ResInitCopy* k = init_of(program);
+    if (!k) return 0;
+    if (mode == k->font_mode) return font_file::kBytes;
+    if (mode == k->second_mode) return uint32_t{PatternBankEntry::kSize} * k->records;
     return 0;
 }
 

@@ -105,6 +105,11 @@ void res_init(CpuRegs* r, const ResInitCopy& k);
 // ("stg1") allocates in its resource start-up, which every program runs
 // first; 0 for a name that is none of the game's programs.
 uint16_t res_work_paras(const char* program);
+// What that start-up reads of the file it opens through the mode string at
+// data-group offset mode before anything it reads there can say how much
+// there is: the font file, front to back, whole; of the second file the
+// directory at its end, six bytes a record. 0 for another place or program.
+uint32_t res_reads_first(const char* program, uint16_t mode);
 
 // --- res_load_picture -------------------------------------------------------------
 

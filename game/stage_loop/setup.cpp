@@ -32,13 +32,13 @@ void counters_idle(const CpuRegs* r, const SetupCopy& k) {
     for (int i = 5; i >= 0; --i) wr8(r->DS, static_cast<uint16_t>(k.counters + i), 0xFF);
 }
 
-// fopen(name, mode) into the stream; fread(block, 4096, 1, stream);
+// fopen(name, mode) into the stream; fread(block, kScheduleBytes, 1, stream);
 // fclose(stream). A read that brings no whole schedule is reported.
 void read_schedule(CpuRegs* r, const SetupCopy& k) {
     const pc::Calls c(r, k.seg);
     const uint16_t strings = seg_rel(k.dgroup);
     c.fopen_into(k.stream, strings, k.name, k.mode, k.fopen, k.ret_fopen);
-    c.block_io(k.fread, k.ret_fread, far_at(k.block_para, k.block_off), 4096, 1, k.stream);
+    c.block_io(k.fread, k.ret_fread, far_at(k.block_para, k.block_off), kScheduleBytes, 1, k.stream);
     if (r->AX == 0) {
         std::fprintf(stderr, "qx: the spawn schedule '%s' could not be read whole\n",
                      pc::dgroup_text(r, k.name).c_str());

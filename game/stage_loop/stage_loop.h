@@ -145,6 +145,12 @@ struct SetupCopy : SetupAt, SetupDerived {};
 // voice bank. A schedule of which no whole item could be read is reported on
 // stderr; the stage runs on with the block as it was.
 void stg_setup(CpuRegs* r, const SetupCopy& k);
+// The spawn schedule: one read of this many bytes.
+inline constexpr uint16_t kScheduleBytes = 4096;
+// What the set-up of stage program `program` ("stg1") reads of the file it
+// opens through the mode string at data-group offset mode: of the spawn
+// schedule, all of it at once. 0 for another place or program.
+uint32_t stg_reads_first(const char* program, uint16_t mode);
 
 // Stage 3: three scenery sprites at random x beyond the right edge, each
 // with a random frame.

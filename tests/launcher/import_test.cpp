@@ -31,11 +31,13 @@
 #include "dos/program_files.h"
 #include "launcher/carry_over.h"
 #include "launcher/game_import.h"
+#include "launcher/launcher_ui.h"
 #include "launcher/unpack.h"
 #include "tests/launcher/packers.h"
 #include "tests/launcher/temp_env.h"
 #include "tests/support/folder_locks.h"
 #include "tests/support/read_only.h"
+#include "tests/support/synth_game.h"
 #include "tests/support/unreadable.h"
 
 namespace {
@@ -88,7 +90,10 @@ protected:
             expected[row->program] = r == 0 ? std::string(out, out + size) : to_string(file);
             std::free(out);
         }
-        for (const char* name : kDataFiles) put(name, std::string("data of ") + name, lower_case);
+        for (const char* name : kDataFiles) {
+            const std::string data = std::string("data of ") + name;
+            put(name, name == std::string(qxtest::kOpenedFile) ? qxtest::opened_file(data) : data, lower_case);
+        }
     }
     void put(const std::string& name, const std::string& content, bool lower_case = false) {
         write_file(src + "/" + (lower_case ? lower(name) : name), content);
@@ -124,29 +129,43 @@ TEST_F(ImportTest, LowerCaseFolderIsImported) {
     EXPECT_EQ(qx_pack_present(game_dir, 4), 1);  // only the two low bits count
 }
 
+// A folder that lacks a file the game needs is told which and what it is;
+// one that holds none of the game's files is told so.
 TEST_F(ImportTest, SourceCheckNamesTheFirstMissingFile) {
     make_game(false);
-    fs::rename(src + "/QVX.EXE", src + "/Qvx.exe");
+    fs::remove(src + "/QVX.EXE");
     EXPECT_EQ(import(src), -1);
-    EXPECT_EQ(std::string(status), "No Quavix files in " + src + " (missing QVX.EXE).");
+    EXPECT_EQ(std::string(status),
+              src + " lacks QVX.EXE, the game's main program, which the game needs; import a folder that holds it.");
     EXPECT_STREQ(game_dir, "/old/folder");
     EXPECT_FALSE(file_exists(data + "/QVX.PAL")) << "nothing is copied";
 
-    fs::rename(src + "/Qvx.exe", src + "/QVX.EXE");
+    put("QVX.EXE", "data of QVX.EXE");
     fs::remove(src + "/STAGE1.DAT");
+    const std::string lacks =
+        " lacks STAGE1.DAT, stage 1's spawn schedule, which the game needs; import a folder that holds it.";
     EXPECT_EQ(import(src), -1);
-    EXPECT_EQ(std::string(status), "No Quavix files in " + src + " (missing STAGE1.DAT).");
+    EXPECT_EQ(std::string(status), src + lacks);
 
     EXPECT_EQ(import(src + "/QVX.EXE"), -1) << "a dropped file stands for its folder";
-    EXPECT_EQ(std::string(status), "No Quavix files in " + src + " (missing STAGE1.DAT).");
+    EXPECT_EQ(std::string(status), src + lacks);
 
-    // A long folder is named by its end: a line of the launcher's status.
+    // A long folder is named by its end: a line of the launcher's status,
+    // which shows the whole refusal.
     const std::string deep = root + "/" + std::string(80, 'd') + "/\xC3\xA9t\xC3\xA9";
+    const std::string shown = "..." + std::string(65, 'd') + "/\xC3\xA9t\xC3\xA9";  // 72 characters, not bytes
     fs::create_directories(deep);
     EXPECT_EQ(import(deep), -1);
-    EXPECT_EQ(std::string(status),
-              "No Quavix files in ..." + std::string(65, 'd') + "/\xC3\xA9t\xC3\xA9 (missing QVX.EXE).")
-        << "72 characters, not bytes";
+    EXPECT_EQ(std::string(status), "No Quavix files in " + shown + " (missing QVX.EXE).");
+    fs::remove(deep);
+    fs::rename(src, deep);
+    EXPECT_EQ(import(deep), -1);
+    EXPECT_EQ(std::string(status), shown + lacks);
+    char lines[kStatusLines][kStatusColumns * 4 + 1];
+    const int count = launcher_status_wrap(status, lines);
+    std::string joined;
+    for (int i = 0; i < count; ++i) joined += (i ? " " : "") + std::string(lines[i]);
+    EXPECT_EQ(joined, status) << "the status line shows it whole";
 }
 
 // QVX.EXE dropped on the launcher imports the folder that holds it.
@@ -174,7 +193,8 @@ TEST_F(ImportTest, MissingProgramStopsAtItsRow) {
     make_game(false);
     fs::remove(src + "/QVX3.SPR");
     EXPECT_EQ(import(src), -1);
-    EXPECT_STREQ(status, "Missing QVX3.SPR.");
+    EXPECT_EQ(std::string(status),
+              src + " lacks QVX3.SPR, stage 3's program, which the game needs; import a folder that holds it.");
     EXPECT_STREQ(game_dir, "/old/folder");
     EXPECT_FALSE(file_exists(data)) << "nothing of a failed import stays";
 
@@ -2122,6 +2142,150 @@ TEST_F(ImportTest, StaleHalfImportsAreRemoved) {
     EXPECT_TRUE(file_exists(parent + "/keep.me"));
 }
 
+// A file the game needs counts only as a regular file that is not empty and
+// holds what the program that opens it reads first at a fixed place, found
+// by its name in any case as the game's runtime finds it, and is copied
+// under the name the game opens. Each odd form of a few files of each kind,
+// first in the chosen folder (refused by name, the earlier import kept
+// whole), then in the imported game folder (the ready test agrees, and says
+// the same of it); the files the game goes on without may all be empty.
+TEST_F(ImportTest, ANeededFileCountsOnlyAsAFileTheGameCanRead) {
+    ASSERT_EQ(synth::make_game(src), "");
+    fs::remove_all(src + "/unpacked");
+    ASSERT_EQ(import(src), 0) << status;
+    ASSERT_EQ(std::string(game_dir), data);
+
+    enum Form { kEmpty, kFolder, kFifo, kShort, kOtherCase };
+    const struct Case {
+        const char* file;
+        Form form;
+        size_t kept;       // kShort: the bytes left; kOtherCase: -
+        const char* odd;   // kOtherCase: the name it has
+        std::string what;  // what is wrong, in the words of the refusal; empty: it imports
+    } kCases[] = {
+        {"QVX3.SPR", kEmpty, 0, "", "QVX3.SPR is empty"},
+        {"QVX3.SPR", kFolder, 0, "", "QVX3.SPR is a folder, not a file"},
+        {"QVX3.SPR", kFifo, 0, "", "QVX3.SPR is a FIFO, not a file"},
+        {"QVX.EXE", kEmpty, 0, "", "QVX.EXE is empty"},
+        {"QVX.EXE", kFolder, 0, "", "QVX.EXE is a folder, not a file"},
+        {"QVX.EXE", kOtherCase, 0, "Qvx.exe", ""},
+        {"QVX.DAT", kEmpty, 0, "", "QVX.DAT is empty"},
+        {"QVX.DAT", kFifo, 0, "", "QVX.DAT is a FIFO, not a file"},
+        {"QVX.DAT", kShort, 11079, "", "QVX.DAT holds 11079 bytes, fewer than the 11080 that the game reads first"},
+        {"QVX.PAL", kFolder, 0, "", "QVX.PAL is a folder, not a file"},
+        {"QVX.PAL", kShort, 767, "", "QVX.PAL holds 767 bytes, fewer than the 768 that the game reads first"},
+        {"QVX.PAL", kOtherCase, 0, "qvx.pal", ""},
+        {"EPILOG.PIC", kEmpty, 0, "", "EPILOG.PIC is empty"},
+        {"EPILOG.PIC", kFolder, 0, "", "EPILOG.PIC is a folder, not a file"},
+        {"EPILOG.PIC", kFifo, 0, "", "EPILOG.PIC is a FIFO, not a file"},
+        {"EPILOG.PIC", kShort, 125, "", "EPILOG.PIC holds 125 bytes, fewer than the 126 that the game reads first"},
+        {"ST2.PAT", kEmpty, 0, "", "ST2.PAT is empty"},
+        {"ST2.PAT", kShort, 1, "", "ST2.PAT holds 1 byte, fewer than the 450 that the game reads first"},
+        {"ST3.GFX", kFifo, 0, "", "ST3.GFX is a FIFO, not a file"},
+        {"ST3.GFX", kShort, 239, "", "ST3.GFX holds 239 bytes, fewer than the 240 that the game reads first"},
+        {"ST3.GFX", kOtherCase, 0, "ST3.gfx", ""},
+        {"STAGE2.DAT", kFolder, 0, "", "STAGE2.DAT is a folder, not a file"},
+        {"STAGE2.DAT", kShort, 4095, "", "STAGE2.DAT holds 4095 bytes, fewer than the 4096 that the game reads first"},
+        {"STAGE2.DAT", kOtherCase, 0, "Stage2.Dat", ""},
+    };
+    // Puts the odd form of c's file into dir; takes it back.
+    const auto plant = [](const std::string& dir, const Case& c, const std::string& good) {
+        const std::string path = dir + "/" + c.file;
+        fs::remove(path);
+        switch (c.form) {
+            case kEmpty:
+                write_file(path, "");
+                break;
+            case kFolder:
+                fs::create_directory(path);
+                break;
+            case kFifo:
+                ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+                break;
+            case kShort:
+                write_file(path, good.substr(0, c.kept));
+                break;
+            case kOtherCase:
+                write_file(dir + "/" + c.odd, good);
+                break;
+        }
+    };
+    const auto take_back = [](const std::string& dir, const Case& c, const std::string& good) {
+        fs::remove(dir + "/" + c.file);
+        if (c.form == kOtherCase) fs::remove(dir + "/" + c.odd);
+        write_file(dir + "/" + c.file, good);
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.form));
+        const std::string good = read_file(src + "/" + c.file);
+        ASSERT_GT(good.size(), c.kept);
+        plant(src, c, good);
+        if (c.what.empty()) {
+            EXPECT_EQ(import(src), 0) << status;
+            EXPECT_STREQ(status, "Game imported - ready for launch.");
+            EXPECT_EQ(read_file(data + "/" + c.file), good) << "under the name the game opens";
+            EXPECT_FALSE(file_exists(data + "/" + c.odd));
+        } else {
+            EXPECT_EQ(import(src), -1);
+            EXPECT_EQ(status, c.what + "; import a folder with a good copy of it.");
+            EXPECT_EQ(std::string(game_dir), data);
+            EXPECT_EQ(read_file(data + "/" + c.file), good) << "the earlier import stays";
+        }
+        EXPECT_EQ(qx_data_ready(game_dir), 1);
+        take_back(src, c, good);
+
+        plant(data, c, good);
+        char why[256];
+        EXPECT_EQ(qx_data_check(game_dir, why, sizeof why), c.what.empty() ? 1 : 0);
+        EXPECT_EQ(why, c.what.empty() ? "" : c.what + "; import the game again.");
+        EXPECT_EQ(qx_data_ready(game_dir), c.what.empty() ? 1 : 0);
+        take_back(data, c, good);
+        EXPECT_EQ(qx_data_ready(game_dir), 1);
+    }
+
+    // The files the game goes on without, all empty.
+    std::vector<std::string> optional = {"ADLIB.DAT",       "INTERNAL.DAT",    "MT32.DAT",        "SC55.DAT",
+                                         synth::kSetupFile, synth::kStateFile, synth::kScoreFile, synth::kMenuArchive};
+    for (int st = 1; st <= 5; ++st) optional.push_back(synth::voice_bank_name(st));
+    for (int n = 0; n <= synth::kIntroClips; ++n) optional.push_back(synth::intro_clip_name(n));
+    for (int n = 1; n <= synth::kEndingClips; ++n) optional.push_back(synth::ending_clip_name(n));
+    for (const std::string& file : optional) {
+        ASSERT_TRUE(file_exists(src + "/" + file)) << file;
+        write_file(src + "/" + file, "");
+    }
+    ASSERT_EQ(import(src), 0) << status;
+    EXPECT_STREQ(status, "Game imported - ready for launch.");
+    EXPECT_EQ(qx_data_ready(game_dir), 1);
+}
+
+// Of two spellings of a needed file's name, the one that the folder lists
+// first is the one that the game's runtime opens: the import looks at that
+// one and copies it.
+TEST_F(ImportTest, OfTwoSpellingsTheOneListedFirstIsLookedAtAndCopied) {
+    ASSERT_EQ(synth::make_game(src), "");
+    fs::remove_all(src + "/unpacked");
+    const std::string good = read_file(src + "/ST3.GFX");
+    for (const char* other : {"st3.gfx", "St3.Gfx"}) {
+        SCOPED_TRACE(other);
+        write_file(src + "/" + other, "");
+        std::string first;
+        for (const fs::directory_entry& e : fs::directory_iterator(src)) {
+            const std::string n = e.path().filename().string();
+            if (lower(n) == "st3.gfx" && first.empty()) first = n;
+        }
+        if (first == other) {
+            EXPECT_EQ(import(src), -1);
+            EXPECT_STREQ(status, "ST3.GFX is empty; import a folder with a good copy of it.");
+        } else {
+            ASSERT_EQ(import(src), 0) << status;
+            EXPECT_EQ(read_file(data + "/ST3.GFX"), good);
+            EXPECT_EQ(qx_data_ready(game_dir), 1);
+        }
+        fs::remove(src + "/" + other);
+    }
+}
+
+// exists finds a name in any case, as the game's runtime does.
 TEST_F(ImportTest, ExistsAndReady) {
     fs::create_directories(src + "/unpacked");
     put("QVX.EXE", "");
@@ -2129,12 +2293,17 @@ TEST_F(ImportTest, ExistsAndReady) {
     put("Qvx.pal", "");
     EXPECT_EQ(exists(src.c_str(), "QVX.EXE"), 1);
     EXPECT_EQ(exists(src.c_str(), "QVX.DAT"), 1);
-    EXPECT_EQ(exists(src.c_str(), "QVX.PAL"), 0);
+    EXPECT_EQ(exists(src.c_str(), "QVX.PAL"), 1);
     EXPECT_EQ(exists(src.c_str(), "Qvx.pal"), 1);
+    EXPECT_EQ(exists(src.c_str(), "QVX.SCO"), 0);
+    EXPECT_EQ(exists(src.c_str(), "QVX.PA"), 0);
     EXPECT_EQ(exists(src.c_str(), "UNPACKED"), 1);  // a folder counts too
+    EXPECT_EQ(exists((src + "/none").c_str(), "QVX.EXE"), 0);
 
     EXPECT_EQ(qx_data_ready(nullptr), 0);
     EXPECT_EQ(qx_data_ready(""), 0);
+    fs::remove(src + "/qvx.dat");  // one spelling of each file
+    fs::remove(src + "/Qvx.pal");
     make_game(false);
     // Each of the nine images must be there and be the game's program.
     for (const ProgramFile* row = g_progs; row->program; ++row) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -181,6 +182,40 @@ TEST_F(LauncherTest, OpeningStatus) {
     LauncherSession& r = open();
     EXPECT_EQ(r.status().ready, 1);
     EXPECT_STREQ(r.status().message, kReady);
+}
+
+// A game folder that was imported and is no longer ready is told, as the
+// launcher opens, what it lacks or what is wrong in it, and to import the
+// game again; the launch button asks for the game files as before. A folder
+// that was never imported (none of the unpacked programs is there) keeps
+// the line that asks for the DOS folder.
+TEST_F(LauncherTest, TheOpeningStatusNamesWhatAGameFolderNoLongerReadyLacks) {
+    const std::string game = ready_folder("game");
+    std::strcpy(cfg.game_dir, game.c_str());
+    const struct {
+        std::function<void()> change;
+        const char* said;
+    } kCases[] = {
+        {[&] { fs::remove(game + "/QVX.PAL"); }, "The game folder lacks QVX.PAL, the palette; import the game again."},
+        {[&] { write_file(game + "/QVX.PAL", ""); }, "QVX.PAL is empty; import the game again."},
+        {[&] {
+             write_file(game + "/QVX.PAL", "x");
+             fs::remove(game + "/unpacked/STG2.EXE");
+         },
+         "The game folder lacks unpacked/STG2.EXE, the unpacked stage 2 program; import the game again."},
+        {[&] { fs::remove_all(game + "/unpacked"); }, kNotReady},
+    };
+    for (const auto& c : kCases) {
+        c.change();
+        LauncherSession& s = open();
+        EXPECT_EQ(s.status().ready, 0);
+        EXPECT_STREQ(s.status().message, c.said);
+        EXPECT_STREQ(button(s, kButtonLaunch).label, "[ GAME FILES REQUIRED ]");
+    }
+    fs::remove_all(game);
+    LauncherSession& gone = open();
+    EXPECT_STREQ(gone.status().message,
+                 "The game folder cannot be read (No such file or directory); import the game again.");
 }
 
 TEST_F(LauncherTest, ConfirmOpensTheChooserWhileNotReady) {

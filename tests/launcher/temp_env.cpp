@@ -45,6 +45,12 @@ qxpack::DosProgram game_program(const ProgramFile& row, uint32_t seed) {
     return p;
 }
 
+std::string opened_file(const std::string& text) {
+    std::string bytes = text;
+    bytes.resize(std::max<size_t>(bytes.size(), 11080), '.');
+    return bytes;
+}
+
 void TempEnv::SetUp() {
     char tmpl[] = "/tmp/qx_launcher_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -89,10 +95,11 @@ void TempEnv::TearDown() {
 std::string TempEnv::ready_folder(const std::string& name) const {
     const std::string dir = root + "/" + name;
     std::filesystem::create_directories(dir + "/unpacked");
-    for (const char* f : {"QVX.EXE", "QVX2.DAT", "PROLOG.P1", "SEL.P2", "EPILOG.P3", "QVX1.SPR", "QVX5.SPR", "QVX.DAT",
-                          "QVX.PAL", "ST1.PAT", "ST5.PAT", "STAGE1.DAT", kOpenedFile}) {
+    for (const char* f : {"QVX.EXE", "QVX2.DAT", "PROLOG.P1", "SEL.P2", "EPILOG.P3", "QVX1.SPR", "QVX2.SPR", "QVX3.SPR",
+                          "QVX4.SPR", "QVX5.SPR", "QVX.DAT", "QVX.PAL", "ST1.PAT", "ST5.PAT", "STAGE1.DAT"}) {
         write_file(dir + "/" + f, "x");
     }
+    write_file(dir + "/" + kOpenedFile, opened_file("x"));
     for (const ProgramFile* row = g_progs; row->program; ++row) {
         std::string name = row->program;
         for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -105,9 +112,10 @@ std::string TempEnv::ready_folder(const std::string& name) const {
 std::string TempEnv::dos_folder(const std::string& name) const {
     const std::string src = root + "/" + name;
     std::filesystem::create_directories(src);
-    for (const char* f : {"QVX.EXE", "QVX.DAT", "QVX.PAL", "ST1.PAT", "ST5.PAT", "STAGE1.DAT", kOpenedFile}) {
+    for (const char* f : {"QVX.EXE", "QVX.DAT", "QVX.PAL", "ST1.PAT", "ST5.PAT", "STAGE1.DAT"}) {
         write_file(src + "/" + f, std::string("MZ ") + f);
     }
+    write_file(src + "/" + kOpenedFile, opened_file(std::string("MZ ") + kOpenedFile));
     for (const ProgramFile* row = g_progs; row->program; ++row) {
         const qxpack::Bytes program = qxpack::write_mz(game_program(*row, 1));
         write_file(src + "/" + row->file, std::string(program.begin(), program.end()));

@@ -16,6 +16,10 @@ namespace qxtest {
 
 // The name that game_program gives every file its program opens.
 inline constexpr char kOpenedFile[] = "F.DAT";
+// The file as the fixtures' folders hold it: text, then dots up to the
+// size of the font file (11,080 bytes), the most that a program reads of a
+// file first, so that it passes for each file the programs need.
+std::string opened_file(const std::string& text);
 
 // A small program that holds, in the data group of the game's program row,
 // what the game's routines read there: a mode string and a file name
@@ -34,12 +38,13 @@ protected:
     std::string work;  // the working folder during the test
 
     // A folder below root that passes the launcher's ready test: the game's
-    // required files and the file its programs open, each holding "x", and
-    // the nine programs' images made by game_program.
+    // required files, each holding "x", the file its programs open
+    // (opened_file), and the nine programs' images made by game_program.
     std::string ready_folder(const std::string& name) const;
-    // A DOS folder below root that imports: the required data files and the
-    // file its programs open, each holding "MZ " and its name, and the nine
-    // programs as plain MZ files made by game_program.
+    // A DOS folder below root that imports: the required data files, each
+    // holding "MZ " and its name, the file its programs open (opened_file of
+    // the same), and the nine programs as plain MZ files made by
+    // game_program.
     std::string dos_folder(const std::string& name) const;
 
     static std::string read_file(const std::string& path);

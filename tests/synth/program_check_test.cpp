@@ -647,31 +647,44 @@ TEST_F(ProgramCheck, TheReadyTestChecksTheImages) {
 }
 
 // Every file that the game cannot be played without, each missing alone
-// from the chosen folder: the import is refused, naming it, and leaves the
-// game folder as it was. The list's files are looked for before anything is
-// copied, the files that the programs name once they are unpacked; a stage
-// program missing is met when its row is unpacked.
+// from the chosen folder: the import is refused, naming it and what it is,
+// and leaves the game folder as it was. The list's files are looked for
+// before anything is copied, the files that the programs name once they are
+// unpacked.
 TEST_F(ProgramCheck, AFolderWithoutAFileTheGameNeedsIsRefusedNamingIt) {
-    const std::string none = "No Quavix files in " + src.path() + " (missing ";
     const struct {
         const char* file;
-        std::string refusal;
+        const char* what;
     } kCases[] = {
-        {"QVX.EXE", none + "QVX.EXE)."},       {"QVX2.DAT", none + "QVX2.DAT)."},
-        {"PROLOG.P1", none + "PROLOG.P1)."},   {"SEL.P2", none + "SEL.P2)."},
-        {"EPILOG.P3", none + "EPILOG.P3)."},   {"QVX1.SPR", none + "QVX1.SPR)."},
-        {"QVX2.SPR", "Missing QVX2.SPR."},     {"QVX3.SPR", "Missing QVX3.SPR."},
-        {"QVX4.SPR", "Missing QVX4.SPR."},     {"QVX5.SPR", none + "QVX5.SPR)."},
-        {"QVX.DAT", none + "QVX.DAT)."},       {"QVX.PAL", none + "QVX.PAL)."},
-        {"PROLOG.PIC", none + "PROLOG.PIC)."}, {"SEL.PAT", none + "SEL.PAT)."},
-        {"EPILOG.PIC", none + "EPILOG.PIC)."}, {"STAGE1.DAT", none + "STAGE1.DAT)."},
-        {"ST1.GFX", none + "ST1.GFX)."},       {"ST1.PAT", none + "ST1.PAT)."},
-        {"STAGE2.DAT", none + "STAGE2.DAT)."}, {"ST2.GFX", none + "ST2.GFX)."},
-        {"ST2.PAT", none + "ST2.PAT)."},       {"STAGE3.DAT", none + "STAGE3.DAT)."},
-        {"ST3.GFX", none + "ST3.GFX)."},       {"ST3.PAT", none + "ST3.PAT)."},
-        {"STAGE4.DAT", none + "STAGE4.DAT)."}, {"ST4.GFX", none + "ST4.GFX)."},
-        {"ST4.PAT", none + "ST4.PAT)."},       {"ST5.GFX", none + "ST5.GFX)."},
-        {"ST5.PAT", none + "ST5.PAT)."},
+        {"QVX.EXE", "the game's main program"},
+        {"QVX2.DAT", "the menu program"},
+        {"PROLOG.P1", "the intro program"},
+        {"SEL.P2", "the stage select program"},
+        {"EPILOG.P3", "the ending program"},
+        {"QVX1.SPR", "stage 1's program"},
+        {"QVX2.SPR", "stage 2's program"},
+        {"QVX3.SPR", "stage 3's program"},
+        {"QVX4.SPR", "stage 4's program"},
+        {"QVX5.SPR", "stage 5's program"},
+        {"QVX.DAT", "the font"},
+        {"QVX.PAL", "the palette"},
+        {"PROLOG.PIC", "the intro's pictures"},
+        {"SEL.PAT", "the stage select's graphics bank"},
+        {"EPILOG.PIC", "the ending's pictures"},
+        {"STAGE1.DAT", "stage 1's spawn schedule"},
+        {"ST1.GFX", "stage 1's graphics bank"},
+        {"ST1.PAT", "stage 1's pattern bank"},
+        {"STAGE2.DAT", "stage 2's spawn schedule"},
+        {"ST2.GFX", "stage 2's graphics bank"},
+        {"ST2.PAT", "stage 2's pattern bank"},
+        {"STAGE3.DAT", "stage 3's spawn schedule"},
+        {"ST3.GFX", "stage 3's graphics bank"},
+        {"ST3.PAT", "stage 3's pattern bank"},
+        {"STAGE4.DAT", "stage 4's spawn schedule"},
+        {"ST4.GFX", "stage 4's graphics bank"},
+        {"ST4.PAT", "stage 4's pattern bank"},
+        {"ST5.GFX", "stage 5's graphics bank"},
+        {"ST5.PAT", "stage 5's pattern bank"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.file);
@@ -679,7 +692,8 @@ TEST_F(ProgramCheck, AFolderWithoutAFileTheGameNeedsIsRefusedNamingIt) {
         ASSERT_NE(bytes, "<missing>");
         ASSERT_EQ(std::remove(src.at(c.file).c_str()), 0);
         EXPECT_EQ(import(), -1);
-        EXPECT_EQ(status, c.refusal);
+        EXPECT_EQ(status, src.path() + " lacks " + c.file + ", " + c.what +
+                              ", which the game needs; import a folder that holds it.");
         EXPECT_STREQ(game_dir, "/old/folder");
         src.write(c.file, bytes);
     }
@@ -742,7 +756,9 @@ TEST_F(ProgramCheck, TheFilesAreLookedForByTheNamesTheProgramsHold) {
 
     ASSERT_EQ(std::remove(src.at("ST3.BNK").c_str()), 0);
     EXPECT_EQ(import(), -1);
-    EXPECT_EQ(std::string(status), "No Quavix files in " + src.path() + " (missing ST3.BNK).");
+    EXPECT_EQ(std::string(status), src.path() +
+                                       " lacks ST3.BNK, stage 3's graphics bank, which the game needs; "
+                                       "import a folder that holds it.");
     ASSERT_EQ(std::remove((std::string(game_dir) + "/ST3.BNK").c_str()), 0);
     EXPECT_EQ(qx_data_ready(game_dir), 0) << "the imported folder without it";
 }
