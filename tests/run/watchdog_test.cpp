@@ -4,8 +4,9 @@
 // that names the program (in a window, the player is told meanwhile, and the
 // line comes in the error box); a game that only waits in the host, is held
 // up without running or is slow for a moment is left alone, and ends as
-// asked without that line. Each run is qx_main over synthetic programs in a
-// child process, timed from outside.
+// asked without that line; a run ended as asked still puts in place a file
+// that its program keeps open. Each run is qx_main over synthetic programs
+// in a child process, timed from outside.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -32,6 +34,8 @@
 #include <SDL.h>
 
 #include "core/dispatch.h"
+#include "core/memory.h"
+#include "dos/dos_services.h"
 #include "host/sdl_video.h"
 #include "host/watchdog.h"
 #include "host/watchdog_box.h"
@@ -575,6 +579,83 @@ TEST_F(Watchdog, AStuckGameEndsWithinASecondOfSigtermOrAClose) {
         std::cout << "[ ended ] " << what << ": the line " << e.said << " s and the end " << e.after
                   << " s from the request" << (told ? ", the player told " + std::to_string(told_at) + " s in" : "")
                   << "\n";
+    }
+}
+
+// In a child: DOS's create call (int 21h, 3Ch) of name and a write (40h)
+// of text to its handle, which stays open, as the game's program does
+// while it saves; whether DOS took both.
+bool create_and_write(CpuRegs* r, const char* name, const std::string& text) {
+    const uint16_t name_off = kScratchOff, text_off = kScratchOff + 0x20;
+    for (uint16_t i = 0; i <= std::strlen(name); ++i) wr8(r->DS, static_cast<uint16_t>(name_off + i), name[i]);
+    for (uint16_t i = 0; i < text.size(); ++i) wr8(r->DS, static_cast<uint16_t>(text_off + i), text[i]);
+    r->AX = 0x3C00;
+    r->CX = 0;
+    r->DX = name_off;
+    rt_interrupt(r, 0x21);
+    if (r->CF) return false;
+    r->BX = r->AX;
+    r->AX = 0x4000;
+    r->CX = static_cast<uint16_t>(text.size());
+    r->DX = text_off;
+    rt_interrupt(r, 0x21);
+    return !r->CF && r->AX == text.size();
+}
+
+constexpr char kCreated[] = "SAVE.DAT";
+const std::string kCreatedText = "all that the program wrote";
+
+// A run that ends as asked while its program keeps a file that it made with
+// DOS's create call open (a save under way) puts the file in place whole,
+// as the file's close would: headless at the end of --seconds, and in a
+// window at the end of --seconds, on SIGTERM and on a close of the window.
+// The old file is replaced, and nothing is left beside it.
+TEST_F(Watchdog, ARunEndedAsAskedPutsAFileItsProgramKeepsOpenInPlaceWhole) {
+    PrivateX x;
+    add_program("writer", [](CpuRegs* r) {
+        if (!create_and_write(r, kCreated, kCreatedText)) _exit(125);
+        mark();
+        for (;;) rt_poll_slow(r, 1);
+    });
+    enum class End { Seconds, Sigterm, Close };
+    const struct {
+        const char* what;
+        bool window;
+        End end;
+    } kCases[] = {
+        {"headless, --seconds", false, End::Seconds},
+        {"windowed, --seconds", true, End::Seconds},
+        {"windowed, SIGTERM", true, End::Sigterm},
+        {"windowed, the window closed", true, End::Close},
+    };
+    XSetErrorHandler(ignore_x_error);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        if (c.window && x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
+        game.write(kCreated, "the old file");
+        const std::vector<std::string> names = game.names();
+        std::vector<std::string> args;
+        if (c.end == End::Seconds) args = {"--seconds", "1"};
+        for (const std::string& a : c.window ? windowed("writer.exe") : headless("writer.exe")) args.push_back(a);
+        Child child = start(args, c.window ? window_env(x) : std::vector<std::string>{});
+        ASSERT_TRUE(next_mark(child, 60)) << "the program did not write its file";
+        Display* d = c.end == End::Close ? XOpenDisplay(x.display().c_str()) : nullptr;
+        Window w = 0;
+        for (const Clock::time_point t0 = Clock::now(); d && !w && seconds_since(t0) < 30;) {
+            w = window_of_process(d, XDefaultRootWindow(d), child.pid);
+            if (!w) std::this_thread::sleep_for(10ms);
+        }
+        if (c.end == End::Sigterm) kill(child.pid, SIGTERM);
+        if (w) ask_to_close(d, w);
+        const Ended e = wait_end(child, Clock::now(), 60);
+        if (d) XCloseDisplay(d);
+        if (c.end == End::Close) {
+            EXPECT_NE(w, 0u) << "no window of the run was found";
+        }
+        EXPECT_TRUE(e.exited) << "signal " << e.signal << "\n" << e.log;
+        EXPECT_EQ(e.status, 0) << e.log;
+        EXPECT_EQ(game.read(kCreated), kCreatedText);
+        EXPECT_EQ(game.names(), names);
     }
 }
 
