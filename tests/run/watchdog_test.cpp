@@ -1193,10 +1193,10 @@ void* g_blocks[64];
 
 // A game stuck in a loop in a window spends no processor time from its
 // stall on: while the error box waits for the player, the game's thread is
-// held and its sound device (open: the run says nothing of it) is paused,
+// parked and its sound device (open: the run says nothing of it) is paused,
 // so that the whole run, all its threads together, spends less than a
 // hundredth of a core; so also where the loop allocates, holding the heap's
-// lock whenever it is held (the box still comes). Closing the box or
+// lock wherever it is parked (the box still comes). Closing the box or
 // pressing its "OK" ends the run with status 1; SIGTERM, SIGINT or SIGHUP
 // while it is up end it by the signal, and neither a box nor the game's
 // window is left. The runs go side by side, each on an X server of its own.
@@ -1274,7 +1274,7 @@ TEST_F(Watchdog, AStallsErrorBoxWaitsWithoutTheGameRunningAndEndsAsAsked) {
         ASSERT_GE(run.cpu0, 0) << "the system does not tell a thread's processor time";
         ASSERT_GE(run.run_cpu0, 0) << "the system does not tell a process's processor time";
         const double share = (cpu1 - run.cpu0) / measured, run_share = (run_cpu1 - run.run_cpu0) / measured;
-        std::cout << "[ held ] " << run.what << ": the game's thread used " << share * 100 << "% of a core, the run "
+        std::cout << "[ parked ] " << run.what << ": the game's thread used " << share * 100 << "% of a core, the run "
                   << run_share * 100 << "%, over " << measured << " s while the error box was up\n";
 #ifdef QX_RACES_CHECKED  // ThreadSanitizer hands a signal to a thread only at its next call into the C library
         if (!run.hoards) continue;
@@ -1325,7 +1325,7 @@ TEST_F(Watchdog, AStallsErrorBoxWaitsWithoutTheGameRunningAndEndsAsAsked) {
 // A stall whose error box cannot be shown (no connection to the display
 // opens for it) ends by itself with status 1, the stall line and the line
 // that says so, also where the stuck game is in the middle of a print or of
-// an allocation whenever it is held (SDL tries more than one way to show
+// an allocation wherever it is parked (SDL tries more than one way to show
 // the box). Side by side, on one X server.
 std::string g_no_screen;  // in the child: the display the box is to use
 TEST_F(Watchdog, AStallWhoseBoxCannotBeShownEndsByItselfWithItsLines) {
@@ -1352,7 +1352,7 @@ TEST_F(Watchdog, AStallWhoseBoxCannotBeShownEndsByItselfWithItsLines) {
         bool killed = false;  // long after its stall
     };
     std::vector<Run> runs = {{"hoarder", "HOARDER", {}}};
-#ifndef QX_RACES_CHECKED  // ThreadSanitizer's _exit flushes every stream, waiting for the lock the held thread has
+#ifndef QX_RACES_CHECKED  // ThreadSanitizer's _exit flushes every stream, waiting for the lock the parked thread has
     runs.insert(runs.begin(), Run{"printer", "PRINTER", {}});
 #endif
     for (Run& run : runs) run.child = start(windowed((std::string(run.name) + ".exe").c_str()), window_env(x));
