@@ -22,6 +22,7 @@
 #include "host/watchdog_box.h"
 
 std::atomic<uint32_t> g_watchdog_beat{0};
+void (*watchdog_letting_go_hook)(const std::atomic<uint32_t>* word) = nullptr;
 
 namespace {
 
@@ -133,6 +134,7 @@ void wait_while_parked(int) {
 
 void let_game_go_for_fork() {
     if (!t_parks) return;
+    if (watchdog_letting_go_hook && s_parked.load(std::memory_order_relaxed) == 1) watchdog_letting_go_hook(&s_parked);
     s_parked.store(0, std::memory_order_release);
     syscall(SYS_futex, &s_parked, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
