@@ -47,6 +47,41 @@ const char* host_err_text(int err) {
     }
 }
 
+HostSaveTrouble host_save_trouble(int err) {
+    HostSaveTrouble t{};
+    const char* state = nullptr;
+    switch (err) {
+        case EACCES:
+        case EPERM:
+            t.help = "give your user write access to the folder";
+            break;
+        case ENOSPC:
+            state = "is on a full disk";
+            t.help = "free space on that disk";
+            break;
+        case EDQUOT:
+            state = "is on a disk where your quota is full";
+            t.help = "free space within your quota on that disk";
+            break;
+        case EROFS:
+            state = "is on a read-only disk";
+            t.help = "import the game into a folder on a writable disk, or mount that disk writable";
+            break;
+        case EFBIG:  // the saves are small: it is the limit of the process (ulimit -f)
+            t.help = "raise the file size limit the game runs under (ulimit -f)";
+            break;
+        default:  // the host's own reasons (an import replaced the folder) pass without help
+            if (err < HOST_ERR_NOT_REGULAR) t.help = "import the game into a folder that can be written";
+            break;
+    }
+    if (state) {
+        std::snprintf(t.state, sizeof t.state, "%s", state);
+    } else {
+        std::snprintf(t.state, sizeof t.state, "cannot be written (%s)", host_err_text(err));
+    }
+    return t;
+}
+
 int host_mode_flags(const char* mode) {
     const bool plus = std::strchr(mode, '+') != nullptr;
     switch (mode[0]) {
@@ -379,12 +414,16 @@ static void tell_held(int err) {
                       "closed.",
                       s_holder);
     } else {
-        std::snprintf(text, sizeof text,
-                      "Not saved: the game folder cannot be written (%s). Scores and progress are kept until the "
-                      "game is closed.",
-                      host_err_text(err));
+        host_held_notice(text, sizeof text, err);
     }
     s_saves_notice = platform_notice(text);
+}
+
+void host_held_notice(char* out, size_t size, int err) {
+    const HostSaveTrouble t = host_save_trouble(err);
+    std::snprintf(out, size,
+                  "Not saved: the game folder %s. Scores and progress are kept until the game is closed.%s%s%s",
+                  t.state, t.help ? " To keep them, " : "", t.help ? t.help : "", t.help ? "." : "");
 }
 
 // How long a wait goes on before it is shown over the window as well: a

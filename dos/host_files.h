@@ -26,6 +26,21 @@ enum : int {
 // The text of a reason: strerror for errno values.
 const char* host_err_text(int err);
 
+// What keeps the game's saves from landing in its folder, for the reason
+// err of a save that failed (or of the folder's write check), as the
+// player is told it: `state` follows the folder's name ("cannot be written
+// (Permission denied)", "is on a full disk"); `help` follows "to keep
+// them, " (what can help), null where nothing the player does would.
+struct HostSaveTrouble {
+    char state[128];
+    const char* help;
+};
+HostSaveTrouble host_save_trouble(int err);
+// The short notice of a save that the run holds, in place of landing, for
+// the reason err (not the folder's lock): what is so, what is kept, and
+// what can help. Into out.
+void host_held_notice(char* out, size_t size, int err);
+
 // The largest game file: the import refuses a bigger one, and the runner
 // reads none bigger (program images, SEL.PAT, the font, qvx1.syx whole; the
 // disk voice driver a voice file to its end), so that every file an import

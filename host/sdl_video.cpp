@@ -412,7 +412,7 @@ void sdl_show_box(Uint32 flags, const char* title, const char* text, SDL_Window*
     // SDL's error after a box that failed is not the box's own (its process
     // reports none; SDL then tries zenity, whose error it keeps): the line
     // names the display alone. It is written past stdio, whose lock a thread
-    // held where it stands may have (a stall's box).
+    // parked where it stands may have (a stall's box).
     const std::string named = displays_named(" or ");
     const std::string line =
         named.empty()

@@ -22,6 +22,7 @@
 #include "host/watchdog_box.h"
 
 std::atomic<uint32_t> g_watchdog_beat{0};
+void (*watchdog_letting_go_hook)(const std::atomic<uint32_t>* word) = nullptr;
 
 namespace {
 
@@ -107,7 +108,7 @@ void say_last(const char* line) {
 
 // The game's thread while a stall's error box waits. It loops in its own
 // code and reaches no poll, so it is parked from outside: a signal of its own
-// takes it into a handler that waits while it is held, using no processor
+// takes it into a handler that waits while it is parked, using no processor
 // time. Wherever the signal finds it, it may hold a lock of the C library's
 // (it may be printing or allocating), and a fork takes every such lock: so
 // the signal is sent once the box's process is made, from the parent's side
@@ -119,27 +120,28 @@ void say_last(const char* line) {
 // for the box and ends the process.
 pthread_t s_game_thread{};
 int s_park_signal = 0;
-std::atomic<uint32_t> s_held{0};    // while 1, the parked thread waits (a futex word)
+std::atomic<uint32_t> s_parked{0};  // while 1, the parked thread waits (a futex word)
 thread_local bool t_parks = false;  // the watchdog's thread, from a stall on
-static_assert(std::atomic<uint32_t>::is_always_lock_free && sizeof(s_held) == sizeof(uint32_t));
+static_assert(std::atomic<uint32_t>::is_always_lock_free && sizeof(s_parked) == sizeof(uint32_t));
 
-void parked(int) {
+void wait_while_parked(int) {
     const int saved = errno;
-    while (s_held.load(std::memory_order_acquire) == 1) {
-        syscall(SYS_futex, &s_held, FUTEX_WAIT_PRIVATE, 1, nullptr, nullptr, 0);
+    while (s_parked.load(std::memory_order_acquire) == 1) {
+        syscall(SYS_futex, &s_parked, FUTEX_WAIT_PRIVATE, 1, nullptr, nullptr, 0);
     }
     errno = saved;
 }
 
 void let_game_go_for_fork() {
     if (!t_parks) return;
-    s_held.store(0, std::memory_order_release);
-    syscall(SYS_futex, &s_held, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+    if (watchdog_letting_go_hook && s_parked.load(std::memory_order_relaxed) == 1) watchdog_letting_go_hook(&s_parked);
+    s_parked.store(0, std::memory_order_release);
+    syscall(SYS_futex, &s_parked, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
 void park_game_after_fork() {
     if (!t_parks) return;
-    s_held.store(1, std::memory_order_release);
+    s_parked.store(1, std::memory_order_release);
     pthread_kill(s_game_thread, s_park_signal);
 }
 
@@ -147,7 +149,7 @@ void park_game_after_fork() {
 void park_game_from_the_box() {
     s_park_signal = SIGRTMIN + 1;  // the program uses it for nothing else
     struct sigaction a {};
-    a.sa_handler = parked;
+    a.sa_handler = wait_while_parked;
     sigemptyset(&a.sa_mask);
     if (sigaction(s_park_signal, &a, nullptr) != 0 ||
         pthread_atfork(let_game_go_for_fork, park_game_after_fork, nullptr) != 0) {

@@ -87,6 +87,12 @@ void watchdog_start(bool window, WatchdogLastWords last_words, WatchdogStallBox 
 // Disarms and ends the thread (nothing when it was not started).
 void watchdog_stop();
 
+// Tests set it (before the run starts) to see the park of the game's thread
+// at work: called on the watchdog's thread as it lets the parked thread go
+// for a later fork, before it does, with the futex word that the thread
+// waits on while it is parked. Null in the program.
+extern void (*watchdog_letting_go_hook)(const std::atomic<uint32_t>* word);
+
 // The game's code runs from here on: `program` names it in the lines as a
 // player knows it ("the stage 1 program"), and `advice` follows (what may be
 // wrong and what to do). Both are copied.

@@ -24,6 +24,7 @@
 #include <string>
 
 #include "core/dispatch.h"
+#include "core/joined.h"
 #include "core/memory.h"
 #include "core/switches.h"
 #include "game/program_control/state_record.h"
@@ -459,23 +460,28 @@ static int tell_before_play(const char* line, const char* player = nullptr) {
     return platform_notice(player ? player : line);
 }
 
+NothingKept qx_nothing_kept(const char* game, int err) {
+    const HostSaveTrouble t = host_save_trouble(err);
+    const std::string help = t.help ? t.help : "";
+    NothingKept said;
+    said.line = joined({"qx: the game folder ", game, " ", t.state,
+                        ": scores and progress are kept while the game runs but lost when it is closed",
+                        t.help ? "; to keep them, " : "", help, "\n"});
+    said.shown = joined({"The game folder ", game, " ", t.state,
+                         ". Scores and progress are kept while the game runs, but lost when it is closed.",
+                         t.help ? " To keep them, " : "", help, t.help ? "." : ""});
+    return said;
+}
+
 // A game folder where no save can be made: the game plays, and every save
 // fails (each with its line on stderr) but is held by the run, which reads
 // it from then on; so the player is told that scores and progress last
-// until the game is closed.
+// until the game is closed, and what can help.
 static void tell_if_nothing_is_kept(const char* game) {
     const int err = qx_folder_write_error(game);
     if (!err) return;
-    char line[kHostPathSize + 256], shown[kHostPathSize + 256];
-    std::snprintf(line, sizeof line,
-                  "qx: the game folder %s cannot be written (%s): scores and progress are kept while the game runs "
-                  "but lost when it is closed; give your user write access to it to keep them\n",
-                  game, std::strerror(err));
-    std::snprintf(shown, sizeof shown,
-                  "The game folder cannot be written (%s). Scores and progress are kept while the game runs, but "
-                  "lost when it is closed. To keep them, give your user write access to the folder %s",
-                  std::strerror(err), game);
-    host_saves_told(tell_before_play(line, qx_notice_with_path(shown, game).c_str()));
+    const NothingKept said = qx_nothing_kept(game, err);
+    host_saves_told(tell_before_play(said.line.c_str(), qx_notice_with_path(said.shown, game).c_str()));
 }
 
 // A MIDI music device without a SoundFont that loads: the music is silent.

@@ -44,6 +44,15 @@ extern int32_t g_exit_code;
 // The C runtime's getch: the next key of the BIOS key buffer.
 int getch_hook(CpuRegs* regs);
 
+// What a run tells before play where no save can land in the game folder
+// (its write check gave err): the terminal's line, and the words over the
+// picture with the folder's path whole (the notice shortens it where the
+// words would not fit).
+struct NothingKept {
+    std::string line, shown;
+};
+NothingKept qx_nothing_kept(const char* game, int err);
+
 // The message of a windowed run's error box from what the run captured of its
 // stderr (err) and of its stdout (out, whose start was dropped when
 // out_cut, so that its first line is not whole): the lines of stderr

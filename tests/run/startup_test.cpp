@@ -1010,14 +1010,14 @@ TEST_F(Startup, AWindowedRunThatEndsOnAnErrorShowsItsMessageInABox) {
 std::string nothing_kept(const std::string& folder) {
     return "qx: the game folder " + folder +
            " cannot be written (Permission denied): scores and progress are kept while the game runs but lost when "
-           "it is closed; give your user write access to it to keep them\n";
+           "it is closed; to keep them, give your user write access to the folder\n";
 }
 // What the game's window shows of it: no terminal tag, what is lost when,
 // and what the player can do.
 std::string nothing_kept_shown(const std::string& folder) {
-    return "The game folder cannot be written (Permission denied). Scores and progress are kept while the game "
-           "runs, but lost when it is closed. To keep them, give your user write access to the folder " +
-           folder;
+    return "The game folder " + folder +
+           " cannot be written (Permission denied). Scores and progress are kept while the game runs, but lost when "
+           "it is closed. To keep them, give your user write access to the folder.";
 }
 
 // A notice's text is laid out whole in the notice's panel: only wrapped.
@@ -1103,9 +1103,10 @@ TEST_F(Startup, AReadOnlyGameFolderIsToldOverThePictureBeforePlayWindowed) {
 }
 
 // Where the game folder's path does not let the notice fit, the path is
-// shown by its end, as a box shows a long path, and the notice keeps what
-// comes first, that the folder cannot be written; a path with spaces is
-// shortened as one. (Whole, the notice would take 8 lines of the 7.)
+// shown by its end, as a box shows a long path, and the notice keeps its
+// words whole, that the folder cannot be written and what can help; a path
+// with spaces is shortened as one. (Whole, the notice would take 8 lines of
+// the 7.)
 TEST_F(Startup, AReadOnlyGameFolderWithALongPathKeepsItsReasonInTheNotice) {
     add_program("alpha", [](CpuRegs* r) { r->AX = 0; });
     PrivateX x;
@@ -1121,8 +1122,8 @@ TEST_F(Startup, AReadOnlyGameFolderWithALongPathKeepsItsReasonInTheNotice) {
     g_notices.clear();
     EXPECT_EQ(main_with({"--no-launcher", "--scale", "1", "--game", spaced, "--run", "alpha.exe"}, &err), 0);
     const std::string shown =
-        "The game folder cannot be written (Permission denied). Scores and progress are kept while the game runs, "
-        "but lost when it is closed. To keep them, give your user write access to the folder ...old game folder";
+        "The game folder ...old game folder cannot be written (Permission denied). Scores and progress are kept "
+        "while the game runs, but lost when it is closed. To keep them, give your user write access to the folder.";
     EXPECT_EQ(g_notices, std::vector<std::string>{shown});
     expect_fits_a_notice(shown);
     EXPECT_EQ(err, nothing_kept(spaced)) << "the terminal's line names it whole";
@@ -1145,6 +1146,51 @@ TEST(Notices, APathIsShortenedOnlyWhereTheNoticeWouldNotFit) {
         {std::string(250, 'z') + " no path", std::string(250, 'z') + " no path"},
     };
     for (const auto& c : kCases) EXPECT_EQ(qx_notice_with_path(c.text, path), c.shown) << c.text;
+}
+
+// Why the saves cannot land, for each reason a write into the game folder
+// can fail with, as the player is told it: what is so of the folder and what
+// can help, the same in the short notice of a save that is held and in the
+// line and the notice before play. Each notice fits its panel, the one
+// before play with a long path shortened.
+TEST(Notices, EachReasonASaveFailsForIsToldWithWhatCanHelp) {
+    const struct {
+        int err;
+        const char* state;  // after "the game folder"
+        const char* help;   // after "to keep them, "
+    } kCases[] = {
+        {EACCES, "cannot be written (Permission denied)", "give your user write access to the folder"},
+        {ENOSPC, "is on a full disk", "free space on that disk"},
+        {EDQUOT, "is on a disk where your quota is full", "free space within your quota on that disk"},
+        {EROFS, "is on a read-only disk",
+         "import the game into a folder on a writable disk, or mount that disk writable"},
+        {EFBIG, "cannot be written (File too large)", "raise the file size limit the game runs under (ulimit -f)"},
+        {EIO, "cannot be written (Input/output error)", "import the game into a folder that can be written"},
+    };
+    const std::string path =
+        "/media/player/A DISK WITH A LONG NAME/Games/DOS games of 1992/Shoot-em-ups/Quavix/as imported for the "
+        "port/the game folder";
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.state);
+        char held[512];
+        host_held_notice(held, sizeof held, c.err);
+        EXPECT_EQ(held, std::string("Not saved: the game folder ") + c.state +
+                            ". Scores and progress are kept until the game is closed. To keep them, " + c.help + ".");
+        expect_fits_a_notice(held);
+        const NothingKept said = qx_nothing_kept(path.c_str(), c.err);
+        EXPECT_EQ(said.line, "qx: the game folder " + path + " " + c.state +
+                                 ": scores and progress are kept while the game runs but lost when it is closed; to "
+                                 "keep them, " +
+                                 c.help + "\n");
+        const std::string words = std::string(" ") + c.state +
+                                  ". Scores and progress are kept while the game runs, but lost when it is closed. To "
+                                  "keep them, " +
+                                  c.help + ".";
+        EXPECT_EQ(said.shown, "The game folder " + path + words);
+        const std::string shown = qx_notice_with_path(said.shown, path);
+        EXPECT_EQ(shown, "The game folder ...the game folder" + words);
+        expect_fits_a_notice(shown);
+    }
 }
 
 // How the saves' notices name the holder of the folder's lock, a copy of
@@ -1191,10 +1237,11 @@ void saves_after_the_notices_go(CpuRegs* r) {
 }
 
 // A save that is held, in place of landing, once the notice that told why
-// the saves do not land is down, says so again over the window, shortly:
-// the saves of a folder that cannot be written after the notice before
-// play, and those of a folder another program holds after the notice of
-// the failed wait. A save while that notice is up tells nothing more.
+// the saves do not land is down, says so again over the window, shortly,
+// with what can help: the saves of a folder that cannot be written after
+// the notice before play, those of a folder another program holds after
+// the notice of the failed wait, and those that a file size limit cuts
+// after the first one's. A save while that notice is up tells nothing more.
 TEST_F(Startup, AHeldSaveAfterTheNoticeWentSaysSoAgainShortly) {
     add_program("alpha", saves_after_the_notices_go).crt = kWriterCrt;
     PrivateX x;
@@ -1205,7 +1252,7 @@ TEST_F(Startup, AHeldSaveAfterTheNoticeWentSaysSoAgainShortly) {
                                                game.path(),     "--run",   "alpha.exe"};
     const std::string again_read_only =
         "Not saved: the game folder cannot be written (Permission denied). Scores and progress are kept until the "
-        "game is closed.";
+        "game is closed. To keep them, give your user write access to the folder.";
     std::string err;
     {
         ReadOnlyFolder read_only(game.path());
@@ -1230,6 +1277,20 @@ TEST_F(Startup, AHeldSaveAfterTheNoticeWentSaysSoAgainShortly) {
         EXPECT_EQ(g_notices[2], again_held);
         EXPECT_EQ(g_told_after, (std::vector<size_t>{2, 3, 3}));
         expect_fits_a_notice(again_held);
+    }
+    {
+        // Saves cut short by the file size limit, which no check before
+        // play sees: the first that is held tells it.
+        const std::string again_too_large =
+            "Not saved: the game folder cannot be written (File too large). Scores and progress are kept until the "
+            "game is closed. To keep them, raise the file size limit the game runs under (ulimit -f).";
+        g_notices.clear();
+        {
+            FileSizeLimit limit(0);  // what the run prints meanwhile is lost
+            EXPECT_EQ(main_with(windowed), 0);
+        }
+        EXPECT_EQ(g_notices, (std::vector<std::string>{again_too_large, again_too_large}));
+        EXPECT_EQ(g_told_after, (std::vector<size_t>{1, 2, 2}));
     }
     g_notices.clear();
     EXPECT_EQ(main_with(windowed, &err), 0);

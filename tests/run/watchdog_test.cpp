@@ -4,21 +4,27 @@
 // that names the program (in a window, the player is told meanwhile, and the
 // line comes in the error box); a game that only waits in the host, is held
 // up without running or is slow for a moment is left alone, and ends as
-// asked without that line. Each run is qx_main over synthetic programs in a
-// child process, timed from outside.
+// asked without that line; a run ended as asked still puts in place a file
+// that its program keeps open. Each run is qx_main over synthetic programs
+// in a child process, timed from outside.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/select.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -32,6 +38,8 @@
 #include <SDL.h>
 
 #include "core/dispatch.h"
+#include "core/memory.h"
+#include "dos/dos_services.h"
 #include "host/sdl_video.h"
 #include "host/watchdog.h"
 #include "host/watchdog_box.h"
@@ -578,6 +586,83 @@ TEST_F(Watchdog, AStuckGameEndsWithinASecondOfSigtermOrAClose) {
     }
 }
 
+// In a child: DOS's create call (int 21h, 3Ch) of name and a write (40h)
+// of text to its handle, which stays open, as the game's program does
+// while it saves; whether DOS took both.
+bool create_and_write(CpuRegs* r, const char* name, const std::string& text) {
+    const uint16_t name_off = kScratchOff, text_off = kScratchOff + 0x20;
+    for (uint16_t i = 0; i <= std::strlen(name); ++i) wr8(r->DS, static_cast<uint16_t>(name_off + i), name[i]);
+    for (uint16_t i = 0; i < text.size(); ++i) wr8(r->DS, static_cast<uint16_t>(text_off + i), text[i]);
+    r->AX = 0x3C00;
+    r->CX = 0;
+    r->DX = name_off;
+    rt_interrupt(r, 0x21);
+    if (r->CF) return false;
+    r->BX = r->AX;
+    r->AX = 0x4000;
+    r->CX = static_cast<uint16_t>(text.size());
+    r->DX = text_off;
+    rt_interrupt(r, 0x21);
+    return !r->CF && r->AX == text.size();
+}
+
+constexpr char kCreated[] = "SAVE.DAT";
+const std::string kCreatedText = "all that the program wrote";
+
+// A run that ends as asked while its program keeps a file that it made with
+// DOS's create call open (a save under way) puts the file in place whole,
+// as the file's close would: headless at the end of --seconds, and in a
+// window at the end of --seconds, on SIGTERM and on a close of the window.
+// The old file is replaced, and nothing is left beside it.
+TEST_F(Watchdog, ARunEndedAsAskedPutsAFileItsProgramKeepsOpenInPlaceWhole) {
+    PrivateX x;
+    add_program("writer", [](CpuRegs* r) {
+        if (!create_and_write(r, kCreated, kCreatedText)) _exit(125);
+        mark();
+        for (;;) rt_poll_slow(r, 1);
+    });
+    enum class End { Seconds, Sigterm, Close };
+    const struct {
+        const char* what;
+        bool window;
+        End end;
+    } kCases[] = {
+        {"headless, --seconds", false, End::Seconds},
+        {"windowed, --seconds", true, End::Seconds},
+        {"windowed, SIGTERM", true, End::Sigterm},
+        {"windowed, the window closed", true, End::Close},
+    };
+    XSetErrorHandler(ignore_x_error);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        if (c.window && x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
+        game.write(kCreated, "the old file");
+        const std::vector<std::string> names = game.names();
+        std::vector<std::string> args;
+        if (c.end == End::Seconds) args = {"--seconds", "1"};
+        for (const std::string& a : c.window ? windowed("writer.exe") : headless("writer.exe")) args.push_back(a);
+        Child child = start(args, c.window ? window_env(x) : std::vector<std::string>{});
+        ASSERT_TRUE(next_mark(child, 60)) << "the program did not write its file";
+        Display* d = c.end == End::Close ? XOpenDisplay(x.display().c_str()) : nullptr;
+        Window w = 0;
+        for (const Clock::time_point t0 = Clock::now(); d && !w && seconds_since(t0) < 30;) {
+            w = window_of_process(d, XDefaultRootWindow(d), child.pid);
+            if (!w) std::this_thread::sleep_for(10ms);
+        }
+        if (c.end == End::Sigterm) kill(child.pid, SIGTERM);
+        if (w) ask_to_close(d, w);
+        const Ended e = wait_end(child, Clock::now(), 60);
+        if (d) XCloseDisplay(d);
+        if (c.end == End::Close) {
+            EXPECT_NE(w, 0u) << "no window of the run was found";
+        }
+        EXPECT_TRUE(e.exited) << "signal " << e.signal << "\n" << e.log;
+        EXPECT_EQ(e.status, 0) << e.log;
+        EXPECT_EQ(game.read(kCreated), kCreatedText);
+        EXPECT_EQ(game.names(), names);
+    }
+}
+
 // A game that is slow for a moment (longer than the watchdog waits before
 // it reads the window's events), busy or held up long enough for the
 // player to be told (after 3 s), gets its window back: the box goes, the
@@ -1100,7 +1185,8 @@ bool nothing_shown_of(Display* d, pid_t pid) {
 // Allocates for ever and without a poll, as a loop that makes and drops
 // things: each pass frees one of the blocks it holds and allocates another,
 // of more than 1 KiB (larger than a thread keeps at hand), so that it holds
-// the heap's lock for most of its time, wherever it is stopped.
+// the heap's lock much of its time (a signal finds it inside about every
+// other time).
 void* g_blocks[64];
 [[noreturn]] void allocate_for_ever() {
     for (uint32_t r = 1;; r = r * 1103515245u + 12345u) {
@@ -1112,10 +1198,10 @@ void* g_blocks[64];
 
 // A game stuck in a loop in a window spends no processor time from its
 // stall on: while the error box waits for the player, the game's thread is
-// held and its sound device (open: the run says nothing of it) is paused,
+// parked and its sound device (open: the run says nothing of it) is paused,
 // so that the whole run, all its threads together, spends less than a
-// hundredth of a core; so also where the loop allocates, holding the heap's
-// lock whenever it is held (the box still comes). Closing the box or
+// hundredth of a core; so also where the loop allocates, and may hold the
+// heap's lock where it is parked (the box still comes). Closing the box or
 // pressing its "OK" ends the run with status 1; SIGTERM, SIGINT or SIGHUP
 // while it is up end it by the signal, and neither a box nor the game's
 // window is left. The runs go side by side, each on an X server of its own.
@@ -1193,7 +1279,7 @@ TEST_F(Watchdog, AStallsErrorBoxWaitsWithoutTheGameRunningAndEndsAsAsked) {
         ASSERT_GE(run.cpu0, 0) << "the system does not tell a thread's processor time";
         ASSERT_GE(run.run_cpu0, 0) << "the system does not tell a process's processor time";
         const double share = (cpu1 - run.cpu0) / measured, run_share = (run_cpu1 - run.run_cpu0) / measured;
-        std::cout << "[ held ] " << run.what << ": the game's thread used " << share * 100 << "% of a core, the run "
+        std::cout << "[ parked ] " << run.what << ": the game's thread used " << share * 100 << "% of a core, the run "
                   << run_share * 100 << "%, over " << measured << " s while the error box was up\n";
 #ifdef QX_RACES_CHECKED  // ThreadSanitizer hands a signal to a thread only at its next call into the C library
         if (!run.hoards) continue;
@@ -1241,11 +1327,108 @@ TEST_F(Watchdog, AStallsErrorBoxWaitsWithoutTheGameRunningAndEndsAsAsked) {
     }
 }
 
+// The writer of the stream that flush_for_ever fills: the C library runs it
+// with its list of streams locked, which a fork takes too. Only here may a
+// signal reach the loop's thread, for a millisecond each time.
+ssize_t write_open_to_signals(void*, const char*, size_t size) {
+    sigset_t none, before;
+    sigemptyset(&none);
+    pthread_sigmask(SIG_SETMASK, &none, &before);
+    busy_for(0.001);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return static_cast<ssize_t>(size);
+}
+
+// Flushes every stream for ever and without a poll, one of them written
+// by write_open_to_signals, with every signal held off between the
+// flushes: wherever a signal parks the loop's thread, it holds the lock of
+// the list of streams.
+[[noreturn]] void flush_for_ever() {
+    FILE* f = fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, write_open_to_signals, nullptr, nullptr});
+    if (!f) _exit(126);
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    for (;;) {
+        busy_for(0.001);
+        std::fputc('x', f);
+        std::fflush(nullptr);
+    }
+}
+
+// In a child: the file `name` of the game's thread in /proc (the child's
+// first thread, whose id is the process's) into buf, NUL-terminated, with
+// system calls alone: the watchdog reads it inside a fork, where the thread
+// it parked may hold any lock of the C library's. Its length, 0 where it
+// cannot be read.
+size_t read_game_thread_file(const char* name, char* buf, size_t size) {
+    char path[64] = "/proc/self/task/";
+    size_t at = std::strlen(path);
+    char digits[16];
+    size_t n = 0;
+    for (unsigned long id = static_cast<unsigned long>(getpid()); id || n == 0; id /= 10)
+        digits[n++] = static_cast<char>('0' + id % 10);
+    while (n) path[at++] = digits[--n];
+    path[at++] = '/';
+    for (const char* c = name; *c;) path[at++] = *c++;
+    path[at] = '\0';
+    const long fd = syscall(SYS_openat, AT_FDCWD, path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    const long got = syscall(SYS_read, fd, buf, size - 1);
+    syscall(SYS_close, fd);
+    const size_t len = got > 0 ? static_cast<size_t>(got) : 0;
+    buf[len] = '\0';
+    return len;
+}
+
+// In a child, as the watchdog lets the game's thread go for a later fork:
+// waits (a minute at most) until the thread is asleep in its futex wait on
+// `word`, so that the fork comes only once the thread is parked, with what
+// it held where the signal found it. Asleep: off its processor inside that
+// system call (its syscall file names it, with the word's address first)
+// and sleeping (its state).
+void wait_until_parked(const std::atomic<uint32_t>* word) {
+    char in_wait[48];
+    size_t n = 0;
+    for (long nr = SYS_futex, div = 1000; div; div /= 10) {
+        if (nr / div || n) in_wait[n++] = static_cast<char>('0' + nr / div % 10);
+    }
+    in_wait[n++] = ' ';
+    in_wait[n++] = '0';
+    in_wait[n++] = 'x';
+    const uintptr_t addr = reinterpret_cast<uintptr_t>(word);
+    bool digit = false;
+    for (int shift = 60; shift >= 0; shift -= 4) {
+        const unsigned d = (addr >> shift) & 0xF;
+        if (!d && !digit && shift) continue;
+        digit = true;
+        in_wait[n++] = "0123456789abcdef"[d];
+    }
+    in_wait[n++] = ' ';
+    const auto waits = [&] {
+        char call[256];
+        return read_game_thread_file("syscall", call, sizeof call) > n && std::memcmp(call, in_wait, n) == 0;
+    };
+    const auto sleeps = [] {
+        char stat[512];
+        if (!read_game_thread_file("stat", stat, sizeof stat)) return false;
+        const char* end = std::strrchr(stat, ')');  // the name may hold spaces and parentheses
+        return end && end[1] == ' ' && end[2] == 'S';
+    };
+    for (int tries = 0; tries < 60000; ++tries) {
+        if (waits() && sleeps() && waits()) return;
+        const timespec ms{0, 1'000'000};
+        syscall(SYS_nanosleep, &ms, nullptr);
+    }
+}
+
 // A stall whose error box cannot be shown (no connection to the display
 // opens for it) ends by itself with status 1, the stall line and the line
-// that says so, also where the stuck game is in the middle of a print or of
-// an allocation whenever it is held (SDL tries more than one way to show
-// the box). Side by side, on one X server.
+// that says so, also where the stuck game is parked in the middle of a
+// print, of an allocation or of a flush of every stream (holding a lock of
+// the C library's that a fork takes): SDL tries more than one way to show
+// the box, and here each later try comes only once the game's thread is
+// asleep where it is parked. Side by side, on one X server.
 std::string g_no_screen;  // in the child: the display the box is to use
 TEST_F(Watchdog, AStallWhoseBoxCannotBeShownEndsByItselfWithItsLines) {
     PrivateX x;
@@ -1263,6 +1446,11 @@ TEST_F(Watchdog, AStallWhoseBoxCannotBeShownEndsByItselfWithItsLines) {
         mark();
         allocate_for_ever();
     });
+    add_program("flusher", [](CpuRegs*) {
+        setenv("DISPLAY", g_no_screen.c_str(), 1);
+        mark();
+        flush_for_ever();
+    });
     struct Run {
         const char* name;
         const char* upper;
@@ -1271,10 +1459,13 @@ TEST_F(Watchdog, AStallWhoseBoxCannotBeShownEndsByItselfWithItsLines) {
         bool killed = false;  // long after its stall
     };
     std::vector<Run> runs = {{"hoarder", "HOARDER", {}}};
-#ifndef QX_RACES_CHECKED  // ThreadSanitizer's _exit flushes every stream, waiting for the lock the held thread has
+#ifndef QX_RACES_CHECKED  // ThreadSanitizer's _exit flushes every stream, waiting for the locks the parked thread holds
     runs.insert(runs.begin(), Run{"printer", "PRINTER", {}});
+    runs.push_back(Run{"flusher", "FLUSHER", {}});
 #endif
+    watchdog_letting_go_hook = wait_until_parked;  // in the children
     for (Run& run : runs) run.child = start(windowed((std::string(run.name) + ".exe").c_str()), window_env(x));
+    watchdog_letting_go_hook = nullptr;
     for (Run& run : runs) ASSERT_TRUE(next_mark(run.child, 60)) << run.name << ": the program did not start";
     const Clock::time_point stuck = Clock::now();
     const auto look = [&] {
