@@ -200,6 +200,7 @@ struct NotedFailure {
     LoadFailureKind kind;
     char file[16];
     uint8_t device;
+    FileFault fault;
     uint32_t plays;  // the watch's counts when it was last met
     uint32_t record_changes;
 };
@@ -236,6 +237,7 @@ NotedFailure noted(const LoadFailure& failure) {
     n.kind = failure.kind;
     std::snprintf(n.file, sizeof n.file, "%s", failure.kind == LoadFailureKind::kNoMusic ? "" : failure.file);
     n.device = failure.kind == LoadFailureKind::kNoMusic ? failure.device : 0;
+    n.fault = failure.fault;
     n.plays = s_watch.plays;
     n.record_changes = s_watch.record_changes;
     return n;
@@ -292,10 +294,12 @@ std::string qx_cannot_be_read(const char* host, int err) {
     return std::string(host) + " cannot be read (" + host_err_text(err) + ")";
 }
 
-// What is wrong with a game file that a program could not open.
-static std::string file_trouble(const char* file) {
+// What is wrong with a game file that a program could not open, or found
+// empty (fault).
+static std::string file_trouble(const char* file, FileFault fault) {
     char host[kHostPathSize];
     if (dos_resolve(file, host, sizeof host, 1) != 0) return std::string(dos_game_dir()) + "/" + file + " is missing";
+    if (fault == FileFault::kEmpty) return std::string(host) + " is empty";
     int err = 0;
     const int fd = host_open(host, O_RDONLY, true, &err);
     if (fd < 0) return qx_cannot_be_read(host, err);
@@ -313,13 +317,16 @@ void report_unplayable(const NotedFailure& n, bool stuck) {
     std::string what, todo;
     switch (n.kind) {
         case LoadFailureKind::kMusicFile:
-            what = "the music file " + file_trouble(n.file);
+            what = "the music file " + file_trouble(n.file, n.fault);
             todo =
                 "choose another music device (--sound, or in the launcher) or import your DOS copy of the game again";
             break;
         case LoadFailureKind::kBankFile:
         case LoadFailureKind::kPictureFile:
-            what = "the game file " + file_trouble(n.file);
+        case LoadFailureKind::kFontFile:
+        case LoadFailureKind::kPaletteFile:
+        case LoadFailureKind::kScheduleFile:
+            what = "the game file " + file_trouble(n.file, n.fault);
             todo = "import your DOS copy of the game again in the launcher";
             break;
         case LoadFailureKind::kNoMusic:

@@ -129,7 +129,11 @@ bool InitRun::second_file_opened() {
 // is gone before the exit, which leaves this frame for good).
 void InitRun::ending_without_second_file() {
     const std::string file = res_name_at(FarPtr{k.second_name, dgroup()});
-    dos_ending_on_failed_load({.kind = k.open_test->kind, .program = k.program, .file = file.c_str(), .device = 0});
+    dos_ending_on_failed_load({.kind = k.open_test->kind,
+                               .program = k.program,
+                               .file = file.c_str(),
+                               .device = 0,
+                               .fault = FileFault::kNotOpened});
 }
 
 void InitRun::setup_file(const ResSetupFile& s) {

@@ -964,8 +964,11 @@ TEST_F(Startup, AWindowedRunThatEndsOnAnErrorShowsItsMessageInABox) {
     add_program("beta", [](CpuRegs* r) { r->AX = 3; });  // a game's own status: no message
     add_program("gamma", [](CpuRegs* r) { rt_call_far(r, nullptr, 0x0777, 0x1234, r->CS, 0x0010); });
     add_program("epsilon", [](CpuRegs* r) {
-        dos_ending_on_failed_load(
-            {.kind = LoadFailureKind::kPictureFile, .program = "epsilon", .file = "E.PIC", .device = 0});
+        dos_ending_on_failed_load({.kind = LoadFailureKind::kPictureFile,
+                                   .program = "epsilon",
+                                   .file = "E.PIC",
+                                   .device = 0,
+                                   .fault = FileFault::kNotOpened});
         call_exit(r, 1);
     });
     void (*saved)(const char*) = qx_error_box;
