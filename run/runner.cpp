@@ -126,29 +126,36 @@ const char* qx_running_image() { return s_image; }
 
 // --- files -------------------------------------------------------------------------
 
-uint8_t* read_game_file(const char* name, size_t* size, bool* missing) {
+uint8_t* read_game_file(const char* name, size_t* size, GameFileLack* lack) {
     char host[kHostPathSize];
+    GameFileLack unused;
+    if (!lack) lack = &unused;
     if (size) *size = 0;
-    if (missing) *missing = false;
+    *lack = GameFileLack::kNone;
     int err = ENOENT;
     uint64_t file_size = 0;
     std::vector<uint8_t> data;
     if (dos_resolve(name, host, sizeof host, 1) != 0 ||
         host_read_whole(host, true, kGameFileLimit, &data, &err, &file_size) != 0) {
-        if (err == ENOENT) {
-            if (missing) *missing = true;
-        } else if (err == HOST_ERR_TOO_LARGE) {
+        *lack = err == ENOENT ? GameFileLack::kMissing : GameFileLack::kUnread;
+        if (err == HOST_ERR_TOO_LARGE) {
             std::fprintf(stderr, "qx: %s is %llu bytes, more than the %llu MiB a game file may have; not read\n", host,
                          static_cast<unsigned long long>(file_size),
                          static_cast<unsigned long long>(kGameFileLimit >> 20));
-        } else {
+        } else if (err != ENOENT) {
             std::fprintf(stderr, "qx: %s: %s\n", host, host_err_text(err));
         }
         return nullptr;
     }
-    if (data.empty()) return nullptr;
+    if (data.empty()) {
+        *lack = GameFileLack::kEmpty;
+        return nullptr;
+    }
     auto* buf = static_cast<uint8_t*>(std::malloc(data.size()));
-    if (!buf) return nullptr;
+    if (!buf) {
+        *lack = GameFileLack::kUnread;
+        return nullptr;
+    }
     std::memcpy(buf, data.data(), data.size());
     if (size) *size = data.size();
     return buf;
