@@ -79,6 +79,17 @@ int crt_close_streams() {
     return closed;
 }
 
+int64_t crt_stream_bytes(uint16_t seg, uint16_t off) {
+    const int slot = stream_slot((uint32_t{seg} << 16) | off);
+    if (slot < 0) return -1;
+    FILE* f = g_iob_host[slot];
+    const long at = std::ftell(f);
+    if (at < 0 || std::fseek(f, 0, SEEK_END) != 0) return -1;
+    const long end = std::ftell(f);
+    std::fseek(f, at, SEEK_SET);
+    return end;
+}
+
 void crt_init() {
     for (int slot = 0; slot < kIobSlots; ++slot) {
         if (g_iob_host[slot]) close_slot(slot);  // the previous program's records

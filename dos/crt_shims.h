@@ -29,6 +29,10 @@ void crt_overlay_set(const char* name, const void* data, size_t size);
 // Closes every open stream (a stream written with "w" replaces its file
 // now); gives the number closed.
 int crt_close_streams();
+// The bytes that the file of an open stream holds (the FILE pointer
+// seg:off as the program holds it), or -1 when it names no open stream or
+// its size cannot be told. The stream's place is left as it was.
+int64_t crt_stream_bytes(uint16_t seg, uint16_t off);
 
 // --- memory (crt_memory.cpp) --------------------------------------------------
 void s_fmalloc(CpuRegs* r);

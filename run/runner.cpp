@@ -126,29 +126,36 @@ const char* qx_running_image() { return s_image; }
 
 // --- files -------------------------------------------------------------------------
 
-uint8_t* read_game_file(const char* name, size_t* size, bool* missing) {
+uint8_t* read_game_file(const char* name, size_t* size, GameFileLack* lack) {
     char host[kHostPathSize];
+    GameFileLack unused;
+    if (!lack) lack = &unused;
     if (size) *size = 0;
-    if (missing) *missing = false;
+    *lack = GameFileLack::kNone;
     int err = ENOENT;
     uint64_t file_size = 0;
     std::vector<uint8_t> data;
     if (dos_resolve(name, host, sizeof host, 1) != 0 ||
         host_read_whole(host, true, kGameFileLimit, &data, &err, &file_size) != 0) {
-        if (err == ENOENT) {
-            if (missing) *missing = true;
-        } else if (err == HOST_ERR_TOO_LARGE) {
+        *lack = err == ENOENT ? GameFileLack::kMissing : GameFileLack::kUnread;
+        if (err == HOST_ERR_TOO_LARGE) {
             std::fprintf(stderr, "qx: %s is %llu bytes, more than the %llu MiB a game file may have; not read\n", host,
                          static_cast<unsigned long long>(file_size),
                          static_cast<unsigned long long>(kGameFileLimit >> 20));
-        } else {
+        } else if (err != ENOENT) {
             std::fprintf(stderr, "qx: %s: %s\n", host, host_err_text(err));
         }
         return nullptr;
     }
-    if (data.empty()) return nullptr;
+    if (data.empty()) {
+        *lack = GameFileLack::kEmpty;
+        return nullptr;
+    }
     auto* buf = static_cast<uint8_t*>(std::malloc(data.size()));
-    if (!buf) return nullptr;
+    if (!buf) {
+        *lack = GameFileLack::kUnread;
+        return nullptr;
+    }
     std::memcpy(buf, data.data(), data.size());
     if (size) *size = data.size();
     return buf;
@@ -200,6 +207,7 @@ struct NotedFailure {
     LoadFailureKind kind;
     char file[16];
     uint8_t device;
+    FileFault fault;
     uint32_t plays;  // the watch's counts when it was last met
     uint32_t record_changes;
 };
@@ -236,6 +244,7 @@ NotedFailure noted(const LoadFailure& failure) {
     n.kind = failure.kind;
     std::snprintf(n.file, sizeof n.file, "%s", failure.kind == LoadFailureKind::kNoMusic ? "" : failure.file);
     n.device = failure.kind == LoadFailureKind::kNoMusic ? failure.device : 0;
+    n.fault = failure.fault;
     n.plays = s_watch.plays;
     n.record_changes = s_watch.record_changes;
     return n;
@@ -292,10 +301,12 @@ std::string qx_cannot_be_read(const char* host, int err) {
     return std::string(host) + " cannot be read (" + host_err_text(err) + ")";
 }
 
-// What is wrong with a game file that a program could not open.
-static std::string file_trouble(const char* file) {
+// What is wrong with a game file that a program could not open, or found
+// empty (fault).
+static std::string file_trouble(const char* file, FileFault fault) {
     char host[kHostPathSize];
     if (dos_resolve(file, host, sizeof host, 1) != 0) return std::string(dos_game_dir()) + "/" + file + " is missing";
+    if (fault == FileFault::kEmpty) return std::string(host) + " is empty";
     int err = 0;
     const int fd = host_open(host, O_RDONLY, true, &err);
     if (fd < 0) return qx_cannot_be_read(host, err);
@@ -313,13 +324,16 @@ void report_unplayable(const NotedFailure& n, bool stuck) {
     std::string what, todo;
     switch (n.kind) {
         case LoadFailureKind::kMusicFile:
-            what = "the music file " + file_trouble(n.file);
+            what = "the music file " + file_trouble(n.file, n.fault);
             todo =
                 "choose another music device (--sound, or in the launcher) or import your DOS copy of the game again";
             break;
         case LoadFailureKind::kBankFile:
         case LoadFailureKind::kPictureFile:
-            what = "the game file " + file_trouble(n.file);
+        case LoadFailureKind::kFontFile:
+        case LoadFailureKind::kPaletteFile:
+        case LoadFailureKind::kScheduleFile:
+            what = "the game file " + file_trouble(n.file, n.fault);
             todo = "import your DOS copy of the game again in the launcher";
             break;
         case LoadFailureKind::kNoMusic:

@@ -57,11 +57,18 @@ int qx_run(int argc, const char* const* argv);
 // texts longer than the request's fields are cut.
 void set_req(const char* path, int argc, const char* const* argv);
 
+// Why read_game_file gave no file.
+enum class GameFileLack : uint8_t {
+    kNone,     // it gave the file
+    kMissing,  // the game folder has none of that name
+    kEmpty,    // it holds no byte
+    kUnread,   // it could not be read (unreadable, not a regular file, above kGameFileLimit, no memory)
+};
 // A whole file of the game folder in a new malloc'd buffer (the caller
 // frees it), or null when it is missing, unreadable, not a regular file,
-// empty or above kGameFileLimit. Every reason but a missing file (*missing :=
-// true) is reported on stderr.
-uint8_t* read_game_file(const char* name, size_t* size, bool* missing = nullptr);
+// empty or above kGameFileLimit (*lack says which). What keeps a file that
+// is there from being read is reported on stderr.
+uint8_t* read_game_file(const char* name, size_t* size, GameFileLack* lack = nullptr);
 // "HOST cannot be read (REASON)": the words for a game file (host path) that
 // could not be opened for the reason err.
 std::string qx_cannot_be_read(const char* host, int err);

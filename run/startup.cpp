@@ -455,8 +455,10 @@ HostNoticeDraw qx_notice_draw = qx_draw_notice;
 // run shows it over the game's picture for its first seconds as well, as
 // `player` says it (the line itself without its tag when null).
 // Gives the notice's id (0: none).
+void qx_terminal_line(const char* line) { std::fputs(line, s_plain_stderr ? s_plain_stderr : stderr); }
+
 static int tell_before_play(const char* line, const char* player = nullptr) {
-    std::fputs(line, s_plain_stderr ? s_plain_stderr : stderr);
+    qx_terminal_line(line);
     return platform_notice(player ? player : line);
 }
 

@@ -72,6 +72,10 @@ std::string qx_captured_message();
 // An SDL message box; tests put their own function here.
 extern void (*qx_error_box)(const char* text);
 
+// Writes line to the terminal alone: a windowed run's error box does not
+// show it (stderr as it was before the run captured it).
+void qx_terminal_line(const char* line);
+
 // Draws the panel of each notice told over the game's window: once before
 // play starts what the run will not keep, during play a save that waits for
 // another program holding the game folder and the save that failed so

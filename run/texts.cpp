@@ -11,6 +11,7 @@
 #include "dos/dos_services.h"
 #include "dos/heap.h"
 #include "run/runner.h"
+#include "run/startup.h"
 
 // The English captions need the addresses of the Korean strings in the
 // user's prolog and epilog images; none are known yet, so the table is
@@ -202,24 +203,37 @@ uint8_t* sel_pat_build(const uint8_t* sel, size_t sel_size, const uint8_t* font,
 
 void sel_pat_patch() {
     size_t sel_size = 0, font_size = 0, size = 0;
-    bool sel_missing = false, font_missing = false;
-    uint8_t* sel = read_game_file("sel.pat", &sel_size, &sel_missing);
-    uint8_t* font = read_game_file("qvx.dat", &font_size, &font_missing);
+    GameFileLack sel_lack = GameFileLack::kNone, font_lack = GameFileLack::kNone;
+    uint8_t* sel = read_game_file("sel.pat", &sel_size, &sel_lack);
+    uint8_t* font = read_game_file("qvx.dat", &font_size, &font_lack);
     uint8_t* patched = sel_pat_build(sel, sel_size, font, font_size, &size);
     crt_overlay_set("sel.pat", patched, size);  // none when nothing was patched
+    // Why the names stay as stored, on the terminal alone: a program that
+    // cannot do without the file names it in a line of its own, which is
+    // the one a windowed run's error box shows.
+    const auto lack_word = [](GameFileLack lack) { return lack == GameFileLack::kEmpty ? "empty" : "missing"; };
+    const auto lacks = [](GameFileLack lack) { return lack == GameFileLack::kMissing || lack == GameFileLack::kEmpty; };
+    char line[kHostPathSize + 160];
+    line[0] = '\0';
     if (patched) {
         // the select screen reads the patched copy
-    } else if (sel_missing) {
+    } else if (lacks(sel_lack)) {
         // The select screen's pictures: the game ends where it should begin.
-        std::fprintf(stderr,
-                     "qvx: SEL.PAT is missing in %s: the game cannot go on past the intro without it "
-                     "(import your DOS copy of the game again)\n",
-                     dos_game_dir());
-    } else if (font_missing) {
-        std::fprintf(stderr, "qvx: QVX.DAT is missing in %s, stage names stay in Korean\n", dos_game_dir());
+        std::snprintf(line, sizeof line,
+                      "qvx: SEL.PAT is %s in %s: the game cannot go on past the intro without it "
+                      "(import your DOS copy of the game again)\n",
+                      lack_word(sel_lack), dos_game_dir());
+    } else if (lacks(font_lack)) {
+        std::snprintf(line, sizeof line, "qvx: QVX.DAT is %s in %s, stage names stay in Korean\n", lack_word(font_lack),
+                      dos_game_dir());
+    } else if (sel && font && font_size < kFontMinBytes) {
+        std::snprintf(line, sizeof line,
+                      "qvx: QVX.DAT in %s is too short to hold its 8x16 font, stage names stay in Korean\n",
+                      dos_game_dir());
     } else {
-        std::fputs("qvx: SEL.PAT not recognised, stage names stay in Korean\n", stderr);
+        std::snprintf(line, sizeof line, "qvx: SEL.PAT not recognised, stage names stay in Korean\n");
     }
+    if (line[0]) qx_terminal_line(line);
     std::free(patched);
     std::free(font);
     std::free(sel);

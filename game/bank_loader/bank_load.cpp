@@ -17,6 +17,7 @@
 #include "core/arith.h"
 #include "core/frame.h"
 #include "core/segment.h"
+#include "dos/crt_shims.h"
 #include "dos/failed_load.h"
 #include "game/bank_loader/bank_loader.h"
 #include "game/music_control/music_file.h"
@@ -78,6 +79,11 @@ private:
         via(k.words.bank_file).wr16(add_w(k.at.bank_file, 2), r->DX);
     }
     bool file_open() { return file().off != 0 || file().seg != 0; }
+    // Whether the open stream's file is empty (ES left alone).
+    bool file_empty() const {
+        const Segment at(ds.get(k.words.bank_file));
+        return crt_stream_bytes(at.rd16(add_w(k.at.bank_file, 2)), at.rd16(k.at.bank_file)) == 0;
+    }
 
     void read(FarPtr dest, uint16_t size, uint16_t ret) {
         const FarPtr fp = file();
@@ -116,8 +122,9 @@ private:
     }
     // fopen of a data-group name into the stream; false after the leave.
     bool open_bank(uint16_t mode, uint16_t name, uint16_t ret);
-    // The line of a bank or music file (what) that cannot be opened.
-    void leaving_without(LoadFailureKind kind, FarPtr name);
+    // The line of a bank or music file (what) that cannot be opened, or is
+    // empty.
+    void leaving_without(LoadFailureKind kind, FarPtr name, FileFault fault = FileFault::kNotOpened);
     // The failure path: the line on stderr is written; prg_chain_next with
     // the copy's selector. Does not come back (should it, the routine ends).
     void leave_program(uint16_t ret);
@@ -148,16 +155,20 @@ void BankRun::leave_program(uint16_t ret) {
 }
 
 // A file the program cannot open: it leaves for the next program.
-void BankRun::leaving_without(LoadFailureKind kind, FarPtr name) {
+void BankRun::leaving_without(LoadFailureKind kind, FarPtr name, FileFault fault) {
     const std::string file = res_name_at(name);
-    dos_leaving_on_failed_load({.kind = kind, .program = k.program, .file = file.c_str(), .device = 0});
+    dos_leaving_on_failed_load({.kind = kind, .program = k.program, .file = file.c_str(), .device = 0, .fault = fault});
 }
 
+// A bank that is empty is left as one that does not open: nothing of the
+// program's pictures could come from it.
 bool BankRun::open_bank(uint16_t mode, uint16_t name, uint16_t ret) {
     crt(k.crt.fopen, ret, {name, dgroup(), mode, dgroup()});
     store_file();
-    if (file_open()) return true;
-    leaving_without(LoadFailureKind::kBankFile, FarPtr{name, r->DS});
+    const bool opened = file_open();
+    if (opened && !file_empty()) return true;
+    leaving_without(LoadFailureKind::kBankFile, FarPtr{name, r->DS},
+                    opened ? FileFault::kEmpty : FileFault::kNotOpened);
     leave_program(k.ret.bank_chain);
     return false;
 }
@@ -327,8 +338,11 @@ bool BankRun::music() {
     const uint8_t device = via(k.words.device).rd8(k.at.device);
     r->AX = device;
     if (device < 1 || device > 4) {
-        dos_leaving_on_failed_load(
-            {.kind = LoadFailureKind::kNoMusic, .program = k.program, .file = nullptr, .device = device});
+        dos_leaving_on_failed_load({.kind = LoadFailureKind::kNoMusic,
+                                    .program = k.program,
+                                    .file = nullptr,
+                                    .device = device,
+                                    .fault = FileFault::kNotOpened});
         leave_program(k.ret.mus_chain);
         return false;
     }

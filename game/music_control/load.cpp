@@ -76,7 +76,11 @@ void mus_load_music_file(CpuRegs* r, const MusControlCopy& k) {
     if (!file) {
         // Only the four names exist: no name is read outside the table.
         without_music(r, k,
-                      {.kind = LoadFailureKind::kNoMusic, .program = k.program, .file = nullptr, .device = device});
+                      {.kind = LoadFailureKind::kNoMusic,
+                       .program = k.program,
+                       .file = nullptr,
+                       .device = device,
+                       .fault = FileFault::kNotOpened});
         f.leave();
         return;
     }
@@ -86,7 +90,12 @@ void mus_load_music_file(CpuRegs* r, const MusControlCopy& k) {
     f.set_local(kStream, stream.off);
     f.set_local(kStream - 2, stream.seg);
     if (stream.off == 0 && stream.seg == 0) {
-        without_music(r, k, {.kind = LoadFailureKind::kMusicFile, .program = k.program, .file = file, .device = 0});
+        without_music(r, k,
+                      {.kind = LoadFailureKind::kMusicFile,
+                       .program = k.program,
+                       .file = file,
+                       .device = 0,
+                       .fault = FileFault::kNotOpened});
         f.leave();  // the chain does not come back; nothing is read if it does
         return;
     }

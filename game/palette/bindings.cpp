@@ -3,6 +3,7 @@
 // another family are bound here. Every program registers the copies it
 // links, also those that none of its routines calls.
 #include <cstring>
+#include <initializer_list>
 
 #include "core/programs/addresses.h"
 #include "core/programs/bind.h"
@@ -49,13 +50,15 @@ constexpr PalDacCopy kSetColorStg3 = dac_copy<addr::Stg3>(addr::Stg3::pal_set_da
 // (the name follows the three bytes of "rb"), the FILE pointer and the
 // palette buffer. The calls' returns lie at the same distances in every copy.
 struct ReadAt {
+    const char* program;
     uint16_t mode;
     FarVar bank_file, pal_buffer;
 };
 template <class P>
 constexpr PalReadCopy read_copy(const ReadAt& a) {
     const uint16_t e = P::pal_read_record.off;
-    return PalReadCopy{.seg = P::pal_read_record.seg,
+    return PalReadCopy{.program = a.program,
+                       .seg = P::pal_read_record.seg,
                        .entry = e,
                        .dgroup = P::dgroup,
                        .mode = a.mode,
@@ -70,24 +73,24 @@ constexpr PalReadCopy read_copy(const ReadAt& a) {
                        .ret = {past(e, 0x1E), past(e, 0x4A), past(e, 0x5F), past(e, 0x8B), past(e, 0xA1)}};
 }
 
-constexpr PalReadCopy kReadEpilog =
-    read_copy<addr::Epilog>({.mode = 0x1874, .bank_file = {W{0x1880}, 0x0004}, .pal_buffer = {W{0x186E}, 0x0F8A}});
-constexpr PalReadCopy kReadMenu =
-    read_copy<addr::Menu>({.mode = 0x0C50, .bank_file = {W{0x0C5C}, 0x0004}, .pal_buffer = {W{0x0C4A}, 0x0F80}});
-constexpr PalReadCopy kReadProlog =
-    read_copy<addr::Prolog>({.mode = 0x13D2, .bank_file = {W{0x13DE}, 0x0004}, .pal_buffer = {W{0x13CC}, 0x0FC0}});
-constexpr PalReadCopy kReadSel =
-    read_copy<addr::Sel>({.mode = 0x0A63, .bank_file = {W{0x0A10}, 0x0006}, .pal_buffer = {W{0x0A00}, 0x0FCA}});
-constexpr PalReadCopy kReadStg1 =
-    read_copy<addr::Stg1>({.mode = 0x0D38, .bank_file = {W{0x0D44}, 0x042E}, .pal_buffer = {W{0x0D46}, 0x2404}});
-constexpr PalReadCopy kReadStg2 =
-    read_copy<addr::Stg2>({.mode = 0x0D92, .bank_file = {W{0x0D9E}, 0x0466}, .pal_buffer = {W{0x0DA0}, 0x243C}});
-constexpr PalReadCopy kReadStg3 =
-    read_copy<addr::Stg3>({.mode = 0x0D7C, .bank_file = {W{0x0D88}, 0x0466}, .pal_buffer = {W{0x0D8A}, 0x243C}});
-constexpr PalReadCopy kReadStg4 =
-    read_copy<addr::Stg4>({.mode = 0x0E06, .bank_file = {W{0x0E12}, 0x0466}, .pal_buffer = {W{0x0E14}, 0x243C}});
-constexpr PalReadCopy kReadStg5 =
-    read_copy<addr::Stg5>({.mode = 0x0C40, .bank_file = {W{0x0C4C}, 0x043E}, .pal_buffer = {W{0x0C4E}, 0x1414}});
+constexpr PalReadCopy kReadEpilog = read_copy<addr::Epilog>(
+    {.program = "epilog", .mode = 0x1874, .bank_file = {W{0x1880}, 0x0004}, .pal_buffer = {W{0x186E}, 0x0F8A}});
+constexpr PalReadCopy kReadMenu = read_copy<addr::Menu>(
+    {.program = "menu", .mode = 0x0C50, .bank_file = {W{0x0C5C}, 0x0004}, .pal_buffer = {W{0x0C4A}, 0x0F80}});
+constexpr PalReadCopy kReadProlog = read_copy<addr::Prolog>(
+    {.program = "prolog", .mode = 0x13D2, .bank_file = {W{0x13DE}, 0x0004}, .pal_buffer = {W{0x13CC}, 0x0FC0}});
+constexpr PalReadCopy kReadSel = read_copy<addr::Sel>(
+    {.program = "sel", .mode = 0x0A63, .bank_file = {W{0x0A10}, 0x0006}, .pal_buffer = {W{0x0A00}, 0x0FCA}});
+constexpr PalReadCopy kReadStg1 = read_copy<addr::Stg1>(
+    {.program = "stg1", .mode = 0x0D38, .bank_file = {W{0x0D44}, 0x042E}, .pal_buffer = {W{0x0D46}, 0x2404}});
+constexpr PalReadCopy kReadStg2 = read_copy<addr::Stg2>(
+    {.program = "stg2", .mode = 0x0D92, .bank_file = {W{0x0D9E}, 0x0466}, .pal_buffer = {W{0x0DA0}, 0x243C}});
+constexpr PalReadCopy kReadStg3 = read_copy<addr::Stg3>(
+    {.program = "stg3", .mode = 0x0D7C, .bank_file = {W{0x0D88}, 0x0466}, .pal_buffer = {W{0x0D8A}, 0x243C}});
+constexpr PalReadCopy kReadStg4 = read_copy<addr::Stg4>(
+    {.program = "stg4", .mode = 0x0E06, .bank_file = {W{0x0E12}, 0x0466}, .pal_buffer = {W{0x0E14}, 0x243C}});
+constexpr PalReadCopy kReadStg5 = read_copy<addr::Stg5>(
+    {.program = "stg5", .mode = 0x0C40, .bank_file = {W{0x0C4C}, 0x043E}, .pal_buffer = {W{0x0C4E}, 0x1414}});
 
 // --- pal_rotate_range, pal_rotate_range_reverse --------------------------------------
 
@@ -153,14 +156,9 @@ constexpr PalFillCopy kWhiteoutStg5{.seg = addr::stg5::pal_whiteout.seg,
 }  // namespace
 
 uint32_t pal_reads_first(const char* program, uint16_t mode) {
-    const struct {
-        const char* program;
-        const PalReadCopy& read;
-    } kReads[] = {{"menu", kReadMenu},     {"prolog", kReadProlog}, {"sel", kReadSel},
-                  {"epilog", kReadEpilog}, {"stg1", kReadStg1},     {"stg2", kReadStg2},
-                  {"stg3", kReadStg3},     {"stg4", kReadStg4},     {"stg5", kReadStg5}};
-    for (const auto& k : kReads) {
-        if (std::strcmp(k.program, program) == 0 && mode == k.read.mode) return kPaletteBytes;
+    for (const PalReadCopy* k : {&kReadMenu, &kReadProlog, &kReadSel, &kReadEpilog, &kReadStg1, &kReadStg2, &kReadStg3,
+                                 &kReadStg4, &kReadStg5}) {
+        if (std::strcmp(k->program, program) == 0 && mode == k->mode) return kPaletteBytes;
     }
     return 0;
 }

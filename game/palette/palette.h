@@ -38,10 +38,12 @@ void pal_load_dac_range(CpuRegs* r, const PalDacCopy& k);
 void pal_set_dac_color(CpuRegs* r, const PalDacCopy& k);
 
 // pal_read_record(record): record (low byte of the argument) of the palette
-// file into the current palette buffer. A file that does not open, and a
-// record that is missing or short, are reported on stderr; the buffer keeps
-// what it held where nothing was read.
+// file into the current palette buffer. A record that is missing or short
+// is reported on stderr; the buffer keeps what it held where nothing was
+// read. A file that does not open or is empty ends the program (status 1)
+// after the line that names it (dos_ending_on_failed_load).
 struct PalReadCopy {
+    const char* program;  // "stg1", for that line
     uint16_t seg, entry;
     uint16_t dgroup;      // load-relative data group, pushed as the strings' segment
     uint16_t mode, name;  // data-group offsets of the two strings

@@ -1,11 +1,14 @@
 // Palette records: record n of the palette file is the 768 bytes at n * 768.
 // Each call opens, positions, reads and closes the file anew.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "core/dos_string.h"
 
 #include "core/frame.h"
+#include "dos/crt_shims.h"
+#include "dos/failed_load.h"
 #include "game/palette/palette.h"
 
 namespace {
@@ -14,6 +17,23 @@ namespace {
 // with the message, before the next call into the game's code).
 std::string file_name(uint16_t dgroup, const PalReadCopy& k) {
     return dos_string(dgroup, k.name, {.max = 63, .printable = true});
+}
+
+// The game has no rule for a palette file that does not open or is empty
+// (every colour would stay black): the program ends after the line that
+// names it.
+void say_without_palette(uint16_t dgroup, const PalReadCopy& k, FileFault fault) {
+    const std::string file = file_name(dgroup, k);
+    dos_ending_on_failed_load({.kind = LoadFailureKind::kPaletteFile,
+                               .program = k.program,
+                               .file = file.c_str(),
+                               .device = 0,
+                               .fault = fault});
+}
+[[noreturn]] void end_without_palette(uint16_t dgroup, const PalReadCopy& k, FileFault fault) {
+    say_without_palette(dgroup, k, fault);
+    crt_exit(1);   // exit status 1: the program could not go on
+    std::abort();  // the exit does not come back
 }
 
 }  // namespace
@@ -28,9 +48,8 @@ void pal_read_record(CpuRegs* r, const PalReadCopy& k) {
     r->ES = far_block(r, k.bank_file);
     store_as<FarPtr>(Segment(r->ES), k.bank_file.off, FarPtr{r->AX, r->DX});
     const bool opened = r->AX != 0 || r->DX != 0;
-    if (!opened) {
-        std::fprintf(stderr, "qx: %s: the palette file does not open; palette record %u not read\n",
-                     file_name(dgroup, k).c_str(), record);
+    if (!opened || crt_stream_bytes(r->DX, r->AX) == 0) {
+        end_without_palette(dgroup, k, opened ? FileFault::kEmpty : FileFault::kNotOpened);
     }
 
     // fseek(file, record * 768L, SEEK_SET)

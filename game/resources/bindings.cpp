@@ -15,12 +15,9 @@ constexpr FarVar var(uint16_t word, uint16_t off) { return FarVar{{word}, off}; 
 
 // --- res_init ----------------------------------------------------------------------
 
-constexpr ResOpenTest kOpenMenu{
-    .message = 0x0C87, .ret_puts = 0x0261, .ret_exit = 0x026D, .kind = LoadFailureKind::kPictureFile};
-constexpr ResOpenTest kOpenEpilog{
-    .message = 0x18B2, .ret_puts = 0x0260, .ret_exit = 0x026C, .kind = LoadFailureKind::kPictureFile};
-constexpr ResOpenTest kOpenSel{
-    .message = 0x0B1F, .ret_puts = 0x025D, .ret_exit = 0x0269, .kind = LoadFailureKind::kBankFile};
+constexpr ResOpenTest kOpenMenu{.message = 0x0C87, .ret_puts = 0x0261, .ret_exit = 0x026D};
+constexpr ResOpenTest kOpenEpilog{.message = 0x18B2, .ret_puts = 0x0260, .ret_exit = 0x026C};
+constexpr ResOpenTest kOpenSel{.message = 0x0B1F, .ret_puts = 0x025D, .ret_exit = 0x0269};
 
 constexpr ResSetupFile kSetupProlog{
     .device = var(0x1412, 0x1312),
@@ -160,6 +157,8 @@ struct InitAt {
     uint16_t records, table, work_paras;
     bool final_in_frame;
     const InitLayout& layout;
+    LoadFailureKind second_kind;
+    bool second_needed;
     const ResOpenTest* open_test;
     const ResSetupFile* setup;
     const ResScoreSetup* scores;
@@ -190,29 +189,34 @@ constexpr ResInitCopy init_copy(uint16_t far_seg, const InitAt& a) {
                        .final_in_frame = a.final_in_frame,
                        .ret = returns_past(P::res_init.off, a.layout.ret),
                        .sites = sites_past(P::res_init, a.layout.sites),
+                       .second_kind = a.second_kind,
+                       .second_needed = a.second_needed,
                        .open_test = a.open_test,
                        .setup = a.setup,
                        .scores = a.scores};
 }
 
-constexpr ResInitCopy kInitMenu = init_copy<addr::Menu>(addr::Menu::far_data, {.program = "menu",
-                                                                               .locals = 4,
-                                                                               .fonts = &kFontsMenu,
-                                                                               .palette = var(0x0C66, 0x0F80),
-                                                                               .bank_file = var(0x0C78, 0x0004),
-                                                                               .res_scratch = var(0x0C7A, 0x0000),
-                                                                               .scratch_read = var(0x0C7A, 0x0000),
-                                                                               .scratch_copy = var(0x0CA2, 0x000E),
-                                                                               .font_mode = 0x0C6C,
-                                                                               .second_mode = 0x0C7C,
-                                                                               .records = 12,
-                                                                               .table = 0x0F98,
-                                                                               .work_paras = 0x0FA0,
-                                                                               .final_in_frame = false,
-                                                                               .layout = kInitMenuLayout,
-                                                                               .open_test = &kOpenMenu,
-                                                                               .setup = nullptr,
-                                                                               .scores = nullptr});
+constexpr ResInitCopy kInitMenu =
+    init_copy<addr::Menu>(addr::Menu::far_data, {.program = "menu",
+                                                 .locals = 4,
+                                                 .fonts = &kFontsMenu,
+                                                 .palette = var(0x0C66, 0x0F80),
+                                                 .bank_file = var(0x0C78, 0x0004),
+                                                 .res_scratch = var(0x0C7A, 0x0000),
+                                                 .scratch_read = var(0x0C7A, 0x0000),
+                                                 .scratch_copy = var(0x0CA2, 0x000E),
+                                                 .font_mode = 0x0C6C,
+                                                 .second_mode = 0x0C7C,
+                                                 .records = 12,
+                                                 .table = 0x0F98,
+                                                 .work_paras = 0x0FA0,
+                                                 .final_in_frame = false,
+                                                 .layout = kInitMenuLayout,
+                                                 .second_kind = LoadFailureKind::kPictureFile,
+                                                 .second_needed = true,
+                                                 .open_test = &kOpenMenu,
+                                                 .setup = nullptr,
+                                                 .scores = nullptr});
 constexpr ResInitCopy kInitProlog =
     init_copy<addr::Prolog>(addr::Prolog::far_data, {.program = "prolog",
                                                      .locals = 6,
@@ -229,6 +233,8 @@ constexpr ResInitCopy kInitProlog =
                                                      .work_paras = 0x0FA0,
                                                      .final_in_frame = false,
                                                      .layout = kInitPlain,
+                                                     .second_kind = LoadFailureKind::kPictureFile,
+                                                     .second_needed = true,
                                                      .open_test = nullptr,
                                                      .setup = &kSetupProlog,
                                                      .scores = nullptr});
@@ -247,6 +253,8 @@ constexpr ResInitCopy kInitSel = init_copy<addr::Sel>(addr::Sel::far_data, {.pro
                                                                             .work_paras = 0x0FA0,
                                                                             .final_in_frame = false,
                                                                             .layout = kInitTested,
+                                                                            .second_kind = LoadFailureKind::kBankFile,
+                                                                            .second_needed = true,
                                                                             .open_test = &kOpenSel,
                                                                             .setup = nullptr,
                                                                             .scores = &kScoresSel});
@@ -266,6 +274,8 @@ constexpr ResInitCopy kInitEpilog =
                                                      .work_paras = 0x0FA0,
                                                      .final_in_frame = true,
                                                      .layout = kInitEpilogLayout,
+                                                     .second_kind = LoadFailureKind::kPictureFile,
+                                                     .second_needed = true,
                                                      .open_test = &kOpenEpilog,
                                                      .setup = nullptr,
                                                      .scores = nullptr});
@@ -298,6 +308,8 @@ constexpr ResInitCopy stage_init(const StageInit& s) {
                                    .work_paras = 0x1000,
                                    .final_in_frame = false,
                                    .layout = kInitPlain,
+                                   .second_kind = LoadFailureKind::kBankFile,
+                                   .second_needed = false,  // the bank loader leaves for the next program
                                    .open_test = nullptr,
                                    .setup = nullptr,
                                    .scores = nullptr});

@@ -4,7 +4,9 @@
 // bytes of each frame record, and a second copy of the work block pointer.
 // The intro adds its SC-55 set-up, the select program its score table; the
 // menu, the ending and the select program stop when the second file is
-// missing.
+// missing. A font file that does not open or is empty ends every program,
+// and so does such a second file in all but the stages (whose bank loader
+// leaves for the next program without it), with the runner's line.
 #include <cstdio>
 #include <initializer_list>
 #include <cstdlib>
@@ -93,9 +95,19 @@ private:
         }
     }
 
+    // The stream just opened, as bank_file holds it (ES left alone).
+    FarPtr opened_stream() const {
+        const Segment at(ds.get(k.bank_file.seg_word));
+        return FarPtr{at.rd16(k.bank_file.off), at.rd16(add_w(k.bank_file.off, 2))};
+    }
+    // Whether that stream reads a file that holds something; false with
+    // what is wrong when it does not.
+    bool stream_holds(FileFault* fault) const;
+
     void allocate(FarVar dest, uint16_t bytes, uint16_t ret, const char* what);
+    void needs_stream(LoadFailureKind kind, uint16_t name);
     bool second_file_opened();
-    void ending_without_second_file();
+    void say_without(LoadFailureKind kind, uint16_t name, FileFault fault);
     void setup_file(const ResSetupFile& s);
     void score_table(const ResScoreSetup& s);
 
@@ -111,6 +123,22 @@ void InitRun::allocate(FarVar dest, uint16_t bytes, uint16_t ret, const char* wh
     store_dxax(dest);
 }
 
+bool InitRun::stream_holds(FileFault* fault) const {
+    const FarPtr file = opened_stream();
+    *fault = file.off == 0 && file.seg == 0 ? FileFault::kNotOpened : FileFault::kEmpty;
+    return *fault == FileFault::kEmpty && crt_stream_bytes(file.seg, file.off) != 0;
+}
+
+// A file the program cannot do without, just opened: without it, the
+// program ends after the line that names it.
+void InitRun::needs_stream(LoadFailureKind kind, uint16_t name) {
+    FileFault fault;
+    if (stream_holds(&fault)) return;
+    say_without(kind, name, fault);
+    crt_exit(1);   // exit status 1: the program could not start
+    std::abort();  // the exit does not come back
+}
+
 // The open test: an open stream is any pointer but 0000h:0000h (the
 // runtime's first stream record lies at offset 0). A missing file ends the
 // program after the message, and a line that names the file.
@@ -119,17 +147,17 @@ bool InitRun::second_file_opened() {
     if (get(k.bank_file, 2) != 0) return true;
     const ResOpenTest& t = *k.open_test;
     crt(k.crt.puts, t.ret_puts, {t.message, dgroup()});
-    ending_without_second_file();
+    say_without(k.second_kind, k.second_name, FileFault::kNotOpened);
     r->AX = 1;  // exit status 1: the program could not start
     crt(k.crt.exit, t.ret_exit, {r->AX});
     return false;  // exit does not come back
 }
 
-// The line of a program that ends for want of its second file (its text
-// is gone before the exit, which leaves this frame for good).
-void InitRun::ending_without_second_file() {
-    const std::string file = res_name_at(FarPtr{k.second_name, dgroup()});
-    dos_ending_on_failed_load({.kind = k.open_test->kind, .program = k.program, .file = file.c_str(), .device = 0});
+// The line of a program that ends for want of a file (its text is gone
+// before the exit, which leaves this frame for good).
+void InitRun::say_without(LoadFailureKind kind, uint16_t name, FileFault fault) {
+    const std::string file = res_name_at(FarPtr{name, dgroup()});
+    dos_ending_on_failed_load({.kind = kind, .program = k.program, .file = file.c_str(), .device = 0, .fault = fault});
 }
 
 void InitRun::setup_file(const ResSetupFile& s) {
@@ -219,8 +247,9 @@ void InitRun::run() {
     r->DX = get(k.code_read, 2);
     store_dxax(k.code_write);
 
-    // The font file, front to back; nothing is tested.
+    // The font file, front to back; the game tests nothing.
     open(k.font_mode, k.font_name, k.ret.fopen_font);
+    needs_stream(LoadFailureKind::kFontFile, k.font_name);
     read_to(get(ascii8, 2), get(ascii8, 0), ff::kAscii8Bytes, k.ret.fread_ascii8);
     read_to(get(ascii16, 2), get(ascii16, 0), ff::kAscii16Bytes, k.ret.fread_ascii16);
     count_loop(ff::kInitialSets - 1, k.sites.initial, [&](uint16_t i) {
@@ -257,6 +286,7 @@ void InitRun::run() {
     // frame record.
     open(k.second_mode, k.second_name, k.ret.fopen_second);
     if (k.open_test && !second_file_opened()) return;
+    if (k.second_needed) needs_stream(k.second_kind, k.second_name);
     const uint32_t back = static_cast<uint32_t>(-6 * static_cast<int32_t>(k.records));
     const FarPtr file = far(k.bank_file);
     crt(k.crt.fseek, k.ret.fseek,

@@ -43,7 +43,6 @@ struct ResInitSites {
 struct ResOpenTest {
     uint16_t message;  // data-group offset
     uint16_t ret_puts, ret_exit;
-    LoadFailureKind kind;  // what the file is to the line that names it
 };
 
 // The intro's SC-55 set-up: with the device byte 4 the set-up file goes to
@@ -92,13 +91,18 @@ struct ResInitCopy {
     bool final_in_frame;  // the ending counts the final-consonant loop in [BP-2], not SI
     ResInitReturns ret;
     ResInitSites sites;
-    const ResOpenTest* open_test;  // menu, ending, select
+    LoadFailureKind second_kind;   // what the second file is, to the line that names it
+    bool second_needed;            // without it (it does not open, or is empty) the program ends: all but the stages
+    const ResOpenTest* open_test;  // menu, ending, select: the game's own test that it opened
     const ResSetupFile* setup;     // intro
     const ResScoreSetup* scores;   // select
 };
 
 // res_init(): takes no arguments, gives nothing that a caller uses (AX:DX
-// end as the work block pointer). A failed allocation ends the run.
+// end as the work block pointer). A failed allocation ends the run. A font
+// file, or a needed second file, that does not open or is empty ends the
+// program (status 1) after the line that names it (dos_ending_on_failed_load);
+// where the game tests the open itself, its message comes first.
 void res_init(CpuRegs* r, const ResInitCopy& k);
 
 // The paragraphs of the work block that the game's program `program`

@@ -2,6 +2,7 @@
 // its family to the program's instance record; stage 5's frame loop is bound
 // here.
 #include <cstring>
+#include <initializer_list>
 
 #include "core/programs/bind.h"
 #include "game/stage_loop/instances.h"
@@ -9,15 +10,8 @@
 using namespace stg;
 
 uint32_t stg::stg_reads_first(const char* program, uint16_t mode) {
-    const struct {
-        const char* program;
-        const SetupCopy& setup;
-    } kSetups[] = {
-        {"stg1", kSetupStg1}, {"stg2", kSetupStg2}, {"stg3", kSetupStg3}, {"stg4", kSetupStg4}, {"stg5", kSetupStg5}};
-    for (const auto& s : kSetups) {
-        if (std::strcmp(s.program, program) == 0 && s.setup.reads_schedule && mode == s.setup.mode) {
-            return kScheduleBytes;
-        }
+    for (const SetupCopy* k : {&kSetupStg1, &kSetupStg2, &kSetupStg3, &kSetupStg4, &kSetupStg5}) {
+        if (std::strcmp(k->program, program) == 0 && k->reads_schedule && mode == k->mode) return kScheduleBytes;
     }
     return 0;
 }

@@ -167,7 +167,8 @@ constexpr SetupCopy stage_setup(const SetupAt& a) {
 }
 
 inline constexpr SetupCopy kSetupStg1 =
-    stage_setup<addr::Stg1>({.reloads_state = false,
+    stage_setup<addr::Stg1>({.program = "stg1",
+                             .reloads_state = false,
                              .starts = {far_dword(far_via(0x0C60, 0x2659), 0),   // score
                                         far_word(far_via(0x0C66, 0x2902), 400),  // approach_x
                                         ds_word(0x0046, 10),                     // scroll_speed
@@ -203,7 +204,8 @@ inline constexpr SetupCopy kSetupStg1 =
                                       .vfx_load_bank = 0x149}});
 
 inline constexpr SetupCopy kSetupStg2 =
-    stage_setup<addr::Stg2>({.reloads_state = true,
+    stage_setup<addr::Stg2>({.program = "stg2",
+                             .reloads_state = true,
                              .starts = {ds_word(0x0046, 4),                                         // scroll_speed
                                         far_word(far_via(0x0C6E, DrawPage::clip_bottom.off), 180),  // cross_line_y
                                         far_word(far_via(0x0C86, 0x299E), 400),                     // approach_x
@@ -236,7 +238,8 @@ inline constexpr SetupCopy kSetupStg2 =
                                       .vfx_load_bank = 0x147}});
 
 inline constexpr SetupCopy kSetupStg3 = stage_setup<addr::Stg3>(
-    {.reloads_state = true,
+    {.program = "stg3",
+     .reloads_state = true,
      .starts = {ds_word(0x0046, 10), far_word(far_via(0x0C80, 0x2930), 400), ds_word(0x0042, 0), ds_word(0x0044, 0),
                 far_byte(far_via(0x0C82, 0x28C8), 1), far_byte(far_via(0x0C84, 0x28CF), 1),
                 far_byte(far_via(0x0C86, 0x3C7A), 1), far_byte(far_via(0x0C88, 0x0001), 1)},
@@ -266,7 +269,8 @@ inline constexpr SetupCopy kSetupStg3 = stage_setup<addr::Stg3>(
               .vfx_load_bank = 0x141}});
 
 inline constexpr SetupCopy kSetupStg4 =
-    stage_setup<addr::Stg4>({.reloads_state = true,
+    stage_setup<addr::Stg4>({.program = "stg4",
+                             .reloads_state = true,
                              .starts = {ds_word(0x0046, 10), far_word(far_via(0x0D0A, 0x28AC), 400),  // the banner's x
                                         ds_word(0x0042, 0), ds_word(0x0044, 0), far_byte(far_via(0x0D0C, 0x2844), 1),
                                         far_byte(far_via(0x0D0E, 0x284B), 1), far_byte(far_via(0x0D10, 0x3BF6), 1),
@@ -297,7 +301,8 @@ inline constexpr SetupCopy kSetupStg4 =
                                       .vfx_load_bank = 0x13C}});
 
 inline constexpr SetupCopy kSetupStg5 =
-    stage_setup<addr::Stg5>({.reloads_state = true,
+    stage_setup<addr::Stg5>({.program = "stg5",
+                             .reloads_state = true,
                              .starts = {ds_word(0x0044, 4),  // scroll speed
                                         ds_word(0x0042, 0),  // phase-1 count
                                         ds_byte(0x0054, 0),  // wave phase (the scroll position stays)

@@ -1,9 +1,12 @@
 // Stage setup and restart, and the scenery placement of stage 3.
 #include <cstdio>
+#include <string>
 
 #include "core/arith.h"
 #include "core/field.h"
 #include "core/frame.h"
+#include "dos/crt_shims.h"
+#include "dos/failed_load.h"
 #include "game/program_control/pc_calls.h"
 #include "game/stage_loop/stage_loop.h"
 #include "game/stage_loop/stage_phase.h"
@@ -32,6 +35,19 @@ void counters_idle(const CpuRegs* r, const SetupCopy& k) {
     for (int i = 5; i >= 0; --i) wr8(r->DS, static_cast<uint16_t>(k.counters + i), 0xFF);
 }
 
+// A schedule of which no whole block could be read: the stage plays on,
+// after the line that says whether it did not open, is empty or is cut.
+void playing_on_without(CpuRegs* r, const SetupCopy& k, const pc::Calls& c) {
+    const int64_t bytes = crt_stream_bytes(c.word_at(k.stream, 2), c.word_at(k.stream, 0));
+    const FileFault fault = bytes < 0 ? FileFault::kNotOpened : bytes == 0 ? FileFault::kEmpty : FileFault::kCut;
+    const std::string file = pc::dgroup_text(r, k.name);
+    dos_playing_on_without({.kind = LoadFailureKind::kScheduleFile,
+                            .program = k.program,
+                            .file = file.c_str(),
+                            .device = 0,
+                            .fault = fault});
+}
+
 // fopen(name, mode) into the stream; fread(block, kScheduleBytes, 1, stream);
 // fclose(stream). A read that brings no whole schedule is reported.
 void read_schedule(CpuRegs* r, const SetupCopy& k) {
@@ -39,10 +55,7 @@ void read_schedule(CpuRegs* r, const SetupCopy& k) {
     const uint16_t strings = seg_rel(k.dgroup);
     c.fopen_into(k.stream, strings, k.name, k.mode, k.fopen, k.ret_fopen);
     c.block_io(k.fread, k.ret_fread, far_at(k.block_para, k.block_off), kScheduleBytes, 1, k.stream);
-    if (r->AX == 0) {
-        std::fprintf(stderr, "qx: the spawn schedule '%s' could not be read whole\n",
-                     pc::dgroup_text(r, k.name).c_str());
-    }
+    if (r->AX == 0) playing_on_without(r, k, c);
 
     c.fclose_var(k.fclose, k.ret_fclose, k.stream);
 }

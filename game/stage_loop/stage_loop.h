@@ -85,6 +85,7 @@ constexpr StartStore far_dword(FarPlace var, uint32_t v) {
 // its read, the state's reload 0Eh bytes past the entry; `rets` holds the
 // parts' first calls as distances past the entry (0: none).
 struct SetupAt {
+    const char* program;         // "stg1", for the line of a schedule that cannot be read
     bool reloads_state;          // prg_load_state first (all but stage 1)
     Few<StartStore, 10> starts;  // the start values, in their order
     FarAddr ship_clear;          // ply_init or ply_reset
@@ -142,8 +143,9 @@ struct SetupDerived {
 struct SetupCopy : SetupAt, SetupDerived {};
 // Start values, empty object tables, the ship, phase 1, the first picture,
 // the spawn schedule, the song, the palette, the effect counters idle, the
-// voice bank. A schedule of which no whole item could be read is reported on
-// stderr; the stage runs on with the block as it was.
+// voice bank. A schedule of which no whole item could be read is reported
+// (dos_playing_on_without: on stderr, and in a window over the picture); the
+// stage runs on with the block as it was.
 void stg_setup(CpuRegs* r, const SetupCopy& k);
 // The spawn schedule: one read of this many bytes.
 inline constexpr uint16_t kScheduleBytes = 4096;

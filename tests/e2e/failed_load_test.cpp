@@ -14,9 +14,12 @@
 // to do, and status 1. A read-only folder is no such chain: the run holds
 // the state record it could not write and goes on from it.
 //
-// The ending, whose picture archive is gone since the import, ends the run
-// with status 1 and a line that names the file and what to do, in a window
-// shown in the error box.
+// The ending and the intro without their pictures, and a program without its
+// font or palette, gone or emptied since the import, end the run with status
+// 1 and a line that names the file and what to do, in a window shown in the
+// error box. A stage without its bank or schedule keeps the game's rule for
+// it and says why, in a window over the picture too.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -299,43 +302,111 @@ TEST_F(E2eTest, AReadOnlyGameFolderWithoutStateFilePlaysFromTheRecordTheRunHolds
     EXPECT_FALSE(std::filesystem::exists(game.at(synth::kStateFile)));
 }
 
-// The ending's line when its picture archive is missing from the folder.
-std::string ending_without_picture(const std::string& folder) {
-    return "qx: the game file " + folder + "/" + synth::kEpilogArchive +
-           " is missing, and the game cannot be played without it; import your DOS copy of the game again in the "
-           "launcher\n";
+// A program that meets a file it cannot do without gone or emptied since
+// the import: its line, which names the file, what is wrong with it and
+// what to do, and the run's end with status 1; in a window the error box
+// too. The ending and the select screen end so by the game's own test of
+// the open; the intro, which tests nothing, and every program without its
+// font or palette end as the ending does.
+struct FileGone {
+    const char* name;
+    std::vector<std::string> run;  // --run
+    const char* file;              // removed or emptied
+    bool empty;                    // emptied, else removed
+};
+void PrintTo(const FileGone& c, std::ostream* os) { *os << c.name; }
+
+// The run's last line of it, with the game folder GAME.
+std::string without_file_line(const FileGone& c, const std::string& game) {
+    return "qx: the game file " + game + "/" + c.file + (c.empty ? " is empty" : " is missing") +
+           ", and the game cannot be played without it; import your DOS copy of the game again in the launcher\n";
 }
 
-// The synthetic folder stands for an imported one, which the launcher
-// takes as ready until the file goes.
-TEST_F(E2eTest, TheEndingWithoutItsPictureEndsWithALineThatNamesIt) {
+// Puts the fault in place; the synthetic folder stands for an imported
+// one, which the launcher takes as ready until a file goes.
+void take_away(const FileGone& c, qxtest::TempDir& game) {
     ASSERT_EQ(qx_data_ready(game.path().c_str()), 1);
-    ASSERT_EQ(std::remove(game.at(synth::kEpilogArchive).c_str()), 0);
-    EXPECT_EQ(qx_data_ready(game.path().c_str()), 0);
+    if (c.empty) {
+        game.write(c.file, "");
+    } else {
+        ASSERT_EQ(std::remove(game.at(c.file).c_str()), 0);
+        EXPECT_EQ(qx_data_ready(game.path().c_str()), 0);
+    }
+}
 
+const FileGone kFilesGone[] = {
+    {"EndingWithoutItsPictures", {"epilog", "k"}, synth::kEpilogArchive, false},
+    {"EndingWithEmptyPictures", {"epilog", "k"}, synth::kEpilogArchive, true},
+    {"IntroWithoutItsPictures", {"prolog", "k", "P"}, synth::kPrologArchive, false},
+    {"IntroWithAnEmptyFont", {"prolog", "k", "P"}, "QVX.DAT", true},
+    {"StageWithAnEmptyPalette", {"stg1", "k"}, "QVX.PAL", true},
+};
+
+class WithoutAFileItNeeds : public E2eTest, public ::testing::WithParamInterface<FileGone> {};
+
+TEST_P(WithoutAFileItNeeds, AProgramEndsWithALineThatNamesIt) {
+    const FileGone& c = GetParam();
+    take_away(c, game);
     GameRun r;
     r.seconds = 30;
-    r.run = {"epilog", "k"};
+    r.run = c.run;
     const Outcome o = start(r);
-    expect_chain_ended(o, ending_without_picture(game.path()), game.path());
+    expect_chain_ended(o, without_file_line(c, game.path()), game.path());
+    EXPECT_EQ(o.err.find("not recognised"), std::string::npos) << "nothing else is blamed\n" << o.err;
 }
 
-// In a window the line comes in the error box, which OK closes.
-TEST_F(E2eTest, AWindowedEndingWithoutItsPictureShowsItsLineInTheErrorBox) {
-    qxtest::PrivateX x("1024x768x24");
-    if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
-    ASSERT_EQ(std::remove(game.at(synth::kEpilogArchive).c_str()), 0);
-    setenv("DISPLAY", x.display().c_str(), 1);
-    Display* d = XOpenDisplay(x.display().c_str());
-    ASSERT_NE(d, nullptr);
-    // A window that goes while the windows are looked through (the game's,
-    // as the box comes) is no failure.
-    const auto before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+INSTANTIATE_TEST_SUITE_P(Files, WithoutAFileItNeeds, ::testing::ValuesIn(kFilesGone),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The test's own connection to the private X server, with DISPLAY set
+// for the game, both undone at its end. A window that goes while the
+// windows are looked through (the game's, as the box comes) is no failure.
+struct XSession {
+    explicit XSession(const std::string& display)
+        : d(XOpenDisplay(display.c_str())), before(XSetErrorHandler([](Display*, XErrorEvent*) { return 0; })) {
+        setenv("DISPLAY", display.c_str(), 1);
+    }
+    ~XSession() {
+        if (d) XCloseDisplay(d);
+        XSetErrorHandler(before);
+        unsetenv("DISPLAY");
+    }
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+    Display* const d;
+    const XErrorHandler before;
+};
+
+// A windowed run of program (--run) for seconds of its time.
+GameRun windowed_run(std::vector<std::string> program, double seconds) {
     GameRun r;
     r.window = true;
-    r.seconds = 30;
+    r.seconds = seconds;
     r.wall_limit = 60;
-    r.run = {"epilog", "k"};
+    r.run = std::move(program);
+    return r;
+}
+
+// In a window the line comes in the error box, which OK closes (the box's
+// text itself: tests/run/startup_test.cpp).
+const FileGone kWindowedFilesGone[] = {
+    {"EndingWithoutItsPictures", {"epilog", "k"}, synth::kEpilogArchive, false},
+    {"EndingWithEmptyPictures", {"epilog", "k"}, synth::kEpilogArchive, true},
+    {"IntroWithoutItsPictures", {"prolog", "k", "P"}, synth::kPrologArchive, false},
+    {"SelectWithoutItsBank", {"sel", "k", "a"}, "SEL.PAT", false},
+};
+
+class WindowedWithoutAFileItNeeds : public E2eTest, public ::testing::WithParamInterface<FileGone> {};
+
+TEST_P(WindowedWithoutAFileItNeeds, AProgramShowsItsLineInTheErrorBox) {
+    const FileGone& c = GetParam();
+    qxtest::PrivateX x("1024x768x24");
+    if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
+    take_away(c, game);
+    const XSession xs(x.display());
+    ASSERT_NE(xs.d, nullptr);
+    Display* d = xs.d;
+    GameRun r = windowed_run(c.run, 30);
     // Return, again and again while the box is up: the box's process takes
     // its keys once it is ready for them, in no time of ours.
     double boxed_at = -1, last_key = -1;
@@ -350,13 +421,113 @@ TEST_F(E2eTest, AWindowedEndingWithoutItsPictureShowsItsLineInTheErrorBox) {
         last_key = wall;
     };
     const Outcome o = start(r);
-    XCloseDisplay(d);
-    XSetErrorHandler(before);
-    unsetenv("DISPLAY");
     EXPECT_GE(boxed_at, 0) << "no box was shown\n" << o.err;
     EXPECT_FALSE(o.timed_out) << "the box was not closed\n" << o.err;
-    expect_chain_ended(o, ending_without_picture(game.path()), game.path());
+    expect_chain_ended(o, without_file_line(c, game.path()), game.path());
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, WindowedWithoutAFileItNeeds, ::testing::ValuesIn(kWindowedFilesGone),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A stage whose bank or schedule is gone or emptied since the import keeps
+// the game's rule for it: without its bank it leaves for the next program,
+// without its schedule it plays on, each after its line.
+struct StageFault {
+    const char* name;
+    const char* file;
+    bool empty;        // emptied, else removed
+    const char* line;  // said once
+    bool leaves;       // the chain goes on to stage 2; else stage 1 plays to the run's end
+};
+void PrintTo(const StageFault& c, std::ostream* os) { *os << c.name; }
+
+const StageFault kStageFaults[] = {
+    {"EmptyBank", "ST1.GFX", true, "qx: stg1: the bank file \"ST1.GFX\" is empty; leaving for the next program", true},
+    {"EmptyPatterns", "ST1.PAT", true, "qx: stg1: the bank file \"ST1.PAT\" is empty; leaving for the next program",
+     true},
+    {"EmptySchedule", "STAGE1.DAT", true, "qx: stg1: the schedule file \"STAGE1.DAT\" is empty; playing on", false},
+};
+
+class StageWithoutAFile : public E2eTest, public ::testing::WithParamInterface<StageFault> {};
+
+TEST_P(StageWithoutAFile, KeepsTheGamesRuleAndSaysWhy) {
+    const StageFault& c = GetParam();
+    if (c.empty) {
+        game.write(c.file, "");
+    } else {
+        ASSERT_EQ(std::remove(game.at(c.file).c_str()), 0);
+    }
+    GameRun r;
+    r.seconds = 20;
+    r.run = {"stg1", "k"};
+    r.env = {"QX_TRACE_EXEC=1"};
+    const Outcome o = start(r);
+    EXPECT_CLEAN_RUN(o);
+    const std::string line = std::string(c.line) + "\n";
+    const size_t at = o.err.find(line);
+    EXPECT_NE(at, std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find(line, at + 1), std::string::npos) << "said once\n" << o.err;
+    EXPECT_EQ(o.err.find("qx: run stg2 k ", at) != std::string::npos, c.leaves) << o.err;
+    if (!c.leaves) {
+        EXPECT_EQ(o.err.find("leaving for the next program"), std::string::npos) << o.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, StageWithoutAFile, ::testing::ValuesIn(kStageFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// In a window the stage's line also comes over the game's picture as a
+// notice (framed in the warning colour), while the game goes on: the player
+// sees why stage 1 is left out or plays without its enemies. Without a
+// fault no notice is shown.
+struct NoticeCase {
+    const char* name;
+    const char* file;  // emptied (null: none)
+    const char* line;  // what the terminal says
+};
+void PrintTo(const NoticeCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr unsigned long kNoticeFrame = 0xFF7A4A;  // the launcher's warning colour
+
+const NoticeCase kNoticeCases[] = {
+    {"EmptyBank", "ST1.GFX", "qx: stg1: the bank file \"ST1.GFX\" is empty; leaving for the next program\n"},
+    {"EmptySchedule", "STAGE1.DAT", "qx: stg1: the schedule file \"STAGE1.DAT\" is empty; playing on\n"},
+    {"NoFault", nullptr, nullptr},
+};
+
+class WindowedStageWithoutAFile : public E2eTest, public ::testing::WithParamInterface<NoticeCase> {};
+
+TEST_P(WindowedStageWithoutAFile, TellsThePlayerOverThePicture) {
+    const NoticeCase& c = GetParam();
+    qxtest::PrivateX x("1024x768x24");
+    if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
+    if (c.file) game.write(c.file, "");
+    const XSession xs(x.display());
+    ASSERT_NE(xs.d, nullptr);
+    Display* d = xs.d;
+    GameRun r = windowed_run({"stg1", "k"}, 5);
+    long most = 0;  // the most pixels of the frame's colour seen at once
+    double last_look = -1;
+    r.meanwhile = [&](double wall, const std::string&, pid_t pid) {
+        if (wall < last_look + 0.1) return;
+        last_look = wall;
+        const Window w = qxtest::window_of_process(d, XDefaultRootWindow(d), pid);
+        if (w) most = std::max(most, qxtest::window_pixels_of(d, w, kNoticeFrame));
+    };
+    const Outcome o = start(r);
+    EXPECT_CLEAN_RUN(o);
+    if (c.line) {
+        EXPECT_NE(o.err.find(c.line), std::string::npos) << "and on the terminal\n" << o.err;
+        // The frame of a notice the width of the picture: two columns down
+        // each side and a row along the top and the bottom, at the least.
+        EXPECT_GT(most, 300) << "no notice was shown\n" << o.err;
+    } else {
+        EXPECT_EQ(most, 0) << "a notice without a fault\n" << o.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, WindowedStageWithoutAFile, ::testing::ValuesIn(kNoticeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qxe2e

@@ -461,13 +461,25 @@ void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
 
 // The program of a failure is the one that starts.
 constexpr LoadFailure bank(const char* file) {
-    return {.kind = LoadFailureKind::kBankFile, .program = nullptr, .file = file, .device = 0};
+    return {.kind = LoadFailureKind::kBankFile,
+            .program = nullptr,
+            .file = file,
+            .device = 0,
+            .fault = FileFault::kNotOpened};
 }
 constexpr LoadFailure music(const char* file) {
-    return {.kind = LoadFailureKind::kMusicFile, .program = nullptr, .file = file, .device = 0};
+    return {.kind = LoadFailureKind::kMusicFile,
+            .program = nullptr,
+            .file = file,
+            .device = 0,
+            .fault = FileFault::kNotOpened};
 }
 constexpr LoadFailure no_music(uint8_t device) {
-    return {.kind = LoadFailureKind::kNoMusic, .program = nullptr, .file = nullptr, .device = device};
+    return {.kind = LoadFailureKind::kNoMusic,
+            .program = nullptr,
+            .file = nullptr,
+            .device = device,
+            .fault = FileFault::kNotOpened};
 }
 constexpr LoadFailure kPlays{};
 const std::vector<const char*> kToAlpha = {"ALPHA.EXE", "ALPHA.EXE"}, kToBeta = {"BETA.EXE", "BETA.EXE"};

@@ -964,8 +964,11 @@ TEST_F(Startup, AWindowedRunThatEndsOnAnErrorShowsItsMessageInABox) {
     add_program("beta", [](CpuRegs* r) { r->AX = 3; });  // a game's own status: no message
     add_program("gamma", [](CpuRegs* r) { rt_call_far(r, nullptr, 0x0777, 0x1234, r->CS, 0x0010); });
     add_program("epsilon", [](CpuRegs* r) {
-        dos_ending_on_failed_load(
-            {.kind = LoadFailureKind::kPictureFile, .program = "epsilon", .file = "E.PIC", .device = 0});
+        dos_ending_on_failed_load({.kind = LoadFailureKind::kPictureFile,
+                                   .program = "epsilon",
+                                   .file = "E.PIC",
+                                   .device = 0,
+                                   .fault = FileFault::kNotOpened});
         call_exit(r, 1);
     });
     void (*saved)(const char*) = qx_error_box;
@@ -1004,6 +1007,35 @@ TEST_F(Startup, AWindowedRunThatEndsOnAnErrorShowsItsMessageInABox) {
         << err;
     qx_error_box = saved;
     SDL_Quit();  // while its display is there
+}
+
+// The select program without its pattern bank: the stage-name patch's line
+// about the bank stays on the terminal, and the box holds the program's own
+// line once, without the terminal's tag, as the ending's box does.
+TEST_F(Startup, AWindowedSelectScreensBoxWithoutItsBankHoldsOneLine) {
+    PrivateX x;
+    if (x.display().empty()) GTEST_SKIP() << "no X server could be started: " << x.why();
+    setenv("DISPLAY", x.display().c_str(), 1);
+    add_program("sel", [](CpuRegs* r) {
+        dos_ending_on_failed_load({.kind = LoadFailureKind::kBankFile,
+                                   .program = "sel",
+                                   .file = "SEL.PAT",
+                                   .device = 0,
+                                   .fault = FileFault::kNotOpened});
+        call_exit(r, 1);
+    });
+    ASSERT_EQ(std::remove(game.at("SEL.PAT").c_str()), 0);
+    std::string err;
+    EXPECT_EQ(main_recording_boxes({"--no-launcher", "--scale", "1", "--game", game.path(), "--run", "sel.exe"}, &err),
+              1);
+    EXPECT_EQ(g_boxes, std::vector<std::string>{"The game file " + game.path() +
+                                                "/SEL.PAT is missing, and the game cannot be played without it; "
+                                                "import your DOS copy of the game again in the launcher\n"})
+        << err;
+    EXPECT_NE(err.find("qvx: SEL.PAT is missing in " + game.path() + ": the game cannot go on past the intro"),
+              std::string::npos)
+        << "the terminal keeps it: " << err;
+    SDL_Quit();
 }
 
 // The line of a game folder where nothing can be saved.

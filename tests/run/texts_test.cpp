@@ -274,6 +274,31 @@ TEST_F(RunnerTest, SelPatIsServedPatchedOrLeftWithAMessage) {
     EXPECT_EQ(read_back, "");
 }
 
+// The line names the file that keeps the names from being drawn, and what
+// is wrong with it.
+TEST_F(RunnerTest, AnEmptyOrShortFileIsNamedForWhatItIs) {
+    const struct {
+        const char* file;
+        std::string bytes;
+        std::string line;
+    } kCases[] = {
+        {"QVX.DAT", "", "qvx: QVX.DAT is empty in " + game.path() + ", stage names stay in Korean\n"},
+        {"QVX.DAT", std::string(100, '\x11'),
+         "qvx: QVX.DAT in " + game.path() + " is too short to hold its 8x16 font, stage names stay in Korean\n"},
+        {"SEL.PAT", "",
+         "qvx: SEL.PAT is empty in " + game.path() +
+             ": the game cannot go on past the intro without it (import your DOS copy of the game again)\n"},
+    };
+    for (const auto& c : kCases) {
+        game.write("QVX.DAT", font_file());
+        game.write("SEL.PAT", sel_pat_file());
+        game.write(c.file, c.bytes);
+        ::testing::internal::CaptureStderr();
+        sel_pat_patch();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
+    }
+}
+
 TEST_F(RunnerTest, ASelPatThatIsNotAFileOrTooLargeIsNotRead) {
     const std::string sel = game.at("SEL.PAT");
     const std::string not_recognised = "qvx: SEL.PAT not recognised, stage names stay in Korean\n";

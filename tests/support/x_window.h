@@ -215,4 +215,21 @@ inline uint64_t window_picture(Display* d, Window w) {
     return one_colour ? 1 : hash < 2 ? hash + 2 : hash;
 }
 
+// How many pixels of w show the colour rgb (0xRRGGBB, on a 24-bit
+// display): 0 also while it is not viewable. As window_picture, the
+// caller's error handler must let an X error of a window gone pass.
+inline long window_pixels_of(Display* d, Window w, unsigned long rgb) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return 0;
+    XImage* image =
+        XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    if (!image) return 0;
+    long n = 0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) n += (XGetPixel(image, x, y) & 0xFFFFFF) == rgb;
+    }
+    XDestroyImage(image);
+    return n;
+}
+
 }  // namespace qxtest

@@ -475,9 +475,10 @@ TEST_F(Stg1, APackedSizeTooSmallDecodesOnlyTheBytesThatWereRead) {
 struct Failure {
     const char* name;
     uint8_t device;
-    const char* missing;  // a file removed from the folder
-    const char* line;     // what stderr names
-    bool bank;            // a bank file: the leave is labelled with the entry offset
+    const char* missing;            // a file removed from the folder
+    const char* line;               // what stderr names
+    bool bank;                      // a bank file: the leave is labelled with the entry offset
+    const char* emptied = nullptr;  // a file made empty
 };
 class FailurePath : public Stg1, public ::testing::WithParamInterface<Failure> {};
 
@@ -489,13 +490,14 @@ TEST_P(FailurePath, ReportsAndLeavesThroughPrgChainNextWithSelectorOne) {
     if (c.missing) {
         ASSERT_EQ(std::remove(game.at(c.missing).c_str()), 0);
     }
+    if (c.emptied) game.write(c.emptied, "");
     ASSERT_EQ(run(), Outcome::kChained);
     EXPECT_EQ(chain_args, std::vector<uint16_t>{1});
     EXPECT_NE(err.find(c.line), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back(), (Call{k->chain.seg, k->chain.off, c.bank ? uint16_t{0x02D7} : uint16_t{0x0900}, {}}));
-    EXPECT_EQ(calls_to(k->crt.seg, k->crt.fread).size() > 0, std::string(c.name) != "firstMissing");
+    EXPECT_EQ(calls_to(k->crt.seg, k->crt.fread).size() > 0, std::string(c.name).rfind("first", 0) != 0);
     expect_songs({});
 }
 
@@ -505,7 +507,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Failure{"device0", 0, nullptr, "sound device byte 0 names no music file", false},
                       Failure{"device5", 5, nullptr, "sound device byte 5 names no music file", false},
                       Failure{"firstMissing", 2, "BANK.DAT", "cannot open the bank file \"BANK.DAT\"", true},
-                      Failure{"patternMissing", 2, "PATS.PAT", "cannot open the bank file \"PATS.PAT\"", true}),
+                      Failure{"patternMissing", 2, "PATS.PAT", "cannot open the bank file \"PATS.PAT\"", true},
+                      Failure{"firstEmpty", 2, nullptr, "the bank file \"BANK.DAT\" is empty", true, "BANK.DAT"},
+                      Failure{"patternEmpty", 2, nullptr, "the bank file \"PATS.PAT\" is empty", true, "PATS.PAT"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Stg1, AFailingAllocationStopsBeforeAnythingIsStoredThroughIt) {
@@ -638,6 +642,7 @@ struct SelFailure {
     uint8_t device;
     const char* line;
     bool bank;
+    const char* emptied = nullptr;  // a file made empty
 };
 class SelFailurePath : public Sel, public ::testing::WithParamInterface<SelFailure> {};
 
@@ -649,6 +654,7 @@ TEST_P(SelFailurePath, ReportsAndLeavesThroughPrgChainNextWithSelectorZero) {
     if (c.missing) {
         ASSERT_EQ(std::remove(game.at(c.missing).c_str()), 0);
     }
+    if (c.emptied) game.write(c.emptied, "");
     ASSERT_EQ(run(), Outcome::kChained);
     EXPECT_EQ(chain_args, std::vector<uint16_t>{0});
     EXPECT_NE(err.find(c.line), std::string::npos) << err;
@@ -664,6 +670,7 @@ TEST_P(SelFailurePath, ReportsAndLeavesThroughPrgChainNextWithSelectorZero) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SelFailurePath,
     ::testing::Values(SelFailure{"selPatMissing", "SEL.PAT", 2, "cannot open the bank file \"SEL.PAT\"", true},
+                      SelFailure{"selPatEmpty", nullptr, 2, "the bank file \"SEL.PAT\" is empty", true, "SEL.PAT"},
                       SelFailure{"musicMissing", "ADLIB.DAT", 2, "cannot open the music file \"ADLIB.DAT\"", false},
                       SelFailure{"device9", nullptr, 9, "sound device byte 9 names no music file", false}),
     [](const auto& p) { return std::string(p.param.name); });

@@ -2,10 +2,12 @@
 // through the real file shims, against the file as host stdio reads it.
 #include <gtest/gtest.h>
 
+#include <csetjmp>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "dos/dos_services.h"
 #include "tests/game/palette/pal_fixture.h"
 
 namespace paltest {
@@ -112,15 +114,36 @@ TEST_F(RecordTest, ARecordCutByTheEndChangesOnlyItsFirstBytes) {
     EXPECT_EQ(err, "qx: QVX.PAL: palette record 16 is missing or short\n");
 }
 
-TEST_F(RecordTest, WithoutAFileTheProgramRunsOnWithAMessage) {
-    const std::string err = read(16);
-    EXPECT_EQ(err, "qx: QVX.PAL: the palette file does not open; palette record 16 not read\n");
-    EXPECT_EQ(buffer(), before);
-    EXPECT_EQ(open_slots(), 0);
-    EXPECT_EQ(far16(kFileOff), 0);
-    EXPECT_EQ(far16(kFileOff + 2), 0);
-    // All five runtime calls are made all the same.
-    EXPECT_EQ(own_calls().size(), 5u);
+std::jmp_buf g_exit_jump;
+int g_exit_status = -1;
+void exit_to_test(int status) {
+    g_exit_status = status;
+    std::longjmp(g_exit_jump, 1);
+}
+
+// Without a palette every colour would stay as it was (black at a
+// program's start): a file that does not open or is empty ends the program
+// with status 1 after the line that names it, before the seek.
+TEST_F(RecordTest, WithoutAFileOrWithAnEmptyOneTheProgramEnds) {
+    const struct {
+        bool empty;
+        const char* line;
+    } kCases[] = {{false, "qx: stg2: cannot open the palette file \"QVX.PAL\"\n"},
+                  {true, "qx: stg2: the palette file \"QVX.PAL\" is empty\n"}};
+    for (const auto& c : kCases) {
+        if (c.empty) game.write("QVX.PAL", "");
+        dos_exit_hook = exit_to_test;
+        g_exit_status = -1;
+        calls.clear();
+        testing::internal::CaptureStderr();
+        if (setjmp(g_exit_jump) == 0) run(kSeg, kOff, {16});
+        dos_exit_hook = nullptr;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+        EXPECT_EQ(g_exit_status, 1) << c.line;
+        EXPECT_EQ(buffer(), before);
+        EXPECT_EQ(open_slots(), 0) << "the exit closes every stream";
+        EXPECT_EQ(own_calls().size(), 1u) << "the open, and nothing after it";
+    }
 }
 
 TEST_F(RecordTest, TheIntroScriptsEightReadsLeaveNoFileOpen) {

@@ -600,7 +600,7 @@ TEST_F(InitTest, SeeksSixTimesNBeforeTheEndAndReadsSixBytesPerRecord) {
 
 struct FontCase {
     const char* name;
-    size_t size;    // 0: no file
+    size_t size;
     size_t filled;  // bytes of the FontSet that come from the file
 };
 
@@ -609,13 +609,7 @@ class FontFiles : public InitTest, public ::testing::WithParamInterface<FontCase
 TEST_P(FontFiles, FillTheRegionsAsFarAsTheFileGoes) {
     const FontCase& fc = GetParam();
     prepare(case_of("stg2"));
-    if (fc.size) {
-        std::string data = font_file_bytes(fc.size);
-        game.write("QVX.DAT", data);
-    } else {
-        game.write("QVX.DAT", "");
-        std::remove(game.at("QVX.DAT").c_str());
-    }
+    game.write("QVX.DAT", font_file_bytes(fc.size));
     run(c->seg, c->entry);
 
     const FarPtr a8 = ptr(c->font8), a16 = ptr(c->font16);
@@ -643,7 +637,7 @@ TEST_P(FontFiles, FillTheRegionsAsFarAsTheFileGoes) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FontFiles,
                          ::testing::Values(FontCase{"Exact", 11080, 11080}, FontCase{"Longer", 12000, 11080},
-                                           FontCase{"AsciiOnly", 2280, 2280}, FontCase{"Missing", 0, 0}),
+                                           FontCase{"AsciiOnly", 2280, 2280}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- the second file -------------------------------------------------------------------
@@ -693,6 +687,68 @@ TEST_P(MissingSecondFile, PrintsTheMessageAndExitsWithStatusOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MenuEndingSelect, MissingSecondFile, ::testing::Values("menu", "epilog", "sel"));
+
+// A file that a program cannot do without, gone or empty where the game
+// tests nothing (the font everywhere, the intro's pictures) or where it tests
+// only the open (an empty second file): the program ends with status 1
+// after the line that names the file and what is wrong with it, before it
+// reads from it; the game's own message comes only where its test fails. A
+// stage's empty bank is left to its bank loader.
+struct WithoutCase {
+    const char* name;
+    const char* program;
+    bool font;   // the font file, else the second file
+    bool empty;  // else removed
+    const char* line;
+};
+void PrintTo(const WithoutCase& c, std::ostream* os) { *os << c.name; }
+
+const WithoutCase kWithoutCases[] = {
+    {"StageFontMissing", "stg2", true, false, "qx: stg2: cannot open the font file \"QVX.DAT\"\n"},
+    {"IntroFontEmpty", "prolog", true, true, "qx: prolog: the font file \"QVX.DAT\" is empty\n"},
+    {"SelectFontEmpty", "sel", true, true, "qx: sel: the font file \"QVX.DAT\" is empty\n"},
+    {"IntroPicturesMissing", "prolog", false, false, "qx: prolog: cannot open the picture file \"BANK.DT\"\n"},
+    {"IntroPicturesEmpty", "prolog", false, true, "qx: prolog: the picture file \"BANK.DT\" is empty\n"},
+    {"EndingPicturesEmpty", "epilog", false, true, "qx: epilog: the picture file \"BANK.DT\" is empty\n"},
+    {"MenuPicturesEmpty", "menu", false, true, "qx: menu: the picture file \"BANK.DT\" is empty\n"},
+    {"SelectBankEmpty", "sel", false, true, "qx: sel: the bank file \"SEL.PAT\" is empty\n"},
+    {"StageBankEmpty", "stg1", false, true, nullptr},
+};
+
+class WithoutANeededFile : public InitTest, public ::testing::WithParamInterface<WithoutCase> {};
+
+TEST_P(WithoutANeededFile, EndsTheProgramWithALineThatNamesIt) {
+    const WithoutCase& w = GetParam();
+    prepare(case_of(w.program));
+    const std::string file = w.font ? "QVX.DAT" : second_name;
+    if (w.empty) {
+        game.write(file, "");
+    } else {
+        std::remove(game.at(file).c_str());
+    }
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    if (!w.line) {
+        run(c->seg, c->entry);  // returns
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(calls_to(crt_seg(), c->fseek).size(), 1u) << "the directory is looked for all the same";
+        return;
+    }
+    const int status = exit_of(c->seg, c->entry);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the game's message is its failed open's";
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, w.line);
+    const auto opens = calls_to(crt_seg(), c->fopen);
+    ASSERT_EQ(opens.size(), w.font ? 1u : 2u);
+    EXPECT_EQ(calls_to(crt_seg(), c->fread).size(), w.font ? 0u : 15u) << "nothing read from it";
+    EXPECT_TRUE(calls_to(crt_seg(), c->fseek).empty());
+    EXPECT_EQ(mem(F, c->table, 6), std::string(6, '\xEE'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, WithoutANeededFile, ::testing::ValuesIn(kWithoutCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // An open stream at offset 0 of the runtime's record block is open: only
 // 0000h:0000h counts as missing.

@@ -1,6 +1,6 @@
 // Stage setup and restart: the start values each copy writes through its own
 // segment words, the order and return offsets of its calls, the spawn
-// schedule read from a whole, a short and a missing file, the restart from
+// schedule read from a whole, a short, an empty and a missing file, the restart from
 // the saved record, and stage 3's scenery.
 #include <gtest/gtest.h>
 
@@ -174,17 +174,21 @@ TEST_P(Setup, TheSongIsNamedBeforeItStartsAndThePhaseIsOneByThen) {
 }
 
 // The schedule: 5000 bytes give their first 4096; 100 bytes fill only the
-// front and are reported; a missing file leaves the block and is reported.
+// front, an empty file and a missing one leave the block: each of the three
+// is said in one line that names the file and what is wrong with it, and
+// the stage plays on.
 class Schedule : public Setup {};
 
-TEST_P(Schedule, FromAWholeAShortAndAMissingFile) {
+TEST_P(Schedule, FromAWholeAShortAnEmptyAndAMissingFile) {
     prepare();
+    const std::string file = GetParam().file;
+    const std::string program = GetParam().program;
     std::string big(5000, '\0');
     for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + 3);
     std::vector<uint8_t> before(4096, 0x5A);
     poke_bytes(world(), k().block_off, before);
 
-    game.write(GetParam().file, big);
+    game.write(file, big);
     testing::internal::CaptureStderr();
     run(k().seg, k().entry);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -192,24 +196,33 @@ TEST_P(Schedule, FromAWholeAShortAndAMissingFile) {
     EXPECT_EQ(block(), expect);
 
     poke_bytes(world(), k().block_off, before);
-    game.write(GetParam().file, big.substr(0, 100));
+    game.write(file, big.substr(0, 100));
     testing::internal::CaptureStderr();
     run(k().seg, k().entry);
-    const std::string short_err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(short_err.find(GetParam().file), std::string::npos) << short_err;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "qx: " + program + ": the schedule file \"" + file + "\" could not be read whole; playing on\n");
     expect = before;
     std::copy(big.begin(), big.begin() + 100, expect.begin());
     EXPECT_EQ(block(), expect);
 
-    poke_bytes(world(), k().block_off, before);
-    std::remove(game.at(GetParam().file).c_str());
-    testing::internal::CaptureStderr();
-    const Outcome o = run(k().seg, k().entry);
-    const std::string missing_err = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(o.returned);
-    EXPECT_NE(missing_err.find(GetParam().file), std::string::npos) << missing_err;
-    EXPECT_EQ(std::count(missing_err.begin(), missing_err.end(), '\n'), 1);
-    EXPECT_EQ(block(), before);
+    const struct {
+        bool empty;
+        std::string line;
+    } kLacks[] = {{true, "qx: " + program + ": the schedule file \"" + file + "\" is empty; playing on\n"},
+                  {false, "qx: " + program + ": cannot open the schedule file \"" + file + "\"; playing on\n"}};
+    for (const auto& lack : kLacks) {
+        poke_bytes(world(), k().block_off, before);
+        if (lack.empty) {
+            game.write(file, "");
+        } else {
+            std::remove(game.at(file).c_str());
+        }
+        testing::internal::CaptureStderr();
+        const Outcome o = run(k().seg, k().entry);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), lack.line);
+        EXPECT_TRUE(o.returned);
+        EXPECT_EQ(block(), before);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, Setup, ::testing::ValuesIn(kSetups));
