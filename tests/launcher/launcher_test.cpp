@@ -531,7 +531,7 @@ TEST(LauncherStatusLines, TheNoteOfAKeptImportIsAlwaysShown) {
         const char* message;
         std::vector<std::string> lines;
     } cases[] = {
-        {"Import incomplete.", {"Import incomplete.", kKeptText}},
+        {"QVX.PAL is empty.", {"QVX.PAL is empty.", kKeptText}},
         {"EPILOG.P3 is not the game's program as the import knows it: packed by a packer the import cannot unpack.",
          {"EPILOG.P3 is not the game's program as the import knows it: packed by a", "packer the import cannot unpack.",
           kKeptText}},
