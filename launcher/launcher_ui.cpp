@@ -154,12 +154,20 @@ void set_status(LauncherStatus* status, const char* text, bool refused) {
     status->kept = 0;
 }
 
+// The status line of the game folder as it is: ready, never imported, or
+// no longer ready (why, and to import the game again).
+void ready_status(LauncherStatus* status, const LauncherConfig* cfg) {
+    char why[sizeof status->message];
+    status->ready = qx_data_check(cfg->game_dir, why, sizeof why);
+    set_status(status, why[0] ? why : launcher_ready_text(status->ready), false);
+}
+
 // Saves and says so in the status line when the file could not be written;
 // a later successful save takes that message back.
 int save_settings(const LauncherConfig* cfg, LauncherStatus* status) {
     const bool failed_before = std::strncmp(status->message, kSaveFailedText, sizeof kSaveFailedText - 1) == 0;
     if (launcher_config_save(cfg) == 0) {
-        if (failed_before) set_status(status, launcher_ready_text(status->ready), false);
+        if (failed_before) ready_status(status, cfg);
         return 0;
     }
     char path[512];
@@ -381,9 +389,7 @@ constexpr char kMidiThrough[] = "MIDI plays through ";
 void launcher_status_init(LauncherStatus* status, const LauncherConfig* cfg) {
     std::memset(status, 0, sizeof *status);
     // A game folder that was imported and is no longer ready is told why.
-    char why[sizeof status->message];
-    status->ready = qx_data_check(cfg->game_dir, why, sizeof why);
-    std::snprintf(status->message, sizeof status->message, "%s", why[0] ? why : launcher_ready_text(status->ready));
+    ready_status(status, cfg);
     // The SoundFont the game will load, judged as the game judges it.
     std::string given_why;
     const std::string soundfont = soundfont_pick(nullptr, false, &given_why);

@@ -626,6 +626,22 @@ TEST_F(LauncherTest, FailedSaveIsShownAndClearedByTheNextSave) {
     click(16);
     EXPECT_STREQ(session->status().message, kNotReady);
     EXPECT_NE(read_file(ini()).find("\nscale = 3\n"), std::string::npos);
+
+    // Of a game folder that is no longer ready, the line it opened with
+    // comes back: what it lacks.
+    const std::string game = ready_folder("game");
+    fs::remove(game + "/QVX.PAL");
+    std::strcpy(cfg.game_dir, game.c_str());
+    open();
+    const char* const lacks = "The game folder lacks QVX.PAL, the palette; import the game again.";
+    ASSERT_STREQ(session->status().message, lacks);
+    fs::create_directories(blocker + "/x");
+    click(15);
+    EXPECT_EQ(std::string(session->status().message), "Settings not saved: cannot write " + ini());
+    fs::remove_all(blocker);
+    click(16);
+    EXPECT_STREQ(session->status().message, lacks);
+    EXPECT_EQ(session->status().ready, 0);
 }
 
 TEST_F(LauncherTest, LaunchButtonBlinksWhileReady) {
