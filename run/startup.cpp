@@ -450,13 +450,13 @@ void (*qx_error_box)(const char* text) = sdl_error_box;
 
 HostNoticeDraw qx_notice_draw = qx_draw_notice;
 
+void qx_terminal_line(const char* line) { std::fputs(line, s_plain_stderr ? s_plain_stderr : stderr); }
+
 // What the run will not do, told once before play: the line goes to the
 // terminal (not to what a windowed run captures for an error box); a windowed
 // run shows it over the game's picture for its first seconds as well, as
 // `player` says it (the line itself without its tag when null).
 // Gives the notice's id (0: none).
-void qx_terminal_line(const char* line) { std::fputs(line, s_plain_stderr ? s_plain_stderr : stderr); }
-
 static int tell_before_play(const char* line, const char* player = nullptr) {
     qx_terminal_line(line);
     return platform_notice(player ? player : line);
